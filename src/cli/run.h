@@ -1,0 +1,2 @@
+#pragma once
+namespace rvane::cli { int Main(int argc, char** argv); }

@@ -1,0 +1,95 @@
+#pragma once
+// The one failure type of the tool. Its kind decides the exit status and the fixed advice; its
+// message says what went wrong; an optional hint says what to do instead; an optional mark lets
+// a caller recognise one particular failure through any number of wrappings.
+//
+// An Error is either a failure of the tool (made with New or Wrap, it has a kind) or a plain
+// error (made with Plain, no kind of its own): the form a lower layer such as an identifier
+// scheme returns and a caller wraps with the kind the situation has.
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace rvane::fault {
+
+enum class Kind : int {
+  Unknown = 0,
+  Runtime = 1,
+  Usage = 2,
+  Config = 3,
+  Expectation = 4,
+  Data = 5,
+  IO = 6,
+  Interrupted = 7,
+  Terminated = 8,
+};
+
+// "RUNTIME" ... "TERMINATED" for 1..8; "UNKNOWN" for the zero kind and every other value.
+std::string_view String(Kind kind);
+
+// A sentinel that failures can be marked with; identity (its address) is what matches, so each
+// is made once, at namespace scope, and never copied.
+class Sentinel {
+ public:
+  explicit Sentinel(std::string text) : text_(std::move(text)) {}
+  Sentinel(const Sentinel&) = delete;
+  Sentinel& operator=(const Sentinel&) = delete;
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+class Error {
+ public:
+  // A failure of the tool with a kind and a message (sentences without a final full stop).
+  static Error New(Kind kind, std::string message);
+  // The same with a cause; its text follows the message after ": ".
+  static Error Wrap(Kind kind, Error wrapped, std::string message);
+  // A plain error: text only, no kind. KindOf passes over it to what it wraps.
+  static Error Plain(std::string text);
+  static Error Plain(std::string text, Error wrapped);
+  // The sentinel itself as a plain error, so that a chain holding it matches it.
+  static Error Of(const Sentinel& sentinel);
+
+  Error& DoInstead(std::string instead) &;
+  Error&& DoInstead(std::string instead) &&;
+  Error& Marked(const Sentinel& mark) &;
+  Error&& Marked(const Sentinel& mark) &&;
+
+  Kind kind() const { return kind_; }
+  // Whether this node is a failure of the tool rather than a plain error.
+  bool IsFault() const { return fault_; }
+  const std::string& Message() const { return message_; }
+  const std::string& Instead() const { return instead_; }
+  // The full text: the message, ": " and the cause's text; see Text in error.cpp for the rest.
+  std::string Text() const;
+  // The cause, or null.
+  const Error* Unwrap() const { return wrapped_.get(); }
+  // This node (not its causes) carries the sentinel as its mark or is the sentinel itself.
+  bool Is(const Sentinel& target) const;
+
+ private:
+  Error() = default;
+
+  Kind kind_ = Kind::Unknown;
+  bool fault_ = false;
+  std::string message_;
+  std::shared_ptr<const Error> wrapped_;
+  std::string instead_;
+  const Sentinel* mark_ = nullptr;
+};
+
+// The kind of the first failure of the tool in the chain from err; Unknown when there is none.
+Kind KindOf(const Error* err);
+inline Kind KindOf(const Error& err) { return KindOf(&err); }
+
+// The hint of the first failure of the tool in the chain; empty when there is none. Only the
+// first one counts, even when it has no hint and a deeper one has.
+std::string InsteadOf(const Error& err);
+
+// Whether err, or anything it wraps, is or carries the sentinel.
+bool Carries(const Error& err, const Sentinel& target);
+
+}  // namespace rvane::fault

@@ -1,0 +1,108 @@
+#include "fault/prose.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "fault/utf8.h"
+
+namespace rvane::fault {
+
+namespace {
+
+constexpr std::size_t shownRows = 3;
+
+bool allLowerAscii(std::string_view word) {
+  if (word.empty()) return false;
+  return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+}
+
+std::string decimal(std::int64_t n) {
+  char buf[24];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+  return std::string(buf, end);
+}
+
+}  // namespace
+
+std::string Shorten(std::string_view text) {
+  std::size_t at = 0, runes = 0;
+  while (at < text.size() && runes < kShortest) {
+    const unsigned char b = static_cast<unsigned char>(text[at]);
+    at += b < 0x80 ? 1 : DecodeAt(text, at).width;
+    ++runes;
+  }
+  if (at >= text.size()) return std::string(text);
+  return std::string(text.substr(0, at)) + "... (shortened)";
+}
+
+std::string Sentences(const std::vector<std::string>& parts) {
+  std::string out;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i == 0) {
+      out = parts[0];
+      continue;
+    }
+    out += ". ";
+    const std::string& part = parts[i];
+    const std::string_view word = std::string_view(part).substr(0, part.find(' '));
+    if (allLowerAscii(word)) {
+      out += static_cast<char>(part[0] - 'a' + 'A');
+      out.append(part, 1);
+    } else {
+      out += part;
+    }
+  }
+  return out;
+}
+
+std::string Listed(const std::vector<std::string>& names) {
+  if (names.empty()) return {};
+  std::string out = names[0];
+  for (std::size_t i = 1; i < names.size(); ++i) {
+    out += i + 1 == names.size() ? " and " : ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+void Grouped::Add(const Reason& why, std::int64_t row) {
+  auto [it, fresh] = index_.try_emplace({why.One, why.Many}, entries_.size());
+  if (fresh) entries_.push_back({why, {}});
+  entries_[it->second].rows.push_back(row);
+}
+
+std::vector<std::string> Grouped::Said() const {
+  std::vector<const Entry*> order;
+  order.reserve(entries_.size());
+  for (const Entry& e : entries_) order.push_back(&e);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Entry* a, const Entry* b) { return a->why.One < b->why.One; });
+  std::vector<std::string> said;
+  said.reserve(order.size());
+  for (const Entry* e : order) said.push_back(RenderReason(e->why, e->rows));
+  return said;
+}
+
+// The wording follows the rows shown, not the length of the list: rows of 0 and below are
+// never named, and the "more" count is whatever the shown rows leave out.
+std::string RenderReason(const Reason& why, const std::vector<std::int64_t>& rows) {
+  std::vector<std::string> shown;
+  for (std::int64_t row : rows) {
+    if (shown.size() == shownRows) break;
+    if (row > 0) shown.push_back(decimal(row));
+  }
+  if (shown.empty()) return why.One;
+  const std::size_t more = rows.size() - shown.size();
+  if (more == 0) {
+    if (shown.size() == 1) return "row " + shown[0] + " " + why.One;
+    return "rows " + Listed(shown) + " " + why.Many;
+  }
+  std::string out = "rows ";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += shown[i];
+  }
+  return out + " and " + decimal(static_cast<std::int64_t>(more)) + " more " + why.Many;
+}
+
+}  // namespace rvane::fault

@@ -1,0 +1,55 @@
+#pragma once
+// The prose every message of the tool is built with: shortened quotes of input, sentences,
+// lists of names, and reasons grouped by the rows they concern.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rvane::fault {
+
+inline constexpr std::size_t kShortest = 200;  // characters kept by Shorten
+
+// The text unchanged when it has at most 200 characters (an undecodable byte counting as one);
+// otherwise its first 200 characters followed by "... (shortened)".
+std::string Shorten(std::string_view text);
+
+// The parts joined by ". "; each later part that begins with an all-lower-case ASCII word has
+// that word's first letter raised. No full stop is added at the end.
+std::string Sentences(const std::vector<std::string>& parts);
+
+// "a", "a and b", "a, b and c"; empty for none.
+std::string Listed(const std::vector<std::string>& names);
+
+// A reason in two wordings: for one row and for several.
+struct Reason {
+  std::string One;
+  std::string Many;
+  friend bool operator==(const Reason&, const Reason&) = default;
+};
+
+// Reasons with the rows they apply to, each list in the order rows were added.
+class Grouped {
+ public:
+  void Add(const Reason& why, std::int64_t row);
+  // One text per reason, reasons in byte order of their One wording (ties in the order first
+  // added), each naming at most three of its rows above zero and a count of the rest.
+  std::vector<std::string> Said() const;
+  bool Empty() const { return entries_.empty(); }
+
+ private:
+  struct Entry {
+    Reason why;
+    std::vector<std::int64_t> rows;
+  };
+  std::vector<Entry> entries_;
+  std::map<std::pair<std::string, std::string>, std::size_t> index_;
+};
+
+// The rendering of one reason with its rows (exposed for tests and single reasons).
+std::string RenderReason(const Reason& why, const std::vector<std::int64_t>& rows);
+
+}  // namespace rvane::fault

@@ -1,0 +1,93 @@
+#include "fault/prose.h"
+
+#include <gtest/gtest.h>
+
+namespace rvane::fault {
+namespace {
+
+std::string repeat(std::string_view unit, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += unit;
+  return out;
+}
+
+TEST(Shorten, CutsAfterTwoHundredCharacters) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {repeat("a", 200), repeat("a", 200)},
+      {repeat("a", 201), repeat("a", 200) + "... (shortened)"},
+      {repeat("\xc5\x82", 200), repeat("\xc5\x82", 200)},  // 400 bytes, 200 characters
+      {repeat("\xc5\x82", 201), repeat("\xc5\x82", 200) + "... (shortened)"},
+      {repeat("\xff", 201), repeat("\xff", 200) + "... (shortened)"},  // a bad byte is one character
+  };
+  for (const Case& c : cases) EXPECT_EQ(Shorten(c.in), c.out);
+}
+
+TEST(Sentences, RaisesOnlyAllLowerCaseFirstWords) {
+  struct Case {
+    std::vector<std::string> parts;
+    std::string out;
+  } cases[] = {
+      {{}, ""},
+      {{"first part"}, "first part"},
+      {{"the file is missing", "check the path"}, "the file is missing. Check the path"},
+      {{"a", "--out names a folder"}, "a. --out names a folder"},
+      {{"a", "L2 is a layer"}, "a. L2 is a layer"},
+      {{"a", "CSV is text"}, "a. CSV is text"},
+      {{"a", "well-known words"}, "a. well-known words"},
+      {{"a", "don't stop"}, "a. don't stop"},
+      {{"a", "word"}, "a. Word"},
+      {{"a", ""}, "a. "},
+      {{"a", "b", "c"}, "a. B. C"},
+      {{"a", " leading blank"}, "a.  leading blank"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Sentences(c.parts), c.out);
+}
+
+TEST(Listed, JoinsWithCommasAndAnd) {
+  EXPECT_EQ(Listed({}), "");
+  EXPECT_EQ(Listed({"a"}), "a");
+  EXPECT_EQ(Listed({"a", "b"}), "a and b");
+  EXPECT_EQ(Listed({"a", "b", "c", "d"}), "a, b, c and d");
+}
+
+TEST(Grouped, RendersRowsAsShown) {
+  const Reason why{"is empty", "are empty"};
+  struct Case {
+    std::vector<std::int64_t> rows;
+    std::string out;
+  } cases[] = {
+      {{7}, "row 7 is empty"},
+      {{3, 9}, "rows 3 and 9 are empty"},
+      {{1, 2, 3}, "rows 1, 2 and 3 are empty"},
+      {{1, 2, 3, 4, 5}, "rows 1, 2, 3 and 2 more are empty"},
+      {{0}, "is empty"},
+      {{0, -4}, "is empty"},
+      // Only one row is shown here, so the wording must not claim a list of three.
+      {{0, 0, 0, 0, 9}, "rows 9 and 4 more are empty"},
+      {{0, 5}, "rows 5 and 1 more are empty"},
+      {{4, 4}, "rows 4 and 4 are empty"},  // duplicates are kept
+  };
+  for (const Case& c : cases) {
+    Grouped g;
+    for (std::int64_t r : c.rows) g.Add(why, r);
+    ASSERT_EQ(g.Said().size(), 1u);
+    EXPECT_EQ(g.Said()[0], c.out);
+  }
+}
+
+TEST(Grouped, OrdersReasonsByTheirOneWordingInByteOrder) {
+  Grouped g;
+  EXPECT_TRUE(g.Said().empty());
+  g.Add({"is late", "are late"}, 2);
+  g.Add({"Is capitalised", "Are capitalised"}, 4);
+  g.Add({"is late", "are late"}, 6);
+  g.Add({"is early", "are early"}, 1);
+  EXPECT_EQ(g.Said(), (std::vector<std::string>{"row 4 Is capitalised", "row 1 is early",
+                                                "rows 2 and 6 are late"}));
+}
+
+}  // namespace
+}  // namespace rvane::fault
