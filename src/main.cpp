@@ -1,4 +1,7 @@
 // Process entry only: everything else lives in the command line.
-#include "cli/run.h"
+#include "cli/environment.h"
 
-int main(int argc, char** argv) { return rvane::cli::Main(argc, argv); }
+int main(int argc, char** argv) {
+  rvane::cli::Environment environment = rvane::cli::FromProcess(argc, argv);
+  return rvane::cli::Run(environment);
+}

@@ -1,0 +1,31 @@
+# For people: the README's two commands, and the benchmarks. CI runs the test target too.
+BUILD ?= build
+CMAKE_FLAGS ?=
+
+.PHONY: deps build run test bench clean
+
+deps:
+	@bash scripts/deps.sh
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD)
+
+# The main job of the tool on an example; until the generate command exists this shows the
+# version report and a mistyped command being corrected.
+run: build
+	./$(BUILD)/rvane --version
+	-./$(BUILD)/rvane genrate
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
+
+bench: deps
+	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRVANE_TESTS=OFF -DRVANE_BENCH=ON
+	cmake --build $(BUILD)-bench
+	for b in $(BUILD)-bench/bench/*_bench; do $$b; done
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-bench

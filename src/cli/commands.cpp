@@ -1,0 +1,87 @@
+// The verb table. A command whose body is not in this build still parses its flags, so a user
+// learns about a mistyped flag at once, and then ends with a failure that says it is missing.
+
+#include "cli/dispatch.h"
+
+namespace rvane::cli {
+
+namespace {
+
+void generateFlags(FlagSet& set) {
+  set.Value("out");
+  set.Value("seed");
+  set.Value("format");
+  set.Value("dialect");
+  set.Switch("overwrite");
+  set.Switch("dry-run");
+  set.Value("manifest");
+}
+
+void corruptFlags(FlagSet& set) {
+  set.Value("out");
+  set.Value("seed");
+  set.Value("layers");
+  set.Value("rows");
+  set.Value("per-row");
+  set.Value("exclude-fields");
+  set.Value("delimiter");
+  set.Value("locale");
+  set.Switch("overwrite");
+  set.Switch("dry-run");
+  set.Value("manifest");
+}
+
+void quickFlags(FlagSet& set) {
+  set.Value("locale");
+  set.Value("seed");
+  set.Value("gender");
+  set.Value("birth-date");
+  set.Value("count", "1");
+  // One value flag per generator setting; "pattern" is the only setting of this build.
+  set.Value("pattern");
+}
+
+// The advice for a bad flag given to help: the command it was probably meant for.
+std::string helpInsteadOf(const FlagSet& set, const std::vector<std::string>& args) {
+  for (const std::string& arg : args) {
+    if (arg == "--") break;
+    if (arg.size() < 2 || arg[0] != '-') continue;
+    const std::size_t dashes = arg[1] == '-' ? 2 : 1;
+    const std::string name = arg.substr(dashes, arg.find('=') == std::string::npos ? std::string::npos
+                                                                                  : arg.find('=') - dashes);
+    bool known = false;
+    for (const std::string& s : set.Spellings()) known = known || s == "--" + name || s == "-" + name;
+    if (known) continue;
+    std::vector<std::string> subjects = commandNames();
+    subjects.push_back("generators");
+    if (auto near = nearestOf(name, subjects)) return "rvane help " + *near;
+    break;
+  }
+  return "rvane help help";
+}
+
+verb unbuilt(std::string name, std::function<void(FlagSet&)> declare = nullptr) {
+  const std::string what = "the " + name + " command";
+  return verb{std::move(name), std::move(declare),
+              [what](streams& out, const parsed&) { return notBuilt(out, what); }, nullptr};
+}
+
+}  // namespace
+
+const std::vector<verb>& verbs() {
+  static const std::vector<verb> table = [] {
+    std::vector<verb> t;
+    t.push_back(unbuilt("generate", generateFlags));
+    t.push_back(unbuilt("verify"));
+    t.push_back(unbuilt("corrupt", corruptFlags));
+    t.push_back(unbuilt("validate"));
+    t.push_back(unbuilt("quick", quickFlags));
+    verb help = unbuilt("help");
+    help.insteadOf = helpInsteadOf;
+    t.push_back(std::move(help));
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace rvane::cli

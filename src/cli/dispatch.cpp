@@ -1,0 +1,255 @@
+#include "cli/dispatch.h"
+
+#include <algorithm>
+#include <exception>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include "cli/reports.h"
+
+namespace rvane::cli {
+
+namespace {
+
+using fault::Error;
+using fault::Kind;
+
+std::string joined(const std::vector<std::string>& names, std::string_view by = ", ") {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += by;
+    out += names[i];
+  }
+  return out;
+}
+
+std::string trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return std::string(text);
+}
+
+std::string firstLine(std::string_view message) { return trimmed(message.substr(0, message.find('\n'))); }
+
+exitCode flagFailure(streams& out, const std::string& message, const std::string& allowed,
+                     const std::string& advice) {
+  problem p{firstLine(message), "", "", ""};
+  if (message.find("invalid boolean value") != std::string::npos) {
+    p.why = "that flag is a switch, so it is either given or not given and takes no value";
+    p.allowed = "the flag on its own, such as --json";
+    p.instead = "remove the equals sign and whatever follows it";
+  } else if (message.find("flag needs an argument") != std::string::npos) {
+    p.why = "that flag takes a value, and nothing came after it to be one";
+    p.allowed = "the flag with its value after it, or written as --flag=value";
+    p.instead = advice;
+  } else {
+    p.why = "this build does not define that flag";
+    p.allowed = allowed;
+    p.instead = advice;
+  }
+  return usage(out, p);
+}
+
+void declareCrossCutting(FlagSet& set) {
+  set.Switch("no-color");
+  set.Switch("json");
+  set.Switch("quiet");
+  set.Switch("verbose");
+}
+
+// Gives a status when the two switches conflict; otherwise sets the level and gives nothing.
+std::optional<exitCode> applyVerbosity(streams& out, const crossCutting& flags) {
+  if (flags.quiet && flags.verbose) {
+    return usage(out, {"--quiet and --verbose were both given", "one asks for less log output and the other for more",
+                       "one of the two, or neither", "drop the flag you did not mean"});
+  }
+  if (flags.quiet) out.level = verbosity::levelQuiet;
+  else if (flags.verbose) out.level = verbosity::levelVerbose;
+  return std::nullopt;
+}
+
+exitCode runVerb(streams& out, const verb& v, const std::vector<std::string>& args,
+                 const crossCutting& before) {
+  FlagSet set(v.name);
+  declareCrossCutting(set);
+  if (v.declare) v.declare(set);
+  set.Switch("help");
+  set.Switch("h");
+
+  anywhere got = parseAnywhere(set, args);
+  if (got.failure) {
+    const std::string advice = v.insteadOf ? v.insteadOf(set, args) : "rvane help " + v.name;
+    return flagFailure(out, *got.failure, joined(set.Spellings()), advice);
+  }
+  if (set.On("help") || set.On("h")) return printCommandHelp(out, v.name);
+
+  const crossCutting merged{before.json || set.On("json"), before.quiet || set.On("quiet"),
+                            before.verbose || set.On("verbose")};
+  if (auto refused = applyVerbosity(out, merged)) return *refused;
+  return v.body(out, parsed{set, std::move(got.rest), merged});
+}
+
+exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global) {
+  if (top.On("help") || top.On("h") || top.On("version") || top.On("license")) {
+    return usage(out, {"a command and a report were asked for at once",
+                       "answering one would leave the other unanswered",
+                       "a command, or one of --help, --license and --version", "run them as two commands"});
+  }
+  const std::vector<std::string>& args = top.Args();
+  const std::string& word = args[0];
+  out.verb = word;
+  for (const verb& v : verbs()) {
+    if (v.name == word) return runVerb(out, v, {args.begin() + 1, args.end()}, global);
+  }
+  const std::vector<std::string> names = commandNames();
+  problem p{"unknown command " + word, "this build does not define that command", joined(names), "rvane --help"};
+  if (auto near = nearestOf(word, names)) {
+    p.why = "this build does not define that command, and " + *near + " is one small edit away";
+    p.instead = "rvane " + *near;
+  }
+  return usage(out, p);
+}
+
+exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global) {
+  const bool help = top.On("help") || top.On("h");
+  const bool version = top.On("version"), license = top.On("license");
+  const int asked = int(help) + int(version) + int(license);
+  if (global.json && asked >= 2) {
+    return usage(out, {"--json was given with more than one report",
+                       "each report is its own document, and printing two of them on one channel gives a "
+                       "reader that stops after the first",
+                       "one report at a time: --json with --version, or --json with --license",
+                       "run the tool twice, once for each report"});
+  }
+  if (global.json && help) {
+    return usage(out, {"--json was given, but the requested output has no machine readable form",
+                       "--version and --license print machine readable output, and the other reports are prose",
+                       "--json with --version, or --json with --license", "drop --json to get the readable form"});
+  }
+  if (asked == 0) {
+    std::vector<std::string> accepted = commandNames();
+    for (const std::string& s : top.Spellings()) accepted.push_back(s);
+    return usage(out, {"no command given", "a command says what to do, and this run said nothing",
+                       joined(accepted), "rvane --help"});
+  }
+  bool printed = false;
+  const auto separate = [&] {
+    if (printed) out.emit("");
+    printed = true;
+  };
+  if (help) {
+    separate();
+    if (auto failed = printHelp(out)) return finishFailed(out, *failed);
+  }
+  if (version) {
+    separate();
+    if (auto failed = printVersion(out, global.json)) return finishFailed(out, *failed);
+  }
+  if (license) {
+    separate();
+    if (auto failed = printLicense(out, global.json)) return finishFailed(out, *failed);
+  }
+  return finish(out, codeOK);
+}
+
+}  // namespace
+
+bool decideColor(const Environment& environment) {
+  bool off = false;
+  for (const std::string& arg : environment.Args) {
+    if (arg == "--") break;
+    const std::size_t eq = arg.find('=');
+    const std::string_view name = std::string_view(arg).substr(0, eq);
+    if (name != "-no-color" && name != "--no-color") continue;
+    if (eq == std::string::npos) {
+      off = true;
+    } else if (const std::optional<bool> b = parseBool(arg.substr(eq + 1))) {
+      off = *b;
+    }
+  }
+  return environment.StderrIsTerminal && !environment.NoColorRequested && !off;
+}
+
+std::size_t editDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::optional<std::string> nearestOf(std::string_view typed, const std::vector<std::string>& candidates) {
+  std::string lower;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(typed.data(), static_cast<int32_t>(typed.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(lower);
+  const std::string* best = nullptr;
+  std::size_t bestDistance = 0;
+  for (const std::string& c : candidates) {
+    const std::size_t d = editDistance(lower, c);
+    if (best == nullptr || d < bestDistance) {
+      best = &c;
+      bestDistance = d;
+    }
+  }
+  if (best == nullptr) return std::nullopt;
+  if (bestDistance > std::min<std::size_t>(2, best->size() / 3)) return std::nullopt;
+  return *best;
+}
+
+std::vector<std::string> commandNames() {
+  std::vector<std::string> names;
+  for (const verb& v : verbs()) names.push_back(v.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+exitCode notBuilt(streams& out, std::string_view what) {
+  return fail(out, Error::New(Kind::Runtime, std::string(what) + " is not part of this build of rvane yet")
+                       .DoInstead("this build knows the command and its flags but cannot run it yet, so "
+                                  "use a later build for this"));
+}
+
+exitCode dispatch(Environment& environment) {
+  FlagSet top("rvane");
+  top.Switch("version");
+  top.Switch("license");
+  top.Switch("help");
+  top.Switch("h");
+  declareCrossCutting(top);
+  const std::optional<std::string> failure = top.Parse(environment.Args);
+
+  streams out(*environment.Stdout, environment.Stderr, decideColor(environment));
+  if (failure) {
+    return flagFailure(out, *failure, joined(top.Spellings()), "rvane --help lists every flag this build accepts");
+  }
+  const crossCutting global{top.On("json"), top.On("quiet"), top.On("verbose")};
+  if (auto refused = applyVerbosity(out, global)) return *refused;
+  if (!top.Args().empty()) return runCommand(out, top, global);
+  return runReports(out, top, global);
+}
+
+exitCode guard(const Environment& environment, const std::function<exitCode()>& work) {
+  try {
+    return work();
+  } catch (const std::exception& e) {
+    return reportCrash(environment, e.what());
+  } catch (...) {
+    return reportCrash(environment, "an exception of a type this tool does not know");
+  }
+}
+
+int Run(Environment& environment) {
+  return guard(environment, [&] { return dispatch(environment); });
+}
+
+}  // namespace rvane::cli

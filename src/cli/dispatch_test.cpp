@@ -1,0 +1,205 @@
+#include "cli/dispatch.h"
+
+#include <new>
+
+#include <gtest/gtest.h>
+
+#include "cli/wording.h"
+
+namespace rvane::cli {
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+Outcome run(std::vector<std::string> args, bool terminal = false, bool noColor = false) {
+  StringWriter out, err;
+  Environment env;
+  env.Args = std::move(args);
+  env.Stdout = &out;
+  env.Stderr = &err;
+  env.StderrIsTerminal = terminal;
+  env.NoColorRequested = noColor;
+  const int code = Run(env);
+  return {code, out.Text(), err.Text()};
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+TEST(Dispatch, RefusalsOfTheCommandLine) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;  // the whole log channel
+  } cases[] = {
+      {{},
+       "error: no command given\n       a command says what to do, and this run said nothing\n"
+       "       allowed: corrupt, generate, help, quick, validate, verify, --help, --json, --license, --no-color, "
+       "--quiet, --verbose, --version, -h\n       try: rvane --help\n"},
+      {{"genrate"},
+       "error: unknown command genrate\n"
+       "       this build does not define that command, and generate is one small edit away\n"
+       "       allowed: corrupt, generate, help, quick, validate, verify\n       try: rvane generate\n"},
+      {{"he"},
+       "error: unknown command he\n       this build does not define that command\n"
+       "       allowed: corrupt, generate, help, quick, validate, verify\n       try: rvane --help\n"},
+      {{"--bogus"},
+       "error: flag provided but not defined: -bogus\n       this build does not define that flag\n"
+       "       allowed: --help, --json, --license, --no-color, --quiet, --verbose, --version, -h\n"
+       "       try: rvane --help lists every flag this build accepts\n"},
+      {{"--quiet", "--verbose"},
+       "error: --quiet and --verbose were both given\n       one asks for less log output and the other for more\n"
+       "       allowed: one of the two, or neither\n       try: drop the flag you did not mean\n"},
+      {{"--json", "--version", "--license"},
+       "error: --json was given with more than one report\n"
+       "       each report is its own document, and printing two of them on one channel gives a reader that stops "
+       "after the first\n"
+       "       allowed: one report at a time: --json with --version, or --json with --license\n"
+       "       try: run the tool twice, once for each report\n"},
+      {{"--version", "generate"},
+       "error: a command and a report were asked for at once\n"
+       "       answering one would leave the other unanswered\n"
+       "       allowed: a command, or one of --help, --license and --version\n       try: run them as two commands\n"},
+      {{"generate", "--dry-run=maybe"},
+       "error: invalid boolean value \"maybe\" for -dry-run: parse error\n"
+       "       that flag is a switch, so it is either given or not given and takes no value\n"
+       "       allowed: the flag on its own, such as --json\n"
+       "       try: remove the equals sign and whatever follows it\n"},
+      {{"generate", "recipe.yaml", "--out"},
+       "error: flag needs an argument: -out\n"
+       "       that flag takes a value, and nothing came after it to be one\n"
+       "       allowed: the flag with its value after it, or written as --flag=value\n"
+       "       try: rvane help generate\n"},
+      {{"verify", "--version"},
+       "error: flag provided but not defined: -version\n       this build does not define that flag\n"
+       "       allowed: --help, --json, --no-color, --quiet, --verbose, -h\n       try: rvane help verify\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+TEST(Dispatch, StatusTwoForEveryConflictOfSwitches) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--quiet"}, {"--json"}, {"--json", "--help"}, {"--quiet", "generate", "--verbose"},
+      {"generate", "--quiet", "--verbose"}, {"-h", "quick"}, {"--license", "verify"}};
+  for (const auto& args : cases) EXPECT_EQ(run(args).code, 2) << args[0];
+  EXPECT_EQ(firstLine(run({"--quiet"}).err), "error: no command given");
+  EXPECT_EQ(firstLine(run({"--json"}).err), "error: no command given");
+  EXPECT_EQ(firstLine(run({"--quiet", "generate", "--verbose"}).err), "error: --quiet and --verbose were both given");
+}
+
+TEST(Dispatch, CorruptAndQuickFlagListsAndHelpsOwnAdvice) {
+  EXPECT_EQ(run({"quick", "--nope"}).err,
+            "error: flag provided but not defined: -nope\n       this build does not define that flag\n"
+            "       allowed: --birth-date, --count, --gender, --help, --json, --locale, --no-color, --pattern, "
+            "--quiet, --seed, --verbose, -h\n       try: rvane help quick\n");
+  EXPECT_NE(run({"corrupt", "--nope"}).err.find("--exclude-fields"), std::string::npos);
+  struct Case {
+    std::vector<std::string> args;
+    std::string advice;
+  } cases[] = {{{"help", "--generatr"}, "       try: rvane help generate\n"},
+               {{"help", "--genrators=1"}, "       try: rvane help generators\n"},
+               {{"help", "--zzzzzz"}, "       try: rvane help help\n"}};
+  for (const Case& c : cases) {
+    const std::string err = run(c.args).err;
+    EXPECT_EQ(err.substr(err.rfind("       try:")), c.advice) << c.args[1];
+  }
+}
+
+TEST(Dispatch, UnbuiltCommandsFailAsRuntimeAfterTheirFlagsParse) {
+  for (const char* name : {"generate", "verify", "corrupt", "validate", "quick", "help"}) {
+    const Outcome o = run({name, "x"});
+    EXPECT_EQ(o.code, 1) << name;
+    EXPECT_EQ(firstLine(o.err), "error: the " + std::string(name) + " command is not part of this build of rvane yet");
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+TEST(Dispatch, VersionReportAsTextAndJson) {
+  Outcome text = run({"--version"});
+  EXPECT_EQ(text.code, 0);
+  EXPECT_EQ(text.out, "rvane 0.3.0\ncorruption catalog 0.1\nmanifest format 0.2\nrecipe schema 0.1\n");
+  EXPECT_EQ(text.err, "");
+  Outcome json = run({"--json", "--version"});
+  EXPECT_EQ(json.code, 0);
+  EXPECT_EQ(json.out, "{\"tool\":\"0.3.0\",\"catalog\":\"0.1\",\"manifest_format\":\"0.2\",\"recipe_schema\":\"0.1\"}\n");
+}
+
+TEST(Colour, OnlyOnATerminalWithoutNoColorAndTheLastFlagWins) {
+  struct Case {
+    std::vector<std::string> args;
+    bool terminal, noColorEnv, coloured;
+  } cases[] = {
+      {{"zzz"}, true, false, true},
+      {{"zzz"}, false, false, false},
+      {{"zzz"}, true, true, false},
+      {{"--no-color", "zzz"}, true, false, false},
+      {{"-no-color", "zzz"}, true, false, false},
+      {{"--no-color=false", "zzz"}, true, false, true},
+      {{"--no-color=0", "zzz"}, true, false, true},
+      {{"--no-color=true", "zzz"}, true, false, false},
+      {{"--no-color", "--no-color=F", "zzz"}, true, false, true},
+      {{"--no-color=false", "--no-color", "zzz"}, true, false, false},
+      {{"--no-color=false", "zzz"}, true, true, false},
+      {{"generate", "--", "--no-color"}, true, false, true},  // after "--" it is an argument
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run(c.args, c.terminal, c.noColorEnv);
+    EXPECT_EQ(o.err.rfind("\x1b[31merror: \x1b[0m", 0) == 0, c.coloured) << o.err;
+  }
+}
+
+TEST(Guard, AnythingThrownBecomesTheCrashReport) {
+  StringWriter out, err;
+  Environment env;
+  env.Stdout = &out;
+  env.Stderr = &err;
+  struct Case {
+    std::function<exitCode()> work;
+    std::string shown;
+  } cases[] = {
+      {[]() -> exitCode { throw std::out_of_range("index 7 out of range\n"); }, "index 7 out of range\xef\xbf\xbd"},
+      {[]() -> exitCode { throw std::bad_alloc(); }, "std::bad_alloc"},
+      {[]() -> exitCode { throw 42; }, "an exception of a type this tool does not know"},
+  };
+  for (const Case& c : cases) {
+    StringWriter log;
+    env.Stderr = &log;
+    EXPECT_EQ(guard(env, c.work), 1);
+    EXPECT_EQ(log.Text(), "error: internal defect: the run stopped unexpectedly\n       " + c.shown +
+                              "\n       try: report this together with the command that produced it\n");
+  }
+  env.Stderr = nullptr;  // no standard error: nothing is written, the status stays
+  EXPECT_EQ(guard(env, []() -> exitCode { throw 1; }), 1);
+}
+
+TEST(Nearest, SuggestsWithinTheAllowedDistance) {
+  const std::vector<std::string> names = {"corrupt", "generate", "help", "quick", "validate", "verify"};
+  struct Case {
+    std::string typed;
+    std::optional<std::string> near;
+  } cases[] = {
+      {"genrate", "generate"}, {"GENERATE", "generate"}, {"generat", "generate"}, {"hepl", std::nullopt},
+      {"hel", "help"},         {"he", std::nullopt},     {"qiuck", std::nullopt}, {"quik", "quick"},
+      {"verfy", "verify"},     {"valid", std::nullopt},  {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(nearestOf(c.typed, names), c.near) << c.typed;
+  EXPECT_EQ(editDistance("kitten", "sitting"), 3u);
+  EXPECT_EQ(editDistance("", "abc"), 3u);
+}
+
+TEST(Wording, UncheckedHeadlineAndUnderstood) {
+  EXPECT_EQ(uncheckedHeadline(1, false), "1 declaration was not checked");
+  EXPECT_EQ(uncheckedHeadline(3, true), "3 declarations were not checked. Run without --quiet to see which.");
+  EXPECT_EQ(uncheckedHeadline(0, false), "0 declarations were not checked");
+  EXPECT_EQ(understood(1, 1), "1 entity and 1 field.");
+  EXPECT_EQ(understood(2, 0), "2 entities and 0 fields.");
+}
+
+}  // namespace
+}  // namespace rvane::cli

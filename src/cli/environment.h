@@ -1,0 +1,28 @@
+#pragma once
+// What the process was given: its arguments, its two output streams and the few facts of its
+// surroundings that decide how it prints. Nothing else is read at start.
+
+#include <string>
+#include <vector>
+
+#include "cli/writer.h"
+
+namespace rvane::cli {
+
+struct Environment {
+  std::vector<std::string> Args;  // without the program name
+  Writer* Stdout = nullptr;
+  Writer* Stderr = nullptr;        // null when there is no standard error
+  bool StderrIsTerminal = false;   // a character device; unknown counts as not
+  bool NoColorRequested = false;   // NO_COLOR set to a non-empty value
+  bool InterruptIgnored = false;   // SIGINT was ignored when the process started
+};
+
+// Builds the environment of this process. Also ignores SIGPIPE, so that writing to a closed
+// standard output fails with EPIPE and is reported, instead of killing the process silently.
+Environment FromProcess(int argc, char** argv);
+
+// Runs one command under the crash guard and gives the exit status.
+int Run(Environment& environment);
+
+}  // namespace rvane::cli

@@ -1,0 +1,130 @@
+#include "cli/exit.h"
+
+#include <array>
+
+#include "adapter/store/taken.h"
+
+namespace rvane::cli {
+
+using fault::Kind;
+
+std::span<const exitEntry> exitTable() {
+  static constexpr std::array<exitEntry, 9> table = {{
+      {codeOK, "OK", "the run succeeded", Kind::Unknown},
+      {codeRuntime, "RUNTIME", "a tool failure that belongs nowhere else", Kind::Runtime},
+      {codeUsage, "USAGE", "wrong invocation syntax or an unknown flag", Kind::Usage},
+      {codeConfig, "CONFIG",
+       "a document this run was given is not valid: a recipe, a policy, a manifest or a response record",
+       Kind::Config},
+      {codeExpectation, "EXPECTATION",
+       "data was produced, but the application under test did not behave as the manifest says",
+       Kind::Expectation},
+      {codeData, "DATA", "the recipe is valid, but it cannot be satisfied", Kind::Data},
+      {codeIO, "IO", "a read or a write failed", Kind::IO},
+      {codeInterrupted, "INTERRUPTED", "stopped by the user", Kind::Interrupted},
+      {codeTerminated, "TERMINATED", "stopped by the system", Kind::Terminated},
+  }};
+  return table;
+}
+
+namespace {
+
+const exitEntry* codeFor(Kind kind) {
+  if (kind == Kind::Unknown) return nullptr;
+  for (const exitEntry& e : exitTable()) {
+    if (e.kind == kind) return &e;
+  }
+  return nullptr;
+}
+
+std::string closingRule(std::string_view verb) {
+  if (verb == "verify") {
+    return "check that each file is the document it is meant to be. The message above names "
+           "which one and what was wrong with it";
+  }
+  return "check the flags of this command. rvane help " + std::string(verb) +
+         " lists them with what each one takes";
+}
+
+fault::Error stdoutFailure(const fault::Error& held) {
+  return fault::Error::Wrap(Kind::IO, held, "cannot write to standard output")
+      .DoInstead(
+          "whatever the output was sent to stopped taking it, so what it received is cut short. "
+          "Check the program reading it, or the room left on the disk it is written to");
+}
+
+}  // namespace
+
+std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view verb) {
+  if (fault::Carries(err, store::ErrTaken)) {
+    return "delete it, choose another directory with --out, or add --overwrite to replace it";
+  }
+  if (std::string hint = fault::InsteadOf(err); !hint.empty()) return hint;
+  switch (kind) {
+    case Kind::Config:
+      if (verb == "validate") {
+        return "the message above is what this command found in the recipe. Change it there and "
+               "run this again";
+      }
+      if (verb == "generate") return "rvane validate <recipe> reports every problem the recipe has at once";
+      return closingRule(verb);
+    case Kind::Data:
+      if (verb == "validate" || verb == "generate") {
+        return "the recipe is valid and cannot be satisfied, so change what it asks for";
+      }
+      if (verb == "corrupt") {
+        return "the file cannot be used as it stands, so change the file or the flags describing it";
+      }
+      return closingRule(verb);
+    case Kind::IO:
+      return "check the path exists and that this account may write there";
+    case Kind::Interrupted:
+    case Kind::Terminated:
+      return "nothing was left behind, so the same command can simply be run again";
+    default:
+      return "this is a defect in the tool rather than in anything you gave it. Report it with the "
+             "command that caused it";
+  }
+}
+
+exitCode usage(streams& out, const problem& p) {
+  out.report(p.what, p.why, p.allowed, p.instead);
+  return codeUsage;
+}
+
+exitCode fail(streams& out, const fault::Error& err) {
+  const Kind kind = fault::KindOf(err);
+  const exitEntry* row = codeFor(kind);
+  if (row == nullptr) {
+    out.report("internal defect: a failure reached the surface without a kind: " + err.Text(),
+               "the exit code is a property of the failure, and this one carried none",
+               "every failure inside this tool sets its kind where it happens",
+               "report this together with the command that produced it");
+    return codeRuntime;
+  }
+  out.report(err.Text(), "", "", nextMoveFor(err, kind, out.verb));
+  return row->code;
+}
+
+exitCode finish(streams& out, exitCode code) {
+  out.flushBatch();
+  if (out.dataErr()) return fail(out, stdoutFailure(*out.dataErr()));
+  return code;
+}
+
+exitCode finishFailed(streams& out, const fault::Error& err) {
+  out.flushBatch();
+  if (out.dataErr()) return fail(out, stdoutFailure(*out.dataErr()));
+  return fail(out, err);
+}
+
+exitCode reportCrash(const Environment& environment, std::string_view caught) {
+  if (environment.Stderr != nullptr) {
+    (void)environment.Stderr->Write(
+        "error: internal defect: the run stopped unexpectedly\n       " + plain(caught) +
+        "\n       try: report this together with the command that produced it\n");
+  }
+  return codeRuntime;
+}
+
+}  // namespace rvane::cli

@@ -1,0 +1,56 @@
+#pragma once
+// How a command ends: the exit status of each failure kind, the advice line printed with a
+// failure, and the report of a crash. Every command returns a status made by one of these.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/environment.h"
+#include "cli/streams.h"
+#include "fault/error.h"
+
+namespace rvane::cli {
+
+using exitCode = int;
+
+inline constexpr exitCode codeOK = 0;
+inline constexpr exitCode codeRuntime = 1;
+inline constexpr exitCode codeUsage = 2;
+inline constexpr exitCode codeConfig = 3;
+inline constexpr exitCode codeExpectation = 4;
+inline constexpr exitCode codeData = 5;
+inline constexpr exitCode codeIO = 6;
+inline constexpr exitCode codeInterrupted = 130;
+inline constexpr exitCode codeTerminated = 143;
+
+struct exitEntry {
+  exitCode code;
+  std::string_view name;
+  std::string_view meaning;
+  fault::Kind kind;
+};
+
+// The nine rows, in status order; the help prints them.
+std::span<const exitEntry> exitTable();
+
+// A refusal the command line words itself.
+struct problem {
+  std::string what, why, allowed, instead;
+};
+
+// Reports the refusal; status 2.
+exitCode usage(streams& out, const problem& p);
+// The command succeeded with code, unless writing its data failed: then that IO failure.
+exitCode finish(streams& out, exitCode code);
+// The command failed with err, unless writing its data failed first: then that IO failure.
+exitCode finishFailed(streams& out, const fault::Error& err);
+// Reports a failure that reached the command line; its status follows its kind.
+exitCode fail(streams& out, const fault::Error& err);
+// The three-line crash report, straight to standard error; status 1.
+exitCode reportCrash(const Environment& environment, std::string_view caught);
+
+// The advice of the "try: " line for a failure of the command verb.
+std::string nextMoveFor(const fault::Error& err, fault::Kind kind, std::string_view verb);
+
+}  // namespace rvane::cli

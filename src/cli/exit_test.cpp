@@ -1,0 +1,116 @@
+#include "cli/exit.h"
+
+#include <gtest/gtest.h>
+
+#include "adapter/store/taken.h"
+
+namespace rvane::cli {
+namespace {
+
+using fault::Error;
+using fault::Kind;
+
+struct Channels {
+  StringWriter data, log;
+  streams out{data, &log, false};
+};
+
+TEST(Fail, StatusFollowsTheKind) {
+  struct Case {
+    Kind kind;
+    exitCode code;
+  } cases[] = {{Kind::Runtime, 1}, {Kind::Usage, 2},        {Kind::Config, 3},
+               {Kind::Expectation, 4}, {Kind::Data, 5},     {Kind::IO, 6},
+               {Kind::Interrupted, 130}, {Kind::Terminated, 143}};
+  for (const Case& c : cases) {
+    Channels r;
+    EXPECT_EQ(fail(r.out, Error::New(c.kind, "m")), c.code) << String(c.kind);
+  }
+}
+
+TEST(Fail, AFailureWithoutKindIsAnInternalDefect) {
+  for (const Error& err : {Error::Plain("plain"), Error::New(Kind::Unknown, "plain"),
+                           Error::New(static_cast<Kind>(42), "plain")}) {
+    Channels r;
+    EXPECT_EQ(fail(r.out, err), 1);
+    EXPECT_EQ(r.log.Text(),
+              "error: internal defect: a failure reached the surface without a kind: plain\n"
+              "       the exit code is a property of the failure, and this one carried none\n"
+              "       allowed: every failure inside this tool sets its kind where it happens\n"
+              "       try: report this together with the command that produced it\n");
+  }
+}
+
+TEST(Fail, PrintsTheFullTextOnOneLineWithTheAdvice) {
+  Channels r;
+  r.out.verb = "generate";
+  fail(r.out, Error::Wrap(Kind::Config, Error::Plain("line one\nline two"), "recipe.yaml is not valid"));
+  EXPECT_EQ(r.log.Text(),
+            "error: recipe.yaml is not valid: line one\xef\xbf\xbdline two\n"
+            "       try: rvane validate <recipe> reports every problem the recipe has at once\n");
+}
+
+TEST(NextMove, ChoosesTakenThenHintThenKindAndCommand) {
+  const std::string rule4generic = "check the flags of this command. rvane help quick lists them with what each one takes";
+  const std::string rule4verify =
+      "check that each file is the document it is meant to be. The message above names which one and what was wrong with it";
+  const std::string defect =
+      "this is a defect in the tool rather than in anything you gave it. Report it with the command that caused it";
+  struct Case {
+    Error err;
+    std::string verb, advice;
+  } cases[] = {
+      {Error::Plain("x", Error::New(Kind::IO, "taken").DoInstead("own hint").Marked(store::ErrTaken)), "generate",
+       "delete it, choose another directory with --out, or add --overwrite to replace it"},
+      {Error::New(Kind::Config, "c").DoInstead("own hint"), "generate", "own hint"},
+      {Error::New(Kind::Config, "c"), "validate",
+       "the message above is what this command found in the recipe. Change it there and run this again"},
+      {Error::New(Kind::Config, "c"), "generate", "rvane validate <recipe> reports every problem the recipe has at once"},
+      {Error::New(Kind::Config, "c"), "quick", rule4generic},
+      {Error::New(Kind::Config, "c"), "verify", rule4verify},
+      {Error::New(Kind::Data, "d"), "validate", "the recipe is valid and cannot be satisfied, so change what it asks for"},
+      {Error::New(Kind::Data, "d"), "corrupt",
+       "the file cannot be used as it stands, so change the file or the flags describing it"},
+      {Error::New(Kind::Data, "d"), "verify", rule4verify},
+      {Error::New(Kind::IO, "i"), "verify", "check the path exists and that this account may write there"},
+      {Error::New(Kind::Interrupted, "s"), "generate", "nothing was left behind, so the same command can simply be run again"},
+      {Error::New(Kind::Terminated, "s"), "corrupt", "nothing was left behind, so the same command can simply be run again"},
+      {Error::New(Kind::Runtime, "r"), "generate", defect},
+      {Error::New(Kind::Expectation, "e"), "verify", defect},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(nextMoveFor(c.err, fault::KindOf(c.err), c.verb), c.advice) << c.err.Text() << " / " << c.verb;
+  }
+}
+
+TEST(Finish, AFailedDataChannelTurnsSuccessAndFailureIntoAnIoFailure) {
+  class Broken final : public Writer {
+    fault::Status Write(std::string_view) override { return Error::Plain("Broken pipe"); }
+  } broken;
+  for (bool failed : {false, true}) {
+    StringWriter log;
+    streams out(broken, &log, false);
+    out.emit("value");
+    const exitCode code = failed ? finishFailed(out, Error::New(Kind::Data, "own")) : finish(out, 0);
+    EXPECT_EQ(code, 6);
+    EXPECT_EQ(log.Text(),
+              "error: cannot write to standard output: Broken pipe\n"
+              "       try: whatever the output was sent to stopped taking it, so what it received is cut short. "
+              "Check the program reading it, or the room left on the disk it is written to\n");
+  }
+  Channels r;
+  EXPECT_EQ(finish(r.out, 0), 0);
+  EXPECT_EQ(finishFailed(r.out, Error::New(Kind::Data, "own")), 5);
+}
+
+TEST(ExitTable, ListsNineRowsInStatusOrder) {
+  const auto table = exitTable();
+  ASSERT_EQ(table.size(), 9u);
+  EXPECT_EQ(table[0].code, 0);
+  EXPECT_EQ(table[0].meaning, "the run succeeded");
+  EXPECT_EQ(table[8].code, 143);
+  EXPECT_EQ(table[8].name, "TERMINATED");
+}
+
+}  // namespace
+}  // namespace rvane::cli

@@ -1,0 +1,144 @@
+#include "cli/flags.h"
+
+#include <algorithm>
+
+#include "cli/quote.h"
+
+namespace rvane::cli {
+
+std::optional<bool> parseBool(const std::string& text) {
+  static const char* const truths[] = {"1", "t", "T", "TRUE", "true", "True"};
+  static const char* const falsehoods[] = {"0", "f", "F", "FALSE", "false", "False"};
+  for (const char* t : truths) {
+    if (text == t) return true;
+  }
+  for (const char* f : falsehoods) {
+    if (text == f) return false;
+  }
+  return std::nullopt;
+}
+
+bool* FlagSet::Switch(const std::string& name) {
+  flag& f = flags_[name];
+  f.isSwitch = true;
+  return &f.on;
+}
+
+std::string* FlagSet::Value(const std::string& name, std::string fallback) {
+  flag& f = flags_[name];
+  f.isSwitch = false;
+  f.value = std::move(fallback);
+  return &f.value;
+}
+
+bool FlagSet::Given(const std::string& name) const {
+  auto it = flags_.find(name);
+  return it != flags_.end() && it->second.given;
+}
+
+bool FlagSet::On(const std::string& name) const {
+  auto it = flags_.find(name);
+  return it != flags_.end() && it->second.isSwitch && it->second.on;
+}
+
+std::string FlagSet::ValueOf(const std::string& name) const {
+  auto it = flags_.find(name);
+  if (it == flags_.end() || it->second.isSwitch) return {};
+  return it->second.value;
+}
+
+bool FlagSet::TakesValue(const std::string& name) const {
+  auto it = flags_.find(name);
+  return it != flags_.end() && !it->second.isSwitch;
+}
+
+std::vector<std::string> FlagSet::Spellings() const {
+  std::vector<std::string> out;
+  for (const auto& [name, f] : flags_) out.push_back(name.size() == 1 ? "-" + name : "--" + name);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::optional<std::string> FlagSet::Parse(const std::vector<std::string>& args) {
+  rest_.clear();
+  std::size_t at = 0;
+  bool stop = false;
+  while (at < args.size() && !stop) {
+    if (auto failure = parseOne(args, at, stop)) return failure;
+  }
+  rest_.assign(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
+  return std::nullopt;
+}
+
+std::optional<std::string> FlagSet::parseOne(const std::vector<std::string>& args, std::size_t& at,
+                                             bool& stop) {
+  const std::string& s = args[at];
+  if (s.size() < 2 || s[0] != '-') {
+    stop = true;
+    return std::nullopt;
+  }
+  std::size_t dashes = 1;
+  if (s[1] == '-') {
+    dashes = 2;
+    if (s.size() == 2) {  // "--" ends the flags and is itself consumed
+      ++at;
+      stop = true;
+      return std::nullopt;
+    }
+  }
+  std::string name = s.substr(dashes);
+  if (name.empty() || name[0] == '-' || name[0] == '=') return "bad flag syntax: " + s;
+  ++at;
+
+  std::optional<std::string> value;
+  if (const auto eq = name.find('='); eq != std::string::npos) {
+    value = name.substr(eq + 1);
+    name.resize(eq);
+  }
+  auto it = flags_.find(name);
+  if (it == flags_.end()) return "flag provided but not defined: -" + name;
+  flag& f = it->second;
+  if (f.isSwitch) {
+    if (value) {
+      const std::optional<bool> b = parseBool(*value);
+      if (!b) return "invalid boolean value " + quote(*value) + " for -" + name + ": parse error";
+      f.on = *b;
+    } else {
+      f.on = true;
+    }
+  } else {
+    if (!value) {
+      if (at >= args.size()) return "flag needs an argument: -" + name;
+      value = args[at++];
+    }
+    f.value = *value;
+  }
+  f.given = true;
+  return std::nullopt;
+}
+
+anywhere parseAnywhere(FlagSet& set, const std::vector<std::string>& args) {
+  anywhere out;
+  std::vector<std::string> flagList;
+  std::size_t at = 0;
+  for (; at < args.size(); ++at) {
+    const std::string& arg = args[at];
+    if (arg == "--") {
+      ++at;
+      break;
+    }
+    if (arg.size() >= 2 && arg[0] == '-') {
+      flagList.push_back(arg);
+      const std::size_t dashes = arg[1] == '-' ? 2 : 1;
+      // The whole rest is looked up, so a flag written with "=" never takes the next argument.
+      if (set.TakesValue(arg.substr(dashes)) && at + 1 < args.size()) flagList.push_back(args[++at]);
+      continue;
+    }
+    out.rest.push_back(arg);
+  }
+  for (; at < args.size(); ++at) out.rest.push_back(args[at]);
+  out.failure = set.Parse(flagList);
+  return out;
+}
+
+}  // namespace rvane::cli

@@ -1,0 +1,64 @@
+#pragma once
+// The flag parser of the command line: long flags with one or two dashes, switches, values in
+// the same argument after "=" or in the next one. Its four messages reach the user as the
+// first line of a refusal, so their wording is fixed.
+
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rvane::cli {
+
+class FlagSet {
+ public:
+  explicit FlagSet(std::string name) : name_(std::move(name)) {}
+
+  // Declares a switch or a value flag; the returned pointer stays valid as long as the set.
+  bool* Switch(const std::string& name);
+  std::string* Value(const std::string& name, std::string fallback = "");
+
+  // Parses flags from the front of args, stopping at the first argument that is not a flag
+  // (or after "--"). Gives the message of the first failure, or nothing.
+  std::optional<std::string> Parse(const std::vector<std::string>& args);
+  // What Parse left: the first non-flag argument and everything after it.
+  const std::vector<std::string>& Args() const { return rest_; }
+
+  bool Given(const std::string& name) const;
+  // The value of a declared flag (its default when not given); false or empty when undeclared.
+  bool On(const std::string& name) const;
+  std::string ValueOf(const std::string& name) const;
+  bool TakesValue(const std::string& name) const;
+  // Every name as the user writes it: "--name", and "-h" for the one-letter flag.
+  std::vector<std::string> Spellings() const;
+  const std::string& Name() const { return name_; }
+
+ private:
+  struct flag {
+    bool isSwitch = false;
+    bool on = false;
+    std::string value;
+    bool given = false;
+  };
+  std::optional<std::string> parseOne(const std::vector<std::string>& args, std::size_t& at,
+                                       bool& stop);
+
+  std::string name_;
+  std::map<std::string, flag> flags_;
+  std::vector<std::string> rest_;
+};
+
+// A boolean as flags and the colour scan read it: 1, t, T, TRUE, true, True and the same for
+// false; nothing for any other text.
+std::optional<bool> parseBool(const std::string& text);
+
+// Flags anywhere among a command's arguments: every flag (with the value it takes from the next
+// argument) is parsed by the set, every other argument is positional; "--" ends the flags.
+struct anywhere {
+  std::optional<std::string> failure;
+  std::vector<std::string> rest;
+};
+anywhere parseAnywhere(FlagSet& set, const std::vector<std::string>& args);
+
+}  // namespace rvane::cli

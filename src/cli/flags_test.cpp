@@ -1,0 +1,105 @@
+#include "cli/flags.h"
+
+#include <gtest/gtest.h>
+
+namespace rvane::cli {
+namespace {
+
+FlagSet generateLike() {
+  FlagSet set("generate");
+  set.Switch("json");
+  set.Value("out");
+  set.Value("seed");
+  set.Switch("dry-run");
+  set.Switch("h");
+  return set;
+}
+
+TEST(FlagSet, MessagesOfTheFourFailures) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"--nope"}, "flag provided but not defined: -nope"},
+      {{"-nope=1"}, "flag provided but not defined: -nope"},
+      {{"--dry-run=maybe"}, "invalid boolean value \"maybe\" for -dry-run: parse error"},
+      {{"--dry-run="}, "invalid boolean value \"\" for -dry-run: parse error"},
+      {{"--dry-run=a\"b"}, "invalid boolean value \"a\\\"b\" for -dry-run: parse error"},
+      {{"--out"}, "flag needs an argument: -out"},
+      {{"---out"}, "bad flag syntax: ---out"},
+      {{"-=x"}, "bad flag syntax: -=x"},
+      {{"--=x"}, "bad flag syntax: --=x"},
+  };
+  for (const Case& c : cases) {
+    FlagSet set = generateLike();
+    EXPECT_EQ(set.Parse(c.args).value_or("<none>"), c.message) << c.args[0];
+  }
+}
+
+TEST(FlagSet, ReadsSwitchesValuesAndStopsAtTheFirstNonFlag) {
+  FlagSet set = generateLike();
+  ASSERT_FALSE(set.Parse({"-json", "--out=dir", "--seed", "-5", "--dry-run=false", "recipe.yaml", "--out", "x"}));
+  EXPECT_TRUE(set.On("json"));
+  EXPECT_FALSE(set.On("dry-run"));
+  EXPECT_TRUE(set.Given("dry-run"));
+  EXPECT_EQ(set.ValueOf("out"), "dir");
+  EXPECT_EQ(set.ValueOf("seed"), "-5");
+  EXPECT_EQ(set.Args(), (std::vector<std::string>{"recipe.yaml", "--out", "x"}));
+
+  FlagSet ended = generateLike();
+  ASSERT_FALSE(ended.Parse({"--json", "--", "--out"}));
+  EXPECT_EQ(ended.Args(), std::vector<std::string>{"--out"});
+
+  FlagSet lone = generateLike();
+  ASSERT_FALSE(lone.Parse({"-", "--json"}));
+  EXPECT_EQ(lone.Args(), (std::vector<std::string>{"-", "--json"}));
+}
+
+TEST(FlagSet, SpellingsAreSortedWithTheShortFlagLast) {
+  EXPECT_EQ(generateLike().Spellings(), (std::vector<std::string>{"--dry-run", "--json", "--out", "--seed", "-h"}));
+}
+
+TEST(ParseAnywhere, FlagsStandAnywhereAndDoubleDashEndsThem) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> rest;
+    std::string out, seed;
+    bool dryRun;
+  } cases[] = {
+      {{"recipe.yaml", "--out", "d", "--dry-run"}, {"recipe.yaml"}, "d", "", true},
+      {{"--out", "d", "--dry-run", "recipe.yaml"}, {"recipe.yaml"}, "d", "", true},
+      {{"--dry-run", "--", "--recipe.yaml"}, {"--recipe.yaml"}, "", "", true},
+      {{"--seed", "-x", "r"}, {"r"}, "", "-x", false},
+      {{"--seed", "--", "r"}, {"r"}, "", "--", false},
+      {{"--out=d", "r", "-"}, {"r", "-"}, "d", "", false},
+      {{"a", "b", "--json"}, {"a", "b"}, "", "", false},
+  };
+  for (const Case& c : cases) {
+    FlagSet set = generateLike();
+    anywhere got = parseAnywhere(set, c.args);
+    ASSERT_FALSE(got.failure) << *got.failure;
+    EXPECT_EQ(got.rest, c.rest);
+    EXPECT_EQ(set.ValueOf("out"), c.out);
+    EXPECT_EQ(set.ValueOf("seed"), c.seed);
+    EXPECT_EQ(set.On("dry-run"), c.dryRun);
+  }
+}
+
+TEST(ParseAnywhere, AFlagWithEqualsOrAnUnknownNameTakesNoNextArgument) {
+  FlagSet set = generateLike();
+  anywhere got = parseAnywhere(set, {"--nope", "r"});
+  EXPECT_EQ(got.failure.value_or(""), "flag provided but not defined: -nope");
+  EXPECT_EQ(got.rest, std::vector<std::string>{"r"});
+
+  FlagSet last = generateLike();
+  EXPECT_EQ(parseAnywhere(last, {"r", "--out"}).failure.value_or(""), "flag needs an argument: -out");
+}
+
+TEST(ParseBool, AcceptsExactlyTheTwelveSpellings) {
+  for (const char* t : {"1", "t", "T", "TRUE", "true", "True"}) EXPECT_EQ(parseBool(t), true) << t;
+  for (const char* f : {"0", "f", "F", "FALSE", "false", "False"}) EXPECT_EQ(parseBool(f), false) << f;
+  for (const char* n : {"", "yes", "tRUE", "2", " true"}) EXPECT_FALSE(parseBool(n).has_value()) << n;
+}
+
+}  // namespace
+}  // namespace rvane::cli

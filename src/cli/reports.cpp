@@ -1,0 +1,42 @@
+#include "cli/reports.h"
+
+#include <string>
+
+#include "version/version.h"
+
+namespace rvane::cli {
+
+namespace {
+
+fault::Error notYet(std::string_view what) {
+  return fault::Error::New(fault::Kind::Runtime, std::string(what) + " is not part of this build of rvane yet")
+      .DoInstead("this build cannot print it yet, so use a later build for this");
+}
+
+}  // namespace
+
+std::optional<fault::Error> printHelp(streams&) { return notYet("the help text"); }
+
+std::optional<fault::Error> printVersion(streams& out, bool json) {
+  const version::Set v = version::Current();
+  if (json) {
+    // Every member is a fixed version number of digits and dots, so nothing needs escaping.
+    out.emit("{\"tool\":\"" + std::string(v.Tool) + "\",\"catalog\":\"" + std::string(v.Catalog) +
+             "\",\"manifest_format\":\"" + std::string(v.Manifest) + "\",\"recipe_schema\":\"" +
+             std::string(v.Recipe) + "\"}");
+    return std::nullopt;
+  }
+  out.emit("rvane " + std::string(v.Tool));
+  out.emit("corruption catalog " + std::string(v.Catalog));
+  out.emit("manifest format " + std::string(v.Manifest));
+  out.emit("recipe schema " + std::string(v.Recipe));
+  return std::nullopt;
+}
+
+std::optional<fault::Error> printLicense(streams&, bool) { return notYet("the licence report"); }
+
+exitCode printCommandHelp(streams& out, std::string_view name) {
+  return fail(out, notYet("the help of " + std::string(name)));
+}
+
+}  // namespace rvane::cli

@@ -1,0 +1,20 @@
+#pragma once
+// What the tool prints about itself on the data channel: help and the version and licence
+// reports. Each printer gives the failure that stopped it, or nothing.
+
+#include <optional>
+#include <string_view>
+
+#include "cli/exit.h"
+#include "cli/streams.h"
+#include "fault/error.h"
+
+namespace rvane::cli {
+
+std::optional<fault::Error> printHelp(streams& out);
+std::optional<fault::Error> printVersion(streams& out, bool json);
+std::optional<fault::Error> printLicense(streams& out, bool json);
+// The help of one command; the command's status.
+exitCode printCommandHelp(streams& out, std::string_view name);
+
+}  // namespace rvane::cli

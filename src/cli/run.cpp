@@ -1,2 +1,0 @@
-#include "cli/run.h"
-namespace rvane::cli { int Main(int, char**) { return 0; } }

@@ -1,2 +1,0 @@
-#pragma once
-namespace rvane::cli { int Main(int argc, char** argv); }

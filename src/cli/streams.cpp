@@ -1,0 +1,103 @@
+#include "cli/streams.h"
+
+#include "fault/utf8.h"
+
+namespace rvane::cli {
+
+namespace {
+
+constexpr std::string_view indent = "       ";  // seven blanks
+
+bool isControl(char32_t r) { return r < 32 || (r >= 127 && r <= 159); }
+
+bool hasControl(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 32 || b == 127) return true;
+    // C1 controls are U+0080 to U+009F, written C2 80 to C2 9F.
+    if (b == 0xC2 && i + 1 < text.size()) {
+      const unsigned char next = static_cast<unsigned char>(text[i + 1]);
+      if (next >= 0x80 && next <= 0x9F) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string plain(std::string_view text) {
+  if (!hasControl(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (std::size_t at = 0; at < text.size();) {
+    const fault::Decoded d = fault::DecodeAt(text, at);
+    if (d.rune == fault::kInvalidRune || isControl(d.rune)) {
+      fault::AppendRune(out, fault::kReplacement);
+    } else {
+      out.append(text, at, d.width);
+    }
+    at += d.width;
+  }
+  return out;
+}
+
+void streams::writeData(std::string_view bytes) {
+  fault::Status written = data_.Write(bytes);
+  if (!written.ok() && !dataErr_) dataErr_ = std::move(written).error();
+}
+
+void streams::emit(std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text);
+  line += '\n';
+  writeData(line);
+}
+
+void streams::emitBatched(std::string_view text) {
+  if (text.size() + batch_.size() + 1 > batchBytes) flushBatch();
+  batch_.append(text);
+  batch_ += '\n';
+}
+
+void streams::flushBatch() {
+  if (batch_.empty()) return;
+  if (!dataErr_) writeData(batch_);
+  batch_.clear();
+}
+
+void streams::writeLog(std::string_view line) {
+  if (log_ == nullptr) return;
+  std::string out;
+  out.reserve(line.size() + 1);
+  out.append(line);
+  out += '\n';
+  (void)log_->Write(out);  // a log that cannot be written has nowhere left to complain
+}
+
+std::string streams::label(std::string_view text, std::string_view colour) const {
+  if (!color_) return std::string(text);
+  return "\x1b[" + std::string(colour) + "m" + std::string(text) + "\x1b[0m";
+}
+
+void streams::report(std::string_view what, std::string_view why, std::string_view allowed,
+                     std::string_view instead) {
+  writeLog(label("error: ", "31") + plain(what));
+  if (!why.empty()) writeLog(std::string(indent) + plain(why));
+  if (!allowed.empty()) writeLog(std::string(indent) + "allowed: " + plain(allowed));
+  if (!instead.empty()) writeLog(std::string(indent) + "try: " + plain(instead));
+}
+
+void streams::warn(std::string_view text) { writeLog(label("warning: ", "33") + plain(text)); }
+
+void streams::note(std::string_view text) {
+  if (level == verbosity::levelQuiet) return;
+  writeLog(plain(text));
+}
+
+void streams::detail(std::string_view text) {
+  if (level == verbosity::levelQuiet) return;
+  writeLog(std::string(indent) + plain(text));
+}
+
+}  // namespace rvane::cli

@@ -1,0 +1,56 @@
+#pragma once
+// The two output channels of one process run: the data channel (standard output) carries
+// results only; the log channel (standard error) carries every message, each made plain so
+// that it keeps to its own line. Every command prints only through these operations.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cli/writer.h"
+#include "fault/error.h"
+
+namespace rvane::cli {
+
+enum class verbosity { levelNormal = 0, levelQuiet = 1, levelVerbose = 2 };
+
+inline constexpr std::size_t batchBytes = 512;
+
+// Every control character (below 32, and 127 to 159) becomes U+FFFD, and so does every byte
+// that does not decode, but only in a text that has a control character: one without is kept
+// exactly, invalid bytes included.
+std::string plain(std::string_view text);
+
+class streams {
+ public:
+  streams(Writer& data, Writer* log, bool color) : data_(data), log_(log), color_(color) {}
+
+  // Data channel.
+  void emit(std::string_view text);
+  void emitBatched(std::string_view text);
+  void flushBatch();
+  const std::optional<fault::Error>& dataErr() const { return dataErr_; }
+
+  // Log channel.
+  void report(std::string_view what, std::string_view why, std::string_view allowed,
+              std::string_view instead);
+  void warn(std::string_view text);
+  void note(std::string_view text);
+  void detail(std::string_view text);
+
+  verbosity level = verbosity::levelNormal;
+  std::string verb;  // the command being run; empty while only reports run
+
+ private:
+  void writeData(std::string_view bytes);
+  void writeLog(std::string_view line);
+  std::string label(std::string_view text, std::string_view colour) const;
+
+  Writer& data_;
+  Writer* log_;
+  bool color_;
+  std::optional<fault::Error> dataErr_;
+  std::string batch_;
+};
+
+}  // namespace rvane::cli

@@ -1,0 +1,169 @@
+"""Whole-program runs of rvane: exit statuses and both channels, as a user or a script sees them.
+
+Usage: test_cli.py <path to the rvane binary>
+"""
+
+import os
+import pty
+import select
+import subprocess
+import sys
+import unittest
+
+RVANE = None
+ESC_RED = "\x1b[31merror: \x1b[0m"
+
+
+def run(*args, env=None, stdout=subprocess.PIPE):
+    full_env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+    full_env.update(env or {})
+    proc = subprocess.run([RVANE, *args], stdout=stdout, stderr=subprocess.PIPE, env=full_env)
+    out = proc.stdout.decode("utf-8", "replace") if proc.stdout is not None else ""
+    return proc.returncode, out, proc.stderr.decode("utf-8", "replace")
+
+
+def run_on_terminal(*args, env=None):
+    """Runs with standard error on a pseudo-terminal; gives the status and what it showed."""
+    full_env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+    full_env.update(env or {})
+    leader, follower = pty.openpty()
+    proc = subprocess.Popen([RVANE, *args], stdout=subprocess.DEVNULL, stderr=follower, env=full_env)
+    os.close(follower)
+    shown = b""
+    while True:
+        ready, _, _ = select.select([leader], [], [], 10)
+        if not ready:
+            break
+        try:
+            chunk = os.read(leader, 4096)
+        except OSError:  # the terminal closes when the process ends
+            break
+        if not chunk:
+            break
+        shown += chunk
+    os.close(leader)
+    return proc.wait(timeout=10), shown.decode("utf-8", "replace").replace("\r\n", "\n")
+
+
+class Refusals(unittest.TestCase):
+    def test_no_arguments(self):
+        code, out, err = run()
+        self.assertEqual(code, 2)
+        self.assertEqual(out, "")
+        self.assertEqual(
+            err,
+            "error: no command given\n"
+            "       a command says what to do, and this run said nothing\n"
+            "       allowed: corrupt, generate, help, quick, validate, verify, --help, --json, --license, "
+            "--no-color, --quiet, --verbose, --version, -h\n"
+            "       try: rvane --help\n",
+        )
+
+    def test_unknown_flag(self):
+        code, out, err = run("--frobnicate")
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(err.splitlines()[0], "error: flag provided but not defined: -frobnicate")
+        self.assertEqual(err.splitlines()[3], "       try: rvane --help lists every flag this build accepts")
+
+    def test_mistyped_command_gets_the_nearest_verb(self):
+        code, out, err = run("generat", "recipe.yaml")
+        self.assertEqual((code, out), (2, ""))
+        self.assertEqual(
+            err,
+            "error: unknown command generat\n"
+            "       this build does not define that command, and generate is one small edit away\n"
+            "       allowed: corrupt, generate, help, quick, validate, verify\n"
+            "       try: rvane generate\n",
+        )
+
+    def test_quiet_with_verbose(self):
+        for args in (["--quiet", "--verbose"], ["--quiet", "verify", "--verbose"]):
+            code, out, err = run(*args)
+            self.assertEqual((code, out), (2, ""), args)
+            self.assertEqual(err.splitlines()[0], "error: --quiet and --verbose were both given")
+
+    def test_echoed_control_characters_and_bad_bytes_are_made_plain(self):
+        code, _, err = run("gen\x1b[2Jerate")
+        self.assertEqual(code, 2)
+        self.assertEqual(err.splitlines()[0], "error: unknown command gen\ufffd[2Jerate")
+        code, _, err = run("--\x07bell")
+        self.assertEqual(err.splitlines()[0], "error: flag provided but not defined: -\ufffdbell")
+
+    def test_unbuilt_command_is_a_runtime_failure_not_pretend_output(self):
+        code, out, err = run("generate", "recipe.yaml", "--dry-run")
+        self.assertEqual((code, out), (1, ""))
+        self.assertTrue(err.startswith("error: the generate command is not part of this build of rvane yet\n"))
+
+
+class Reports(unittest.TestCase):
+    def test_version_as_text_and_json(self):
+        self.assertEqual(
+            run("--version"),
+            (0, "rvane 0.3.0\ncorruption catalog 0.1\nmanifest format 0.2\nrecipe schema 0.1\n", ""),
+        )
+        code, out, err = run("--json", "--version")
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(out.count("\n"), 1)
+        self.assertEqual(
+            out, '{"tool":"0.3.0","catalog":"0.1","manifest_format":"0.2","recipe_schema":"0.1"}\n'
+        )
+
+    def test_closed_standard_output_is_an_io_failure(self):
+        reader, writer = os.pipe()
+        os.close(reader)  # nobody will ever read: the first write meets a closed pipe
+        try:
+            code, _, err = run("--version", stdout=writer)
+        finally:
+            os.close(writer)
+        self.assertEqual(code, 6)
+        lines = err.splitlines()
+        self.assertEqual(lines[0], "error: cannot write to standard output: Broken pipe")
+        self.assertTrue(lines[1].startswith("       try: whatever the output was sent to stopped taking it"))
+
+    def test_piped_into_head_never_dies_of_sigpipe(self):
+        for _ in range(20):
+            proc = subprocess.run(
+                ["bash", "-c", '"$0" --version | head -c1; echo " ${PIPESTATUS[0]}"', RVANE],
+                capture_output=True,
+                text=True,
+            )
+            shown, status = proc.stdout.rsplit(" ", 1)
+            self.assertEqual(shown, "r")
+            # Either every write landed before head left, or the rest met a closed pipe.
+            self.assertIn(status.strip(), ("0", "6"))
+            if status.strip() == "6":
+                self.assertIn("cannot write to standard output", proc.stderr)
+
+
+class Colour(unittest.TestCase):
+    def test_labels_are_coloured_only_on_a_terminal(self):
+        code, shown = run_on_terminal("zzz")
+        self.assertEqual(code, 2)
+        self.assertTrue(shown.startswith(ESC_RED + "unknown command zzz\n"), shown)
+        # Nothing but the label is painted.
+        self.assertEqual(shown.count("\x1b["), 2)
+        _, _, piped = run("zzz")
+        self.assertNotIn("\x1b[", piped)
+
+    def test_colour_turned_off_and_back_on(self):
+        cases = [
+            ([], {"NO_COLOR": "1"}, False),
+            ([], {"NO_COLOR": ""}, True),  # set but empty does not count
+            (["--no-color"], {}, False),
+            (["--no-color=false"], {}, True),
+            (["--no-color=0"], {}, True),
+            (["--no-color=true"], {}, False),
+            (["--no-color", "--no-color=False"], {}, True),
+            (["--no-color=false"], {"NO_COLOR": "yes"}, False),
+        ]
+        for flags, env, coloured in cases:
+            _, shown = run_on_terminal(*flags, "zzz", env=env)
+            self.assertEqual(shown.startswith(ESC_RED), coloured, (flags, env, shown))
+        # The scan covers the command's own arguments too.
+        _, shown = run_on_terminal("verify", "--no-color", "--bogus")
+        self.assertTrue(shown.startswith("error: flag provided but not defined: -bogus"), shown)
+
+
+if __name__ == "__main__":
+    RVANE = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], "-v"])
