@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  libssl-dev libicu-dev
+  libssl-dev libicu-dev libfyaml-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 util-linux
 )

@@ -1,0 +1,23 @@
+#pragma once
+// The words of the corruption catalog that other parts of the tool check values against:
+// entry identifiers, layers, expectations and confidences, each a text with a known set.
+
+#include <string>
+#include <string_view>
+
+namespace rvane::catalog {
+
+// "<layer>.<family>.<name>", such as "L3.checksum.off_by_one"; compared byte for byte.
+using ID = std::string;
+// One of L0, L1, L2, L3, L4, L5, SEC, UNI, REV.
+using Layer = std::string;
+// What the application under test should do: rejection, acceptance or warning.
+using Expectation = std::string;
+// How sure that expectation is: hard or soft.
+using Confidence = std::string;
+
+bool KnownLayer(std::string_view layer);
+bool KnownExpectation(std::string_view expectation);
+bool KnownConfidence(std::string_view confidence);
+
+}  // namespace rvane::catalog
