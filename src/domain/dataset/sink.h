@@ -1,0 +1,65 @@
+#pragma once
+// Where records go: every row writer is a Sink, and a Counter hears of each record written
+// (the progress of a run), without the writers knowing about it.
+
+#include <type_traits>
+
+#include "domain/dataset/table.h"
+#include "fault/result.h"
+
+namespace rvane::dataset {
+
+// Calling order: for each table in plan order Begin, Write for each of its records in row
+// order, then End; after the last table, Finish. A sink keeps the first error it meets; the
+// caller stops at the first error returned and calls neither End nor Finish after it.
+class Sink {
+ public:
+  virtual ~Sink() = default;
+  virtual fault::Status Begin(const Table& table) = 0;
+  virtual fault::Status End(const Table& table) = 0;
+  virtual fault::Status Finish() = 0;
+  virtual fault::Status Write(const Record& record) = 0;
+};
+
+class Counter {
+ public:
+  virtual ~Counter() = default;
+  // Told after each record that was written.
+  virtual void Wrote() = 0;
+};
+
+// A sink that passes every call through to another and, when it has a counter, calls Wrote()
+// after each Write that succeeded. Without a counter it adds nothing to the sink it wraps.
+class Counted final : public Sink {
+ public:
+  Counted(Sink& sink, Counter* counter) : sink_(sink), counter_(counter) {}
+
+  fault::Status Begin(const Table& table) override { return sink_.Begin(table); }
+  fault::Status End(const Table& table) override { return sink_.End(table); }
+  fault::Status Finish() override { return sink_.Finish(); }
+  fault::Status Write(const Record& record) override;
+
+  // Whether Writes are counted.
+  bool Counting() const { return counter_ != nullptr; }
+
+ private:
+  Sink& sink_;
+  Counter* counter_;
+};
+
+// The sink to write through: counting into watcher when watcher is also a Counter, otherwise
+// passing straight through to sink. The runs offer their stop check here; the stop checks of
+// this system are not counters, so their writes go through as they are. Both sink and watcher
+// must outlive the result.
+template <typename Watcher>
+Counted CountedBy(Sink& sink, Watcher& watcher) {
+  if constexpr (std::is_base_of_v<Counter, Watcher>) {
+    return Counted(sink, &watcher);
+  } else if constexpr (std::is_polymorphic_v<Watcher>) {
+    return Counted(sink, dynamic_cast<Counter*>(&watcher));
+  } else {
+    return Counted(sink, nullptr);
+  }
+}
+
+}  // namespace rvane::dataset

@@ -1,0 +1,55 @@
+#include "domain/dataset/vocabulary.h"
+
+#include <algorithm>
+#include <array>
+
+#include "fault/utf8.h"
+
+namespace rvane::dataset {
+
+namespace {
+
+constexpr std::array<std::string_view, 3> forms{"csv", "json", "sql"};
+constexpr std::array<std::string_view, 4> dialects{"postgresql", "mysql", "sqlserver", "sqlite"};
+
+// ASCII lower-casing is enough: no character outside ASCII lower-cases into one of the
+// letters of "utf-8", so a full Unicode mapping would accept nothing more.
+bool sameIgnoringAsciiCase(std::string_view given, std::string_view lower) {
+  return std::equal(given.begin(), given.end(), lower.begin(), lower.end(), [](char g, char l) {
+    return (g >= 'A' && g <= 'Z' ? static_cast<char>(g - 'A' + 'a') : g) == l;
+  });
+}
+
+}  // namespace
+
+std::span<const std::string_view> Forms() { return forms; }
+
+std::span<const std::string_view> Dialects() { return dialects; }
+
+bool UsableDialect(std::string_view name) {
+  return std::find(dialects.begin(), dialects.end(), name) != dialects.end();
+}
+
+bool UsableEncoding(std::string_view name) {
+  return name.empty() || sameIgnoringAsciiCase(name, "utf-8") ||
+         sameIgnoringAsciiCase(name, "utf8");
+}
+
+std::optional<char32_t> UsableSeparator(std::string_view given) {
+  if (given.empty()) return std::nullopt;
+  const fault::Decoded d = fault::DecodeAt(given, 0);
+  if (d.width != given.size()) return std::nullopt;
+  const char32_t rune = d.rune == fault::kInvalidRune ? fault::kReplacement : d.rune;
+  switch (rune) {
+    case U'\0':
+    case U'\n':
+    case U'\r':
+    case U'"':
+    case fault::kReplacement:
+      return std::nullopt;
+    default:
+      return rune;
+  }
+}
+
+}  // namespace rvane::dataset
