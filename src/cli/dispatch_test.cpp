@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/wording.h"
+#include "domain/seed/source.h"
 
 namespace rvane::cli {
 namespace {
@@ -199,6 +200,27 @@ TEST(Wording, UncheckedHeadlineAndUnderstood) {
   EXPECT_EQ(uncheckedHeadline(0, false), "0 declarations were not checked");
   EXPECT_EQ(understood(1, 1), "1 entity and 1 field.");
   EXPECT_EQ(understood(2, 0), "2 entities and 0 fields.");
+}
+
+}  // namespace
+}  // namespace rvane::cli
+
+namespace rvane::cli {
+namespace {
+
+// A programming fault deep in the tool, such as a draw with a bound of zero, must reach the
+// guard with its own text rather than end the process some other way.
+TEST(Guard, ABadDrawBoundReachesTheGuardWithItsText) {
+  StringWriter out, err;
+  Environment env;
+  env.Stdout = &out;
+  env.Stderr = &err;
+  const seed::Source source("demo");
+  EXPECT_EQ(guard(env, [&]() -> exitCode { return static_cast<exitCode>(source.IntN({"t", 1, "f", "p"}, 0)); }), 1);
+  EXPECT_EQ(err.Text(),
+            "error: internal defect: the run stopped unexpectedly\n"
+            "       seed: IntN needs a bound above zero, got 0\n"
+            "       try: report this together with the command that produced it\n");
 }
 
 }  // namespace

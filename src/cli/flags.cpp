@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "cli/quote.h"
+#include "domain/provider/show.h"
 
 namespace rvane::cli {
 
@@ -101,7 +101,7 @@ std::optional<std::string> FlagSet::parseOne(const std::vector<std::string>& arg
   if (f.isSwitch) {
     if (value) {
       const std::optional<bool> b = parseBool(*value);
-      if (!b) return "invalid boolean value " + quote(*value) + " for -" + name + ": parse error";
+      if (!b) return "invalid boolean value " + provider::Quote(*value) + " for -" + name + ": parse error";
       f.on = *b;
     } else {
       f.on = true;

@@ -1,0 +1,163 @@
+// What a draw costs beside the SHA-256 it is built on. A draw hashes one message per value, so
+// its cost should stay close to the fastest bare SHA-256 of a message of the same length; the
+// bare paths here are OpenSSL's ways of hashing, measured in the same run so the choice in
+// domain/seed/source.cpp can be checked on the machine at hand.
+
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "domain/seed/share.h"
+#include "domain/seed/source.h"
+
+namespace {
+
+using rvane::seed::Coordinate;
+using rvane::seed::Source;
+
+// A typical draw: a value of the email field of a customer.
+constexpr std::string_view kSeed = "demo";
+constexpr Coordinate kTypical{"customer", 12345, "email", "value"};
+// The message such a draw hashes: four framed texts, the row and the round.
+constexpr std::size_t kTypicalLength = 4 * 8 + 8 + 4 + kSeed.size() + kTypical.Entity.size() +
+                                       kTypical.Field.size() + kTypical.Purpose.size();
+
+std::vector<unsigned char> typicalMessage() {
+  return std::vector<unsigned char>(kTypicalLength, 'm');
+}
+
+// The same with SHA-256's padding: a 0x80 byte, zeros, and the length in bits, to whole blocks.
+constexpr std::size_t kTypicalPadded = (kTypicalLength + 9 + 63) / 64 * 64;
+std::vector<unsigned char> paddedTypicalMessage() {
+  std::vector<unsigned char> message = typicalMessage();
+  message.resize(kTypicalPadded, 0);
+  message[kTypicalLength] = 0x80;
+  for (std::size_t i = 0; i < 8; ++i) {
+    message[kTypicalPadded - 1 - i] = static_cast<unsigned char>((kTypicalLength * 8) >> (8 * i));
+  }
+  return message;
+}
+
+// Hashes a message of the typical length through `hash`, writing a new row into it first, as a
+// draw does: an unchanged buffer would let the processor overlap one hash with the next, which
+// no draw gets, since its message is written just before it is hashed.
+template <class Hash>
+void hashTypical(benchmark::State& state, std::vector<unsigned char> message, Hash hash) {
+  std::uint64_t row = 12345;
+  for (auto _ : state) {
+    std::memcpy(message.data() + 28, &row, sizeof row);  // where a draw's row lies
+    ++row;
+    benchmark::ClobberMemory();
+    hash(message.data());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_Sha256OneShot(benchmark::State& state) {
+  unsigned char out[SHA256_DIGEST_LENGTH];
+  hashTypical(state, typicalMessage(), [&](const unsigned char* message) {
+    SHA256(message, kTypicalLength, out);
+    benchmark::DoNotOptimize(out);
+  });
+}
+BENCHMARK(BM_Sha256OneShot);
+
+void BM_Sha256EvpDigest(benchmark::State& state) {
+  unsigned char out[EVP_MAX_MD_SIZE];
+  hashTypical(state, typicalMessage(), [&](const unsigned char* message) {
+    EVP_Digest(message, kTypicalLength, out, nullptr, EVP_sha256(), nullptr);
+    benchmark::DoNotOptimize(out);
+  });
+}
+BENCHMARK(BM_Sha256EvpDigest);
+
+// One context per thread, kept, with the algorithm fetched once: the best EVP can do.
+void BM_Sha256EvpReusedContext(benchmark::State& state) {
+  const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> md(EVP_MD_fetch(nullptr, "SHA256", nullptr),
+                                                           EVP_MD_free);
+  thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+                                                                                 EVP_MD_CTX_free);
+  unsigned char out[EVP_MAX_MD_SIZE];
+  hashTypical(state, typicalMessage(), [&](const unsigned char* message) {
+    EVP_DigestInit_ex(ctx.get(), md.get(), nullptr);
+    EVP_DigestUpdate(ctx.get(), message, kTypicalLength);
+    EVP_DigestFinal_ex(ctx.get(), out, nullptr);
+    benchmark::DoNotOptimize(out);
+  });
+}
+BENCHMARK(BM_Sha256EvpReusedContext);
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+void BM_Sha256StackContext(benchmark::State& state) {
+  unsigned char out[SHA256_DIGEST_LENGTH];
+  hashTypical(state, typicalMessage(), [&](const unsigned char* message) {
+    SHA256_CTX ctx;
+    SHA256_Init(&ctx);
+    SHA256_Update(&ctx, message, kTypicalLength);
+    SHA256_Final(out, &ctx);
+    benchmark::DoNotOptimize(out);
+  });
+}
+BENCHMARK(BM_Sha256StackContext);
+
+// The way domain/seed/source.cpp hashes: the message padded in place, all blocks in one update,
+// the state read from the context instead of SHA256_Final.
+void BM_Sha256StackContextPadded(benchmark::State& state) {
+  hashTypical(state, paddedTypicalMessage(), [&](const unsigned char* message) {
+    SHA256_CTX ctx;
+    SHA256_Init(&ctx);
+    SHA256_Update(&ctx, message, kTypicalPadded);
+    benchmark::DoNotOptimize(ctx.h);
+  });
+}
+BENCHMARK(BM_Sha256StackContextPadded);
+#pragma GCC diagnostic pop
+
+void BM_IntN(benchmark::State& state) {
+  const Source source{std::string(kSeed)};
+  Coordinate c = kTypical;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(source.IntN(c, 1000));
+    ++c.Row;  // a new value each time, as a generator draws them
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IntN);
+
+// A message over the stack buffer: the allocated fallback.
+void BM_IntNLongMessage(benchmark::State& state) {
+  const Source source{std::string(128, 's')};
+  const std::string entity(60, 'e'), field(30, 'f');
+  Coordinate c{entity, 0, field, "value"};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(source.IntN(c, 1000));
+    ++c.Row;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_IntNLongMessage);
+
+void BM_ShareTakes(benchmark::State& state) {
+  const auto share = Source{std::string(kSeed)}.Share({"customer", 0, "email", "empty"}, 5);
+  std::int64_t row = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(share.Takes(row++));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShareTakes);
+
+void BM_ShareWithin(benchmark::State& state) {
+  const auto share = Source{std::string(kSeed)}.Share({"customer", 0, "email", "empty"}, 5);
+  std::int64_t rows = 1'000'000'000'000;
+  for (auto _ : state) benchmark::DoNotOptimize(share.Within(rows++));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ShareWithin);
+
+}  // namespace

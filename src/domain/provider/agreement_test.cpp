@@ -1,0 +1,29 @@
+#include "domain/provider/agreement.h"
+
+#include <gtest/gtest.h>
+
+namespace rvane::provider {
+namespace {
+
+TEST(Agreement, CopiesTheGivenMap) {
+  std::map<std::string, std::string> values = {{"gender", "female"}, {"birth_date", "1990-01-02"}};
+  const Agreement agreement = NewAgreement(values);
+  values["gender"] = "male";
+  values["city"] = "Lodz";
+  values.erase("birth_date");
+
+  EXPECT_EQ(agreement.Value("gender"), "female");
+  EXPECT_EQ(agreement.Value("birth_date"), "1990-01-02");
+  EXPECT_EQ(agreement.Value("city"), std::nullopt);
+}
+
+TEST(Agreement, TellsAnAbsentRoleFromAnEmptyValue) {
+  const Agreement agreement = NewAgreement({{"gender", ""}});
+  EXPECT_EQ(agreement.Value("gender"), "");
+  EXPECT_EQ(agreement.Value("Gender"), std::nullopt);  // roles match exactly
+  EXPECT_EQ(Agreement().Value("gender"), std::nullopt);
+  EXPECT_EQ(NewAgreement({}), Agreement());
+}
+
+}  // namespace
+}  // namespace rvane::provider

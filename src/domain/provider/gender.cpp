@@ -1,0 +1,91 @@
+#include "domain/provider/gender.h"
+
+#include <unicode/locid.h>
+#include <unicode/uchar.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "fault/utf8.h"
+
+namespace rvane::provider {
+
+namespace {
+
+struct Spelling {
+  std::string_view written;
+  Gender gender;
+};
+
+// In byte order of the spellings, so that lookups are a binary search and the list of
+// spellings comes straight from the table.
+constexpr std::array<Spelling, 12> spellings{{
+    {"1", Gender::Male},
+    {"2", Gender::Female},
+    {"f", Gender::Female},
+    {"female", Gender::Female},
+    {"k", Gender::Female},
+    {"kobieta", Gender::Female},
+    {"m", Gender::Male},
+    {"male", Gender::Male},
+    {"man", Gender::Male},
+    {"mezczyzna", Gender::Male},
+    {"m\u0119\u017cczyzna", Gender::Male},
+    {"woman", Gender::Female},
+}};
+
+static_assert(std::is_sorted(spellings.begin(), spellings.end(),
+                             [](const Spelling& a, const Spelling& b) {
+                               return a.written < b.written;
+                             }));
+
+constexpr std::array<std::string_view, spellings.size()> written = [] {
+  std::array<std::string_view, spellings.size()> out{};
+  for (std::size_t i = 0; i < spellings.size(); ++i) out[i] = spellings[i].written;
+  return out;
+}();
+
+// The text without Unicode white space at either end.
+std::string_view trimmed(std::string_view text) {
+  std::size_t begin = 0, end = 0;
+  bool seen = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const fault::Decoded d = fault::DecodeAt(text, at);
+    const bool white =
+        d.rune != fault::kInvalidRune && u_isUWhiteSpace(static_cast<UChar32>(d.rune));
+    if (!white) {
+      if (!seen) begin = at;
+      seen = true;
+      end = at + d.width;
+    }
+    at += d.width;
+  }
+  return seen ? text.substr(begin, end - begin) : std::string_view{};
+}
+
+// Lower case by the root locale's rules: the same on every machine, whatever its locale.
+std::string lowered(std::string_view text) {
+  icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  unicode.toLower(icu::Locale::getRoot());
+  std::string out;
+  unicode.toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+std::optional<Gender> ParseGender(std::string_view given) {
+  const std::string key = lowered(trimmed(given));
+  const auto it =
+      std::lower_bound(spellings.begin(), spellings.end(), key,
+                       [](const Spelling& s, const std::string& k) { return s.written < k; });
+  if (it == spellings.end() || it->written != key) return std::nullopt;
+  return it->gender;
+}
+
+std::span<const std::string_view> GenderSpellings() { return written; }
+
+}  // namespace rvane::provider

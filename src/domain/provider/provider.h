@@ -1,0 +1,113 @@
+#pragma once
+// The contract every identifier scheme meets (Provider), and the eight optional capability
+// interfaces a scheme class may also inherit; callers ask for one with As<T> when they need it.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/capability/name.h"
+#include "domain/provider/values.h"
+#include "fault/result.h"
+
+namespace rvane::provider {
+
+struct Request;  // domain/provider/request.h
+
+// Every operation is const: a scheme is a stateless value, safe to share between threads.
+class Provider {
+ public:
+  virtual ~Provider() = default;
+
+  // The capability names the scheme brings, such as identifier.check-digit; may be empty.
+  virtual std::vector<capability::Name> Capabilities() const = 0;
+  // A valid value for the request. Only the value source calls it.
+  virtual fault::Result<std::string> Generate(const Request& request) const = 0;
+  // "iban" for an international scheme; country, point and name ("PL.pesel") for a national one.
+  virtual std::string ID() const = 0;
+  // The verdict on a written value. Never fails.
+  virtual Verdict Validate(std::string_view value) const = 0;
+};
+
+// The scheme serves the data of some countries only.
+class CountryScoped {
+ public:
+  virtual ~CountryScoped() = default;
+  // The country codes whose data the scheme serves.
+  virtual std::vector<std::string> Countries() const = 0;
+};
+
+// Every value of the scheme also belongs to wider schemes (an ISBN-13 is an EAN-13).
+class Narrower {
+ public:
+  virtual ~Narrower() = default;
+  // The IDs of the wider schemes.
+  virtual std::vector<std::string> Within() const = 0;
+};
+
+class CheckDigited {
+ public:
+  virtual ~CheckDigited() = default;
+  // The check digits of the value; none when it has no readable set.
+  virtual std::optional<std::string> CheckDigits(std::string_view value) const = 0;
+  // The value with its check digits made right again.
+  virtual fault::Result<std::string> WithCheckDigits(std::string_view value) const = 0;
+};
+
+class DateEncoder {
+ public:
+  virtual ~DateEncoder() = default;
+  // The date the value encodes; none when it encodes none.
+  virtual std::optional<Date> EncodedDate(std::string_view value) const = 0;
+  // The value re-encoded with another date and its check digit made right; an error when the
+  // date cannot be written.
+  virtual fault::Result<std::string> WithDate(std::string_view value, const Date& date) const = 0;
+};
+
+class GenderEncoder {
+ public:
+  virtual ~GenderEncoder() = default;
+  // The gender the value encodes; none when it encodes none.
+  virtual std::optional<Gender> EncodedGender(std::string_view value) const = 0;
+  // The value re-encoded for the given gender.
+  virtual fault::Result<std::string> WithGender(std::string_view value, Gender gender) const = 0;
+};
+
+class RangeAware {
+ public:
+  virtual ~RangeAware() = default;
+  // Whether the value lies in a block that is never issued.
+  virtual bool InReservedRange(std::string_view value) const = 0;
+  // The names of those blocks.
+  virtual std::vector<std::string> ReservedRanges() const = 0;
+};
+
+class UnassignedWritable {
+ public:
+  virtual ~UnassignedWritable() = default;
+  // The names of the blocks nobody is assigned that a value can be moved to.
+  virtual std::vector<std::string> UnassignedTargets() const = 0;
+  // The value moved into the named block, or an error whose text says why not.
+  virtual fault::Result<std::string> WithUnassigned(std::string_view value,
+                                                    std::string_view target) const = 0;
+};
+
+class PostalLinked {
+ public:
+  virtual ~PostalLinked() = default;
+  // The postal codes of a place.
+  virtual std::vector<std::string> CodesFor(const Place& place) const = 0;
+  // The place of a postal code; none when the code is not known.
+  virtual std::optional<Place> PlaceFor(std::string_view code) const = 0;
+  // A code of another place.
+  virtual fault::Result<std::string> WithDifferentPlace(std::string_view code) const = 0;
+};
+
+// The optional interface T of a scheme, or null when the scheme does not have it.
+template <typename T>
+const T* As(const Provider& scheme) {
+  return dynamic_cast<const T*>(&scheme);
+}
+
+}  // namespace rvane::provider

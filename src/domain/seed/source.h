@@ -1,0 +1,63 @@
+#pragma once
+// The one source of every random choice. A draw is SHA-256 of the run's seed text, a coordinate
+// that names what the draw is for, and a round counter; nothing is kept between draws, so the
+// same seed and coordinate give the same value in any order of calls and on any thread.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace rvane::seed {
+
+inline constexpr std::size_t Size = 32;      // bytes of a digest
+inline constexpr std::size_t Longest = 128;  // characters of a seed
+
+using Digest = std::array<std::uint8_t, Size>;
+
+// What a draw is keyed on. A coordinate is made for every drawn value, so its texts are views
+// of names the caller already holds (or literals) and a draw copies and allocates none of them.
+// The viewed texts must outlive the call the coordinate is passed to; a Share copies what it
+// keeps. A component that needs several independent draws for one value extends Purpose with a
+// suffix of its own beginning with a colon.
+struct Coordinate {
+  std::string_view Entity;
+  std::int64_t Row = 0;
+  std::string_view Field;
+  std::string_view Purpose;
+};
+
+// True when the seed has more than Longest characters (UTF-8 code points, an invalid byte
+// counting as one). The recipe reader and the command line refuse such a seed.
+bool TooLong(std::string_view seed);
+
+class Share;  // domain/seed/share.h
+
+// The run's seed text, and nothing else: a plain value, copied freely.
+class Source {
+ public:
+  explicit Source(std::string seed) : seed_(std::move(seed)) {}
+
+  const std::string& Seed() const { return seed_; }
+
+  // A whole number in [0, bound), exactly uniform. The bound is signed so that a miscomputed
+  // bound arrives as the negative number it is: a bound of 0 or below is a programming fault
+  // and throws fault::Defect.
+  std::int64_t IntN(const Coordinate& c, std::int64_t bound) const;
+
+  // The 32-byte digest of the coordinate with round 0.
+  Digest Bytes(const Coordinate& c) const;
+
+  // A reproducible choice of percent % of a table's rows, keyed on the entity, field and
+  // purpose of at (its Row is not used). The percentage counts in parts per 10000, rounded
+  // halves away from zero; not a number and anything at or below 0 take no row, 100 and above
+  // take every row.
+  seed::Share Share(const Coordinate& at, double percent) const;
+
+ private:
+  std::string seed_;
+};
+
+}  // namespace rvane::seed
