@@ -7,7 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libssl-dev libicu-dev libfyaml-dev libsimdjson-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 util-linux
+  python3 python3-yaml util-linux
+  clang libclang-rt-14-dev
 )
 
 missing=()
@@ -16,10 +17,16 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
+# Node.js runs the Gherkin parser the tests check the .feature export with. A machine may carry
+# its own build of it (with npm inside); only when either command is missing are Debian's taken.
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+  missing+=(nodejs npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 echo "Installing: ${missing[*]}"
 $sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null 2>&1 \
+  || DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
