@@ -1,0 +1,59 @@
+#pragma once
+// One entry of the expectation manifest: a damage ordered for a row, whether it was applied,
+// what it changed, and what the application under test is expected to do about it.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "domain/catalog/vocabulary.h"
+#include "domain/manifest/failure_kind.h"
+#include "domain/manifest/location.h"
+
+namespace rvane::manifest {
+
+// How the application is expected to refuse. No run of this system fills it; it is carried
+// so that a hand-made entry can say it, and written when present.
+struct Profile {
+  std::string Code{};  // an error code
+  std::int64_t HTTPStatus = 0;
+  std::string Field{};  // the field the refusal names
+
+  friend bool operator==(const Profile&, const Profile&) = default;
+};
+
+struct Defect {
+  std::string ID{};  // unique within the manifest: "<entity>-<row>-<mutator>"
+  manifest::Location Location{};
+  catalog::ID Mutator{};  // the catalog entry ordered
+  catalog::Layer Layer{};
+  bool Applied = false;
+  // The values around the damage. Each flag tells a present empty value (an applied
+  // "L2.string.empty" leaves an empty value after) from no value; the text is not looked at
+  // when its flag is false. The value before is kept only for applied, reversible damage.
+  std::string ValueBefore{};
+  bool HasValueBefore = false;
+  std::string ValueAfter{};  // as written into the dataset
+  bool HasValueAfter = false;
+  catalog::Expectation Expectation{};   // copied from the catalog entry
+  catalog::Confidence Confidence{};     // copied from the catalog entry
+  std::string Rationale{};              // the catalog entry's summary
+  std::string FailureReason{};          // why it was not applied, in words
+  manifest::FailureKind FailureKind{};  // why it was not applied, as a code
+  std::optional<manifest::Profile> Profile{};
+
+  // The entry's problems, vocabulary first, then outcome, then location, each group in its
+  // fixed order. Each begins with the identifier as it stands, blank or not. The streamed
+  // writer refuses an entry by the first of them.
+  std::vector<std::string> Problems() const;
+
+  // The entity names the entry stands in: for its location and then each related location
+  // (their own related ones are not looked at), the entity whenever it is not empty or the
+  // row is above 0; so a row without an entity gives the empty name. Names may repeat.
+  std::vector<std::string> NameEntities() const;
+
+  friend bool operator==(const Defect&, const Defect&) = default;
+};
+
+}  // namespace rvane::manifest

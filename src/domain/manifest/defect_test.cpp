@@ -1,0 +1,267 @@
+#include "domain/manifest/defect.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace rvane::manifest {
+namespace {
+
+using ::testing::ElementsAreArray;
+
+// An applied damage to one value: sound as it stands.
+Defect applied() {
+  Defect d;
+  d.ID = "orders-3-UNI.confusable.homoglyph";
+  d.Location = Location{.Entity = "orders", .Row = 3, .Field = "name"};
+  d.Mutator = "UNI.confusable.homoglyph";
+  d.Layer = "UNI";
+  d.Applied = true;
+  d.ValueBefore = "Anna";
+  d.HasValueBefore = true;
+  d.ValueAfter = "\xd0\x90nna";
+  d.HasValueAfter = true;
+  d.Expectation = "rejection";
+  d.Confidence = "hard";
+  d.Rationale = "A letter from another script that looks the same.";
+  return d;
+}
+
+// An ordered damage the mutator declined: sound as it stands.
+Defect declined() {
+  Defect d = applied();
+  d.Applied = false;
+  d.ValueBefore.clear();
+  d.HasValueBefore = false;
+  d.ValueAfter.clear();
+  d.HasValueAfter = false;
+  d.FailureReason = "the value has no letter with a look-alike";
+  d.FailureKind = FailureKind::DeclinedByMutator;
+  return d;
+}
+
+std::string of(std::string_view what) {
+  return "orders-3-UNI.confusable.homoglyph: " + std::string(what);
+}
+
+const std::string valueRule =
+    of("a defect in a value needs an entity, a row and a field, or a path");
+const std::string containerRule = of("a container defect names neither a row nor a path");
+const std::string setPlaceRule = of("a set integrity defect names no place at all");
+const std::string setSpanRule =
+    of("a set integrity defect spans more than one record, and naming one of them is useless to "
+       "whoever has to look");
+
+TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
+  struct Case {
+    const char* what;
+    Defect (*base)();
+    void (*change)(Defect&);
+    std::vector<std::string> want;
+  } cases[] = {
+      {"applied value damage", applied, [](Defect&) {}, {}},
+      {"declined damage", declined, [](Defect&) {}, {}},
+
+      // Vocabulary, in its fixed order, every rule at once.
+      {"whole vocabulary broken",
+       applied,
+       [](Defect& d) {
+         d.Mutator = " ";
+         d.Layer = "L9";
+         d.Expectation = "refusal";
+         d.Confidence = "firm";
+         d.Rationale = "\t";
+       },
+       {of("no mutator identifier, so nothing says what was done"),
+        of("layer \"L9\" is not one this build knows"),
+        of("expectation \"refusal\" is not one of rejection, acceptance or warning"),
+        of("confidence \"firm\" is neither hard nor soft"),
+        of("no rationale, and the entry exists to be read by somebody who was not here")}},
+      {"layer in the wrong case, quoted with escapes",
+       applied,
+       [](Defect& d) { d.Layer = "l2\n"; },
+       {of("layer \"l2\\n\" is not one this build knows")}},
+      {"no expectation",
+       applied,
+       [](Defect& d) { d.Expectation.clear(); },
+       {of("expectation \"\" is not one of rejection, acceptance or warning")}},
+      {"confidence with a trailing blank",
+       applied,
+       [](Defect& d) { d.Confidence = "hard "; },
+       {of("confidence \"hard \" is neither hard nor soft")}},
+
+      // Outcome of an applied entry: at most one of the two.
+      {"applied with a reason and a kind",
+       applied,
+       [](Defect& d) {
+         d.FailureReason = "x";
+         d.FailureKind = FailureKind::Unimplemented;
+       },
+       {of("applied and carrying a failure reason, so the entry says both things at once")}},
+      {"applied with a kind",
+       applied,
+       [](Defect& d) { d.FailureKind = FailureKind::Unimplemented; },
+       {of("applied and carrying a failure kind, so the entry says both things at once")}},
+      {"applied with a blank reason", applied, [](Defect& d) { d.FailureReason = "  "; }, {}},
+      {"applied with an empty value after",
+       applied,
+       [](Defect& d) {
+         d.ValueAfter.clear();
+         d.HasValueBefore = false;
+       },
+       {}},
+
+      // Outcome of an entry not applied.
+      {"not applied, every outcome rule broken",
+       declined,
+       [](Defect& d) {
+         d.FailureReason = " \n";
+         d.FailureKind = FailureKind();
+         d.HasValueAfter = true;
+       },
+       {of("not applied and no reason given, which is the silence this format exists to prevent"),
+        of("not applied and no failure kind given, so nothing but the prose says what happened"),
+        of("not applied and carrying values, so it describes a change nobody made")}},
+      {"not applied with a kind this format lacks",
+       declined,
+       [](Defect& d) { d.FailureKind = "refused"; },
+       {of("\"refused\" is not a failure kind this format defines")}},
+      {"not applied with an empty value before that is present",
+       declined,
+       [](Defect& d) { d.HasValueBefore = true; },
+       {of("not applied and carrying values, so it describes a change nobody made")}},
+      {"not applied with a value text but no flag",
+       declined,
+       [](Defect& d) { d.ValueAfter = "left over"; },
+       {}},
+
+      // Location of a value.
+      {"value without a field", applied, [](Defect& d) { d.Location.Field.clear(); }, {valueRule}},
+      {"value without an entity",
+       applied,
+       [](Defect& d) { d.Location.Entity.clear(); },
+       {valueRule}},
+      {"value on row 0", applied, [](Defect& d) { d.Location.Row = 0; }, {valueRule}},
+      {"value on a negative row", applied, [](Defect& d) { d.Location.Row = -3; }, {valueRule}},
+      {"value at a path only",
+       applied,
+       [](Defect& d) { d.Location = Location{.Path = "$.a[2]"}; },
+       {}},
+      {"value with only related places",
+       applied,
+       [](Defect& d) {
+         d.Location = Location{.Related = {Location{.Entity = "orders", .Row = 1, .Field = "n"}}};
+       },
+       {valueRule}},
+      {"unknown layer judged as a value",
+       applied,
+       [](Defect& d) {
+         d.Layer = "L7";
+         d.Location = Location{};
+       },
+       {of("layer \"L7\" is not one this build knows"), valueRule}},
+      {"declined entries are placed all the same",
+       declined,
+       [](Defect& d) { d.Location = Location{}; },
+       {valueRule}},
+
+      // Bytes: anywhere.
+      {"bytes with no place",
+       applied,
+       [](Defect& d) {
+         d.Layer = "L0";
+         d.Location = Location{};
+       },
+       {}},
+
+      // Container: a row or a path.
+      {"container on a row",
+       applied,
+       [](Defect& d) {
+         d.Layer = "L1";
+         d.Location = Location{.Row = 2};
+       },
+       {}},
+      {"container at a path",
+       applied,
+       [](Defect& d) {
+         d.Layer = "L1";
+         d.Location = Location{.Path = "$"};
+       },
+       {}},
+      {"container at a field of row 0",
+       applied,
+       [](Defect& d) {
+         d.Layer = "L1";
+         d.Location = Location{.Entity = "orders", .Field = "name"};
+       },
+       {containerRule}},
+
+      // Set integrity: a place and a partner.
+      {"set with only a related place",
+       applied,
+       [](Defect& d) {
+         d.Layer = "L5";
+         d.Location = Location{.Related = {Location{.Entity = "orders", .Row = 4}}};
+       },
+       {}},
+      {"set with no place at all",
+       applied,
+       [](Defect& d) {
+         d.Layer = "L5";
+         d.Location = Location{};
+       },
+       {setPlaceRule, setSpanRule}},
+      {"set naming one record", applied, [](Defect& d) { d.Layer = "L5"; }, {setSpanRule}},
+  };
+  for (const Case& c : cases) {
+    Defect d = c.base();
+    c.change(d);
+    EXPECT_THAT(d.Problems(), ElementsAreArray(c.want)) << c.what;
+  }
+}
+
+TEST(DefectProblems, AllThreeGroupsInOrder) {
+  Defect d = declined();
+  d.ID = "x";
+  d.Rationale.clear();
+  d.FailureKind = "gone";
+  d.Location.Row = 0;
+  EXPECT_THAT(
+      d.Problems(),
+      ElementsAreArray({std::string("x: no rationale, and the entry exists to be read by "
+                                    "somebody who was not here"),
+                        std::string("x: \"gone\" is not a failure kind this format defines"),
+                        std::string("x: a defect in a value needs an entity, a row and a "
+                                    "field, or a path")}));
+}
+
+TEST(DefectNameEntities, LooksOneLevelDown) {
+  struct Case {
+    const char* what;
+    Location at;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"nowhere", Location{}, {}},
+      {"a field of no entity on row 0", Location{.Field = "name", .Path = "$.a"}, {}},
+      {"an entity without a row", Location{.Entity = "orders"}, {"orders"}},
+      {"a row without an entity", Location{.Row = 3, .Field = "name"}, {""}},
+      {"own and related places",
+       Location{.Entity = "orders",
+                .Row = 1,
+                .Related = {Location{.Entity = "lines", .Row = 2}, Location{.Path = "$"},
+                            Location{.Row = 4}, Location{.Entity = "orders", .Row = 9}}},
+       {"orders", "lines", "", "orders"}},
+      {"related of related are not looked at",
+       Location{
+           .Related = {Location{.Field = "f", .Related = {Location{.Entity = "deep", .Row = 1}}}}},
+       {}},
+  };
+  for (const Case& c : cases) {
+    Defect d = applied();
+    d.Location = c.at;
+    EXPECT_THAT(d.NameEntities(), ElementsAreArray(c.want)) << c.what;
+  }
+}
+
+}  // namespace
+}  // namespace rvane::manifest

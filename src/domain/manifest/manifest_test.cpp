@@ -1,0 +1,195 @@
+#include "domain/manifest/manifest.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace rvane::manifest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+// Inside a test body Run names the test's own member function.
+using Envelope = manifest::Run;
+using ::testing::IsEmpty;
+
+// Two tables, "a" with 3 rows and "b" with 2, two rows mutated.
+Envelope envelope() {
+  Envelope r;
+  r.GeneratedAt = "2024-05-01T10:00:00Z";
+  r.Seed = "0";
+  r.Locale = "en-US";
+  r.CatalogVersion = "0.1";
+  r.RowsTotal = 5;
+  r.RowsMutated = 2;
+  r.Entities = {{"a", 3}, {"b", 2}};
+  return r;
+}
+
+// A sound applied damage to one value.
+Defect entry(std::string entity, std::int64_t row, std::string id = "") {
+  Defect d;
+  d.ID = id.empty() ? entity + "-" + std::to_string(row) + "-L2.string.empty" : id;
+  d.Location = Location{.Entity = std::move(entity), .Row = row, .Field = "name"};
+  d.Mutator = "L2.string.empty";
+  d.Layer = "L2";
+  d.Applied = true;
+  d.HasValueAfter = true;  // an empty value after that is present
+  d.Expectation = "rejection";
+  d.Confidence = "hard";
+  d.Rationale = "An empty text where a value is required.";
+  return d;
+}
+
+// The same damage, ordered and not applied.
+Defect notApplied(std::string entity, std::int64_t row) {
+  Defect d = entry(std::move(entity), row);
+  d.Applied = false;
+  d.HasValueAfter = false;
+  d.FailureReason = "the column has no text field";
+  d.FailureKind = FailureKind::FieldTypeNotCovered;
+  return d;
+}
+
+TEST(New, KeepsASoundManifestAsGiven) {
+  std::vector<Defect> defects = {entry("b", 2), notApplied("a", 1), entry("a", 3)};
+  auto [m, problems] = New("0.2", envelope(), defects);
+  EXPECT_THAT(problems, IsEmpty());
+  EXPECT_EQ(m.SpecVersion(), "0.2");
+  EXPECT_EQ(m.Run(), envelope());
+  EXPECT_EQ(m.Defects(), defects);
+}
+
+TEST(New, ReturnsTheZeroManifestWithAnyProblem) {
+  auto [m, problems] = New(" ", envelope(), {entry("a", 1)});
+  EXPECT_THAT(
+      problems,
+      ElementsAre("the manifest carries no format version, so nobody can tell how to read it"));
+  EXPECT_EQ(m.SpecVersion(), "");
+  EXPECT_EQ(m.Run(), Envelope{});
+  EXPECT_THAT(m.Defects(), IsEmpty());
+}
+
+TEST(New, ABlankIdentifierGetsOnlyItsPosition) {
+  Defect broken = entry("zzz", 9, " ");  // unlisted, past every count, and worse:
+  broken.Layer = "L9";
+  broken.Rationale.clear();
+  broken.FailureKind = "refused";
+  auto [m, problems] =
+      New("0.2", envelope(), {entry("a", 1), notApplied("a", 2), entry("b", 1), broken});
+  EXPECT_THAT(problems, ElementsAre("the entry at position 4 has no identifier, so no test can "
+                                    "refer to it"));
+}
+
+TEST(New, RefusesRepeatedIdentifiersAndStillJudgesThem) {
+  Defect third = entry("a", 1);
+  third.Rationale = "";
+  auto [m, problems] = New("0.2", envelope(), {entry("a", 1), entry("a", 1), third, entry("a", 2)});
+  EXPECT_THAT(problems,
+              ElementsAre("a-1-L2.string.empty: no rationale, and the entry exists to be read by "
+                          "somebody who was not here",
+                          "a-1-L2.string.empty: two entries carry this identifier",
+                          "a-1-L2.string.empty: two entries carry this identifier"));
+}
+
+TEST(New, CountsMutatedRowsByDistinctPlace) {
+  struct Case {
+    const char* what;
+    std::int64_t rowsMutated;
+    std::vector<Defect> defects;
+    std::vector<std::string> want;
+  };
+  Defect bytes = entry("", 0, "bytes");
+  bytes.Layer = "L0";
+  Defect set = entry("a", 1, "set");
+  set.Layer = "L5";
+  set.Location.Related = {Location{.Entity = "a", .Row = 2}, Location{.Entity = "b", .Row = 2}};
+  const Case cases[] = {
+      {"two damages on one row count once", 1, {entry("a", 2), entry("a", 2, "a-2-other")}, {}},
+      {"an applied entry on row 0 does not count", 0, {bytes}, {}},
+      {"an entry not applied does not count", 0, {notApplied("a", 3)}, {}},
+      {"related rows do not count", 1, {set}, {}},
+      {"three rows against two",
+       2,
+       {entry("a", 1), entry("a", 2), entry("b", 1)},
+       {"the envelope says 2 rows were mutated and the entries name 3"}},
+      {"one row number in two tables is two rows",
+       1,
+       {entry("a", 1), entry("b", 1)},
+       {"the envelope says 1 rows were mutated and the entries name 2"}},
+      {"more mutated than named is accepted", 4, {entry("a", 1)}, {}},
+  };
+  for (const Case& c : cases) {
+    Envelope r = envelope();
+    r.RowsMutated = c.rowsMutated;
+    auto [m, problems] = New("0.2", r, c.defects);
+    EXPECT_THAT(problems, ElementsAreArray(c.want)) << c.what;
+  }
+}
+
+TEST(New, RefusesEntitiesTheEnvelopeDoesNotList) {
+  struct Case {
+    const char* what;
+    std::vector<Entity> listed;
+    std::vector<Defect> defects;
+    std::vector<std::string> want;
+  };
+  Defect related = entry("a", 1, "related");
+  related.Layer = "L5";
+  related.Location.Related = {Location{.Entity = "c", .Row = 1}};
+  Defect unnamed1 = entry("", 1, "unnamed-1");
+  unnamed1.Location.Path = "$.name";  // a path keeps the value rule quiet without an entity
+  Defect unnamed2 = unnamed1;
+  unnamed2.ID = "unnamed-2";
+  unnamed2.Location.Row = 2;
+  const Case cases[] = {
+      {"an entity not listed",
+       {{"a", 3}, {"b", 2}},
+       {entry("c", 1)},
+       {"an entry stands in the entity \"c\", which the envelope does not list"}},
+      {"a related entity not listed",
+       {{"a", 3}, {"b", 2}},
+       {related},
+       {"an entry stands in the entity \"c\", which the envelope does not list"}},
+      {"an entity not applied still counts",
+       {{"a", 3}, {"b", 2}},
+       {notApplied("d", 1)},
+       {"an entry stands in the entity \"d\", which the envelope does not list"}},
+      {"no entity listed", {}, {entry("c", 1), unnamed1}, {}},
+      {"one table takes rows without an entity", {{"a", 5}}, {entry("a", 1), unnamed1}, {}},
+      {"two tables, rows without an entity, said once",
+       {{"a", 3}, {"b", 2}},
+       {unnamed1, unnamed2},
+       {"an entry stands in a row without naming its entity, and the envelope lists 2"}},
+  };
+  for (const Case& c : cases) {
+    Envelope r = envelope();
+    r.Entities = c.listed;
+    if (c.listed.size() == 1) r.Entities[0].Rows = r.RowsTotal;
+    auto [m, problems] = New("0.2", r, c.defects);
+    EXPECT_THAT(problems, ElementsAreArray(c.want)) << c.what;
+  }
+}
+
+TEST(New, SortsEveryProblemByteWise) {
+  Envelope r = envelope();
+  r.Seed = "";
+  Defect first = entry("a", 1, "a-1");
+  first.Rationale = "";
+  Defect last = entry("a", 2, "\xc3\xa9-2");  // a byte above 0x7f sorts after every ASCII letter
+  last.Confidence = "firm";
+  Defect middle = entry("b", 1, "zz-1");
+  middle.Expectation = "";
+  auto [m, problems] = New("", r, {last, middle, first});
+  EXPECT_THAT(
+      problems,
+      ElementsAre("a-1: no rationale, and the entry exists to be read by somebody who was "
+                  "not here",
+                  "the envelope has no seed, so the run cannot be reproduced",
+                  "the envelope says 2 rows were mutated and the entries name 3",
+                  "the manifest carries no format version, so nobody can tell how to read it",
+                  "zz-1: expectation \"\" is not one of rejection, acceptance or warning",
+                  "\xc3\xa9-2: confidence \"firm\" is neither hard nor soft"));
+}
+
+}  // namespace
+}  // namespace rvane::manifest

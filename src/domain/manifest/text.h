@@ -1,0 +1,20 @@
+#pragma once
+// The two small text rules every manifest check leans on: what counts as blank, and how a
+// whole number is printed in a problem.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rvane::manifest {
+
+// True when the text is empty after trimming white space at both ends, white space being the
+// Unicode White_Space characters (tab to carriage return, space, U+0085, U+00A0, U+1680,
+// U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000). A byte that is not valid UTF-8 is
+// not white space, so a text of broken bytes is never blank.
+bool Blank(std::string_view text);
+
+// The number in decimal, with a leading "-" when negative; the same on every machine.
+std::string Decimal(std::int64_t number);
+
+}  // namespace rvane::manifest
