@@ -1,0 +1,76 @@
+#pragma once
+// The catalog document as YAML gives it, before any of it is judged: plain records decoded key
+// by key, with scalars typed as the YAML 1.2 core schema types them.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "domain/catalog/catalog.h"
+#include "fault/result.h"
+
+namespace rvane::catalogyaml {
+
+// A value of a key that takes whatever is written, so that its kind can be judged later.
+struct anyValue {
+  enum class Kind { Null, Text, Whole, Decimal, Boolean, Mapping, List };
+  Kind kind = Kind::Null;
+  catalog::Scalar scalar{};  // for the five scalar kinds; Null for a mapping or a list
+
+  const std::string* text() const { return kind == Kind::Text ? &std::get<std::string>(scalar) : nullptr; }
+};
+
+// "text", "a whole number", "a decimal number", "a boolean", "null", "a mapping", "a list".
+std::string_view kindWords(anyValue::Kind kind);
+
+struct rawParameter {
+  anyValue Name{};
+  std::optional<catalog::Scalar> Default{};  // absent when the key is missing
+  anyValue Description{};
+};
+
+struct rawExample {
+  std::optional<anyValue> Before{};  // absent when the key is missing
+  std::optional<anyValue> After{};
+  anyValue Note{};
+};
+
+struct rawEntry {
+  std::string ID{};
+  std::string Layer{};
+  std::string Summary{};
+  catalog::AppliesTo AppliesTo{};
+  std::vector<rawParameter> Parameters{};
+  std::string Expectation{};
+  std::string Confidence{};
+  bool Reversible = false;
+  std::vector<std::string> Requires{};
+  rawExample Example{};
+  std::string ApplicabilityCondition{};
+  std::string Limitation{};
+};
+
+struct rawCapability {
+  std::string SuppliedBy{};
+  std::string Description{};
+};
+
+struct rawCatalog {
+  std::string Version{};  // catalog_version
+  std::string Status{};
+  std::vector<rawEntry> Mutators{};
+  // Decoded so that a malformed one is refused like any other key; the tool's own capability
+  // table is the one that counts.
+  std::vector<std::pair<std::string, rawCapability>> Capabilities{};
+};
+
+// Decodes the document. Keys outside the schema are ignored; a missing key or a null reads as
+// its zero value. A text that is not UTF-8 or holds a character YAML does not allow, a syntax
+// error, a second document, or a value of the wrong kind for its key (a word where a boolean is
+// due, a mapping where a text is) give a plain error that says where, by line and column. A
+// text key takes any scalar as written.
+fault::Result<rawCatalog> decode(std::string_view data);
+
+}  // namespace rvane::catalogyaml

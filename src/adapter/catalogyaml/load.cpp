@@ -1,0 +1,125 @@
+#include "adapter/catalogyaml/load.h"
+
+#include <string>
+#include <vector>
+
+#include "adapter/catalogyaml/document.h"
+#include "data.h"
+#include "domain/provider/show.h"
+
+namespace rvane::catalogyaml {
+
+namespace {
+
+std::string trimmed(std::string_view text) {
+  constexpr std::string_view space = " \t\n\r\v\f";
+  const std::size_t first = text.find_first_not_of(space);
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
+}
+
+// The text of a value that takes anything, trimmed; empty for every other kind.
+std::string trimmedText(const anyValue& value) {
+  const std::string* text = value.text();
+  return text != nullptr ? trimmed(*text) : std::string();
+}
+
+// The whole refusal around what went wrong.
+std::string refusal(std::string_view what) {
+  std::string out = "the corruption catalog built into this tool could not be read:\n  ";
+  out += what;
+  out += "\n  A usable catalog carries a version and entries that each declare a layer, a summary,";
+  out += " an expectation, a confidence, what they apply to and a before and after example.";
+  out += "\n  This is a defect in this build rather than in anything you wrote. Report it with the";
+  out += " version printed by rvane --version.";
+  return out;
+}
+
+// One example value, before or after: it must be there, and it must be text.
+std::string exampleValue(const std::optional<anyValue>& value, const std::string& entry, std::string_view key,
+                         std::vector<std::string>& problems) {
+  if (!value) {
+    problems.push_back(entry + ": the example has no " + std::string(key) + " value");
+    return {};
+  }
+  if (const std::string* text = value->text()) return *text;
+  problems.push_back(entry + ": the " + std::string(key) + " value is " + std::string(kindWords(value->kind)) +
+                     " rather than text, so quote it");
+  return {};
+}
+
+catalog::Entry convert(rawEntry& raw, std::size_t position, std::vector<std::string>& problems) {
+  const std::string name =
+      trimmed(raw.ID).empty() ? "the entry at position " + std::to_string(position) : raw.ID;
+
+  catalog::Entry entry;
+  entry.ID = std::move(raw.ID);
+  entry.Layer = std::move(raw.Layer);
+  entry.Summary = trimmed(raw.Summary);
+  entry.AppliesTo = std::move(raw.AppliesTo);
+  entry.Expectation = std::move(raw.Expectation);
+  entry.Confidence = std::move(raw.Confidence);
+  entry.Reversible = raw.Reversible;
+  entry.Requires.reserve(raw.Requires.size());
+  for (std::string& required : raw.Requires) entry.Requires.emplace_back(std::move(required));
+  entry.ApplicabilityCondition = trimmed(raw.ApplicabilityCondition);
+  entry.Limitation = trimmed(raw.Limitation);
+
+  // Every parameter stays, problems or not, so the catalog's own checks still see it.
+  std::size_t at = 0;
+  for (rawParameter& parameter : raw.Parameters) {
+    ++at;
+    catalog::Parameter& made = entry.Parameters.emplace_back();
+    made.Name = trimmedText(parameter.Name);
+    const std::string shown = made.Name.empty() ? "the parameter at position " + std::to_string(at) : made.Name;
+    if (!parameter.Default) {
+      problems.push_back(name + ": parameter " + provider::Quote(shown) +
+                         " has no default, so a policy that leaves it out has no value to use");
+    } else {
+      made.Default = std::move(*parameter.Default);
+    }
+    made.Description = trimmedText(parameter.Description);
+  }
+
+  entry.Example.Before = exampleValue(raw.Example.Before, name, "before", problems);
+  entry.Example.After = exampleValue(raw.Example.After, name, "after", problems);
+  entry.Example.Note = trimmedText(raw.Example.Note);
+  return entry;
+}
+
+}  // namespace
+
+fault::Result<catalog::Catalog> parse(std::string_view data) {
+  fault::Result<rawCatalog> decoded = decode(data);
+  if (!decoded) {
+    return fault::Error::Wrap(fault::Kind::Runtime, std::move(decoded).error(), refusal("it is not readable as YAML"));
+  }
+  rawCatalog& raw = decoded.value();
+
+  std::vector<std::string> problems;
+  std::vector<catalog::Entry> entries;
+  entries.reserve(raw.Mutators.size());
+  std::size_t position = 0;
+  for (rawEntry& mutator : raw.Mutators) entries.push_back(convert(mutator, ++position, problems));
+
+  auto [made, invalid] = catalog::New(std::move(raw.Version), std::move(raw.Status), std::move(entries));
+  problems.insert(problems.end(), std::make_move_iterator(invalid.begin()), std::make_move_iterator(invalid.end()));
+  if (problems.empty()) return std::move(made);
+
+  std::string listed;
+  for (const std::string& problem : problems) {
+    if (!listed.empty()) listed += "\n  ";
+    listed += problem;
+  }
+  return fault::Error::New(fault::Kind::Runtime, refusal(listed));
+}
+
+fault::Result<catalog::Catalog> Load() {
+  const std::optional<std::string_view> document = data::Find("catalog.yaml");
+  if (!document) {
+    return fault::Error::New(fault::Kind::Runtime, refusal("this build carries no catalog document at all"));
+  }
+  return parse(*document);
+}
+
+}  // namespace rvane::catalogyaml

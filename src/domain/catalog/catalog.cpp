@@ -1,0 +1,154 @@
+#include "domain/catalog/catalog.h"
+
+#include <algorithm>
+#include <set>
+
+#include "domain/provider/show.h"
+
+namespace rvane::catalog {
+
+namespace {
+
+bool blank(std::string_view text) {
+  return text.find_first_not_of(" \t\n\r\v\f") == std::string_view::npos;
+}
+
+// "<id>: <what>", the shape of every problem that belongs to one entry.
+std::string about(const Entry& entry, std::string_view what) {
+  std::string out = entry.ID;
+  out += ": ";
+  out += what;
+  return out;
+}
+
+void identityProblems(const Entry& entry, std::vector<std::string>& problems) {
+  if (!KnownLayer(entry.Layer)) {
+    // With an unknown layer the prefix cannot be judged, and the summary waits for the
+    // entry to be placed at all.
+    problems.push_back(about(entry, "layer " + provider::Quote(entry.Layer) + " is not one this build knows"));
+    return;
+  }
+  const std::string prefix = entry.Layer + ".";
+  if (!entry.ID.starts_with(prefix)) {
+    problems.push_back(
+        about(entry, "the identifier does not begin with its own layer " + provider::Quote(entry.Layer)));
+  }
+  if (blank(entry.Summary)) problems.push_back(about(entry, "no summary, so no surface can say what it does"));
+}
+
+void verdictProblems(const Entry& entry, std::vector<std::string>& problems) {
+  if (!KnownExpectation(entry.Expectation)) {
+    problems.push_back(about(entry, "expectation " + provider::Quote(entry.Expectation) +
+                                        " is not one of rejection, acceptance or warning"));
+  }
+  if (!KnownConfidence(entry.Confidence)) {
+    problems.push_back(about(entry, "confidence " + provider::Quote(entry.Confidence) + " is neither hard nor soft"));
+  } else if (entry.Confidence == "soft" && blank(entry.Example.Note) && blank(entry.ApplicabilityCondition)) {
+    problems.push_back(about(entry, "soft confidence with nothing saying what the reaction depends on"));
+  }
+}
+
+void shapeProblems(const Entry& entry, std::vector<std::string>& problems) {
+  const std::pair<std::string_view, const std::vector<std::string>*> lists[] = {
+      {"field_types", &entry.AppliesTo.FieldTypes},
+      {"formats", &entry.AppliesTo.Formats},
+      {"providers", &entry.AppliesTo.Providers},
+  };
+  for (const auto& [key, list] : lists) {
+    if (list->empty()) {
+      problems.push_back(about(entry, "applies_to." + std::string(key) + " is empty, and any and none mean different things"));
+    }
+  }
+  for (const Parameter& parameter : entry.Parameters) {
+    if (blank(parameter.Name)) {
+      problems.push_back(about(entry, "a parameter carries no name"));
+    } else if (blank(parameter.Description)) {
+      problems.push_back(about(entry, "parameter " + provider::Quote(parameter.Name) + " carries no description"));
+    }
+  }
+  for (const capability::Name& name : entry.Requires) {
+    if (!capability::Known(name)) {
+      problems.push_back(
+          about(entry, "requires " + provider::Quote(name.Text()) + ", which no supplier in this build brings"));
+    }
+  }
+}
+
+void entryProblems(const Entry& entry, std::vector<std::string>& problems) {
+  if (blank(entry.ID)) {
+    problems.emplace_back("an entry carries no identifier, so nothing can refer to it");
+    return;
+  }
+  identityProblems(entry, problems);
+  verdictProblems(entry, problems);
+  shapeProblems(entry, problems);
+  if (blank(entry.Example.Before)) problems.push_back(about(entry, "the example has no before value to damage"));
+}
+
+bool byID(const Entry& a, const Entry& b) { return a.ID < b.ID; }
+
+}  // namespace
+
+bool Entry::CoversFieldType(std::string_view type) const {
+  for (const std::string& covered : AppliesTo.FieldTypes) {
+    if (covered == "any" || covered == type) return true;
+    if (covered == "none") return false;
+  }
+  return false;
+}
+
+bool Entry::CoversProvider(std::string_view scheme) const {
+  return std::any_of(AppliesTo.Providers.begin(), AppliesTo.Providers.end(),
+                     [scheme](const std::string& covered) { return covered == "any" || covered == scheme; });
+}
+
+std::span<const Entry> Catalog::InLayer(std::string_view layer) const {
+  std::string prefix(layer);
+  prefix += '.';
+  auto first = std::lower_bound(entries_.begin(), entries_.end(), prefix,
+                                [](const Entry& entry, const std::string& key) { return entry.ID < key; });
+  auto last = first;
+  while (last != entries_.end() && last->Layer == layer) ++last;
+  return {first, last};
+}
+
+const Entry* Catalog::Lookup(std::string_view id) const {
+  auto at = std::lower_bound(entries_.begin(), entries_.end(), id,
+                             [](const Entry& entry, std::string_view key) { return entry.ID < key; });
+  if (at == entries_.end() || at->ID != id) return nullptr;
+  return &*at;
+}
+
+std::pair<Catalog, std::vector<std::string>> New(std::string version, std::string status,
+                                                 std::vector<Entry> entries) {
+  std::vector<std::string> problems;
+  if (blank(version)) problems.emplace_back("the catalog carries no version, and the manifest header quotes it");
+  if (blank(status)) problems.emplace_back("the catalog carries no status");
+  if (entries.empty()) {
+    problems.emplace_back("the catalog carries no entries, so this build knows no damage it can do");
+  } else {
+    std::set<std::string_view> seen;
+    for (const Entry& entry : entries) {
+      // A blank identifier is already its own problem; two of them are not a clash of names.
+      if (!blank(entry.ID) && !seen.insert(entry.ID).second) {
+        problems.push_back(about(entry, "two entries carry this identifier"));
+      }
+      entryProblems(entry, problems);
+    }
+  }
+  if (!problems.empty()) {
+    std::sort(problems.begin(), problems.end());
+    return {Catalog{}, std::move(problems)};
+  }
+
+  Catalog made;
+  made.version_ = std::move(version);
+  made.status_ = std::move(status);
+  made.entries_ = std::move(entries);
+  std::sort(made.entries_.begin(), made.entries_.end(), byID);
+  made.ordered_.reserve(made.entries_.size());
+  for (const Entry& entry : made.entries_) made.ordered_.push_back(entry.ID);
+  return {std::move(made), {}};
+}
+
+}  // namespace rvane::catalog
