@@ -1,0 +1,31 @@
+#pragma once
+// Reading a file whole under a byte limit the caller names, telling a file that is simply too
+// large from one that grew while it was read. The readers of documents read through it.
+
+#include <cstddef>
+#include <string>
+
+#include "fault/error.h"
+#include "fault/result.h"
+
+namespace rvane::boundedfile {
+
+extern const fault::Sentinel ErrTooLarge;          // "the file is longer than the limit it was read under"
+extern const fault::Sentinel ErrChangedWhileRead;  // "the file grew past the limit while it was being read"
+
+// The whole content of an open file, at most limit bytes. The size the file's status gives is
+// only a first guess: at most limit + 1 bytes are read whatever it said, so a file that is
+// longer than its status (a pipe, a device, a file being written) cannot make the read
+// unbounded. More than limit bytes is ErrTooLarge, or ErrChangedWhileRead for a regular file
+// that was within the limit when its status was read. A regular file whose status already
+// says it is longer is refused without being read. A failed status or read gives the system's
+// own reason as a plain error; a directory is such a failure.
+//
+// spare: bytes of capacity the returned text keeps free after its end, so that a parser that
+// reads ahead past the end (json::kPadding) can work on it where it lies.
+fault::Result<std::string> Read(int fd, std::size_t limit, std::size_t spare = 0);
+
+// The same for a file named by its path, opened for reading only and closed on every path.
+fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare = 0);
+
+}  // namespace rvane::boundedfile

@@ -1,0 +1,205 @@
+#include "adapter/boundedfile/boundedfile.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include "adapter/boundedfile/read_after.h"
+
+namespace rvane::boundedfile {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BoundedFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "boundedfile-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string write(const std::string& name, const std::string& content) {
+    const std::string path = (dir_ / name).string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    EXPECT_NE(f, nullptr);
+    EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), f), content.size());
+    std::fclose(f);
+    return path;
+  }
+
+  fs::path dir_;
+};
+
+// A pipe whose write end is fed from a thread, so that more than the pipe's own buffer can
+// pass through it.
+struct Pipe {
+  explicit Pipe(std::string content) {
+    int fds[2];
+    EXPECT_EQ(::pipe(fds), 0);
+    in = fds[0];
+    const int out = fds[1];
+    feeder = std::thread([out, content = std::move(content)] {
+      std::size_t at = 0;
+      while (at < content.size()) {
+        const ssize_t n = ::write(out, content.data() + at, content.size() - at);
+        if (n <= 0) break;  // the reader stopped and closed its end
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(out);
+    });
+  }
+  ~Pipe() {
+    ::close(in);
+    feeder.join();
+  }
+  int in;
+  std::thread feeder;
+};
+
+std::string pattern(std::size_t n) {
+  std::string text(n, '\0');
+  for (std::size_t i = 0; i < n; ++i) text[i] = static_cast<char>('a' + i % 26);
+  return text;
+}
+
+TEST_F(BoundedFileTest, RegularFilesAgainstTheLimit) {
+  struct Case {
+    std::size_t size, limit;
+    bool tooLarge;
+  };
+  const Case cases[] = {
+      {0, 0, false},  {0, 10, false}, {9, 10, false},          {10, 10, false},
+      {11, 10, true}, {1, 0, true},   {100000, 100000, false}, {100001, 100000, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size) + " limit " + std::to_string(c.limit));
+    const std::string content = pattern(c.size);
+    const std::string path = write("f", content);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    fault::Result<std::string> got = Read(fd, c.limit);
+    if (c.tooLarge) {
+      ASSERT_FALSE(got.ok());
+      EXPECT_TRUE(fault::Carries(got.error(), ErrTooLarge));
+      EXPECT_EQ(got.error().Text(), "the file is longer than the limit it was read under");
+      EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0) << "refused by its status, without reading";
+    } else {
+      ASSERT_TRUE(got.ok()) << got.error().Text();
+      EXPECT_EQ(*got, content);
+    }
+    ::close(fd);
+  }
+}
+
+TEST_F(BoundedFileTest, ByPathAndWithSpareRoom) {
+  const std::string content = pattern(5000);
+  const std::string path = write("f", content);
+  fault::Result<std::string> got = Read(path, 5000, 64);
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  EXPECT_EQ(*got, content);
+  EXPECT_GE(got->capacity(), got->size() + 64);
+
+  fault::Result<std::string> over = Read(path, 4999);
+  ASSERT_FALSE(over.ok());
+  EXPECT_TRUE(fault::Carries(over.error(), ErrTooLarge));
+}
+
+TEST_F(BoundedFileTest, PipesAreCutOffOneByteBeyondTheLimit) {
+  ::signal(SIGPIPE, SIG_IGN);  // the feeder learns of the closed end from write's error
+  struct Case {
+    std::size_t size, limit;
+    bool tooLarge;
+  };
+  const Case cases[] = {
+      {0, 10, false},
+      {10, 10, false},
+      {11, 10, true},
+      {9, 10, false},
+      {1 << 20, 1 << 20, false},  // through several growths of the buffer
+      {(1 << 20) + 1, 1 << 20, true},
+      {4 << 20, 300000, true},  // far more than the limit: stops reading early
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size) + " limit " + std::to_string(c.limit));
+    const std::string content = pattern(c.size);
+    Pipe pipe(content);
+    fault::Result<std::string> got = Read(pipe.in, c.limit, 64);
+    if (c.tooLarge) {
+      ASSERT_FALSE(got.ok());
+      EXPECT_TRUE(fault::Carries(got.error(), ErrTooLarge));
+      EXPECT_FALSE(fault::Carries(got.error(), ErrChangedWhileRead));
+    } else {
+      ASSERT_TRUE(got.ok()) << got.error().Text();
+      EXPECT_EQ(*got, content);
+      EXPECT_GE(got->capacity(), got->size() + 64);
+    }
+  }
+}
+
+TEST_F(BoundedFileTest, AFileThatGrowsAfterItsStatus) {
+  struct Case {
+    std::size_t before, after, limit;
+    bool changed;
+  };
+  const Case cases[] = {
+      {10, 11, 10, true},  // within the limit at its status, beyond it when read
+      {0, 1, 0, true},      {10, 5000, 100, true},
+      {10, 50, 100, false},  // grew, but stayed within the limit: all of it is read
+      {0, 100, 100, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("from " + std::to_string(c.before) + " to " + std::to_string(c.after));
+    const std::string path = write("g", pattern(c.before));
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    struct stat status;
+    ASSERT_EQ(::fstat(fd, &status), 0);
+    write("g", pattern(c.after));  // another writer, between the status and the read
+    fault::Result<std::string> got = ReadAfterStatus(fd, status, c.limit, 0);
+    if (c.changed) {
+      ASSERT_FALSE(got.ok());
+      EXPECT_TRUE(fault::Carries(got.error(), ErrChangedWhileRead));
+      EXPECT_EQ(got.error().Text(), "the file grew past the limit while it was being read");
+    } else {
+      ASSERT_TRUE(got.ok()) << got.error().Text();
+      EXPECT_EQ(*got, pattern(c.after));
+    }
+    ::close(fd);
+  }
+}
+
+TEST_F(BoundedFileTest, AnEndlessDeviceIsTooLarge) {
+  fault::Result<std::string> got = Read(std::string("/dev/zero"), 1000);
+  ASSERT_FALSE(got.ok());
+  EXPECT_TRUE(fault::Carries(got.error(), ErrTooLarge));
+}
+
+TEST_F(BoundedFileTest, SystemFailuresComeAsTheyAre) {
+  fault::Result<std::string> directory = Read(dir_.string(), 1000);
+  ASSERT_FALSE(directory.ok());
+  EXPECT_EQ(directory.error().Text(), std::strerror(EISDIR));
+  EXPECT_FALSE(fault::Carries(directory.error(), ErrTooLarge));
+
+  fault::Result<std::string> missing = Read((dir_ / "missing").string(), 1000);
+  ASSERT_FALSE(missing.ok());
+  EXPECT_EQ(missing.error().Text(), std::strerror(ENOENT));
+
+  fault::Result<std::string> closed = Read(-1, 1000);
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.error().Text(), std::strerror(EBADF));
+}
+
+}  // namespace
+}  // namespace rvane::boundedfile

@@ -1,0 +1,48 @@
+#pragma once
+// The forms a damage run can write its manifest in beside the JSON one: a CSV table of every
+// entry, a Gherkin feature of the damage a test can assert on, and a Markdown table for people.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "domain/catalog/catalog.h"
+#include "domain/manifest/defect.h"
+#include "fault/result.h"
+#include "json/write.h"
+
+namespace rvane::manifestexport {
+
+// One export being written, entry by entry, as the run goes. Its first failed write is kept:
+// from then on nothing more is written and every call returns that failure. Every failure is
+// IO and names the export's file.
+class Export {
+ public:
+  virtual ~Export() = default;
+  // Takes the next manifest entry; the form decides whether it appears.
+  virtual fault::Status Add(const manifest::Defect& defect) = 0;
+  // Writes the closing lines and flushes. The file is complete only when this succeeded.
+  virtual fault::Status Finish() = 0;
+};
+
+// The form names in the order help texts and refusals name them: "gherkin", "csv", "markdown".
+std::span<const std::string_view> Forms();
+// The file a form is written to ("expectation-manifest.feature", ...), or the empty text for a
+// form not in the table. Forms are matched exactly: case matters.
+std::string_view FileFor(std::string_view form);
+// Whether the form is one of Forms().
+bool Usable(std::string_view form);
+
+// An export of the form writing to `to`, or null for a form not in the table. `described` is
+// the run's catalog: its longest identifier sets the width of the mutator column. `rows` is the
+// largest row count of any table of the run: its digits set the width of the row column.
+std::unique_ptr<Export> New(std::string_view form, json::Sink& to, const catalog::Catalog& described,
+                            std::int64_t rows);
+
+// The three forms, for callers that know which one they want.
+std::unique_ptr<Export> NewCSV(json::Sink& to);
+std::unique_ptr<Export> NewGherkin(json::Sink& to, const catalog::Catalog& described, std::int64_t rows);
+std::unique_ptr<Export> NewMarkdown(json::Sink& to, const catalog::Catalog& described, std::int64_t rows);
+
+}  // namespace rvane::manifestexport

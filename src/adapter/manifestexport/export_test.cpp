@@ -1,0 +1,122 @@
+#include "adapter/manifestexport/export.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "adapter/manifestexport/fixture.h"
+#include "adapter/manifestexport/table.h"
+
+namespace rvane::manifestexport {
+namespace {
+
+using ::testing::ElementsAre;
+
+TEST(ExportForms, NameTheTableInItsOrderAndMatchExactly) {
+  EXPECT_THAT(Forms(), ElementsAre("gherkin", "csv", "markdown"));
+  struct Case {
+    std::string_view form;
+    std::string_view file;
+  } cases[] = {
+      {"gherkin", "expectation-manifest.feature"},
+      {"csv", "expectation-manifest.csv"},
+      {"markdown", "expectation-manifest.md"},
+      {"xml", ""},
+      {"CSV", ""},
+      {"csv ", ""},
+      {"", ""},
+  };
+  const catalog::Catalog described = fixture::Described();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.form));
+    EXPECT_EQ(FileFor(c.form), c.file);
+    EXPECT_EQ(Usable(c.form), !c.file.empty());
+    json::StringSink sink;
+    EXPECT_EQ(New(c.form, sink, described, 10) != nullptr, !c.file.empty());
+  }
+}
+
+TEST(ExportWidths, FollowTheRowCountAndTheLongestIdentifier) {
+  const catalog::Catalog described = fixture::Described();
+  struct Case {
+    std::int64_t rows;
+    std::size_t want;
+  } cases[] = {{-5, 3}, {0, 3}, {9, 3}, {50, 3}, {999, 3}, {1000, 4}, {123456, 6}, {999999, 6},
+               {INT64_MAX, 19}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
+    EXPECT_EQ(widthsFor(described, c.rows), (Widths{c.want, 5, 27, 11}));
+  }
+  // Identifiers shorter than the header leave the header's width.
+  auto [small, problems] = catalog::New("0.1", "draft", {});
+  EXPECT_EQ(widthsFor(small, 1)[2], 7u);
+}
+
+// Every form keeps the first refusal of its destination: the call that meets it and every later
+// one return the same IO failure naming the file, and nothing more is sent.
+TEST(ManifestExports, KeepTheFirstFailedWrite) {
+  const catalog::Catalog described = fixture::Described();
+  for (const std::string_view form : Forms()) {
+    SCOPED_TRACE(std::string(form));
+    const std::string want = "cannot write " + std::string(FileFor(form)) + ": no space left on device";
+
+    // Small lines wait in the buffer: the refusal comes with the flush of Finish.
+    fixture::Refusing late;
+    auto buffered = New(form, late, described, 10);
+    ASSERT_TRUE(buffered->Add(fixture::Applied(1, "email")).ok());
+    const fault::Status finished = buffered->Finish();
+    ASSERT_FALSE(finished.ok());
+    EXPECT_EQ(fault::KindOf(finished.error()), fault::Kind::IO);
+    EXPECT_EQ(finished.error().Text(), want);
+    EXPECT_EQ(late.asked, 1);
+    const fault::Status again = buffered->Add(fixture::Applied(2, "email"));
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().Text(), want);
+    EXPECT_FALSE(buffered->Finish().ok());
+    EXPECT_EQ(late.asked, 1);
+
+    // A line longer than the buffer goes out at once, so Add itself meets the refusal.
+    fixture::Refusing early;
+    auto direct = New(form, early, described, 10);
+    const fault::Status added = direct->Add(fixture::Applied(1, std::string(5000, 'x')));
+    ASSERT_FALSE(added.ok());
+    EXPECT_EQ(added.error().Text(), want);
+    EXPECT_EQ(early.asked, 1);
+    EXPECT_EQ(direct->Add(fixture::Refused(2, "x")).error().Text(), want);
+    EXPECT_EQ(direct->Finish().error().Text(), want);
+    EXPECT_EQ(early.asked, 1);
+  }
+}
+
+// The destination gets the export in pieces of at most 4096 bytes, not a write per line.
+TEST(ManifestExports, WriteThroughA4096ByteBuffer) {
+  const catalog::Catalog described = fixture::Described();
+  for (const std::string_view form : Forms()) {
+    SCOPED_TRACE(std::string(form));
+    fixture::Recording sink;
+    auto out = New(form, sink, described, 5000);
+    for (int row = 1; row <= 2000; ++row) ASSERT_TRUE(out->Add(fixture::Applied(row, "email")).ok());
+    ASSERT_TRUE(out->Finish().ok());
+    const std::size_t total = sink.Text().size();
+    ASSERT_GT(total, 100000u);
+    EXPECT_LE(sink.writes.size(), total / 3500 + 1);
+    for (const std::string& piece : sink.writes) EXPECT_LE(piece.size(), 4096u);
+  }
+}
+
+// A byte that is not part of well-formed UTF-8 is written as U+FFFD, so each export is UTF-8
+// text as its readers expect, as the JSON manifest is.
+TEST(ManifestExports, WriteBrokenBytesAsTheReplacementCharacter) {
+  const catalog::Catalog described = fixture::Described();
+  for (const std::string_view form : Forms()) {
+    SCOPED_TRACE(std::string(form));
+    json::StringSink sink;
+    auto out = New(form, sink, described, 10);
+    ASSERT_TRUE(out->Add(fixture::Applied(1, "na\xffme\xc3")).ok());
+    ASSERT_TRUE(out->Finish().ok());
+    EXPECT_NE(sink.Text().find("na\xEF\xBF\xBDme\xEF\xBF\xBD"), std::string::npos) << sink.Text();
+    EXPECT_EQ(sink.Text().find('\xff'), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace rvane::manifestexport

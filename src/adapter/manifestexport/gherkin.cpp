@@ -1,0 +1,117 @@
+// The Gherkin form: a feature file whose one scenario outline has an example row per applied
+// defect a test can assert on without knowing the application, so a test suite can run every
+// row as a scenario. Damage expecting a warning is left out and counted at the end.
+
+#include <string>
+
+#include "adapter/manifestexport/buffered.h"
+#include "adapter/manifestexport/export.h"
+#include "adapter/manifestexport/table.h"
+
+namespace rvane::manifestexport {
+
+namespace {
+
+constexpr std::string_view kFile = "expectation-manifest.feature";
+
+// The four comment lines, then the smallest frame a Gherkin parser takes an Examples table in:
+// a feature and a scenario outline whose steps name every column, so each row expands into a
+// scenario. The table stands inside it, indented as feature files are.
+constexpr std::string_view kOpening =
+    "# Expectation manifest, Gherkin form. One row per defect that was applied.\n"
+    "# Damage that was ordered and not applied is not here, because there is nothing\n"
+    "# in the dataset for a test to send. The canonical manifest beside this file\n"
+    "# carries those entries with the reason for each.\n"
+    "Feature: Expectation manifest\n"
+    "\n"
+    "  Scenario Outline: The application reacts to a damaged value as the manifest expects\n"
+    "    Given row <row> of field <field> was damaged by <mutator>\n"
+    "    Then the application's reaction is <expectation>\n"
+    "\n"
+    "    Examples:\n";
+
+constexpr std::string_view kIndent = "      ";
+
+class Gherkin final : public Export {
+ public:
+  Gherkin(json::Sink& to, const Widths& widths) : to_(to), widths_(widths) {
+    line_.assign(kOpening);
+    line_.append(kIndent).push_back('|');
+    const std::string_view header[] = {"row", "field", "mutator", "expectation"};
+    for (std::size_t i = 0; i < 4; ++i) appendCell(line_, header[i], widths_[i], Escaping::None);
+    line_.push_back('\n');
+    to_.Put(line_);
+  }
+
+  fault::Status Add(const manifest::Defect& defect) override {
+    if (!held()) return error_;
+    if (!defect.Applied) {
+      ++skipped_;
+      return error_;
+    }
+    if (defect.Expectation == "warning") {
+      ++unassertable_;
+      return error_;
+    }
+    line_.assign(kIndent).push_back('|');
+    digits_.clear();
+    appendDecimal(digits_, defect.Location.Row);
+    appendCell(line_, digits_, widths_[0], Escaping::None);
+    appendCell(line_, defect.Location.Field, widths_[1], Escaping::Gherkin);
+    appendCell(line_, defect.Mutator, widths_[2], Escaping::Gherkin);
+    appendCell(line_, defect.Expectation, widths_[3], Escaping::Gherkin);
+    line_.push_back('\n');
+    to_.Put(line_);
+    ++written_;
+    held();
+    return error_;
+  }
+
+  fault::Status Finish() override {
+    if (!held()) return error_;
+    line_.clear();
+    if (written_ == 0) line_.append("# No damage was applied in this run, so this table has no rows.\n");
+    line_.append("# ");
+    appendDecimal(line_, written_);
+    line_.append(" applied, ");
+    appendDecimal(line_, skipped_);
+    line_.append(" ordered and not applied.\n");
+    if (unassertable_ > 0) {
+      line_.append("# ");
+      appendDecimal(line_, unassertable_);
+      line_.append(
+          " more were applied and are not here, because they expect the application to take the value and say "
+          "something about it, which is knowledge about one application rather than about the data. The canonical "
+          "manifest carries them.\n");
+    }
+    to_.Put(line_);
+    to_.Flush();
+    held();
+    return error_;
+  }
+
+ private:
+  bool held() {
+    if (error_.ok() && !to_.State().ok()) {
+      error_ = fault::Error::Wrap(fault::Kind::IO, to_.State().error(), "cannot write " + std::string(kFile));
+    }
+    return error_.ok();
+  }
+
+  Buffered to_;
+  Widths widths_;
+  fault::Status error_;
+  std::int64_t written_ = 0;
+  std::int64_t skipped_ = 0;
+  std::int64_t unassertable_ = 0;
+  std::string line_;
+  std::string digits_;
+};
+
+}  // namespace
+
+std::unique_ptr<Export> NewGherkin(json::Sink& to, const catalog::Catalog& described, std::int64_t rows) {
+  return std::make_unique<Gherkin>(to, widthsFor(described, rows));
+}
+
+}  // namespace rvane::manifestexport

@@ -1,0 +1,95 @@
+// The Markdown form: a table of every applied defect for people reading a run's results, safe
+// to render however hostile the field names: no cell can add a column or inject markup.
+
+#include <string>
+
+#include "adapter/manifestexport/buffered.h"
+#include "adapter/manifestexport/export.h"
+#include "adapter/manifestexport/table.h"
+
+namespace rvane::manifestexport {
+
+namespace {
+
+constexpr std::string_view kFile = "expectation-manifest.md";
+
+class Markdown final : public Export {
+ public:
+  Markdown(json::Sink& to, const Widths& widths) : to_(to), widths_(widths) {
+    line_.assign("Expectation manifest. One row per defect that was applied.\n\n|");
+    const std::string_view header[] = {"row", "field", "mutator", "expectation"};
+    for (std::size_t i = 0; i < 4; ++i) appendCell(line_, header[i], widths_[i], Escaping::None);
+    line_.append("\n|");
+    for (std::size_t i = 0; i < 4; ++i) {
+      const std::size_t width = widths_[i] < 3 ? 3 : widths_[i];
+      appendCell(line_, std::string(width, '-'), widths_[i], Escaping::None);
+    }
+    line_.push_back('\n');
+    to_.Put(line_);
+  }
+
+  fault::Status Add(const manifest::Defect& defect) override {
+    if (!held()) return error_;
+    if (!defect.Applied) {
+      ++skipped_;
+      return error_;
+    }
+    line_.assign("|");
+    digits_.clear();
+    appendDecimal(digits_, defect.Location.Row);
+    appendCell(line_, digits_, widths_[0], Escaping::None);
+    appendCell(line_, defect.Location.Field, widths_[1], Escaping::Markdown);
+    appendCell(line_, defect.Mutator, widths_[2], Escaping::Markdown);
+    appendCell(line_, defect.Expectation, widths_[3], Escaping::Markdown);
+    line_.push_back('\n');
+    to_.Put(line_);
+    ++written_;
+    held();
+    return error_;
+  }
+
+  fault::Status Finish() override {
+    if (!held()) return error_;
+    line_.assign("\n");
+    if (written_ > 0) {
+      appendDecimal(line_, written_);
+      line_.append(" applied, ");
+      appendDecimal(line_, skipped_);
+      line_.append(" ordered and not applied. The canonical manifest beside this file carries the reason for each.\n");
+    } else {
+      line_.append("No damage was applied in this run, so this table has no rows.\n");
+      appendDecimal(line_, skipped_);
+      line_.append(
+          " were ordered and none of them happened. The canonical manifest beside this file carries the reason for "
+          "each.\n");
+    }
+    to_.Put(line_);
+    to_.Flush();
+    held();
+    return error_;
+  }
+
+ private:
+  bool held() {
+    if (error_.ok() && !to_.State().ok()) {
+      error_ = fault::Error::Wrap(fault::Kind::IO, to_.State().error(), "cannot write " + std::string(kFile));
+    }
+    return error_.ok();
+  }
+
+  Buffered to_;
+  Widths widths_;
+  fault::Status error_;
+  std::int64_t written_ = 0;
+  std::int64_t skipped_ = 0;
+  std::string line_;
+  std::string digits_;
+};
+
+}  // namespace
+
+std::unique_ptr<Export> NewMarkdown(json::Sink& to, const catalog::Catalog& described, std::int64_t rows) {
+  return std::make_unique<Markdown>(to, widthsFor(described, rows));
+}
+
+}  // namespace rvane::manifestexport

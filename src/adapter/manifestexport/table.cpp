@@ -1,0 +1,91 @@
+#include "adapter/manifestexport/table.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "fault/utf8.h"
+
+namespace rvane::manifestexport {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+
+// The escape of an ASCII byte in the form, or empty when it goes out as it is.
+std::string_view escapeOf(unsigned char byte, Escaping escaping) {
+  switch (byte) {
+    case '\\': return "\\\\";
+    case '|': return "\\|";
+    case '\n': return "\\n";
+    case '\r': return "\\r";
+    default: break;
+  }
+  if (escaping != Escaping::Markdown) return {};
+  switch (byte) {
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case '`': return "\\`";
+    case '[': return "\\[";
+    case ']': return "\\]";
+    default: return {};
+  }
+}
+
+}  // namespace
+
+Widths widthsFor(const catalog::Catalog& described, std::int64_t rows) {
+  std::size_t digits = 1;
+  for (std::int64_t left = rows; left >= 10; left /= 10) ++digits;
+  std::size_t longest = 7;
+  for (const catalog::ID& id : described.IDs()) longest = std::max(longest, fault::CountRunes(id));
+  return {std::max<std::size_t>(3, digits), 5, longest, 11};
+}
+
+void appendEscaped(std::string& out, std::string_view text, Escaping escaping) {
+  std::size_t plainFrom = 0;
+  std::size_t at = 0;
+  const auto plainUpTo = [&](std::size_t end) {
+    if (end > plainFrom) out.append(text.substr(plainFrom, end - plainFrom));
+  };
+  while (at < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x80) {
+      const fault::Decoded d = fault::DecodeAt(text, at);
+      if (d.rune != fault::kInvalidRune) {
+        at += d.width;
+        continue;
+      }
+      plainUpTo(at);
+      out.append(kReplacement);
+      plainFrom = ++at;
+      continue;
+    }
+    const std::string_view escape = escaping == Escaping::None ? std::string_view() : escapeOf(byte, escaping);
+    if (escape.empty()) {
+      ++at;
+      continue;
+    }
+    plainUpTo(at);
+    out.append(escape);
+    plainFrom = ++at;
+  }
+  plainUpTo(at);
+}
+
+void appendCell(std::string& line, std::string_view text, std::size_t width, Escaping escaping) {
+  line.push_back(' ');
+  const std::size_t from = line.size();
+  appendEscaped(line, text, escaping);
+  const std::size_t length = fault::CountRunes(std::string_view(line).substr(from));
+  if (length < width) line.append(width - length, ' ');
+  line.append(" |");
+}
+
+void appendDecimal(std::string& out, std::int64_t number) {
+  char digits[24];
+  const auto done = std::to_chars(digits, digits + sizeof digits, number);
+  out.append(digits, done.ptr);
+}
+
+}  // namespace rvane::manifestexport

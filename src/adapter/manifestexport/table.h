@@ -1,0 +1,51 @@
+#pragma once
+// The table layout the Gherkin and Markdown exports share: four padded columns between bars,
+// and the cell escaping each form needs so that no text can break a row or inject markup.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "domain/catalog/catalog.h"
+
+namespace rvane::manifestexport {
+
+// The widths of the columns row, field, mutator and expectation, in characters.
+using Widths = std::array<std::size_t, 4>;
+
+// row: the digits of `rows` (a count of 0 or below counts as one digit), at least 3; field: 5,
+// the header's width; mutator: the longest identifier of the catalog, at least 7; expectation:
+// 11, which "acceptance", "rejection" and "warning" all fit in.
+Widths widthsFor(const catalog::Catalog& described, std::int64_t rows);
+
+// How the text of a cell is made safe for its form.
+enum class Escaping {
+  // As it is: the header, the rule line and row numbers, which this code writes itself.
+  None,
+  // Gherkin table cells: a backslash becomes "\\", a bar "\|", a line feed "\n" and a
+  // carriage return "\r", all in one pass. A Gherkin parser reads the first three back as the
+  // character; "\r" stays visible as those two characters.
+  Gherkin,
+  // Markdown table cells, for a renderer that also takes inline HTML: the Gherkin escapes,
+  // then "<", ">" and "&" as the entities "&lt;", "&gt;" and "&amp;" (no tag, comment, autolink
+  // or character reference can form), and a backslash before "`", "[" and "]" (no code span can
+  // show the escapes raw, no link or image can form). A line break stays out of the cell as the
+  // visible "\n" or "\r", never as markup such as <br>.
+  Markdown,
+};
+
+// Appends one cell of a table line: a space, the text escaped, spaces up to the column's width
+// (none when the escaped text is as long or longer; characters are code points) and " |". A
+// table line is "|", its four cells and a line break.
+void appendCell(std::string& line, std::string_view text, std::size_t width, Escaping escaping);
+
+// Appends the cell text escaped, with every byte that is not part of well-formed UTF-8 written
+// as U+FFFD so that the file is UTF-8 whatever the text held.
+void appendEscaped(std::string& out, std::string_view text, Escaping escaping);
+
+// Appends a whole number in decimal.
+void appendDecimal(std::string& out, std::int64_t number);
+
+}  // namespace rvane::manifestexport

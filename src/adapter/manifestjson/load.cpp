@@ -1,0 +1,350 @@
+#include "adapter/manifestjson/load.h"
+
+#include <array>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "adapter/boundedfile/boundedfile.h"
+#include "adapter/manifestjson/writer.h"
+#include "domain/manifest/text.h"
+#include "fault/prose.h"
+#include "json/read.h"
+#include "version/version.h"
+
+namespace rvane::manifestjson {
+
+namespace {
+
+using json::Members;
+using json::Path;
+using json::Unknown;
+using json::Value;
+
+// The members this build reads, per object. Members it writes and does not read back
+// ("profile", "defects_requested", "defects_applied") are left out, so they are passed over
+// like any member it does not know.
+enum { kSpecVersion, kDefects, kRun };
+constexpr std::array<std::string_view, 3> kTopNames{"spec_version", "defects", "run"};
+
+enum { kID, kLocation, kMutator, kLayer, kApplied, kValueBefore, kValueAfter, kExpectation, kConfidence, kRationale,
+       kFailureReason, kFailureKind };
+constexpr std::array<std::string_view, 12> kEntryNames{
+    "id",         "location",    "mutator",   "layer",          "applied",     "value_before",
+    "value_after", "expectation", "confidence", "rationale", "failure_reason", "failure_kind"};
+
+enum { kEntity, kRow, kField, kPath, kByteOffset, kRelated };
+constexpr std::array<std::string_view, 6> kLocationNames{"entity", "row", "field", "path", "byte_offset", "related"};
+
+enum { kGeneratedAt, kSeed, kLocale, kCatalogVersion, kRecipe, kPolicy, kTag, kSource, kSchemaInference, kRowsTotal,
+       kEntities, kRowsMutated };
+constexpr std::array<std::string_view, 12> kRunNames{
+    "generated_at", "seed",   "locale",           "catalog_version", "recipe",   "policy",
+    "tag",          "source", "schema_inference", "rows_total",      "entities", "rows_mutated"};
+
+enum { kEntityName, kEntityRows };
+constexpr std::array<std::string_view, 2> kEntityNames{"entity", "rows_total"};
+
+enum { kMethod, kColumns, kRelations, kNotInferred, kColumnsTotal };
+constexpr std::array<std::string_view, 5> kInferenceNames{"method", "columns", "relations", "not_inferred",
+                                                          "columns_total"};
+
+enum { kColumnField, kColumnType, kColumnScheme, kColumnBasis };
+constexpr std::array<std::string_view, 4> kColumnNames{"field", "type", "numbering_scheme", "basis"};
+
+enum { kRelationField, kRelationWith, kRelationKind, kRelationBasis };
+constexpr std::array<std::string_view, 4> kRelationNames{"field", "with", "kind", "basis"};
+
+constexpr std::array<std::string_view, 1> kRecordNames{"rows"};
+constexpr std::array<std::string_view, 1> kRowNames{"verdict"};
+
+// An entry's location stands four levels into the document (the document, its entry list, the
+// entry, the location), and each level of related locations adds two.
+constexpr std::size_t kLocationLevel = 4;
+
+constexpr std::size_t kMiB = 1024 * 1024;
+
+// What the document says, as the model's records.
+struct decoded {
+  std::string specVersion;
+  std::vector<manifest::Defect> defects;
+  manifest::Run run;
+};
+
+// Decodes each element of the list member `name` with decode(value, path, out).
+template <typename T, typename Decode>
+fault::Status eachOf(const Members& members, std::size_t name, std::vector<T>& out, Decode decode) {
+  const std::optional<Value> given = members.Get(name);
+  if (!given) return fault::Ok();
+  const Path at = members.At(name);
+  fault::Result<json::List> list = given->AsList(at);
+  if (!list.ok()) return std::move(list).error();
+  out.reserve(list->size());
+  std::size_t index = 0;
+  for (const Value element : *list) {
+    const Path elementAt = at.Index(index++);
+    T item{};
+    if (fault::Status read = decode(element, elementAt, item); !read.ok()) return read;
+    out.push_back(std::move(item));
+  }
+  return fault::Ok();
+}
+
+// Reads the texts of several members in turn, stopping at the first wrong type.
+fault::Status texts(const Members& members, std::initializer_list<std::pair<std::size_t, std::string*>> wanted) {
+  for (const auto& [name, out] : wanted) {
+    if (fault::Status read = members.Text(name, *out); !read.ok()) return read;
+  }
+  return fault::Ok();
+}
+
+// Related locations are read by recursion, bounded by the nesting the JSON reader allows, so no
+// document can take the stack deeper than that whatever the layer below lets through.
+fault::Status decodeLocation(const Value& value, const Path& at, manifest::Location& out, std::size_t level) {
+  if (level > json::kMaxDepth) {
+    return fault::Error::New(fault::Kind::Config, "the related locations of an entry nest deeper than the " +
+                                                      std::to_string(json::kMaxDepth) +
+                                                      " levels a manifest document may have");
+  }
+  fault::Result<Members> members = Members::Of(value, kLocationNames, Unknown::Ignore, at);
+  if (!members.ok()) return std::move(members).error();
+  const Members& m = *members;
+  if (fault::Status read = texts(m, {{kEntity, &out.Entity}, {kField, &out.Field}, {kPath, &out.Path}}); !read.ok()) {
+    return read;
+  }
+  if (fault::Status read = m.Int(kRow, out.Row); !read.ok()) return read;
+  if (m.Has(kByteOffset)) {
+    if (fault::Status read = m.Int(kByteOffset, out.ByteOffset); !read.ok()) return read;
+    out.HasByteOffset = true;
+  }
+  return eachOf(m, kRelated, out.Related, [level](const Value& v, const Path& p, manifest::Location& related) {
+    return decodeLocation(v, p, related, level + 2);
+  });
+}
+
+fault::Status decodeDefect(const Value& value, const Path& at, manifest::Defect& out) {
+  fault::Result<Members> members = Members::Of(value, kEntryNames, Unknown::Ignore, at);
+  if (!members.ok()) return std::move(members).error();
+  const Members& m = *members;
+  std::string failureKind;
+  if (fault::Status read = texts(m, {{kID, &out.ID},
+                                     {kMutator, &out.Mutator},
+                                     {kLayer, &out.Layer},
+                                     {kExpectation, &out.Expectation},
+                                     {kConfidence, &out.Confidence},
+                                     {kRationale, &out.Rationale},
+                                     {kFailureReason, &out.FailureReason},
+                                     {kFailureKind, &failureKind}});
+      !read.ok()) {
+    return read;
+  }
+  out.FailureKind = manifest::FailureKind(std::move(failureKind));
+  if (fault::Status read = m.Bool(kApplied, out.Applied); !read.ok()) return read;
+  // A value that is given sets its flag even when it is empty: an emptied value is a value.
+  if (m.Has(kValueBefore)) {
+    if (fault::Status read = m.Text(kValueBefore, out.ValueBefore); !read.ok()) return read;
+    out.HasValueBefore = true;
+  }
+  if (m.Has(kValueAfter)) {
+    if (fault::Status read = m.Text(kValueAfter, out.ValueAfter); !read.ok()) return read;
+    out.HasValueAfter = true;
+  }
+  if (const std::optional<Value> location = m.Get(kLocation)) {
+    const Path locationAt = m.At(kLocation);
+    return decodeLocation(*location, locationAt, out.Location, kLocationLevel);
+  }
+  return fault::Ok();
+}
+
+fault::Status decodeInference(const Value& value, const Path& at, manifest::Inference& out) {
+  fault::Result<Members> members = Members::Of(value, kInferenceNames, Unknown::Ignore, at);
+  if (!members.ok()) return std::move(members).error();
+  const Members& m = *members;
+  if (fault::Status read = m.Text(kMethod, out.Method); !read.ok()) return read;
+  if (fault::Status read = m.Int(kColumnsTotal, out.ColumnsTotal); !read.ok()) return read;
+  if (fault::Status read =
+          eachOf(m, kColumns, out.Columns,
+                 [](const Value& v, const Path& p, manifest::InferredColumn& column) -> fault::Status {
+                   fault::Result<Members> c = Members::Of(v, kColumnNames, Unknown::Ignore, p);
+                   if (!c.ok()) return std::move(c).error();
+                   return texts(*c, {{kColumnField, &column.Field},
+                                     {kColumnType, &column.Type},
+                                     {kColumnScheme, &column.Scheme},
+                                     {kColumnBasis, &column.Basis}});
+                 });
+      !read.ok()) {
+    return read;
+  }
+  if (fault::Status read =
+          eachOf(m, kRelations, out.Relations,
+                 [](const Value& v, const Path& p, manifest::InferredRelation& relation) -> fault::Status {
+                   fault::Result<Members> r = Members::Of(v, kRelationNames, Unknown::Ignore, p);
+                   if (!r.ok()) return std::move(r).error();
+                   return texts(*r, {{kRelationField, &relation.Field},
+                                     {kRelationWith, &relation.With},
+                                     {kRelationKind, &relation.Kind},
+                                     {kRelationBasis, &relation.Basis}});
+                 });
+      !read.ok()) {
+    return read;
+  }
+  return eachOf(m, kNotInferred, out.NotInferred,
+                [](const Value& v, const Path& p, std::string& sentence) -> fault::Status {
+                  fault::Result<std::string_view> text = v.Text(p);
+                  if (!text.ok()) return std::move(text).error();
+                  sentence.assign(*text);
+                  return fault::Ok();
+                });
+}
+
+fault::Status decodeRun(const Value& value, const Path& at, manifest::Run& out) {
+  fault::Result<Members> members = Members::Of(value, kRunNames, Unknown::Ignore, at);
+  if (!members.ok()) return std::move(members).error();
+  const Members& m = *members;
+  if (fault::Status read = texts(m, {{kGeneratedAt, &out.GeneratedAt},
+                                     {kSeed, &out.Seed},
+                                     {kLocale, &out.Locale},
+                                     {kCatalogVersion, &out.CatalogVersion},
+                                     {kRecipe, &out.Recipe},
+                                     {kPolicy, &out.Policy},
+                                     {kTag, &out.Tag},
+                                     {kSource, &out.Source}});
+      !read.ok()) {
+    return read;
+  }
+  if (fault::Status read = m.Int(kRowsTotal, out.RowsTotal); !read.ok()) return read;
+  if (fault::Status read = m.Int(kRowsMutated, out.RowsMutated); !read.ok()) return read;
+  if (fault::Status read = eachOf(m, kEntities, out.Entities,
+                                  [](const Value& v, const Path& p, manifest::Entity& entity) -> fault::Status {
+                                    fault::Result<Members> e = Members::Of(v, kEntityNames, Unknown::Ignore, p);
+                                    if (!e.ok()) return std::move(e).error();
+                                    if (fault::Status name = e->Text(kEntityName, entity.Name); !name.ok()) return name;
+                                    return e->Int(kEntityRows, entity.Rows);
+                                  });
+      !read.ok()) {
+    return read;
+  }
+  if (const std::optional<Value> inference = m.Get(kSchemaInference)) {
+    const Path inferenceAt = m.At(kSchemaInference);
+    out.Inference.emplace();
+    return decodeInference(*inference, inferenceAt, *out.Inference);
+  }
+  return fault::Ok();
+}
+
+fault::Result<decoded> decode(const Value& root) {
+  const Path document;
+  fault::Result<Members> members = Members::Of(root, kTopNames, Unknown::Ignore, document);
+  if (!members.ok()) return std::move(members).error();
+  const Members& m = *members;
+  decoded out;
+  if (fault::Status read = m.Text(kSpecVersion, out.specVersion); !read.ok()) return std::move(read).error();
+  if (fault::Status read = eachOf(m, kDefects, out.defects, decodeDefect); !read.ok()) return std::move(read).error();
+  if (const std::optional<Value> run = m.Get(kRun)) {
+    const Path runAt = m.At(kRun);
+    if (fault::Status read = decodeRun(*run, runAt, out.run); !read.ok()) return std::move(read).error();
+  }
+  return out;
+}
+
+// Whether the document reads as a response record: an object whose "rows" are objects each with
+// a text "verdict", at least one of them not blank. Anything that does not decode so is not one.
+bool responseRecord(const Value& root) {
+  const Path document;
+  fault::Result<Members> record = Members::Of(root, kRecordNames, Unknown::Ignore, document);
+  if (!record.ok()) return false;
+  const std::optional<Value> rows = record->Get(0);
+  if (!rows) return false;
+  const Path rowsAt = record->At(0);
+  fault::Result<json::List> list = rows->AsList(rowsAt);
+  if (!list.ok()) return false;
+  bool judged = false;
+  std::size_t index = 0;
+  for (const Value row : *list) {
+    const Path rowAt = rowsAt.Index(index++);
+    fault::Result<Members> members = Members::Of(row, kRowNames, Unknown::Ignore, rowAt);
+    if (!members.ok()) return false;
+    std::string_view verdict;
+    if (!members->Text(0, verdict).ok()) return false;
+    judged = judged || !manifest::Blank(verdict);
+  }
+  return judged;
+}
+
+std::string megabytes() { return std::to_string(MaxSize / kMiB); }
+
+}  // namespace
+
+fault::Result<manifest::Manifest> Load(const std::string& path) {
+  using fault::Error;
+  using fault::Kind;
+
+  fault::Result<std::string> text = boundedfile::Read(path, MaxSize, json::kPadding);
+  if (!text.ok()) {
+    const Error& cause = text.error();
+    if (fault::Carries(cause, boundedfile::ErrTooLarge)) {
+      return Error::New(Kind::Data, path + " is larger than " + megabytes() +
+                                        " MB, which is as much of a manifest as this build " + "reads back at once")
+          .DoInstead("compare against a manifest from a run over fewer columns, because a manifest describes every "
+                     "column of the dataset it came from");
+    }
+    if (fault::Carries(cause, boundedfile::ErrChangedWhileRead)) {
+      return Error::New(Kind::Data, path + " grew past " + megabytes() +
+                                        " MB while it was being read, so something else is " + "writing it")
+          .DoInstead("compare against a manifest that a run has finished writing");
+    }
+    return Error::Wrap(Kind::IO, cause, "cannot read the manifest " + path);
+  }
+
+  const auto notManifest = [&path](Error cause) {
+    return Error::Wrap(Kind::Config, std::move(cause),
+                       path + " is not a manifest this build can read. It has to be the JSON manifest a run wrote, " +
+                           "rather than one of the forms exported beside it");
+  };
+  fault::Result<json::Document> parsed = json::Document::Parse(std::move(text).value());
+  if (!parsed.ok()) return notManifest(std::move(parsed).error());
+  const Value root = parsed->Root();
+  fault::Result<decoded> read = decode(root);
+  if (!read.ok()) return notManifest(std::move(read).error());
+  decoded& doc = *read;
+
+  if (doc.defects.empty()) {
+    if (doc.specVersion.empty()) {
+      return Error::New(Kind::Config,
+                        path + " carries neither a spec version nor a single entry, so it is not a manifest");
+    }
+    if (responseRecord(root)) {
+      return Error::New(Kind::Config,
+                        path + " is an application response record rather than a manifest. It says what an " +
+                            "application did with the rows it was given, so open it with the response button " +
+                            "beside a manifest that is already open, or pass it to verify as the response");
+    }
+  }
+
+  const std::string_view speaks = version::Current().Manifest;
+  const version::Reading reading = version::Compatibility(speaks, doc.specVersion);
+  const bool listsNoEntity = doc.run.Entities.empty();
+  const std::string claimed = doc.specVersion;
+  auto [made, problems] = manifest::New(std::move(doc.specVersion), std::move(doc.run), std::move(doc.defects));
+  if (listsNoEntity && (reading == version::Reading::AsWritten || reading == version::Reading::Later)) {
+    problems.emplace_back(
+        "the envelope lists no entity, and from version 0.2 a manifest lists every entity of its dataset with the "
+        "rows each one had");
+  }
+  if (!problems.empty()) {
+    return Error::New(Kind::Config,
+                      path + " is a manifest this build would not have written: " + fault::Sentences(problems));
+  }
+  if (reading == version::Reading::Unreadable) {
+    return Error::New(Kind::Config, path + " is written to version " + fault::Shorten(claimed) +
+                                        " of the manifest format, and this build speaks " + std::string(speaks) +
+                                        ". A different major version is one where what a field means has " +
+                                        "changed, so reading it here would be guesswork")
+        .DoInstead("use a build that speaks that version, or produce the manifest again with this one");
+  }
+  return std::move(made);
+}
+
+}  // namespace rvane::manifestjson

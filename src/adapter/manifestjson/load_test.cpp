@@ -1,0 +1,278 @@
+#include "adapter/manifestjson/load.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "adapter/manifestjson/fixture.h"
+#include "adapter/manifestjson/writer.h"
+
+namespace rvane::manifestjson {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ManifestLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(::testing::TempDir()) /
+           ("manifestjson-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string file(const std::string& name, std::string_view content) const {
+    const fs::path at = dir_ / name;
+    std::ofstream(at, std::ios::binary) << content;
+    return at.string();
+  }
+
+  fs::path dir_;
+};
+
+// A sound manifest of one entry, in the version given, with or without its list of entities.
+std::string manifestText(std::string_view version, bool entities = true, std::string_view rationale = "Empties it.") {
+  std::string text = "{\"spec_version\":\"" + std::string(version) +
+                     "\",\"defects\":[{\"id\":\"customer-1\",\"location\":{\"entity\":\"customer\",\"row\":1,"
+                     "\"field\":\"email\"},\"mutator\":\"L2.string.empty\",\"layer\":\"L2\",\"applied\":true,"
+                     "\"value_after\":\"\",\"expectation\":\"rejection\",\"confidence\":\"hard\",\"rationale\":\"" +
+                     std::string(rationale) +
+                     "\"}],\"run\":{\"generated_at\":\"2024-05-01T10:00:00Z\",\"seed\":\"1\",\"locale\":\"en-US\","
+                     "\"catalog_version\":\"0.1\",\"rows_total\":1,";
+  if (entities) text += "\"entities\":[{\"entity\":\"customer\",\"rows_total\":1}],";
+  text += "\"rows_mutated\":1}}";
+  return text;
+}
+
+const std::string kNotManifest =
+    " is not a manifest this build can read. It has to be the JSON manifest a run wrote, rather than one of the "
+    "forms exported beside it: ";
+const std::string kWouldNot = " is a manifest this build would not have written: ";
+const std::string kEntityRule =
+    "the envelope lists no entity, and from version 0.2 a manifest lists every entity of its dataset with the rows "
+    "each one had";
+
+// Every way a document can be taken or refused, by its content alone. A want ending in "..."
+// is the start of the failure's text; otherwise the whole text.
+TEST_F(ManifestLoad, TellsAManifestFromEverythingElse) {
+  struct Case {
+    const char* name;
+    std::string content;
+    fault::Kind kind;  // Unknown: read
+    std::string want;  // after the path
+    std::string hint = "";
+  } cases[] = {
+      {"sound", manifestText("0.2"), fault::Kind::Unknown, ""},
+      {"export csv",
+       "row,field,mutator,layer,expectation,confidence,applied,failure_kind,failure_reason\n"
+       "1,email,L2.string.empty,L2,rejection,hard,yes,,\n",
+       fault::Kind::Config, kNotManifest + "not valid JSON at line 1, column 1..."},
+      {"response record",
+       R"({"spec_version":"0.2","rows":[{"entity":"customer","row":1,"verdict":"refused"}]})", fault::Kind::Config,
+       " is an application response record rather than a manifest. It says what an application did with the rows it "
+       "was given, so open it with the response button beside a manifest that is already open, or pass it to verify "
+       "as the response"},
+      {"response record with blank verdicts is judged as a manifest",
+       R"({"spec_version":"0.2","rows":[{"verdict":" "}]})", fault::Kind::Config,
+       kWouldNot + "the envelope has no catalog_version, so nothing says which catalog these identifiers came from..."},
+      {"empty object", "{}", fault::Kind::Config,
+       " carries neither a spec version nor a single entry, so it is not a manifest"},
+      {"null entries and no version", R"({"defects":null,"rows":[{"verdict":"refused"}]})", fault::Kind::Config,
+       " carries neither a spec version nor a single entry, so it is not a manifest"},
+      {"0.1 without entities", manifestText("0.1", false), fault::Kind::Unknown, ""},
+      {"0.2 without entities", manifestText("0.2", false), fault::Kind::Config, kWouldNot + kEntityRule},
+      {"a later minor version without entities", manifestText("0.3", false), fault::Kind::Config,
+       kWouldNot + kEntityRule},
+      {"a later minor version", manifestText("0.7.1"), fault::Kind::Unknown, ""},
+      {"another major version", manifestText("1.0"), fault::Kind::Config,
+       " is written to version 1.0 of the manifest format, and this build speaks 0.2. A different major version is "
+       "one where what a field means has changed, so reading it here would be guesswork",
+       "use a build that speaks that version, or produce the manifest again with this one"},
+      {"another major version that breaks the rules too", manifestText("1.0", true, " "), fault::Kind::Config,
+       kWouldNot +
+           "customer-1: no rationale, and the entry exists to be read by somebody who was not here"},
+      {"no version text at all", manifestText("v2"), fault::Kind::Config,
+       " is written to version v2 of the manifest format, and this build speaks 0.2...",
+       "use a build that speaks that version, or produce the manifest again with this one"},
+      {"a version text too long to quote", manifestText(std::string(300, '9')), fault::Kind::Config,
+       " is written to version " + std::string(200, '9') + "... (shortened) of the manifest format...",
+       "use a build that speaks that version, or produce the manifest again with this one"},
+      {"entries and no version", manifestText(""), fault::Kind::Config,
+       kWouldNot + "the manifest carries no format version, so nobody can tell how to read it"},
+      {"a version and no entry", R"({"spec_version":"0.2","defects":[],"run":{"generated_at":"t","seed":"1",)"
+                                 R"("locale":"en-US","catalog_version":"0.1","rows_total":2,"entities":)"
+                                 R"([{"entity":"a","rows_total":2}],"rows_mutated":0}})",
+       fault::Kind::Unknown, ""},
+      {"a value of the wrong type",
+       R"({"spec_version":"0.2","defects":[{"id":"x","applied":"yes"}]})", fault::Kind::Config,
+       kNotManifest + "defects[0].applied is text where true or false is due"},
+      {"a location that is not an object", R"({"spec_version":"0.2","defects":[{"id":"x","location":[]}]})",
+       fault::Kind::Config, kNotManifest + "defects[0].location is a list where an object is due"},
+      {"a fractional row", R"({"spec_version":"0.2","defects":[{"id":"x","location":{"row":1.5}}]})",
+       fault::Kind::Config, kNotManifest + "defects[0].location.row..."},
+      {"a second document", manifestText("0.2") + "{}", fault::Kind::Config,
+       kNotManifest + "there is more than one document in the file"},
+      {"a list at the top", "[]", fault::Kind::Config, kNotManifest + "the document is a list where an object is due"},
+      {"an empty file", "", fault::Kind::Config, kNotManifest + "..."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = file("case" + std::to_string(++n) + ".json", c.content);
+    const fault::Result<manifest::Manifest> got = Load(path);
+    if (c.kind == fault::Kind::Unknown) {
+      EXPECT_TRUE(got.ok()) << got.error().Text();
+      continue;
+    }
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(fault::KindOf(got.error()), c.kind);
+    const std::string text = got.error().Text();
+    if (c.want.ends_with("...")) {
+      EXPECT_THAT(text, ::testing::StartsWith(path + c.want.substr(0, c.want.size() - 3)));
+    } else {
+      EXPECT_EQ(text, path + c.want);
+    }
+    EXPECT_EQ(fault::InsteadOf(got.error()), c.hint);
+  }
+}
+
+// Member names in any letter case are the same members, and what this build does not know,
+// "profile" and the counts of the envelope among it, is passed over whatever it holds.
+TEST_F(ManifestLoad, ReadsMembersInAnyCaseAndPassesOverTheUnknown) {
+  const std::string path = file("mixed.json", R"({
+    "SPEC_VERSION": "0.2", "Comment": {"any": ["thing"]},
+    "Defects": [{"ID": "customer-1", "Location": {"Entity": "customer", "ROW": 1, "Field": "email", "Byte_Offset": 0},
+                 "Mutator": "L2.string.empty", "Layer": "L2", "Applied": true, "Value_Before": "", "VALUE_AFTER": "",
+                 "Expectation": "rejection", "Confidence": "hard", "Rationale": "Empties it.",
+                 "Profile": "not an object", "unknown": null}],
+    "Run": {"Generated_At": "2024-05-01T10:00:00Z", "Seed": "1", "Locale": "en-US", "Catalog_Version": "0.1",
+            "Rows_Total": 1, "Entities": [{"Entity": "customer", "Rows_Total": 1}], "Rows_Mutated": 1,
+            "Defects_Requested": "many", "defects_applied": {}}
+  })");
+  const fault::Result<manifest::Manifest> got = Load(path);
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  EXPECT_EQ(got->SpecVersion(), "0.2");
+  ASSERT_EQ(got->Defects().size(), 1u);
+  const manifest::Defect& d = got->Defects()[0];
+  EXPECT_EQ(d.Location, (manifest::Location{.Entity = "customer", .Row = 1, .Field = "email", .HasByteOffset = true}));
+  EXPECT_TRUE(d.HasValueBefore);
+  EXPECT_TRUE(d.HasValueAfter);
+  EXPECT_EQ(d.Rationale, "Empties it.");
+  EXPECT_FALSE(d.Profile.has_value());
+  EXPECT_EQ(got->Run().Entities, (std::vector<manifest::Entity>{{"customer", 1}}));
+}
+
+// What the writer writes, Load gives back as the same model: every member, every flag, related
+// places at every depth. Only what is not read back differs: the profile, and the invalid byte
+// the file holds as U+FFFD.
+TEST_F(ManifestLoad, ReadsBackWhatTheWriterWrote) {
+  std::vector<manifest::Defect> defects = fixture::EveryShape();
+  manifest::Run run = fixture::Envelope();
+  run.Source = "in/customers.csv";
+  run.Inference = manifest::Inference{
+      .Method = "values-validated",
+      .Columns = {{"pesel", "string", "PL.pesel", "passes"}, {"name", "string", "", "text"}},
+      .Relations = {{"pesel", "birth_date", "date", "agrees"}},
+      .NotInferred = {"uniqueness", "order"},
+      .ColumnsTotal = 3};
+  json::StringSink sink;
+  Writer w = New(sink, "0.2");
+  for (const manifest::Defect& d : defects) ASSERT_TRUE(w.Add(d).ok());
+  ASSERT_TRUE(w.Finish(run, 7, 6).ok());
+  const std::string path = file("expectation-manifest.json", sink.Text());
+
+  const fault::Result<manifest::Manifest> got = Load(path);
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  for (manifest::Defect& d : defects) d.Profile.reset();
+  defects[1].ValueAfter = "Zo\xEF\xBF\xBD";
+  EXPECT_EQ(got->SpecVersion(), "0.2");
+  EXPECT_EQ(got->Run(), run);
+  EXPECT_EQ(got->Defects(), defects);
+
+  // An outside reader agrees that the file is one JSON document with these entries.
+  const std::string check = "/usr/bin/python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+                            "sys.exit(0 if len(d['defects'])==7 and d['run']['defects_applied']==6 else 1)\" '" +
+                            path + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+}
+
+// Related places nested as deep as the writer takes round-trip; nesting beyond what a JSON
+// document may have is refused by the reader as not a manifest, with the depth as the reason.
+TEST_F(ManifestLoad, BoundsTheNestingOfRelatedLocations) {
+  const auto nested = [](std::size_t levels) {
+    manifest::Location deepest{.Entity = "customer", .Row = 2};
+    for (std::size_t i = 0; i < levels; ++i) {
+      manifest::Location outer{.Entity = "customer", .Row = 2};
+      outer.Related.push_back(std::move(deepest));
+      deepest = std::move(outer);
+    }
+    return deepest;
+  };
+  manifest::Defect twin = fixture::EveryShape()[3];
+  twin.Location = nested(kMostRelated);
+  json::StringSink sink;
+  Writer w = New(sink, "0.2");
+  ASSERT_TRUE(w.Add(twin).ok());
+  ASSERT_TRUE(w.Finish(fixture::Envelope(), 1, 1).ok());
+  const fault::Result<manifest::Manifest> deepest = Load(file("deepest.json", sink.Text()));
+  ASSERT_TRUE(deepest.ok()) << deepest.error().Text();
+  EXPECT_EQ(deepest->Defects()[0].Location, twin.Location);
+
+  std::string deeper = R"({"spec_version":"0.2","defects":[{"id":"x","location":)";
+  for (int i = 0; i < 300; ++i) deeper += R"({"related":[)";
+  deeper += "{}";
+  for (int i = 0; i < 300; ++i) deeper += "]}";
+  deeper += "}]}";
+  const std::string path = file("deeper.json", deeper);
+  const fault::Result<manifest::Manifest> refused = Load(path);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Config);
+  EXPECT_EQ(refused.error().Text(), path + kNotManifest + "the document nests deeper than 512 levels");
+}
+
+TEST_F(ManifestLoad, ReadsAFileOfExactlyMaxSizeAndRefusesOneByteMore) {
+  std::string text = manifestText("0.2");
+  text.resize(MaxSize, ' ');  // white space after the document is no second document
+  const std::string exact = file("exact.json", text);
+  const fault::Result<manifest::Manifest> read = Load(exact);
+  ASSERT_TRUE(read.ok()) << read.error().Text();
+  EXPECT_EQ(read->Defects().size(), 1u);
+
+  // One byte more is refused by its size alone, so the file can be sparse.
+  const std::string over = (dir_ / "over.json").string();
+  const int fd = ::open(over.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(MaxSize + 1)), 0);
+  ::close(fd);
+  const fault::Result<manifest::Manifest> refused = Load(over);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Data);
+  EXPECT_EQ(refused.error().Text(),
+            over + " is larger than 48 MB, which is as much of a manifest as this build reads back at once");
+  EXPECT_EQ(fault::InsteadOf(refused.error()),
+            "compare against a manifest from a run over fewer columns, because a manifest describes every column of "
+            "the dataset it came from");
+}
+
+TEST_F(ManifestLoad, RefusesAFileItCannotReadAsIO) {
+  const std::string missing = (dir_ / "missing.json").string();
+  const std::string folder = dir_.string();
+  for (const std::string& path : {missing, folder}) {
+    SCOPED_TRACE(path);
+    const fault::Result<manifest::Manifest> got = Load(path);
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::IO);
+    EXPECT_THAT(got.error().Text(), ::testing::StartsWith("cannot read the manifest " + path + ": "));
+    EXPECT_NE(got.error().Unwrap(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace rvane::manifestjson

@@ -1,0 +1,31 @@
+#pragma once
+// The reader's own pass over a JSON text: a quick bound on nesting before the parser runs, and,
+// after the parser refused a text, the search for the first flaw with its line and column. Both
+// walk the bytes once with a counter or an explicit stack, never recursing. Internal to json.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rvane::json::scan {
+
+// The offset of the first bracket that opens a level beyond max, or nothing.
+std::optional<std::size_t> TooDeepAt(std::string_view text, std::size_t max);
+
+struct Flaw {
+  enum class Sort { Syntax, Empty, Trailing, TooDeep };
+  Sort sort;
+  std::size_t at;    // byte offset
+  std::string what;  // a lower-case clause
+};
+
+// The first reason why text is not exactly one JSON value between white space, or nothing
+// when it is one. Numbers are held to what the parser holds them to: a whole number written
+// without fraction or exponent fits 64 bits, a decimal does not overflow a double.
+std::optional<Flaw> FirstFlaw(std::string_view text, std::size_t maxDepth);
+
+// "line 3, column 14" for a byte offset; columns count characters.
+std::string Where(std::string_view text, std::size_t at);
+
+}  // namespace rvane::json::scan

@@ -1,0 +1,143 @@
+// Writes the Gherkin form of two small manifests into a directory, for a real Gherkin parser to
+// read: one whose texts hold everything awkward for a table cell, and one with no applied damage.
+// Beside each NAME.feature stands NAME.json, the header and rows the parser has to read back.
+//
+//   manifest_gherkin_sample <directory>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "adapter/manifestexport/export.h"
+#include "domain/catalog/catalog.h"
+#include "json/write.h"
+
+namespace {
+
+using namespace rvane;
+
+catalog::Catalog described() {
+  catalog::Entry e;
+  e.ID = "L2.string.empty";
+  e.Layer = "L2";
+  e.Summary = "Replaces a text value with the empty string.";
+  e.AppliesTo = {{"string"}, {"any"}, {"any"}};
+  e.Expectation = "rejection";
+  e.Confidence = "hard";
+  e.Reversible = true;
+  e.Example = {"Anna", "", ""};
+  return catalog::New("0.1", "draft", {e}).first;
+}
+
+manifest::Defect entry(std::int64_t row, std::string field, std::string mutator, std::string expectation,
+                       bool applied = true) {
+  manifest::Defect d;
+  d.ID = "customer-" + std::to_string(row);
+  d.Location = {.Entity = "customer", .Row = row, .Field = std::move(field)};
+  d.Mutator = std::move(mutator);
+  d.Layer = "L2";
+  d.Applied = applied;
+  d.Expectation = std::move(expectation);
+  d.Confidence = "hard";
+  d.Rationale = "Damages a value.";
+  if (!applied) {
+    d.FailureReason = "the value is unfit";
+    d.FailureKind = manifest::FailureKind::DeclinedByMutator;
+  }
+  return d;
+}
+
+struct Sample {
+  std::vector<manifest::Defect> defects;
+  std::vector<std::vector<std::string>> rows;  // as a Gherkin parser reads the table back
+};
+
+Sample awkward() {
+  struct Text {
+    std::string written;
+    std::string read;  // a carriage return has no escape a parser reads back; it stays "\r"
+  };
+  const Text fields[] = {
+      {"say \"hello\" 'there'", "say \"hello\" 'there'"},
+      {"a|b||c", "a|b||c"},
+      {"# not a comment", "# not a comment"},
+      {"line\nbreak", "line\nbreak"},
+      {"windows\r\nline", "windows\\r\nline"},
+      {"back\\slash \\| \\n \\\\", "back\\slash \\| \\n \\\\"},
+      {"trailing\\", "trailing\\"},
+      {"Zażółć gęślą jaźń 名前 😀", "Zażółć gęślą jaźń 名前 😀"},
+      {"<b>&amp;</b> <row>", "<b>&amp;</b> <row>"},
+      {"\"\"\" @tag Scenario: Examples: | x |", "\"\"\" @tag Scenario: Examples: | x |"},
+      {"", ""},
+  };
+  Sample s;
+  std::int64_t row = 0;
+  for (const Text& f : fields) {
+    ++row;
+    s.defects.push_back(entry(row, f.written, "L2.string.empty", "rejection"));
+    s.rows.push_back({std::to_string(row), f.read, "L2.string.empty", "rejection"});
+  }
+  s.defects.push_back(entry(++row, "mutator|column", "L2|x\\y#z", "acceptance"));
+  s.rows.push_back({std::to_string(row), "mutator|column", "L2|x\\y#z", "acceptance"});
+  // Neither of these is a row: one is a warning, one was not applied.
+  s.defects.push_back(entry(++row, "warned", "L2.string.empty", "warning"));
+  s.defects.push_back(entry(++row, "refused", "L2.string.empty", "rejection", false));
+  return s;
+}
+
+Sample empty() {
+  Sample s;
+  s.defects.push_back(entry(1, "refused", "L2.string.empty", "rejection", false));
+  s.defects.push_back(entry(2, "warned", "L2.string.empty", "warning"));
+  return s;
+}
+
+bool write(const std::filesystem::path& dir, const std::string& name, const Sample& sample) {
+  json::StringSink feature;
+  auto out = manifestexport::New("gherkin", feature, described(), 1000);
+  for (const manifest::Defect& d : sample.defects) {
+    if (!out->Add(d).ok()) return false;
+  }
+  if (!out->Finish().ok()) return false;
+
+  json::StringSink expected;
+  json::Writer w(expected);
+  w.BeginObject();
+  w.Key("header");
+  w.BeginArray();
+  for (const char* column : {"row", "field", "mutator", "expectation"}) w.String(column);
+  w.EndArray();
+  w.Key("rows");
+  w.BeginArray();
+  for (const auto& row : sample.rows) {
+    w.BeginArray();
+    for (const std::string& cell : row) w.String(cell);
+    w.EndArray();
+  }
+  w.EndArray();
+  w.EndObject();
+  if (!w.Flush().ok()) return false;
+
+  std::ofstream(dir / (name + ".feature"), std::ios::binary) << feature.Text();
+  std::ofstream(dir / (name + ".json"), std::ios::binary) << expected.Text();
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: manifest_gherkin_sample <directory>\n");
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  std::filesystem::create_directories(dir);
+  if (!write(dir, "awkward", awkward()) || !write(dir, "empty", empty())) {
+    std::fprintf(stderr, "manifest_gherkin_sample: an export failed\n");
+    return 1;
+  }
+  std::printf("wrote %s/awkward.feature and %s/empty.feature\n", argv[1], argv[1]);
+  return 0;
+}
