@@ -2,6 +2,7 @@
 // learns about a mistyped flag at once, and then ends with a failure that says it is missing.
 
 #include "cli/dispatch.h"
+#include "cli/verify.h"
 
 namespace rvane::cli {
 
@@ -72,7 +73,8 @@ const std::vector<verb>& verbs() {
   static const std::vector<verb> table = [] {
     std::vector<verb> t;
     t.push_back(unbuilt("generate", generateFlags));
-    t.push_back(unbuilt("verify"));
+    t.push_back(verb{"verify", nullptr, [](streams& out, const parsed& given) { return verifyWith(out, given.rest); },
+                     nullptr});
     t.push_back(unbuilt("corrupt", corruptFlags));
     t.push_back(unbuilt("validate"));
     t.push_back(unbuilt("quick", quickFlags));

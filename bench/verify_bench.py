@@ -1,0 +1,202 @@
+"""What rvane verify costs on the largest documents it reads, beside the cost of merely parsing
+them with Python's json module.
+
+Writes a sound expectation manifest of almost 48 MiB (an envelope listing two entities with
+their row counts, applied entries with locations, values, expectations and confidences, a few
+refused ones) and the response record an application that behaves almost as the manifest says
+would leave for the same dataset, then times, in one run:
+
+  rvane verify <manifest> <response>
+  /usr/bin/python3 -c "json.load(manifest); json.load(response)"
+
+and reports rvane's peak memory; then both again with glibc's malloc asked to use transparent
+huge pages, for information. Aims: verify takes at most half the time Python needs just to
+parse the two files, and at most three times the two files' size in memory.
+
+Usage: verify_bench.py <path to rvane> [--runs N] [--dir DIR]
+"""
+
+import argparse
+import json
+import os
+import random
+import resource
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+MAX_SIZE = 48 * 1024 * 1024
+# Room for the envelope and the closing lines under the bound the reader holds files to.
+MANIFEST_TARGET = MAX_SIZE - 64 * 1024
+
+# Catalog entries with the expectation and confidence the catalog gives them, a field they
+# apply to, and a value before and after.
+DAMAGE = [
+    ("L2.string.empty", "L2", "rejection", "soft", "last_name", "Kowalska", "",
+     "Text replaced by the empty string, which a required field must refuse."),
+    ("L2.type.string_in_numeric", "L2", "rejection", "hard", "quantity", "12", "n/a",
+     "Text where the schema declares a number; an importer that takes it corrupts every sum."),
+    ("L3.checksum.off_by_one", "L3", "rejection", "hard", "pesel", "44051401359", "44051401358",
+     "One digit changed so that the check digit no longer matches the rest of the identifier."),
+    ("L2.date.impossible", "L2", "rejection", "hard", "birth_date", "1987-02-14", "1987-02-30",
+     "A well-formed date that does not exist in the calendar."),
+    ("REV.name.apostrophe", "REV", "acceptance", "hard", "last_name", "OBrien", "O'Brien",
+     "A real surname with an apostrophe, which a careful application must take as it is."),
+    ("L2.coercion.text_to_number", "L2", "acceptance", "soft", "postal_code", "2345", "02345",
+     "Leading zeros that a spreadsheet or a careless importer turns into a number."),
+    ("UNI.emoji.basic", "UNI", "acceptance", "soft", "note", "thanks", "thanks \U0001f600",
+     "A single emoji inside a text value, which text storage has to keep intact."),
+    ("L3.sentinel.placeholder_value", "L3", "warning", "soft", "birth_date", "1987-02-14", "1900-01-01",
+     "A meaningless placeholder that passes every format check and should be flagged."),
+]
+TABLES = ("customers", "orders")
+
+
+def write_documents(manifest_path, response_path, seed=7):
+    rnd = random.Random(seed)
+    damaged = {t: {} for t in TABLES}  # table -> row -> list of expectations
+    entries = 0
+    mutated = 0
+    applied = 0
+    with open(manifest_path, "w", encoding="utf-8") as m:
+        m.write('{\n  "spec_version": "0.2",\n  "defects": [')
+        size = m.tell()
+        row = 0
+        first = True
+        while size < MANIFEST_TARGET:
+            row += 1
+            for table in TABLES:
+                if rnd.random() >= 0.3:
+                    continue
+                mutator, layer, expectation, confidence, field, before, after, why = rnd.choice(DAMAGE)
+                entry = {
+                    "id": f"{table}-{row}-{mutator}",
+                    "location": {"entity": table, "row": row, "field": field},
+                    "mutator": mutator,
+                    "layer": layer,
+                }
+                done = rnd.random() >= 0.03
+                if done:
+                    entry.update({"applied": True, "value_before": before, "value_after": after})
+                else:
+                    entry["applied"] = False
+                entry.update({"expectation": expectation, "confidence": confidence, "rationale": why})
+                if not done:
+                    entry["failure_reason"] = "the value has no part this damage could change"
+                    entry["failure_kind"] = "declined_by_mutator"
+                text = json.dumps(entry, ensure_ascii=False, separators=(",", ":"))
+                m.write(("\n    " if first else ",\n    ") + text)
+                size += len(text.encode("utf-8")) + 6
+                first = False
+                entries += 1
+                if done:
+                    applied += 1
+                    rows = damaged[table].setdefault(row, [])
+                    if not rows:
+                        mutated += 1
+                    rows.append(expectation)
+        rows_per_table = row
+        run = {
+            "generated_at": "2024-05-01T10:00:00Z",
+            "seed": str(seed),
+            "locale": "pl_PL",
+            "catalog_version": "0.1",
+            "recipe": "shop",
+            "rows_total": rows_per_table * len(TABLES),
+            "entities": [{"entity": t, "rows_total": rows_per_table} for t in TABLES],
+            "rows_mutated": mutated,
+            "defects_requested": entries,
+            "defects_applied": applied,
+        }
+        envelope = json.dumps(run, indent=2, ensure_ascii=False).replace("\n", "\n  ")
+        m.write('\n  ],\n  "run": ' + envelope + "\n}\n")
+
+    # The application gets almost everything right: one answer in a hundred on a damaged row
+    # goes the wrong way, which leaves findings for the report to print.
+    with open(response_path, "w", encoding="utf-8") as r:
+        r.write('{"spec_version": "0.2", "dataset": {"rows_total": %d}, "rows": [' % (rows_per_table * len(TABLES)))
+        first = True
+        for table in TABLES:
+            for n in range(1, rows_per_table + 1):
+                wanted = damaged[table].get(n, ())
+                a = {"entity": table, "row": n}
+                if "rejection" in wanted:
+                    a["verdict"] = "rejected"
+                    a["code"] = "E_INVALID"
+                else:
+                    a["verdict"] = "accepted"
+                if "warning" in wanted:
+                    a["warnings"] = ["placeholder value"]
+                if wanted and rnd.random() < 0.01:
+                    a["verdict"] = "accepted" if a["verdict"] == "rejected" else "rejected"
+                if n % 20 == 0:
+                    a["stored"] = {"note": "kept"}
+                r.write(("\n  " if first else ",\n  ") + json.dumps(a, ensure_ascii=False))
+                first = False
+        r.write("]}\n")
+    return entries, rows_per_table * len(TABLES)
+
+
+def timed(command, runs, env=None):
+    times = []
+    status = None
+    for _ in range(runs):
+        start = time.perf_counter()
+        proc = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+        times.append(time.perf_counter() - start)
+        status = proc.returncode
+        tail = proc.stderr
+    return statistics.median(times), min(times), status, tail
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("rvane")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--dir")
+    args = parser.parse_args()
+
+    with tempfile.TemporaryDirectory(prefix="verify-bench-", dir=args.dir) as work:
+        manifest_path = os.path.join(work, "expectation-manifest.json")
+        response_path = os.path.join(work, "response.json")
+        entries, rows = write_documents(manifest_path, response_path)
+        manifest_size = os.path.getsize(manifest_path)
+        response_size = os.path.getsize(response_path)
+        both = manifest_size + response_size
+
+        # rvane runs first, so that the children's peak memory is rvane's alone.
+        verify_median, verify_best, status, log = timed([args.rvane, "verify", manifest_path, response_path], args.runs)
+        peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+        load = "import json,sys\nfor p in sys.argv[1:]:\n    with open(p, 'rb') as f: json.load(f)\n"
+        python_median, python_best, python_status, _ = timed(
+            ["/usr/bin/python3", "-c", load, manifest_path, response_path], args.runs)
+        # On a machine where first touching memory is dear, what huge pages for malloc's memory
+        # would change; for information, beside the run as the user starts it.
+        huge = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.hugetlb=1")
+        huge_median, _, _, _ = timed([args.rvane, "verify", manifest_path, response_path], args.runs, huge)
+        huge_python, _, _, _ = timed(["/usr/bin/python3", "-c", load, manifest_path, response_path], args.runs, huge)
+
+    mib = 1024 * 1024
+    print(f"manifest {manifest_size / mib:.1f} MiB ({entries} entries), response record "
+          f"{response_size / mib:.1f} MiB ({rows} rows)")
+    print(f"rvane verify        median {verify_median * 1000:8.1f} ms  best {verify_best * 1000:8.1f} ms  "
+          f"exit status {status}")
+    print(f"python3 json.load   median {python_median * 1000:8.1f} ms  best {python_best * 1000:8.1f} ms  "
+          f"exit status {python_status}")
+    print(f"with glibc.malloc.hugetlb=1: rvane verify median {huge_median * 1000:.1f} ms, python3 median "
+          f"{huge_python * 1000:.1f} ms, ratio {huge_median / huge_python:.2f}")
+    ratio = verify_median / python_median
+    memory = peak / both
+    print(f"time: verify / python = {ratio:.2f} (aim: at most 0.50) {'met' if ratio <= 0.5 else 'MISSED'}")
+    print(f"peak memory of rvane {peak / mib:.1f} MiB = {memory:.2f} x the two files "
+          f"(aim: at most 3.00) {'met' if memory <= 3 else 'MISSED'}")
+    if status not in (0, 4):
+        sys.stderr.write(log.decode("utf-8", "replace"))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,240 @@
+#include "adapter/responsejson/load.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "adapter/boundedfile/boundedfile.h"
+#include "domain/response/text.h"
+#include "fault/prose.h"
+#include "json/read.h"
+#include "json/write.h"
+#include "version/version.h"
+
+namespace rvane::responsejson {
+
+namespace {
+
+using fault::Error;
+using fault::Kind;
+using response::Record;
+using response::Row;
+
+enum { kSpecVersion, kDataset, kRows };
+constexpr std::array<std::string_view, 3> recordNames = {"spec_version", "dataset", "rows"};
+enum { kRowsTotal };
+constexpr std::array<std::string_view, 1> datasetNames = {"rows_total"};
+enum { kEntity, kRow, kVerdict, kCode, kMessage, kStored, kWarnings };
+constexpr std::array<std::string_view, 7> rowNames = {"entity", "row",    "verdict", "code",
+                                                      "message", "stored", "warnings"};
+
+// The largest record shown in messages, in the units people count files in.
+constexpr std::string_view maxSizeShown = "48";
+
+// Copies the texts of the rows into the record's storage. A record repeats a few texts on
+// every row (the entity, the verdict, a code), so the last one kept of each is reused while
+// it repeats, and the two verdicts are never copied.
+class keeper {
+ public:
+  explicit keeper(response::Storage& storage) : storage_(storage) {}
+
+  std::string_view entity(std::string_view text) { return again(lastEntity_, text); }
+  std::string_view code(std::string_view text) { return again(lastCode_, text); }
+  std::string_view verdict(std::string_view text) {
+    if (text == response::Accepted) return response::Accepted;
+    if (text == response::Rejected) return response::Rejected;
+    return storage_.Keep(text);
+  }
+  std::string_view text(std::string_view text) { return storage_.Keep(text); }
+  response::Storage& storage() { return storage_; }
+
+ private:
+  std::string_view again(std::string_view& last, std::string_view text) {
+    if (text != last) last = storage_.Keep(text);
+    return last;
+  }
+
+  response::Storage& storage_;
+  std::string_view lastEntity_;
+  std::string_view lastCode_;
+};
+
+fault::Status readText(const json::Members& m, std::size_t name, std::string_view& out) {
+  std::string_view read;
+  if (fault::Status s = m.Text(name, read); !s.ok()) return s;
+  out = read;
+  return fault::Ok();
+}
+
+fault::Status decodeRow(const json::Value& value, json::Unknown unknown, const json::Path& at, keeper& keep,
+                        Row& row) {
+  fault::Result<json::Members> members = json::Members::Of(value, rowNames, unknown, at);
+  if (!members.ok()) return members.error();
+  const json::Members& m = *members;
+  std::string_view entity, verdict, code, message;
+  if (fault::Status s = readText(m, kEntity, entity); !s.ok()) return s;
+  if (fault::Status s = m.Int(kRow, row.Number); !s.ok()) return s;
+  if (fault::Status s = readText(m, kVerdict, verdict); !s.ok()) return s;
+  if (fault::Status s = readText(m, kCode, code); !s.ok()) return s;
+  if (fault::Status s = readText(m, kMessage, message); !s.ok()) return s;
+  row.Entity = keep.entity(entity);
+  row.Verdict = keep.verdict(verdict);
+  row.Code = keep.code(code);
+  row.Message = keep.text(message);
+  if (std::optional<json::Value> stored = m.Get(kStored)) {
+    const json::Path storedAt = m.At(kStored);
+    fault::Result<json::Object> fields = stored->AsObject(storedAt);
+    if (!fields.ok()) return fields.error();
+    const std::span<response::Field> held = keep.storage().Room<response::Field>(fields->size());
+    std::size_t i = 0;
+    for (const json::Member field : *fields) {
+      const json::Path fieldAt = storedAt.Member(field.name);
+      fault::Result<std::string_view> text = field.value.Text(fieldAt);
+      if (!text.ok()) return text.error();
+      held[i++] = {keep.text(field.name), keep.text(*text)};
+    }
+    row.Stored = held;
+    row.HasStored = true;
+  }
+  if (std::optional<json::Value> warnings = m.Get(kWarnings)) {
+    const json::Path warningsAt = m.At(kWarnings);
+    fault::Result<json::List> said = warnings->AsList(warningsAt);
+    if (!said.ok()) return said.error();
+    const std::span<std::string_view> texts = keep.storage().Room<std::string_view>(said->size());
+    std::size_t i = 0;
+    for (const json::Value warning : *said) {
+      const json::Path warningAt = warningsAt.Index(i);
+      fault::Result<std::string_view> text = warning.Text(warningAt);
+      if (!text.ok()) return text.error();
+      texts[i++] = keep.text(*text);
+    }
+    row.Warnings = texts;
+    row.HasWarnings = true;
+  }
+  return fault::Ok();
+}
+
+// The document in the record's shape; with Unknown::Refuse, a member the shape does not have,
+// at any level, refuses it.
+fault::Result<Record> decode(const json::Value& root, json::Unknown unknown) {
+  const json::Path document;
+  fault::Result<json::Members> members = json::Members::Of(root, recordNames, unknown, document);
+  if (!members.ok()) return members.error();
+  const json::Members& m = *members;
+  Record record;
+  if (fault::Status s = m.Text(kSpecVersion, record.SpecVersion); !s.ok()) return s.error();
+  if (std::optional<json::Value> dataset = m.Get(kDataset)) {
+    const json::Path datasetAt = m.At(kDataset);
+    fault::Result<json::Members> said = json::Members::Of(*dataset, datasetNames, unknown, datasetAt);
+    if (!said.ok()) return said.error();
+    if (said->Has(kRowsTotal)) {
+      if (fault::Status s = said->Int(kRowsTotal, record.RowsTotal); !s.ok()) return s.error();
+      record.HasRowsTotal = true;
+    }
+  }
+  if (std::optional<json::Value> rows = m.Get(kRows)) {
+    const json::Path rowsAt = m.At(kRows);
+    fault::Result<json::List> list = rows->AsList(rowsAt);
+    if (!list.ok()) return list.error();
+    auto storage = std::make_shared<response::Storage>();
+    keeper keep(*storage);
+    record.Rows.resize(list->size());
+    std::size_t i = 0;
+    for (const json::Value value : *list) {
+      const json::Path rowAt = rowsAt.Index(i);
+      if (fault::Status s = decodeRow(value, unknown, rowAt, keep, record.Rows[i]); !s.ok()) return s.error();
+      ++i;
+    }
+    record.Kept = std::move(storage);
+    record.HasRows = true;
+  }
+  return record;
+}
+
+// The failure of a reading that stands, with the decoder's error as its cause.
+Error standing(const std::string& path, const Error& cause) {
+  if (fault::Carries(cause, json::ErrTrailing))
+    return Error::Wrap(Kind::Config, cause, path + " carries more than one document, and a run is one record");
+  return Error::Wrap(Kind::Config, cause,
+                     path +
+                         " is not a response record this build can read. See docs/application-response.md "
+                         "for the shape, and check the member names");
+}
+
+Error anotherMajor(const std::string& path, std::string_view version) {
+  return Error::New(Kind::Config,
+                    path + " is written to version " + fault::Shorten(version) +
+                        " of the response format, and this build speaks " + std::string(response::FormatVersion) +
+                        ". A different major version is one where what a field means has changed, so a "
+                        "comparison against it would be a verdict on your application drawn from a "
+                        "document this build cannot read")
+      .DoInstead("write the record to a version this build speaks, or use a build that speaks the one it is "
+                 "written to");
+}
+
+fault::Result<std::string> readWhole(const std::string& path) {
+  fault::Result<std::string> text = boundedfile::Read(path, response::MaxSize, json::kPadding);
+  if (text.ok()) return text;
+  const Error& failed = text.error();
+  if (fault::Carries(failed, boundedfile::ErrTooLarge)) {
+    return Error::New(Kind::Data, path + " is larger than " + std::string(maxSizeShown) +
+                                      " MB, which is as much of a response record as this build reads at once")
+        .DoInstead("split the run into smaller datasets, or report the rows that matter rather than every row");
+  }
+  if (fault::Carries(failed, boundedfile::ErrChangedWhileRead)) {
+    return Error::New(Kind::Data, path + " grew past " + std::string(maxSizeShown) +
+                                      " MB while it was being read, so something else is writing it")
+        .DoInstead("compare against a record the application has finished writing");
+  }
+  return Error::Wrap(Kind::IO, failed, "cannot read the response record " + path);
+}
+
+}  // namespace
+
+fault::Result<Record> Load(const std::string& path) {
+  fault::Result<std::string> text = readWhole(path);
+  if (!text.ok()) return std::move(text).error();
+  // A text the parser refuses is refused the same way by a lenient reading, so the strict
+  // failure stands at once.
+  fault::Result<json::Document> document = json::Document::Parse(std::move(*text));
+  if (!document.ok()) return standing(path, document.error());
+  const json::Value root = document->Root();
+
+  fault::Result<Record> strict = decode(root, json::Unknown::Refuse);
+  std::optional<Record> record;
+  if (strict.ok()) {
+    record = std::move(*strict);
+  } else {
+    fault::Result<Record> lenient = decode(root, json::Unknown::Ignore);
+    if (!lenient.ok()) return standing(path, strict.error());
+    switch (version::Compatibility(response::FormatVersion, lenient->SpecVersion)) {
+      case version::Reading::Later:
+        // A newer minor version may add members; what this build knows of it is read.
+        record = std::move(*lenient);
+        break;
+      case version::Reading::Unreadable:
+        if (!response::Blank(lenient->SpecVersion)) return anotherMajor(path, lenient->SpecVersion);
+        return standing(path, strict.error());
+      case version::Reading::AsWritten:
+      case version::Reading::Earlier:
+        return standing(path, strict.error());
+    }
+  }
+
+  if (const std::vector<std::string> problems = record->Problems(); !problems.empty())
+    return Error::New(Kind::Config, path + " cannot be compared: " + fault::Sentences(problems));
+  if (version::Compatibility(response::FormatVersion, record->SpecVersion) == version::Reading::Unreadable)
+    return anotherMajor(path, record->SpecVersion);
+  return std::move(*record);
+}
+
+std::array<std::string, 3> Example(std::string_view entity) {
+  std::string names;
+  if (!entity.empty()) names = "\"entity\": " + json::Quoted(entity) + ", ";
+  return {"{\"spec_version\": \"0.2\", \"rows\": [",
+          "  {" + names + "\"row\": 1, \"verdict\": \"rejected\", \"code\": \"ERR_CHECKSUM\"},",
+          "  {" + names + "\"row\": 2, \"verdict\": \"accepted\"}]}"};
+}
+
+}  // namespace rvane::responsejson

@@ -1,0 +1,239 @@
+#include "adapter/responsejson/load.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "adapter/boundedfile/boundedfile.h"
+#include "json/read.h"
+
+namespace rvane::responsejson {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
+class Files : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("responsejson_test." + std::to_string(::getpid()) + "." +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string write(const std::string& text, const std::string& name = "response.json") {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+
+  std::filesystem::path dir_;
+};
+
+const std::string notARecord =
+    " is not a response record this build can read. See docs/application-response.md for the "
+    "shape, and check the member names: ";
+const std::string majorTail =
+    " of the response format, and this build speaks 0.2. A different major version is one where "
+    "what a field means has changed, so a comparison against it would be a verdict on your "
+    "application drawn from a document this build cannot read";
+
+TEST_F(Files, ReadsEveryMemberWithItsPresence) {
+  const std::string path = write(R"({"Spec_Version": "0.2", "dataset": {"ROWS_TOTAL": 3}, "rows": [
+    {"entity": "orders", "row": 1, "verdict": "rejected", "code": "E1", "message": "bad",
+     "stored": {"email": "a@b", "email": "c@d", "name": ""}, "warnings": ["odd", ""]},
+    {"entity": "orders", "row": 2, "verdict": "accepted", "stored": null, "warnings": []},
+    {"row": 3, "verdict": "accepted", "stored": {}, "code": null}]})");
+  fault::Result<response::Record> got = Load(path);
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  EXPECT_EQ(got->SpecVersion, "0.2");
+  EXPECT_TRUE(got->HasRowsTotal);
+  EXPECT_EQ(got->RowsTotal, 3);
+  ASSERT_TRUE(got->HasRows);
+  ASSERT_EQ(got->Rows.size(), 3u);
+  response::Row first;
+  first.Entity = "orders";
+  first.Number = 1;
+  first.Verdict = "rejected";
+  first.Code = "E1";
+  first.Message = "bad";
+  const response::Field held[] = {{"email", "a@b"}, {"email", "c@d"}, {"name", ""}};
+  first.Stored = held;
+  first.HasStored = true;
+  const std::string_view warnings[] = {"odd", ""};
+  first.Warnings = warnings;
+  first.HasWarnings = true;
+  EXPECT_EQ(got->Rows[0], first);
+  EXPECT_EQ(got->Rows[0].Differs("email", "c@d"), response::Known::No);  // the last one given counts
+  EXPECT_FALSE(got->Rows[1].HasStored);
+  EXPECT_TRUE(got->Rows[1].HasWarnings);
+  EXPECT_TRUE(got->Rows[1].Warnings.empty());
+  EXPECT_EQ(got->Rows[2].Entity, "");
+  EXPECT_TRUE(got->Rows[2].HasStored);
+  EXPECT_TRUE(got->Rows[2].Stored.empty());
+  EXPECT_FALSE(got->Rows[2].HasWarnings);
+}
+
+TEST_F(Files, Cases) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string error;  // after the path; empty: read
+    fault::Kind kind = fault::Kind::Config;
+  } cases[] = {
+      {"an empty list is a usable record", R"({"spec_version": "0.2", "rows": []})", ""},
+      {"no dataset or a null one", R"({"spec_version": "0.2", "dataset": null, "rows": []})", ""},
+      {"no list of rows", R"({"spec_version": "0.2"})",
+       " cannot be compared: the record carries no list of rows, and the format asks for one. A run "
+       "where the application reacted to nothing is written as an empty list, so that leaving the list "
+       "out is never read as every row going missing"},
+      {"a null list is a missing one", R"({"spec_version": "0.2", "rows": null})",
+       " cannot be compared: the record carries no list of rows, and the format asks for one. A run "
+       "where the application reacted to nothing is written as an empty list, so that leaving the list "
+       "out is never read as every row going missing"},
+      {"problems joined as sentences",
+       R"({"spec_version": "0.2", "rows": [{"verdict": "accepted"}, {"row": null, "verdict": "accepted"},
+          {"row": 4, "entity": "orders", "verdict": "accepted"}, {"row": 4, "entity": "orders", "verdict": "rejected"}]})",
+       " cannot be compared: 2 rows are numbered 0, and rows count from one because the header is not "
+       "a record. Row 4 of orders is answered twice, and the two answers cannot both be what happened"},
+      {"an unknown member at the top", R"({"spec_version": "0.2", "comment": "x", "rows": []})", notARecord},
+      {"an unknown member in the dataset", R"({"spec_version": "0.2", "dataset": {"comment": 1}, "rows": []})",
+       notARecord},
+      {"an unknown member in a row", R"({"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted", "comment": 1}]})",
+       notARecord},
+      {"an unknown member in a newer minor version is passed over",
+       R"({"spec_version": "0.3", "comment": "x", "rows": [{"row": 1, "verdict": "accepted", "comment": {"a": [1]}}]})",
+       ""},
+      {"an unknown member in another major version",
+       R"({"spec_version": "1.0", "comment": "x", "rows": []})", " is written to version 1.0" + majorTail},
+      {"another major version without unknown members",
+       R"({"spec_version": "1.0", "rows": []})", " is written to version 1.0" + majorTail},
+      {"an unknown member and no version", R"({"comment": "x", "rows": []})", notARecord},
+      {"an unknown member in an earlier version", R"({"spec_version": "0.1", "comment": "x", "rows": []})",
+       notARecord},
+      {"an earlier version is read", R"({"spec_version": "0.1", "rows": []})", ""},
+      {"no version and nothing unknown",
+       R"({"rows": []})",
+       " cannot be compared: the record does not say which version of the format it is written to, so "
+       "nothing can tell it from a later one"},
+      {"a newer record with a problem is still refused for it",
+       R"({"spec_version": "0.3", "extra": 1})",
+       " cannot be compared: the record carries no list of rows, and the format asks for one. A run "
+       "where the application reacted to nothing is written as an empty list, so that leaving the list "
+       "out is never read as every row going missing"},
+      {"two documents", R"({"spec_version": "0.2", "rows": []} {"spec_version": "0.2", "rows": []})",
+       " carries more than one document, and a run is one record: "},
+      {"two documents even in a newer version", "{\"spec_version\": \"0.3\", \"rows\": []}\n[]",
+       " carries more than one document, and a run is one record: "},
+      {"a wrong type", R"({"spec_version": "0.2", "rows": [{"row": "4", "verdict": "accepted"}]})", notARecord},
+      {"not an object", R"([1, 2])", notARecord},
+      {"nesting past the bound", R"({"spec_version": "0.2", "rows": [], "x": )" + std::string(600, '[') +
+                                     std::string(600, ']') + "}",
+       notARecord},
+      {"a long version is shortened", R"({"spec_version": "v)" + std::string(299, 'x') + R"(", "rows": []})",
+       " is written to version v" + std::string(199, 'x') + "... (shortened)" + majorTail},
+  };
+  for (const Case& c : cases) {
+    const std::string path = write(c.text);
+    fault::Result<response::Record> got = Load(path);
+    if (c.error.empty()) {
+      EXPECT_TRUE(got.ok()) << c.what << ": " << got.error().Text();
+      continue;
+    }
+    ASSERT_FALSE(got.ok()) << c.what;
+    EXPECT_THAT(got.error().Text(), StartsWith(path + c.error)) << c.what;
+    EXPECT_EQ(fault::KindOf(got.error()), c.kind) << c.what;
+  }
+}
+
+TEST_F(Files, CausesNameWhatWasWrong) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::string cause;
+    const fault::Sentinel* mark;
+  } cases[] = {
+      {"the unknown member", R"({"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted", "comment": 1}]})",
+       "comment", nullptr},
+      {"the trailing document", R"({"spec_version": "0.2", "rows": []}{})", "there is more than one document in the file",
+       &json::ErrTrailing},
+      {"the nesting", "[" + std::string(600, '[') + std::string(600, ']') + "]", "", &json::ErrTooDeep},
+  };
+  for (const Case& c : cases) {
+    fault::Result<response::Record> got = Load(write(c.text));
+    ASSERT_FALSE(got.ok()) << c.what;
+    EXPECT_THAT(got.error().Text(), HasSubstr(c.cause)) << c.what;
+    if (c.mark != nullptr) {
+      EXPECT_TRUE(fault::Carries(got.error(), *c.mark)) << c.what;
+    }
+  }
+}
+
+TEST_F(Files, MajorVersionRefusalHasItsHint) {
+  fault::Result<response::Record> got = Load(write(R"({"spec_version": "2.0", "rows": []})"));
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(fault::InsteadOf(got.error()),
+            "write the record to a version this build speaks, or use a build that speaks the one it is written to");
+}
+
+TEST_F(Files, AFileOverTheBoundIsRefusedUnread) {
+  const std::string path = write("", "large.json");
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(response::MaxSize + 1)), 0);
+  fault::Result<response::Record> got = Load(path);
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(got.error().Text(),
+            path + " is larger than 48 MB, which is as much of a response record as this build reads at once");
+  EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Data);
+  EXPECT_EQ(fault::InsteadOf(got.error()),
+            "split the run into smaller datasets, or report the rows that matter rather than every row");
+}
+
+TEST_F(Files, AFileOfExactlyTheBoundIsRead) {
+  std::string text = R"({"spec_version": "0.2", "rows": []})";
+  text.append(response::MaxSize - text.size(), ' ');
+  fault::Result<response::Record> got = Load(write(text));
+  EXPECT_TRUE(got.ok()) << got.error().Text();
+}
+
+TEST_F(Files, AMissingFileOrADirectoryIsAnIOFailure) {
+  for (const std::string& path : {(dir_ / "absent.json").string(), dir_.string()}) {
+    fault::Result<response::Record> got = Load(path);
+    ASSERT_FALSE(got.ok());
+    EXPECT_THAT(got.error().Text(), StartsWith("cannot read the response record " + path + ": "));
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::IO);
+  }
+}
+
+TEST_F(Files, TheExampleIsARecordThisReaderTakes) {
+  struct Case {
+    std::string entity;
+    std::array<std::string, 3> want;
+  } cases[] = {
+      {"",
+       {R"({"spec_version": "0.2", "rows": [)", R"(  {"row": 1, "verdict": "rejected", "code": "ERR_CHECKSUM"},)",
+        R"(  {"row": 2, "verdict": "accepted"}]})"}},
+      {"orders",
+       {R"({"spec_version": "0.2", "rows": [)",
+        R"(  {"entity": "orders", "row": 1, "verdict": "rejected", "code": "ERR_CHECKSUM"},)",
+        R"(  {"entity": "orders", "row": 2, "verdict": "accepted"}]})"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Example(c.entity), c.want) << c.entity;
+  // An entity that JSON has to escape is still read back as itself.
+  const std::array<std::string, 3> odd = Example("a \"q\" <b>");
+  fault::Result<response::Record> got = Load(write(odd[0] + "\n" + odd[1] + "\n" + odd[2] + "\n"));
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  ASSERT_EQ(got->Rows.size(), 2u);
+  EXPECT_EQ(got->Rows[0].Entity, "a \"q\" <b>");
+  EXPECT_EQ(got->Rows[0].Code, "ERR_CHECKSUM");
+  EXPECT_EQ(got->Rows[1].Verdict, "accepted");
+}
+
+}  // namespace
+}  // namespace rvane::responsejson

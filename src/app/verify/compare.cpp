@@ -1,0 +1,216 @@
+#include "app/verify/compare.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/verify/dataset.h"
+#include "app/verify/judge.h"
+#include "app/verify/place.h"
+#include "app/verify/said.h"
+#include "domain/response/text.h"
+#include "fault/prose.h"
+#include "version/version.h"
+
+namespace rvane::verify {
+
+namespace {
+
+using response::Decimal;
+
+constexpr std::string_view unanswered =
+    "the response record says nothing about this row, so the application neither took it nor "
+    "refused it";
+
+// An entry whose row went unanswered, kept so that a row reported once stays reported once.
+struct missing {
+  std::size_t table;  // dataset::none for an entity the dataset does not have
+  std::string_view entity;  // the entity, for such a table only
+  std::int64_t row;
+  std::size_t finding;
+};
+
+// Later entries on a row already reported as unanswered add nothing; the first one stays.
+void dropRepeatedMissing(std::vector<missing>& missed, std::vector<Finding>& findings) {
+  if (missed.size() < 2) return;
+  std::sort(missed.begin(), missed.end(), [](const missing& a, const missing& b) {
+    if (a.table != b.table) return a.table < b.table;
+    if (a.entity != b.entity) return a.entity < b.entity;
+    if (a.row != b.row) return a.row < b.row;
+    return a.finding < b.finding;
+  });
+  std::vector<char> drop(findings.size(), 0);
+  bool any = false;
+  for (std::size_t i = 1; i < missed.size(); ++i) {
+    const missing& a = missed[i - 1];
+    const missing& b = missed[i];
+    if (a.table == b.table && a.entity == b.entity && a.row == b.row) drop[b.finding] = any = true;
+  }
+  if (!any) return;
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < findings.size(); ++i) {
+    if (drop[i]) continue;
+    if (kept != i) findings[kept] = std::move(findings[i]);
+    ++kept;
+  }
+  findings.resize(kept);
+}
+
+// The check that the record answers for every row of a table (name given) or of the dataset.
+void addShort(Report& report, std::string_view name, std::int64_t total, std::int64_t answered,
+              const std::vector<Span>& spans) {
+  if (total <= 0 || answered >= total) return;
+  const std::int64_t missed = total - answered;
+  report.NeverReacted += missed;
+  std::string detail = "the dataset had " + Decimal(total) + (total == 1 ? " record" : " records");
+  if (!name.empty()) detail.append(" of ").append(name);
+  detail += " and the response record answers for " + Decimal(answered) + ", so " + Decimal(missed) +
+            (missed == 1 ? " was" : " were") + " never reacted to";
+  if (const std::string said = Said(spans, shownInSentence, English); !said.empty())
+    detail.append(": ").append(said);
+  report.Findings.push_back(Finding{kIncomplete, std::string(name), 0, {}, {}, "hard", std::move(detail)});
+}
+
+void addShortfall(Report& report, const dataset& data, const placed& answers) {
+  if (!data.counted) {
+    addShort(report, {}, data.total, answers.count(), {});
+    return;
+  }
+  std::vector<std::int64_t> numbers;
+  for (std::size_t t = 0; t < data.tables.size(); ++t) {
+    const table& tab = data.tables[t];
+    const std::vector<answer>& got = answers.tables[t];
+    const auto answered = static_cast<std::int64_t>(got.size());
+    if (tab.rows <= 0 || answered >= tab.rows) continue;
+    numbers.clear();
+    numbers.reserve(got.size());
+    for (const answer& a : got) numbers.push_back(a.number);
+    const std::string_view name = data.single() ? std::string_view() : tab.name;
+    Unanswered gap{std::string(name), gapsSorted(tab.rows, numbers)};
+    addShort(report, name, tab.rows, answered, gap.Spans);
+    report.Unanswered.push_back(std::move(gap));
+  }
+}
+
+void newer(std::vector<std::string>& limits, std::string_view what, std::string_view speaks,
+           std::string_view claimed) {
+  if (version::Compatibility(speaks, claimed) != version::Reading::Later) return;
+  limits.push_back("the " + std::string(what) + " is written to version " + fault::Shorten(claimed) +
+                   " of its format and this build speaks " + std::string(speaks) +
+                   ", so it is read as far as this build understands it and anything the newer "
+                   "version added is not part of this comparison");
+}
+
+std::vector<std::string> limitsOf(const manifest::Manifest& promised, const response::Record& actual,
+                                  const dataset& data) {
+  std::vector<std::string> limits;
+  newer(limits, "manifest", version::Current().Manifest, promised.SpecVersion());
+  newer(limits, "response record", response::FormatVersion, actual.SpecVersion);
+  if (!data.counted)
+    limits.emplace_back(
+        "the manifest does not say how many rows each entity had, which a manifest written to 0.1 "
+        "never did, so a row past the end of its entity and the records that went missing are "
+        "counted against the dataset as a whole");
+  if (!actual.Rows.empty()) {
+    const auto any = [&](bool response::Row::*flag) {
+      return std::any_of(actual.Rows.begin(), actual.Rows.end(),
+                         [flag](const response::Row& r) { return r.*flag; });
+    };
+    if (!any(&response::Row::HasStored))
+      limits.emplace_back(
+          "no row says what the application holds now, so a value taken as sent and a value "
+          "quietly changed on the way in look the same here");
+    if (!any(&response::Row::HasWarnings))
+      limits.emplace_back(
+          "no row says whether anything was marked, so an entry expecting a mark cannot be settled");
+  }
+  if (!actual.HasRowsTotal)
+    limits.emplace_back(
+        "the response record does not say how many rows it was given, so the count of records "
+        "that went missing rests on the manifest alone");
+  return limits;
+}
+
+// By the table's place in the order, then by row; the order of the entries within that.
+void order(std::vector<Finding>& findings, const dataset& data) {
+  struct key {
+    std::size_t position;
+    std::int64_t row;
+    std::size_t at;
+  };
+  std::vector<key> keys;
+  keys.reserve(findings.size());
+  for (std::size_t i = 0; i < findings.size(); ++i)
+    keys.push_back({data.position(findings[i].Entity), findings[i].Row, i});
+  const auto before = [](const key& a, const key& b) {
+    if (a.position != b.position) return a.position < b.position;
+    if (a.row != b.row) return a.row < b.row;
+    return a.at < b.at;
+  };
+  if (std::is_sorted(keys.begin(), keys.end(), before)) return;
+  std::sort(keys.begin(), keys.end(), before);
+  std::vector<Finding> sorted;
+  sorted.reserve(findings.size());
+  for (const key& k : keys) sorted.push_back(std::move(findings[k.at]));
+  findings = std::move(sorted);
+}
+
+}  // namespace
+
+fault::Result<Report> Compare(const manifest::Manifest& promised, const response::Record& actual) {
+  const dataset data = dataset::of(promised);
+  fault::Result<placed> placing = place(data, actual);
+  if (!placing.ok()) return std::move(placing).error();
+  const placed& answers = *placing;
+
+  Report report;
+  report.Entities.reserve(data.tables.size());
+  for (const table& t : data.tables) report.Entities.emplace_back(t.name);
+
+  std::vector<missing> missed;
+  std::string_view lastEntity;
+  std::size_t lastTable = dataset::none;
+  bool looked = false;
+  for (const manifest::Defect& d : promised.Defects()) {
+    if (!d.Applied) continue;
+    ++report.Compared;
+    const manifest::Location& at = d.Location;
+    if (at.Row <= 0) {
+      // An entry about the file, or about a place with no row of its own, has no answer to
+      // be judged by; it is not one the application failed to answer either.
+      report.Unsettled.push_back({at.Entity, at.Row, at.Field, d.Mutator,
+                                  "the entry names no row, so no answer of the response record "
+                                  "can be set beside it"});
+      continue;
+    }
+    std::size_t t = 0;
+    if (!data.single()) {
+      if (!looked || at.Entity != lastEntity) {
+        lastTable = data.find(at.Entity);
+        lastEntity = at.Entity;
+        looked = true;
+      }
+      t = lastTable;
+    }
+    const answer* a = t == dataset::none ? nullptr : answers.find(t, at.Row);
+    if (a != nullptr) {
+      judgement j = judge(d, actual.Rows[a->at]);
+      if (j.finding) report.Findings.push_back(std::move(*j.finding));
+      if (j.unsettled) report.Unsettled.push_back(std::move(*j.unsettled));
+      continue;
+    }
+    missed.push_back({t, t == dataset::none ? std::string_view(at.Entity) : std::string_view(), at.Row,
+                      report.Findings.size()});
+    report.Findings.push_back(
+        Finding{kIncomplete, at.Entity, at.Row, at.Field, d.Mutator, d.Confidence, std::string(unanswered)});
+  }
+  dropRepeatedMissing(missed, report.Findings);
+
+  addShortfall(report, data, answers);
+  report.Limits = limitsOf(promised, actual, data);
+  order(report.Findings, data);
+  return report;
+}
+
+}  // namespace rvane::verify

@@ -1,0 +1,20 @@
+#pragma once
+// The verify comparison: did the application under test do with each damaged value what the
+// expectation manifest says it should? It places every answer of a response record on a row
+// of the manifest's dataset, judges every applied defect by the answer for its row, and
+// reports the rows nobody answered and what the two documents leave open.
+
+#include "app/verify/report.h"
+#include "domain/manifest/manifest.h"
+#include "domain/response/record.h"
+#include "fault/result.h"
+
+namespace rvane::verify {
+
+// Both documents must be sound: the manifest built by manifest::New (and read with the
+// reader's entity rule), the record without Problems(). The only failure is a record that
+// cannot be placed on the dataset (CONFIG, naming every reason at once); everything else the
+// comparison finds is a finding, an unsettled entry or a limit of the report.
+fault::Result<Report> Compare(const manifest::Manifest& promised, const response::Record& actual);
+
+}  // namespace rvane::verify

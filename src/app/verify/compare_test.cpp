@@ -1,0 +1,425 @@
+#include "app/verify/compare.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+namespace rvane::verify {
+
+void PrintTo(const Finding& f, std::ostream* os) {
+  *os << "{" << f.Kind << " | " << f.Entity << " | " << f.Row << " | " << f.Field << " | " << f.Mutator << " | "
+      << f.Confidence << " | " << f.Detail << "}";
+}
+void PrintTo(const Unsettled& u, std::ostream* os) {
+  *os << "{" << u.Entity << " | " << u.Row << " | " << u.Field << " | " << u.Mutator << " | " << u.Reason << "}";
+}
+
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+
+int serial = 0;
+
+// An applied damage to one value, sound for manifest::New.
+manifest::Defect entry(std::string entity, std::int64_t row, std::string expectation = "rejection",
+                       std::string confidence = "hard", std::string field = "email") {
+  manifest::Defect d;
+  d.Mutator = "L2.string.empty";
+  d.ID = entity + "-" + std::to_string(row) + "-" + d.Mutator + "-" + std::to_string(++serial);
+  d.Location = manifest::Location{.Entity = std::move(entity), .Row = row, .Field = std::move(field)};
+  d.Layer = "L2";
+  d.Applied = true;
+  d.HasValueAfter = true;  // the empty text this damage leaves
+  d.Expectation = std::move(expectation);
+  d.Confidence = std::move(confidence);
+  d.Rationale = "Text replaced by the empty string.";
+  return d;
+}
+
+manifest::Defect refused(std::string entity, std::int64_t row) {
+  manifest::Defect d = entry(std::move(entity), row);
+  d.Applied = false;
+  d.HasValueAfter = false;
+  d.FailureReason = "this build carries no implementation of this damage, only its description";
+  d.FailureKind = manifest::FailureKind::Unimplemented;
+  return d;
+}
+
+// A manifest listing its entities (written to 0.2) or, with none listed, an old one.
+manifest::Manifest manifestOf(std::vector<manifest::Entity> entities, std::vector<manifest::Defect> defects,
+                              std::string version = "0.2", std::int64_t total = -1) {
+  manifest::Run run;
+  run.GeneratedAt = "2024-05-01T10:00:00Z";
+  run.Seed = "42";
+  run.Locale = "pl_PL";
+  run.CatalogVersion = "0.1";
+  run.RowsTotal = total >= 0 ? total
+                             : std::accumulate(entities.begin(), entities.end(), std::int64_t{0},
+                                               [](std::int64_t n, const manifest::Entity& e) { return n + e.Rows; });
+  run.RowsMutated = run.RowsTotal;
+  run.Entities = std::move(entities);
+  auto [m, problems] = manifest::New(std::move(version), std::move(run), std::move(defects));
+  EXPECT_THAT(problems, ElementsAre());
+  return m;
+}
+
+// Rows are made of literals, which outlive them.
+response::Row answer(std::string_view entity, std::int64_t number, std::string_view verdict = "rejected") {
+  response::Row r;
+  r.Entity = entity;
+  r.Number = number;
+  r.Verdict = verdict;
+  r.HasStored = true;
+  r.HasWarnings = true;
+  return r;
+}
+
+// Answers for rows from..to of one entity.
+std::vector<response::Row> answers(std::string_view entity, std::int64_t from, std::int64_t to,
+                                   std::string_view verdict = "rejected") {
+  std::vector<response::Row> rows;
+  for (std::int64_t n = from; n <= to; ++n) rows.push_back(answer(entity, n, verdict));
+  return rows;
+}
+
+std::vector<response::Row> joined(std::vector<std::vector<response::Row>> parts) {
+  std::vector<response::Row> rows;
+  for (auto& part : parts)
+    for (auto& r : part) rows.push_back(std::move(r));
+  return rows;
+}
+
+// A record that says everything it can, so only the cases that leave something out get limits.
+response::Record recordOf(std::vector<response::Row> rows, std::string version = "0.2") {
+  response::Record r;
+  r.SpecVersion = std::move(version);
+  r.RowsTotal = static_cast<std::int64_t>(rows.size());
+  r.HasRowsTotal = true;
+  r.Rows = std::move(rows);
+  r.HasRows = true;
+  return r;
+}
+
+const std::string noAnswer =
+    "the response record says nothing about this row, so the application neither took it nor refused it";
+const std::string unsaidHeld =
+    "the value was taken. The response record does not say what is held now, so whether it "
+    "survived as sent or was quietly changed is not settled here";
+const std::string mutator = "L2.string.empty";
+
+Finding incomplete(std::string entity, std::string detail) {
+  return Finding{kIncomplete, std::move(entity), 0, "", "", "hard", std::move(detail)};
+}
+
+TEST(Compare, Table) {
+  const std::vector<manifest::Entity> orders5 = {{"orders", 5}};
+  const std::vector<manifest::Entity> two = {{"orders", 3}, {"customers", 2}};
+  struct Case {
+    const char* what;
+    manifest::Manifest promised;
+    response::Record actual;
+    std::vector<Finding> findings;
+    std::vector<Unsettled> unsettled;
+    std::int64_t compared;
+    std::int64_t neverReacted;
+    std::vector<Unanswered> unanswered;
+  } cases[] = {
+      {"every row placed without entities; a value taken that should not have been",
+       manifestOf(orders5, {entry("orders", 2)}),
+       [] {
+         auto rows = answers("", 1, 5, "accepted");
+         rows[1].HasStored = false;
+         return recordOf(rows);
+       }(),
+       {{kAcceptedWrongly, "orders", 2, "email", mutator, "hard", unsaidHeld}},
+       {}, 1, 0, {}},
+      {"refused entries are not compared",
+       manifestOf(orders5, {refused("orders", 2), entry("orders", 3)}),
+       recordOf(answers("orders", 1, 5)), {}, {}, 1, 0, {}},
+      {"two entries on an unanswered row: one finding from the first, after the table's shortfall",
+       manifestOf(orders5, {entry("orders", 4, "rejection", "soft", "email"),
+                            entry("orders", 4, "rejection", "hard", "name")}),
+       recordOf(joined({answers("orders", 1, 3), answers("orders", 5, 5)})),
+       {incomplete("", "the dataset had 5 records and the response record answers for 4, so 1 was "
+                       "never reacted to: row 4"),
+        {kIncomplete, "orders", 4, "email", mutator, "soft", noAnswer}},
+       {}, 2, 1, {{"", {{4, 4}}}}},
+      {"a table of ten answered at 1, 2, 4 and 8",
+       manifestOf({{"orders", 10}}, {}),
+       recordOf({answer("orders", 8), answer("", 1), answer("", 2), answer("orders", 4)}),
+       {incomplete("", "the dataset had 10 records and the response record answers for 4, so 6 were "
+                       "never reacted to: rows 3, 5-7 and 9-10")},
+       {}, 0, 6, {{"", {{3, 3}, {5, 7}, {9, 10}}}}},
+      {"two tables: each its own shortfall, named, in envelope order",
+       manifestOf(two, {}),
+       recordOf({answer("orders", 2)}),
+       {incomplete("orders", "the dataset had 3 records of orders and the response record answers "
+                             "for 1, so 2 were never reacted to: rows 1 and 3"),
+        incomplete("customers", "the dataset had 2 records of customers and the response record "
+                                "answers for 0, so 2 were never reacted to: rows 1-2")},
+       {}, 0, 4, {{"orders", {{1, 1}, {3, 3}}}, {"customers", {{1, 2}}}}},
+      {"a table of one row said in the singular",
+       manifestOf({{"orders", 2}, {"customers", 1}}, {}),
+       recordOf(answers("orders", 1, 2)),
+       {incomplete("customers", "the dataset had 1 record of customers and the response record "
+                                "answers for 0, so 1 was never reacted to: row 1")},
+       {}, 0, 1, {{"customers", {{1, 1}}}}},
+      {"findings by envelope order, then row, whatever the manifest order",
+       manifestOf(two, {entry("customers", 2), entry("orders", 3), entry("customers", 1),
+                        entry("orders", 1)}),
+       recordOf(joined({answers("orders", 1, 3, "accepted"), answers("customers", 1, 2, "accepted")})),
+       {{kAcceptedWrongly, "orders", 1, "email", mutator, "hard", unsaidHeld},
+        {kAcceptedWrongly, "orders", 3, "email", mutator, "hard", unsaidHeld},
+        {kAcceptedWrongly, "customers", 1, "email", mutator, "hard", unsaidHeld},
+        {kAcceptedWrongly, "customers", 2, "email", mutator, "hard", unsaidHeld}},
+       {}, 4, 0, {}},
+      {"a warning taken in silence, and one whose marks the record does not give",
+       manifestOf(orders5, {entry("orders", 1, "warning", "soft"), entry("orders", 2, "warning", "soft")}),
+       [] {
+         auto rows = answers("orders", 1, 5, "accepted");
+         rows[1].HasWarnings = false;
+         return recordOf(rows);
+       }(),
+       {{kSilent, "orders", 1, "email", "L2.string.empty", "soft",
+         "the value was taken and nothing was said about it"}},
+       {{"orders", 2, "email", "L2.string.empty",
+         "the manifest expected a mark and the response record does not say whether anything was "
+         "marked. Add warnings to the row, even as an empty list, to settle it"}},
+       2, 0, {}},
+      {"an old manifest naming two entities: bounded by the total, counted as a whole",
+       manifestOf({}, {entry("b", 3), entry("a", 1)}, "0.1", 6),
+       recordOf({answer("a", 6), answer("b", 3, "accepted"), answer("b", 6)}),
+       {incomplete("", "the dataset had 6 records and the response record answers for 3, so 3 were "
+                       "never reacted to"),
+        {kIncomplete, "a", 1, "email", mutator, "hard", noAnswer},
+        {kAcceptedWrongly, "b", 3, "email", mutator, "hard", unsaidHeld}},
+       {}, 2, 3, {}},
+      {"an old manifest of one named table is counted",
+       manifestOf({}, {entry("orders", 2)}, "0.1", 3),
+       recordOf({answer("", 1), answer("orders", 2)}),
+       {incomplete("", "the dataset had 3 records and the response record answers for 2, so 1 was "
+                       "never reacted to: row 3")},
+       {}, 1, 1, {{"", {{3, 3}}}}},
+      {"an entry naming no row has no answer to be judged by",
+       [&] {
+         manifest::Defect d = entry("", 0);
+         d.Layer = "L0";
+         d.Location = {};
+         return manifestOf(orders5, {d});
+       }(),
+       recordOf(answers("orders", 1, 5)), {},
+       {{"", 0, "", mutator, "the entry names no row, so no answer of the response record can be set beside it"}},
+       1, 0, {}},
+      {"unanswered rows of two unlisted places of an old manifest stay apart",
+       [] {
+         manifest::Defect loose = entry("", 4);
+         loose.Layer = "L1";  // a container defect may name a row without an entity
+         loose.Location.Field.clear();
+         return manifestOf({}, {entry("a", 4), loose, entry("b", 1), entry("a", 4)}, "0.1", 5);
+       }(),
+       recordOf({answer("b", 1), answer("b", 2), answer("b", 3), answer("b", 5)}),
+       {incomplete("", "the dataset had 5 records and the response record answers for 4, so 1 was "
+                       "never reacted to"),
+        {kIncomplete, "a", 4, "email", mutator, "hard", noAnswer},
+        {kIncomplete, "", 4, "", mutator, "hard", noAnswer}},
+       {}, 4, 1, {}},
+  };
+  for (const Case& c : cases) {
+    fault::Result<Report> got = Compare(c.promised, c.actual);
+    ASSERT_TRUE(got.ok()) << c.what << ": " << got.error().Text();
+    EXPECT_THAT(got->Findings, ElementsAreArray(c.findings)) << c.what;
+    EXPECT_THAT(got->Unsettled, ElementsAreArray(c.unsettled)) << c.what;
+    EXPECT_EQ(got->Compared, c.compared) << c.what;
+    EXPECT_EQ(got->NeverReacted, c.neverReacted) << c.what;
+    EXPECT_THAT(got->Unanswered, ElementsAreArray(c.unanswered)) << c.what;
+  }
+}
+
+TEST(Compare, EntitiesAreTheTablesInOrder) {
+  auto got = Compare(manifestOf({{"orders", 1}, {"customers", 1}}, {}),
+                     recordOf({answer("customers", 1), answer("orders", 1)}));
+  ASSERT_TRUE(got.ok());
+  EXPECT_THAT(got->Entities, ElementsAre("orders", "customers"));
+  auto old = Compare(manifestOf({}, {entry("b", 1), entry("a", 2)}, "0.1", 2),
+                     recordOf({answer("a", 1), answer("b", 2)}));
+  ASSERT_TRUE(old.ok());
+  EXPECT_THAT(old->Entities, ElementsAre("a", "b"));
+}
+
+TEST(Compare, FailedOnlyForAHardFinding) {
+  const std::vector<manifest::Entity> orders = {{"orders", 2}};
+  auto soft = Compare(manifestOf(orders, {entry("orders", 1, "rejection", "soft")}),
+                      recordOf(answers("orders", 1, 2, "accepted")));
+  ASSERT_TRUE(soft.ok());
+  ASSERT_EQ(soft->Findings.size(), 1u);
+  EXPECT_FALSE(soft->Failed());
+  auto hard = Compare(manifestOf(orders, {entry("orders", 1, "rejection", "hard")}),
+                      recordOf(answers("orders", 1, 2, "accepted")));
+  ASSERT_TRUE(hard.ok());
+  EXPECT_TRUE(hard->Failed());
+  // A row nobody answered fails the run even when every entry is soft.
+  auto shortfall = Compare(manifestOf(orders, {entry("orders", 1, "rejection", "soft")}),
+                           recordOf(answers("orders", 1, 1)));
+  ASSERT_TRUE(shortfall.ok());
+  EXPECT_TRUE(shortfall->Failed());
+}
+
+const std::string newerRecord =
+    "the response record is written to version 0.3 of its format and this build speaks 0.2, so it "
+    "is read as far as this build understands it and anything the newer version added is not part "
+    "of this comparison";
+const std::string notCounted =
+    "the manifest does not say how many rows each entity had, which a manifest written to 0.1 never "
+    "did, so a row past the end of its entity and the records that went missing are counted against "
+    "the dataset as a whole";
+const std::string noStored =
+    "no row says what the application holds now, so a value taken as sent and a value quietly "
+    "changed on the way in look the same here";
+const std::string noWarnings =
+    "no row says whether anything was marked, so an entry expecting a mark cannot be settled";
+const std::string noTotal =
+    "the response record does not say how many rows it was given, so the count of records that went "
+    "missing rests on the manifest alone";
+
+TEST(Compare, Limits) {
+  const auto bare = [](std::vector<response::Row> rows) {
+    for (auto& r : rows) r.HasStored = r.HasWarnings = false;
+    response::Record r = recordOf(std::move(rows));
+    r.HasRowsTotal = false;
+    return r;
+  };
+  struct Case {
+    const char* what;
+    manifest::Manifest promised;
+    response::Record actual;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"a record that says everything", manifestOf({{"t", 1}}, {}), recordOf(answers("t", 1, 1)), {}},
+      {"a record that says nothing more than its verdicts", manifestOf({{"t", 1}}, {}),
+       bare(answers("t", 1, 1)), {noStored, noWarnings, noTotal}},
+      {"one row saying each is enough", manifestOf({{"t", 2}}, {}),
+       [] {
+         auto rows = answers("t", 1, 2);
+         rows[0].HasStored = false;
+         rows[1].HasWarnings = false;
+         return recordOf(rows);
+       }(),
+       {}},
+      {"no rows: only the missing total", manifestOf({{"t", 1}}, {}), bare({}), {noTotal}},
+      {"a newer record", manifestOf({{"t", 1}}, {}), recordOf(answers("t", 1, 1), "0.3"), {newerRecord}},
+      {"an earlier or another major record adds nothing", manifestOf({{"t", 1}}, {}),
+       recordOf(answers("t", 1, 1), "0.1"), {}},
+      {"a newer manifest, then a newer record, then the rest in order",
+       manifestOf({}, {entry("a", 1), entry("b", 1)}, "0.7", 2),
+       [&] {
+         auto r = bare({answer("a", 1), answer("b", 1)});
+         r.SpecVersion = "0.3";
+         return r;
+       }(),
+       {"the manifest is written to version 0.7 of its format and this build speaks 0.2, so it is "
+        "read as far as this build understands it and anything the newer version added is not part "
+        "of this comparison",
+        newerRecord, notCounted, noStored, noWarnings, noTotal}},
+      {"a long version is shortened",
+       manifestOf({{"t", 1}}, {}), recordOf(answers("t", 1, 1), "0." + std::string(300, '1')),
+       {"the response record is written to version 0." + std::string(198, '1') +
+        "... (shortened) of its format and this build speaks 0.2, so it is read as far as this build "
+        "understands it and anything the newer version added is not part of this comparison"}},
+  };
+  for (const Case& c : cases) {
+    auto got = Compare(c.promised, c.actual);
+    ASSERT_TRUE(got.ok()) << c.what << ": " << got.error().Text();
+    EXPECT_THAT(got->Limits, ElementsAreArray(c.want)) << c.what;
+  }
+}
+
+const std::string placing = "the response record cannot be put beside this manifest: ";
+
+TEST(Compare, PlacingRefusals) {
+  const std::vector<manifest::Entity> two = {{"orders", 3}, {"customers", 1}};
+  struct Case {
+    const char* what;
+    manifest::Manifest promised;
+    response::Record actual;
+    std::string want;
+  } cases[] = {
+      {"past the end of one table", manifestOf({{"orders", 5}}, {}),
+       recordOf(joined({answers("", 1, 5), answers("", 6, 6)})),
+       "row 6 is past the end of the dataset, which has 5 rows"},
+      {"past the end of a table of several", manifestOf(two, {}),
+       recordOf({answer("customers", 2), answer("customers", 4)}),
+       "rows 2 and 4 are past the end of customers, which has 1 row"},
+      {"past the end of an old dataset", manifestOf({}, {entry("a", 1), entry("b", 2)}, "0.1", 3),
+       recordOf({answer("a", 4)}),
+       "row 4 is past the end of the dataset, which has 3 rows across its entities, and the manifest "
+       "does not say how many each one had"},
+      {"no entity where there are several", manifestOf(two, {}), recordOf({answer("", 1)}),
+       "row 1 names no entity, and the dataset has 2, orders and customers"},
+      {"an entity the manifest does not list", manifestOf(two, {}),
+       recordOf({answer("invoices", 1), answer("invoices", 2)}),
+       "rows 1 and 2 name the entity \"invoices\", which the manifest does not list. It lists orders "
+       "and customers"},
+      {"another entity than the one table", manifestOf({{"orders", 5}}, {}), recordOf({answer("Orders", 1)}),
+       "row 1 names the entity \"Orders\", which the manifest does not list. It lists orders"},
+      {"answered twice, once with the entity and once without", manifestOf({{"orders", 5}}, {}),
+       recordOf({answer("orders", 3), answer("", 3)}),
+       "row 3 is answered twice in the dataset, once with the entity named and once without it"},
+      {"answered twice in a table of several, named by it", manifestOf(two, {}),
+       recordOf({answer("orders", 2), answer("customers", 1), answer("orders", 2)}),
+       "row 2 is answered twice in orders"},
+      {"answered twice, in file order", manifestOf({{"orders", 9}}, {}),
+       recordOf({answer("", 9), answer("", 2), answer("", 9), answer("", 2)}),
+       "rows 9 and 2 are answered twice in the dataset"},
+      {"one table without a name and rows naming two entities", manifestOf({}, {}, "0.1", 4),
+       recordOf({answer("b", 1), answer("a", 2), answer("", 3), answer("b", 4)}),
+       "the record names 2 entities, a and b, and the dataset is one table"},
+      {"the same row under two names in a table without a name", manifestOf({}, {}, "0.1", 4),
+       recordOf({answer("a", 1), answer("b", 1), answer("", 1)}),
+       "row 1 is answered twice in the dataset, once with the entity named and once without it. The "
+       "record names 2 entities, a and b, and the dataset is one table"},
+      {"every reason at once, sorted, as sentences", manifestOf(two, {}),
+       recordOf({answer("", 1), answer("orders", 7), answer("orders", 1), answer("orders", 1)}),
+       "row 1 is answered twice in orders. Row 7 is past the end of orders, which has 3 rows. Row 1 "
+       "names no entity, and the dataset has 2, orders and customers"},
+  };
+  for (const Case& c : cases) {
+    auto got = Compare(c.promised, c.actual);
+    ASSERT_FALSE(got.ok()) << c.what;
+    EXPECT_EQ(got.error().Text(), placing + c.want) << c.what;
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Config) << c.what;
+    EXPECT_EQ(fault::InsteadOf(got.error()),
+              "number the rows of each entity from one, the first record after the header being one, "
+              "and name the entity of every row when the dataset has more than one");
+  }
+}
+
+TEST(Compare, AnUnnamedTableTakesAnyOneEntity) {
+  auto got = Compare(manifestOf({}, {}, "0.1", 2), recordOf({answer("orders", 1), answer("", 2)}));
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  EXPECT_THAT(got->Findings, ElementsAre());
+}
+
+// A record much larger than its manifest's few entries, in an order that needs sorting: every
+// answer must still land on its own row.
+TEST(Compare, ManyRowsOutOfOrder) {
+  constexpr std::int64_t n = 20000;
+  std::vector<response::Row> rows;
+  for (std::int64_t i = n; i >= 1; --i) {
+    if (i == 777) continue;
+    rows.push_back(answer("orders", i, i == 1234 ? "accepted" : "rejected"));
+  }
+  auto got = Compare(manifestOf({{"orders", n}}, {entry("orders", 1234), entry("orders", 777), entry("orders", 5)}),
+                     recordOf(rows));
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  ASSERT_EQ(got->Findings.size(), 3u);
+  EXPECT_EQ(got->Findings[0].Row, 0);
+  EXPECT_EQ(got->Findings[1], (Finding{kIncomplete, "orders", 777, "email", mutator, "hard", noAnswer}));
+  EXPECT_EQ(got->Findings[2].Row, 1234);
+  EXPECT_EQ(got->Findings[2].Kind, kAcceptedWrongly);
+  EXPECT_THAT(got->Unanswered, ElementsAre(Unanswered{"", {{777, 777}}}));
+}
+
+}  // namespace
+}  // namespace rvane::verify

@@ -1,0 +1,199 @@
+#include "app/verify/place.h"
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "domain/provider/show.h"
+#include "domain/response/text.h"
+#include "fault/defect.h"
+#include "fault/prose.h"
+
+namespace rvane::verify {
+
+namespace {
+
+using response::Decimal;
+
+std::string rowsOf(std::int64_t n) { return n == 1 ? "1 row" : Decimal(n) + " rows"; }
+
+fault::Reason both(std::string_view one, std::string_view many, const std::string& rest) {
+  return {std::string(one) + rest, std::string(many) + rest};
+}
+
+// The reasons, each made once, so a record of many rows that do not fit costs one text per
+// kind of misfit rather than one per row.
+class reasons {
+ public:
+  explicit reasons(const dataset& data) : data_(data), pastEnd_(data.tables.size()) {
+    std::vector<std::string> names;
+    for (const table& t : data.tables) names.emplace_back(t.name);
+    listed_ = fault::Listed(names);
+  }
+
+  const fault::Reason& noEntity() {
+    if (!noEntity_)
+      noEntity_ = both("names no entity, ", "name no entity, ",
+                       "and the dataset has " + Decimal(static_cast<std::int64_t>(data_.tables.size())) +
+                           ", " + listed_);
+    return *noEntity_;
+  }
+
+  fault::Reason unlisted(std::string_view entity) const {
+    return both("names ", "name ",
+                "the entity " + provider::Show(entity) +
+                    ", which the manifest does not list. It lists " + listed_);
+  }
+
+  const fault::Reason& pastEnd(std::size_t t) {
+    if (!pastEnd_[t]) {
+      std::string bound;
+      if (!data_.counted) {
+        bound = "the dataset, which has " + rowsOf(data_.total) +
+                " across its entities, and the manifest does not say how many each one had";
+      } else if (data_.single()) {
+        bound = "the dataset, which has " + rowsOf(data_.total);
+      } else {
+        bound = std::string(data_.tables[t].name) + ", which has " + rowsOf(data_.tables[t].rows);
+      }
+      pastEnd_[t] = both("is past the end of ", "are past the end of ", bound);
+    }
+    return *pastEnd_[t];
+  }
+
+  fault::Reason twice(std::size_t t, bool oneUnnamed) const {
+    std::string where = data_.tables.size() < 2 ? "the dataset" : std::string(data_.tables[t].name);
+    if (oneUnnamed) where += ", once with the entity named and once without it";
+    return both("is answered twice in ", "are answered twice in ", where);
+  }
+
+ private:
+  const dataset& data_;
+  std::string listed_;
+  std::optional<fault::Reason> noEntity_;
+  std::vector<std::optional<fault::Reason>> pastEnd_;
+};
+
+bool before(const answer& a, const answer& b) {
+  return a.number != b.number ? a.number < b.number : a.at < b.at;
+}
+
+}  // namespace
+
+const answer* placed::find(std::size_t t, std::int64_t number) const {
+  const std::vector<answer>& v = tables[t];
+  if (v.empty() || number < v.front().number || number > v.back().number) return nullptr;
+  // Most records answer every row of a table: then the row is found by its number alone.
+  // (Unsigned, so that no pair of numbers can overflow the difference.)
+  if (static_cast<std::uint64_t>(v.back().number) - static_cast<std::uint64_t>(v.front().number) + 1 ==
+      v.size())
+    return &v[static_cast<std::size_t>(number - v.front().number)];
+  const auto at = std::lower_bound(v.begin(), v.end(), number,
+                                   [](const answer& a, std::int64_t n) { return a.number < n; });
+  return at != v.end() && at->number == number ? &*at : nullptr;
+}
+
+std::int64_t placed::count() const {
+  std::int64_t n = 0;
+  for (const std::vector<answer>& v : tables) n += static_cast<std::int64_t>(v.size());
+  return n;
+}
+
+fault::Result<placed> place(const dataset& data, const response::Record& actual) {
+  const std::vector<response::Row>& rows = actual.Rows;
+  if (rows.size() > UINT32_MAX) throw fault::Defect("a response record of more rows than it can hold");
+  const bool several = data.tables.size() > 1;
+  reasons why(data);
+  fault::Grouped grouped;
+  placed out;
+  out.tables.resize(data.tables.size());
+  if (!several) out.tables[0].reserve(rows.size());
+
+  // Entity look-ups are skipped while consecutive rows name the same entity, which is how a
+  // record of several tables is usually written.
+  std::string_view lastName;
+  std::size_t lastTable = dataset::none;
+  std::set<std::string_view> named;  // the entities the rows name, for a table without a name
+  std::string_view lastNamed;
+
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const response::Row& row = rows[i];
+    std::size_t t = 0;
+    if (several) {
+      if (row.Entity.empty()) {
+        grouped.Add(why.noEntity(), row.Number);
+        continue;
+      }
+      if (lastTable == dataset::none || row.Entity != lastName) {
+        lastTable = data.find(row.Entity);
+        lastName = row.Entity;
+      }
+      if (lastTable == dataset::none) {
+        grouped.Add(why.unlisted(row.Entity), row.Number);
+        continue;
+      }
+      t = lastTable;
+    } else if (!data.unnamed && !row.Entity.empty() && row.Entity != data.tables[0].name) {
+      grouped.Add(why.unlisted(row.Entity), row.Number);
+      continue;
+    }
+    const std::int64_t bound = data.counted && several ? data.tables[t].rows : data.total;
+    if (row.Number > bound) {
+      grouped.Add(why.pastEnd(t), row.Number);
+      continue;
+    }
+    if (data.unnamed && !row.Entity.empty() && (named.empty() || row.Entity != lastNamed)) {
+      named.insert(row.Entity);
+      lastNamed = row.Entity;
+    }
+    out.tables[t].push_back({row.Number, static_cast<std::uint32_t>(i)});
+  }
+
+  // One answer per row: the first in the file stays. A later one is a reason when the two
+  // name the same entity or one of them names none; two that name different entities can only
+  // meet in a table without a name, where the entity count below refuses them.
+  struct repeat {
+    std::uint32_t at;
+    std::size_t table;
+    bool oneUnnamed;
+  };
+  std::vector<repeat> repeats;
+  for (std::size_t t = 0; t < out.tables.size(); ++t) {
+    std::vector<answer>& v = out.tables[t];
+    if (!std::is_sorted(v.begin(), v.end(), before)) std::sort(v.begin(), v.end(), before);
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (kept > 0 && v[kept - 1].number == v[k].number) {
+        const std::string_view first = rows[v[kept - 1].at].Entity;
+        const std::string_view again = rows[v[k].at].Entity;
+        if (first == again || first.empty() || again.empty())
+          repeats.push_back({v[k].at, t, first != again});
+        continue;
+      }
+      v[kept++] = v[k];
+    }
+    v.resize(kept);
+  }
+  std::sort(repeats.begin(), repeats.end(), [](const repeat& a, const repeat& b) { return a.at < b.at; });
+  for (const repeat& r : repeats) grouped.Add(why.twice(r.table, r.oneUnnamed), rows[r.at].Number);
+
+  if (named.size() > 1) {
+    const std::vector<std::string> names(named.begin(), named.end());
+    const std::string text = "the record names " + Decimal(static_cast<std::int64_t>(names.size())) +
+                             " entities, " + fault::Listed(names) + ", and the dataset is one table";
+    grouped.Add({text, text}, 0);
+  }
+
+  if (!grouped.Empty()) {
+    return fault::Error::New(fault::Kind::Config, "the response record cannot be put beside this manifest: " +
+                                                      fault::Sentences(grouped.Said()))
+        .DoInstead(
+            "number the rows of each entity from one, the first record after the header being one, "
+            "and name the entity of every row when the dataset has more than one");
+  }
+  return out;
+}
+
+}  // namespace rvane::verify

@@ -1,0 +1,80 @@
+#pragma once
+// What the verify comparison found when it set a response record beside an expectation
+// manifest: the disagreements, the entries it could not settle, and the rows nobody answered.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/catalog/vocabulary.h"
+
+namespace rvane::verify {
+
+// The kind of a finding: a text that is its own description.
+using Kind = std::string_view;
+inline constexpr Kind kAcceptedWrongly = "accepted although it should have been rejected";
+inline constexpr Kind kRejectedWrongly = "rejected although it should have been accepted";
+inline constexpr Kind kSilent = "expected a mark, got silence";
+inline constexpr Kind kIncomplete = "the dataset arrived incomplete";
+
+// A disagreement between manifest and record.
+struct Finding {
+  verify::Kind Kind;
+  std::string Entity;
+  std::int64_t Row = 0;  // 0 for a finding about a whole table
+  std::string Field;
+  catalog::ID Mutator;
+  catalog::Confidence Confidence;  // the catalog entry's; "hard" fails the run
+  std::string Detail;  // what happened, in words
+
+  bool Hard() const { return Confidence == "hard"; }
+
+  friend bool operator==(const Finding&, const Finding&) = default;
+};
+
+// An applied defect the record cannot settle.
+struct Unsettled {
+  std::string Entity;
+  std::int64_t Row = 0;
+  std::string Field;
+  catalog::ID Mutator;
+  std::string Reason;
+
+  friend bool operator==(const Unsettled&, const Unsettled&) = default;
+};
+
+// A run of row numbers, both ends included.
+struct Span {
+  std::int64_t From = 0;
+  std::int64_t To = 0;
+
+  // "7" for one row, "3-7" for several.
+  std::string String() const;
+  std::int64_t Rows() const { return To - From + 1; }
+
+  friend bool operator==(const Span&, const Span&) = default;
+};
+
+// The rows of one table nobody answered.
+struct Unanswered {
+  std::string Entity;  // empty for a dataset of one table
+  std::vector<Span> Spans;  // ascending
+
+  friend bool operator==(const Unanswered&, const Unanswered&) = default;
+};
+
+struct Report {
+  std::vector<Finding> Findings;  // by table order, then row; a table's shortfall first
+  std::vector<verify::Unsettled> Unsettled;  // manifest order
+  std::int64_t Compared = 0;  // applied defects judged
+  std::int64_t NeverReacted = 0;  // rows the record never answered
+  std::vector<verify::Unanswered> Unanswered;  // table order
+  std::vector<std::string> Limits;  // what this comparison cannot settle
+  std::vector<std::string> Entities;  // the dataset's table names in order
+
+  // True when any finding is hard.
+  bool Failed() const;
+};
+
+}  // namespace rvane::verify

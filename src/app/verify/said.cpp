@@ -1,0 +1,86 @@
+#include "app/verify/said.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace rvane::verify {
+
+namespace {
+
+void appendDecimal(std::string& out, std::int64_t n) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+  (void)ec;  // 24 characters hold every int64
+  out.append(digits, end);
+}
+
+}  // namespace
+
+std::string Span::String() const {
+  std::string out;
+  appendDecimal(out, From);
+  if (To != From) {
+    out += '-';
+    appendDecimal(out, To);
+  }
+  return out;
+}
+
+bool Report::Failed() const {
+  return std::any_of(Findings.begin(), Findings.end(), [](const Finding& f) { return f.Hard(); });
+}
+
+std::string Said(const std::vector<Span>& spans, std::int64_t most, const Words& words) {
+  std::size_t shown = most < 0 ? 0 : static_cast<std::size_t>(most);
+  std::int64_t more = 0;
+  if (spans.size() > shown) {
+    for (std::size_t i = shown; i < spans.size(); ++i) more += spans[i].Rows();
+  } else {
+    shown = spans.size();
+  }
+  if (shown == 0) return {};
+  std::string out;
+  if (shown == 1 && more == 0 && spans[0].Rows() == 1) {
+    out.append(words.Row).append(" ");
+    appendDecimal(out, spans[0].From);
+    return out;
+  }
+  out.append(words.Rows).append(" ");
+  const std::size_t names = shown + (more > 0 ? 1 : 0);
+  for (std::size_t i = 0; i < names; ++i) {
+    if (i > 0) {
+      if (i + 1 < names) {
+        out.append(", ");
+      } else {
+        out.append(" ").append(words.And).append(" ");
+      }
+    }
+    if (i < shown) {
+      out.append(spans[i].String());
+    } else {
+      appendDecimal(out, more);
+      out.append(" ").append(words.More);
+    }
+  }
+  return out;
+}
+
+std::vector<Span> gapsSorted(std::int64_t total, std::span<const std::int64_t> answered) {
+  std::vector<Span> spans;
+  std::int64_t next = 1;
+  for (std::int64_t n : answered) {
+    if (n < next || n > total) continue;
+    if (n > next) spans.push_back({next, n - 1});
+    if (n == total) return spans;  // nothing is missing past the end, and n + 1 may not exist
+    next = n + 1;
+  }
+  if (next <= total) spans.push_back({next, total});
+  return spans;
+}
+
+std::vector<Span> gaps(std::int64_t total, std::vector<std::int64_t> answered) {
+  if (!std::is_sorted(answered.begin(), answered.end())) std::sort(answered.begin(), answered.end());
+  return gapsSorted(total, answered);
+}
+
+}  // namespace rvane::verify

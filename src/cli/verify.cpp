@@ -1,0 +1,99 @@
+#include "cli/verify.h"
+
+#include <charconv>
+
+#include <unicode/uchar.h>
+
+#include "adapter/manifestjson/load.h"
+#include "adapter/responsejson/load.h"
+#include "app/verify/compare.h"
+#include "fault/utf8.h"
+
+namespace rvane::cli {
+
+namespace {
+
+void appendDecimal(std::string& out, std::int64_t n) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+  (void)ec;  // 24 characters hold every int64
+  out.append(digits, end);
+}
+
+std::string counted(std::int64_t n) {
+  std::string out;
+  appendDecimal(out, n);
+  return out;
+}
+
+}  // namespace
+
+exitCode verifyWith(streams& out, const std::vector<std::string>& given) {
+  if (given.size() != 2) {
+    return usage(out, {"verify takes a manifest and a response record",
+                       "it compares what a run promised about a dataset against what an application "
+                       "actually did with it",
+                       "two paths, the manifest first and the response record second",
+                       "rvane verify expectation-manifest.json response.json"});
+  }
+  return compareAt(out, given[0], given[1]);
+}
+
+exitCode compareAt(streams& out, const std::string& manifestPath, const std::string& responsePath) {
+  // The manifest first, so that a wrong manifest is reported even when the record is wrong too.
+  fault::Result<manifest::Manifest> promised = manifestjson::Load(manifestPath);
+  if (!promised.ok()) return fail(out, promised.error());
+  fault::Result<response::Record> actual = responsejson::Load(responsePath);
+  if (!actual.ok()) return fail(out, actual.error());
+  fault::Result<verify::Report> report = verify::Compare(*promised, *actual);
+  if (!report.ok()) return fail(out, report.error());
+  say(out, *report);
+  return finish(out, report->Failed() ? codeExpectation : codeOK);
+}
+
+void say(streams& out, const verify::Report& report) {
+  out.note("compared " + counted(report.Compared) +
+           (report.Compared == 1 ? " entry against what the application did"
+                                 : " entries against what the application did"));
+  const bool several = report.Entities.size() > 1;
+  std::int64_t soft = 0;
+  for (const verify::Finding& f : report.Findings) {
+    out.warn(placeOf(several, f.Entity, f.Row, f.Field) + followedBy(f.Kind, f.Detail));
+    if (!f.Hard()) ++soft;
+  }
+  for (const verify::Unsettled& u : report.Unsettled)
+    out.warn(placeOf(several, u.Entity, u.Row, u.Field) + u.Reason);
+  if (report.Findings.empty())
+    out.note("the application did what the manifest said it should, for every entry compared");
+  if (soft > 0) {
+    out.note(counted(soft) + (soft == 1 ? " disagreement" : " disagreements") +
+             " rest on rules belonging to your application rather than to the data, so they are "
+             "reported and do not fail the run");
+  }
+  for (const std::string& limit : report.Limits) out.detail("not settled here: " + limit);
+}
+
+std::string followedBy(std::string_view kind, std::string_view detail) {
+  std::string out(kind);
+  if (detail.empty()) return out;
+  out += ". ";
+  const fault::Decoded first = fault::DecodeAt(detail, 0);
+  if (first.rune == fault::kInvalidRune) {
+    out += detail;
+    return out;
+  }
+  fault::AppendRune(out, static_cast<char32_t>(u_toupper(static_cast<UChar32>(first.rune))));
+  out.append(detail.substr(first.width));
+  return out;
+}
+
+std::string placeOf(bool several, std::string_view entity, std::int64_t row, std::string_view field) {
+  if (row == 0) return {};
+  std::string out = "row ";
+  appendDecimal(out, row);
+  if (several) out.append(" of ").append(entity);
+  out.append(", ").append(field).append(": ");
+  return out;
+}
+
+}  // namespace rvane::cli

@@ -1,0 +1,28 @@
+#include "domain/response/row.h"
+
+#include <algorithm>
+
+namespace rvane::response {
+
+Known Row::Differs(std::string_view field, std::string_view sent) const {
+  if (!HasStored) return Known::Unsaid;
+  // From the end: the last of a field given twice is what is held.
+  for (auto held = Stored.rbegin(); held != Stored.rend(); ++held) {
+    if (held->Name == field) return held->Text == sent ? Known::No : Known::Yes;
+  }
+  return Known::Unsaid;
+}
+
+Known Row::Marked() const {
+  if (!HasWarnings) return Known::Unsaid;
+  return Warnings.empty() ? Known::No : Known::Yes;
+}
+
+bool operator==(const Row& a, const Row& b) {
+  return a.Entity == b.Entity && a.Number == b.Number && a.Verdict == b.Verdict && a.Code == b.Code &&
+         a.Message == b.Message && a.HasStored == b.HasStored && a.HasWarnings == b.HasWarnings &&
+         std::equal(a.Stored.begin(), a.Stored.end(), b.Stored.begin(), b.Stored.end()) &&
+         std::equal(a.Warnings.begin(), a.Warnings.end(), b.Warnings.begin(), b.Warnings.end());
+}
+
+}  // namespace rvane::response

@@ -1,0 +1,65 @@
+#pragma once
+// One answer of a response record: what the application under test did with one row of the
+// dataset, and the two questions the verify comparison asks of it.
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace rvane::response {
+
+// What the application did with the row: "accepted" or "rejected", compared byte for byte. Any
+// other text is held as written so that the record's problems can quote it.
+using Verdict = std::string_view;
+inline constexpr Verdict Accepted = "accepted";
+inline constexpr Verdict Rejected = "rejected";
+
+// The answer to a question a record may leave open.
+enum class Known { Unsaid, Yes, No };
+
+// One field the application holds for the row, and its text.
+struct Field {
+  std::string_view Name;
+  std::string_view Text;
+
+  friend bool operator==(const Field&, const Field&) = default;
+};
+
+// The texts are views: into the Storage of the record a row was read with, or into whatever
+// the code that made the row keeps alive. A record has many rows and few different texts, so
+// a row stays small.
+struct Row {
+  std::string_view Entity;  // the table; may be empty for a dataset of one table
+  std::int64_t Number = 0;  // within its table, the first record after the header being 1; 0 when not given
+  response::Verdict Verdict;
+  std::string_view Code;  // the error code the application answered with, if any
+  std::string_view Message;  // the application's message, if any
+  // What the application holds now for the row's fields, in the order given; a field given
+  // twice holds what was given last. HasStored tells a present empty map from none.
+  std::span<const Field> Stored;
+  // What the application warned about. HasWarnings tells a present empty list (nothing was
+  // said) from none (whether anything was said is not given).
+  std::span<const std::string_view> Warnings;
+  bool HasStored = false;
+  bool HasWarnings = false;
+
+  // Whether what the row holds for field differs from sent, byte for byte: Unsaid unless the
+  // row says what it holds and names that field.
+  Known Differs(std::string_view field, std::string_view sent) const;
+  // Whether the application marked the row: Unsaid unless the row carries its warnings; then
+  // Yes when there is at least one.
+  Known Marked() const;
+
+  // The same answer: equal texts, equal fields and warnings in the same order.
+  friend bool operator==(const Row& a, const Row& b);
+};
+
+// The key of an answer.
+struct Place {
+  std::string_view Entity;
+  std::int64_t Number = 0;
+
+  friend auto operator<=>(const Place&, const Place&) = default;
+};
+
+}  // namespace rvane::response

@@ -1,0 +1,42 @@
+#include "domain/response/text.h"
+
+#include <charconv>
+
+#include "fault/utf8.h"
+
+namespace rvane::response {
+
+namespace {
+
+// The White_Space property, spelt out: the set is small and closed.
+bool white(char32_t rune) {
+  return (rune >= 0x09 && rune <= 0x0D) || rune == 0x20 || rune == 0x85 || rune == 0xA0 ||
+         rune == 0x1680 || (rune >= 0x2000 && rune <= 0x200A) || rune == 0x2028 ||
+         rune == 0x2029 || rune == 0x202F || rune == 0x205F || rune == 0x3000;
+}
+
+}  // namespace
+
+bool Blank(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {
+      if (!white(byte)) return false;
+      ++at;
+      continue;
+    }
+    const fault::Decoded d = fault::DecodeAt(text, at);
+    if (d.rune == fault::kInvalidRune || !white(d.rune)) return false;
+    at += d.width;
+  }
+  return true;
+}
+
+std::string Decimal(std::int64_t number) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
+  (void)ec;  // 24 characters hold every int64
+  return std::string(digits, end);
+}
+
+}  // namespace rvane::response

@@ -1,0 +1,428 @@
+"""Whole-program runs of rvane verify: a manifest and a response record written into a temporary
+directory, the exit status and both channels as a test pipeline sees them.
+
+Usage: test_verify.py <path to the rvane binary>
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+RVANE = None
+
+TRY_FILES = (
+    "       try: check that each file is the document it is meant to be. The message above names "
+    "which one and what was wrong with it\n"
+)
+USAGE = (
+    "error: verify takes a manifest and a response record\n"
+    "       it compares what a run promised about a dataset against what an application actually "
+    "did with it\n"
+    "       allowed: two paths, the manifest first and the response record second\n"
+    "       try: rvane verify expectation-manifest.json response.json\n"
+)
+ALL_WELL = "the application did what the manifest said it should, for every entry compared\n"
+SOFT_NOTE = (
+    " rest on rules belonging to your application rather than to the data, so they are reported "
+    "and do not fail the run\n"
+)
+NO_ANSWER = (
+    "The response record says nothing about this row, so the application neither took it nor "
+    "refused it"
+)
+
+
+def run(*args):
+    env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+    proc = subprocess.run([RVANE, *args], capture_output=True, env=env)
+    return proc.returncode, proc.stdout.decode("utf-8", "replace"), proc.stderr.decode("utf-8", "replace")
+
+
+def entry(entity, row, field, mutator, expectation, confidence, after="x", applied=True):
+    e = {
+        "id": f"{entity}-{row}-{mutator}",
+        "location": {"entity": entity, "row": row, "field": field},
+        "mutator": mutator,
+        "layer": mutator.split(".")[0],
+        "applied": applied,
+    }
+    if applied:
+        e["value_after"] = after
+    e.update({"expectation": expectation, "confidence": confidence, "rationale": "A damaged value."})
+    if not applied:
+        e["failure_reason"] = "this build carries no implementation of this damage, only its description"
+        e["failure_kind"] = "unimplemented"
+    return e
+
+
+def manifest(entities, defects, version="0.2"):
+    total = sum(rows for _, rows in entities)
+    mutated = len({(d["location"]["entity"], d["location"]["row"]) for d in defects if d["applied"]})
+    return {
+        "spec_version": version,
+        "defects": defects,
+        "run": {
+            "generated_at": "2024-05-01T10:00:00Z",
+            "seed": "42",
+            "locale": "pl_PL",
+            "catalog_version": "0.1",
+            "rows_total": total,
+            "entities": [{"entity": name, "rows_total": rows} for name, rows in entities],
+            "rows_mutated": mutated,
+            "defects_requested": len(defects),
+            "defects_applied": sum(1 for d in defects if d["applied"]),
+        },
+    }
+
+
+def answer(row, verdict, entity=None, **more):
+    a = {"row": row, "verdict": verdict}
+    if entity is not None:
+        a = {"entity": entity, **a}
+    a.setdefault("stored", {})
+    a.setdefault("warnings", [])
+    a.update(more)
+    return a
+
+
+def record(rows, total=None, version="0.2"):
+    doc = {"spec_version": version, "rows": rows}
+    doc["dataset"] = {"rows_total": len(rows) if total is None else total}
+    return doc
+
+
+def bare(rows):
+    """A record that says nothing beyond verdicts: no stored, no warnings, no rows_total."""
+    for r in rows:
+        r.pop("stored", None)
+        r.pop("warnings", None)
+    return {"spec_version": "0.2", "rows": rows}
+
+
+ORDERS = [("orders", 3)]
+EMAIL_EMPTY = ("orders", 2, "email", "L2.string.empty", "rejection", "hard", "")
+SURNAME = ("orders", 1, "surname", "REV.name.apostrophe", "acceptance", "hard", "O'Brien")
+PLACEHOLDER = ("orders", 3, "birth_date", "L3.sentinel.placeholder_value", "warning", "soft", "1900-01-01")
+
+
+def three(**changes):
+    """Answers for rows 1 to 3 of orders, all rejected unless changed."""
+    rows = {n: answer(n, "rejected") for n in (1, 2, 3)}
+    for n, a in changes.items():
+        rows[int(n[1:])] = a
+    return [rows[n] for n in sorted(rows)]
+
+
+CASES = [
+    # name, manifest, response, extra flags, exit status, log channel
+    (
+        "everything as expected",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        record(three()),
+        [],
+        0,
+        "compared 1 entry against what the application did\n" + ALL_WELL,
+    ),
+    (
+        "entries that were not applied are not compared",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY), entry("orders", 1, "pesel", "L3.range.unassigned", "rejection",
+                                                     "soft", applied=False)]),
+        record(three()),
+        [],
+        0,
+        "compared 1 entry against what the application did\n" + ALL_WELL,
+    ),
+    (
+        "a hard rejection taken",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        record(three(r2=answer(2, "accepted", stored={"email": ""}))),
+        [],
+        4,
+        "compared 1 entry against what the application did\n"
+        "warning: row 2, email: accepted although it should have been rejected. The value was taken and "
+        "is held exactly as sent\n",
+    ),
+    (
+        "a hard rejection taken and changed on the way in",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        record(three(r2=answer(2, "accepted", stored={"email": "n/a"}))),
+        [],
+        4,
+        "compared 1 entry against what the application did\n"
+        "warning: row 2, email: accepted although it should have been rejected. The value was taken and "
+        "what is held now is not what was sent, so it was not refused and not kept either\n",
+    ),
+    (
+        "a hard acceptance refused with a code",
+        manifest(ORDERS, [entry(*SURNAME)]),
+        record(three(r1=answer(1, "rejected", code="E_NAME", message="bad name"))),
+        [],
+        4,
+        "compared 1 entry against what the application did\n"
+        "warning: row 1, surname: rejected although it should have been accepted. The application "
+        "answered E_NAME\n",
+    ),
+    (
+        "a soft warning met with silence does not fail the run",
+        manifest(ORDERS, [entry(*PLACEHOLDER)]),
+        record(three(r3=answer(3, "accepted"))),
+        [],
+        0,
+        "compared 1 entry against what the application did\n"
+        "warning: row 3, birth_date: expected a mark, got silence. The value was taken and nothing was "
+        "said about it\n"
+        "1 disagreement" + SOFT_NOTE,
+    ),
+    (
+        "a warning whose marks the record does not give is unsettled",
+        manifest(ORDERS, [entry(*PLACEHOLDER)]),
+        record(three(r3={"row": 3, "verdict": "accepted", "stored": {}})),
+        [],
+        0,
+        "compared 1 entry against what the application did\n"
+        "warning: row 3, birth_date: the manifest expected a mark and the response record does not say "
+        "whether anything was marked. Add warnings to the row, even as an empty list, to settle it\n" + ALL_WELL,
+    ),
+    (
+        "a row nobody answered: the table's shortfall first, then the entry",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        record([answer(1, "rejected"), answer(3, "rejected")]),
+        [],
+        4,
+        "compared 1 entry against what the application did\n"
+        "warning: the dataset arrived incomplete. The dataset had 3 records and the response record "
+        "answers for 2, so 1 was never reacted to: row 2\n"
+        "warning: row 2, email: the dataset arrived incomplete. " + NO_ANSWER + "\n",
+    ),
+    (
+        "two tables name the entity in the place",
+        manifest([("orders", 2), ("customers", 2)],
+                 [entry("customers", 1, "email", "L2.string.empty", "rejection", "hard", ""),
+                  entry("orders", 2, "name", "UNI.zero_width.space", "rejection", "soft", "A\u200bB")]),
+        record([answer(1, "rejected", "orders"), answer(2, "accepted", "orders"),
+                answer(1, "accepted", "customers"), answer(2, "rejected", "customers")]),
+        [],
+        4,
+        "compared 2 entries against what the application did\n"
+        "warning: row 2 of orders, name: accepted although it should have been rejected. The value was "
+        "taken. The response record does not say what is held now, so whether it survived as sent or "
+        "was quietly changed is not settled here\n"
+        "warning: row 1 of customers, email: accepted although it should have been rejected. The value "
+        "was taken. The response record does not say what is held now, so whether it survived as sent "
+        "or was quietly changed is not settled here\n"
+        "1 disagreement" + SOFT_NOTE,
+    ),
+    (
+        "two tables: a shortfall names its table",
+        manifest([("orders", 2), ("customers", 3)], []),
+        record([answer(1, "accepted", "orders"), answer(2, "accepted", "orders"),
+                answer(2, "accepted", "customers")]),
+        [],
+        4,
+        "compared 0 entries against what the application did\n"
+        "warning: the dataset arrived incomplete. The dataset had 3 records of customers and the response "
+        "record answers for 1, so 2 were never reacted to: rows 1 and 3\n",
+    ),
+    (
+        "what the record leaves out is listed as not settled",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        bare(three()),
+        [],
+        0,
+        "compared 1 entry against what the application did\n" + ALL_WELL +
+        "       not settled here: no row says what the application holds now, so a value taken as sent "
+        "and a value quietly changed on the way in look the same here\n"
+        "       not settled here: no row says whether anything was marked, so an entry expecting a mark "
+        "cannot be settled\n"
+        "       not settled here: the response record does not say how many rows it was given, so the "
+        "count of records that went missing rests on the manifest alone\n",
+    ),
+    (
+        "a newer record is read as far as this build understands it",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        {**record(three(), version="0.3"), "comment": "written by a newer test"},
+        [],
+        0,
+        "compared 1 entry against what the application did\n" + ALL_WELL +
+        "       not settled here: the response record is written to version 0.3 of its format and this "
+        "build speaks 0.2, so it is read as far as this build understands it and anything the newer "
+        "version added is not part of this comparison\n",
+    ),
+    (
+        "--quiet keeps the warnings only, and the status",
+        manifest(ORDERS, [entry(*PLACEHOLDER)]),
+        {"spec_version": "0.2", "rows": three(r3=answer(3, "accepted"))},
+        ["--quiet"],
+        0,
+        "warning: row 3, birth_date: expected a mark, got silence. The value was taken and nothing was "
+        "said about it\n",
+    ),
+    (
+        "--quiet with a hard finding still fails",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        bare(three(r2=answer(2, "accepted"))),
+        ["--quiet"],
+        4,
+        "warning: row 2, email: accepted although it should have been rejected. The value was taken. The "
+        "response record does not say what is held now, so whether it survived as sent or was quietly "
+        "changed is not settled here\n",
+    ),
+    (
+        "--json changes nothing",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        record(three()),
+        ["--json"],
+        0,
+        "compared 1 entry against what the application did\n" + ALL_WELL,
+    ),
+    (
+        "a record without rows is refused",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        {"spec_version": "0.2"},
+        [],
+        3,
+        "error: {response} cannot be compared: the record carries no list of rows, and the format asks "
+        "for one. A run where the application reacted to nothing is written as an empty list, so that "
+        "leaving the list out is never read as every row going missing\n" + TRY_FILES,
+    ),
+    (
+        "a record with a member it should not have",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        {**record(three()), "comment": "x"},
+        [],
+        3,
+        "error: {response} is not a response record this build can read. See "
+        "docs/application-response.md for the shape, and check the member names: the document has the "
+        "member \"comment\", which this build does not know\n" + TRY_FILES,
+    ),
+    (
+        "a record of another major version",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        record(three(), version="1.0"),
+        [],
+        3,
+        "error: {response} is written to version 1.0 of the response format, and this build speaks 0.2. "
+        "A different major version is one where what a field means has changed, so a comparison against "
+        "it would be a verdict on your application drawn from a document this build cannot read\n"
+        "       try: write the record to a version this build speaks, or use a build that speaks the one "
+        "it is written to\n",
+    ),
+    (
+        "a record that cannot be placed",
+        manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
+        record(three() + [answer(4, "rejected")]),
+        [],
+        3,
+        "error: the response record cannot be put beside this manifest: row 4 is past the end of the "
+        "dataset, which has 3 rows\n"
+        "       try: number the rows of each entity from one, the first record after the header being one, "
+        "and name the entity of every row when the dataset has more than one\n",
+    ),
+    (
+        "a record of two tables naming none",
+        manifest([("orders", 2), ("customers", 1)], []),
+        record([answer(1, "accepted"), answer(2, "accepted")]),
+        [],
+        3,
+        "error: the response record cannot be put beside this manifest: rows 1 and 2 name no entity, and "
+        "the dataset has 2, orders and customers\n"
+        "       try: number the rows of each entity from one, the first record after the header being one, "
+        "and name the entity of every row when the dataset has more than one\n",
+    ),
+]
+
+
+class Verify(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.TemporaryDirectory(prefix="rvane-verify-")
+        self.addCleanup(self.dir.cleanup)
+
+    def path(self, name):
+        return os.path.join(self.dir.name, name)
+
+    def write(self, name, doc):
+        p = self.path(name)
+        with open(p, "w", encoding="utf-8") as f:
+            if isinstance(doc, str):
+                f.write(doc)
+            else:
+                json.dump(doc, f, ensure_ascii=False, indent=1)
+        return p
+
+    def test_table(self):
+        for name, promised, actual, flags, status, log in CASES:
+            with self.subTest(name):
+                m = self.write("expectation-manifest.json", promised)
+                r = self.write("response.json", actual)
+                code, out, err = run("verify", *flags, m, r)
+                self.assertEqual(err, log.replace("{response}", r))
+                self.assertEqual((code, out), (status, ""))
+
+    def test_not_two_paths(self):
+        m = self.write("expectation-manifest.json", manifest(ORDERS, []))
+        for args in ([], [m], [m, m, m]):
+            with self.subTest(len(args)):
+                self.assertEqual(run("verify", *args), (2, "", USAGE))
+
+    def test_files_that_cannot_be_read(self):
+        m = self.write("expectation-manifest.json", manifest(ORDERS, []))
+        r = self.write("response.json", record(three()))
+        absent = self.path("absent.json")
+        code, out, err = run("verify", m, absent)
+        self.assertEqual((code, out), (6, ""))
+        lines = err.splitlines()
+        self.assertTrue(lines[0].startswith("error: cannot read the response record " + absent + ": "), err)
+        self.assertEqual(lines[1], "       try: check the path exists and that this account may write there")
+        # The manifest is read first: a missing one is reported even when the record is fine.
+        code, out, err = run("verify", absent, r)
+        self.assertEqual((code, out), (6, ""))
+        self.assertTrue(err.startswith("error: cannot read the manifest " + absent), err)
+
+    def test_the_manifest_is_reported_before_the_record(self):
+        broken = manifest(ORDERS, [])
+        broken["run"]["seed"] = ""
+        m = self.write("expectation-manifest.json", broken)
+        r = self.write("response.json", {"spec_version": "0.2"})
+        code, out, err = run("verify", m, r)
+        self.assertEqual((code, out), (3, ""))
+        self.assertTrue(err.startswith("error: " + m + " is a manifest this build would not have written: "), err)
+        self.assertNotIn("response.json", err)
+
+    def test_a_record_over_48_mib(self):
+        m = self.write("expectation-manifest.json", manifest(ORDERS, []))
+        r = self.write("response.json", "")
+        os.truncate(r, 48 * 1024 * 1024 + 1)
+        code, out, err = run("verify", m, r)
+        self.assertEqual((code, out), (5, ""))
+        self.assertEqual(
+            err,
+            "error: " + r + " is larger than 48 MB, which is as much of a response record as this build "
+            "reads at once\n"
+            "       try: split the run into smaller datasets, or report the rows that matter rather than "
+            "every row\n",
+        )
+
+    def test_the_help_example_is_a_record_python_and_verify_read(self):
+        # The three lines documented for the format, as the user would paste them.
+        lines = [
+            '{"spec_version": "0.2", "rows": [',
+            '  {"row": 1, "verdict": "rejected", "code": "ERR_CHECKSUM"},',
+            '  {"row": 2, "verdict": "accepted"}]}',
+        ]
+        text = "\n".join(lines) + "\n"
+        json.loads(text)
+        m = self.write("expectation-manifest.json",
+                       manifest([("orders", 2)], [entry("orders", 1, "pesel", "L3.checksum.off_by_one",
+                                                        "rejection", "hard", "44051401358")]))
+        r = self.write("response.json", text)
+        code, _, err = run("verify", m, r)
+        self.assertEqual(code, 0, err)
+        self.assertTrue(err.startswith("compared 1 entry against what the application did\n" + ALL_WELL), err)
+
+
+if __name__ == "__main__":
+    RVANE = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], "-v"])
