@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "json/write.h"
 #include "version/version.h"
 
 namespace rvane::cli {
@@ -20,10 +21,21 @@ std::optional<fault::Error> printHelp(streams&) { return notYet("the help text")
 std::optional<fault::Error> printVersion(streams& out, bool json) {
   const version::Set v = version::Current();
   if (json) {
-    // Every member is a fixed version number of digits and dots, so nothing needs escaping.
-    out.emit("{\"tool\":\"" + std::string(v.Tool) + "\",\"catalog\":\"" + std::string(v.Catalog) +
-             "\",\"manifest_format\":\"" + std::string(v.Manifest) + "\",\"recipe_schema\":\"" +
-             std::string(v.Recipe) + "\"}");
+    json::StringSink text;
+    json::Writer w(text);
+    w.BeginObject();
+    for (const auto& [key, value] : {std::pair{"tool", v.Tool}, {"catalog", v.Catalog},
+                                     {"manifest_format", v.Manifest}, {"recipe_schema", v.Recipe}}) {
+      w.Key(key);
+      w.String(value);
+    }
+    w.EndObject();
+    // A report that cannot be encoded counts as a failed write of the data channel.
+    if (fault::Status done = w.Flush(); !done.ok()) {
+      out.keepDataErr(std::move(done).error());
+    } else {
+      out.emit(text.Text());
+    }
     return std::nullopt;
   }
   out.emit("rvane " + std::string(v.Tool));

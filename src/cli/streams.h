@@ -30,6 +30,11 @@ class streams {
   void emitBatched(std::string_view text);
   void flushBatch();
   const std::optional<fault::Error>& dataErr() const { return dataErr_; }
+  // Keeps a failure to produce data-channel output (a document that could not be encoded) as
+  // if the write had failed, unless an earlier one is held.
+  void keepDataErr(fault::Error err) {
+    if (!dataErr_) dataErr_ = std::move(err);
+  }
 
   // Log channel.
   void report(std::string_view what, std::string_view why, std::string_view allowed,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "fault/text.h"
 #include "fault/utf8.h"
 
 namespace rvane::fault {
@@ -14,12 +15,6 @@ constexpr std::size_t shownRows = 3;
 bool allLowerAscii(std::string_view word) {
   if (word.empty()) return false;
   return std::all_of(word.begin(), word.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-}
-
-std::string decimal(std::int64_t n) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, end);
 }
 
 }  // namespace
@@ -89,7 +84,7 @@ std::string RenderReason(const Reason& why, const std::vector<std::int64_t>& row
   std::vector<std::string> shown;
   for (std::int64_t row : rows) {
     if (shown.size() == shownRows) break;
-    if (row > 0) shown.push_back(decimal(row));
+    if (row > 0) shown.push_back(Decimal(row));
   }
   if (shown.empty()) return why.One;
   const std::size_t more = rows.size() - shown.size();
@@ -102,7 +97,7 @@ std::string RenderReason(const Reason& why, const std::vector<std::int64_t>& row
     if (i > 0) out += ", ";
     out += shown[i];
   }
-  return out + " and " + decimal(static_cast<std::int64_t>(more)) + " more " + why.Many;
+  return out + " and " + Decimal(static_cast<std::int64_t>(more)) + " more " + why.Many;
 }
 
 }  // namespace rvane::fault

@@ -9,7 +9,7 @@
 
 #include "adapter/boundedfile/boundedfile.h"
 #include "adapter/manifestjson/writer.h"
-#include "domain/manifest/text.h"
+#include "fault/text.h"
 #include "fault/prose.h"
 #include "json/read.h"
 #include "version/version.h"
@@ -268,7 +268,7 @@ bool responseRecord(const Value& root) {
     if (!members.ok()) return false;
     std::string_view verdict;
     if (!members->Text(0, verdict).ok()) return false;
-    judged = judged || !manifest::Blank(verdict);
+    judged = judged || !fault::Blank(verdict);
   }
   return judged;
 }

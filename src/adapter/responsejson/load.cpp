@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "adapter/boundedfile/boundedfile.h"
-#include "domain/response/text.h"
+#include "fault/text.h"
 #include "fault/prose.h"
 #include "json/read.h"
 #include "json/write.h"
@@ -214,7 +214,7 @@ fault::Result<Record> Load(const std::string& path) {
         record = std::move(*lenient);
         break;
       case version::Reading::Unreadable:
-        if (!response::Blank(lenient->SpecVersion)) return anotherMajor(path, lenient->SpecVersion);
+        if (!fault::Blank(lenient->SpecVersion)) return anotherMajor(path, lenient->SpecVersion);
         return standing(path, strict.error());
       case version::Reading::AsWritten:
       case version::Reading::Earlier:

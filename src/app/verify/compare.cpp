@@ -9,7 +9,7 @@
 #include "app/verify/judge.h"
 #include "app/verify/place.h"
 #include "app/verify/said.h"
-#include "domain/response/text.h"
+#include "fault/text.h"
 #include "fault/prose.h"
 #include "version/version.h"
 
@@ -17,7 +17,6 @@ namespace rvane::verify {
 
 namespace {
 
-using response::Decimal;
 
 constexpr std::string_view unanswered =
     "the response record says nothing about this row, so the application neither took it nor "
@@ -63,9 +62,9 @@ void addShort(Report& report, std::string_view name, std::int64_t total, std::in
   if (total <= 0 || answered >= total) return;
   const std::int64_t missed = total - answered;
   report.NeverReacted += missed;
-  std::string detail = "the dataset had " + Decimal(total) + (total == 1 ? " record" : " records");
+  std::string detail = "the dataset had " + fault::Decimal(total) + (total == 1 ? " record" : " records");
   if (!name.empty()) detail.append(" of ").append(name);
-  detail += " and the response record answers for " + Decimal(answered) + ", so " + Decimal(missed) +
+  detail += " and the response record answers for " + fault::Decimal(answered) + ", so " + fault::Decimal(missed) +
             (missed == 1 ? " was" : " were") + " never reacted to";
   if (const std::string said = Said(spans, shownInSentence, English); !said.empty())
     detail.append(": ").append(said);

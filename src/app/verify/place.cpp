@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "domain/provider/show.h"
-#include "domain/response/text.h"
+#include "fault/text.h"
 #include "fault/defect.h"
 #include "fault/prose.h"
 
@@ -15,9 +15,8 @@ namespace rvane::verify {
 
 namespace {
 
-using response::Decimal;
 
-std::string rowsOf(std::int64_t n) { return n == 1 ? "1 row" : Decimal(n) + " rows"; }
+std::string rowsOf(std::int64_t n) { return n == 1 ? "1 row" : fault::Decimal(n) + " rows"; }
 
 fault::Reason both(std::string_view one, std::string_view many, const std::string& rest) {
   return {std::string(one) + rest, std::string(many) + rest};
@@ -36,7 +35,7 @@ class reasons {
   const fault::Reason& noEntity() {
     if (!noEntity_)
       noEntity_ = both("names no entity, ", "name no entity, ",
-                       "and the dataset has " + Decimal(static_cast<std::int64_t>(data_.tables.size())) +
+                       "and the dataset has " + fault::Decimal(static_cast<std::int64_t>(data_.tables.size())) +
                            ", " + listed_);
     return *noEntity_;
   }
@@ -181,7 +180,7 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
 
   if (named.size() > 1) {
     const std::vector<std::string> names(named.begin(), named.end());
-    const std::string text = "the record names " + Decimal(static_cast<std::int64_t>(names.size())) +
+    const std::string text = "the record names " + fault::Decimal(static_cast<std::int64_t>(names.size())) +
                              " entities, " + fault::Listed(names) + ", and the dataset is one table";
     grouped.Add({text, text}, 0);
   }

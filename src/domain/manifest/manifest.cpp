@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "domain/manifest/text.h"
+#include "fault/text.h"
 
 namespace rvane::manifest {
 
@@ -20,8 +20,8 @@ std::pair<Manifest, std::vector<std::string>> New(std::string specVersion, Run r
   std::set<std::string> named;
   for (std::size_t p = 0; p < defects.size(); ++p) {
     const Defect& d = defects[p];
-    if (Blank(d.ID)) {
-      problems.push_back("the entry at position " + Decimal(static_cast<std::int64_t>(p + 1)) +
+    if (fault::Blank(d.ID)) {
+      problems.push_back("the entry at position " + fault::Decimal(static_cast<std::int64_t>(p + 1)) +
                          " has no identifier, so no test can refer to it");
       continue;
     }
@@ -31,13 +31,13 @@ std::pair<Manifest, std::vector<std::string>> New(std::string specVersion, Run r
     for (std::string& name : d.NameEntities()) named.insert(std::move(name));
   }
 
-  if (Blank(specVersion))
+  if (fault::Blank(specVersion))
     problems.push_back("the manifest carries no format version, so nobody can tell how to read it");
 
   const auto namedRows = static_cast<std::int64_t>(mutated.size());
   if (run.RowsMutated < namedRows)
-    problems.push_back("the envelope says " + Decimal(run.RowsMutated) +
-                       " rows were mutated and the entries name " + Decimal(namedRows));
+    problems.push_back("the envelope says " + fault::Decimal(run.RowsMutated) +
+                       " rows were mutated and the entries name " + fault::Decimal(namedRows));
 
   for (std::string& problem : run.Unlisted(named)) problems.push_back(std::move(problem));
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "domain/manifest/text.h"
+#include "fault/text.h"
 #include "domain/provider/show.h"
 
 namespace rvane::manifest {
@@ -26,7 +26,7 @@ constexpr Required required[] = {
 
 void members(const Run& run, std::vector<std::string>& out) {
   for (const Required& r : required)
-    if (Blank(run.*r.value))
+    if (fault::Blank(run.*r.value))
       out.push_back("the envelope has no " + std::string(r.member) + ", so " +
                     std::string(r.consequence));
 }
@@ -35,8 +35,8 @@ void counts(const Run& run, std::vector<std::string>& out) {
   if (run.RowsTotal < 0 || run.RowsMutated < 0)
     out.push_back("the envelope counts a negative number of rows");
   if (run.RowsTotal < run.RowsMutated)
-    out.push_back("the envelope says " + Decimal(run.RowsMutated) + " of " +
-                  Decimal(run.RowsTotal) + " rows were mutated");
+    out.push_back("the envelope says " + fault::Decimal(run.RowsMutated) + " of " +
+                  fault::Decimal(run.RowsTotal) + " rows were mutated");
 }
 
 void entities(const Run& run, std::vector<std::string>& out) {
@@ -47,7 +47,7 @@ void entities(const Run& run, std::vector<std::string>& out) {
   bool overrun = false;
   std::set<std::string_view> seen;
   for (const Entity& e : run.Entities) {
-    if (Blank(e.Name))
+    if (fault::Blank(e.Name))
       out.push_back("the envelope lists an entity with no name");
     else if (!seen.insert(e.Name).second)
       out.push_back("the envelope lists the entity " + provider::Show(e.Name) + " twice");
@@ -60,30 +60,30 @@ void entities(const Run& run, std::vector<std::string>& out) {
   }
   if (overrun || left != 0)
     out.push_back("the rows the envelope lists for its entities do not add up to the " +
-                  Decimal(run.RowsTotal) + " rows it counts in the dataset");
+                  fault::Decimal(run.RowsTotal) + " rows it counts in the dataset");
 }
 
 void inference(const Inference& in, std::vector<std::string>& out) {
-  if (Blank(in.Method))
+  if (fault::Blank(in.Method))
     out.push_back(
         "the envelope infers a schema without saying how, so nobody reading it can tell one way "
         "of looking from another");
   if (in.Columns.empty())
     out.push_back("the envelope infers a schema and names no column it decided anything about");
   for (const InferredColumn& c : in.Columns) {
-    if (Blank(c.Field))
+    if (fault::Blank(c.Field))
       out.push_back("an inferred column has no name, so nothing says which column was looked at");
-    else if (Blank(c.Basis))
+    else if (fault::Blank(c.Basis))
       out.push_back("the inference about " + c.Field +
                     " carries no basis, so it is a conclusion nobody can argue with");
   }
   for (const InferredRelation& r : in.Relations) {
-    if (Blank(r.Field) || Blank(r.With))
+    if (fault::Blank(r.Field) || fault::Blank(r.With))
       out.push_back("an inferred relation does not name both of the columns it holds between");
-    else if (Blank(r.Kind))
+    else if (fault::Blank(r.Kind))
       out.push_back("the relation between " + r.Field + " and " + r.With +
                     " does not say what agrees");
-    else if (Blank(r.Basis))
+    else if (fault::Blank(r.Basis))
       out.push_back("the relation between " + r.Field + " and " + r.With +
                     " carries no basis, so it is a conclusion nobody can argue with");
   }
@@ -98,8 +98,8 @@ void inference(const Inference& in, std::vector<std::string>& out) {
         "tells an account of the whole file from an account of the part of it this build "
         "describes");
   else if (in.ColumnsTotal < described)
-    out.push_back("the envelope says the file has " + Decimal(in.ColumnsTotal) +
-                  " columns and describes " + Decimal(described) +
+    out.push_back("the envelope says the file has " + fault::Decimal(in.ColumnsTotal) +
+                  " columns and describes " + fault::Decimal(described) +
                   " of them, which is more than there are");
 }
 
@@ -124,7 +124,7 @@ std::vector<std::string> Run::Unlisted(const std::set<std::string>& named) const
       if (Entities.size() > 1)
         out.push_back(
             "an entry stands in a row without naming its entity, and the envelope lists " +
-            Decimal(static_cast<std::int64_t>(Entities.size())));
+            fault::Decimal(static_cast<std::int64_t>(Entities.size())));
     } else if (!listed.contains(name)) {
       out.push_back("an entry stands in the entity " + provider::Show(name) +
                     ", which the envelope does not list");

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "domain/provider/show.h"
-#include "domain/response/text.h"
+#include "fault/text.h"
 #include "fault/defect.h"
 #include "fault/prose.h"
 
@@ -46,7 +46,7 @@ fault::Reason oddVerdict(const Row& row) {
   std::string one = of + "has the verdict " + said;
   if (row.Number <= 0) {
     // A row without a usable number cannot be named by it, so the number goes into the text.
-    std::string text = "a row numbered " + Decimal(row.Number) + " " + one;
+    std::string text = "a row numbered " + fault::Decimal(row.Number) + " " + one;
     return {text, text};
   }
   return {std::move(one), of + "have the verdict " + said};
@@ -100,7 +100,7 @@ std::vector<std::uint32_t> repeated(const std::vector<Row>& rows) {
 
 std::vector<std::string> Record::Problems() const {
   std::vector<std::string> problems;
-  if (Blank(SpecVersion))
+  if (fault::Blank(SpecVersion))
     problems.emplace_back(
         "the record does not say which version of the format it is written to, so nothing can "
         "tell it from a later one");
@@ -122,8 +122,8 @@ std::vector<std::string> Record::Problems() const {
   for (std::string& said : grouped.Said()) problems.push_back(std::move(said));
 
   for (const auto& [number, count] : unnumbered) {
-    std::string text = count == 1 ? "a row is numbered " + Decimal(number)
-                                  : Decimal(count) + " rows are numbered " + Decimal(number);
+    std::string text = count == 1 ? "a row is numbered " + fault::Decimal(number)
+                                  : fault::Decimal(count) + " rows are numbered " + fault::Decimal(number);
     text += ", and rows count from one because the header is not a record";
     problems.push_back(std::move(text));
   }

@@ -1,10 +1,10 @@
-#include "domain/manifest/text.h"
+#include "fault/text.h"
 
 #include <charconv>
 
 #include "fault/utf8.h"
 
-namespace rvane::manifest {
+namespace rvane::fault {
 
 namespace {
 
@@ -42,4 +42,4 @@ std::string Decimal(std::int64_t number) {
   return std::string(digits, end);
 }
 
-}  // namespace rvane::manifest
+}  // namespace rvane::fault

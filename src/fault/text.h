@@ -1,12 +1,12 @@
 #pragma once
-// The two small text rules every manifest check leans on: what counts as blank, and how a
+// Two small text rules every check of a document leans on: what counts as blank, and how a
 // whole number is printed in a problem.
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-namespace rvane::manifest {
+namespace rvane::fault {
 
 // True when the text is empty after trimming white space at both ends, white space being the
 // Unicode White_Space characters (tab to carriage return, space, U+0085, U+00A0, U+1680,
@@ -17,4 +17,4 @@ bool Blank(std::string_view text);
 // The number in decimal, with a leading "-" when negative; the same on every machine.
 std::string Decimal(std::int64_t number);
 
-}  // namespace rvane::manifest
+}  // namespace rvane::fault

@@ -1,4 +1,4 @@
-#include "domain/manifest/text.h"
+#include "fault/text.h"
 
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
@@ -8,7 +8,7 @@
 
 #include "fault/utf8.h"
 
-namespace rvane::manifest {
+namespace rvane::fault {
 namespace {
 
 TEST(Blank, TrimsUnicodeWhiteSpaceOnly) {
@@ -61,4 +61,4 @@ TEST(Decimal, PrintsEveryWholeNumber) {
 }
 
 }  // namespace
-}  // namespace rvane::manifest
+}  // namespace rvane::fault
