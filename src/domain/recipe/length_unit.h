@@ -25,10 +25,10 @@ class LengthUnit {
   const std::string& Text() const { return text_; }
   bool Empty() const { return text_.empty(); }
 
-  // The length of value in this unit: bytes for "bytes", UTF-8 characters (code points, an
-  // undecodable byte counting as one) for every other unit. "graphemes" counts code points
-  // exactly as "characters" does, so a letter with a combining accent counts 2; this is the
-  // single place that decides it.
+  // The length of value in this unit: bytes for "bytes"; user-perceived characters by ICU's
+  // character break rules for "graphemes" (a letter with a combining accent, a flag, a CR LF
+  // pair each count 1); UTF-8 characters (code points, an undecodable byte counting as one) for
+  // "characters", the empty unit and any other. This is the single place that decides it.
   std::int64_t Count(std::string_view value) const;
 
   friend bool operator==(const LengthUnit&, const LengthUnit&) = default;

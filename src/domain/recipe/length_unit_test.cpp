@@ -21,8 +21,16 @@ TEST(LengthUnit, CountsBytesOrCodePoints) {
       {"", "w\xc3\xb3z", 3},  // the empty unit means characters
       {kBytes, zolw, 7},
       {kCharacters, zolw, 4},
-      {"e\xcc\x81", "e\xcc\x81", 2},  // any unit that is not "bytes" counts code points
-      {kGraphemes, "e\xcc\x81", 2},   // a letter and a combining accent: two code points
+      {"e\xcc\x81", "e\xcc\x81", 2},  // an unknown unit counts code points
+      {kGraphemes, "e\xcc\x81", 1},   // a letter and a combining accent: one grapheme
+      {kCharacters, "e\xcc\x81", 2},  // ... and two code points
+      {kGraphemes, cafe, 4},
+      {kGraphemes, "\xf0\x9f\x87\xb5\xf0\x9f\x87\xb1", 1},  // a flag: two regional indicators
+      {kCharacters, "\xf0\x9f\x87\xb5\xf0\x9f\x87\xb1", 2},
+      {kGraphemes, "a\r\nb", 3},  // CR LF is one grapheme
+      {kGraphemes, "abc", 3},
+      {kGraphemes, "", 0},
+      {kGraphemes, "w\xc3\xb3z\xff", 4},  // an undecodable byte counts as one
       {kCharacters, cafe, 5},
       {kBytes, cafe, 6},
       {kCharacters, "\xf0\x9f\x98\x80", 1},  // an emoji beyond U+FFFF
@@ -51,7 +59,8 @@ TEST(FieldInfo, FitsWithoutMaximumAndAtExactlyTheMaximum) {
       {{.MaxLength = 3, .HasMaxLength = true}, "w\xc3\xb3z", true},  // 3 characters
       {{.MaxLength = 3, .HasMaxLength = true, .LengthUnit = kBytes}, "w\xc3\xb3z", false},
       {{.MaxLength = 4, .HasMaxLength = true, .LengthUnit = kBytes}, "w\xc3\xb3z", true},
-      {{.MaxLength = 1, .HasMaxLength = true, .LengthUnit = kGraphemes}, "e\xcc\x81", false},
+      {{.MaxLength = 1, .HasMaxLength = true, .LengthUnit = kGraphemes}, "e\xcc\x81", true},
+      {{.MaxLength = 1, .HasMaxLength = true}, "e\xcc\x81", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.info.Fits(c.value), c.fits)

@@ -1,0 +1,68 @@
+// ReadBy: what the value generators say of each field's settings, in place of the notes that
+// said nobody had asked them yet.
+
+#include <map>
+
+#include "adapter/recipeyaml/reader.h"
+#include "fault/prose.h"
+
+namespace rvane::recipeyaml {
+
+namespace {
+
+const char* const kFieldKeysJoined =
+    "type, generator, expression, unique, required, max_length, counted_in, empty, values, min_value, max_value";
+
+std::string notTaken(std::string_view generator, const std::vector<std::string>& taken) {
+  const std::string ending = std::string(". A misspelling of ") + kFieldKeysJoined + " also lands here";
+  if (generator.empty()) return "a field without a generator takes no settings" + ending;
+  if (taken.empty()) return std::string(generator) + " takes no settings" + ending;
+  return std::string(generator) + " takes only " + joined(taken) + ending;
+}
+
+}  // namespace
+
+Result Result::ReadBy(const Settings& settings) const {
+  Result out;
+  out.Recipe = Recipe;
+  out.Lines = Lines;
+  out.Problems = Problems;
+  std::map<std::string, std::string, std::less<>> reasons;
+  for (const recipe::Entity& entity : Recipe.Entities) {
+    for (const recipe::Field& field : entity.Fields) {
+      if (field.Parameters.empty()) continue;
+      const std::vector<std::string> taken =
+          field.Generator.empty() ? std::vector<std::string>{} : settings.SettingsOf(field.Generator);
+      for (const recipe::Parameter& p : field.Parameters) {
+        const std::string path = fault::Shorten("entities." + entity.Name + ".fields." + field.Name + "." + p.Name);
+        bool takes = false;
+        for (const std::string& t : taken) takes = takes || t == p.Name;
+        if (!takes) {
+          reasons[path] = notTaken(field.Generator, taken);
+          continue;
+        }
+        reasons[path] = "";
+        fault::Status checked = settings.CheckSetting(field.Generator, p.Name, p.Value);
+        if (!checked.ok()) {
+          const auto line = Lines.find(path);
+          out.Problems.push_back(recipe::Problem{path, fault::Shorten(checked.error().Text()), "",
+                                                 fault::Shorten(fault::InsteadOf(checked.error())),
+                                                 line == Lines.end() ? 0 : line->second});
+        }
+      }
+    }
+  }
+  for (const recipe::Unchecked& note : Unchecked) {
+    const auto found = reasons.find(note.Where);
+    if (found == reasons.end()) {
+      out.Unchecked.push_back(note);
+    } else if (!found->second.empty()) {
+      out.Unchecked.push_back(recipe::Unchecked{note.Where, note.What, fault::Shorten(found->second)});
+    }
+  }
+  recipe::SortProblems(out.Problems);
+  out.Recipe.Unchecked = out.Unchecked;
+  return out;
+}
+
+}  // namespace rvane::recipeyaml

@@ -1,0 +1,375 @@
+// The section readers: every key a recipe may hold, in the order and with the words users see.
+
+#include <algorithm>
+
+#include "adapter/recipeyaml/reader.h"
+#include "domain/dataset/vocabulary.h"
+#include "domain/provider/show.h"
+#include "domain/recipe/length_unit.h"
+#include "domain/seed/source.h"
+
+namespace rvane::recipeyaml {
+
+namespace {
+
+const std::vector<std::string_view> kTopLevelKeys = {"version", "seed",     "locale", "name",
+                                                     "tag",     "entities", "output", "policy"};
+const std::vector<std::string_view> kKnownLocales = {"en-US", "pl-PL"};
+const std::vector<std::string_view> kEntityKeys = {"count", "primary_key", "fields", "consistency", "belongs_to"};
+const std::vector<std::string_view> kFieldKeys = {"type",       "generator", "expression", "unique",
+                                                  "required",   "max_length", "counted_in", "empty",
+                                                  "values",     "min_value", "max_value"};
+const std::vector<std::string_view> kLengthUnits = {recipe::kCharacters, recipe::kBytes, recipe::kGraphemes};
+const std::vector<std::string_view> kPolicyKeys = {"layers", "rows", "per_row", "exclude_fields", "only_when"};
+const std::vector<std::string_view> kPerRowChoices = {"exactly_one", "any"};
+const std::vector<std::string_view> kOutputKeys = {"format",          "dialect",  "create_tables", "dir",
+                                                   "file_per_entity", "encoding", "delimiter"};
+constexpr std::string_view kNoSuchKeyHint = "remove the line or check the spelling";
+
+std::vector<std::string_view> formats() {
+  const auto all = dataset::Forms();
+  return {all.begin(), all.end()};
+}
+std::vector<std::string_view> dialects() {
+  const auto all = dataset::Dialects();
+  return {all.begin(), all.end()};
+}
+
+bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
+
+}  // namespace
+
+recipe::Recipe reader::recipe(const value& top) {
+  recipe::Recipe out;
+  bool sawVersion = false;
+  bool sawEntities = false;
+  std::optional<std::string> version;
+  top.eachPair([&](const value& k, const value& v) {
+    const auto name = key("", k);
+    if (!name) return;
+    const std::string& key = *name;
+    if (key == "version") {
+      sawVersion = true;
+      version = text(key, v);
+      out.Version = version.value_or("");
+    } else if (key == "name") {
+      out.Name = text(key, v).value_or("");
+    } else if (key == "tag") {
+      out.Tag = text(key, v).value_or("");
+    } else if (key == "seed") {
+      out.SeedGiven = true;
+      const auto seed = text(key, v);
+      out.Seed = seed.value_or("");
+      if (seed && seed->empty()) {
+        report(key, "the seed is empty", "1 to " + std::to_string(seed::Longest) + " characters",
+               "write a seed, or remove the line to run with the seed 0");
+      } else if (seed && seed::TooLong(*seed)) {
+        report(key, "the seed is longer than this tool takes", std::to_string(seed::Longest) + " characters or fewer",
+               "shorten the seed, or remove the line to run with the seed 0");
+      }
+    } else if (key == "locale") {
+      out.Locale = oneOf(key, v, kKnownLocales).value_or("");
+    } else if (key == "entities") {
+      sawEntities = true;
+      entities(v, out);
+    } else if (key == "output") {
+      out.Output = output(v);
+    } else if (key == "policy") {
+      out.Policy = policy(v);
+    } else {
+      report(key, "the recipe has no such key", joined(kTopLevelKeys), kNoSuchKeyHint);
+    }
+  });
+  // requireVersion: a version that did not read as text has its problem already.
+  if (!sawVersion || (version && version->empty())) {
+    report("version", "the recipe does not say which schema version it is written for", "0.1",
+           "add version: \"0.1\" as the first line");
+  } else if (version && *version != "0.1") {
+    report("version", "this build does not speak recipe schema " + *version, "0.1",
+           "regenerate the recipe or install a build that speaks it");
+  }
+  if (!sawEntities) {
+    report("entities", "the recipe declares no entities", {}, "add an entities section with at least one entity");
+  }
+  checkReferences(out);
+  return out;
+}
+
+void reader::entities(const value& v, recipe::Recipe& out) {
+  if (!mapping("entities", v)) return;
+  if (v.size() == 0) {
+    report("entities", "the entities section is empty", {}, "declare at least one entity with its fields");
+    return;
+  }
+  out.Entities.reserve(v.size());
+  v.eachPair([&](const value& k, const value& item) {
+    const auto name = key("entities", k);
+    if (!name) return;
+    out.Entities.push_back(entity(*name, "entities." + *name, item));
+  });
+}
+
+recipe::Entity reader::entity(std::string_view name, const std::string& path, const value& v) {
+  recipe::Entity out;
+  out.Name = std::string(name);
+  if (!mapping(path, v)) {
+    unreadFields.insert(out.Name);
+    return out;
+  }
+  bool sawFields = false;
+  std::vector<std::string> rulePaths;
+  v.eachPair([&](const value& k, const value& item) {
+    const auto key = this->key(path, k);
+    if (!key) return;
+    const std::string at = path + "." + *key;
+    if (*key == "count") {
+      out.HasCount = true;
+      out.Count = count(at, item);
+    } else if (*key == "fields") {
+      sawFields = true;
+      fields(at, item, out);
+    } else if (*key == "belongs_to") {
+      out.Parents = parents(at, item);
+    } else if (*key == "consistency") {
+      out.Consistency = consistency(at, item, rulePaths);
+    } else if (*key == "primary_key") {
+      out.PrimaryKey = listOrOne(at, item);
+    } else {
+      report(at, "an entity has no such key", joined(kEntityKeys), kNoSuchKeyHint);
+    }
+  });
+  if (!sawFields) {
+    report(path + ".fields", "the entity declares no fields", {}, "an entity without fields produces empty records");
+  }
+  checkRules(out, rulePaths);
+  checkPrimaryKey(out, path);
+  return out;
+}
+
+void reader::fields(const std::string& path, const value& v, recipe::Entity& out) {
+  if (!mapping(path, v)) {
+    unreadFields.insert(out.Name);
+    return;
+  }
+  if (v.size() == 0) {
+    report(path, "the entity declares no fields", {}, "an entity without fields produces empty records");
+    return;
+  }
+  out.Fields.reserve(out.Fields.size() + v.size());
+  v.eachPair([&](const value& k, const value& item) {
+    const auto name = key(path, k);
+    if (!name) return;
+    out.Fields.push_back(field(*name, path + "." + *name, item));
+  });
+}
+
+recipe::Field reader::field(std::string_view name, const std::string& path, const value& v) {
+  recipe::Field out;
+  out.Name = std::string(name);
+  if (!mapping(path, v)) return out;
+  v.eachPair([&](const value& k, const value& item) {
+    const auto key = this->key(path, k);
+    if (!key) return;
+    fieldKey(path, *key, item, out);
+  });
+  checkField(out, path);
+  return out;
+}
+
+void reader::fieldKey(const std::string& path, std::string_view key, const value& v, recipe::Field& out) {
+  const std::string at = path + "." + std::string(key);
+  if (key == "type") {
+    out.Type = text(at, v).value_or("");
+  } else if (key == "generator") {
+    out.Generator = text(at, v).value_or("");
+  } else if (key == "expression") {
+    out.Expression = text(at, v).value_or("");
+  } else if (key == "unique") {
+    out.Unique = flag(at, v);
+  } else if (key == "required") {
+    out.Required = flag(at, v);
+  } else if (key == "values") {
+    out.Values = valueList(at, v);
+  } else if (key == "min_value") {
+    out.MinValue = bound(at, v);
+  } else if (key == "max_value") {
+    out.MaxValue = bound(at, v);
+  } else if (key == "max_length") {
+    const auto n = maxLength(at, v);
+    out.HasMaxLength = n.has_value();
+    out.MaxLength = n.value_or(0);
+  } else if (key == "counted_in") {
+    out.LengthUnit = oneOf(at, v, kLengthUnits).value_or("");
+  } else if (key == "empty") {
+    const auto s = share(at, v);
+    out.HasEmptyShare = s.has_value();
+    out.EmptyShare = s.value_or(0);
+  } else {
+    out.Parameters.push_back(recipe::Parameter{std::string(key), settingText(v)});
+    note(at, "the setting " + std::string(key),
+         "nothing asked the generator whether it takes this setting. A misspelling of " + joined(kFieldKeys) +
+             " also lands here");
+  }
+}
+
+std::vector<recipe::Rule> reader::consistency(const std::string& path, const value& v, std::vector<std::string>& paths) {
+  std::vector<recipe::Rule> out;
+  if (!sequence(path, v)) return out;
+  v.eachEntry([&](std::size_t i, const value& entry) {
+    const std::string at = path + "[" + std::to_string(i) + "]";
+    if (!mapping(at, entry)) return;
+    if (entry.size() != 1) {
+      report(at, "a rule has to be one line saying which field follows which", {},
+             "write one rule per line, such as pesel matches: [birth_date, gender]");
+      return;
+    }
+    value k;
+    value item;
+    entry.eachPair([&](const value& a, const value& b) {
+      k = a;
+      item = b;
+    });
+    const auto name = key(at, k);
+    if (!name) return;
+    std::vector<std::string_view> words;
+    for (std::size_t p = 0; p < name->size();) {
+      const std::size_t start = name->find_first_not_of(" \t\r\n\f\v", p);
+      if (start == std::string::npos) break;
+      const std::size_t stop = std::min(name->size(), name->find_first_of(" \t\r\n\f\v", start));
+      words.emplace_back(std::string_view(*name).substr(start, stop - start));
+      p = stop;
+    }
+    if (words.size() != 2) {
+      report(at, "a rule needs a field and a way it follows the others", "matches, derived_from",
+             "write it as pesel matches: [birth_date, gender]");
+      return;
+    }
+    const auto kind = recipe::ParseRuleKind(words[1]);
+    if (!kind) {
+      report(at, "there is no such way of following a field", "matches, derived_from");
+      return;
+    }
+    const std::size_t before = problems.size();
+    std::vector<std::string> with = listOrOne(at, item);
+    const std::string fieldName(words[0]);
+    if (with.empty()) {
+      if (problems.size() == before) {
+        report(at, "the rule does not say what " + fieldName + " has to agree with", "at least one field name",
+               "write it as " + fieldName + " matches: [birth_date, gender], or remove the rule");
+      }
+      return;
+    }
+    if (std::find(with.begin(), with.end(), fieldName) != with.end()) {
+      report(at, "the rule says " + fieldName + " has to agree with itself", "the names of other fields",
+             "name the field it really follows, or remove the rule");
+      return;
+    }
+    out.push_back(recipe::Rule{fieldName, *kind, std::move(with)});
+    paths.push_back(at);
+  });
+  return out;
+}
+
+std::vector<recipe::Parent> reader::parents(const std::string& path, const value& v) {
+  std::vector<recipe::Parent> out;
+  if (!mapping(path, v)) return out;
+  v.eachPair([&](const value& k, const value& item) {
+    const auto name = key(path, k);
+    if (!name) return;
+    const std::string at = path + "." + *name;
+    const auto range = text(at, item);
+    if (!range) return;
+    recipe::Parent parent{*name, 0, 0};
+    if (const auto s = parseSpan(*range)) {
+      parent.Min = s->low;
+      parent.Max = s->high;
+      if (s->high < s->low) report(at, "the range runs backwards", {}, "write the smaller number first");
+    } else {
+      report(at, "the number of children per parent is not a range", "a range such as 0-5",
+             "write how many children one parent has, such as 0-5");
+    }
+    out.push_back(std::move(parent));
+  });
+  return out;
+}
+
+recipe::Policy reader::policy(const value& v) {
+  recipe::Policy out;
+  if (!mapping("policy", v)) return out;
+  v.eachPair([&](const value& k, const value& item) {
+    const auto key = this->key("policy", k);
+    if (!key) return;
+    const std::string at = "policy." + *key;
+    if (*key == "rows") {
+      out.Rows = text(at, item).value_or("");
+    } else if (*key == "layers") {
+      out.Layers = listOrOne(at, item);
+    } else if (*key == "exclude_fields") {
+      out.ExcludeFields = listOrOne(at, item);
+    } else if (*key == "per_row") {
+      out.PerRow = oneOf(at, item, kPerRowChoices).value_or("");
+    } else if (*key == "only_when") {
+      out.OnlyWhen = text(at, item).value_or("");
+      if (!blank(out.OnlyWhen)) {
+        report(at,
+               "this build does not evaluate conditions yet, so it cannot damage only the rows that meet one, and "
+               "damaging every row instead would do more than the recipe asks",
+               {}, "remove only_when, and leave columns alone with exclude_fields");
+      }
+    } else {
+      report(at, "the policy section has no such key", joined(kPolicyKeys), kNoSuchKeyHint);
+    }
+  });
+  if (out.Layers.empty()) {
+    report("policy.layers", "the policy names no layers, so it orders no damage",
+           "one or more of L0, L1, L2, L3, L4, L5, SEC, UNI, REV",
+           "name the lines of defence to attack, or remove the policy section");
+  }
+  return out;
+}
+
+recipe::Output reader::output(const value& v) {
+  recipe::Output out;
+  if (!mapping("output", v)) return out;
+  v.eachPair([&](const value& k, const value& item) {
+    const auto key = this->key("output", k);
+    if (!key) return;
+    const std::string at = "output." + *key;
+    if (*key == "dir") {
+      out.Dir = text(at, item).value_or("");
+    } else if (*key == "format") {
+      out.Format = oneOf(at, item, formats()).value_or("");
+    } else if (*key == "dialect") {
+      out.Dialect = oneOf(at, item, dialects()).value_or("");
+    } else if (*key == "create_tables") {
+      out.CreateTables = flag(at, item);
+    } else if (*key == "file_per_entity") {
+      out.FilePerEntityGiven = true;
+      out.FilePerEntity = flag(at, item);
+    } else if (*key == "encoding") {
+      out.Encoding = text(at, item).value_or("");
+      if (!out.Encoding.empty() && !dataset::UsableEncoding(out.Encoding)) {
+        report(at, "this build writes UTF-8 and the recipe asks for " + provider::Quote(out.Encoding), "utf-8",
+               "leave the line out for UTF-8");
+      }
+    } else if (*key == "delimiter") {
+      out.Delimiter = text(at, item).value_or("");
+      if (!out.Delimiter.empty() && !dataset::UsableSeparator(out.Delimiter)) {
+        report(at,
+               "the delimiter has to be one character other than a quote or a line end, and the recipe gives " +
+                   provider::Quote(out.Delimiter),
+               "one character other than a quote or a line end, such as a comma, a semicolon or a tab",
+               "leave the line out for a comma");
+      }
+    } else {
+      report(at, "the output section has no such key", joined(kOutputKeys), kNoSuchKeyHint);
+    }
+  });
+  if (out.Format == "sql" && out.Dialect.empty()) {
+    report("output.format", "the sql form writes statements for one database, and the recipe does not say which",
+           joined(dialects()), "add dialect: under output, naming the database the file will be loaded into");
+  }
+  return out;
+}
+
+}  // namespace rvane::recipeyaml

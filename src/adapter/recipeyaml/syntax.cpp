@@ -1,0 +1,94 @@
+#include "adapter/recipeyaml/syntax.h"
+
+#include <re2/re2.h>
+
+#include <charconv>
+
+#include "adapter/recipeyaml/reader.h"
+
+namespace rvane::recipeyaml {
+
+namespace {
+
+constexpr said kSaid[] = {
+    {"double-quoted scalar without closing quote", "a quotation mark opened here is never closed",
+     "end the value with the same quotation mark it begins with, on the same line"},
+    {"single-quoted scalar without closing quote", "an apostrophe opened here is never closed",
+     "end the value with the same apostrophe it begins with, on the same line"},
+    {"tab character may not be used as indentation", "it is indented with a tab", "indent with spaces, two for each level"},
+    {"invalid nested block mapping on the same line", "it has a colon YAML cannot place",
+     "a key with a value on its line cannot have keys indented under it, and a value with a colon in it goes in "
+     "quotation marks"},
+    {"invalid multiline plain key", "it adds to a key that already has its value",
+     "start each key on a line of its own, and indent lines under a key only when it has no value on its own line"},
+    {"invalid indentation in mapping", "it does not line up with the lines above it",
+     "indent it with as many spaces as the keys beside it, and start each key on a line of its own"},
+    {"did not find expected key", "it is a list item among keys",
+     "write it as a key with a colon, or move it under a key that holds a list"},
+    {"could not find expected ':'", "its key has no colon after it", "end the key with a colon, as in entities:"},
+    {"missing comma in flow mapping", "a { opened here is never closed", "close it with } before the end of the value"},
+    {"flow sequence without a closing bracket", "a [ opened here is never closed",
+     "close it with ] before the end of the value"},
+};
+
+constexpr std::string_view kDefaultHint = "check the indentation and that every key ends with a colon";
+
+std::string_view trimmed(std::string_view text) {
+  const std::string_view blanks = " \t\r\n\f\v";
+  const std::size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+}  // namespace
+
+std::span<const said> syntaxSaid() { return kSaid; }
+
+void reportSyntax(reader& r, std::string_view error) {
+  // The builder words a repeated key "duplicate key", as libfyaml does, and adds both places.
+  static const RE2 repeatedKey("^duplicate key \"(.*)\" \\(first at \\[(\\d+):\\d+\\]\\)");
+  std::string said(trimmed(error.substr(0, error.find('\n'))));
+  for (std::size_t at = 0; (at = said.find('\t', at)) != std::string::npos; at += 2) said.replace(at, 1, "\\t");
+
+  std::int64_t line = 0;
+  std::string message = said;
+  if (!said.empty() && said[0] == '[') {
+    const std::size_t close = said.find(']');
+    const std::size_t colon = said.find(':');
+    if (close != std::string::npos && colon != std::string::npos && colon < close) {
+      const std::string_view number = std::string_view(said).substr(1, colon - 1);
+      std::int64_t n = 0;
+      const auto [end, fault] = std::from_chars(number.data(), number.data() + number.size(), n);
+      if (fault == std::errc{} && end == number.data() + number.size() && !number.empty() && n > 0) {
+        line = n;
+        message = std::string(trimmed(std::string_view(said).substr(close + 1)));
+      }
+    }
+  }
+  if (line == 0) {
+    r.report("", "the file is not valid YAML: " + said, {}, kDefaultHint);
+    return;
+  }
+  std::string clause;
+  std::string hint(kDefaultHint);
+  std::string key;
+  std::string first;
+  if (RE2::PartialMatch(message, repeatedKey, &key, &first)) {
+    clause = "it repeats the key " + key + " from line " + first;
+    hint = "keep one of the two lines";
+  } else {
+    for (const auto& row : kSaid) {
+      if (message.find(row.reader) != std::string::npos) {
+        clause = row.clause;
+        hint = row.hint;
+        break;
+      }
+    }
+  }
+  std::string what = "line " + std::to_string(line) + " is not valid YAML";
+  if (!clause.empty()) what += ": " + clause;
+  what += " (the YAML reader says: " + message + ")";
+  r.reportOn("", line, what, {}, hint);
+}
+
+}  // namespace rvane::recipeyaml

@@ -1,0 +1,25 @@
+#pragma once
+// The YAML parser's own words for what it refused, and the plain words the reader says instead.
+// The reader texts are libfyaml's wording; a library test holds them, so a change shows at once.
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace rvane::recipeyaml {
+
+class reader;
+
+struct said {
+  std::string_view reader;  // a text the parser's message contains
+  std::string_view clause;  // what the reader says about the line
+  std::string_view hint;    // what to do
+};
+
+// Searched in order; the first row whose reader text the message contains explains it.
+std::span<const said> syntaxSaid();
+
+// Turns a parser error ("[line:column] message" on its first line) into one whole-file problem.
+void reportSyntax(reader& r, std::string_view error);
+
+}  // namespace rvane::recipeyaml

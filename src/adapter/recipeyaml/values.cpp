@@ -1,0 +1,412 @@
+// The value readers: each takes a key path and a converted value and gives the model's piece,
+// or reports what is wrong with it and gives the empty result.
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "adapter/recipeyaml/reader.h"
+#include "domain/provider/show.h"
+#include "fault/prose.h"
+
+namespace rvane::recipeyaml {
+
+namespace {
+
+constexpr std::string_view kQuotesHint = "put the value in quotes, because YAML reads 010 as 8 and 1.0 as 1";
+constexpr std::string_view kBoundAllowed = "a number such as 1 or 99.99";
+constexpr std::string_view kBoundHint = "write it in plain digits without quotes, such as max_value: 100";
+
+std::string_view trimmed(std::string_view text) {
+  const std::string_view blanks = " \t\r\n\f\v";
+  const std::size_t begin = text.find_first_not_of(blanks);
+  if (begin == std::string_view::npos) return {};
+  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
+}
+
+// A decimal whole number with at most one leading sign; locale-free and never throwing.
+std::optional<std::int64_t> readWhole(std::string_view text) {
+  std::string_view digits = text;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  if (digits.empty()) return std::nullopt;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  // from_chars takes a minus sign and no plus sign: hand it the text from the minus on.
+  const char* begin = text[0] == '+' ? text.data() + 1 : text.data();
+  std::int64_t out = 0;
+  const auto [end, fault] = std::from_chars(begin, text.data() + text.size(), out);
+  if (fault != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+value::value(const yaml::Stream* stream, std::uint32_t node) : stream_(stream) {
+  if (stream == nullptr || node == yaml::kNone) return;
+  node_ = stream->Resolved(node);
+  switch (stream->At(node_).kind) {
+    case yaml::NodeKind::Sequence:
+      kind_ = kind::List;
+      return;
+    case yaml::NodeKind::Mapping:
+      kind_ = kind::Mapping;
+      return;
+    default:
+      break;
+  }
+  switch (stream->Typed(node_).kind) {
+    case yaml::ScalarKind::Null: kind_ = kind::Null; break;
+    case yaml::ScalarKind::Boolean: kind_ = kind::Boolean; break;
+    case yaml::ScalarKind::Int: kind_ = kind::Int; break;
+    case yaml::ScalarKind::Uint: kind_ = kind::Uint; break;
+    case yaml::ScalarKind::Decimal: kind_ = kind::Decimal; break;
+    case yaml::ScalarKind::Text: kind_ = kind::Text; break;
+  }
+}
+
+std::string_view value::text() const { return node_ == yaml::kNone ? std::string_view() : stream_->Value(node_); }
+
+std::uint32_t value::size() const {
+  if (node_ == yaml::kNone) return 0;
+  const std::uint32_t n = stream_->At(node_).count;
+  return kind_ == kind::Mapping ? n / 2 : n;
+}
+
+std::int64_t value::line() const { return node_ == yaml::kNone ? 0 : stream_->At(node_).line; }
+
+std::string defaultForm(const value& v) {
+  switch (v.is()) {
+    case value::kind::Null: return "<nil>";
+    case value::kind::Boolean: return v.scalar().boolean ? "true" : "false";
+    case value::kind::Int:
+    case value::kind::Uint:
+    case value::kind::Decimal: return yaml::NumberForm(v.scalar());
+    case value::kind::Text: return std::string(v.text());
+    case value::kind::List:
+    case value::kind::Mapping: return settingText(v);
+  }
+  return {};
+}
+
+std::string settingText(const value& v) {
+  if (v.null()) return {};
+  if (v.is() == value::kind::List) {
+    std::string out = "[";
+    v.eachEntry([&](std::size_t i, const value& entry) {
+      if (i > 0) out += ' ';
+      out += settingText(entry);
+    });
+    return out + "]";
+  }
+  if (v.is() == value::kind::Mapping) {
+    std::string out = "[";
+    bool first = true;
+    v.eachPair([&](const value& k, const value& item) {
+      if (!first) out += ' ';
+      first = false;
+      out += "{" + settingText(k) + " " + settingText(item) + "}";
+    });
+    return out + "]";
+  }
+  return defaultForm(v);
+}
+
+whole wholeNumber(const value& v, std::int64_t& out) {
+  out = 0;
+  switch (v.is()) {
+    case value::kind::Int:
+      out = v.scalar().whole;
+      return whole::fits;
+    case value::kind::Uint:
+      // A Uint is above the signed range by construction.
+      return whole::outOfRange;
+    case value::kind::Decimal: {
+      const double d = v.scalar().decimal;
+      // A number written with an exponent is a decimal in form: a count is written in digits.
+      if (!std::isfinite(d) || std::trunc(d) != d || v.scalar().exponent) return whole::notWhole;
+      if (d < -static_cast<double>(exactWhole) || d > static_cast<double>(exactWhole)) return whole::outOfRange;
+      out = static_cast<std::int64_t>(d);
+      return whole::fits;
+    }
+    default:
+      return whole::notWhole;
+  }
+}
+
+std::optional<span> parseSpan(std::string_view text) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos) return std::nullopt;
+  const auto low = readWhole(trimmed(text.substr(0, dash)));
+  const auto high = readWhole(trimmed(text.substr(dash + 1)));
+  if (!low || !high) return std::nullopt;
+  return span{*low, *high};
+}
+
+std::string suggestion(std::string_view written) {
+  // The sign is set aside first, so that what follows it is judged and put back with it.
+  bool negative = false;
+  std::size_t at = 0;
+  while (at < written.size() && (written[at] == '+' || written[at] == '-')) {
+    negative = negative != (written[at] == '-');
+    ++at;
+  }
+  std::string digits;
+  for (char c : written.substr(at)) {
+    if (c != '_') digits.push_back(c);
+  }
+  if (digits.size() >= 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X' || digits[1] == 'o' ||
+                                                 digits[1] == 'O' || digits[1] == 'b' || digits[1] == 'B')) {
+    return "the same value in ordinary digits";
+  }
+  const std::size_t nonZero = digits.find_first_not_of('0');
+  if (nonZero == std::string::npos) return "0";
+  return (negative ? "-" : "") + digits.substr(nonZero);
+}
+
+std::string joined(const std::vector<std::string_view>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& names) {
+  return joined(std::vector<std::string_view>(names.begin(), names.end()));
+}
+
+void reader::reportOn(std::string_view where, std::int64_t line, std::string_view what, std::string_view allowed,
+                      std::string_view hint) {
+  problems.push_back(recipe::Problem{fault::Shorten(where), fault::Shorten(what), fault::Shorten(allowed),
+                                     fault::Shorten(hint), line});
+}
+
+void reader::report(std::string_view where, std::string_view what, std::string_view allowed, std::string_view hint) {
+  const auto found = lines.find(where);
+  reportOn(where, found == lines.end() ? 0 : found->second, what, allowed, hint);
+}
+
+void reader::note(std::string_view where, std::string_view what, std::string_view reason) {
+  unchecked.push_back(recipe::Unchecked{fault::Shorten(where), fault::Shorten(what), fault::Shorten(reason)});
+}
+
+std::optional<std::string> reader::key(std::string_view where, const value& item) {
+  if (item.is() == value::kind::Text) return std::string(item.text());
+  report(where, "the key " + defaultForm(item) + " is not text", {}, kQuotesHint);
+  return std::nullopt;
+}
+
+std::optional<std::string> reader::text(std::string_view where, const value& v) {
+  switch (v.is()) {
+    case value::kind::Text:
+      return std::string(v.text());
+    case value::kind::Null:
+      report(where, "the value is missing", {}, "write the value or remove the line");
+      return std::nullopt;
+    case value::kind::Boolean:
+      report(where, "the value has to be text and YAML read it as true or false", {}, kQuotesHint);
+      return std::nullopt;
+    case value::kind::List:
+    case value::kind::Mapping:
+      report(where, "the value has to be a single piece of text");
+      return std::nullopt;
+    default:
+      report(where, "the value has to be text and YAML read " + defaultForm(v) + " as a number", {}, kQuotesHint);
+      return std::nullopt;
+  }
+}
+
+std::optional<std::string> reader::oneOf(std::string_view where, const value& v,
+                                         const std::vector<std::string_view>& allowed) {
+  auto got = text(where, v);
+  if (!got) return std::nullopt;
+  for (std::string_view a : allowed) {
+    if (*got == a) return got;
+  }
+  report(where, "this build does not know " + *got, joined(allowed));
+  return std::nullopt;
+}
+
+bool reader::mapping(std::string_view where, const value& v) {
+  if (v.is() == value::kind::Mapping) return true;
+  if (v.null()) {
+    report(where, "the section is empty", {}, "fill it in or remove it");
+  } else {
+    report(where, "this has to be a section with keys under it");
+  }
+  return false;
+}
+
+bool reader::sequence(std::string_view where, const value& v) {
+  if (v.is() == value::kind::List) return true;
+  if (v.null()) {
+    report(where, "the list is empty", {}, "fill it in or remove it");
+  } else {
+    report(where, "this has to be a list", {}, "write each entry on its own line starting with a dash");
+  }
+  return false;
+}
+
+std::vector<std::string> reader::list(std::string_view where, const value& v) {
+  std::vector<std::string> out;
+  if (!sequence(where, v)) return out;
+  const std::string base(where);
+  v.eachEntry([&](std::size_t i, const value& entry) {
+    if (auto t = text(base + "[" + std::to_string(i) + "]", entry)) out.push_back(std::move(*t));
+  });
+  return out;
+}
+
+std::vector<std::string> reader::listOrOne(std::string_view where, const value& v) {
+  if (v.is() == value::kind::List) return list(where, v);
+  std::vector<std::string> out;
+  if (auto t = text(where, v)) out.push_back(std::move(*t));
+  return out;
+}
+
+std::vector<std::string> reader::valueList(std::string_view where, const value& v) {
+  std::vector<std::string> out;
+  if (!sequence(where, v)) return out;
+  if (v.size() == 0) {
+    report(where, "the list of values is empty", "at least one value", "write the values the field draws from, or remove values");
+    return out;
+  }
+  const std::string base(where);
+  v.eachEntry([&](std::size_t i, const value& entry) {
+    const std::string at = base + "[" + std::to_string(i) + "]";
+    auto t = text(at, entry);
+    if (!t) return;
+    if (t->empty()) {
+      report(at, "the entry is empty", "a value of at least one character",
+             "remove it, and give the field a share under empty if some rows should be blank");
+      return;
+    }
+    for (const std::string& kept : out) {
+      if (kept == *t) {
+        report(at, "the list names " + provider::Quote(*t) + " twice", "each value once", "remove the second one");
+        return;
+      }
+    }
+    out.push_back(std::move(*t));
+  });
+  return out;
+}
+
+bool reader::flag(std::string_view where, const value& v) {
+  if (v.is() == value::kind::Boolean) return v.scalar().boolean;
+  report(where, "this has to be true or false", "true, false", "write it without quotes");
+  return false;
+}
+
+std::int64_t reader::count(std::string_view where, const value& v) {
+  std::int64_t n = 0;
+  switch (wholeNumber(v, n)) {
+    case whole::notWhole:
+      report(where, "the number of rows has to be a whole number", {}, "write it without quotes, such as count: 100");
+      return 0;
+    case whole::outOfRange:
+      report(where, "the number of rows is larger than this build can hold", "a whole number this build can count to",
+             "write a number of rows that a machine could produce");
+      return 0;
+    case whole::fits:
+      break;
+  }
+  if (n < 0) {
+    report(where, "the number of rows is below zero", "zero or more");
+    return 0;
+  }
+  return n;
+}
+
+std::optional<std::int64_t> reader::maxLength(std::string_view where, const value& v) {
+  std::int64_t n = 0;
+  switch (wholeNumber(v, n)) {
+    case whole::notWhole:
+      report(where, "the maximum length has to be a whole number", {}, "write it without quotes, such as max_length: 30");
+      return std::nullopt;
+    case whole::outOfRange:
+      report(where, "the maximum length is larger than this build can hold", "a whole number this build can count to",
+             "write a limit a value could actually reach");
+      return std::nullopt;
+    case whole::fits:
+      break;
+  }
+  if (n <= 0) {
+    report(where, "the maximum length is not above zero", "one or more",
+           "remove the limit instead, because no value can be shorter than nothing");
+    return std::nullopt;
+  }
+  if (n > MaxDeclarableLength) {
+    report(where, "the maximum length is larger than this build will build a value to reach",
+           "a whole number up to " + std::to_string(MaxDeclarableLength),
+           "a column this wide is more than a test dataset can carry, so write the limit the system under test "
+           "actually declares");
+    return std::nullopt;
+  }
+  return n;
+}
+
+std::string reader::bound(std::string_view where, const value& v) {
+  switch (v.is()) {
+    case value::kind::Int:
+    case value::kind::Uint:
+      return yaml::NumberForm(v.scalar());
+    case value::kind::Decimal: {
+      const double d = v.scalar().decimal;
+      if (!std::isfinite(d)) {
+        report(where, "the bound has to be a number and YAML read " + defaultForm(v), kBoundAllowed, kBoundHint);
+        return {};
+      }
+      if (std::fabs(d) >= 1e13) {
+        report(where, "a number this large is read exactly only when it is written without a decimal point",
+               "a whole number, or a number with a point below 10000000000000",
+               "write it as a whole number, or write a smaller bound");
+        return {};
+      }
+      return yaml::PlainDecimal(d);
+    }
+    case value::kind::Text:
+      report(where, "the bound has to be a number and the recipe gives the text " + provider::Quote(v.text()),
+             kBoundAllowed, kBoundHint);
+      return {};
+    case value::kind::Null:
+      report(where, "the value is missing", kBoundAllowed, "write the number or remove the line");
+      return {};
+    default:
+      report(where, "the bound has to be a single number", kBoundAllowed, kBoundHint);
+      return {};
+  }
+}
+
+std::optional<double> reader::share(std::string_view where, const value& v) {
+  auto t = text(where, v);
+  if (!t) return std::nullopt;
+  constexpr std::string_view allowed = "a share such as 15%";
+  if (t->empty() || t->back() != '%') {
+    report(where, "the share has to end with a percent sign", allowed);
+    return std::nullopt;
+  }
+  std::string_view number(t->data(), t->size() - 1);
+  if (!number.empty() && number[0] == '+') number.remove_prefix(1);
+  double d = 0;
+  const auto [end, fault] = std::from_chars(number.data(), number.data() + number.size(), d);
+  const bool whole_text = end == number.data() + number.size() && !number.empty();
+  if (!whole_text || (fault != std::errc{} && fault != std::errc::result_out_of_range)) {
+    report(where, "the share is not a number", allowed);
+    return std::nullopt;
+  }
+  if (fault == std::errc::result_out_of_range || !std::isfinite(d)) {
+    report(where, "the share is not a number that can be counted with", allowed,
+           "write a plain number between 0 and 100 followed by a percent sign");
+    return std::nullopt;
+  }
+  if (d < 0 || d > 100) {
+    report(where, "the share is outside nought to a hundred percent", allowed);
+    return std::nullopt;
+  }
+  return d;
+}
+
+}  // namespace rvane::recipeyaml

@@ -1,0 +1,110 @@
+#include "app/validate/validate.h"
+
+#include <algorithm>
+
+#include "domain/provider/show.h"
+
+namespace rvane::validate {
+
+namespace {
+
+std::string joined(const std::vector<std::string>& names) {
+  std::string out;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += names[i];
+  }
+  return out;
+}
+
+void unknownGenerators(const recipe::Recipe& r, const Generators& generators, std::vector<recipe::Problem>& out) {
+  std::string names;
+  bool named = false;
+  for (const recipe::Entity& entity : r.Entities) {
+    for (const recipe::Field& field : entity.Fields) {
+      if (field.Generator.empty()) continue;
+      const std::string where = "entities." + entity.Name + ".fields." + field.Name;
+      if (!generators.Known(field.Generator)) {
+        if (!named) {
+          names = joined(generators.Names());
+          named = true;
+        }
+        out.push_back({where, "this build has no generator called " + provider::Quote(field.Generator), names,
+                       "pick one of the names above, or drop the generator and give the field a type", 0});
+        continue;
+      }
+      const auto [can, reason] = generators.CanProduce(field.Generator, r.Locale);
+      if (!can) {
+        out.push_back({where, reason, "", "generate this recipe for a locale this build carries, or drop the field", 0});
+      }
+    }
+  }
+}
+
+void collidingParentColumns(const recipe::Recipe& r, std::vector<recipe::Problem>& out) {
+  for (const recipe::Entity& entity : r.Entities) {
+    const auto name = entity.ParentColumnCollision();
+    if (!name) continue;
+    out.push_back({"entities." + entity.Name + ".fields." + *name,
+                   "this entity belongs to " + provider::Quote(*name) + " and also has a field of " +
+                       "that name, so the relation and the field would need the same column",
+                   "", "rename the field. The column carrying the relation takes the name of the entity it points at", 0});
+  }
+}
+
+void unusableLayers(const recipe::Recipe& r, const Catalog& catalog, std::vector<recipe::Problem>& out) {
+  const std::vector<std::string> layers = catalog.Layers();
+  for (const std::string& layer : r.Policy.Layers) {
+    if (std::find(layers.begin(), layers.end(), layer) != layers.end()) continue;
+    out.push_back({"policy.layers", "this build describes no damage in " + provider::Quote(layer), joined(layers),
+                   "name a layer from the list above, or remove it from the policy", 0});
+  }
+}
+
+void whatThePolicyWillNotDo(const recipe::Recipe& r, const Catalog& catalog, std::vector<recipe::Unchecked>& out) {
+  for (const std::string& layer : r.Policy.Layers) {
+    const std::int64_t n = catalog.Unimplemented(layer);
+    if (n <= 0) continue;
+    out.push_back({"policy.layers",
+                   (n == 1 ? std::string("one kind of damage") : std::to_string(n) + " kinds of damage") + " in " + layer,
+                   "described in the catalog and not implemented in this build yet, so the manifest will record every "
+                   "one as not applied"});
+  }
+}
+
+}  // namespace
+
+std::string plural(std::int64_t count, std::string_view word) {
+  if (count == 1) return "1 " + std::string(word);
+  return std::to_string(count) + " " + std::string(word) + "s";
+}
+
+Checked Run(const Decoder& decode, const Source& source, const Generators* generators, const Catalog* catalog) {
+  Decoded decoded = decode(source.Data);
+  Checked out;
+  Report& report = out.Report;
+  report.Name = source.Name;
+  report.Problems = std::move(decoded.Problems);
+  report.Unchecked = std::move(decoded.Unchecked);
+  report.Entities = static_cast<std::int64_t>(decoded.Recipe.Entities.size());
+  for (const recipe::Entity& entity : decoded.Recipe.Entities) {
+    report.Fields += static_cast<std::int64_t>(entity.Fields.size());
+  }
+  if (generators != nullptr) unknownGenerators(decoded.Recipe, *generators, report.Problems);
+  collidingParentColumns(decoded.Recipe, report.Problems);
+  const bool asks = decoded.Recipe.Policy.Asks();
+  if (catalog != nullptr && asks) unusableLayers(decoded.Recipe, *catalog, report.Problems);
+  for (recipe::Problem& p : report.Problems) {
+    if (p.Line != 0) continue;
+    const auto found = decoded.Lines.find(p.Where);
+    if (found != decoded.Lines.end()) p.Line = found->second;
+  }
+  if (catalog != nullptr && asks) whatThePolicyWillNotDo(decoded.Recipe, *catalog, report.Unchecked);
+  if (!report.Problems.empty()) {
+    out.Failure = fault::Error::New(fault::Kind::Config, plural(static_cast<std::int64_t>(report.Problems.size()), "problem") +
+                                                             " in " + source.Name);
+  }
+  return out;
+}
+
+}  // namespace rvane::validate
