@@ -13,11 +13,11 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-# The main job of the tool on an example; until the generate command exists this shows the
-# version report and a mistyped command being corrected.
+# The main job of the tool on an example. Until the generate command exists, this compares an
+# example manifest with the record an application left of what it did with that dataset.
 run: build
 	./$(BUILD)/rvane --version
-	-./$(BUILD)/rvane genrate
+	./$(BUILD)/rvane verify examples/verify/expectation-manifest.json examples/verify/response.json
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
