@@ -1,0 +1,140 @@
+// The ABA scheme: generation in the series 01 to 12, the check digit, the two written forms and
+// the spare series.
+
+#include "adapter/provider/us/aba.h"
+
+#include "adapter/provider/us/digits.h"
+#include "domain/provider/show.h"
+#include "fault/text.h"
+
+namespace rvane::us {
+namespace {
+
+std::string choices() {
+  std::string out;
+  for (const auto& [name, series] : abaSpareSeries) {
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out;
+}
+
+fault::Error unreadable(std::string_view value) {
+  return fault::Error::Plain("aba: " + provider::Show(value) + " is not nine digits");
+}
+
+}  // namespace
+
+std::optional<AbaValue> ReadABA(std::string_view text) {
+  AbaValue value;
+  std::string_view bare;
+  char joined[abaLength];
+  if (text.size() == abaLength) {
+    bare = text;
+  } else if (text.size() == abaGroupedLength && text[4] == '-' && text[9] == '-') {
+    for (std::size_t i = 0, j = 0; i < text.size(); ++i) {
+      if (i != 4 && i != 9) joined[j++] = text[i];
+    }
+    bare = std::string_view(joined, abaLength);
+    value.grouped = true;
+  } else {
+    return std::nullopt;
+  }
+  if (!AllDigits(bare)) return std::nullopt;
+  for (std::size_t i = 0; i < abaLength; ++i) value.digits[i] = bare[i] - '0';
+  return value;
+}
+
+int AbaCheckDigit(const std::array<int, 9>& digits) {
+  int sum = 0;
+  for (std::size_t i = 0; i < abaBodyWeights.size(); ++i) sum += digits[i] * abaBodyWeights[i];
+  return (10 - sum % 10) % 10;
+}
+
+std::string WriteABA(const AbaValue& value) {
+  std::string out;
+  out.reserve(abaGroupedLength);
+  for (std::size_t i = 0; i < abaLength; ++i) {
+    if (value.grouped && (i == 4 || i == 8)) out += '-';
+    out += static_cast<char>('0' + value.digits[i]);
+  }
+  return out;
+}
+
+std::vector<capability::Name> ABA::Capabilities() const {
+  return {capability::kIdentifierCheckDigit, capability::kIdentifierUnassignedTarget};
+}
+
+fault::Result<std::string> ABA::Generate(const provider::Request& request) const {
+  const Draw seriesDraw(request.At, ":aba-series");
+  const Draw bodyDraw(request.At, ":aba-body");
+  const auto series = static_cast<std::uint64_t>(1 + request.Source.IntN(seriesDraw.At(), 12));
+  const auto body = static_cast<std::uint64_t>(request.Source.IntN(bodyDraw.At(), 1'000'000));
+  std::string out(abaLength, '0');
+  PutDigits(out.data(), series, abaSeriesDigits);
+  PutDigits(out.data() + abaSeriesDigits, body, 6);
+  std::array<int, 9> digits{};
+  for (std::size_t i = 0; i < abaCheckPosition; ++i) digits[i] = out[i] - '0';
+  out[abaCheckPosition] = static_cast<char>('0' + AbaCheckDigit(digits));
+  return out;
+}
+
+provider::Verdict ABA::Validate(std::string_view value) const {
+  const auto read = ReadABA(value);
+  if (!read) {
+    return {.Reason = "an ABA routing number is nine digits, written 123456789 or 1234-5678-9"};
+  }
+  const int want = AbaCheckDigit(read->digits);
+  const int written = read->digits[abaCheckPosition];
+  if (written != want) {
+    return {.Reason = "the check digit is " + fault::Decimal(written) + " and should be " +
+                      fault::Decimal(want)};
+  }
+  return {.Valid = true};
+}
+
+std::optional<std::string> ABA::CheckDigits(std::string_view value) const {
+  const auto read = ReadABA(value);
+  if (!read) return std::nullopt;
+  return std::string(1, static_cast<char>('0' + read->digits[abaCheckPosition]));
+}
+
+fault::Result<std::string> ABA::WithCheckDigits(std::string_view value) const {
+  auto read = ReadABA(value);
+  if (!read) return unreadable(value);
+  read->digits[abaCheckPosition] = AbaCheckDigit(read->digits);
+  return WriteABA(*read);
+}
+
+std::vector<std::string> ABA::UnassignedTargets() const {
+  std::vector<std::string> out;
+  for (const auto& [name, series] : abaSpareSeries) out.emplace_back(name);
+  return out;
+}
+
+fault::Result<std::string> ABA::WithUnassigned(std::string_view value,
+                                               std::string_view target) const {
+  const auto read = ReadABA(value);
+  if (!read) return unreadable(value);
+  const auto* spare = &abaSpareSeries.front();
+  for (; spare != abaSpareSeries.data() + abaSpareSeries.size(); ++spare) {
+    if (spare->first == target) break;
+  }
+  if (spare == abaSpareSeries.data() + abaSpareSeries.size()) {
+    return fault::Error::Plain("aba: " + provider::Show(target) +
+                               " is not a block this scheme has, the choices are " + choices());
+  }
+  AbaValue moved = *read;
+  moved.digits[0] = spare->second / 10;
+  moved.digits[1] = spare->second % 10;
+  moved.digits[abaCheckPosition] = AbaCheckDigit(moved.digits);
+  if (moved.digits == read->digits) {
+    return fault::Error::Plain("aba: " + std::string(value) + " already sits in " +
+                               std::string(target) + ", so moving it there would change nothing");
+  }
+  return WriteABA(moved);
+}
+
+std::vector<std::string> ABA::Masks() const { return {"#########", "####-####-#"}; }
+
+}  // namespace rvane::us

@@ -1,0 +1,84 @@
+// The Postal scheme: a code drawn to fit the row's place, the two written forms and the links
+// between codes and places.
+
+#include "adapter/provider/us/postal.h"
+
+#include "adapter/provider/us/digits.h"
+#include "domain/provider/show.h"
+
+namespace rvane::us {
+namespace {
+
+constexpr std::size_t kZip = 5;
+constexpr std::size_t kZipPlusFour = 10;
+
+bool wellFormed(std::string_view value) {
+  if (value.size() == kZip) return AllDigits(value);
+  return value.size() == kZipPlusFour && value[kZip] == '-' && AllDigits(value.substr(0, kZip)) &&
+         AllDigits(value.substr(kZip + 1));
+}
+
+}  // namespace
+
+std::vector<capability::Name> Postal::Capabilities() const {
+  return {capability::kReferencePostalToPlace};
+}
+
+fault::Result<std::string> Postal::Generate(const provider::Request& request) const {
+  const PostalRegistry& r = registry();
+  const auto city = request.Agrees.Value("city");
+  const auto region = request.Agrees.Value("region");
+  const std::vector<std::string>* pool = nullptr;
+  if (city && region) pool = &r.CodesByPlace(*city, *region);
+  if ((!pool || pool->empty()) && region) pool = &r.CodesByRegion(*region);
+  if ((!pool || pool->empty()) && city) pool = &r.CodesByName(*city);
+  if (!pool || pool->empty()) pool = &r.Codes();
+  if (pool->empty()) return std::string();  // only a register without lines; never built in
+  const Draw draw(request.At, ":postal-code");
+  const auto at = request.Source.IntN(draw.At(), static_cast<std::int64_t>(pool->size()));
+  return (*pool)[static_cast<std::size_t>(at)];
+}
+
+provider::Verdict Postal::Validate(std::string_view value) const {
+  if (wellFormed(value)) return {.Valid = true};
+  return {.Reason = "a postal code is five digits, written 12345 or 12345-6789"};
+}
+
+std::vector<std::string> Postal::CodesFor(const provider::Place& place) const {
+  const PostalRegistry& r = registry();
+  if (place.Region.empty()) return r.CodesByName(place.Name);
+  return r.CodesByPlace(place.Name, place.Region);
+}
+
+std::optional<provider::Place> Postal::PlaceFor(std::string_view code) const {
+  if (!wellFormed(code)) return std::nullopt;
+  const PostalRegistry& r = registry();
+  const auto at = r.IndexOf(code.substr(0, kZip));
+  if (!at) return std::nullopt;
+  return r.Entries()[*at].place;
+}
+
+fault::Result<std::string> Postal::WithDifferentPlace(std::string_view code) const {
+  if (!wellFormed(code)) {
+    return fault::Error::Plain("postal: " + provider::Show(code) +
+                               " is not a postal code, written 12345 or 12345-6789");
+  }
+  const PostalRegistry& r = registry();
+  const auto at = r.IndexOf(code.substr(0, kZip));
+  if (!at) {
+    return fault::Error::Plain("postal: " + provider::Show(code) +
+                               " is not a code of the postal register");
+  }
+  const auto& entries = r.Entries();
+  const provider::Place& here = entries[*at].place;
+  for (std::size_t step = 1; step < entries.size(); ++step) {
+    const PostalEntry& other = entries[(*at + step) % entries.size()];
+    if (other.place != here) return other.code + std::string(code.substr(kZip));
+  }
+  return fault::Error::Plain("postal: every code of the postal register belongs to " +
+                             provider::Show(here.Name) + ", " + here.Region);
+}
+
+std::vector<std::string> Postal::Masks() const { return {"#####", "#####-####"}; }
+
+}  // namespace rvane::us

@@ -1,0 +1,197 @@
+// The postal register and the Postal scheme: the indexes, the code drawn for a row's place, the
+// two written forms and the links between codes and places.
+
+#include "adapter/provider/us/postal.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "fault/defect.h"
+
+namespace rvane::us {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// Two Springfields, one of them with two codes; a Salem in another state; one more place.
+const corpus::List kLines = {
+    "01101|Springfield|MA", "01109|Springfield|MA", "03031|Amherst|NH",
+    "62701|Springfield|IL", "97301|Salem|OR",       "01970|Salem|MA",
+};
+
+const PostalRegistry& small() {
+  static const PostalRegistry registry = *PostalRegistry::From(kLines);
+  return registry;
+}
+
+provider::Request request(std::int64_t row, std::map<std::string, std::string> agreed) {
+  return provider::Request{seed::Source("postal"), {"people", row, "zip", "value"},
+                           provider::NewAgreement(agreed)};
+}
+
+TEST(PostalRegistry, IndexesKeepRegisterOrderAndOneEntryPerCode) {
+  const PostalRegistry& r = small();
+  EXPECT_THAT(r.Codes(), ElementsAre("01101", "01109", "03031", "62701", "97301", "01970"));
+  EXPECT_THAT(r.PlaceNames(),
+              ElementsAre("Springfield", "Springfield", "Amherst", "Springfield", "Salem", "Salem"));
+  EXPECT_THAT(r.Regions(), ElementsAre("MA", "MA", "NH", "IL", "OR", "MA"));
+  // A place with several codes in one state lists that state once per code.
+  EXPECT_THAT(r.RegionsByPlace("Springfield"), ElementsAre("MA", "MA", "IL"));
+  EXPECT_THAT(r.RegionsByPlace("Boston"), IsEmpty());
+  EXPECT_THAT(r.CodesByPlace("Springfield", "MA"), ElementsAre("01101", "01109"));
+  EXPECT_THAT(r.CodesByPlace("Springfield", "OR"), IsEmpty());
+  EXPECT_THAT(r.CodesByName("Salem"), ElementsAre("97301", "01970"));
+  EXPECT_THAT(r.CodesByRegion("MA"), ElementsAre("01101", "01109", "01970"));
+  EXPECT_EQ(r.IndexOf("01970"), 5u);  // found though the lines are not in code order
+  EXPECT_EQ(r.IndexOf("99999"), std::nullopt);
+}
+
+TEST(PostalRegistry, ALineOfOtherThanThreeFieldsIsRefused) {
+  for (const char* line : {"01101|Springfield", "01101|Springfield|MA|US", "01101"}) {
+    const auto built = PostalRegistry::From({"03031|Amherst|NH", line});
+    ASSERT_FALSE(built.ok()) << line;
+    EXPECT_EQ(built.error().Text(),
+              std::string("us: the postal registry has a line that is not code, place and "
+                          "region: ") + line);
+  }
+  // Fields are taken as they stand, empty ones included.
+  const auto odd = PostalRegistry::From({"12345||"});
+  ASSERT_TRUE(odd.ok());
+  EXPECT_EQ(odd->Entries()[0].place, (provider::Place{"", ""}));
+}
+
+TEST(PostalRegistry, TheBuiltInRegisterServesTheValueSource) {
+  const PostalRegistry& r = Registry();
+  EXPECT_GT(r.Codes().size(), 25000u);
+  EXPECT_EQ(r.PlaceNames().size(), r.Codes().size());
+  EXPECT_EQ(r.Regions().size(), r.Codes().size());
+  EXPECT_TRUE(std::is_sorted(r.Codes().begin(), r.Codes().end()));
+  EXPECT_EQ(std::adjacent_find(r.Codes().begin(), r.Codes().end()), r.Codes().end());
+  EXPECT_EQ(std::set<std::string>(r.Regions().begin(), r.Regions().end()).size(), 52u);
+  // New York has many codes, all in NY, listed once per code.
+  const auto& ny = RegionsOf("New York");
+  EXPECT_GT(ny.size(), 50u);
+  EXPECT_EQ(std::set<std::string>(ny.begin(), ny.end()), std::set<std::string>{"NY"});
+  EXPECT_EQ(ny.size(), r.CodesByPlace("New York", "NY").size());
+  EXPECT_THAT(RegionsOf("No Such Place Anywhere"), IsEmpty());
+  EXPECT_EQ(Postal().PlaceFor("10001"), (provider::Place{"New York", "NY"}));
+}
+
+TEST(Postal, GenerateFollowsTheAgreedPlace) {
+  struct Case {
+    std::map<std::string, std::string> agreed;
+    std::set<std::string> codes;  // every code the draw may give, and gives over many rows
+  };
+  const Case cases[] = {
+      {{{"city", "Springfield"}, {"region", "MA"}}, {"01101", "01109"}},
+      {{{"region", "MA"}}, {"01101", "01109", "01970"}},
+      {{{"city", "Salem"}}, {"97301", "01970"}},
+      // A city and region that share nothing: the region's codes.
+      {{{"city", "Amherst"}, {"region", "MA"}}, {"01101", "01109", "01970"}},
+      // An unknown region with a known city: the city's codes in any region.
+      {{{"city", "Springfield"}, {"region", "ZZ"}}, {"01101", "01109", "62701"}},
+      // Nothing known, or nothing agreed: any code of the register.
+      {{{"city", "Boston"}}, {"01101", "01109", "03031", "62701", "97301", "01970"}},
+      {{}, {"01101", "01109", "03031", "62701", "97301", "01970"}},
+      {{{"gender", "female"}}, {"01101", "01109", "03031", "62701", "97301", "01970"}},
+  };
+  const Postal postal(small());
+  for (const auto& c : cases) {
+    std::set<std::string> seen;
+    for (std::int64_t row = 0; row < 200; ++row) {
+      const auto code = postal.Generate(request(row, c.agreed));
+      ASSERT_TRUE(code.ok());
+      seen.insert(*code);
+    }
+    EXPECT_EQ(seen, c.codes) << (c.agreed.empty() ? "nothing" : c.agreed.begin()->second);
+  }
+}
+
+TEST(Postal, PinnedValues) {
+  // The draw is IntN over the candidates with the purpose "value:postal-code".
+  const Postal postal;
+  const auto code = postal.Generate(request(0, {{"city", "New York"}, {"region", "NY"}}));
+  ASSERT_TRUE(code.ok());
+  EXPECT_EQ(postal.PlaceFor(*code), (provider::Place{"New York", "NY"}));
+  const Postal tiny(small());
+  // Worked out apart from this code with the draw of tests/schemes/us_oracle.py.
+  EXPECT_EQ(*tiny.Generate(request(0, {})), "01109");
+  EXPECT_EQ(*tiny.Generate(request(1, {})), "01109");
+  EXPECT_EQ(*tiny.Generate(request(2, {{"region", "MA"}})), "01109");
+}
+
+TEST(Postal, ValidateTakesBothFormsAndAnyDigits) {
+  const std::string form = "a postal code is five digits, written 12345 or 12345-6789";
+  struct Case {
+    const char* value;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"01101", true}, {"00000", true}, {"99999", true}, {"01101-1234", true},
+      {"01101 1234", false}, {"011011234", false}, {"0110", false}, {"011011", false},
+      {"01101-123", false}, {"01101-12345", false}, {"0110a", false}, {" 01101", false},
+      {"-1101", false}, {"+1101", false}, {"", false}, {"01101--123", false},
+  };
+  const Postal postal(small());
+  for (const auto& c : cases) {
+    const auto verdict = postal.Validate(c.value);
+    EXPECT_EQ(verdict.Valid, c.valid) << c.value;
+    EXPECT_EQ(verdict.Reason, c.valid ? "" : form) << c.value;
+    EXPECT_FALSE(verdict.Unsupported);
+  }
+}
+
+TEST(Postal, Links) {
+  const Postal postal(small());
+  EXPECT_EQ(postal.ID(), "US.postal");
+  EXPECT_THAT(postal.Capabilities(), ElementsAre("reference.postal-to-place"));
+  EXPECT_NE(provider::As<provider::PostalLinked>(postal), nullptr);
+  EXPECT_THAT(postal.CodesFor({"Springfield", "MA"}), ElementsAre("01101", "01109"));
+  EXPECT_THAT(postal.CodesFor({"Springfield", ""}), ElementsAre("01101", "01109", "62701"));
+  EXPECT_THAT(postal.CodesFor({"Springfield", "NH"}), IsEmpty());
+  EXPECT_EQ(postal.PlaceFor("62701"), (provider::Place{"Springfield", "IL"}));
+  EXPECT_EQ(postal.PlaceFor("62701-0001"), (provider::Place{"Springfield", "IL"}));
+  EXPECT_EQ(postal.PlaceFor("62702"), std::nullopt);
+  EXPECT_EQ(postal.PlaceFor("6270"), std::nullopt);
+}
+
+TEST(Postal, WithDifferentPlace) {
+  struct Case {
+    const char* code;
+    const char* want;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"01101", "03031", ""},            // the next code of another place, not 01109
+      {"01109-4321", "03031-4321", ""},  // the ZIP+4 suffix is kept
+      {"03031", "62701", ""},
+      {"97301", "01970", ""},            // another Salem is another place
+      {"01970", "01101", ""},            // round from the last entry to the first
+      {"99999", "", "postal: \"99999\" is not a code of the postal register"},
+      {"0110", "", "postal: \"0110\" is not a postal code, written 12345 or 12345-6789"},
+  };
+  const Postal postal(small());
+  for (const auto& c : cases) {
+    const auto moved = postal.WithDifferentPlace(c.code);
+    if (*c.error == '\0') {
+      ASSERT_TRUE(moved.ok()) << c.code;
+      EXPECT_EQ(*moved, c.want) << c.code;
+      EXPECT_NE(postal.PlaceFor(*moved), postal.PlaceFor(c.code));
+    } else {
+      ASSERT_FALSE(moved.ok()) << c.code;
+      EXPECT_EQ(moved.error().Text(), c.error);
+      EXPECT_FALSE(moved.error().IsFault());
+    }
+  }
+  const PostalRegistry one = *PostalRegistry::From({"01101|Springfield|MA", "01109|Springfield|MA"});
+  EXPECT_EQ(Postal(one).WithDifferentPlace("01101").error().Text(),
+            "postal: every code of the postal register belongs to \"Springfield\", MA");
+}
+
+}  // namespace
+}  // namespace rvane::us
