@@ -1,0 +1,109 @@
+#include "adapter/provider/pl/id_card.h"
+
+#include <array>
+#include <cstdint>
+
+#include "adapter/provider/pl/draws.h"
+#include "domain/provider/show.h"
+#include "fault/text.h"
+
+namespace rvane::pl {
+namespace {
+
+constexpr int idCardLetterValue = 10;  // the value of A; Z is 35
+constexpr std::array<int, IDCard::idCardLength> idCardWeights{7, 3, 1, 0, 7, 3, 1, 7, 3};
+constexpr int idCardModulus = 10;
+constexpr char idCardSeparator = ' ';
+constexpr std::int64_t idCardSeriesCodes = 26 * 26 * 26;
+constexpr std::int64_t idCardSerialCodes = 100000;
+
+// A read number: its nine characters, and whether it was written with the space.
+struct idCardValue {
+  std::array<char, IDCard::idCardLength> chars{};
+  bool spaced = false;
+};
+
+constexpr bool capital(char c) { return c >= 'A' && c <= 'Z'; }
+
+std::optional<idCardValue> read(std::string_view text) {
+  idCardValue value;
+  if (text.size() == IDCard::idCardLength + 1 && text[3] == idCardSeparator) {
+    value.spaced = true;
+  } else if (text.size() != IDCard::idCardLength) {
+    return std::nullopt;
+  }
+  for (std::size_t i = 0, at = 0; i < IDCard::idCardLength; ++i, ++at) {
+    if (value.spaced && at == 3) ++at;
+    const char c = text[at];
+    if (i < 3 ? !capital(c) : !IsDigit(c)) return std::nullopt;
+    value.chars[i] = c;
+  }
+  return value;
+}
+
+int checkOf(const std::array<char, IDCard::idCardLength>& chars) {
+  int sum = 0;
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    const int v = capital(chars[i]) ? chars[i] - 'A' + idCardLetterValue : chars[i] - '0';
+    sum += v * idCardWeights[i];
+  }
+  return sum % idCardModulus;
+}
+
+std::string written(const idCardValue& value) {
+  std::string out(value.chars.data(), 3);
+  if (value.spaced) out += idCardSeparator;
+  out.append(value.chars.data() + 3, 6);
+  return out;
+}
+
+}  // namespace
+
+std::vector<capability::Name> IDCard::Capabilities() const {
+  return {capability::kIdentifierCheckDigit};
+}
+
+fault::Result<std::string> IDCard::Generate(const provider::Request& request) const {
+  Draws draws(request);
+  std::array<char, idCardLength> c{};
+  auto series = draws.IntN(":id-card-series", idCardSeriesCodes);
+  for (std::size_t i = 3; i > 0; --i, series /= 26) c[i - 1] = static_cast<char>('A' + series % 26);
+  auto serial = draws.IntN(":id-card-serial", idCardSerialCodes);
+  for (std::size_t i = idCardLength; i > idCardCheckPosition + 1; --i, serial /= 10)
+    c[i - 1] = static_cast<char>('0' + serial % 10);
+  c[idCardCheckPosition] = '0';  // weighs nothing in its own sum
+  c[idCardCheckPosition] = static_cast<char>('0' + checkOf(c));
+  return std::string(c.data(), c.size());
+}
+
+std::string IDCard::ID() const { return "PL.id_card"; }
+
+provider::Verdict IDCard::Validate(std::string_view value) const {
+  const std::optional<idCardValue> number = read(value);
+  if (!number)
+    return {.Reason = "a Polish identity card number is three capital letters and six digits, "
+                      "written ABC123456 or ABC 123456"};
+  const int check = checkOf(number->chars);
+  const int given = number->chars[idCardCheckPosition] - '0';
+  if (given != check)
+    return {.Reason = "the check digit is the first of the six digits, and it is " +
+                      fault::Decimal(given) + " where it should be " + fault::Decimal(check)};
+  return {.Valid = true};
+}
+
+std::optional<std::string> IDCard::CheckDigits(std::string_view value) const {
+  const std::optional<idCardValue> number = read(value);
+  if (!number) return std::nullopt;
+  return std::string(1, number->chars[idCardCheckPosition]);
+}
+
+fault::Result<std::string> IDCard::WithCheckDigits(std::string_view value) const {
+  std::optional<idCardValue> number = read(value);
+  if (!number)
+    return fault::Error::Plain("id_card: " + provider::Show(value) +
+                               " is not written as ABC123456 or ABC 123456");
+  number->chars[idCardCheckPosition] = static_cast<char>('0' + checkOf(number->chars));
+  return written(*number);
+}
+
+}  // namespace rvane::pl

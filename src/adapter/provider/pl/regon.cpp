@@ -1,0 +1,76 @@
+#include "adapter/provider/pl/regon.h"
+
+#include <array>
+#include <cstdint>
+
+#include "adapter/provider/pl/draws.h"
+#include "domain/provider/show.h"
+#include "fault/text.h"
+
+namespace rvane::pl {
+namespace {
+
+constexpr std::array<int, 8> regonWeights{8, 9, 2, 3, 4, 5, 6, 7};
+constexpr int regonModulus = 11;
+constexpr int regonFoldedRemainder = 10;  // written as 0
+constexpr std::int64_t regonBodyCodes = 100000000;
+
+// The check digit of the first eight digits of text.
+char checkOf(std::string_view text) {
+  int sum = 0;
+  for (std::size_t i = 0; i < regonWeights.size(); ++i) sum += (text[i] - '0') * regonWeights[i];
+  const int remainder = sum % regonModulus;
+  return static_cast<char>('0' + (remainder == regonFoldedRemainder ? 0 : remainder));
+}
+
+bool nineDigits(std::string_view text) {
+  return text.size() == REGON::regonLength && AllDigits(text);
+}
+
+}  // namespace
+
+std::vector<capability::Name> REGON::Capabilities() const {
+  return {capability::kIdentifierCheckDigit};
+}
+
+fault::Result<std::string> REGON::Generate(const provider::Request& request) const {
+  Draws draws(request);
+  auto body = draws.IntN(":regon-body", regonBodyCodes);
+  std::string out(regonLength, '0');
+  for (std::size_t i = regonLength - 1; i > 0; --i, body /= 10)
+    out[i - 1] = static_cast<char>('0' + body % 10);
+  out[regonLength - 1] = checkOf(out);
+  return out;
+}
+
+std::string REGON::ID() const { return "PL.regon"; }
+
+provider::Verdict REGON::Validate(std::string_view value) const {
+  if (!AllDigits(value)) return {.Reason = "a REGON is written as bare digits with no separators"};
+  if (value.size() == regonLocalUnitLength)
+    return {.Unsupported = true,
+            .Reason = "this is the fourteen digit number of a local unit, and this build "
+                      "checks only the nine digit form"};
+  if (value.size() != regonLength) return {.Reason = "a REGON of an entity is nine digits"};
+  const char check = checkOf(value);
+  if (value[regonLength - 1] != check)
+    return {.Reason = "the check digit is " + std::string(1, value[regonLength - 1]) +
+                      " and should be " + std::string(1, check)};
+  return {.Valid = true};
+}
+
+std::optional<std::string> REGON::CheckDigits(std::string_view value) const {
+  if (!nineDigits(value)) return std::nullopt;
+  return std::string(1, value[regonLength - 1]);
+}
+
+fault::Result<std::string> REGON::WithCheckDigits(std::string_view value) const {
+  if (!nineDigits(value))
+    return fault::Error::Plain("regon: " + provider::Show(value) +
+                               " is not the nine digits of an entity's number");
+  std::string out(value);
+  out[regonLength - 1] = checkOf(out);
+  return out;
+}
+
+}  // namespace rvane::pl
