@@ -2,7 +2,7 @@
 
 namespace rvane::provider {
 
-std::optional<std::string> Agreement::Value(std::string_view role) const {
+std::optional<std::string_view> Agreement::Value(std::string_view role) const {
   const auto it = values_.find(role);
   if (it == values_.end()) return std::nullopt;
   return it->second;

@@ -15,8 +15,9 @@ class Agreement {
   // No role at all.
   Agreement() = default;
 
-  // The value for the role, and whether the role is present.
-  std::optional<std::string> Value(std::string_view role) const;
+  // The value for the role, and whether the role is present. The view is into the agreement's
+  // own copy, valid as long as the agreement: asked once per drawn value, it copies nothing.
+  std::optional<std::string_view> Value(std::string_view role) const;
 
   friend bool operator==(const Agreement&, const Agreement&) = default;
 

@@ -124,7 +124,7 @@ std::vector<capability::Name> PESEL::Capabilities() const {
 fault::Result<std::string> PESEL::Generate(const provider::Request& request) const {
   Draws draws(request);
   Date date;
-  if (const std::optional<std::string> agreed = request.Agrees.Value("birth_date")) {
+  if (const std::optional<std::string_view> agreed = request.Agrees.Value("birth_date")) {
     const std::optional<Date> strict = StrictDate(*agreed);
     if (!strict)
       return fault::Error::Plain("pesel: " + provider::Show(*agreed) +
@@ -137,7 +137,7 @@ fault::Result<std::string> PESEL::Generate(const provider::Request& request) con
   }
 
   std::optional<Gender> gender;
-  if (const std::optional<std::string> agreed = request.Agrees.Value("gender")) {
+  if (const std::optional<std::string_view> agreed = request.Agrees.Value("gender")) {
     gender = genderOf(*agreed);
     if (!gender)
       return fault::Error::Plain("pesel: " + provider::Show(*agreed) +
