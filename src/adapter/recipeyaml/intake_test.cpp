@@ -125,7 +125,10 @@ TEST(Decode, HostileNestingAndAliasesAreRefusedFast) {
     ASSERT_EQ(r.Problems.size(), 1u) << c.name;
     EXPECT_EQ(r.Problems[0].What, c.what) << c.name;
     EXPECT_EQ(r.Problems[0].Where, "") << c.name;
-    EXPECT_LT(took.count(), 1000) << c.name;
+    // A guard against a walk that expands or recurses, not a measure of speed: following the
+    // aliases would take minutes and the nesting would overflow the stack, while refusing takes
+    // milliseconds even on a loaded machine under the sanitizers.
+    EXPECT_LT(took.count(), 20000) << c.name;
   }
 }
 

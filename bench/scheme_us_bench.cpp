@@ -1,0 +1,62 @@
+// What each US scheme's Generate costs beside the one seed draw it is built on. A scheme's time
+// should stay close to its own number of draws (the "draws" counter) times the time of IntN:
+// the digits around the draws, and for Postal the look-up of the agreed place, should add little.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "adapter/provider/us/aba.h"
+#include "adapter/provider/us/postal.h"
+#include "adapter/provider/us/register.h"
+#include "adapter/provider/us/ssn.h"
+#include "domain/provider/request.h"
+#include "domain/seed/source.h"
+
+namespace {
+
+using rvane::provider::Provider;
+using rvane::provider::Request;
+
+// A typical value: a column of a customer table, with a purpose as the value source gives it.
+const rvane::seed::Source kSource("demo");
+constexpr rvane::seed::Coordinate kAt{"customer", 0, "identifier", "value"};
+
+void usIntN(benchmark::State& state) {
+  rvane::seed::Coordinate at = kAt;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(kSource.IntN(at, 1'000'000));
+    ++at.Row;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(usIntN);
+
+// Generate of one scheme over consecutive rows; draws is the number of seed draws a value takes.
+void usGenerate(benchmark::State& state, const Provider* scheme, int draws,
+                std::map<std::string, std::string> agreed) {
+  (void)rvane::us::Registry();  // built at start-up in the program, not in the timed loop
+  Request request{kSource, kAt, rvane::provider::NewAgreement(agreed)};
+  for (auto _ : state) {
+    auto value = scheme->Generate(request);
+    benchmark::DoNotOptimize(value);
+    ++request.At.Row;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["draws"] = draws;
+}
+
+const rvane::us::SSN kSSN;
+const rvane::us::ABA kABA;
+const rvane::us::Postal kPostal;
+
+BENCHMARK_CAPTURE(usGenerate, SSN, &kSSN, 2, {});
+BENCHMARK_CAPTURE(usGenerate, ABA, &kABA, 2, {});
+BENCHMARK_CAPTURE(usGenerate, PostalAnyCode, &kPostal, 1, {});
+BENCHMARK_CAPTURE(usGenerate, PostalCityAndRegion, &kPostal, 1,
+                  {{"city", "Springfield"}, {"region", "MA"}});
+BENCHMARK_CAPTURE(usGenerate, PostalRegion, &kPostal, 1, {{"region", "TX"}});
+
+}  // namespace

@@ -1,0 +1,75 @@
+#include "adapter/provider/intl/bic.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "adapter/provider/intl/digits.h"
+#include "adapter/provider/intl/draw.h"
+#include "adapter/provider/intl/verdicts.h"
+#include "domain/provider/show.h"
+#include "fault/text.h"
+
+namespace rvane::intl {
+namespace {
+
+constexpr std::string_view shape =
+    "A BIC is four capital letters for the bank, two for the country, two letters or digits for "
+    "the location and, optionally, three letters or digits for the branch.";
+
+std::string characterReason(std::size_t zeroBased, std::string_view value,
+                            std::string_view should) {
+  std::string out = "character " + fault::Decimal(static_cast<std::int64_t>(zeroBased + 1)) +
+                    " of " + provider::Show(value) + " should be ";
+  out += should;
+  out += ". ";
+  out += shape;
+  return out;
+}
+
+}  // namespace
+
+fault::Result<std::string> BIC::Generate(const provider::Request& request) const {
+  if (Country.size() != bicCountryLength || !IsCapital(Country[0]) || !IsCapital(Country[1])) {
+    return fault::Error::Plain("bic: " + provider::Show(Country) +
+                               " is not a country code of two capital letters, so there is no "
+                               "country to place the bank in");
+  }
+  char out[bicLongLength];
+  auto party = static_cast<std::uint64_t>(Draw(request, ":bic-party", 26 * 26 * 26 * 26));
+  for (std::size_t i = bicPartyLength; i > 0; --i) {
+    out[i - 1] = static_cast<char>('A' + party % 26);
+    party /= 26;
+  }
+  out[4] = Country[0];
+  out[5] = Country[1];
+  out[6] = static_cast<char>('A' + Draw(request, ":bic-location", 26));
+  out[bicTestMarkAt] = bicTestMark;
+  if (Draw(request, ":bic-form", 2) == 1) {
+    std::memcpy(out + bicShortLength, "XXX", bicBranchLength);
+    return std::string(out, bicLongLength);
+  }
+  return std::string(out, bicShortLength);
+}
+
+provider::Verdict BIC::Validate(std::string_view value) const {
+  if (value.size() != bicShortLength && value.size() != bicLongLength) {
+    std::string reason = "a BIC is 8 or 11 characters, and " + IsLong(value) + ". ";
+    reason += shape;
+    return Refused(std::move(reason));
+  }
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const char c = value[i];
+    if (i < bicPartyLength + bicCountryLength) {
+      if (!IsCapital(c)) return Refused(characterReason(i, value, "a capital letter"));
+    } else if (!IsCapital(c) && !IsDigit(c)) {
+      return Refused(characterReason(i, value, "a capital letter or a digit"));
+    }
+  }
+  return Valid();
+}
+
+bool BIC::InTestForm(std::string_view value) const {
+  return Validate(value).Valid && value[bicTestMarkAt] == bicTestMark;
+}
+
+}  // namespace rvane::intl

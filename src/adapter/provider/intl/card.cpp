@@ -1,0 +1,94 @@
+#include "adapter/provider/intl/card.h"
+
+#include <cstdint>
+
+#include "adapter/provider/intl/digits.h"
+#include "adapter/provider/intl/verdicts.h"
+#include "domain/provider/request.h"
+#include "domain/provider/show.h"
+#include "fault/text.h"
+
+namespace rvane::intl {
+namespace {
+
+std::string digitsOf(std::size_t n) { return fault::Decimal(static_cast<std::int64_t>(n)); }
+
+bool amex(std::string_view value) {
+  for (const std::string_view prefix : cardAmexPrefixes) {
+    if (value.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+// Steps 1 to 3 of Validate: what makes a text a card number of any form.
+std::optional<std::string> shapeFault(std::string_view value) {
+  if (value.empty()) return "an empty value is not a card number";
+  if (const auto at = FirstNonDigit(value)) {
+    return NotADigit(*at, value, "a card number is digits throughout");
+  }
+  if (value.size() > cardLongest) {
+    return IsLong(value) + " digits, and no card number this build knows of is longer than " +
+           digitsOf(cardLongest);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<capability::Name> Card::Capabilities() const {
+  return {capability::kIdentifierCheckDigit};
+}
+
+fault::Result<std::string> Card::Generate(const provider::Request& request) const {
+  const auto at = request.Source.IntN(request.At, static_cast<std::int64_t>(cardPublished.size()));
+  return std::string(cardPublished[static_cast<std::size_t>(at)].number);
+}
+
+provider::Verdict Card::Validate(std::string_view value) const {
+  if (auto wrong = shapeFault(value)) return Refused(std::move(*wrong));
+  if (value.size() != cardLength && !(value.size() == cardAmexLength && amex(value))) {
+    return Unsupported(IsLong(value) + " digits, and this build checks a card number of " +
+                       digitsOf(cardLength) + " digits, or of " + digitsOf(cardAmexLength) +
+                       " beginning " + std::string(cardAmexPrefixes[0]) + " or " +
+                       std::string(cardAmexPrefixes[1]) +
+                       " for American Express. Other forms exist and are passed over rather "
+                       "than called wrong");
+  }
+  const char last = value.back();
+  const char computed = DigitChar(LuhnCheck(value.substr(0, value.size() - 1)));
+  if (last != computed) return Refused(WrongCheck(last, computed));
+  return Valid();
+}
+
+std::vector<std::string> Card::Published() const {
+  std::vector<std::string> out;
+  out.reserve(cardPublished.size());
+  for (const auto& row : cardPublished) out.emplace_back(row.number);
+  return out;
+}
+
+std::optional<std::string> Card::CheckDigits(std::string_view value) const {
+  if (shapeFault(value) || value.size() < 2) return std::nullopt;
+  return std::string(1, value.back());
+}
+
+fault::Result<std::string> Card::WithCheckDigits(std::string_view value) const {
+  if (auto wrong = shapeFault(value)) return fault::Error::Plain("card: " + *wrong);
+  if (value.size() < 2) {
+    return fault::Error::Plain("card: " + provider::Show(value) +
+                               " is a single digit, which leaves nothing for a check digit to "
+                               "guard");
+  }
+  std::string out(value);
+  out.back() = DigitChar(LuhnCheck(value.substr(0, value.size() - 1)));
+  return out;
+}
+
+bool Card::InTestForm(std::string_view value) const {
+  for (const auto& row : cardPublished) {
+    if (row.number == value) return true;
+  }
+  return false;
+}
+
+}  // namespace rvane::intl

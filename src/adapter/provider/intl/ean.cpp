@@ -1,0 +1,67 @@
+#include "adapter/provider/intl/ean.h"
+
+#include <cstring>
+
+#include "adapter/provider/intl/digits.h"
+#include "adapter/provider/intl/draw.h"
+#include "adapter/provider/intl/verdicts.h"
+
+namespace rvane::intl {
+namespace {
+
+constexpr std::string_view demonstrationPrefix = "952";
+
+// The steps of Validate before the check digit: what makes a text an article number at all.
+std::optional<std::string> shapeFault(std::string_view value) {
+  if (value.size() != eanLength) {
+    return "an article number is thirteen digits and " + IsLong(value);
+  }
+  if (const auto at = FirstNonDigit(value)) {
+    return NotADigit(*at, value, "this scheme is numeric throughout");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<capability::Name> EAN::Capabilities() const {
+  return {capability::kIdentifierCheckDigit, capability::kIdentifierReservedRange};
+}
+
+fault::Result<std::string> EAN::Generate(const provider::Request& request) const {
+  char out[eanLength];
+  std::memcpy(out, demonstrationPrefix.data(), demonstrationPrefix.size());
+  PutDigits(out + 3, static_cast<std::uint64_t>(Draw(request, ":ean-body", 1'000'000'000)),
+            eanDrawnLength);
+  out[12] = DigitChar(GS1Check(std::string_view(out, 12)));
+  return std::string(out, eanLength);
+}
+
+provider::Verdict EAN::Validate(std::string_view value) const {
+  if (auto wrong = shapeFault(value)) return Refused(std::move(*wrong));
+  const char computed = DigitChar(GS1Check(value.substr(0, 12)));
+  if (value[12] != computed) return Refused(WrongCheck(value[12], computed));
+  return Valid();
+}
+
+std::optional<std::string> EAN::CheckDigits(std::string_view value) const {
+  if (shapeFault(value)) return std::nullopt;
+  return std::string(value.substr(12));
+}
+
+fault::Result<std::string> EAN::WithCheckDigits(std::string_view value) const {
+  if (auto wrong = shapeFault(value)) return fault::Error::Plain("ean: " + *wrong);
+  std::string out(value);
+  out[12] = DigitChar(GS1Check(value.substr(0, 12)));
+  return out;
+}
+
+bool EAN::InReservedRange(std::string_view value) const {
+  return !shapeFault(value) && value.starts_with(demonstrationPrefix);
+}
+
+std::vector<std::string> EAN::ReservedRanges() const {
+  return {std::string(demonstrationPrefix)};
+}
+
+}  // namespace rvane::intl

@@ -1,0 +1,79 @@
+#pragma once
+// What the tests of the international schemes share: every scheme of the folder by name, and
+// batches of generated values under several seeds.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapter/provider/intl/bic.h"
+#include "adapter/provider/intl/card.h"
+#include "adapter/provider/intl/ean.h"
+#include "adapter/provider/intl/iban.h"
+#include "adapter/provider/intl/imei.h"
+#include "adapter/provider/intl/isbn.h"
+#include "adapter/provider/intl/uuid.h"
+#include "adapter/provider/intl/vin.h"
+#include "domain/provider/request.h"
+
+namespace rvane::provider {
+
+// Verdicts in test failures as their fields rather than their bytes.
+inline void PrintTo(const Verdict& v, std::ostream* os) {
+  *os << "{Valid " << v.Valid << ", Unsupported " << v.Unsupported << ", \"" << v.Reason << "\"}";
+}
+
+}  // namespace rvane::provider
+
+namespace rvane::intl::testing {
+
+// The scheme of an ID; a BIC placed in Poland.
+inline const provider::Provider& Scheme(std::string_view id) {
+  static const EAN ean;
+  static const ISBN isbn;
+  static const IMEI imei;
+  static const VIN vin;
+  static const IBAN iban;
+  static const BIC bic("PL");
+  static const Card card;
+  static const UUID uuid;
+  static const provider::Provider* const all[] = {&ean, &isbn, &imei, &vin,
+                                                  &iban, &bic, &card, &uuid};
+  for (const provider::Provider* s : all) {
+    if (s->ID() == id) return *s;
+  }
+  ADD_FAILURE() << "no scheme " << id;
+  return ean;
+}
+
+inline constexpr std::string_view kIDs[] = {"ean", "isbn", "imei", "vin",
+                                            "iban", "bic", "card", "uuid"};
+
+// The seeds the batches are drawn under: plain, empty, non-ASCII and of the longest length.
+inline const std::vector<std::string>& Seeds() {
+  static const std::vector<std::string> seeds = {"demo", "", "zażółć", std::string(128, 's')};
+  return seeds;
+}
+
+// rows values of the scheme under each seed, at rows 0 to rows - 1 of one column.
+inline std::vector<std::string> Generated(const provider::Provider& scheme, std::int64_t rows) {
+  std::vector<std::string> out;
+  for (const std::string& seed : Seeds()) {
+    for (std::int64_t row = 0; row < rows; ++row) {
+      const provider::Request request{seed::Source(seed), {"table", row, "column", "value"}, {}};
+      auto value = scheme.Generate(request);
+      if (!value.ok()) {
+        ADD_FAILURE() << scheme.ID() << ": " << value.error().Text();
+        continue;
+      }
+      out.push_back(std::move(value).value());
+    }
+  }
+  return out;
+}
+
+}  // namespace rvane::intl::testing

@@ -1,0 +1,101 @@
+#include "adapter/provider/intl/vin.h"
+
+#include <cstdint>
+
+#include "adapter/provider/intl/digits.h"
+#include "adapter/provider/intl/draw.h"
+#include "adapter/provider/intl/verdicts.h"
+#include "domain/provider/show.h"
+#include "fault/text.h"
+
+namespace rvane::intl {
+namespace {
+
+constexpr std::int64_t alphabetSize = 33;
+constexpr std::int64_t frontSpace = 1'406'408'618'241;  // 33^8
+static_assert(frontSpace == alphabetSize * alphabetSize * alphabetSize * alphabetSize *
+                                alphabetSize * alphabetSize * alphabetSize * alphabetSize);
+
+bool inAlphabet(char c) {
+  return IsDigit(c) || (IsCapital(c) && c != 'I' && c != 'O' && c != 'Q');
+}
+
+// The value of a character of the alphabet.
+int valueOf(char c) {
+  return IsDigit(c) ? DigitValue(c) : vinLetterValues[static_cast<std::size_t>(c - 'A')];
+}
+
+// The check character of seventeen characters of the alphabet; the ninth weighs 0.
+char checkOf(std::string_view value) {
+  int sum = 0;
+  for (std::size_t i = 0; i < vinLength; ++i) sum += valueOf(value[i]) * vinWeights[i];
+  const int r = sum % 11;
+  return r == 10 ? 'X' : DigitChar(r);
+}
+
+// Writes value in base 33 as width characters of the alphabet, most significant first.
+void putBase33(char* at, std::uint64_t value, std::size_t width) {
+  for (std::size_t i = width; i > 0; --i) {
+    at[i - 1] = vinAlphabet[value % alphabetSize];
+    value /= alphabetSize;
+  }
+}
+
+std::optional<std::string> shapeFault(std::string_view value) {
+  if (value.size() != vinLength) {
+    return "a vehicle identification number is seventeen characters and " + IsLong(value);
+  }
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (!inAlphabet(value[i])) {
+      return "position " + fault::Decimal(static_cast<std::int64_t>(i + 1)) + " of " +
+             provider::Show(value) +
+             " is not one of the characters this scheme uses. The letters I, O and Q are left "
+             "out so that nothing can be read as a one or a nought";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<capability::Name> VIN::Capabilities() const {
+  return {capability::kIdentifierCheckDigit};
+}
+
+fault::Result<std::string> VIN::Generate(const provider::Request& request) const {
+  char out[vinLength];
+  putBase33(out, static_cast<std::uint64_t>(Draw(request, ":vin-front", frontSpace)),
+            vinFrontLength);
+  out[9] = vinYears[static_cast<std::size_t>(
+      Draw(request, ":vin-year", static_cast<std::int64_t>(vinYears.size())))];
+  putBase33(out + 10, static_cast<std::uint64_t>(Draw(request, ":vin-middle", 33 * 33)),
+            vinMiddleLength);
+  PutDigits(out + 12, static_cast<std::uint64_t>(Draw(request, ":vin-tail", 100'000)),
+            vinTailLength);
+  out[vinCheckPosition] = '0';  // weighs nothing in the sum
+  out[vinCheckPosition] = checkOf(std::string_view(out, vinLength));
+  return std::string(out, vinLength);
+}
+
+provider::Verdict VIN::Validate(std::string_view value) const {
+  if (auto wrong = shapeFault(value)) return Refused(std::move(*wrong));
+  const char computed = checkOf(value);
+  if (value[vinCheckPosition] != computed) {
+    return Refused(WrongCheck(value[vinCheckPosition], computed));
+  }
+  return Valid();
+}
+
+std::optional<std::string> VIN::CheckDigits(std::string_view value) const {
+  if (shapeFault(value)) return std::nullopt;
+  return std::string(value.substr(vinCheckPosition, 1));
+}
+
+fault::Result<std::string> VIN::WithCheckDigits(std::string_view value) const {
+  if (auto wrong = shapeFault(value)) return fault::Error::Plain("vin: " + *wrong);
+  std::string out(value);
+  out[vinCheckPosition] = checkOf(value);
+  return out;
+}
+
+}  // namespace rvane::intl
