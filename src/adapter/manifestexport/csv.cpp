@@ -54,7 +54,7 @@ void appendCell(std::string& line, std::string_view text) {
 
 class CSV final : public Export {
  public:
-  explicit CSV(json::Sink& to) : to_(to) {
+  explicit CSV(json::Sink& to) : to_(to, kFile) {
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
       if (i > 0) line_.push_back(',');
       appendCell(line_, kColumns[i]);
@@ -64,7 +64,7 @@ class CSV final : public Export {
   }
 
   fault::Status Add(const manifest::Defect& defect) override {
-    if (!held()) return error_;
+    if (!to_.Held()) return to_.Failure();
     line_.clear();
     appendDecimal(line_, defect.Location.Row);
     const std::string_view cells[] = {defect.Location.Field, defect.Mutator,    defect.Layer,
@@ -76,28 +76,18 @@ class CSV final : public Export {
     }
     line_.push_back('\n');
     to_.Put(line_);
-    held();
-    return error_;
+    return to_.Failure();
   }
 
   fault::Status Finish() override {
-    if (!held()) return error_;
+    if (!to_.Held()) return to_.Failure();
     to_.Flush();
-    held();
-    return error_;
+    return to_.Failure();
   }
 
  private:
-  // Turns the destination's first refusal into the export's error; true while there is none.
-  bool held() {
-    if (error_.ok() && !to_.State().ok()) {
-      error_ = fault::Error::Wrap(fault::Kind::IO, to_.State().error(), "cannot write " + std::string(kFile));
-    }
-    return error_.ok();
-  }
 
   Buffered to_;
-  fault::Status error_;
   std::string line_;  // reused for every line, so a long run allocates it once
 };
 

@@ -34,7 +34,7 @@ constexpr std::string_view kIndent = "      ";
 
 class Gherkin final : public Export {
  public:
-  Gherkin(json::Sink& to, const Widths& widths) : to_(to), widths_(widths) {
+  Gherkin(json::Sink& to, const Widths& widths) : to_(to, kFile), widths_(widths) {
     line_.assign(kOpening);
     line_.append(kIndent).push_back('|');
     const std::string_view header[] = {"row", "field", "mutator", "expectation"};
@@ -44,14 +44,14 @@ class Gherkin final : public Export {
   }
 
   fault::Status Add(const manifest::Defect& defect) override {
-    if (!held()) return error_;
+    if (!to_.Held()) return to_.Failure();
     if (!defect.Applied) {
       ++skipped_;
-      return error_;
+      return to_.Failure();
     }
     if (defect.Expectation == "warning") {
       ++unassertable_;
-      return error_;
+      return to_.Failure();
     }
     line_.assign(kIndent).push_back('|');
     digits_.clear();
@@ -63,12 +63,11 @@ class Gherkin final : public Export {
     line_.push_back('\n');
     to_.Put(line_);
     ++written_;
-    held();
-    return error_;
+    return to_.Failure();
   }
 
   fault::Status Finish() override {
-    if (!held()) return error_;
+    if (!to_.Held()) return to_.Failure();
     line_.clear();
     if (written_ == 0) line_.append("# No damage was applied in this run, so this table has no rows.\n");
     line_.append("# ");
@@ -86,21 +85,13 @@ class Gherkin final : public Export {
     }
     to_.Put(line_);
     to_.Flush();
-    held();
-    return error_;
+    return to_.Failure();
   }
 
  private:
-  bool held() {
-    if (error_.ok() && !to_.State().ok()) {
-      error_ = fault::Error::Wrap(fault::Kind::IO, to_.State().error(), "cannot write " + std::string(kFile));
-    }
-    return error_.ok();
-  }
 
   Buffered to_;
   Widths widths_;
-  fault::Status error_;
   std::int64_t written_ = 0;
   std::int64_t skipped_ = 0;
   std::int64_t unassertable_ = 0;

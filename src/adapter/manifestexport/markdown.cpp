@@ -15,7 +15,7 @@ constexpr std::string_view kFile = "expectation-manifest.md";
 
 class Markdown final : public Export {
  public:
-  Markdown(json::Sink& to, const Widths& widths) : to_(to), widths_(widths) {
+  Markdown(json::Sink& to, const Widths& widths) : to_(to, kFile), widths_(widths) {
     line_.assign("Expectation manifest. One row per defect that was applied.\n\n|");
     const std::string_view header[] = {"row", "field", "mutator", "expectation"};
     for (std::size_t i = 0; i < 4; ++i) appendCell(line_, header[i], widths_[i], Escaping::None);
@@ -29,10 +29,10 @@ class Markdown final : public Export {
   }
 
   fault::Status Add(const manifest::Defect& defect) override {
-    if (!held()) return error_;
+    if (!to_.Held()) return to_.Failure();
     if (!defect.Applied) {
       ++skipped_;
-      return error_;
+      return to_.Failure();
     }
     line_.assign("|");
     digits_.clear();
@@ -44,12 +44,11 @@ class Markdown final : public Export {
     line_.push_back('\n');
     to_.Put(line_);
     ++written_;
-    held();
-    return error_;
+    return to_.Failure();
   }
 
   fault::Status Finish() override {
-    if (!held()) return error_;
+    if (!to_.Held()) return to_.Failure();
     line_.assign("\n");
     if (written_ > 0) {
       appendDecimal(line_, written_);
@@ -65,21 +64,13 @@ class Markdown final : public Export {
     }
     to_.Put(line_);
     to_.Flush();
-    held();
-    return error_;
+    return to_.Failure();
   }
 
  private:
-  bool held() {
-    if (error_.ok() && !to_.State().ok()) {
-      error_ = fault::Error::Wrap(fault::Kind::IO, to_.State().error(), "cannot write " + std::string(kFile));
-    }
-    return error_.ok();
-  }
 
   Buffered to_;
   Widths widths_;
-  fault::Status error_;
   std::int64_t written_ = 0;
   std::int64_t skipped_ = 0;
   std::string line_;
