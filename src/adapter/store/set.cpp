@@ -1,0 +1,375 @@
+#include "adapter/store/set.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include "adapter/store/disk.h"
+#include "adapter/store/paths.h"
+#include "adapter/store/taken.h"
+#include "fault/error.h"
+
+namespace rvane::store {
+
+namespace {
+
+using disk::Step;
+using fault::Error;
+using fault::Kind;
+
+Error systemError(int code) { return Error::Plain(std::strerror(code)); }
+
+bool isPermission(int code) { return code == EACCES || code == EPERM; }
+
+// The path that stops a directory from being made: the nearest of the directory and its
+// parents whose status can be read, when that is not a directory.
+std::string fileInTheWay(const std::string& dir) {
+  std::string at = dir.empty() ? "." : dir;
+  for (;;) {
+    struct stat status {};
+    if (::stat(at.c_str(), &status) == 0) return S_ISDIR(status.st_mode) ? std::string() : at;
+    const std::string parent = paths::Dir(at);
+    if (parent == at) return {};
+    at = parent;
+  }
+}
+
+// A failure to write in the output directory, with the reason a user can act on.
+Error refusedHere(int code, const std::string& dir, const std::string& message) {
+  if (isPermission(code)) {
+    return Error::Wrap(Kind::IO, systemError(code), message + ", because this account may not write there")
+        .DoInstead("choose a folder this account can write to");
+  }
+  if (const std::string inTheWay = fileInTheWay(dir); !inTheWay.empty()) {
+    return Error::Wrap(Kind::IO, systemError(code), message + ", because " + inTheWay + " is a file rather than a folder")
+        .DoInstead("choose another folder, or move that file out of the way");
+  }
+  return Error::Wrap(Kind::IO, systemError(code), message);
+}
+
+std::string joined(std::vector<std::string> paths) {
+  std::sort(paths.begin(), paths.end());
+  std::string out;
+  for (const std::string& path : paths) {
+    if (!out.empty()) out += ", ";
+    out += path;
+  }
+  return out;
+}
+
+std::string markerOf(const std::string& dir, std::string_view name) {
+  return paths::Join(dir, "." + std::string(name) + ".claim");
+}
+
+Error takenError(const std::string& final) {
+  return Error::New(Kind::IO, final + " already exists, and nothing has been written")
+      .DoInstead("delete it, choose another directory, or allow replacing")
+      .Marked(ErrTaken);
+}
+
+}  // namespace
+
+// File
+
+File::~File() {
+  if (!closed_) ::close(fd_);
+}
+
+fault::Status File::Write(std::string_view bytes) {
+  if (closed_) return Error::Plain("the file is already closed");
+  if (!writeFailed_.ok()) return writeFailed_;
+  if (const int code = disk::Injected(Step::Write, held_); code != 0) {
+    writeFailed_ = systemError(code);
+    return writeFailed_;
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      writeFailed_ = systemError(errno);
+      return writeFailed_;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return fault::Ok();
+}
+
+fault::Status File::Close() {
+  if (closed_) return failed_;
+  closed_ = true;
+  int code = disk::Injected(Step::SyncFile, held_);
+  if (code == 0 && ::fsync(fd_) != 0) code = errno;
+  // Linux releases the descriptor even when close fails, so it is never retried.
+  if (::close(fd_) != 0 && code == 0 && errno != EINTR) code = errno;
+  if (!writeFailed_.ok()) {
+    failed_ = writeFailed_;
+  } else if (code != 0) {
+    failed_ = systemError(code);
+  }
+  return failed_;
+}
+
+// Set
+
+Set::Set(std::string dir, bool overwrite) : dir_(std::move(dir)), overwrite_(overwrite) {}
+
+Set::Set(Set&& other) noexcept
+    : dir_(std::move(other.dir_)),
+      overwrite_(other.overwrite_),
+      pending_(std::exchange(other.pending_, {})),
+      reserved_(std::exchange(other.reserved_, {})),
+      open_(std::exchange(other.open_, {})),
+      names_(std::exchange(other.names_, {})),
+      files_(std::exchange(other.files_, {})),
+      protected_(std::exchange(other.protected_, {})),
+      made_(std::exchange(other.made_, {})) {}
+
+Set& Set::operator=(Set&& other) noexcept {
+  if (this != &other) {
+    Discard();
+    dir_ = std::move(other.dir_);
+    overwrite_ = other.overwrite_;
+    pending_ = std::exchange(other.pending_, {});
+    reserved_ = std::exchange(other.reserved_, {});
+    open_ = std::exchange(other.open_, {});
+    names_ = std::exchange(other.names_, {});
+    files_ = std::exchange(other.files_, {});
+    protected_ = std::exchange(other.protected_, {});
+    made_ = std::exchange(other.made_, {});
+  }
+  return *this;
+}
+
+Set::~Set() { Discard(); }
+
+void Set::Protect(const std::string& path) {
+  struct stat status {};
+  if (::stat(path.c_str(), &status) != 0) return;
+  protected_.push_back({status.st_dev, status.st_ino});
+}
+
+fault::Status Set::spared(const std::string& final) const {
+  const std::optional<struct stat> there = disk::Look(final);
+  if (!there) return fault::Ok();
+  for (const identity& kept : protected_) {
+    if (kept.device == there->st_dev && kept.inode == there->st_ino) {
+      return Error::New(Kind::Config, final + " is a file this run reads, and a run never writes over what it reads")
+          .DoInstead("choose another directory to write to, or rename the entity");
+    }
+  }
+  return fault::Ok();
+}
+
+fault::Result<File*> Set::Create(std::string_view name) {
+  if (fault::Status usable = UsableName(name); !usable) return std::move(usable).error();
+  const std::string final = paths::Join(dir_, name);
+  if (fault::Status alone = names_.Check(name); !alone) return std::move(alone).error();
+  if (fault::Status spare = spared(final); !spare) return std::move(spare).error();
+
+  std::vector<std::string> made;
+  if (const int code = disk::MakeAll(dir_, 0755, made); code != 0) {
+    made_.insert(made_.end(), made.begin(), made.end());
+    return refusedHere(code, dir_, "cannot make the output directory " + dir_);
+  }
+  made_.insert(made_.end(), made.begin(), made.end());
+
+  if (fault::Status claimed = claim(std::string(name), final); !claimed) return std::move(claimed).error();
+
+  std::string temporary;
+  int fd = -1;
+  if (const int code = disk::CreateUnique(dir_, "." + std::string(name) + ".", ".part", 0600, temporary, fd);
+      code != 0) {
+    release(markerOf(dir_, name));
+    return refusedHere(code, dir_, "cannot open a temporary file in " + dir_);
+  }
+
+  names_.Admit(name);
+  pending_.emplace(temporary, final);
+  files_.push_back(std::unique_ptr<File>(new File(fd, std::move(temporary))));
+  open_.push_back(files_.back().get());
+  return files_.back().get();
+}
+
+fault::Status Set::claim(const std::string& name, const std::string& final) {
+  if (overwrite_) {
+    const std::optional<struct stat> there = disk::Look(final);
+    if (there && S_ISDIR(there->st_mode)) {
+      return Error::New(Kind::IO, final +
+                                      " is a directory, which a file of the dataset cannot replace, and nothing "
+                                      "has been written")
+          .DoInstead("move the directory away, or choose another directory to write to");
+    }
+    return fault::Ok();
+  }
+  const std::string marker = markerOf(dir_, name);
+  int code = disk::Injected(Step::Claim, marker);
+  int fd = -1;
+  if (code == 0) {
+    do {
+      fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) code = errno;
+  }
+  if (code == EEXIST) {
+    return Error::New(Kind::IO, "another run is writing " + final + " right now, or one was " +
+                                    "stopped before it could tidy up, and nothing has been written")
+        .DoInstead("wait for that run to finish, or delete " + marker + " if nothing is running");
+  }
+  if (code != 0) return Error::Wrap(Kind::IO, systemError(code), "cannot take the name " + final);
+  if (::close(fd) != 0 && errno != EINTR) {
+    code = errno;
+    // A marker left behind would hold the name against every later run.
+    ::unlink(marker.c_str());
+    return Error::Wrap(Kind::IO, systemError(code), "cannot close " + marker);
+  }
+  reserved_.insert(marker);
+  // The marker comes first, so that of two runs testing the same name only one can pass.
+  if (disk::Look(final)) {
+    release(marker);
+    return takenError(final);
+  }
+  return fault::Ok();
+}
+
+void Set::release(const std::string& marker) {
+  if (reserved_.erase(marker) > 0) ::unlink(marker.c_str());
+}
+
+fault::Result<std::string> Set::setAside(const std::string& final) {
+  const std::optional<struct stat> there = disk::Look(final);
+  if (!there || S_ISDIR(there->st_mode)) return std::string();
+  std::string earlier;
+  int fd = -1;
+  if (const int code = disk::CreateUnique(dir_, "." + paths::Base(final) + ".", ".old", 0600, earlier, fd);
+      code != 0) {
+    return systemError(code);
+  }
+  if (::close(fd) != 0 && errno != EINTR) {
+    const int code = errno;
+    ::unlink(earlier.c_str());
+    return systemError(code);
+  }
+  // The empty file only reserved the name; the file set aside takes its place.
+  if (const int code = disk::Rename(final, earlier, Step::SetAside); code != 0) {
+    ::unlink(earlier.c_str());
+    return systemError(code);
+  }
+  return earlier;
+}
+
+std::string Set::putBack(const std::vector<placed>& done) {
+  std::vector<std::string> stuck;
+  std::vector<std::string> kept;
+  for (auto at = done.rbegin(); at != done.rend(); ++at) {
+    if (!at->temporary.empty() && disk::RenameNoReplace(at->final, at->temporary, Step::MoveBack) != 0) {
+      stuck.push_back(at->final);
+      if (!at->earlier.empty()) kept.push_back(at->earlier);
+      continue;
+    }
+    // Never over something that came meanwhile: the copy then stays where it is, and is named.
+    if (!at->earlier.empty() && disk::RenameNoReplace(at->earlier, at->final, Step::Restore) != 0) {
+      kept.push_back(at->earlier);
+    }
+  }
+  std::string report;
+  if (!stuck.empty()) report += ". These were written and could not be taken back: " + joined(stuck);
+  if (!kept.empty()) report += ". The files they were to replace are kept under these names: " + joined(kept);
+  return report;
+}
+
+int Set::syncDirectories() const {
+  std::set<std::string> dirs = {dir_.empty() ? "." : dir_};
+  for (const std::string& made : made_) dirs.insert(paths::Dir(made));
+  for (const std::string& dir : dirs) {
+    if (const int code = disk::SyncDir(dir); code != 0) return code;
+  }
+  return 0;
+}
+
+fault::Status Set::Commit() {
+  for (File* file : open_) {
+    if (fault::Status closed = file->Close(); !closed) {
+      return Error::Wrap(Kind::IO, closed.error(), "cannot close " + file->Name());
+    }
+  }
+  open_.clear();
+
+  std::vector<placed> done;
+  for (const auto& [temporary, final] : pending_) {
+    std::string earlier;
+    if (overwrite_) {
+      // Only a set that may replace files sets any aside. Without overwrite the claim found
+      // the name free, and whatever took it since is refused below rather than replaced.
+      if (fault::Status spare = spared(final); !spare) {
+        const std::string report = putBack(done);
+        return Error::New(Kind::Config, spare.error().Message() + report).DoInstead(fault::InsteadOf(spare.error()));
+      }
+      fault::Result<std::string> aside = setAside(final);
+      if (!aside) {
+        const std::string report = putBack(done);
+        return Error::Wrap(Kind::IO, aside.error(), "cannot move the earlier " + final + " aside" + report);
+      }
+      earlier = *aside;
+    }
+    if (const int code = disk::RenameNoReplace(temporary, final, Step::Place); code != 0) {
+      done.push_back({"", earlier, final});
+      const std::string report = putBack(done);
+      if (code == EEXIST && !overwrite_) {
+        if (report.empty()) return takenError(final);
+        return Error::New(Kind::IO, "cannot put " + final + " in place, because it already exists" + report)
+            .DoInstead("delete it, choose another directory, or allow replacing")
+            .Marked(ErrTaken);
+      }
+      return Error::Wrap(Kind::IO, systemError(code), "cannot put " + final + " in place" + report);
+    }
+    done.push_back({temporary, earlier, final});
+  }
+
+  // The renames last only once the directory holding them is on the disk. A set that staged
+  // nothing may have no directory at all, and has nothing to make lasting.
+  if (const int code = done.empty() ? 0 : syncDirectories(); code != 0) {
+    const std::string report = putBack(done);
+    return Error::Wrap(Kind::IO, systemError(code),
+                       "cannot make the files in " + (dir_.empty() ? std::string(".") : dir_) +
+                           " last on the disk, so none of them is kept" + report);
+  }
+
+  for (const placed& record : done) {
+    pending_.erase(record.temporary);
+    if (!record.earlier.empty()) ::unlink(record.earlier.c_str());
+    release(markerOf(dir_, paths::Base(record.final)));
+  }
+  return fault::Ok();
+}
+
+void File::abandon() {
+  if (closed_) return;
+  closed_ = true;
+  ::close(fd_);  // nothing of it is kept, so nothing is synced
+  failed_ = writeFailed_;
+}
+
+void Set::Discard() {
+  for (File* file : open_) file->abandon();
+  open_.clear();
+  for (const auto& [temporary, final] : pending_) ::unlink(temporary.c_str());
+  pending_.clear();
+  for (const std::string& marker : reserved_) ::unlink(marker.c_str());
+  reserved_.clear();
+}
+
+std::vector<std::string> FilesThere(const std::string& dir, const std::vector<std::string>& names) {
+  std::vector<std::string> there;
+  for (const std::string& name : names) {
+    const std::optional<struct stat> status = disk::Look(paths::Join(dir, name));
+    if (status && !S_ISDIR(status->st_mode)) there.push_back(name);
+  }
+  return there;
+}
+
+}  // namespace rvane::store

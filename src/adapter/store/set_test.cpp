@@ -1,0 +1,593 @@
+#include "adapter/store/set.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "adapter/store/disk.h"
+#include "adapter/store/taken.h"
+#include "fault/error.h"
+
+namespace rvane::store {
+namespace {
+
+namespace fs = std::filesystem;
+using disk::Step;
+using fault::Kind;
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::MatchesRegex;
+using testing::StartsWith;
+
+// A fresh directory per test; every name the set leaves is seen by listing it.
+class SetTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "store-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    disk::Inject({});
+    std::error_code ignored;
+    fs::permissions(dir_, fs::perms::owner_all, ignored);
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string at(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Every name in the directory, sorted.
+  std::vector<std::string> listing(const std::string& where) const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(where)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  std::vector<std::string> listing() const { return listing(dir_); }
+
+  void put(const std::string& name, const std::string& content) const {
+    std::ofstream(at(name), std::ios::binary) << content;
+  }
+  std::string content(const std::string& name) const {
+    std::ifstream in(at(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // Stages name with content, failing the test when it cannot.
+  File* staged(Set& set, const std::string& name, const std::string& text) const {
+    fault::Result<File*> file = set.Create(name);
+    EXPECT_TRUE(file.ok()) << name << ": " << file.error().Text();
+    if (!file.ok()) return nullptr;
+    EXPECT_TRUE((*file)->Write(text).ok());
+    return *file;
+  }
+
+  // An injector failing one step on one path with code.
+  static disk::Injector failing(Step step, std::string path, int code) {
+    return [step, path = std::move(path), code](Step now, const std::string& where) {
+      return now == step && where == path ? code : 0;
+    };
+  }
+
+  std::string dir_;
+};
+
+TEST_F(SetTest, CommitPutsEveryFileInPlaceAndNothingBefore) {
+  Set set(dir_, false);
+  staged(set, "customers.csv", "id\n1\n");
+  File* orders = staged(set, "orders.csv", "id\n");
+  staged(set, "run-note.json", "{}");
+  ASSERT_TRUE(orders->Close().ok());  // a writer may close its file before the commit
+
+  // Before the commit only companions are there: three claims and three temporary files.
+  std::vector<std::string> before = listing();
+  ASSERT_EQ(before.size(), 6u);
+  for (const std::string& name : before) {
+    EXPECT_THAT(name, MatchesRegex(R"(\.(customers\.csv|orders\.csv|run-note\.json)\.([0-9]+\.part|claim))")) << name;
+  }
+
+  ASSERT_TRUE(set.Commit().ok());
+  EXPECT_THAT(listing(), ElementsAre("customers.csv", "orders.csv", "run-note.json"));
+  EXPECT_EQ(content("customers.csv"), "id\n1\n");
+  EXPECT_EQ(content("orders.csv"), "id\n");
+  EXPECT_EQ(content("run-note.json"), "{}");
+  set.Discard();  // nothing left to do
+  EXPECT_THAT(listing(), ElementsAre("customers.csv", "orders.csv", "run-note.json"));
+}
+
+TEST_F(SetTest, ASetThatStagedNothingCommitsWithoutMakingAnything) {
+  Set set(at("never-made"), false);
+  ASSERT_TRUE(set.Commit().ok());
+  EXPECT_THAT(listing(), IsEmpty());
+}
+
+TEST_F(SetTest, CompanionsAreNamedAfterTheFinalNameAndTemporariesAreOwnerOnly) {
+  Set set(dir_, false);
+  File* file = staged(set, "customers.csv", "x");
+  ASSERT_NE(file, nullptr);
+  const std::string prefix = dir_ + "/.customers.csv.";
+  ASSERT_THAT(file->Name(), StartsWith(prefix));
+  EXPECT_THAT(file->Name().substr(prefix.size()), MatchesRegex(R"([0-9]+\.part)"));
+  struct stat status {};
+  ASSERT_EQ(::stat(file->Name().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+  EXPECT_EQ(::access(at(".customers.csv.claim").c_str(), F_OK), 0);
+}
+
+TEST_F(SetTest, DiscardLeavesNoTemporaryFileNorClaimAndNeverTouchesFinalPaths) {
+  for (const bool overwrite : {false, true}) {
+    put("kept.csv", "theirs");
+    {
+      Set set(dir_, overwrite);
+      staged(set, "a.csv", "ours");
+      staged(set, "b.csv", "ours");
+      if (overwrite) staged(set, "kept.csv", "ours");
+      set.Discard();
+      EXPECT_THAT(listing(), ElementsAre("kept.csv")) << overwrite;
+      EXPECT_EQ(content("kept.csv"), "theirs");
+    }
+    fs::remove(at("kept.csv"));
+  }
+}
+
+TEST_F(SetTest, DestroyingASetThatWasNotCommittedDiscardsIt) {
+  {
+    Set set = Set::New(dir_, false);
+    staged(set, "a.csv", "x");
+    Set moved = std::move(set);
+    staged(moved, "b.csv", "y");
+  }
+  EXPECT_THAT(listing(), IsEmpty());
+}
+
+TEST_F(SetTest, AnExistingFileIsRefusedWithoutOverwriteAndReplacedWithIt) {
+  put("customers.csv", "theirs");
+  {
+    Set set(dir_, false);
+    fault::Result<File*> file = set.Create("customers.csv");
+    ASSERT_FALSE(file.ok());
+    EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
+    EXPECT_TRUE(fault::Carries(file.error(), ErrTaken));
+    EXPECT_EQ(file.error().Text(), at("customers.csv") + " already exists, and nothing has been written");
+    EXPECT_EQ(file.error().Instead(), "delete it, choose another directory, or allow replacing");
+    // Its marker went again, and nothing else was made.
+    EXPECT_THAT(listing(), ElementsAre("customers.csv"));
+  }
+  {
+    Set set(dir_, true);
+    staged(set, "customers.csv", "ours");
+    EXPECT_EQ(content("customers.csv"), "theirs");
+    ASSERT_TRUE(set.Commit().ok());
+  }
+  EXPECT_THAT(listing(), ElementsAre("customers.csv"));  // no set-aside copy left
+  EXPECT_EQ(content("customers.csv"), "ours");
+}
+
+TEST_F(SetTest, ALeftoverClaimRefusesTheNameAndNamesTheMarker) {
+  put(".customers.csv.claim", "");
+  Set set(dir_, false);
+  fault::Result<File*> file = set.Create("customers.csv");
+  ASSERT_FALSE(file.ok());
+  EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
+  EXPECT_FALSE(fault::Carries(file.error(), ErrTaken));
+  EXPECT_EQ(file.error().Text(), "another run is writing " + at("customers.csv") +
+                                     " right now, or one was stopped before it could tidy up, and nothing has been "
+                                     "written");
+  EXPECT_EQ(file.error().Instead(),
+            "wait for that run to finish, or delete " + at(".customers.csv.claim") + " if nothing is running");
+  set.Discard();
+  EXPECT_THAT(listing(), ElementsAre(".customers.csv.claim"));  // another run's marker is not ours to remove
+}
+
+TEST_F(SetTest, OfTwoRunsWritingOneNameOnlyTheFirstGetsIt) {
+  Set first(dir_, false);
+  Set second(dir_, false);
+  staged(first, "customers.csv", "first");
+  fault::Result<File*> refused = second.Create("customers.csv");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_THAT(refused.error().Text(), StartsWith("another run is writing " + at("customers.csv")));
+  second.Discard();  // the first run's marker is not the second's to remove
+  ASSERT_TRUE(first.Commit().ok());
+  EXPECT_THAT(listing(), ElementsAre("customers.csv"));
+  EXPECT_EQ(content("customers.csv"), "first");
+}
+
+TEST_F(SetTest, ADirectoryAtTheFinalPathIsRefusedWhenReplacing) {
+  fs::create_directory(at("customers.csv"));
+  Set set(dir_, true);
+  fault::Result<File*> file = set.Create("customers.csv");
+  ASSERT_FALSE(file.ok());
+  EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
+  EXPECT_EQ(file.error().Text(), at("customers.csv") +
+                                     " is a directory, which a file of the dataset cannot replace, and nothing has "
+                                     "been written");
+  EXPECT_EQ(file.error().Instead(), "move the directory away, or choose another directory to write to");
+  EXPECT_THAT(listing(), ElementsAre("customers.csv"));
+}
+
+TEST_F(SetTest, TheOutputDirectoryAndItsParentsAreMadeAndSynced) {
+  std::vector<std::string> synced;
+  disk::Inject([&](Step step, const std::string& path) {
+    if (step == Step::SyncDir) synced.push_back(path);
+    return 0;
+  });
+  Set set(at("deep/er"), false);
+  staged(set, "a.csv", "x");
+  ASSERT_TRUE(set.Commit().ok());
+  EXPECT_THAT(listing(at("deep/er")), ElementsAre("a.csv"));
+  // The output directory holds the renames; each parent holds a directory this run made.
+  EXPECT_THAT(synced, ElementsAre(dir_, at("deep"), at("deep/er")));
+  struct stat status {};
+  ASSERT_EQ(::stat(at("deep").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0755u & ~[] { const mode_t mask = ::umask(0); ::umask(mask); return mask; }());
+}
+
+TEST_F(SetTest, RefusalsInTheDirectoryGiveTheReasonAUserCanActOn) {
+  put("plain", "a file");
+  struct Case {
+    std::string dir;
+    Step step;  // the step made to fail with EACCES, or Write for none
+    std::string message;
+    std::string hint;
+  };
+  const Case cases[] = {
+      {at("plain/sub"), Step::Write,
+       "cannot make the output directory " + at("plain/sub") + ", because " + at("plain") +
+           " is a file rather than a folder: Not a directory",
+       "choose another folder, or move that file out of the way"},
+      {at("new"), Step::MakeDir,
+       "cannot make the output directory " + at("new") + ", because this account may not write there: Permission denied",
+       "choose a folder this account can write to"},
+      {dir_, Step::OpenTemp,
+       "cannot open a temporary file in " + dir_ + ", because this account may not write there: Permission denied",
+       "choose a folder this account can write to"},
+  };
+  for (const Case& c : cases) {
+    disk::Inject([&](Step step, const std::string&) { return step == c.step ? EACCES : 0; });
+    Set set(c.dir, false);
+    fault::Result<File*> file = set.Create("a.csv");
+    ASSERT_FALSE(file.ok()) << c.message;
+    EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
+    EXPECT_EQ(file.error().Text(), c.message);
+    EXPECT_EQ(file.error().Instead(), c.hint);
+    EXPECT_THAT(listing(), ElementsAre("plain")) << c.message;  // the claim of a failed temporary went again
+  }
+}
+
+TEST_F(SetTest, TheSameNameTwiceOrInOtherCaseIsRefusedWithoutTouchingTheFirst) {
+  for (const char* second : {"customers.csv", "CUSTOMERS.csv"}) {
+    Set set(dir_, false);
+    staged(set, "customers.csv", "first");
+    fault::Result<File*> again = set.Create(second);
+    ASSERT_FALSE(again.ok()) << second;
+    EXPECT_EQ(fault::KindOf(again.error()), Kind::Config);
+    EXPECT_EQ(again.error().Text(), CheckNames({"customers.csv", second}).error().Text());
+    EXPECT_EQ(again.error().Instead(), "rename the entity");
+    EXPECT_EQ(::access(at(".customers.csv.claim").c_str(), F_OK), 0) << second;
+    ASSERT_TRUE(set.Commit().ok());
+    EXPECT_THAT(listing(), ElementsAre("customers.csv"));
+    EXPECT_EQ(content("customers.csv"), "first");
+    fs::remove(at("customers.csv"));
+  }
+}
+
+TEST_F(SetTest, ADryRunsNameCheckRefusesExactlyWhatCreateRefuses) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"customers.csv", "orders.csv"},
+      {"customers.csv", "customers.csv"},
+      {"a.csv", "A.CSV"},
+      {"a.csv", "con.csv"},
+      {"a.csv", "b."},
+      {"ΣΟΦΙΑ.json", "σοφια.json"},
+      {std::string(238, 'x'), std::string(239, 'y')},  // the longest name that fits, then one too long
+  };
+  for (const auto& names : runs) {
+    const fault::Status dry = CheckNames(names);
+    Set set(dir_, false);
+    fault::Status real = fault::Ok();
+    for (const std::string& name : names) {
+      fault::Result<File*> file = set.Create(name);
+      if (!file.ok()) {
+        real = file.error();
+        break;
+      }
+    }
+    ASSERT_EQ(dry.ok(), real.ok()) << names.back();
+    if (!dry.ok()) {
+      EXPECT_EQ(dry.error().Text(), real.error().Text());
+    }
+    set.Discard();
+    EXPECT_THAT(listing(), IsEmpty());
+  }
+}
+
+TEST_F(SetTest, AFailedCommitPutsEverythingBackAndTheDiscardLeavesNothing) {
+  for (const bool overwrite : {false, true}) {
+    if (overwrite) {
+      for (const char* name : {"a.csv", "b.csv", "c.csv"}) put(name, std::string("old ") + name);
+    }
+    disk::Inject(failing(Step::Place, at("b.csv"), EIO));
+    Set set(dir_, overwrite);
+    for (const char* name : {"c.csv", "a.csv", "b.csv"}) staged(set, name, "new");
+    const fault::Status committed = set.Commit();
+    ASSERT_FALSE(committed.ok());
+    EXPECT_EQ(fault::KindOf(committed.error()), Kind::IO);
+    // a.csv was placed first and went back; nothing is left over, so no report follows.
+    EXPECT_EQ(committed.error().Text(), "cannot put " + at("b.csv") + " in place: Input/output error");
+    set.Discard();
+    if (overwrite) {
+      EXPECT_THAT(listing(), ElementsAre("a.csv", "b.csv", "c.csv"));
+      for (const char* name : {"a.csv", "b.csv", "c.csv"}) EXPECT_EQ(content(name), std::string("old ") + name);
+    } else {
+      EXPECT_THAT(listing(), IsEmpty());
+    }
+    disk::Inject({});
+  }
+}
+
+TEST_F(SetTest, AFailedSetAsidePutsBackWhatWasPlaced) {
+  put("a.csv", "old a");
+  put("b.csv", "old b");
+  disk::Inject([&](Step step, const std::string& path) {
+    return step == Step::SetAside && path.rfind(at(".b.csv."), 0) == 0 ? EIO : 0;
+  });
+  Set set(dir_, true);
+  staged(set, "a.csv", "new");
+  staged(set, "b.csv", "new");
+  const fault::Status committed = set.Commit();
+  ASSERT_FALSE(committed.ok());
+  EXPECT_EQ(committed.error().Text(), "cannot move the earlier " + at("b.csv") + " aside: Input/output error");
+  set.Discard();
+  EXPECT_THAT(listing(), ElementsAre("a.csv", "b.csv"));
+  EXPECT_EQ(content("a.csv"), "old a");
+  EXPECT_EQ(content("b.csv"), "old b");
+}
+
+TEST_F(SetTest, WhatCannotBePutBackIsNamedAndKept) {
+  put("a.csv", "old a");
+  disk::Inject([&](Step step, const std::string& path) {
+    if (step == Step::Place && path == at("b.csv")) return EIO;
+    if (step == Step::MoveBack && path.rfind(at(".a.csv."), 0) == 0) return EIO;
+    return 0;
+  });
+  Set set(dir_, true);
+  staged(set, "a.csv", "new a");
+  staged(set, "b.csv", "new b");
+  const fault::Status committed = set.Commit();
+  ASSERT_FALSE(committed.ok());
+  const std::string text = committed.error().Text();
+  const std::string head = "cannot put " + at("b.csv") + " in place. These were written and could not be taken back: " +
+                           at("a.csv") + ". The files they were to replace are kept under these names: ";
+  ASSERT_THAT(text, StartsWith(head));
+  const std::string rest = text.substr(head.size());
+  const std::string kept = rest.substr(0, rest.find(": "));
+  EXPECT_THAT(kept, MatchesRegex(".*/\\.a\\.csv\\.[0-9]+\\.old"));
+  EXPECT_EQ(rest.substr(kept.size()), ": Input/output error");
+  set.Discard();
+  // The new a.csv stays where it was put, the old one under the name the message gives.
+  EXPECT_EQ(content("a.csv"), "new a");
+  EXPECT_EQ(content(fs::path(kept).filename().string()), "old a");
+  EXPECT_THAT(listing(), ElementsAre(fs::path(kept).filename().string(), "a.csv"));
+}
+
+TEST_F(SetTest, AFileThatAppearsAfterTheClaimIsNeverReplaced) {
+  struct Case {
+    const char* label;
+    bool directory;     // what appears: a directory rather than a file
+    bool noRenameat2;   // the file system refuses the kernel's no-replace rename
+    bool noLinks;       // and has no hard links either
+  };
+  const Case cases[] = {
+      {"file", false, false, false},
+      {"file, link fallback", false, true, false},
+      {"file, test and rename", false, true, true},
+      {"directory", true, false, false},
+      {"directory, link fallback", true, true, false},
+      {"directory, test and rename", true, true, true},
+  };
+  for (const Case& c : cases) {
+    disk::Inject([&](Step step, const std::string&) {
+      if (step == Step::Renameat2 && c.noRenameat2) return EINVAL;
+      if (step == Step::Link && c.noLinks) return EPERM;
+      return 0;
+    });
+    Set set(dir_, false);
+    staged(set, "a.csv", "ours");
+    staged(set, "b.csv", "ours");
+    // Another program that pays no heed to claims writes b.csv meanwhile.
+    if (c.directory) {
+      fs::create_directory(at("b.csv"));
+    } else {
+      put("b.csv", "theirs");
+    }
+    const fault::Status committed = set.Commit();
+    ASSERT_FALSE(committed.ok()) << c.label;
+    EXPECT_EQ(fault::KindOf(committed.error()), Kind::IO) << c.label;
+    EXPECT_TRUE(fault::Carries(committed.error(), ErrTaken)) << c.label;
+    EXPECT_EQ(committed.error().Text(), at("b.csv") + " already exists, and nothing has been written") << c.label;
+    set.Discard();
+    EXPECT_THAT(listing(), ElementsAre("b.csv")) << c.label;  // a.csv went back, b.csv is theirs
+    if (!c.directory) {
+      EXPECT_EQ(content("b.csv"), "theirs") << c.label;
+    }
+    fs::remove_all(at("b.csv"));
+  }
+}
+
+TEST_F(SetTest, EveryWayOfPlacingAFileCommits) {
+  struct Case {
+    const char* label;
+    int renameat2;  // what the kernel's no-replace rename fails with, or 0
+    int link;       // what the hard link fails with, or 0
+  };
+  const Case cases[] = {{"renameat2", 0, 0}, {"link and unlink", EINVAL, 0}, {"test and rename", ENOSYS, EPERM}};
+  for (const Case& c : cases) {
+    disk::Inject([&](Step step, const std::string&) {
+      if (step == Step::Renameat2) return c.renameat2;
+      if (step == Step::Link) return c.link;
+      return 0;
+    });
+    put("b.csv", "old");
+    Set set(dir_, true);
+    staged(set, "a.csv", "new a");
+    staged(set, "b.csv", "new b");
+    ASSERT_TRUE(set.Commit().ok()) << c.label;
+    EXPECT_THAT(listing(), ElementsAre("a.csv", "b.csv")) << c.label;
+    EXPECT_EQ(content("a.csv"), "new a") << c.label;
+    EXPECT_EQ(content("b.csv"), "new b") << c.label;
+    fs::remove(at("a.csv"));
+    fs::remove(at("b.csv"));
+  }
+}
+
+TEST_F(SetTest, WithOverwriteAFileAppearingAfterTheSetAsideIsNotReplacedEither) {
+  disk::Inject([&](Step step, const std::string& path) {
+    if (step == Step::Place && path == at("a.csv")) put("a.csv", "theirs");
+    return 0;
+  });
+  Set set(dir_, true);
+  staged(set, "a.csv", "ours");
+  const fault::Status committed = set.Commit();
+  ASSERT_FALSE(committed.ok());
+  EXPECT_FALSE(fault::Carries(committed.error(), ErrTaken));  // replacing was allowed; the race is what failed
+  EXPECT_EQ(committed.error().Text(), "cannot put " + at("a.csv") + " in place: File exists");
+  set.Discard();
+  EXPECT_THAT(listing(), ElementsAre("a.csv"));
+  EXPECT_EQ(content("a.csv"), "theirs");
+}
+
+TEST_F(SetTest, TheFileARunReadsIsNeverOneOfItsOutputs) {
+  put("recipe.yaml", "entities: {}");
+  ASSERT_EQ(::link(at("recipe.yaml").c_str(), at("hard.csv").c_str()), 0);
+  fs::create_symlink(at("recipe.yaml"), at("soft.csv"));
+  struct Case {
+    const char* name;
+    bool overwrite;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"recipe.yaml", false, true}, {"recipe.yaml", true, true}, {"hard.csv", false, true},
+      {"hard.csv", true, true},
+      // A link is replaced as a link: the file it points to is left alone.
+      {"soft.csv", true, false},
+  };
+  for (const Case& c : cases) {
+    Set set(dir_, c.overwrite);
+    set.Protect(at("recipe.yaml"));
+    set.Protect(at("no-such-file"));
+    fault::Result<File*> file = set.Create(c.name);
+    if (c.refused) {
+      ASSERT_FALSE(file.ok()) << c.name;
+      EXPECT_EQ(fault::KindOf(file.error()), Kind::Config) << c.name;
+      EXPECT_EQ(file.error().Text(),
+                at(c.name) + " is a file this run reads, and a run never writes over what it reads");
+      EXPECT_EQ(file.error().Instead(), "choose another directory to write to, or rename the entity");
+    } else {
+      ASSERT_TRUE(file.ok()) << c.name << ": " << file.error().Text();
+      ASSERT_TRUE((*file)->Write("ours").ok());
+      ASSERT_TRUE(set.Commit().ok());
+    }
+  }
+  EXPECT_EQ(content("recipe.yaml"), "entities: {}");
+  EXPECT_EQ(content("hard.csv"), "entities: {}");
+  EXPECT_EQ(content("soft.csv"), "ours");
+  EXPECT_THAT(listing(), ElementsAre("hard.csv", "recipe.yaml", "soft.csv"));
+}
+
+TEST_F(SetTest, TheReadFileIsRefusedAtCommitWhenItWasMovedToAnOutputsNameMeanwhile) {
+  put("recipe.yaml", "entities: {}");
+  Set set(dir_, true);
+  set.Protect(at("recipe.yaml"));
+  staged(set, "a.csv", "ours");
+  fs::rename(at("recipe.yaml"), at("a.csv"));
+  const fault::Status committed = set.Commit();
+  ASSERT_FALSE(committed.ok());
+  EXPECT_EQ(fault::KindOf(committed.error()), Kind::Config);
+  set.Discard();
+  EXPECT_THAT(listing(), ElementsAre("a.csv"));
+  EXPECT_EQ(content("a.csv"), "entities: {}");
+}
+
+TEST_F(SetTest, NothingIsCommittedUnlessItReachedTheDisk) {
+  struct Case {
+    const char* label;
+    Step step;
+    std::string message;  // how the commit's failure begins
+  };
+  const Case cases[] = {
+      {"a write", Step::Write, "cannot close "},
+      {"a file's sync", Step::SyncFile, "cannot close "},
+      {"the directory's sync", Step::SyncDir, "cannot make the files in " + dir_ + " last on the disk"},
+  };
+  for (const Case& c : cases) {
+    for (const bool overwrite : {false, true}) {
+      if (overwrite) put("b.csv", "old");
+      disk::Inject([&](Step step, const std::string&) { return step == c.step ? EIO : 0; });
+      Set set(dir_, overwrite);
+      File* a = set.Create("a.csv").value();
+      File* b = set.Create("b.csv").value();
+      (void)a->Write("new");
+      (void)b->Write("new");
+      const fault::Status committed = set.Commit();
+      disk::Inject({});
+      ASSERT_FALSE(committed.ok()) << c.label;
+      EXPECT_EQ(fault::KindOf(committed.error()), Kind::IO) << c.label;
+      EXPECT_THAT(committed.error().Text(), StartsWith(c.message)) << c.label;
+      EXPECT_THAT(committed.error().Text(), testing::EndsWith(": Input/output error")) << c.label;
+      set.Discard();
+      if (overwrite) {
+        EXPECT_THAT(listing(), ElementsAre("b.csv")) << c.label;
+        EXPECT_EQ(content("b.csv"), "old") << c.label;
+        fs::remove(at("b.csv"));
+      } else {
+        EXPECT_THAT(listing(), IsEmpty()) << c.label;
+      }
+    }
+  }
+}
+
+TEST_F(SetTest, CloseGivesItsFirstResultEveryTime) {
+  Set set(dir_, false);
+  File* good = staged(set, "good.csv", "x");
+  EXPECT_TRUE(good->Close().ok());
+  EXPECT_TRUE(good->Close().ok());
+  EXPECT_FALSE(good->Write("more").ok());
+
+  disk::Inject([](Step step, const std::string&) { return step == Step::SyncFile ? EIO : 0; });
+  File* bad = staged(set, "bad.csv", "x");
+  const fault::Status first = bad->Close();
+  disk::Inject({});
+  ASSERT_FALSE(first.ok());
+  EXPECT_EQ(first.error().Text(), "Input/output error");
+  const fault::Status second = bad->Close();
+  ASSERT_FALSE(second.ok());
+  EXPECT_EQ(second.error().Text(), "Input/output error");
+  const fault::Status committed = set.Commit();
+  ASSERT_FALSE(committed.ok());
+  EXPECT_EQ(committed.error().Text(), "cannot close " + bad->Name() + ": Input/output error");
+  set.Discard();
+  EXPECT_THAT(listing(), IsEmpty());
+}
+
+TEST_F(SetTest, FilesThereGivesTheNamesFoundInTheOrderAsked) {
+  put("b.csv", "");
+  put("a.csv", "");
+  fs::create_directory(at("dir.csv"));
+  fs::create_symlink(at("nowhere"), at("link.csv"));
+  EXPECT_THAT(FilesThere(dir_, {"b.csv", "missing.csv", "dir.csv", "a.csv", "link.csv"}),
+              ElementsAre("b.csv", "a.csv", "link.csv"));
+  EXPECT_THAT(FilesThere(at("no-such-dir"), {"a.csv"}), IsEmpty());
+}
+
+}  // namespace
+}  // namespace rvane::store
