@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-yaml python3-stdnum util-linux
   clang libclang-rt-14-dev
+  sqlite3 postgresql mariadb-server
 )
 
 missing=()
