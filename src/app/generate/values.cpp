@@ -1,0 +1,49 @@
+#include "app/generate/values.h"
+
+namespace rvane::generate {
+
+std::optional<std::string_view> Request::Setting(std::string_view name) const {
+  for (const recipe::Parameter& setting : Settings) {
+    if (setting.Name == name) return std::string_view(setting.Value);
+  }
+  return std::nullopt;
+}
+
+Request FieldRequest(const recipe::Field& field) {
+  Request request;
+  request.Generator = field.Generator;
+  request.Type = field.Type;
+  request.At = seed::Coordinate{.Entity = {}, .Row = 0, .Field = field.Name, .Purpose = {}};
+  request.MaxLength = field.MaxLength;
+  request.HasMaxLength = field.HasMaxLength;
+  request.Unit = field.Unit();
+  if (field.Values) request.Values = *field.Values;
+  request.MinValue = field.MinValue;
+  request.MaxValue = field.MaxValue;
+  request.Settings = field.Parameters;
+  return request;
+}
+
+Request CheckRequest(std::string_view entity, const recipe::Field& field) {
+  Request request = FieldRequest(field);
+  request.At = seed::Coordinate{.Entity = entity, .Row = 0, .Field = field.Name, .Purpose = "value"};
+  return request;
+}
+
+std::string_view String(ShapeKind kind) {
+  switch (kind) {
+    case ShapeKind::Text:
+      return "text";
+    case ShapeKind::Integer:
+      return "integer";
+    case ShapeKind::Decimal:
+      return "decimal";
+    case ShapeKind::Date:
+      return "date";
+    case ShapeKind::Uuid:
+      return "uuid";
+  }
+  return "";
+}
+
+}  // namespace rvane::generate

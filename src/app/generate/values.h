@@ -1,0 +1,122 @@
+#pragma once
+// The value source as generation sees it (Values) and what it is asked with: a Request per
+// value, the finite set a request can yield (Domain) and what its values look like (Shape).
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "domain/provider/agreement.h"
+#include "domain/recipe/length_unit.h"
+#include "domain/recipe/recipe.h"
+#include "domain/seed/source.h"
+#include "fault/result.h"
+
+namespace rvane::generate {
+
+// One value asked of the value source. At views names the caller holds (see seed::Coordinate):
+// a request made from a field views that field's name, so the field must outlive it.
+struct Request {
+  std::string Generator{};  // empty when the field has none
+  std::string Type{};       // the declared type
+  seed::Coordinate At{};    // entity, row, field and purpose of the draw
+  // Role to value: the values of the same row this value must agree with; empty when it agrees
+  // with nothing.
+  provider::Agreement Agrees{};
+  std::int64_t MaxLength = 0;
+  bool HasMaxLength = false;
+  recipe::LengthUnit Unit{};  // what MaxLength counts in; never empty when made from a field
+  std::vector<std::string> Values{};  // the field's listed values
+  std::string MinValue{};             // the bounds as written
+  std::string MaxValue{};
+  std::vector<recipe::Parameter> Settings{};  // the generator settings written on the field
+
+  // The value of the first setting of that name; none when no setting has it. The view is into
+  // this request's own settings.
+  std::optional<std::string_view> Setting(std::string_view name) const;
+};
+
+// The request made from a recipe field: its settings copied, the unit "characters" when it has
+// none, a coordinate holding only the field's name (entity and purpose empty, row 0) and no
+// agreement. Generation replaces At, and in a row sets Agrees; the SQL column typing uses it as
+// it is.
+Request FieldRequest(const recipe::Field& field);
+Request FieldRequest(const recipe::Field&& field) = delete;  // At would view a dead name
+
+// The request every planning check and the key count ask with: FieldRequest of the field with
+// At = (entity, row 0, the field's name, purpose "value"). The entity's name is viewed too.
+Request CheckRequest(std::string_view entity, const recipe::Field& field);
+Request CheckRequest(std::string_view entity, const recipe::Field&& field) = delete;
+
+// The finite set of values a request can yield. Two domains with the same Key hold the same
+// values at the same positions: the unique walk keeps its skip table per key.
+struct Domain {
+  std::string Key{};
+  std::int64_t Size = 0;  // the number of values; 0 is a known, empty set
+  std::function<std::string(std::int64_t position)> At{};  // position 0 to Size - 1
+};
+
+// What a field's values look like, as the SQL table typing needs to know it.
+enum class ShapeKind {
+  Text,     // "text"
+  Integer,  // "integer"
+  Decimal,  // "decimal"
+  Date,     // "date"
+  Uuid,     // "uuid"
+};
+
+// "text", "integer", "decimal", "date" or "uuid".
+std::string_view String(ShapeKind kind);
+
+struct Shape {
+  ShapeKind Kind = ShapeKind::Text;
+  std::int64_t Digits = 0;  // the most digits before the decimal point
+  std::int64_t Places = 0;  // the most digits after it
+
+  friend bool operator==(const Shape&, const Shape&) = default;
+};
+
+// The value source. Every operation is a question without side effects: the same arguments
+// always give the same answer. Called from one thread.
+class Values {
+ public:
+  virtual ~Values() = default;
+
+  // Whether a value listed under a field's values can stand in that field (its type, bounds
+  // and maximum length as the request carries them); when not, the reason as one sentence.
+  virtual std::pair<bool, std::string> Accepts(const Request& request, std::string_view value) const = 0;
+  // Whether the generator can serve the locale (the recipe's); when not, the reason as one
+  // sentence.
+  virtual std::pair<bool, std::string> CanProduce(std::string_view generator,
+                                                  std::string_view locale) const = 0;
+  // The finite set of values the request can yield; none when the set is not counted.
+  virtual std::optional<Domain> DomainOf(const Request& request) const = 0;
+  // Whether a generator of that name exists.
+  virtual bool Known(std::string_view generator) const = 0;
+  // The generator names, in the order a message lists them.
+  virtual std::vector<std::string> Names() const = 0;
+  // The value at the request's coordinate under its agreement. A failure is passed on
+  // unchanged and ends the run.
+  virtual fault::Result<std::string> Produce(const Request& request) const = 0;
+  // Whether a field declared by its type alone (no generator, no listed values, no expression)
+  // gets values.
+  virtual bool ProducesType(std::string_view type) const = 0;
+  // The role of the generator's value within its row; none for an empty or unknown name.
+  virtual std::optional<std::string> RoleOf(std::string_view generator) const = 0;
+  // The roles of the same row the generator reads, each at most once.
+  virtual std::vector<std::string> RolesRead(std::string_view generator) const = 0;
+  // What the field's values look like.
+  virtual Shape ShapeOf(const Request& request) const = 0;
+  // Whether a typed field's bounds and maximum length can be met; a refusal usually carries a
+  // hint of what to do instead.
+  virtual fault::Status TypeFits(const Request& request) const = 0;
+  // The declared type of the generator's values; none when unknown. Generation never asks it;
+  // the value source answers it for other callers.
+  virtual std::optional<std::string> TypeOf(std::string_view generator) const = 0;
+};
+
+}  // namespace rvane::generate
