@@ -67,17 +67,7 @@ fault::Status stoppedBy(int number) {
                            "temporary files this run made are gone");
 }
 
-class neverStops final : public Halt {
- public:
-  fault::Status Stopped() const override { return fault::Ok(); }
-};
-
 }  // namespace
-
-const Halt& NeverStops() {
-  static const neverStops never;
-  return never;
-}
 
 std::unique_ptr<halt> watchSignals() {
   if (watching) throw fault::Defect("a signal watch was started while another one runs");

@@ -4,22 +4,16 @@
 
 #include <memory>
 
+#include "app/generate/halt.h"
 #include "fault/result.h"
 
 namespace rvane::cli {
 
-// The stop check a long write polls between its units, in the shape of the stop checks the
-// generate and damage work take. Stopped never waits: no failure while the work may go on,
-// otherwise the failure that ends it, which travels back like any other.
-class Halt {
- public:
-  virtual ~Halt() = default;
-  virtual fault::Status Stopped() const = 0;
-};
-
-// The check that never stops, for the work that no signal is meant to cut short: planning,
-// the survey of a source file and schema inference.
-const Halt& NeverStops();
+// The stop check a long write polls between its units: generation's own, so that the watcher
+// can be handed to the work as it is. The one that never stops serves planning, the survey of a
+// source file and schema inference.
+using generate::Halt;
+using generate::NeverStops;
 
 // The signal watcher of one long write. From watchSignals to release, the first interrupt
 // (SIGINT) or terminate signal (SIGTERM) is recorded, and both signals go back at once to the
