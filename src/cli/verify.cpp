@@ -7,24 +7,12 @@
 #include "adapter/manifestjson/load.h"
 #include "adapter/responsejson/load.h"
 #include "app/verify/compare.h"
+#include "fault/text.h"
 #include "fault/utf8.h"
 
 namespace rvane::cli {
 
 namespace {
-
-void appendDecimal(std::string& out, std::int64_t n) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  (void)ec;  // 24 characters hold every int64
-  out.append(digits, end);
-}
-
-std::string counted(std::int64_t n) {
-  std::string out;
-  appendDecimal(out, n);
-  return out;
-}
 
 }  // namespace
 
@@ -52,7 +40,7 @@ exitCode compareAt(streams& out, const std::string& manifestPath, const std::str
 }
 
 void say(streams& out, const verify::Report& report) {
-  out.note("compared " + counted(report.Compared) +
+  out.note("compared " + fault::Decimal(report.Compared) +
            (report.Compared == 1 ? " entry against what the application did"
                                  : " entries against what the application did"));
   const bool several = report.Entities.size() > 1;
@@ -66,7 +54,7 @@ void say(streams& out, const verify::Report& report) {
   if (report.Findings.empty())
     out.note("the application did what the manifest said it should, for every entry compared");
   if (soft > 0) {
-    out.note(counted(soft) + (soft == 1 ? " disagreement" : " disagreements") +
+    out.note(fault::Decimal(soft) + (soft == 1 ? " disagreement" : " disagreements") +
              " rest on rules belonging to your application rather than to the data, so they are "
              "reported and do not fail the run");
   }
@@ -90,7 +78,7 @@ std::string followedBy(std::string_view kind, std::string_view detail) {
 std::string placeOf(bool several, std::string_view entity, std::int64_t row, std::string_view field) {
   if (row == 0) return {};
   std::string out = "row ";
-  appendDecimal(out, row);
+  fault::AppendDecimal(out, row);
   if (several) out.append(" of ").append(entity);
   out.append(", ").append(field).append(": ");
   return out;

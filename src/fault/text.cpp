@@ -36,10 +36,16 @@ bool Blank(std::string_view text) {
 }
 
 std::string Decimal(std::int64_t number) {
+  std::string out;
+  AppendDecimal(out, number);
+  return out;
+}
+
+void AppendDecimal(std::string& out, std::int64_t number) {
   char digits[24];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, number);
   (void)ec;  // 24 characters hold every int64
-  return std::string(digits, end);
+  out.append(digits, end);
 }
 
 }  // namespace rvane::fault

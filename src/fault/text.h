@@ -16,5 +16,7 @@ bool Blank(std::string_view text);
 
 // The number in decimal, with a leading "-" when negative; the same on every machine.
 std::string Decimal(std::int64_t number);
+// The same, appended to out without a string of its own: for lines written once per entry.
+void AppendDecimal(std::string& out, std::int64_t number);
 
 }  // namespace rvane::fault

@@ -66,7 +66,7 @@ class CSV final : public Export {
   fault::Status Add(const manifest::Defect& defect) override {
     if (!to_.Held()) return to_.Failure();
     line_.clear();
-    appendDecimal(line_, defect.Location.Row);
+    AppendDecimal(line_, defect.Location.Row);
     const std::string_view cells[] = {defect.Location.Field, defect.Mutator,    defect.Layer,
                                       defect.Expectation,    defect.Confidence, defect.Applied ? "yes" : "no",
                                       defect.FailureKind.Text(), defect.FailureReason};

@@ -55,7 +55,7 @@ class Gherkin final : public Export {
     }
     line_.assign(kIndent).push_back('|');
     digits_.clear();
-    appendDecimal(digits_, defect.Location.Row);
+    AppendDecimal(digits_, defect.Location.Row);
     appendCell(line_, digits_, widths_[0], Escaping::None);
     appendCell(line_, defect.Location.Field, widths_[1], Escaping::Gherkin);
     appendCell(line_, defect.Mutator, widths_[2], Escaping::Gherkin);
@@ -71,13 +71,13 @@ class Gherkin final : public Export {
     line_.clear();
     if (written_ == 0) line_.append("# No damage was applied in this run, so this table has no rows.\n");
     line_.append("# ");
-    appendDecimal(line_, written_);
+    AppendDecimal(line_, written_);
     line_.append(" applied, ");
-    appendDecimal(line_, skipped_);
+    AppendDecimal(line_, skipped_);
     line_.append(" ordered and not applied.\n");
     if (unassertable_ > 0) {
       line_.append("# ");
-      appendDecimal(line_, unassertable_);
+      AppendDecimal(line_, unassertable_);
       line_.append(
           " more were applied and are not here, because they expect the application to take the value and say "
           "something about it, which is knowledge about one application rather than about the data. The canonical "

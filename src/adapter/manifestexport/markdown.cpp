@@ -36,7 +36,7 @@ class Markdown final : public Export {
     }
     line_.assign("|");
     digits_.clear();
-    appendDecimal(digits_, defect.Location.Row);
+    AppendDecimal(digits_, defect.Location.Row);
     appendCell(line_, digits_, widths_[0], Escaping::None);
     appendCell(line_, defect.Location.Field, widths_[1], Escaping::Markdown);
     appendCell(line_, defect.Mutator, widths_[2], Escaping::Markdown);
@@ -51,13 +51,13 @@ class Markdown final : public Export {
     if (!to_.Held()) return to_.Failure();
     line_.assign("\n");
     if (written_ > 0) {
-      appendDecimal(line_, written_);
+      AppendDecimal(line_, written_);
       line_.append(" applied, ");
-      appendDecimal(line_, skipped_);
+      AppendDecimal(line_, skipped_);
       line_.append(" ordered and not applied. The canonical manifest beside this file carries the reason for each.\n");
     } else {
       line_.append("No damage was applied in this run, so this table has no rows.\n");
-      appendDecimal(line_, skipped_);
+      AppendDecimal(line_, skipped_);
       line_.append(
           " were ordered and none of them happened. The canonical manifest beside this file carries the reason for "
           "each.\n");

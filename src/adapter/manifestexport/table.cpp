@@ -82,10 +82,4 @@ void appendCell(std::string& line, std::string_view text, std::size_t width, Esc
   line.append(" |");
 }
 
-void appendDecimal(std::string& out, std::int64_t number) {
-  char digits[24];
-  const auto done = std::to_chars(digits, digits + sizeof digits, number);
-  out.append(digits, done.ptr);
-}
-
 }  // namespace rvane::manifestexport

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "fault/text.h"
+
 #include "domain/catalog/catalog.h"
 
 namespace rvane::manifestexport {
@@ -46,6 +48,6 @@ void appendCell(std::string& line, std::string_view text, std::size_t width, Esc
 void appendEscaped(std::string& out, std::string_view text, Escaping escaping);
 
 // Appends a whole number in decimal.
-void appendDecimal(std::string& out, std::int64_t number);
+using fault::AppendDecimal;
 
 }  // namespace rvane::manifestexport

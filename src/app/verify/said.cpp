@@ -1,5 +1,7 @@
 #include "app/verify/said.h"
 
+#include "fault/text.h"
+
 #include <algorithm>
 #include <charconv>
 
@@ -7,21 +9,14 @@ namespace rvane::verify {
 
 namespace {
 
-void appendDecimal(std::string& out, std::int64_t n) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
-  (void)ec;  // 24 characters hold every int64
-  out.append(digits, end);
-}
-
 }  // namespace
 
 std::string Span::String() const {
   std::string out;
-  appendDecimal(out, From);
+  fault::AppendDecimal(out, From);
   if (To != From) {
     out += '-';
-    appendDecimal(out, To);
+    fault::AppendDecimal(out, To);
   }
   return out;
 }
@@ -42,7 +37,7 @@ std::string Said(const std::vector<Span>& spans, std::int64_t most, const Words&
   std::string out;
   if (shown == 1 && more == 0 && spans[0].Rows() == 1) {
     out.append(words.Row).append(" ");
-    appendDecimal(out, spans[0].From);
+    fault::AppendDecimal(out, spans[0].From);
     return out;
   }
   out.append(words.Rows).append(" ");
@@ -58,7 +53,7 @@ std::string Said(const std::vector<Span>& spans, std::int64_t most, const Words&
     if (i < shown) {
       out.append(spans[i].String());
     } else {
-      appendDecimal(out, more);
+      fault::AppendDecimal(out, more);
       out.append(" ").append(words.More);
     }
   }

@@ -1,5 +1,7 @@
 #include "domain/dataset/ownership.h"
 
+#include "fault/text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -10,12 +12,6 @@
 namespace rvane::dataset {
 
 namespace {
-
-std::string decimal(std::int64_t n) {
-  char buf[24];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-  return std::string(buf, end);
-}
 
 }  // namespace
 
@@ -39,8 +35,8 @@ Ownership OwnershipOf(const std::vector<std::int64_t>& counts) {
   for (std::size_t i = 0; i < counts.size(); ++i) {
     const std::int64_t count = counts[i];
     if (count < 0) {
-      throw fault::Defect("ownership: parent row " + decimal(static_cast<std::int64_t>(i)) +
-                          " has a negative number of children (" + decimal(count) + ")");
+      throw fault::Defect("ownership: parent row " + fault::Decimal(static_cast<std::int64_t>(i)) +
+                          " has a negative number of children (" + fault::Decimal(count) + ")");
     }
     if (count > std::numeric_limits<std::int64_t>::max() - total) {
       throw fault::Defect("ownership: more child rows than a 64-bit count holds");
