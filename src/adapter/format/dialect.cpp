@@ -1,0 +1,282 @@
+#include "adapter/format/dialect.h"
+
+#include <algorithm>
+#include <string>
+
+#include "fault/utf8.h"
+
+namespace rvane::format {
+namespace {
+
+constexpr std::size_t kNone = std::string_view::npos;
+
+// NUL, line feed, carriage return and 0x1A (which some clients read as the end of the file):
+// the bytes no statement may carry raw.
+bool special(char b) { return b == '\0' || b == '\n' || b == '\r' || b == '\x1a'; }
+
+std::size_t escapeAt(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (special(s[i])) return i;
+  }
+  return kNone;
+}
+
+// sqlcmd reads "$(" anywhere, inside literals too, as the start of one of its variables.
+std::size_t sqlServerEscapeAt(std::string_view s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (special(s[i])) return i;
+    if (s[i] == '$' && i + 1 < s.size() && s[i + 1] == '(') return i;
+  }
+  return kNone;
+}
+
+void appendDoubled(std::string& out, std::string_view s, char quote) {
+  for (char c : s) {
+    out += c;
+    if (c == quote) out += c;
+  }
+}
+
+std::string quoted(std::string_view prefix, std::string_view s) {
+  std::string out(prefix);
+  out.reserve(prefix.size() + s.size() + 2);
+  out += '\'';
+  appendDoubled(out, s, '\'');
+  out += '\'';
+  return out;
+}
+
+std::string decimal(unsigned char b) { return std::to_string(static_cast<unsigned>(b)); }
+
+// Joins terms with op, flat while there are at most group of them (group 0: always flat), and
+// otherwise in parenthesised groups of group terms, level over level.
+std::string joinTerms(std::vector<std::string> terms, std::string_view op, std::size_t group) {
+  while (group > 1 && terms.size() > group) {
+    std::vector<std::string> next;
+    for (std::size_t i = 0; i < terms.size(); i += group) {
+      const std::size_t end = std::min(terms.size(), i + group);
+      if (end - i == 1) {
+        next.push_back(std::move(terms[i]));
+        continue;
+      }
+      std::string g = "(";
+      for (std::size_t j = i; j < end; ++j) {
+        if (j > i) g += op;
+        g += terms[j];
+      }
+      g += ')';
+      next.push_back(std::move(g));
+    }
+    terms = std::move(next);
+  }
+  std::string out;
+  for (std::size_t i = 0; i < terms.size(); ++i) {
+    if (i > 0) out += op;
+    out += terms[i];
+  }
+  return out;
+}
+
+struct joinedForm {
+  std::string start;
+  std::string_view op;
+  std::string (*plain)(std::string_view);
+  std::string (*code)(unsigned char);
+  std::size_t (*search)(std::string_view);
+  std::size_t group;
+};
+
+// The start, then for each special byte its code and the plain part up to the next special
+// place, every term after the start led by the operator.
+std::string joined(std::string_view value, std::size_t at, const joinedForm& form) {
+  std::vector<std::string> terms{form.start};
+  std::string_view rest = value.substr(at);
+  while (!rest.empty()) {
+    terms.push_back(form.code(static_cast<unsigned char>(rest.front())));
+    rest.remove_prefix(1);
+    std::size_t next = form.search(rest);
+    if (next == kNone) next = rest.size();
+    if (next > 0) terms.push_back(form.plain(rest.substr(0, next)));
+    rest.remove_prefix(next);
+  }
+  return joinTerms(std::move(terms), form.op, form.group);
+}
+
+std::string sqlServerPlain(std::string_view s) { return quoted("N", s); }
+std::string sqlServerCode(unsigned char b) { return "NCHAR(" + decimal(b) + ")"; }
+std::string sqlitePlain(std::string_view s) { return quoted("", s); }
+std::string sqliteCode(unsigned char b) { return "char(" + decimal(b) + ")"; }
+
+}  // namespace
+
+std::string valid(std::string_view value) {
+  std::string out;
+  out.reserve(value.size());
+  bool inRun = false;
+  for (std::size_t at = 0; at < value.size();) {
+    const fault::Decoded d = fault::DecodeAt(value, at);
+    if (d.rune == fault::kInvalidRune) {
+      if (!inRun) fault::AppendRune(out, fault::kReplacement);
+      inRun = true;
+    } else {
+      out.append(value.substr(at, d.width));
+      inRun = false;
+    }
+    at += d.width;
+  }
+  return out;
+}
+
+textRule quotedWith(char open, char close) {
+  return [open, close](std::string_view name) {
+    std::string out(1, open);
+    appendDoubled(out, name, close);
+    out += close;
+    return out;
+  };
+}
+
+std::string postgresLiteral(std::string_view value) {
+  std::string v = valid(value);
+  if (v.find('\0') != std::string::npos) {
+    std::string kept;
+    kept.reserve(v.size() + 8);
+    for (char c : v) {
+      if (c == '\0') {
+        fault::AppendRune(kept, fault::kReplacement);
+      } else {
+        kept += c;
+      }
+    }
+    v = std::move(kept);
+  }
+  if (v.find_first_of("\\\n\r\x1a") == std::string::npos) return quoted("", v);
+  std::string out = "E'";
+  out.reserve(v.size() + 8);
+  for (char c : v) {
+    switch (c) {
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\x1a': out += "\\x1a"; break;
+      case '\'': out += "''"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+std::string mysqlLiteral(std::string_view value) {
+  const std::string v = valid(value);
+  std::string out = "'";
+  out.reserve(v.size() + 8);
+  for (char c : v) {
+    switch (c) {
+      case '\0': out += "\\0"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\x1a': out += "\\Z"; break;
+      case '\'': out += "''"; break;
+      case '\\': out += "\\\\"; break;
+      default: out += c;
+    }
+  }
+  out += '\'';
+  return out;
+}
+
+std::string sqlServerLiteral(std::string_view value) {
+  const std::string v = valid(value);
+  const std::size_t at = sqlServerEscapeAt(v);
+  if (at == kNone) return quoted("N", v);
+  const joinedForm form{"CAST(" + quoted("N", std::string_view(v).substr(0, at)) +
+                            " AS nvarchar(max))",
+                        " + ", sqlServerPlain, sqlServerCode, sqlServerEscapeAt, 0};
+  return joined(v, at, form);
+}
+
+std::string sqliteLiteral(std::string_view value) {
+  const std::string v = valid(value);
+  const std::size_t at = escapeAt(v);
+  if (at == kNone) return quoted("", v);
+  const joinedForm form{quoted("", std::string_view(v).substr(0, at)), " || ", sqlitePlain,
+                        sqliteCode, escapeAt, kJoinedGroup};
+  return joined(v, at, form);
+}
+
+std::string mysqlNameFits(std::string_view name) {
+  if (name.size() > mysqlName) {
+    return "MySQL takes names of up to 64 bytes and this one has " + std::to_string(name.size());
+  }
+  if (!name.empty() && name.back() == ' ') {
+    return "MySQL and MariaDB refuse a name that ends in a space";
+  }
+  for (std::size_t at = 0; at < name.size();) {
+    const fault::Decoded d = fault::DecodeAt(name, at);
+    if (d.rune != fault::kInvalidRune && d.rune > 0xFFFF) {
+      return "MariaDB refuses a name with a character such as an emoji, which takes four bytes";
+    }
+    at += d.width;
+  }
+  return "";
+}
+
+std::string sqlServerNameFits(std::string_view name) {
+  if (name.find("$(") != std::string_view::npos) {
+    return "sqlcmd reads $( as the start of a variable of its own and would change the name "
+           "before SQL Server saw it";
+  }
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < name.size();) {
+    const fault::Decoded d = fault::DecodeAt(name, at);
+    units += d.rune != fault::kInvalidRune && d.rune > 0xFFFF ? 2 : 1;
+    at += d.width;
+  }
+  if (units > 128) {
+    return "SQL Server takes names of up to 128 characters and this one has " +
+           std::to_string(units);
+  }
+  return "";
+}
+
+std::pair<dialect, bool> dialectOf(std::string_view name) {
+  const auto never = [](std::string_view) { return std::string(); };
+  dialect d;
+  if (name == "postgresql") {
+    d.opening = {"SET client_encoding = 'UTF8';"};
+    d.quote = quotedWith('"', '"');
+    d.literal = postgresLiteral;
+    d.nameFits = never;
+    d.clipped = 63;
+    d.table.nativeUUID = true;
+  } else if (name == "mysql") {
+    d.opening = {"SET NAMES utf8mb4;",
+                 "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');"};
+    d.quote = quotedWith('`', '`');
+    d.literal = mysqlLiteral;
+    d.nameFits = mysqlNameFits;
+    d.table.keyCollation = "utf8mb4_bin";
+    d.table.options = " DEFAULT CHARSET=utf8mb4";
+  } else if (name == "sqlserver") {
+    d.opening = {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;"};
+    d.quote = quotedWith('[', ']');
+    d.literal = sqlServerLiteral;
+    d.after = "GO\n";
+    d.nameFits = sqlServerNameFits;
+    d.table.nativeUUID = true;
+    d.table.keyCollation = "Latin1_General_100_BIN2";
+    d.table.filteredUnique = true;
+  } else if (name == "sqlite") {
+    d.quote = quotedWith('"', '"');
+    d.literal = sqliteLiteral;
+    d.nameFits = never;
+    d.table.refuses = [](const sqlTableShape&) { return refusal{}; };  // SQLite takes any table
+  } else {
+    return {dialect{}, false};
+  }
+  d.name = std::string(name);
+  return {std::move(d), true};
+}
+
+}  // namespace rvane::format

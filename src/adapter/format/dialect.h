@@ -1,0 +1,77 @@
+#pragma once
+// The four databases a SQL script is written for: how each opens a script, quotes a name,
+// writes a value as a literal, ends a statement, which names it refuses and how it types tables.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace rvane::format {
+
+// A column and a table as CREATE TABLE sees them; their rules live with the table writer.
+struct sqlColumn;
+struct sqlTableShape;
+
+// What a database would refuse in a table, and what to do instead; both empty when it fits.
+struct refusal {
+  std::string reason;
+  std::string hint;
+};
+
+using textRule = std::function<std::string(std::string_view)>;
+
+struct tableRules {
+  std::function<std::string(const sqlColumn&)> typeOf;  // a column's type text
+  bool nativeUUID = false;   // the database has a type of its own for UUIDs
+  std::string keyCollation;  // given to a text column in a key; empty for none
+  std::string options;       // written after the closing parenthesis of CREATE TABLE
+  bool filteredUnique = false;  // a nullable unique column gets a filtered unique index
+  std::function<refusal(const sqlTableShape&)> refuses;
+};
+
+struct dialect {
+  std::string name;
+  std::vector<std::string> opening;  // each followed by a line feed and after
+  textRule quote;                    // a table or column name as a quoted identifier
+  textRule literal;                  // a value as a string literal expression
+  std::string after;                 // written after the line feed ending every statement
+  textRule nameFits;                 // why the database would refuse a name, or empty
+  std::size_t clipped = 0;           // bytes of a name the database keeps; 0 for all
+  tableRules table;
+};
+
+// The record of a dialect named exactly as listed in dataset::Dialects(); false with an
+// empty record for any other name. typeOf, and refuses but for SQLite's (which refuses
+// nothing), are empty until the CREATE TABLE rules join this folder.
+std::pair<dialect, bool> dialectOf(std::string_view name);
+
+// The opening character, the name with every closing character doubled, the closing character.
+textRule quotedWith(char open, char close);
+
+// The value with each run of bytes that are not valid UTF-8 replaced by one U+FFFD.
+std::string valid(std::string_view value);
+
+// The literal rules. Each first makes the value valid UTF-8, and none lets a raw line break,
+// NUL or 0x1A into the statement.
+//
+// PostgreSQL cannot hold NUL in a text at all (the escape \x00 is refused and fails the whole
+// script), so a NUL is written as U+FFFD, the character that already stands for bytes that
+// could not be kept.
+std::string postgresLiteral(std::string_view value);
+std::string mysqlLiteral(std::string_view value);
+std::string sqlServerLiteral(std::string_view value);
+// SQLite refuses an expression deeper than 1000 operators, so a value with many special bytes
+// has its joined terms grouped in parentheses, at most kJoinedGroup to a group, which keeps the
+// depth near kJoinedGroup times the number of levels.
+std::string sqliteLiteral(std::string_view value);
+inline constexpr std::size_t kJoinedGroup = 100;
+
+// The name rules: why MySQL (MariaDB) or SQL Server would refuse a name, or the empty text.
+inline constexpr std::size_t mysqlName = 64;
+std::string mysqlNameFits(std::string_view name);
+std::string sqlServerNameFits(std::string_view name);
+
+}  // namespace rvane::format

@@ -1,0 +1,257 @@
+#include "adapter/format/dialect.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "domain/dataset/vocabulary.h"
+
+namespace rvane::format {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kFFFD = "\xEF\xBF\xBD";
+
+TEST(DialectOf, KnowsEveryListedDialectAndNoOther) {
+  for (std::string_view name : dataset::Dialects()) {
+    const auto [d, found] = dialectOf(name);
+    EXPECT_TRUE(found) << name;
+    EXPECT_EQ(d.name, name);
+    EXPECT_TRUE(d.quote && d.literal && d.nameFits) << name;
+  }
+  for (std::string_view name : {"PostgreSQL", "postgres", "", "MySQL", "sqlite3", "mssql"}) {
+    const auto [d, found] = dialectOf(name);
+    EXPECT_FALSE(found) << name;
+    EXPECT_EQ(d.name, "");
+    EXPECT_FALSE(d.literal);
+  }
+}
+
+TEST(DialectOf, GivesEachDatabaseItsRecord) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> opening;
+    std::string quotedName;  // of the name a"b`c]d
+    std::string literal;     // of O'Brien
+    std::string after;
+    std::size_t clipped;
+    bool nativeUUID;
+    std::string keyCollation;
+    std::string options;
+    bool filteredUnique;
+  } cases[] = {
+      {"postgresql", {"SET client_encoding = 'UTF8';"}, R"("a""b`c]d")", "'O''Brien'", "", 63,
+       true, "", "", false},
+      {"mysql",
+       {"SET NAMES utf8mb4;",
+        "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');"},
+       "`a\"b``c]d`", "'O''Brien'", "", 0, false, "utf8mb4_bin", " DEFAULT CHARSET=utf8mb4",
+       false},
+      {"sqlserver", {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;"}, "[a\"b`c]]d]",
+       "N'O''Brien'", "GO\n", 0, true, "Latin1_General_100_BIN2", "", true},
+      {"sqlite", {}, R"("a""b`c]d")", "'O''Brien'", "", 0, false, "", "", false},
+  };
+  for (const Case& c : cases) {
+    const auto [d, found] = dialectOf(c.name);
+    ASSERT_TRUE(found) << c.name;
+    EXPECT_EQ(d.opening, c.opening) << c.name;
+    EXPECT_EQ(d.quote("a\"b`c]d"), c.quotedName) << c.name;
+    EXPECT_EQ(d.literal("O'Brien"), c.literal) << c.name;
+    EXPECT_EQ(d.after, c.after) << c.name;
+    EXPECT_EQ(d.clipped, c.clipped) << c.name;
+    EXPECT_EQ(d.table.nativeUUID, c.nativeUUID) << c.name;
+    EXPECT_EQ(d.table.keyCollation, c.keyCollation) << c.name;
+    EXPECT_EQ(d.table.options, c.options) << c.name;
+    EXPECT_EQ(d.table.filteredUnique, c.filteredUnique) << c.name;
+  }
+}
+
+TEST(QuotedWith, DoublesOnlyTheClosingCharacter) {
+  EXPECT_EQ(quotedWith('[', ']')("[x]]"), "[[x]]]]]");
+  EXPECT_EQ(quotedWith('"', '"')(""), "\"\"");
+  EXPECT_EQ(quotedWith('`', '`')("my table"), "`my table`");
+}
+
+TEST(Valid, ReplacesEachRunOfBrokenBytesWithOneReplacement) {
+  struct Case {
+    std::string value, want;
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xff", kFFFD},
+      {"a\xff\xfe" "b", "a" + kFFFD + "b"},
+      {"a\xff" "b\xfe", "a" + kFFFD + "b" + kFFFD},
+      {"\xe2\x82", kFFFD},                       // a cut three-byte character
+      {"\xc0\x80", kFFFD},                       // an overlong NUL
+      {"\xed\xa0\x80", kFFFD},                   // a surrogate
+      {"\xe2\x82\xac\xff", "\xe2\x82\xac" + kFFFD},  // the euro sign kept
+      {"z\xc3\xb3\xc5\x82w", "z\xc3\xb3\xc5\x82w"},
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+      {"a\0b"s, "a\0b"s},
+  };
+  for (const Case& c : cases) EXPECT_EQ(valid(c.value), c.want) << c.value;
+}
+
+struct LiteralCase {
+  std::string value;
+  std::string postgres, mysql, sqlServer, sqlite;
+};
+
+TEST(Literal, WritesEveryDialectsForm) {
+  const LiteralCase cases[] = {
+      {"", "''", "''", "N''", "''"},
+      {"O'Brien", "'O''Brien'", "'O''Brien'", "N'O''Brien'", "'O''Brien'"},
+      {R"(C:\temp)", R"(E'C:\\temp')", R"('C:\\temp')", R"(N'C:\temp')", R"('C:\temp')"},
+      {"a\nb", R"(E'a\nb')", R"('a\nb')", "CAST(N'a' AS nvarchar(max)) + NCHAR(10) + N'b'",
+       "'a' || char(10) || 'b'"},
+      {"\n", R"(E'\n')", R"('\n')", "CAST(N'' AS nvarchar(max)) + NCHAR(10)", "'' || char(10)"},
+      {"x\r\n", R"(E'x\r\n')", R"('x\r\n')",
+       "CAST(N'x' AS nvarchar(max)) + NCHAR(13) + NCHAR(10)", "'x' || char(13) || char(10)"},
+      {"a\0b"s, "'a" + kFFFD + "b'", R"('a\0b')",
+       "CAST(N'a' AS nvarchar(max)) + NCHAR(0) + N'b'", "'a' || char(0) || 'b'"},
+      {"\0"s, "'" + kFFFD + "'", R"('\0')", "CAST(N'' AS nvarchar(max)) + NCHAR(0)",
+       "'' || char(0)"},
+      {"\0\\"s, "E'" + kFFFD + "\\\\'", R"('\0\\')",
+       "CAST(N'' AS nvarchar(max)) + NCHAR(0) + N'\\'", "'' || char(0) || '\\'"},
+      {"e\x1aof", R"(E'e\x1aof')", R"('e\Zof')",
+       "CAST(N'e' AS nvarchar(max)) + NCHAR(26) + N'of'", "'e' || char(26) || 'of'"},
+      {"$(x)", "'$(x)'", "'$(x)'", "CAST(N'' AS nvarchar(max)) + NCHAR(36) + N'(x)'", "'$(x)'"},
+      {"a$$(b", "'a$$(b'", "'a$$(b'", "CAST(N'a$' AS nvarchar(max)) + NCHAR(36) + N'(b'",
+       "'a$$(b'"},
+      {"$ (", "'$ ('", "'$ ('", "N'$ ('", "'$ ('"},
+      {"it's\n$(", R"(E'it''s\n$(')", R"('it''s\n$(')",
+       "CAST(N'it''s' AS nvarchar(max)) + NCHAR(10) + NCHAR(36) + N'('",
+       "'it''s' || char(10) || '$('"},
+      {"tab\there", "'tab\there'", "'tab\there'", "N'tab\there'", "'tab\there'"},
+      {"\\'", R"(E'\\''')", R"('\\''')", R"(N'\''')", R"('\''')"},
+      {"\xff\xfe'\n", "E'" + kFFFD + "''\\n'", "'" + kFFFD + "''\\n'",
+       "CAST(N'" + kFFFD + "''' AS nvarchar(max)) + NCHAR(10)", "'" + kFFFD + "''' || char(10)"},
+      {"\xc3\xa9t\xc3\xa9", "'\xc3\xa9t\xc3\xa9'", "'\xc3\xa9t\xc3\xa9'", "N'\xc3\xa9t\xc3\xa9'",
+       "'\xc3\xa9t\xc3\xa9'"},
+  };
+  for (const LiteralCase& c : cases) {
+    EXPECT_EQ(postgresLiteral(c.value), c.postgres) << c.value;
+    EXPECT_EQ(mysqlLiteral(c.value), c.mysql) << c.value;
+    EXPECT_EQ(sqlServerLiteral(c.value), c.sqlServer) << c.value;
+    EXPECT_EQ(sqliteLiteral(c.value), c.sqlite) << c.value;
+  }
+}
+
+// Whatever a value holds, no literal carries a raw NUL, line break or 0x1A, and SQL Server's
+// never carries "$(".
+TEST(Literal, NeverCarriesARawSpecialByte) {
+  std::string every;
+  for (int b = 0; b < 256; ++b) every += static_cast<char>(b);
+  const std::string values[] = {every, every + every, "$($($(", "\r\r\n\n\0\0\x1a"s};
+  for (const std::string& v : values) {
+    for (const std::string& literal :
+         {postgresLiteral(v), mysqlLiteral(v), sqlServerLiteral(v), sqliteLiteral(v)}) {
+      EXPECT_EQ(literal.find_first_of("\0\n\r\x1a"s), std::string::npos) << literal;
+      EXPECT_EQ(valid(literal), literal);
+    }
+    EXPECT_EQ(sqlServerLiteral(v).find("$("), std::string::npos);
+  }
+}
+
+// SQLite stops at an expression 1000 operators deep; past kJoinedGroup terms the joined form
+// is grouped, each group and each level holding at most kJoinedGroup terms.
+TEST(SqliteLiteral, GroupsLongJoinsSoTheExpressionStaysShallow) {
+  std::string many;
+  for (int i = 0; i < 20000; ++i) many += "x\n";
+  const std::string literal = sqliteLiteral(many);
+  std::size_t depth = 0, deepest = 0, operators = 0, widest = 0;
+  std::vector<std::size_t> perLevel{0};
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    if (literal[i] == '(' && (i == 0 || literal[i - 1] != 'r')) {  // not char(
+      perLevel.push_back(0);
+      deepest = std::max(deepest, ++depth);
+    } else if (literal[i] == ')' && literal[i - 1] != '0') {  // not the end of char(10)
+      widest = std::max(widest, perLevel.back());
+      perLevel.pop_back();
+      --depth;
+    } else if (literal.compare(i, 4, " || ") == 0) {
+      ++operators;
+      ++perLevel.back();
+    }
+  }
+  widest = std::max(widest, perLevel.back());
+  EXPECT_EQ(operators, 39999u);  // every term kept: 'x' char(10) 'x' ... char(10)
+  EXPECT_LT(widest, kJoinedGroup);
+  EXPECT_EQ(deepest, 2u);  // 40000 terms: 400 groups of 100, then 4 of those, then 4 joined
+  EXPECT_EQ(literal.substr(0, 20), "(('x' || char(10) ||");
+
+  // At kJoinedGroup terms the form is still the flat one.
+  std::string flat;
+  for (std::size_t i = 0; i < kJoinedGroup / 2; ++i) flat += "x\n";
+  EXPECT_EQ(sqliteLiteral(flat).front(), '\'');
+  EXPECT_EQ(sqliteLiteral(flat + "x\n").substr(0, 2), "('");
+}
+
+TEST(NameFits, RefusesWhatMysqlAndSqlServerRefuse) {
+  const std::string emoji = "\xf0\x9f\x98\x80";
+  std::string emoji64, emoji65;
+  for (int i = 0; i < 64; ++i) emoji64 += emoji;
+  emoji65 = emoji64 + emoji;
+  struct Case {
+    std::string name, mysql, sqlServer;
+  } cases[] = {
+      {"orders", "", ""},
+      {std::string(64, 'a'), "", ""},
+      {std::string(65, 'a'), "MySQL takes names of up to 64 bytes and this one has 65", ""},
+      {std::string(128, 'a'), "MySQL takes names of up to 64 bytes and this one has 128", ""},
+      {std::string(129, 'a'), "MySQL takes names of up to 64 bytes and this one has 129",
+       "SQL Server takes names of up to 128 characters and this one has 129"},
+      {"name ", "MySQL and MariaDB refuse a name that ends in a space", ""},
+      {std::string(70, 'a') + " ", "MySQL takes names of up to 64 bytes and this one has 71", ""},
+      {" name", "", ""},
+      {"face" + emoji,
+       "MariaDB refuses a name with a character such as an emoji, which takes four bytes", ""},
+      {"\xe2\x82\xac", "", ""},
+      {emoji64, "MySQL takes names of up to 64 bytes and this one has 256", ""},
+      {emoji65, "MySQL takes names of up to 64 bytes and this one has 260",
+       "SQL Server takes names of up to 128 characters and this one has 130"},
+      {"cost$(x)", "",
+       "sqlcmd reads $( as the start of a variable of its own and would change the name before "
+       "SQL Server saw it"},
+      {std::string(200, 'a') + "$(", "MySQL takes names of up to 64 bytes and this one has 202",
+       "sqlcmd reads $( as the start of a variable of its own and would change the name before "
+       "SQL Server saw it"},
+      {"cost$ (", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mysqlNameFits(c.name), c.mysql) << c.name;
+    EXPECT_EQ(sqlServerNameFits(c.name), c.sqlServer) << c.name;
+    EXPECT_EQ(dialectOf("mysql").first.nameFits(c.name), c.mysql) << c.name;
+    EXPECT_EQ(dialectOf("sqlserver").first.nameFits(c.name), c.sqlServer) << c.name;
+    EXPECT_EQ(dialectOf("postgresql").first.nameFits(c.name), "") << c.name;
+    EXPECT_EQ(dialectOf("sqlite").first.nameFits(c.name), "") << c.name;
+  }
+}
+
+// There is no SQL Server to load into, so a whole small script is held against the text its
+// rules give: every statement, the opening ones too, followed by a GO line.
+TEST(SqlServer, WritesTheExpectedScript) {
+  const dialect d = dialectOf("sqlserver").first;
+  std::string script;
+  for (const std::string& s : d.opening) script += s + "\n" + d.after;
+  const std::string table = d.quote("order [lines]");
+  const std::string values[] = {"O'Brien", "C:\\$(HOME)\r\nGO", "a\0b\x1a"s, "\xff" "x"};
+  for (const std::string& v : values) {
+    script += "INSERT INTO " + table + " (" + d.quote("note") + ") VALUES (" + d.literal(v) +
+              ");\n" + d.after;
+  }
+  const std::string want =
+      "SET NOCOUNT ON;\nGO\n"
+      "SET QUOTED_IDENTIFIER ON;\nGO\n"
+      "INSERT INTO [order [lines]]] ([note]) VALUES (N'O''Brien');\nGO\n"
+      "INSERT INTO [order [lines]]] ([note]) VALUES (CAST(N'C:\\' AS nvarchar(max)) + "
+      "NCHAR(36) + N'(HOME)' + NCHAR(13) + NCHAR(10) + N'GO');\nGO\n"
+      "INSERT INTO [order [lines]]] ([note]) VALUES (CAST(N'a' AS nvarchar(max)) + NCHAR(0) + "
+      "N'b' + NCHAR(26));\nGO\n"
+      "INSERT INTO [order [lines]]] ([note]) VALUES (N'\xef\xbf\xbdx');\nGO\n";
+  EXPECT_EQ(script, want);
+}
+
+}  // namespace
+}  // namespace rvane::format
