@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "adapter/format/typing.h"
 #include "fault/utf8.h"
 
 namespace rvane::format {
@@ -249,13 +250,17 @@ std::pair<dialect, bool> dialectOf(std::string_view name) {
     d.literal = postgresLiteral;
     d.nameFits = never;
     d.clipped = 63;
+    d.table.typeOf = postgresType;
     d.table.nativeUUID = true;
+    d.table.refuses = postgresRefuses;
   } else if (name == "mysql") {
     d.opening = {"SET NAMES utf8mb4;",
                  "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');"};
     d.quote = quotedWith('`', '`');
     d.literal = mysqlLiteral;
     d.nameFits = mysqlNameFits;
+    d.table.typeOf = mysqlType;
+    d.table.refuses = mysqlRefuses;
     d.table.keyCollation = "utf8mb4_bin";
     d.table.options = " DEFAULT CHARSET=utf8mb4";
   } else if (name == "sqlserver") {
@@ -267,10 +272,13 @@ std::pair<dialect, bool> dialectOf(std::string_view name) {
     d.table.nativeUUID = true;
     d.table.keyCollation = "Latin1_General_100_BIN2";
     d.table.filteredUnique = true;
+    d.table.typeOf = sqlServerType;
+    d.table.refuses = sqlServerRefuses;
   } else if (name == "sqlite") {
     d.quote = quotedWith('"', '"');
     d.literal = sqliteLiteral;
     d.nameFits = never;
+    d.table.typeOf = sqliteType;
     d.table.refuses = [](const sqlTableShape&) { return refusal{}; };  // SQLite takes any table
   } else {
     return {dialect{}, false};

@@ -44,8 +44,7 @@ struct dialect {
 };
 
 // The record of a dialect named exactly as listed in dataset::Dialects(); false with an
-// empty record for any other name. typeOf, and refuses but for SQLite's (which refuses
-// nothing), are empty until the CREATE TABLE rules join this folder.
+// empty record for any other name. The table rules are those of typing.h.
 std::pair<dialect, bool> dialectOf(std::string_view name);
 
 // The opening character, the name with every closing character doubled, the closing character.

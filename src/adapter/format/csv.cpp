@@ -1,0 +1,268 @@
+#include "adapter/format/csv.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "domain/dataset/vocabulary.h"
+#include "domain/provider/show.h"
+#include "fault/defect.h"
+
+namespace rvane::format {
+
+using fault::Error;
+using fault::Kind;
+
+namespace {
+
+Error cannotWrite(const fault::Status& cause) {
+  return Error::Wrap(Kind::IO, cause.error(), "cannot write the dataset");
+}
+
+}  // namespace
+
+void buffered::drain() {
+  if (used_ != 0 && failed_.ok()) {
+    if (fault::Status written = file_.Write(std::string_view(bytes_.data(), used_));
+        !written.ok()) {
+      failed_ = std::move(written);
+    }
+  }
+  used_ = 0;
+}
+
+void buffered::put(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (used_ == 0 && bytes.size() >= kSize) {
+      // Nothing is gained by copying a big piece through the buffer.
+      if (failed_.ok()) {
+        if (fault::Status written = file_.Write(bytes); !written.ok()) failed_ = std::move(written);
+      }
+      return;
+    }
+    const std::size_t n = std::min(kSize - used_, bytes.size());
+    std::memcpy(bytes_.data() + used_, bytes.data(), n);
+    used_ += n;
+    bytes.remove_prefix(n);
+    if (used_ == kSize) drain();
+  }
+}
+
+const fault::Status& buffered::flush() {
+  drain();
+  return failed_;
+}
+
+fault::Status finish(buffered& out, WriteCloser& file) {
+  if (const fault::Status& flushed = out.flush(); !flushed.ok()) return cannotWrite(flushed);
+  if (fault::Status closed = file.Close(); !closed.ok()) return cannotWrite(closed);
+  return fault::Ok();
+}
+
+lines::lines(WriteCloser& file, std::string_view delimiter)
+    : file_(file), out_(file), delimiter_(delimiter) {
+  special_[static_cast<unsigned char>('"')] = true;
+  special_[static_cast<unsigned char>('\r')] = true;
+  special_[static_cast<unsigned char>('\n')] = true;
+  if (!delimiter_.empty()) special_[static_cast<unsigned char>(delimiter_.front())] = true;
+}
+
+bool lines::needsQuotes(std::string_view text) const {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!special_[static_cast<unsigned char>(c)]) continue;
+    if (c == '"' || c == '\r' || c == '\n') return true;
+    // The first byte of the delimiter: a delimiter of several bytes has to be there whole.
+    if (delimiter_.size() == 1 || text.substr(i).starts_with(delimiter_)) return true;
+  }
+  return false;
+}
+
+void lines::field(std::string_view text) {
+  if (!needsQuotes(text)) {
+    out_.put(text);
+    return;
+  }
+  out_.put('"');
+  for (std::size_t quote = text.find('"'); quote != std::string_view::npos;
+       quote = text.find('"')) {
+    out_.put(text.substr(0, quote + 1));
+    out_.put('"');
+    text.remove_prefix(quote + 1);
+  }
+  out_.put(text);
+  out_.put('"');
+}
+
+fault::Status lines::write(const std::vector<std::string>& fields,
+                           std::optional<std::string_view> tail) {
+  const std::size_t count = fields.size() + (tail ? 1 : 0);
+  if (count == 1 && (tail ? tail->empty() : fields.front().empty())) {
+    out_.put("\"\"");
+  } else {
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (i != 0) out_.put(delimiter_);
+      field(fields[i]);
+    }
+    if (tail) {
+      if (!fields.empty()) out_.put(delimiter_);
+      field(*tail);
+    }
+  }
+  out_.put('\n');
+  if (!out_.state().ok()) return cannotWrite(out_.state());
+  return fault::Ok();
+}
+
+fault::Result<std::string> usableDelimiter(std::string_view given, std::string_view from) {
+  if (given.empty()) return std::string(",");
+  if (dataset::UsableSeparator(given)) return std::string(given);
+  return Error::New(Kind::Config,
+                    "the delimiter has to be one character other than a quote or a line end, "
+                    "and " +
+                        std::string(from) + provider::Quote(given));
+}
+
+fault::Status usableEncoding(std::string_view encoding) {
+  if (dataset::UsableEncoding(encoding)) return fault::Ok();
+  return Error::New(Kind::Config,
+                    "this build writes UTF-8 and the recipe asks for " + std::string(encoding))
+      .DoInstead("remove the setting, or ask for utf-8");
+}
+
+fault::Result<std::string> parentColumn(const recipe::Entity& entity,
+                                        const dataset::Table& planned) {
+  if (planned.Parent.empty()) return std::string();
+  // The field named is the one that collides, which need not be the first parent.
+  if (const std::optional<std::string> field = entity.ParentColumnCollision()) {
+    return Error::New(Kind::Config, "entities." + entity.Name + " has a field called " + *field +
+                                        " and also belongs to an entity of that name, so the "
+                                        "relation and the field would share a column")
+        .DoInstead("rename the field");
+  }
+  return planned.Parent;
+}
+
+CSV::CSV(Files& files, const recipe::Recipe& rec, std::string delimiter)
+    : files_(files), rec_(rec), delimiter_(std::move(delimiter)), keys_(rec) {}
+
+fault::Status CSV::fail(Error error) {
+  failed_ = std::move(error);
+  return failed_;
+}
+
+fault::Status CSV::Begin(const dataset::Table& planned) {
+  if (!failed_.ok()) return failed_;
+  if (current_) throw fault::Defect("CSV: Begin of " + planned.Entity + " before End");
+  const recipe::Entity* entity = rec_.Entity(planned.Entity);
+  if (entity == nullptr) return fail(Error::New(Kind::Runtime, "no entity called " + planned.Entity));
+  fault::Result<std::string> column = parentColumn(*entity, planned);
+  if (!column.ok()) return fail(std::move(column).error());
+  fault::Result<WriteCloser*> file = files_.Create(planned.Entity + ".csv");
+  if (!file.ok()) return fail(std::move(file).error());
+
+  auto table = std::make_unique<csvTable>(*entity, **file, delimiter_);
+  table->column = std::move(column).value();
+  table->rows = keys_.recording(*entity, planned);
+  if (!table->column.empty()) table->parent = keys_.referencing(planned.Parent);
+  current_ = std::move(table);
+
+  std::optional<std::string_view> tail;
+  if (!current_->column.empty()) tail = current_->column;
+  if (fault::Status header = current_->out.write(planned.Columns, tail); !header.ok()) {
+    return fail(std::move(header).error());
+  }
+  return fault::Ok();
+}
+
+fault::Status CSV::Write(const dataset::Record& record) {
+  if (!failed_.ok()) return failed_;
+  if (!current_) throw fault::Defect("CSV: Write outside a table");
+  std::optional<std::string_view> tail;
+  if (!current_->column.empty()) {
+    tail = current_->parent.of(record.Parent);
+    // A table that were its own parent would grow the texts the reference points into.
+    if (current_->parent.names(current_->rows.into)) tail = selfParent_.assign(*tail);
+  }
+  if (fault::Status kept = keys_.record(current_->rows, record.Values); !kept.ok()) {
+    return fail(std::move(kept).error());
+  }
+  if (fault::Status line = current_->out.write(record.Values, tail); !line.ok()) {
+    return fail(std::move(line).error());
+  }
+  return fault::Ok();
+}
+
+fault::Status CSV::End(const dataset::Table& planned) {
+  if (!failed_.ok()) return failed_;
+  if (!current_) throw fault::Defect("CSV: End of " + planned.Entity + " outside a table");
+  fault::Status finished = current_->out.finish();
+  current_.reset();
+  if (!finished.ok()) return fail(std::move(finished).error());
+  return fault::Ok();
+}
+
+fault::Status CSV::Finish() { return fault::Ok(); }
+
+fault::Result<std::unique_ptr<CSV>> NewCSV(Files& files, const recipe::Recipe& rec) {
+  fault::Result<std::string> delimiter = usableDelimiter(rec.Output.Delimiter, "the recipe gives ");
+  if (!delimiter.ok()) return std::move(delimiter).error();
+  if (fault::Status encoding = usableEncoding(rec.Output.Encoding); !encoding.ok()) {
+    return std::move(encoding).error();
+  }
+  return std::make_unique<CSV>(files, rec, std::move(delimiter).value());
+}
+
+PlainCSV::PlainCSV(Files& files, std::string name, std::string delimiter)
+    : files_(files), name_(std::move(name)), delimiter_(std::move(delimiter)) {}
+
+fault::Status PlainCSV::fail(Error error) {
+  failed_ = std::move(error);
+  return failed_;
+}
+
+fault::Status PlainCSV::Begin(const dataset::Table& table) {
+  if (!failed_.ok()) return failed_;
+  if (begun_) {
+    return fail(Error::New(Kind::Runtime,
+                           "this writer takes one table and was given a second, called " +
+                               table.Entity));
+  }
+  fault::Result<WriteCloser*> file = files_.Create(name_);
+  if (!file.ok()) return fail(std::move(file).error());
+  lines_ = std::make_unique<lines>(**file, delimiter_);
+  begun_ = true;
+  if (fault::Status header = lines_->write(table.Columns); !header.ok()) {
+    return fail(std::move(header).error());
+  }
+  return fault::Ok();
+}
+
+fault::Status PlainCSV::Write(const dataset::Record& record) {
+  if (!failed_.ok()) return failed_;
+  if (!lines_) throw fault::Defect("PlainCSV: Write before Begin");
+  if (fault::Status line = lines_->write(record.Values); !line.ok()) {
+    return fail(std::move(line).error());
+  }
+  return fault::Ok();
+}
+
+fault::Status PlainCSV::End(const dataset::Table& table) {
+  if (!failed_.ok()) return failed_;
+  if (!lines_) throw fault::Defect("PlainCSV: End of " + table.Entity + " before Begin");
+  if (fault::Status finished = lines_->finish(); !finished.ok()) {
+    return fail(std::move(finished).error());
+  }
+  return fault::Ok();
+}
+
+fault::Status PlainCSV::Finish() { return fault::Ok(); }
+
+fault::Result<std::unique_ptr<PlainCSV>> NewPlainCSV(Files& files, std::string name,
+                                                     std::string_view delimiter) {
+  fault::Result<std::string> usable = usableDelimiter(delimiter, "this run was given ");
+  if (!usable.ok()) return std::move(usable).error();
+  return std::make_unique<PlainCSV>(files, std::move(name), std::move(usable).value());
+}
+
+}  // namespace rvane::format

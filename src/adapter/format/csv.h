@@ -1,0 +1,156 @@
+#pragma once
+// The CSV writers: CSV writes a generated dataset as one file per table, a child table's last
+// column naming the parent row; PlainCSV writes one table as it is, such as a damaged copy.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapter/format/files.h"
+#include "adapter/format/parents.h"
+#include "app/generate/writer.h"
+#include "domain/dataset/table.h"
+#include "domain/recipe/recipe.h"
+#include "fault/result.h"
+
+namespace rvane::format {
+
+// A write buffer of 4096 bytes over one file. The first failure of the file is kept: from then
+// on nothing more is written, and every flush gives that failure back.
+class buffered {
+ public:
+  static constexpr std::size_t kSize = 4096;
+
+  explicit buffered(WriteCloser& file) : file_(file) {}
+  buffered(const buffered&) = delete;
+  buffered& operator=(const buffered&) = delete;
+
+  void put(std::string_view bytes);
+  void put(char c) {
+    if (used_ == kSize) drain();
+    if (used_ < kSize) bytes_[used_++] = c;
+  }
+  // Hands what is buffered to the file.
+  const fault::Status& flush();
+  // The first failure of the file, or none.
+  const fault::Status& state() const { return failed_; }
+
+ private:
+  void drain();
+
+  WriteCloser& file_;
+  std::size_t used_ = 0;
+  fault::Status failed_;
+  std::array<char, kSize> bytes_{};
+};
+
+// Flushes the buffer, then closes the file; a failed flush skips the close. Either failure
+// gives IO "cannot write the dataset", wrapping the cause.
+fault::Status finish(buffered& out, WriteCloser& file);
+
+// One CSV output file being written.
+class lines {
+ public:
+  lines(WriteCloser& file, std::string_view delimiter);
+
+  // Writes one line: each field quoted when it holds the delimiter, a double quote, a carriage
+  // return or a line feed (its double quotes doubled), the fields joined by the delimiter, one
+  // line feed at the end; a line of one empty field is written "" so that it is not an empty
+  // line. The tail, when there is one, is a last field after the given ones. A failure of the
+  // file gives IO "cannot write the dataset", wrapping the cause, at the line that met it.
+  fault::Status write(const std::vector<std::string>& fields,
+                      std::optional<std::string_view> tail = std::nullopt);
+  fault::Status finish() { return format::finish(out_, file_); }
+
+ private:
+  void field(std::string_view text);
+  bool needsQuotes(std::string_view text) const;
+
+  WriteCloser& file_;
+  buffered out_;
+  std::string delimiter_;
+  std::array<bool, 256> special_{};  // the bytes that may start a reason to quote
+};
+
+// The delimiter a CSV file is written with: "," for the empty text, the given text when it is
+// one character a field can be separated with, or else CONFIG "the delimiter has to be one
+// character other than a quote or a line end, and " + from + the text quoted.
+fault::Result<std::string> usableDelimiter(std::string_view given, std::string_view from);
+
+// UTF-8 is the only encoding written: the empty text, "utf-8" and "utf8" in any case pass.
+fault::Status usableEncoding(std::string_view encoding);
+
+// The name of the parent column of a table: empty for a top-level table, otherwise the table's
+// parent, refused with CONFIG when the entity has a field named after one of its parents.
+fault::Result<std::string> parentColumn(const recipe::Entity& entity,
+                                        const dataset::Table& planned);
+
+// A generated dataset as one CSV file per table, named after the entity with ".csv". The
+// files and the recipe must outlive the writer. The first failure is kept and given back by
+// every later call.
+class CSV final : public generate::Writer {
+ public:
+  CSV(Files& files, const recipe::Recipe& rec, std::string delimiter);
+
+  fault::Status Begin(const dataset::Table& planned) override;
+  fault::Status End(const dataset::Table& planned) override;
+  fault::Status Finish() override;
+  fault::Status Write(const dataset::Record& record) override;
+
+ private:
+  struct csvTable {
+    csvTable(const recipe::Entity& e, WriteCloser& file, std::string_view delimiter)
+        : entity(e), out(file, delimiter) {}
+    const recipe::Entity& entity;
+    lines out;
+    std::string column;  // the parent column, empty when the table has no parent
+    keys::recorder rows;
+    keys::reference parent;
+  };
+
+  fault::Status fail(fault::Error error);
+
+  Files& files_;
+  const recipe::Recipe& rec_;
+  std::string delimiter_;
+  keys keys_;
+  std::unique_ptr<csvTable> current_;
+  std::string selfParent_;  // the reference of a row to a row of its own table
+  fault::Status failed_;
+};
+
+// CSV for a recipe: its delimiter and encoding checked, in that order, with fresh keys.
+fault::Result<std::unique_ptr<CSV>> NewCSV(Files& files, const recipe::Recipe& rec);
+
+// One table written to one named file with the table's columns and nothing added: no parent
+// column, and values as they are. A second table is refused. The first failure is kept.
+class PlainCSV final : public generate::Writer {
+ public:
+  PlainCSV(Files& files, std::string name, std::string delimiter);
+
+  fault::Status Begin(const dataset::Table& table) override;
+  fault::Status End(const dataset::Table& table) override;
+  fault::Status Finish() override;
+  fault::Status Write(const dataset::Record& record) override;
+
+ private:
+  fault::Status fail(fault::Error error);
+
+  Files& files_;
+  std::string name_;
+  std::string delimiter_;
+  std::unique_ptr<lines> lines_;
+  bool begun_ = false;
+  fault::Status failed_;
+};
+
+// PlainCSV writing one file called name; its delimiter checked, the encoding never.
+fault::Result<std::unique_ptr<PlainCSV>> NewPlainCSV(Files& files, std::string name,
+                                                     std::string_view delimiter);
+
+}  // namespace rvane::format

@@ -1,0 +1,447 @@
+#include "adapter/format/typing.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+
+#include "fault/error.h"
+#include "fault/text.h"
+
+namespace rvane::format {
+namespace {
+
+using generate::ShapeKind;
+
+constexpr std::int64_t kPostgresVarchar = 10485760;
+constexpr std::size_t kPostgresName = 63;
+
+const std::string kNumbersHint =
+    "shorten the numbers, or leave create_tables out and create the table yourself";
+const std::string kMysqlHint =
+    "lower max_length of its text fields, or leave create_tables out and create the table "
+    "yourself";
+
+std::string n(std::int64_t v) { return fault::Decimal(v); }
+
+std::int64_t atLeastOne(std::int64_t v) { return std::max<std::int64_t>(v, 1); }
+std::int64_t lengthOf(const sqlColumn& c) { return atLeastOne(c.length); }
+std::int64_t precisionOf(const sqlColumn& c) { return atLeastOne(c.shape.Digits + c.shape.Places); }
+std::string scaled(std::string_view type, const sqlColumn& c) {
+  return std::string(type) + "(" + n(precisionOf(c)) + "," + n(c.shape.Places) + ")";
+}
+std::string sized(std::string_view type, std::int64_t width) {
+  return std::string(type) + "(" + n(width) + ")";
+}
+std::string uuidText(const sqlColumn& c) {
+  return sized("varchar", c.limited ? lengthOf(c) : uuidWidth);
+}
+
+// The integer types of the three databases that have one of 4 and one of 8 bytes; wider
+// numbers go to an exact decimal type of their own width.
+std::string integerType(const sqlColumn& c, std::string_view four, std::string_view wide) {
+  if (c.shape.Digits <= 9) return std::string(four);
+  if (c.shape.Digits <= 18) return "bigint";
+  return std::string(wide) + "(" + n(c.shape.Digits) + ",0)";
+}
+
+bool inKey(const std::vector<std::string>& primary, std::string_view name) {
+  return std::find(primary.begin(), primary.end(), name) != primary.end();
+}
+
+// A text or uuid column's length in characters as MySQL keeps it, and whether it is kept in
+// the row at all (long texts live off the row, with only a pointer left behind).
+std::pair<std::int64_t, bool> mysqlLength(const sqlColumn& c) {
+  if (c.shape.Kind == ShapeKind::Uuid) return {c.limited ? lengthOf(c) : uuidWidth, true};
+  if (c.limited) {
+    if (lengthOf(c) <= mysqlVarchar) return {lengthOf(c), true};
+    return {0, false};
+  }
+  if (c.key) return {keyWidth, true};
+  return {0, false};
+}
+
+// The packed decimal size: 4 bytes a whole group of 9 digits, less for the rest.
+std::int64_t packed(std::int64_t digits) {
+  constexpr std::array<std::int64_t, 9> rest{0, 1, 1, 2, 2, 3, 3, 4, 4};
+  return digits / 9 * 4 + rest[static_cast<std::size_t>(digits % 9)];
+}
+
+bool fixedKind(const sqlColumn& c) {
+  return c.shape.Kind == ShapeKind::Date || c.shape.Kind == ShapeKind::Integer ||
+         c.shape.Kind == ShapeKind::Decimal;
+}
+
+std::int64_t mysqlFixedBytes(const sqlColumn& c) {
+  if (c.shape.Kind == ShapeKind::Date) return 3;
+  if (c.shape.Kind == ShapeKind::Integer) {
+    if (c.shape.Digits <= 9) return 4;
+    if (c.shape.Digits <= 18) return 8;
+    return packed(c.shape.Digits);
+  }
+  return packed(c.shape.Digits) + packed(c.shape.Places);
+}
+
+// The name cut to at most max bytes, never inside a character, as PostgreSQL cuts it.
+std::string clippedName(std::string_view name, std::size_t max) {
+  if (name.size() <= max) return std::string(name);
+  std::size_t end = max;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return std::string(name.substr(0, end));
+}
+
+// The first of two names cut to the same text, as the refusal PostgreSQL (the one database
+// that cuts names rather than refusing them) would otherwise make mid-script.
+refusal clipClash(std::string_view what, std::string_view first, std::string_view second,
+                  std::size_t max) {
+  const std::string a = clippedName(first, max);
+  if (first == second || a != clippedName(second, max)) return {};
+  return {"the " + std::string(what) + " " + std::string(first) + " and " + std::string(second) +
+              " both become " + a + " in PostgreSQL, which keeps at most " +
+              n(static_cast<std::int64_t>(max)) + " bytes of a name",
+          "rename one of them, or leave create_tables out and create the table yourself"};
+}
+
+// An earlier table whose name the database cuts to the same text as this one's.
+refusal tableNameClash(const recipe::Recipe& rec, const recipe::Entity& entity,
+                       const dialect& d) {
+  if (d.clipped == 0) return {};
+  for (const recipe::Entity& earlier : rec.Entities) {
+    if (&earlier == &entity) break;
+    refusal r = clipClash("tables", earlier.Name, entity.Name, d.clipped);
+    if (!r.reason.empty()) return r;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool plainNumber(std::string_view text) {
+  std::size_t at = 0;
+  if (at < text.size() && text[at] == '-') ++at;
+  const auto digits = [&] {
+    const std::size_t from = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    return at > from;
+  };
+  if (!digits()) return false;
+  if (at == text.size()) return true;
+  if (text[at] != '.') return false;
+  ++at;
+  return digits() && at == text.size();
+}
+
+sqlColumn columnOf(const recipe::Field& field, const generate::Values& values) {
+  const generate::Request request = generate::FieldRequest(field);
+  sqlColumn c;
+  c.name = field.Name;
+  c.shape = values.ShapeOf(request);
+  c.length = field.MaxLength;
+  c.limited = field.HasMaxLength;
+  c.values = field.Values.value_or(std::vector<std::string>{});
+  if (c.shape.Kind == ShapeKind::Integer || c.shape.Kind == ShapeKind::Decimal) {
+    if (plainNumber(field.MinValue)) c.smallest = field.MinValue;
+    if (plainNumber(field.MaxValue)) c.largest = field.MaxValue;
+  }
+  return c;
+}
+
+sqlTableShape shapeOfTable(const recipe::Recipe& rec, const recipe::Entity& entity,
+                           const std::vector<std::string>& columns,
+                           const generate::Values& values) {
+  sqlTableShape shape;
+  shape.entity = entity.Name;
+  shape.primary = entity.PrimaryKey;
+  const std::string onlyKey = shape.primary.size() == 1 ? shape.primary.front() : std::string();
+  for (const std::string& name : columns) {
+    const recipe::Field* field = entity.Field(name);
+    if (field == nullptr) continue;
+    sqlColumn c = columnOf(*field, values);
+    const bool primary = inKey(shape.primary, field->Name);
+    c.notNull = field->Required || primary;
+    c.key = primary || field->Unique;
+    c.unique = field->Unique && !(shape.primary.size() == 1 && field->Name == onlyKey);
+    shape.columns.push_back(std::move(c));
+  }
+  if (entity.Parents.empty()) return shape;
+  shape.parentEntity = entity.Parents.front().Entity;
+  const recipe::Entity* parent = rec.Entity(shape.parentEntity);
+  if (parent == nullptr || parent->PrimaryKey.size() != 1) return shape;
+  const recipe::Field* key = parent->Field(parent->PrimaryKey.front());
+  if (key == nullptr) return shape;
+  shape.parentKey = key->Name;
+  shape.parent = parent->Name;
+  sqlColumn c = columnOf(*key, values);
+  c.name = shape.parent;
+  c.notNull = true;
+  c.key = true;
+  c.unique = false;
+  // The parent's CHECK stays with the parent: the child only holds keys that exist there.
+  c.values.clear();
+  c.smallest.clear();
+  c.largest.clear();
+  shape.columns.push_back(std::move(c));
+  return shape;
+}
+
+std::string postgresType(const sqlColumn& c) {
+  switch (c.shape.Kind) {
+    case ShapeKind::Date: return "date";
+    case ShapeKind::Uuid: return "uuid";
+    case ShapeKind::Decimal: return scaled("numeric", c);
+    case ShapeKind::Integer: return integerType(c, "integer", "numeric");
+    case ShapeKind::Text: break;
+  }
+  if (c.limited && c.length <= kPostgresVarchar) return sized("varchar", lengthOf(c));
+  return "text";
+}
+
+std::string mysqlType(const sqlColumn& c) {
+  switch (c.shape.Kind) {
+    case ShapeKind::Date: return "date";
+    case ShapeKind::Uuid: return uuidText(c);
+    case ShapeKind::Decimal: return scaled("decimal", c);
+    case ShapeKind::Integer: return integerType(c, "int", "decimal");
+    case ShapeKind::Text: break;
+  }
+  if (c.limited) {
+    if (c.length <= mysqlVarchar) return sized("varchar", lengthOf(c));
+    if (c.length <= mysqlMediumText) return "mediumtext";
+    return "longtext";
+  }
+  return c.key ? sized("varchar", keyWidth) : "longtext";
+}
+
+std::string sqlServerType(const sqlColumn& c) {
+  switch (c.shape.Kind) {
+    case ShapeKind::Date: return "date";
+    case ShapeKind::Uuid: return "uniqueidentifier";
+    case ShapeKind::Decimal: return scaled("decimal", c);
+    case ShapeKind::Integer: return integerType(c, "int", "decimal");
+    case ShapeKind::Text: break;
+  }
+  if (c.limited) {
+    return c.length <= sqlServerNvarchar ? sized("nvarchar", lengthOf(c)) : "nvarchar(max)";
+  }
+  return c.key ? sized("nvarchar", keyWidth) : "nvarchar(max)";
+}
+
+std::string sqliteType(const sqlColumn& c) {
+  switch (c.shape.Kind) {
+    case ShapeKind::Date: return "date";
+    case ShapeKind::Uuid: return uuidText(c);
+    case ShapeKind::Decimal: return scaled("decimal", c);
+    case ShapeKind::Integer: return "integer";
+    case ShapeKind::Text: break;
+  }
+  return c.limited ? sized("varchar", lengthOf(c)) : "text";
+}
+
+std::vector<std::string> checks(const sqlTableShape& shape, const dialect& d) {
+  std::vector<std::string> out;
+  for (const sqlColumn& c : shape.columns) {
+    if (!c.checked()) continue;
+    const std::string name = d.quote(c.name);
+    std::vector<std::string> conditions;
+    if (!c.smallest.empty()) conditions.push_back(name + " >= " + c.smallest);
+    if (!c.largest.empty()) conditions.push_back(name + " <= " + c.largest);
+    if (!c.values.empty()) {
+      std::string in = name + " IN (";
+      for (std::size_t i = 0; i < c.values.size(); ++i) {
+        if (i > 0) in += ", ";
+        in += d.literal(c.values[i]);
+      }
+      conditions.push_back(in + ")");
+    }
+    std::string check = "CHECK (";
+    for (std::size_t i = 0; i < conditions.size(); ++i) {
+      if (i > 0) check += " AND ";
+      check += conditions[i];
+    }
+    out.push_back(check + ")");
+  }
+  return out;
+}
+
+std::string create(const sqlTableShape& shape, const dialect& d) {
+  const tableRules& rules = d.table;
+  const std::string table = d.quote(shape.entity);
+  std::vector<std::string> lines;
+  std::string indexes;
+  for (const sqlColumn& c : shape.columns) {
+    std::string line = d.quote(c.name) + " " + rules.typeOf(c);
+    const bool textual = c.shape.Kind == ShapeKind::Text ||
+                         (c.shape.Kind == ShapeKind::Uuid && !rules.nativeUUID);
+    if (c.key && !rules.keyCollation.empty() && textual) line += " COLLATE " + rules.keyCollation;
+    if (c.notNull) line += " NOT NULL";
+    lines.push_back(std::move(line));
+  }
+  if (!shape.primary.empty()) {
+    std::string line = "PRIMARY KEY (";
+    for (std::size_t i = 0; i < shape.primary.size(); ++i) {
+      if (i > 0) line += ", ";
+      line += d.quote(shape.primary[i]);
+    }
+    lines.push_back(line + ")");
+  }
+  for (std::size_t i = 0; i < shape.columns.size(); ++i) {
+    const sqlColumn& c = shape.columns[i];
+    if (!c.unique) continue;
+    const std::string column = d.quote(c.name);
+    if (c.notNull || !rules.filteredUnique) {
+      lines.push_back("UNIQUE (" + column + ")");
+      continue;
+    }
+    // A plain UNIQUE on SQL Server lets only one row be empty; the filtered index lets many.
+    indexes += "CREATE UNIQUE INDEX " + d.quote("unique_" + n(static_cast<std::int64_t>(i) + 1)) +
+               " ON " + table + " (" + column + ") WHERE " + column + " IS NOT NULL;\n" + d.after;
+  }
+  if (!shape.parent.empty()) {
+    lines.push_back("FOREIGN KEY (" + d.quote(shape.parent) + ") REFERENCES " +
+                    d.quote(shape.parentEntity) + " (" + d.quote(shape.parentKey) + ")");
+  }
+  for (std::string& check : checks(shape, d)) lines.push_back(std::move(check));
+
+  std::string out = "CREATE TABLE " + table + " (\n  ";
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += ",\n  ";
+    out += lines[i];
+  }
+  out += "\n)" + rules.options + ";\n" + d.after + indexes;
+  return out;
+}
+
+refusal numbersFit(const sqlTableShape& shape, std::int64_t widest, std::string_view database) {
+  for (const sqlColumn& c : shape.columns) {
+    std::int64_t digits = 0;
+    if (c.shape.Kind == ShapeKind::Decimal) digits = c.shape.Digits + c.shape.Places;
+    if (c.shape.Kind == ShapeKind::Integer) digits = c.shape.Digits;
+    if (digits > widest) {
+      return {"the column " + c.name + " holds numbers of " + n(digits) + " digits, and " +
+                  std::string(database) + " holds at most " + n(widest),
+              kNumbersHint};
+    }
+  }
+  return {};
+}
+
+refusal postgresRefuses(const sqlTableShape& shape) {
+  refusal r = numbersFit(shape, 1000, "PostgreSQL");
+  if (!r.reason.empty()) return r;
+  // PostgreSQL cuts a longer name to 63 bytes without a word; two columns cut to the same name
+  // would make the table fail, so the table is refused before anything is written.
+  for (std::size_t i = 0; i < shape.columns.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      r = clipClash("columns", shape.columns[j].name, shape.columns[i].name, kPostgresName);
+      if (!r.reason.empty()) return r;
+    }
+  }
+  return {};
+}
+
+refusal sqlServerRefuses(const sqlTableShape& shape) {
+  refusal r = numbersFit(shape, 38, "SQL Server");
+  if (!r.reason.empty()) return r;
+  for (const sqlColumn& c : shape.columns) {
+    if (c.key && c.shape.Kind == ShapeKind::Text && c.limited && c.length > sqlServerNvarchar) {
+      return {"the column " + c.name + " is in a key and may be " + n(c.length) +
+                  " characters long, and SQL Server indexes no text longer than " +
+                  n(sqlServerNvarchar),
+              "lower its max_length, or leave create_tables out and create the table yourself"};
+    }
+  }
+  return {};
+}
+
+std::int64_t mysqlBytes(const sqlColumn& c) {
+  if (fixedKind(c)) return mysqlFixedBytes(c);
+  const auto [chars, inRow] = mysqlLength(c);
+  if (!inRow) return 12;
+  const std::int64_t bytes = 4 * chars;
+  return bytes + (bytes <= 255 ? 1 : 2);
+}
+
+std::int64_t mysqlKeyBytes(const sqlColumn& c) {
+  if (fixedKind(c)) return mysqlFixedBytes(c);
+  const auto [chars, inRow] = mysqlLength(c);
+  return 4 * (inRow ? chars : lengthOf(c));
+}
+
+std::string mysqlGeneratedName(const sqlTableShape& shape) {
+  std::string foreign;
+  if (!shape.parent.empty()) foreign = shape.entity + "_ibfk_1";
+  std::int64_t checked = 0;
+  for (const sqlColumn& c : shape.columns) checked += c.checked() ? 1 : 0;
+  std::string check;
+  if (checked > 0) check = shape.entity + "_chk_" + n(checked);
+  return check.size() > foreign.size() ? check : foreign;
+}
+
+refusal mysqlRefuses(const sqlTableShape& shape) {
+  refusal r = numbersFit(shape, 65, "MySQL");
+  if (!r.reason.empty()) return r;
+  std::int64_t primary = 0;
+  std::int64_t row = 0;
+  std::int64_t nullable = 0;
+  for (const sqlColumn& c : shape.columns) {
+    const std::int64_t keyBytes = mysqlKeyBytes(c);
+    if (inKey(shape.primary, c.name)) primary += keyBytes;
+    const bool parentColumn = !shape.parent.empty() && c.name == shape.parent;
+    if ((c.unique || parentColumn) && keyBytes > mysqlKey) {
+      return {"the column " + c.name + " may take " + n(keyBytes) +
+                  " bytes of an index in MySQL, which holds at most " + n(mysqlKey) +
+                  ", 4 bytes for each character",
+              kMysqlHint};
+    }
+    row += mysqlBytes(c);
+    if (!c.notNull) ++nullable;
+  }
+  if (primary > mysqlKey) {
+    return {"the primary key may take " + n(primary) + " bytes in MySQL, which indexes at most " +
+                n(mysqlKey) + ", 4 bytes for each character of a text column",
+            kMysqlHint};
+  }
+  row += (nullable + 7) / 8;
+  if (row > mysqlRow) {
+    return {"a row may take " + n(row) + " bytes in MySQL, which keeps at most " + n(mysqlRow) +
+                " in a row, 4 bytes for each character of a text column up to " +
+                n(mysqlVarchar) + " characters long",
+            kMysqlHint};
+  }
+  const std::string name = mysqlGeneratedName(shape);
+  if (name.size() > mysqlName) {
+    return {"MySQL names a constraint of this table " + name + ", which is longer than " +
+                n(static_cast<std::int64_t>(mysqlName)) + " bytes, and refuses the table",
+            "shorten the name of the entity, or leave create_tables out and create the table "
+            "yourself"};
+  }
+  // MariaDB refuses a foreign-key name of exactly 64 bytes too (MySQL takes it), so a script
+  // that should load into both stops one byte short.
+  if (!shape.parent.empty()) {
+    const std::string foreign = shape.entity + "_ibfk_1";
+    if (foreign.size() == mysqlName) {
+      return {"MariaDB names the foreign key of this table " + foreign + ", which is " +
+                  n(static_cast<std::int64_t>(mysqlName)) +
+                  " bytes long, and refuses a name that long",
+              "shorten the name of the entity, or leave create_tables out and create the table "
+              "yourself"};
+    }
+  }
+  return {};
+}
+
+fault::Status tablesFit(const recipe::Recipe& rec, const generate::Values* values,
+                        const dialect& d) {
+  if (!rec.Output.CreateTables || values == nullptr || !d.table.refuses) return fault::Ok();
+  for (const recipe::Entity& entity : rec.Entities) {
+    const sqlTableShape shape = shapeOfTable(rec, entity, entity.FieldNames(), *values);
+    refusal r = d.table.refuses(shape);
+    if (r.reason.empty()) r = tableNameClash(rec, entity, d);
+    if (r.reason.empty()) continue;
+    return fault::Error::New(fault::Kind::Config, "entities." + entity.Name + ": " + r.reason)
+        .DoInstead(std::move(r.hint));
+  }
+  return fault::Ok();
+}
+
+}  // namespace rvane::format

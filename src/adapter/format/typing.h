@@ -1,0 +1,88 @@
+#pragma once
+// How a planned table becomes a CREATE TABLE statement for one database: its columns typed from
+// what the value source knows of each field, its constraints, and what each database refuses.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapter/format/dialect.h"
+#include "app/generate/values.h"
+#include "domain/recipe/recipe.h"
+#include "fault/result.h"
+
+namespace rvane::format {
+
+// Named limits of the databases, in characters or bytes as each says.
+inline constexpr std::int64_t keyWidth = 255;  // characters of an unlimited text column in a key
+inline constexpr std::int64_t uuidWidth = 36;  // characters of a uuid column without max_length
+inline constexpr std::int64_t mysqlVarchar = 16383;
+inline constexpr std::int64_t mysqlMediumText = 4194303;
+inline constexpr std::int64_t mysqlKey = 3072;  // bytes of a MySQL index
+inline constexpr std::int64_t mysqlRow = 65535;  // bytes of a MySQL row
+inline constexpr std::int64_t sqlServerNvarchar = 4000;
+// mysqlName (64 bytes of a MySQL name) lives with the dialects.
+
+struct sqlColumn {
+  std::string name;
+  generate::Shape shape;
+  std::int64_t length = 0;  // the field's max_length
+  bool limited = false;     // the field gives a max_length
+  bool notNull = false;
+  bool key = false;     // part of the primary key, a unique field, or the parent column
+  bool unique = false;  // gets a UNIQUE constraint or index of its own
+  std::vector<std::string> values;  // the field's listed values
+  std::string smallest;  // min_value when a plain number of a numeric column, else empty
+  std::string largest;   // max_value likewise
+
+  bool checked() const { return !smallest.empty() || !largest.empty() || !values.empty(); }
+};
+
+struct sqlTableShape {
+  std::string entity;
+  std::vector<sqlColumn> columns;  // the parent column last
+  std::vector<std::string> primary;
+  std::string parent;        // the parent column's name; empty without a usable parent
+  std::string parentEntity;  // the entity's first parent, even when parent is empty
+  std::string parentKey;     // the parent's one primary-key field
+};
+
+// An optional "-", digits, and optionally "." followed by digits; nothing else.
+bool plainNumber(std::string_view text);
+
+sqlColumn columnOf(const recipe::Field& field, const generate::Values& values);
+sqlTableShape shapeOfTable(const recipe::Recipe& rec, const recipe::Entity& entity,
+                           const std::vector<std::string>& columns,
+                           const generate::Values& values);
+
+// The CREATE TABLE text, ending with a line feed and the dialect's after, followed by any
+// filtered unique index statements.
+std::string create(const sqlTableShape& shape, const dialect& d);
+// The CHECK constraints, in column order.
+std::vector<std::string> checks(const sqlTableShape& shape, const dialect& d);
+
+// The column types of each database.
+std::string postgresType(const sqlColumn& column);
+std::string mysqlType(const sqlColumn& column);
+std::string sqlServerType(const sqlColumn& column);
+std::string sqliteType(const sqlColumn& column);
+
+// Why each database would refuse the table, with what to do instead; both empty when it fits.
+refusal numbersFit(const sqlTableShape& shape, std::int64_t widest, std::string_view database);
+refusal postgresRefuses(const sqlTableShape& shape);
+refusal mysqlRefuses(const sqlTableShape& shape);
+refusal sqlServerRefuses(const sqlTableShape& shape);
+
+// The bytes MySQL gives a column in a row and in an index.
+std::int64_t mysqlBytes(const sqlColumn& column);
+std::int64_t mysqlKeyBytes(const sqlColumn& column);
+// The longest constraint name MySQL generates for the table; empty when it generates none.
+std::string mysqlGeneratedName(const sqlTableShape& shape);
+
+// Refuses, before anything is written, the first table of the recipe the database would not
+// accept. Only asks when the recipe creates tables and a value source is given.
+fault::Status tablesFit(const recipe::Recipe& rec, const generate::Values* values,
+                        const dialect& d);
+
+}  // namespace rvane::format

@@ -1,0 +1,134 @@
+// Writes CREATE TABLE statements for a few awkward tables through one dialect, so that
+// tests/db/typing_tables.py can have the real database take each of them.
+//
+// typing_script <dialect> <output>
+// The tables: names that clip or sit at a database's limit, a composite key, unique columns,
+// a parent and child, and every shape. Each must pass the dialect's own refusal test first;
+// the program prints the number of tables written.
+
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "adapter/format/dialect.h"
+#include "adapter/format/typing.h"
+
+namespace {
+
+using rvane::format::sqlColumn;
+using rvane::format::sqlTableShape;
+using rvane::generate::Shape;
+using rvane::generate::ShapeKind;
+
+sqlColumn col(std::string name, Shape shape, std::int64_t length = 0, bool limited = false) {
+  sqlColumn c;
+  c.name = std::move(name);
+  c.shape = shape;
+  c.length = length;
+  c.limited = limited;
+  return c;
+}
+
+sqlColumn keyOf(sqlColumn c, bool unique, bool notNull) {
+  c.key = true;
+  c.unique = unique;
+  c.notNull = notNull;
+  return c;
+}
+
+std::vector<sqlTableShape> tables() {
+  const Shape text{ShapeKind::Text, 0, 0};
+  const Shape uuid{ShapeKind::Uuid, 0, 0};
+  std::vector<sqlTableShape> out;
+
+  sqlTableShape parent;
+  parent.entity = "customer's \"list\"";
+  parent.primary = {"id"};
+  parent.columns = {keyOf(col("id", text), false, true),
+                    keyOf(col("e-mail", text), true, false),       // nullable unique
+                    keyOf(col("code", text, 768, true), true, true),  // 3072 index bytes
+                    col("token", uuid)};
+  out.push_back(parent);
+
+  sqlTableShape child;
+  child.entity = "order [line]";
+  child.primary = {"order", "line"};
+  sqlColumn line = keyOf(col("line", {ShapeKind::Integer, 4, 0}), false, true);
+  line.smallest = "1";
+  line.largest = "9999";
+  sqlColumn state = col("state", text, 12, true);
+  state.values = {"new", "it's", "\"done\""};
+  sqlColumn price = col("price", {ShapeKind::Decimal, 6, 2});
+  price.smallest = "-0.5";
+  child.columns = {keyOf(col("order", text), false, true),
+                   line,
+                   keyOf(col("serial", uuid, 40, true), true, true),
+                   state,
+                   price,
+                   col("nothing", {ShapeKind::Decimal, 0, 0}),
+                   col("count", {ShapeKind::Integer, 9, 0}),
+                   col("big", {ShapeKind::Integer, 18, 0}),
+                   col("huge", {ShapeKind::Integer, 30, 0}),
+                   col("wide", {ShapeKind::Decimal, 20, 18}),  // 38 digits, as wide as SQL Server goes
+                   col("day", {ShapeKind::Date, 0, 0}),
+                   col("note", text),
+                   col("long note", text, 20000, true),
+                   col("short", text, 0, true),
+                   col("id", uuid)};
+  sqlColumn up = keyOf(col(parent.entity, text), false, true);
+  child.columns.push_back(up);
+  child.parent = parent.entity;
+  child.parentEntity = parent.entity;
+  child.parentKey = "id";
+  out.push_back(child);
+
+  // 64 bytes of a name: MySQL takes it whole and PostgreSQL keeps 63 (62 where the cut would
+  // fall inside a character); the foreign-key name made for the 56-byte table is 63 bytes, as
+  // long as MariaDB takes.
+  sqlTableShape longNames;
+  longNames.entity = std::string(56, 't');
+  longNames.primary = {std::string(64, 'k')};
+  longNames.columns = {keyOf(col(std::string(64, 'k'), {ShapeKind::Integer, 12, 0}), false, true),
+                       keyOf(col(std::string(63, 'u') + "1", text, 100, true), true, false),
+                       keyOf(col("łódź-" + std::string(54, 'x') + "ź", text, 10, true), true, true)};
+  sqlColumn fk = keyOf(col(parent.entity, text), false, true);
+  longNames.columns.push_back(fk);
+  longNames.parent = parent.entity;
+  longNames.parentEntity = parent.entity;
+  longNames.parentKey = "id";
+  out.push_back(longNames);
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: typing_script <dialect> <output>\n";
+    return 2;
+  }
+  const auto [d, found] = rvane::format::dialectOf(argv[1]);
+  if (!found) {
+    std::cerr << "no dialect called " << argv[1] << "\n";
+    return 2;
+  }
+  std::ofstream out(argv[2], std::ios::binary);
+  for (const std::string& line : d.opening) out << line << "\n" << d.after;
+  const std::vector<sqlTableShape> all = tables();
+  for (const sqlTableShape& shape : all) {
+    const rvane::format::refusal r = d.table.refuses(shape);
+    if (!r.reason.empty()) {
+      std::cerr << d.name << " refuses " << shape.entity << ": " << r.reason << "\n";
+      return 1;
+    }
+    out << rvane::format::create(shape, d);
+  }
+  out.close();
+  if (!out) {
+    std::cerr << "could not write " << argv[2] << "\n";
+    return 1;
+  }
+  std::cout << all.size() << "\n";
+  return 0;
+}
