@@ -104,6 +104,19 @@ def run(args, **kw):
     return subprocess.run(args, **kw)
 
 
+def install_mariadb(data, user, work):
+    """Makes a MariaDB data directory. Its bootstrap has been seen to fail once on a loaded
+    machine and pass when run again, so it gets three tries on a fresh directory each."""
+    for attempt in range(3):
+        shutil.rmtree(data, ignore_errors=True)
+        install = run(["mariadb-install-db", "--no-defaults", f"--datadir={data}", f"--user={user}",
+                       "--auth-root-authentication-method=normal", "--skip-test-db"], cwd=work)
+        if install.returncode == 0:
+            return install
+        time.sleep(1 + attempt)
+    return install
+
+
 def check(result, what):
     if result.returncode != 0:
         sys.stdout.buffer.write(result.stdout[-4000:] if isinstance(result.stdout, bytes) else b"")
@@ -245,8 +258,7 @@ def test_mysql(tool, work):
     give(user, work)
     data = os.path.join(work, "data")
     sock = os.path.join(work, "sock")
-    install = run(["mariadb-install-db", "--no-defaults", f"--datadir={data}", f"--user={user}",
-                   "--auth-root-authentication-method=normal", "--skip-test-db"], cwd=work)
+    install = install_mariadb(data, user, work)
     if install.returncode != 0:
         sys.stderr.buffer.write(install.stdout + install.stderr)
         raise SystemExit("FAIL: mariadb-install-db could not make a data directory")

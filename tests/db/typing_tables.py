@@ -19,7 +19,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialect_roundtrip import as_user, free_port, give, run, server_user  # noqa: E402
+from dialect_roundtrip import as_user, free_port, give, install_mariadb, run, server_user  # noqa: E402
 
 
 def loaded(result, what):
@@ -94,8 +94,7 @@ def test_mysql(tool, work):
     give(user, work)
     data = os.path.join(work, "data")
     sock = os.path.join(work, "sock")
-    install = run(["mariadb-install-db", "--no-defaults", f"--datadir={data}", f"--user={user}",
-                   "--auth-root-authentication-method=normal", "--skip-test-db"], cwd=work)
+    install = install_mariadb(data, user, work)
     loaded(install, "mariadb-install-db")
     log = os.path.join(work, "server.err")
     server = subprocess.Popen(
