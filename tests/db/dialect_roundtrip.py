@@ -11,6 +11,7 @@ broken bytes as one U+FFFD) and, on PostgreSQL, which cannot hold NUL in a text,
 Any failure to start a server fails the test with the reason.
 """
 
+import contextlib
 import glob
 import os
 import pwd
@@ -194,23 +195,10 @@ def give(user, path):
         os.chown(path, entry.pw_uid, entry.pw_gid)
 
 
-def test_sqlite(tool, work):
-    script = write_script(tool, "sqlite", work, "text")
-    db = os.path.join(work, "test.sqlite")
-    with open(script, "rb") as f:
-        check(run(["sqlite3", "-bail", db], stdin=f), "sqlite3")
-    conn = sqlite3.connect(db)
-    rows = conn.execute(
-        f"SELECT {dq(KEY)}, hex({dq(VALUE)}), typeof({dq(VALUE)}) FROM {dq(TABLE)} ORDER BY 1"
-    ).fetchall()
-    conn.close()
-    kinds = {kind for _, _, kind in rows}
-    if kinds != {"text"}:
-        raise SystemExit(f"FAIL: sqlite holds values of the kinds {sorted(kinds)}, not text only")
-    compare("sqlite", [(k, h) for k, h, _ in rows])
-
-
-def test_postgresql(tool, work):
+@contextlib.contextmanager
+def postgresql_server(work):
+    """A private PostgreSQL server in work, reached through a socket there; gives the psql
+    command line that talks to it and stops the server when done."""
     bins = sorted(glob.glob("/usr/lib/postgresql/*/bin/initdb"))
     if not bins:
         raise SystemExit("FAIL: no PostgreSQL server under /usr/lib/postgresql/*/bin")
@@ -234,26 +222,16 @@ def test_postgresql(tool, work):
             sys.stderr.buffer.write(f.read()[-4000:])
         raise SystemExit("FAIL: the PostgreSQL server did not start")
     try:
-        script = write_script(tool, "postgresql", work, "text")
-        psql = ["psql", "-X", "-q", "-h", work, "-p", port, "-U", "postgres", "-d", "postgres",
-                "-v", "ON_ERROR_STOP=1"]
-        check(run(psql + ["-f", script]), "psql loading the script")
-        read = run(psql + ["-A", "-t", "-F", "|", "-c",
-                           f"SELECT {dq(KEY)}, encode(convert_to({dq(VALUE)}, 'UTF8'), 'hex') "
-                           f"FROM {dq(TABLE)} ORDER BY 1"])
-        check(read, "psql reading back")
-        rows = [line.split("|") for line in read.stdout.decode().splitlines() if line]
-        compare("postgresql", rows)
-        # Why NUL is written as U+FFFD here: the server refuses the escape for it outright,
-        # which would fail the whole script.
-        nul = run(psql + ["-c", "SELECT E'a\\x00b'"])
-        if nul.returncode == 0 or b"0x00" not in nul.stderr:
-            raise SystemExit("FAIL: PostgreSQL took a NUL in a text; U+FFFD need not stand for it")
+        yield ["psql", "-X", "-q", "-h", work, "-p", port, "-U", "postgres", "-d", "postgres",
+               "-v", "ON_ERROR_STOP=1"]
     finally:
         run(as_user(user, ctl + ["-m", "fast", "-w", "stop"]), cwd=work)
 
 
-def test_mysql(tool, work):
+@contextlib.contextmanager
+def mariadb_server(work, sql_mode):
+    """A private MariaDB server in work with the given sql_mode, reached through a socket
+    there; gives the client command line and shuts the server down when done."""
     user = server_user() or pwd.getpwuid(os.geteuid()).pw_name
     give(user, work)
     data = os.path.join(work, "data")
@@ -263,13 +241,10 @@ def test_mysql(tool, work):
         sys.stderr.buffer.write(install.stdout + install.stderr)
         raise SystemExit("FAIL: mariadb-install-db could not make a data directory")
     log = os.path.join(work, "server.err")
-    # The server starts with NO_BACKSLASH_ESCAPES among other modes, so the script's opening
-    # has to take it out for the backslash escapes of the literals to mean what they say.
     server = subprocess.Popen(
         ["mariadbd", "--no-defaults", f"--datadir={data}", f"--socket={sock}",
          "--skip-networking", f"--user={user}", f"--pid-file={os.path.join(work, 'pid')}",
-         f"--log-error={log}",
-         "--sql-mode=STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION"],
+         f"--log-error={log}", f"--sql-mode={sql_mode}"],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=work)
     client = ["mariadb", "--no-defaults", f"--socket={sock}", "-u", "root"]
     try:
@@ -284,6 +259,53 @@ def test_mysql(tool, work):
             if time.monotonic() > deadline:
                 raise SystemExit("FAIL: mariadbd did not take connections within 60 seconds")
             time.sleep(0.2)
+        yield client
+    finally:
+        run(["mariadb-admin", "--no-defaults", f"--socket={sock}", "-u", "root", "shutdown"])
+        try:
+            server.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            server.kill()
+            server.wait()
+
+
+def test_sqlite(tool, work):
+    script = write_script(tool, "sqlite", work, "text")
+    db = os.path.join(work, "test.sqlite")
+    with open(script, "rb") as f:
+        check(run(["sqlite3", "-bail", db], stdin=f), "sqlite3")
+    conn = sqlite3.connect(db)
+    rows = conn.execute(
+        f"SELECT {dq(KEY)}, hex({dq(VALUE)}), typeof({dq(VALUE)}) FROM {dq(TABLE)} ORDER BY 1"
+    ).fetchall()
+    conn.close()
+    kinds = {kind for _, _, kind in rows}
+    if kinds != {"text"}:
+        raise SystemExit(f"FAIL: sqlite holds values of the kinds {sorted(kinds)}, not text only")
+    compare("sqlite", [(k, h) for k, h, _ in rows])
+
+
+def test_postgresql(tool, work):
+    with postgresql_server(work) as psql:
+        script = write_script(tool, "postgresql", work, "text")
+        check(run(psql + ["-f", script]), "psql loading the script")
+        read = run(psql + ["-A", "-t", "-F", "|", "-c",
+                           f"SELECT {dq(KEY)}, encode(convert_to({dq(VALUE)}, 'UTF8'), 'hex') "
+                           f"FROM {dq(TABLE)} ORDER BY 1"])
+        check(read, "psql reading back")
+        rows = [line.split("|") for line in read.stdout.decode().splitlines() if line]
+        compare("postgresql", rows)
+        # Why NUL is written as U+FFFD here: the server refuses the escape for it outright,
+        # which would fail the whole script.
+        nul = run(psql + ["-c", "SELECT E'a\\x00b'"])
+        if nul.returncode == 0 or b"0x00" not in nul.stderr:
+            raise SystemExit("FAIL: PostgreSQL took a NUL in a text; U+FFFD need not stand for it")
+
+
+def test_mysql(tool, work):
+    # The server starts with NO_BACKSLASH_ESCAPES among other modes, so the script's opening
+    # has to take it out for the backslash escapes of the literals to mean what they say.
+    with mariadb_server(work, "STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION") as client:
         mode = run(client + ["-N", "-B", "-e", "SELECT @@GLOBAL.sql_mode"])
         check(mode, "mariadb reading the server's sql_mode")
         if b"NO_BACKSLASH_ESCAPES" not in mode.stdout:
@@ -298,13 +320,6 @@ def test_mysql(tool, work):
         check(read, "mariadb reading back")
         rows = [line.split("\t") for line in read.stdout.decode().splitlines() if line]
         compare("mysql", rows)
-    finally:
-        run(["mariadb-admin", "--no-defaults", f"--socket={sock}", "-u", "root", "shutdown"])
-        try:
-            server.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
 
 
 def main():

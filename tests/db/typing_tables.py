@@ -9,17 +9,14 @@ server started for the test, and every table must then exist in the database.
 The servers are started as in dialect_roundtrip.py, whose helpers this borrows.
 """
 
-import glob
 import os
 import shutil
 import sqlite3
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialect_roundtrip import as_user, free_port, give, install_mariadb, run, server_user  # noqa: E402
+from dialect_roundtrip import mariadb_server, postgresql_server, run  # noqa: E402
 
 
 def loaded(result, what):
@@ -54,26 +51,8 @@ def test_sqlite(tool, work):
 
 
 def test_postgresql(tool, work):
-    bins = sorted(glob.glob("/usr/lib/postgresql/*/bin/initdb"))
-    if not bins:
-        raise SystemExit("FAIL: no PostgreSQL server under /usr/lib/postgresql/*/bin")
-    bindir = os.path.dirname(bins[-1])
-    user = server_user()
-    give(user, work)
-    data = os.path.join(work, "data")
-    port = str(free_port())
-    init = run(as_user(user, [os.path.join(bindir, "initdb"), "-D", data, "-A", "trust",
-                              "-U", "postgres", "-E", "UTF8", "--locale=C"]), cwd=work)
-    loaded(init, "initdb")
-    ctl = [os.path.join(bindir, "pg_ctl"), "-D", data]
-    start = run(as_user(user, ctl + ["-l", os.path.join(work, "server.log"), "-o",
-                                     f"-k {work} -p {port} -c listen_addresses=''",
-                                     "-w", "-t", "60", "start"]), cwd=work)
-    loaded(start, "pg_ctl start")
-    try:
+    with postgresql_server(work) as psql:
         script, count = write_script(tool, "postgresql", work)
-        psql = ["psql", "-X", "-q", "-h", work, "-p", port, "-U", "postgres", "-d", "postgres",
-                "-v", "ON_ERROR_STOP=1"]
         loaded(run(psql + ["-f", script]), "psql loading the script")
         read = run(psql + ["-A", "-t", "-c",
                            "SELECT count(*) FROM pg_tables WHERE schemaname = 'public'"])
@@ -84,33 +63,10 @@ def test_postgresql(tool, work):
         clash = run(psql + ["-c", f'CREATE TABLE clash ("{cut}1" int, "{cut}2" int)'])
         if clash.returncode == 0 or b"more than once" not in clash.stderr:
             raise SystemExit("FAIL: PostgreSQL took two columns cut to the same name")
-    finally:
-        run(as_user(user, ctl + ["-m", "fast", "-w", "stop"]), cwd=work)
 
 
 def test_mysql(tool, work):
-    import pwd
-    user = server_user() or pwd.getpwuid(os.geteuid()).pw_name
-    give(user, work)
-    data = os.path.join(work, "data")
-    sock = os.path.join(work, "sock")
-    install = install_mariadb(data, user, work)
-    loaded(install, "mariadb-install-db")
-    log = os.path.join(work, "server.err")
-    server = subprocess.Popen(
-        ["mariadbd", "--no-defaults", f"--datadir={data}", f"--socket={sock}",
-         "--skip-networking", f"--user={user}", f"--pid-file={os.path.join(work, 'pid')}",
-         f"--log-error={log}", "--sql-mode=STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=work)
-    client = ["mariadb", "--no-defaults", f"--socket={sock}", "-u", "root"]
-    try:
-        deadline = time.monotonic() + 60
-        while not (os.path.exists(sock) and run(client + ["-e", "SELECT 1"]).returncode == 0):
-            if server.poll() is not None:
-                raise SystemExit(f"FAIL: mariadbd stopped at once with {server.returncode}")
-            if time.monotonic() > deadline:
-                raise SystemExit("FAIL: mariadbd did not take connections within 60 seconds")
-            time.sleep(0.2)
+    with mariadb_server(work, "STRICT_ALL_TABLES,NO_ENGINE_SUBSTITUTION") as client:
         loaded(run(client + ["-e", "CREATE DATABASE typing"]), "mariadb creating a database")
         script, count = write_script(tool, "mysql", work)
         with open(script, "rb") as f:
@@ -126,13 +82,6 @@ def test_mysql(tool, work):
                                 f"FOREIGN KEY (a) REFERENCES `customer's \"list\"` (id))"])
         if long_fk.returncode == 0 or b"Identifier name" not in long_fk.stderr:
             raise SystemExit("FAIL: MariaDB took a foreign-key name of 64 bytes")
-    finally:
-        run(["mariadb-admin", "--no-defaults", f"--socket={sock}", "-u", "root", "shutdown"])
-        try:
-            server.wait(timeout=30)
-        except subprocess.TimeoutExpired:
-            server.kill()
-            server.wait()
 
 
 def main():
