@@ -1,0 +1,1 @@
+// Replaced by the producers as they are written.

@@ -1,0 +1,1 @@
+// Replaced by the engine as it is written.
