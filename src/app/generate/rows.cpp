@@ -1,0 +1,550 @@
+#include "app/generate/rows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <new>
+#include <set>
+#include <utility>
+
+#include "app/generate/joined_key.h"
+#include "app/generate/prepare.h"
+#include "app/generate/rules.h"
+#include "domain/provider/agreement.h"
+#include "domain/seed/share.h"
+#include "domain/seed/source.h"
+#include "fault/error.h"
+#include "fault/text.h"
+
+namespace rvane::generate {
+
+namespace {
+
+using fault::Decimal;
+using fault::Error;
+using fault::Kind;
+using Texts = std::set<std::string, std::less<>>;
+
+constexpr std::size_t none = static_cast<std::size_t>(-1);
+constexpr std::string_view firstPurpose = "value";
+
+// "value:key#" and the attempt, for the attempts after the first.
+const std::array<std::string, uniqueTries>& keyPurposes() {
+  static const std::array<std::string, uniqueTries> purposes = [] {
+    std::array<std::string, uniqueTries> made;
+    for (int attempt = 1; attempt < uniqueTries; ++attempt) made[attempt] = "value:key#" + Decimal(attempt);
+    return made;
+  }();
+  return purposes;
+}
+
+// One value of a key text: its length in bytes, ":" and the value.
+void appendKeyPart(std::string& out, std::string_view value) {
+  fault::AppendDecimal(out, static_cast<std::int64_t>(value.size()));
+  out += ':';
+  out += value;
+}
+
+// A domain that says it has values but cannot name them is of no use to a walk.
+std::optional<Domain> usable(std::optional<Domain> domain) {
+  if (domain && domain->Size > 0 && !domain->At) return std::nullopt;
+  return domain;
+}
+
+// One field of the table being written, with everything a row asks of it worked out once.
+struct column {
+  const recipe::Field* field = nullptr;
+  Request request;  // the field's request; each draw sets its coordinate and agreement
+  bool blank = false;
+  bool bound = false;
+  std::size_t part = none;           // its place in the key set's parts, when it is one
+  std::optional<seed::Share> empty;  // the rows its empty share leaves empty
+  std::optional<std::string> role;   // the role it plays in its row
+  bool asked = false;                // the domain below was asked for
+  std::optional<Domain> domain;
+  Texts seen;  // a unique field's values held by the rows so far
+};
+
+// A rule in agreement order, by column.
+struct step {
+  std::size_t subject = 0;
+  struct partner {
+    std::size_t column = 0;
+    bool read = false;  // the subject's generator reads its value
+  };
+  std::vector<partner> partners;
+};
+
+// What keeps the keys of a table distinct: the parts' values taken together, and, for a table
+// other rows name as their parent, the key joined as child rows show it, since two keys that
+// join to the same text would leave a child row naming two parents.
+struct keySet {
+  std::vector<std::size_t> parts;  // columns, in key order
+  bool distinct = false;           // the parts' values together must be new
+  bool joined = false;             // the joined text must be new
+  std::vector<std::size_t> at;     // the key's columns in key order, for the joined text
+  Texts taken;
+  Texts joinedTaken;
+  bool counted = false;
+  bool countable = false;
+  std::vector<Domain> domains;
+  std::int64_t size = 0;
+  std::optional<walker> walk;
+};
+
+class tableRun {
+ public:
+  tableRun(const dataset::Table& table, const recipe::Entity& entity, const Values& values,
+           const seed::Source& source, bool parent)
+      : table_(table), entity_(entity), values_(values), source_(source), parent_(parent) {}
+
+  fault::Status start() {
+    const std::vector<recipe::Rule> effective = Rules(entity_, values_);
+    fault::Result<std::vector<recipe::Rule>> ordered = inAgreementOrder(entity_, effective, values_);
+    if (!ordered.ok()) return std::move(ordered).error();
+    const auto bound = BoundFields(*ordered);
+
+    columns_.resize(entity_.Fields.size());
+    for (std::size_t i = 0; i < entity_.Fields.size(); ++i) {
+      const recipe::Field& field = entity_.Fields[i];
+      column& c = columns_[i];
+      c.field = &field;
+      c.request = FieldRequest(field);
+      c.blank = leftBlank(field, values_);
+      c.bound = bound.contains(field.Name);
+      if (field.HasEmptyShare && field.EmptyShare > 0 && !field.Required) {
+        c.empty =
+            source_.Share(seed::Coordinate{entity_.Name, 0, field.Name, "empty:block"}, field.EmptyShare);
+      }
+      if (!field.Generator.empty()) c.role = values_.RoleOf(field.Generator);
+    }
+    for (const recipe::Rule& rule : *ordered) {
+      const std::size_t subject = indexOf(rule.Field);
+      if (subject == none) continue;
+      step s;
+      s.subject = subject;
+      const std::string& generator = entity_.Fields[subject].Generator;
+      for (const std::string& name : rule.With) {
+        const std::size_t partner = indexOf(name);
+        if (partner == none) continue;
+        s.partners.push_back(
+            {partner, !generator.empty() && readsValueOf(entity_, values_, generator, name)});
+      }
+      steps_.push_back(std::move(s));
+    }
+    makeKey();
+    built_.resize(columns_.size());
+    absent_.resize(columns_.size());
+    drawn_.resize(columns_.size());
+    return fault::Ok();
+  }
+
+  // The values of row r, in field order, into the record.
+  fault::Status row(std::int64_t r, dataset::Record& record) {
+    bool kept = false;
+    for (int attempt = 0; attempt < uniqueTries; ++attempt) {
+      if (fault::Status built = build(r, attempt, false); !built.ok()) return built;
+      if (!key_ || claim()) {
+        kept = true;
+        break;
+      }
+      release();
+    }
+    if (!kept) {
+      if (fault::Status walked = walkKey(r); !walked.ok()) return walked;
+      if (fault::Status built = build(r, 0, true); !built.ok()) return built;
+      if (!claim()) {
+        return Error::New(Kind::Runtime, "entities." + entity_.Name +
+                                             ": the key the walk found free at row " + Decimal(r + 1) +
+                                             " was taken when the row was built");
+      }
+    }
+    pending_.clear();  // the row keeps its unique values
+    record.Values.swap(built_);
+    built_.resize(columns_.size());
+    if (std::find(absent_.begin(), absent_.end(), true) != absent_.end()) {
+      record.Absent = absent_;
+    } else {
+      record.Absent.clear();
+    }
+    return fault::Ok();
+  }
+
+ private:
+  std::size_t indexOf(std::string_view name) const {
+    for (std::size_t i = 0; i < entity_.Fields.size(); ++i) {
+      if (entity_.Fields[i].Name == name) return i;
+    }
+    return none;
+  }
+
+  void makeKey() {
+    keySet key;
+    for (const recipe::Field* part : keyParts(entity_, values_)) {
+      key.parts.push_back(static_cast<std::size_t>(part - entity_.Fields.data()));
+    }
+    key.distinct = !key.parts.empty();
+    if (parent_ && !entity_.PrimaryKey.empty()) {
+      for (const std::string& name : entity_.PrimaryKey) {
+        if (const std::size_t at = indexOf(name); at != none) key.at.push_back(at);
+      }
+      // A key of one field joins to that field's value alone, which the parts already keep
+      // distinct, and so does a unique field that is never left empty.
+      bool covered = false;
+      if (key.at.size() == 1) {
+        const column& only = columns_[key.at.front()];
+        covered = key.distinct || (only.field->Unique && !only.blank && !only.empty);
+      }
+      key.joined = !covered;
+      if (key.joined && !key.distinct) {
+        for (const std::size_t at : key.at) {
+          if (!columns_[at].blank && std::find(key.parts.begin(), key.parts.end(), at) == key.parts.end()) {
+            key.parts.push_back(at);
+          }
+        }
+      }
+    }
+    if (!key.distinct && !key.joined) return;
+    for (std::size_t p = 0; p < key.parts.size(); ++p) columns_[key.parts[p]].part = p;
+    key_ = std::move(key);
+  }
+
+  // One attempt at the row: the free fields in field order, then the bound ones in agreement
+  // order. With forced, the key parts take the values the key walk found.
+  fault::Status build(std::int64_t r, int attempt, bool forced) {
+    std::fill(drawn_.begin(), drawn_.end(), false);
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      if (columns_[i].bound) continue;
+      if (forced && columns_[i].part != none) {
+        built_[i] = forced_[columns_[i].part];
+        absent_[i] = false;
+        drawn_[i] = true;
+        continue;
+      }
+      if (fault::Status drawn = oneValue(i, r, attempt); !drawn.ok()) return drawn;
+    }
+    for (const step& s : steps_) {
+      // A subject of two rules keeps its later value, so the earlier one gives back what it
+      // claimed: it stays free for other rows, and a walk never passes it as taken.
+      if (columns_[s.subject].field->Unique && drawn_[s.subject]) unclaim(s.subject);
+      fault::Result<provider::Agreement> agreed = agreementFor(s);
+      if (!agreed.ok()) return std::move(agreed).error();
+      columns_[s.subject].request.Agrees = std::move(agreed).value();
+      if (fault::Status drawn = oneValue(s.subject, r, attempt); !drawn.ok()) return drawn;
+    }
+    return fault::Ok();
+  }
+
+  fault::Result<provider::Agreement> agreementFor(const step& s) {
+    std::map<std::string, std::string> agreed;
+    for (const step::partner& p : s.partners) {
+      if (!drawn_[p.column]) {
+        if (columns_[p.column].bound && p.read) {
+          return Error::New(Kind::Runtime,
+                            "entities." + entity_.Name + ": " + columns_[s.subject].field->Name +
+                                " was about to be drawn before " + columns_[p.column].field->Name +
+                                ", whose value it reads, so the rules of this table were not "
+                                "put in order");
+        }
+        continue;
+      }
+      if (built_[p.column].empty() || !columns_[p.column].role) continue;
+      agreed[*columns_[p.column].role] = built_[p.column];
+    }
+    return provider::NewAgreement(agreed);
+  }
+
+  // Draws one field into the row; the request's agreement is already set.
+  fault::Status oneValue(std::size_t i, std::int64_t r, int attempt) {
+    column& c = columns_[i];
+    drawn_[i] = true;
+    const std::string_view purpose =
+        attempt > 0 && c.part != none ? std::string_view(keyPurposes()[attempt]) : firstPurpose;
+    c.request.At = seed::Coordinate{entity_.Name, r, c.field->Name, purpose};
+    if (c.blank || (c.empty && c.empty->Takes(r))) {
+      built_[i].clear();
+      absent_[i] = true;
+      return fault::Ok();
+    }
+    absent_[i] = false;
+    fault::Result<std::string> value = c.field->Unique ? uniqueValue(i, r) : values_.Produce(c.request);
+    if (!value.ok()) return std::move(value).error();
+    built_[i] = std::move(value).value();
+    return fault::Ok();
+  }
+
+  fault::Result<std::string> uniqueValue(std::size_t i, std::int64_t r) {
+    column& c = columns_[i];
+    const std::string_view purpose = c.request.At.Purpose;
+    for (int attempt = 0; attempt < uniqueTries; ++attempt) {
+      if (attempt > 0) {
+        purpose_.assign(purpose);
+        purpose_ += ":unique#";
+        fault::AppendDecimal(purpose_, attempt);
+        c.request.At.Purpose = purpose_;
+      }
+      fault::Result<std::string> value = values_.Produce(c.request);
+      if (!value.ok()) return value;
+      const auto place = c.seen.lower_bound(value.value());
+      if (place == c.seen.end() || *place != value.value()) {
+        pending_.emplace_back(i, c.seen.emplace_hint(place, value.value()));
+        return value;
+      }
+    }
+    walkPurpose_.assign(purpose);
+    walkPurpose_ += ":unique#walk";
+    c.request.At.Purpose = walkPurpose_;
+    return walkUnique(i, r);
+  }
+
+  fault::Result<std::string> walkUnique(std::size_t i, std::int64_t r) {
+    column& c = columns_[i];
+    const std::string where = "entities." + entity_.Name + ".fields." + c.field->Name;
+    const Domain* domain = domainOf(i);
+    if (domain == nullptr) {
+      return Error::New(Kind::Data,
+                        where + " is unique and " + Decimal(uniqueTries) +
+                            " draws in a row landed on a value already used, at row " + Decimal(r + 1) +
+                            " of " + Decimal(table_.Rows) +
+                            ". This build does not count how many values the field can take, so it "
+                            "cannot tell whether any are left")
+          .DoInstead("lower the count, drop unique, or draw the field from a list under values");
+    }
+    std::string name = c.field->Name;
+    name += '\0';
+    name += domain->Key;
+    auto found = walkers_.find(name);
+    if (found == walkers_.end()) {
+      found = walkers_.emplace(std::move(name), walker(domain->Size)).first;
+    } else if (found->second.size() != domain->Size) {
+      found->second = walker(domain->Size);
+    }
+    const std::int64_t size = std::max<std::int64_t>(domain->Size, 0);
+    const std::int64_t start = size > 0 ? source_.IntN(c.request.At, size) : 0;
+    std::string candidate;
+    const std::optional<std::int64_t> free = found->second.next(start, [&](std::int64_t position) {
+      candidate = domain->At(position);
+      return !c.seen.contains(candidate);
+    });
+    if (!free) {
+      return Error::New(Kind::Data, where + " is unique and every one of the " + Decimal(size) +
+                                        " values it can take in this row is already used, at row " +
+                                        Decimal(r + 1) + " of " + Decimal(table_.Rows))
+          .DoInstead("lower the count, drop unique, or widen what the field draws from");
+    }
+    pending_.emplace_back(i, c.seen.insert(candidate).first);
+    return candidate;
+  }
+
+  // The field's domain: a bound field without listed values asks every time, since its
+  // values follow the row's agreement; any other field asks once for the table.
+  const Domain* domainOf(std::size_t i) {
+    column& c = columns_[i];
+    if (c.bound && !c.field->Values) {
+      fresh_ = usable(values_.DomainOf(c.request));
+      return fresh_ ? &*fresh_ : nullptr;
+    }
+    if (!c.asked) {
+      c.domain = usable(values_.DomainOf(c.request));
+      c.asked = true;
+    }
+    return c.domain ? &*c.domain : nullptr;
+  }
+
+  void unclaim(std::size_t i) {
+    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+      if (it->first != i) continue;
+      columns_[i].seen.erase(it->second);
+      pending_.erase(it);
+      return;
+    }
+  }
+
+  // Gives back every unique value the refused attempt claimed.
+  void release() {
+    for (const auto& [i, at] : pending_) columns_[i].seen.erase(at);
+    pending_.clear();
+  }
+
+  // Takes the built row's key, or refuses it when an earlier row has it.
+  bool claim() {
+    keySet& key = *key_;
+    Texts::iterator keyPlace;
+    Texts::iterator joinedPlace;
+    if (key.distinct) {
+      text_.clear();
+      for (const std::size_t p : key.parts) appendKeyPart(text_, built_[p]);
+      keyPlace = key.taken.lower_bound(text_);
+      if (keyPlace != key.taken.end() && *keyPlace == text_) return false;
+    }
+    if (key.joined) {
+      joinedText_.clear();
+      JoinedKey(joinedText_, key.at, built_);
+      joinedPlace = key.joinedTaken.lower_bound(joinedText_);
+      if (joinedPlace != key.joinedTaken.end() && *joinedPlace == joinedText_) return false;
+    }
+    if (key.distinct) key.taken.emplace_hint(keyPlace, text_);
+    if (key.joined) key.joinedTaken.emplace_hint(joinedPlace, joinedText_);
+    return true;
+  }
+
+  // Whether the key parts can be walked: every part free of agreements, with a counted domain,
+  // and all combinations countable in 64 bits.
+  void count() {
+    keySet& key = *key_;
+    key.counted = true;
+    if (!key.distinct) return;
+    std::int64_t size = 1;
+    for (const std::size_t p : key.parts) {
+      if (columns_[p].bound) return;
+      std::optional<Domain> domain = usable(values_.DomainOf(CheckRequest(entity_.Name, *columns_[p].field)));
+      if (!domain || domain->Size <= 0 || size > maxInt / domain->Size) return;
+      size *= domain->Size;
+      key.domains.push_back(std::move(*domain));
+    }
+    key.size = size;
+    key.countable = true;
+    key.walk.emplace(size);
+  }
+
+  // The values of the parts at a position of the key space: mixed-radix digits, the last part
+  // changing fastest.
+  void valuesAt(std::int64_t place) {
+    keySet& key = *key_;
+    forced_.resize(key.parts.size());
+    for (std::size_t k = key.parts.size(); k-- > 0;) {
+      const std::int64_t size = key.domains[k].Size;
+      forced_[k] = key.domains[k].At(place % size);
+      place /= size;
+    }
+  }
+
+  fault::Status walkKey(std::int64_t r) {
+    keySet& key = *key_;
+    if (!key.counted) count();
+    const std::string where = "entities." + entity_.Name + ".primary_key";
+    if (!key.countable) {
+      return Error::New(Kind::Data,
+                        where + ": " + Decimal(uniqueTries) +
+                            " attempts in a row built a key an earlier row already has, at row " +
+                            Decimal(r + 1) + " of " + Decimal(table_.Rows) +
+                            ". This build does not count how many keys the fields can make, so it "
+                            "cannot tell whether any are left")
+          .DoInstead("lower the count, or add a field to the key");
+    }
+    const std::int64_t start =
+        source_.IntN(seed::Coordinate{entity_.Name, r, "", "value:key#walk"}, key.size);
+    const std::optional<std::int64_t> free = key.walk->next(start, [&](std::int64_t position) {
+      valuesAt(position);
+      text_.clear();
+      keyOf(text_, forced_);
+      if (key.taken.contains(text_)) return false;
+      if (!key.joined) return true;
+      joinedText_.clear();
+      for (const std::size_t at : key.at) {
+        const std::size_t part = columns_[at].part;
+        JoinKeyPart(joinedText_, 0,
+                    part != none ? std::string_view(forced_[part]) : std::string_view(built_[at]));
+      }
+      return !key.joinedTaken.contains(joinedText_);
+    });
+    if (!free) {
+      return Error::New(Kind::Data, where + ": every one of the " + Decimal(key.size) +
+                                        " keys the fields can make is already used, at row " +
+                                        Decimal(r + 1) + " of " + Decimal(table_.Rows))
+          .DoInstead("lower the count, or add a field to the key");
+    }
+    valuesAt(*free);
+    return fault::Ok();
+  }
+
+  const dataset::Table& table_;
+  const recipe::Entity& entity_;
+  const Values& values_;
+  const seed::Source& source_;
+  const bool parent_;  // other rows name this table's rows as their parent
+
+  std::vector<column> columns_;
+  std::vector<step> steps_;
+  std::optional<keySet> key_;
+  std::map<std::string, walker, std::less<>> walkers_;            // by field name, a zero byte and domain key
+  std::vector<std::pair<std::size_t, Texts::iterator>> pending_;  // what this attempt claimed
+  std::optional<Domain> fresh_;
+
+  // The row being built, by column.
+  std::vector<std::string> built_;
+  std::vector<bool> absent_;
+  std::vector<bool> drawn_;
+  std::vector<std::string> forced_;  // the key parts' values the walk found
+
+  std::string purpose_;
+  std::string walkPurpose_;
+  std::string text_;
+  std::string joinedText_;
+};
+
+// A row, or a failure in words when memory runs out: what keeps unique fields and keys
+// distinct grows with every row, and a table can ask for more rows than memory holds.
+fault::Status rowOf(tableRun& run, const dataset::Table& table, std::int64_t r, dataset::Record& record) {
+  try {
+    return run.row(r, record);
+  } catch (const std::bad_alloc&) {
+    return Error::New(Kind::Data,
+                      "entities." + table.Entity + ": there is not enough memory left to draw row " +
+                          Decimal(r + 1) + " of " + Decimal(table.Rows) +
+                          ", since the values that keep its unique fields and key distinct grow with "
+                          "every row")
+        .DoInstead("lower the count, or drop unique from fields that do not need it");
+  }
+}
+
+fault::Status writeTable(const dataset::Table& table, const recipe::Entity& entity, const Values& values,
+                         Writer& writer, const seed::Source& source, const Halt& stop, bool parent) {
+  if (fault::Status begun = writer.Begin(table); !begun.ok()) return begun;
+  // One table's run can hold much (the sets of values taken), so it lives on the heap and only
+  // while its table is written.
+  auto run = std::make_unique<tableRun>(table, entity, values, source, parent);
+  if (fault::Status started = run->start(); !started.ok()) return started;
+  dataset::Record record;
+  const bool owned = !table.Parent.empty();
+  for (std::int64_t r = 0; r < table.Rows; ++r) {
+    if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
+    if (fault::Status made = rowOf(*run, table, r, record); !made.ok()) return made;
+    record.Parent = owned ? table.Ownership.ParentOf(r) : dataset::NoParent;
+    if (fault::Status wrote = writer.Write(record); !wrote.ok()) return wrote;
+  }
+  run.reset();
+  return writer.End(table);
+}
+
+}  // namespace
+
+void keyOf(std::string& out, const std::vector<std::string>& values) {
+  for (const std::string& value : values) appendKeyPart(out, value);
+}
+
+fault::Status Run(const Plan& plan, const recipe::Recipe& recipe, const Values& values, Writer& writer,
+                  const Halt& stop) {
+  const seed::Source source(recipe.Seed);
+  std::set<std::string_view> parents;  // the first parent each entity names
+  for (const recipe::Entity& entity : recipe.Entities) {
+    if (!entity.Parents.empty()) parents.insert(entity.Parents.front().Entity);
+  }
+  for (const dataset::Table& table : plan.Entities) {
+    if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
+    const recipe::Entity* entity = recipe.Entity(table.Entity);
+    if (entity == nullptr) {
+      return Error::New(Kind::Runtime, "the plan names an entity the recipe does not have: " + table.Entity);
+    }
+    if (fault::Status written = writeTable(table, *entity, values, writer, source, stop,
+                                           parents.contains(std::string_view(entity->Name)));
+        !written.ok()) {
+      return written;
+    }
+  }
+  return writer.Finish();
+}
+
+}  // namespace rvane::generate

@@ -1,0 +1,85 @@
+#pragma once
+// Writing a planned dataset: table after table in build order, row after row, every value drawn
+// from the value source and handed to the writer at once. Unique fields and primary keys stay
+// distinct by a few seeded redraws and then a seeded walk over the values that are left.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/generate/halt.h"
+#include "app/generate/plan.h"
+#include "app/generate/values.h"
+#include "app/generate/writer.h"
+#include "domain/recipe/recipe.h"
+#include "fault/result.h"
+
+namespace rvane::generate {
+
+// Writes the planned tables of the recipe the plan was made from through the writer: Begin,
+// one Write per planned row, End, and Finish after the last table. stop is polled before each
+// table and each row. The first failure of the writer, the value source or stop is returned
+// unchanged and nothing more is called, neither End nor Finish. The values of row r depend
+// only on the seed, the recipe and the rows before it in its table.
+fault::Status Run(const Plan& plan, const recipe::Recipe& recipe, const Values& values, Writer& writer,
+                  const Halt& stop);
+
+// What follows belongs to this folder and its tests.
+
+// The draws of a unique field's value before its walk, and the attempts at a whole row before
+// the key walk.
+inline constexpr int uniqueTries = 20;
+
+// Appends the key text of the values: each value's length in bytes, ":" and the value, so that
+// ab and c give 2:ab1:c and no two different lists of values share a text.
+void keyOf(std::string& out, const std::vector<std::string>& values);
+
+// A search over positions 0 to size - 1 for a free one, from a start and onwards round the
+// end, that remembers where earlier searches found a free position: a later search that reaches
+// a position an earlier one passed jumps straight to what that one found. That holds as long as
+// a position found taken stays taken, which every caller keeps.
+class walker {
+ public:
+  explicit walker(std::int64_t size) : size_(size) {}
+
+  std::int64_t size() const { return size_; }
+
+  // The first free position from start on; none when every position is taken.
+  template <typename Free>
+  std::optional<std::int64_t> next(std::int64_t start, Free&& free);
+
+ private:
+  std::int64_t size_;
+  std::map<std::int64_t, std::int64_t> jump_;
+  std::vector<std::int64_t> passed_;  // kept between searches only for its room
+};
+
+template <typename Free>
+std::optional<std::int64_t> walker::next(std::int64_t start, Free&& free) {
+  passed_.clear();
+  std::int64_t travelled = 0;
+  std::int64_t at = start;
+  while (travelled < size_) {
+    if (const auto jump = jump_.find(at); jump != jump_.end()) {
+      passed_.push_back(at);
+      std::int64_t ahead = jump->second - at;
+      if (ahead < 0) ahead += size_;
+      travelled += ahead;
+      at = jump->second;
+      continue;
+    }
+    if (free(at)) {
+      for (const std::int64_t p : passed_) jump_[p] = at;
+      return at;
+    }
+    passed_.push_back(at);
+    at = at + 1 == size_ ? 0 : at + 1;
+    ++travelled;
+  }
+  return std::nullopt;
+}
+
+}  // namespace rvane::generate
