@@ -1,0 +1,33 @@
+#pragma once
+// Which writer a recipe's output form takes, the checks of the output settings that can be made
+// before anything is written, and what each form offers the corruption catalog.
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "adapter/format/files.h"
+#include "app/generate/halt.h"
+#include "app/generate/values.h"
+#include "app/generate/writer.h"
+#include "domain/capability/name.h"
+#include "domain/recipe/recipe.h"
+#include "fault/result.h"
+
+namespace rvane::format {
+
+// The writer of output.format, compared exactly: empty or "csv", "json" or "sql"; any other
+// form is refused with CONFIG. A writer's own refusal is passed on unchanged. The files, the
+// recipe, the value source and the stop check must outlive the writer.
+fault::Result<std::unique_ptr<generate::Writer>> For(Files& files, const recipe::Recipe& rec,
+                                                     const generate::Values& values,
+                                                     const generate::Halt& stop);
+
+// NestingCollision, then SQLFits; the first failure. The planned tables are not known here:
+// the run asks NestedFits of its plan as well.
+fault::Status Fits(const recipe::Recipe& rec, const generate::Values& values);
+
+// "json" offers format.json, "sql" nothing, any other form (the empty one too) format.csv.
+std::vector<capability::Name> CapabilitiesOf(std::string_view form);
+
+}  // namespace rvane::format

@@ -1,0 +1,478 @@
+#include "adapter/format/json_writer.h"
+
+#include <limits>
+#include <map>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "fault/defect.h"
+#include "fault/text.h"
+#include "fault/utf8.h"
+#include "json/write.h"
+
+namespace rvane::format {
+
+using fault::Error;
+using fault::Kind;
+
+struct jsonTable {
+  jsonTable(const recipe::Entity& e, const dataset::Table& planned)
+      : entity(e), name(planned.Entity), columns(planned.Columns.size()), parent(planned.Parent) {}
+
+  const recipe::Entity& entity;
+  std::string name;
+  std::size_t columns;  // values kept or written per row
+  std::string parent;   // the parent entity; empty at the top
+  // Each member's name escaped and followed by ": ", the parent column's last when there is one.
+  std::vector<std::string> members;
+  std::string self;  // the table's own name, escaped, as a member of its parent or the document
+  keys::recorder rows;
+  keys::reference reference;
+
+  // One file per table: the open file and how many records it holds.
+  WriteCloser* file = nullptr;
+  std::unique_ptr<buffered> out;
+  std::int64_t written = 0;
+
+  // Nested: the kept rows, every value one after another in texts, columns values a row.
+  std::string texts;
+  std::vector<std::size_t> ends;  // one past the end of each kept value in texts
+  std::vector<std::int64_t> parents;
+  std::vector<jsonTable*> children;  // in Begin order
+  // Where this table's rows sit under the rows of its parent: the rows of parent row p are
+  // at[starts[p]] up to, not including, at[starts[p + 1]], each group in write order.
+  std::vector<std::size_t> starts;
+  std::vector<std::size_t> at;
+
+  std::size_t kept() const { return parents.size(); }
+  std::string_view value(std::size_t row, std::size_t column) const {
+    const std::size_t i = row * columns + column;
+    const std::size_t begin = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(texts).substr(begin, ends[i] - begin);
+  }
+};
+
+namespace {
+
+constexpr std::int64_t kMiB = std::int64_t{1} << 20;
+
+const char* const kPerTableHint =
+    "set output.file_per_entity to true, which writes each table to its own file as its rows "
+    "arrive and holds none of them";
+
+Error tooBig(std::int64_t bytes, std::int64_t bound) {
+  return Error::New(Kind::Data,
+                    "the nested JSON document holds the whole dataset in memory until it is "
+                    "written, and this one would take about " +
+                        fault::Decimal((bytes + kMiB - 1) / kMiB) + " MiB, more than the " +
+                        fault::Decimal(bound / kMiB) + " MiB it may take")
+      .DoInstead(kPerTableHint);
+}
+
+std::int64_t saturatingAdd(std::int64_t a, std::int64_t b) {
+  return a > std::numeric_limits<std::int64_t>::max() - b ? std::numeric_limits<std::int64_t>::max()
+                                                         : a + b;
+}
+
+std::int64_t saturatingMul(std::int64_t a, std::int64_t b) {
+  if (a == 0 || b == 0) return 0;
+  return a > std::numeric_limits<std::int64_t>::max() / b ? std::numeric_limits<std::int64_t>::max()
+                                                         : a * b;
+}
+
+// What one planned table would hold in the nested document.
+std::int64_t tableEstimate(const dataset::Table& planned) {
+  const std::int64_t columns = static_cast<std::int64_t>(planned.Columns.size());
+  const std::int64_t row = saturatingAdd(saturatingMul(columns, kNestedValueBytes), kNestedRowBytes);
+  return saturatingMul(planned.Rows > 0 ? planned.Rows : 0, row);
+}
+
+bool nestedLayout(const recipe::Recipe& rec) {
+  return rec.Output.Format == "json" && !rec.Output.FilePerEntity;
+}
+
+// The dataset's own escaping: only what JSON requires is escaped, so that a value reads in any
+// editor as it was drawn. Tab, line feed, carriage return, quote and backslash take their short
+// escapes, every other control character below U+0020 is \u00xx in lower case, a byte that is
+// not part of well-formed UTF-8 becomes one U+FFFD, and everything else, DEL, U+2028, U+2029,
+// "<", ">" and "&" included, is written as it is.
+void quoteJSON(std::string& out, std::string_view text) {
+  static constexpr char hex[] = "0123456789abcdef";
+  out += '"';
+  std::size_t plain = 0;  // start of the run not yet copied
+  for (std::size_t at = 0; at < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\' && byte < 0x80) {
+      ++at;
+      continue;
+    }
+    if (byte >= 0x80) {
+      const fault::Decoded d = fault::DecodeAt(text, at);
+      if (d.rune != fault::kInvalidRune) {
+        at += d.width;
+        continue;
+      }
+    }
+    out.append(text.substr(plain, at - plain));
+    switch (byte) {
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      default:
+        if (byte < 0x20) {
+          out += "\\u00";
+          out += hex[byte >> 4];
+          out += hex[byte & 0xF];
+        } else {
+          out += "\xEF\xBF\xBD";
+        }
+    }
+    plain = ++at;
+  }
+  out.append(text.substr(plain));
+  out += '"';
+}
+
+std::string memberName(std::string_view name) {
+  std::string out;
+  quoteJSON(out, name);
+  out += ": ";
+  return out;
+}
+
+// A line feed (after a comma when the object already holds a member), the indentation, and
+// the member's escaped name with its colon.
+void member(buffered& out, bool& first, std::string_view indent, std::string_view name) {
+  out.put(first ? "\n" : ",\n");
+  first = false;
+  out.put(indent);
+  out.put(name);
+}
+
+void putQuoted(buffered& out, std::string& scratch, std::string_view text) {
+  scratch.clear();
+  quoteJSON(scratch, text);
+  out.put(scratch);
+}
+
+}  // namespace
+
+fault::Status NestingCollision(const recipe::Recipe& rec) {
+  if (!nestedLayout(rec)) return fault::Ok();
+  for (const recipe::Entity& parent : rec.Entities) {
+    for (const recipe::Entity& child : rec.Entities) {
+      if (child.Parents.empty() || child.Parents.front().Entity != parent.Name) continue;
+      for (const recipe::Field& field : parent.Fields) {
+        if (field.Name != child.Name) continue;
+        return Error::New(Kind::Config,
+                          "entities." + parent.Name + ".fields." + field.Name +
+                              ": the field has the name of the entity " + child.Name +
+                              ", whose records are written inside each " + parent.Name +
+                              " under that name, so one object would hold two members called " +
+                              field.Name)
+            .DoInstead(
+                "rename the field, or set output.file_per_entity to write each table to its "
+                "own file");
+      }
+    }
+  }
+  return fault::Ok();
+}
+
+std::int64_t NestedEstimate(const std::vector<dataset::Table>& planned) {
+  std::int64_t total = 0;
+  for (const dataset::Table& t : planned) total = saturatingAdd(total, tableEstimate(t));
+  return total;
+}
+
+fault::Status NestedFits(const recipe::Recipe& rec, const std::vector<dataset::Table>& planned) {
+  if (!nestedLayout(rec)) return fault::Ok();
+  const std::int64_t estimate = NestedEstimate(planned);
+  if (estimate > kNestedMemory) return tooBig(estimate, kNestedMemory);
+  return fault::Ok();
+}
+
+JSON::JSON(Files& files, const recipe::Recipe& rec, const generate::Halt& stop,
+           std::int64_t memory)
+    : files_(files),
+      rec_(rec),
+      stop_(stop),
+      nested_(!rec.Output.FilePerEntity),
+      memory_(memory),
+      keys_(rec) {}
+
+JSON::~JSON() = default;
+
+fault::Status JSON::fail(Error error) {
+  failed_ = std::move(error);
+  return failed_;
+}
+
+fault::Status JSON::Begin(const dataset::Table& planned) {
+  if (!failed_.ok()) return failed_;
+  if (open_ != nullptr) throw fault::Defect("JSON: Begin of " + planned.Entity + " before End");
+  const recipe::Entity* entity = rec_.Entity(planned.Entity);
+  if (entity == nullptr) return fail(Error::New(Kind::Runtime, "no entity called " + planned.Entity));
+  fault::Result<std::string> column = parentColumn(*entity, planned);
+  if (!column.ok()) return fail(std::move(column).error());
+
+  auto table = std::make_unique<jsonTable>(*entity, planned);
+  table->members.reserve(planned.Columns.size() + 1);
+  for (const std::string& c : planned.Columns) table->members.push_back(memberName(c));
+  table->self = memberName(planned.Entity);
+  if (!column->empty()) {
+    table->members.push_back(memberName(*column));
+    table->reference = keys_.referencing(planned.Parent);
+  }
+  table->rows = keys_.recording(*entity, planned);
+
+  if (nested_) {
+    // Refused before a row of the table is kept, from what the plan says is coming.
+    planned_ = saturatingAdd(planned_, tableEstimate(planned));
+    if (planned_ > memory_) return fail(tooBig(planned_, memory_));
+    try {
+      // Room for the planned rows at once, rather than growing step by step (the estimate
+      // above bounds it).
+      const auto rows = static_cast<std::size_t>(planned.Rows > 0 ? planned.Rows : 0);
+      table->ends.reserve(rows * table->columns);
+      table->parents.reserve(rows);
+    } catch (const std::bad_alloc&) {
+      return fail(tooBig(planned_, memory_));
+    } catch (const std::length_error&) {
+      return fail(tooBig(planned_, memory_));
+    }
+    tables_.push_back(std::move(table));
+    open_ = tables_.back().get();
+    return fault::Ok();
+  }
+
+  fault::Result<WriteCloser*> file = files_.Create(planned.Entity + ".json");
+  if (!file.ok()) return fail(std::move(file).error());
+  table->file = *file;
+  table->out = std::make_unique<buffered>(**file);
+  table->out->put("[\n");
+  current_ = std::move(table);
+  open_ = current_.get();
+  return fault::Ok();
+}
+
+fault::Status JSON::keep(jsonTable& table, const dataset::Record& record) {
+  std::size_t text = 0;
+  for (std::size_t c = 0; c < table.columns && c < record.Values.size(); ++c) {
+    text += record.Values[c].size();
+  }
+  const std::int64_t need =
+      static_cast<std::int64_t>(text) +
+      static_cast<std::int64_t>((table.columns + 1) * sizeof(std::size_t));
+  // The plan's estimate can fall short of what the values really take, so what is kept is
+  // counted too.
+  held_ = saturatingAdd(held_, need);
+  if (held_ > memory_) return tooBig(held_, memory_);
+  try {
+    for (std::size_t c = 0; c < table.columns; ++c) {
+      if (c < record.Values.size()) table.texts += record.Values[c];
+      table.ends.push_back(table.texts.size());
+    }
+    table.parents.push_back(record.Parent);
+  } catch (const std::bad_alloc&) {
+    // The machine has less memory than the bound allows for: the same advice holds.
+    return tooBig(held_, memory_);
+  }
+  return fault::Ok();
+}
+
+fault::Status JSON::Write(const dataset::Record& record) {
+  if (!failed_.ok()) return failed_;
+  if (open_ == nullptr) throw fault::Defect("JSON: Write outside a table");
+  jsonTable& table = *open_;
+
+  if (nested_) {
+    if (fault::Status kept = keys_.record(table.rows, record.Values); !kept.ok()) {
+      return fail(std::move(kept).error());
+    }
+    if (fault::Status kept = keep(table, record); !kept.ok()) return fail(std::move(kept).error());
+    return fault::Ok();
+  }
+
+  // The reference is formed before the row's own key is recorded, which for a table that were
+  // its own parent could move the texts it points into.
+  std::string_view reference;
+  const bool hasParent = table.members.size() > table.columns;
+  if (hasParent) {
+    reference = table.reference.of(record.Parent);
+    if (table.reference.names(table.rows.into)) reference = selfParent_.assign(reference);
+  }
+  if (fault::Status kept = keys_.record(table.rows, record.Values); !kept.ok()) {
+    return fail(std::move(kept).error());
+  }
+  buffered& out = *table.out;
+  if (table.written != 0) out.put(",\n");
+  out.put("  {");
+  bool first = true;
+  for (std::size_t c = 0; c < table.columns; ++c) {
+    member(out, first, "    ", table.members[c]);
+    putQuoted(out, scratch_, c < record.Values.size() ? std::string_view(record.Values[c])
+                                                      : std::string_view());
+  }
+  if (hasParent) {
+    member(out, first, "    ", table.members.back());
+    putQuoted(out, scratch_, reference);
+  }
+  out.put("\n  }");
+  ++table.written;
+  return fault::Ok();
+}
+
+fault::Status JSON::End(const dataset::Table& planned) {
+  if (!failed_.ok()) return failed_;
+  if (open_ == nullptr) throw fault::Defect("JSON: End of " + planned.Entity + " outside a table");
+  open_ = nullptr;
+  if (nested_) return fault::Ok();
+  std::unique_ptr<jsonTable> table = std::move(current_);
+  if (table->written != 0) table->out->put("\n");
+  table->out->put("]\n");
+  if (fault::Status finished = finish(*table->out, *table->file); !finished.ok()) {
+    return fail(std::move(finished).error());
+  }
+  return fault::Ok();
+}
+
+bool JSON::halted() {
+  if (!ended_.ok()) return true;
+  ended_ = stop_.Stopped();
+  return !ended_.ok();
+}
+
+fault::Status JSON::relate() {
+  // Only a table begun earlier can be a parent: the plan writes parents first, and a table
+  // can then never end up inside itself.
+  std::map<std::string_view, jsonTable*> earlier;
+  for (const std::unique_ptr<jsonTable>& t : tables_) {
+    jsonTable& child = *t;
+    if (!child.parent.empty()) {
+      const auto found = earlier.find(child.parent);
+      jsonTable* parent = found == earlier.end() ? nullptr : found->second;
+      if (parent == nullptr && child.kept() == 0) {
+        earlier[child.name] = &child;
+        continue;
+      }
+      const std::size_t parents = parent == nullptr ? 0 : parent->kept();
+      // familyOf: a counting sort that keeps the order of the rows of each parent.
+      child.starts.assign(parents + 1, 0);
+      std::size_t placed = 0;
+      for (const std::int64_t p : child.parents) {
+        if (p >= 0 && static_cast<std::size_t>(p) < parents) {
+          ++child.starts[static_cast<std::size_t>(p) + 1];
+          ++placed;
+        }
+      }
+      // A row that belongs to no row of its parent has no place in a nested document; leaving
+      // it out would lose it without a word.
+      if (const std::size_t lost = child.kept() - placed; lost != 0) {
+        const bool one = lost == 1;
+        return Error::New(Kind::Data,
+                          "entities." + child.name + ": " +
+                              fault::Decimal(static_cast<std::int64_t>(lost)) +
+                              (one ? " row belongs" : " rows belong") + " to no row of " +
+                              child.parent +
+                              ", and the nested JSON document places every row inside its "
+                              "parent's, so " +
+                              (one ? "it" : "they") + " would be left out")
+            .DoInstead(kPerTableHint);
+      }
+      for (std::size_t p = 0; p < parents; ++p) child.starts[p + 1] += child.starts[p];
+      child.at.assign(placed, 0);
+      std::vector<std::size_t> cursor(child.starts.begin(), child.starts.end() - 1);
+      for (std::size_t row = 0; row < child.kept(); ++row) {
+        child.at[cursor[static_cast<std::size_t>(child.parents[row])]++] = row;
+      }
+      parent->children.push_back(&child);
+    }
+    earlier[child.name] = &child;
+  }
+  return fault::Ok();
+}
+
+void JSON::writeKept(buffered& out, const jsonTable& table, std::size_t row, std::size_t depth) {
+  const std::string_view indent = std::string_view(spaces_).substr(0, 2 * depth + 2);
+  out.put('{');
+  bool first = true;
+  for (std::size_t c = 0; c < table.columns; ++c) {
+    member(out, first, indent, table.members[c]);
+    putQuoted(out, scratch_, table.value(row, c));
+  }
+  if (table.members.size() > table.columns) {
+    member(out, first, indent, table.members.back());
+    keys::reference reference = table.reference;
+    putQuoted(out, scratch_, reference.of(table.parents[row]));
+  }
+  for (const jsonTable* child : table.children) {
+    if (!ended_.ok()) return;
+    member(out, first, indent, child->self);
+    const std::size_t from = child->starts[row];
+    writeNested(out, *child, child->at.data() + from, child->starts[row + 1] - from, depth + 1);
+  }
+  out.put('\n');
+  out.put(std::string_view(spaces_).substr(0, 2 * depth));
+  out.put('}');
+}
+
+void JSON::writeNested(buffered& out, const jsonTable& table, const std::size_t* rows,
+                       std::size_t count, std::size_t depth) {
+  out.put("[\n");
+  for (std::size_t i = 0; i < count; ++i) {
+    if (halted()) return;
+    if (i != 0) out.put(",\n");
+    out.put(std::string_view(spaces_).substr(0, 2 * depth + 2));
+    writeKept(out, table, rows == nullptr ? i : rows[i], depth + 1);
+  }
+  if (count != 0) out.put('\n');
+  out.put(std::string_view(spaces_).substr(0, 2 * depth));
+  out.put(']');
+}
+
+fault::Status JSON::Finish() {
+  if (!failed_.ok()) return failed_;
+  if (!nested_) return fault::Ok();
+  if (open_ != nullptr) throw fault::Defect("JSON: Finish inside a table");
+  if (fault::Status related = relate(); !related.ok()) return fail(std::move(related).error());
+  fault::Result<WriteCloser*> file = files_.Create("dataset.json");
+  if (!file.ok()) return fail(std::move(file).error());
+  // Every level of nesting is two levels of indentation: the array's and its records'.
+  spaces_.assign(4 * (tables_.size() + 2), ' ');
+  buffered out(**file);
+  out.put("{\n");
+  bool first = true;
+  for (const std::unique_ptr<jsonTable>& t : tables_) {
+    if (!t->parent.empty()) continue;
+    if (halted()) break;
+    if (!first) out.put(",\n");
+    first = false;
+    out.put("  ");
+    out.put(t->self);
+    writeNested(out, *t, nullptr, t->kept(), 1);
+  }
+  out.put("\n}\n");
+  // A stopped document is left unfinished to the file set's discard.
+  if (!ended_.ok()) return fail(ended_.error());
+  if (fault::Status finished = finish(out, **file); !finished.ok()) {
+    return fail(std::move(finished).error());
+  }
+  return fault::Ok();
+}
+
+fault::Result<std::unique_ptr<JSON>> NewJSON(Files& files, const recipe::Recipe& rec,
+                                             const generate::Halt& stop) {
+  if (fault::Status encoding = usableEncoding(rec.Output.Encoding); !encoding.ok()) {
+    return std::move(encoding).error();
+  }
+  if (fault::Status collision = NestingCollision(rec); !collision.ok()) {
+    return std::move(collision).error();
+  }
+  return std::make_unique<JSON>(files, rec, stop);
+}
+
+}  // namespace rvane::format

@@ -1,0 +1,320 @@
+#include "adapter/format/sql.h"
+
+#include <span>
+#include <utility>
+
+#include "adapter/format/typing.h"
+#include "domain/dataset/vocabulary.h"
+#include "domain/provider/show.h"
+#include "fault/defect.h"
+#include "fault/text.h"
+#include "fault/utf8.h"
+
+namespace rvane::format {
+
+using fault::Error;
+using fault::Kind;
+
+namespace {
+
+bool controlRune(char32_t r) { return r <= 0x1F || (r >= 0x7F && r <= 0x9F); }
+
+// One name as a statement carries it and the database takes it.
+fault::Status nameFits(std::string_view name, const std::string& where, const dialect& d) {
+  bool control = false;
+  bool broken = false;
+  for (std::size_t at = 0; at < name.size();) {
+    const fault::Decoded c = fault::DecodeAt(name, at);
+    if (c.rune == fault::kInvalidRune) {
+      broken = true;
+    } else if (controlRune(c.rune)) {
+      control = true;
+    }
+    at += c.width;
+  }
+  if (control) {
+    return Error::New(Kind::Config, where +
+                                        ": the name holds a control character, and a statement "
+                                        "could not carry it on one line")
+        .DoInstead("rename it without the character");
+  }
+  // Names are quoted as they are, so bytes that are not UTF-8 would reach the database raw,
+  // and each database either refuses them or reads other characters into them.
+  if (broken) {
+    return Error::New(Kind::Config, where +
+                                        ": the name is not valid UTF-8, and the database would "
+                                        "refuse it or read other characters into it")
+        .DoInstead("rename it in UTF-8");
+  }
+  if (const std::string why = d.nameFits ? d.nameFits(name) : std::string(); !why.empty()) {
+    return Error::New(Kind::Config, where + ": " + why)
+        .DoInstead("shorten or rename it, or write the file for another database");
+  }
+  return fault::Ok();
+}
+
+using seenNames = std::map<std::string, std::string, std::less<>>;  // clipped to full name
+
+// Two different names that the database keeps as the same clipped text.
+fault::Status oneName(seenNames& seen, std::string_view name, const std::string& where,
+                      const dialect& d) {
+  const std::string_view clipped = clippedFor(name, d);
+  const auto found = seen.find(clipped);
+  if (found == seen.end()) {
+    seen.emplace(std::string(clipped), std::string(name));
+    return fault::Ok();
+  }
+  if (found->second == name) return fault::Ok();
+  const std::string bytes = fault::Decimal(static_cast<std::int64_t>(d.clipped));
+  return Error::New(Kind::Config, where + ": " + provider::Quote(found->second) + " and " +
+                                      provider::Quote(name) + " begin with the same " + bytes +
+                                      " bytes, and PostgreSQL keeps only those, so it would "
+                                      "take both for one name")
+      .DoInstead("make them differ in their first " + bytes + " bytes");
+}
+
+std::string listed(std::span<const std::string_view> names) {
+  std::string out;
+  for (const std::string_view name : names) {
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out;
+}
+
+Error noEntity(const std::string& entity) {
+  return Error::New(Kind::Runtime, "no entity called " + entity);
+}
+
+}  // namespace
+
+std::string_view clippedFor(std::string_view name, const dialect& d) {
+  if (d.clipped == 0 || name.size() <= d.clipped) return name;
+  std::size_t end = d.clipped;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
+fault::Status parentsHaveOneKey(const recipe::Recipe& rec) {
+  for (const recipe::Entity& child : rec.Entities) {
+    if (child.Parents.empty()) continue;
+    const std::string& name = child.Parents.front().Entity;
+    const recipe::Entity* parent = rec.Entity(name);
+    if (parent == nullptr) continue;
+    if (parent->PrimaryKey.empty()) {
+      return Error::New(Kind::Config, "entities." + child.Name + " belongs to " + name +
+                                          ", which declares no primary key, and a database has "
+                                          "no row numbers for the " +
+                                          child.Name + " rows to point at instead")
+          .DoInstead("give " + name + " a primary_key of the one field that identifies its rows");
+    }
+    if (parent->PrimaryKey.size() > 1) {
+      return Error::New(Kind::Config,
+                        "entities." + child.Name + " belongs to " + name +
+                            ", whose primary key has " +
+                            fault::Decimal(static_cast<std::int64_t>(parent->PrimaryKey.size())) +
+                            " fields, and the column of " + child.Name +
+                            " that names its parent holds one value")
+          .DoInstead("give " + name + " a primary_key of one field");
+    }
+  }
+  return fault::Ok();
+}
+
+fault::Status namesFit(const recipe::Recipe& rec, const dialect& d) {
+  seenNames tables;
+  for (const recipe::Entity& entity : rec.Entities) {
+    const std::string where = "entities." + entity.Name;
+    if (fault::Status s = nameFits(entity.Name, where, d); !s.ok()) return s;
+    if (fault::Status s = oneName(tables, entity.Name, "entities", d); !s.ok()) return s;
+    seenNames columns;
+    const std::string fields = where + ".fields";
+    for (const recipe::Field& field : entity.Fields) {
+      if (fault::Status s = nameFits(field.Name, fields + "." + field.Name, d); !s.ok()) return s;
+      if (fault::Status s = oneName(columns, field.Name, fields, d); !s.ok()) return s;
+    }
+    if (!entity.Parents.empty()) {
+      if (fault::Status s = oneName(columns, entity.Parents.front().Entity, fields, d); !s.ok()) {
+        return s;
+      }
+    }
+  }
+  return fault::Ok();
+}
+
+fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values) {
+  if (rec.Output.Format != "sql") return fault::Ok();
+  const auto [d, found] = dialectOf(rec.Output.Dialect);
+  if (!found) {
+    return Error::New(Kind::Config, "the sql form writes for one of " +
+                                        listed(dataset::Dialects()) + ", and the recipe asks for " +
+                                        provider::Quote(rec.Output.Dialect))
+        .DoInstead("set output.dialect to the database the file will be loaded into");
+  }
+  if (fault::Status s = parentsHaveOneKey(rec); !s.ok()) return s;
+  if (fault::Status s = namesFit(rec, d); !s.ok()) return s;
+  return tablesFit(rec, values, d);
+}
+
+SQL::SQL(Files& files, const recipe::Recipe& rec, dialect d, const generate::Values* values)
+    : files_(files), rec_(rec), dialect_(std::move(d)), values_(values), keys_(rec) {}
+
+SQL::~SQL() = default;
+
+fault::Status SQL::fail(Error error) {
+  failed_ = std::move(error);
+  return failed_;
+}
+
+fault::Result<statements*> SQL::open(const std::string& name) {
+  fault::Result<WriteCloser*> file = files_.Create(name);
+  if (!file.ok()) return std::move(file).error();
+  auto into = std::make_unique<statements>(**file);
+  for (const std::string& statement : dialect_.opening) {
+    into->to.put(statement);
+    into->to.put('\n');
+    into->to.put(dialect_.after);
+  }
+  statements* made = into.get();
+  (rec_.Output.FilePerEntity ? own_ : shared_) = std::move(into);
+  return made;
+}
+
+fault::Result<statements*> SQL::fileFor(const dataset::Table& planned) {
+  if (rec_.Output.FilePerEntity) return open(planned.Entity + ".sql");
+  if (!shared_) return open("dataset.sql");
+  if (shared_->written != 0) shared_->to.put('\n');
+  shared_->written = 0;
+  return shared_.get();
+}
+
+fault::Status SQL::Begin(const dataset::Table& planned) {
+  if (!failed_.ok()) return failed_;
+  if (inTable_) throw fault::Defect("SQL: Begin of " + planned.Entity + " before End");
+  const recipe::Entity* entity = rec_.Entity(planned.Entity);
+  if (entity == nullptr) return fail(noEntity(planned.Entity));
+  fault::Result<std::string> column = parentColumn(*entity, planned);
+  if (!column.ok()) return fail(std::move(column).error());
+  fault::Result<statements*> into = fileFor(planned);
+  if (!into.ok()) return fail(std::move(into).error());
+
+  sqlTable table;
+  table.entity = entity;
+  table.name = planned.Entity;
+  table.columns = planned.Columns.size();
+  table.column = std::move(column).value();
+  table.into = *into;
+  table.insert = "INSERT INTO " + dialect_.quote(planned.Entity) + " (";
+  for (std::size_t i = 0; i < planned.Columns.size(); ++i) {
+    if (i != 0) table.insert += ", ";
+    table.insert += dialect_.quote(planned.Columns[i]);
+  }
+  if (!table.column.empty()) {
+    if (!planned.Columns.empty()) table.insert += ", ";
+    table.insert += dialect_.quote(table.column);
+    table.reference = keys_.referencing(planned.Parent);
+    table.parentRows = &counted_[planned.Parent];
+  }
+  table.insert += ") VALUES (";
+  table.rows = keys_.recording(*entity, planned);
+  table.ownRows = &counted_[planned.Entity];
+  current_ = std::move(table);
+  inTable_ = true;
+
+  if (rec_.Output.CreateTables) {
+    if (values_ == nullptr) {
+      throw fault::Defect("SQL: asked to create tables without a value source");
+    }
+    const sqlTableShape shape = shapeOfTable(rec_, *entity, planned.Columns, *values_);
+    current_.into->to.put(create(shape, dialect_));
+    ++current_.into->written;
+  }
+  return fault::Ok();
+}
+
+fault::Status SQL::Write(const dataset::Record& record) {
+  if (!failed_.ok()) return failed_;
+  if (!inTable_) throw fault::Defect("SQL: Write outside a table");
+  sqlTable& table = current_;
+  // The whole statement is formed before the row's key is recorded: a refused key leaves
+  // nothing half-written, and a table that were its own parent cannot move the reference's
+  // text under it.
+  statement_.assign(table.insert);
+  for (std::size_t i = 0; i < table.columns; ++i) {
+    if (i != 0) statement_ += ", ";
+    if (record.AbsentAt(i)) {
+      statement_ += "NULL";
+    } else {
+      // A record shorter than its table holds empty texts in the columns it does not reach,
+      // as in every other form.
+      statement_ += dialect_.literal(i < record.Values.size() ? std::string_view(record.Values[i])
+                                                              : std::string_view());
+    }
+  }
+  if (!table.column.empty()) {
+    if (table.columns != 0) statement_ += ", ";
+    if (record.Parent < 0 || record.Parent >= *table.parentRows) {
+      statement_ += "NULL";
+    } else {
+      statement_ += dialect_.literal(table.reference.of(record.Parent));
+    }
+  }
+  statement_ += ");\n";
+  statement_ += dialect_.after;
+  if (fault::Status kept = keys_.record(table.rows, record.Values); !kept.ok()) {
+    return fail(std::move(kept).error());
+  }
+  ++*table.ownRows;
+  table.into->to.put(statement_);
+  ++table.into->written;
+  return fault::Ok();
+}
+
+fault::Status SQL::End(const dataset::Table& planned) {
+  if (!failed_.ok()) return failed_;
+  if (!inTable_) throw fault::Defect("SQL: End of " + planned.Entity + " outside a table");
+  inTable_ = false;
+  current_ = sqlTable{};
+  if (!rec_.Output.FilePerEntity) return fault::Ok();
+  std::unique_ptr<statements> own = std::move(own_);
+  if (fault::Status finished = finish(own->to, own->file); !finished.ok()) {
+    return fail(std::move(finished).error());
+  }
+  return fault::Ok();
+}
+
+fault::Status SQL::Finish() {
+  if (!failed_.ok()) return failed_;
+  if (rec_.Output.FilePerEntity) return fault::Ok();
+  if (!shared_) {
+    // A dataset without tables still gives a script: its opening statements.
+    fault::Result<statements*> opened = open("dataset.sql");
+    if (!opened.ok()) return fail(std::move(opened).error());
+  }
+  if (fault::Status finished = finish(shared_->to, shared_->file); !finished.ok()) {
+    return fail(std::move(finished).error());
+  }
+  return fault::Ok();
+}
+
+fault::Result<std::unique_ptr<SQL>> NewSQL(Files& files, const recipe::Recipe& rec,
+                                           const generate::Values* values) {
+  if (fault::Status encoding = usableEncoding(rec.Output.Encoding); !encoding.ok()) {
+    return std::move(encoding).error();
+  }
+  if (rec.Output.CreateTables && values == nullptr) {
+    return Error::New(Kind::Runtime,
+                      "the sql form was asked to create tables and given nothing to type their "
+                      "columns from");
+  }
+  if (fault::Status fits = SQLFits(rec, values); !fits.ok()) return std::move(fits).error();
+  auto [d, found] = dialectOf(rec.Output.Dialect);
+  if (!found) {
+    // SQLFits asks only of the form "sql"; a writer for another form has no dialect to use.
+    return Error::New(Kind::Runtime, "the sql writer was made for the form " +
+                                         provider::Quote(rec.Output.Format));
+  }
+  return std::make_unique<SQL>(files, rec, std::move(d), values);
+}
+
+}  // namespace rvane::format

@@ -1,0 +1,100 @@
+#pragma once
+// The SQL writer: a generated dataset as a script of one INSERT a row for one database, into one
+// shared file or one file per table, each table optionally led by its CREATE TABLE; and the
+// checks that refuse, before anything is written, what that database would refuse later.
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "adapter/format/csv.h"
+#include "adapter/format/dialect.h"
+#include "adapter/format/files.h"
+#include "adapter/format/parents.h"
+#include "app/generate/values.h"
+#include "app/generate/writer.h"
+#include "domain/dataset/table.h"
+#include "domain/recipe/recipe.h"
+#include "fault/result.h"
+
+namespace rvane::format {
+
+// A child row names its parent by the value of the parent's one key field: a parent without a
+// primary key, or with one of several fields, is refused with CONFIG.
+fault::Status parentsHaveOneKey(const recipe::Recipe& rec);
+
+// Every entity and field name the dialect can carry in a statement and take as it is: no
+// control character, nothing the database refuses, and no two names of one scope (the tables;
+// the columns of a table, its parent column included) that it would clip into one.
+fault::Status namesFit(const recipe::Recipe& rec, const dialect& d);
+
+// The name as the database keeps it: its first d.clipped bytes, never cut inside a character;
+// the whole name when the database keeps every byte or the name is short enough.
+std::string_view clippedFor(std::string_view name, const dialect& d);
+
+// For the output form "sql" only: the dialect is one of dataset::Dialects(), then
+// parentsHaveOneKey, namesFit and tablesFit, the first failure returned.
+fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values);
+
+// One open script file.
+struct statements {
+  explicit statements(WriteCloser& f) : file(f), to(f) {}
+  WriteCloser& file;
+  buffered to;
+  std::int64_t written = 0;  // statements of the current table's section
+};
+
+// A generated dataset as SQL. Every value is a string literal of the dialect, an absent one
+// NULL; a child table's last column names its parent row by the parent's key value. The
+// files, the recipe and the value source must outlive the writer. Failures of writing are
+// seen when a file is closed; every other failure is kept and given back by every later call.
+class SQL final : public generate::Writer {
+ public:
+  SQL(Files& files, const recipe::Recipe& rec, dialect d, const generate::Values* values);
+  ~SQL() override;
+
+  fault::Status Begin(const dataset::Table& planned) override;
+  fault::Status End(const dataset::Table& planned) override;
+  fault::Status Finish() override;
+  fault::Status Write(const dataset::Record& record) override;
+
+ private:
+  struct sqlTable {
+    const recipe::Entity* entity = nullptr;
+    std::string name;
+    std::size_t columns = 0;
+    std::string column;  // the parent column; empty for a table without parent
+    statements* into = nullptr;
+    std::string insert;  // every INSERT of the table up to its first value
+    keys::recorder rows;
+    keys::reference reference;
+    const std::int64_t* parentRows = nullptr;  // rows written of the parent entity
+    std::int64_t* ownRows = nullptr;           // rows written of this entity
+  };
+
+  fault::Status fail(fault::Error error);
+  fault::Result<statements*> open(const std::string& name);
+  fault::Result<statements*> fileFor(const dataset::Table& planned);
+
+  Files& files_;
+  const recipe::Recipe& rec_;
+  dialect dialect_;
+  const generate::Values* values_;
+  keys keys_;
+  std::unique_ptr<statements> shared_;
+  std::unique_ptr<statements> own_;  // the table's file with file_per_entity
+  bool inTable_ = false;
+  sqlTable current_;
+  std::map<std::string, std::int64_t, std::less<>> counted_;  // rows written per entity
+  std::string statement_;  // the INSERT being formed, reused from row to row
+  fault::Status failed_;
+};
+
+// SQL for a recipe, in this order: its encoding checked; RUNTIME when it creates tables and no
+// value source is given to type them; SQLFits; then the dialect's record and fresh keys.
+fault::Result<std::unique_ptr<SQL>> NewSQL(Files& files, const recipe::Recipe& rec,
+                                           const generate::Values* values);
+
+}  // namespace rvane::format

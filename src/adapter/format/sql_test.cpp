@@ -1,0 +1,421 @@
+#include "adapter/format/sql.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "adapter/format/memory_files_test.h"
+#include "adapter/format/typed_values_test.h"
+
+namespace rvane::format {
+namespace {
+
+using fault::Kind;
+using testing::MemoryFiles;
+using testing::TypedValues;
+using testing::entity;
+using testing::row;
+using testing::table;
+
+recipe::Recipe sqlRecipe(std::string dialectName, std::vector<recipe::Entity> entities) {
+  recipe::Recipe rec;
+  rec.Output.Format = "sql";
+  rec.Output.Dialect = std::move(dialectName);
+  rec.Entities = std::move(entities);
+  return rec;
+}
+
+struct planned {
+  dataset::Table table;
+  std::vector<dataset::Record> rows;
+};
+
+fault::Status writeAll(MemoryFiles& files, const recipe::Recipe& rec,
+                       const std::vector<planned>& tables, const generate::Values* values) {
+  auto made = NewSQL(files, rec, values);
+  if (!made.ok()) return std::move(made).error();
+  SQL& w = **made;
+  for (const planned& p : tables) {
+    if (fault::Status s = w.Begin(p.table); !s.ok()) return s;
+    for (const dataset::Record& r : p.rows) {
+      if (fault::Status s = w.Write(r); !s.ok()) return s;
+    }
+    if (fault::Status s = w.End(p.table); !s.ok()) return s;
+  }
+  return w.Finish();
+}
+
+const std::string k63 = std::string(63, 'a');
+
+TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
+  struct Case {
+    const char* what;
+    std::string dialect;
+    std::function<void(recipe::Recipe&)> change;
+    Kind kind;
+    std::string message;  // empty: passes
+    std::string hint;
+  };
+  const auto field = [](recipe::Recipe& r, std::size_t e, std::string name) {
+    r.Entities[e].Fields.push_back(recipe::Field{.Name = std::move(name)});
+  };
+  const Case cases[] = {
+      {"a plain recipe", "postgresql", [](recipe::Recipe&) {}, Kind::Unknown, "", ""},
+      {"no dialect", "", [](recipe::Recipe&) {}, Kind::Config,
+       "the sql form writes for one of postgresql, mysql, sqlserver, sqlite, and the recipe asks "
+       "for \"\"",
+       "set output.dialect to the database the file will be loaded into"},
+      {"misspelt dialect", "postgres", [](recipe::Recipe&) {}, Kind::Config,
+       "the sql form writes for one of postgresql, mysql, sqlserver, sqlite, and the recipe asks "
+       "for \"postgres\"",
+       "set output.dialect to the database the file will be loaded into"},
+      {"dialect in capitals", "PostgreSQL", [](recipe::Recipe&) {}, Kind::Config,
+       "the sql form writes for one of postgresql, mysql, sqlserver, sqlite, and the recipe asks "
+       "for \"PostgreSQL\"",
+       "set output.dialect to the database the file will be loaded into"},
+      {"parent without a key", "sqlite", [](recipe::Recipe& r) { r.Entities[0].PrimaryKey.clear(); },
+       Kind::Config,
+       "entities.c belongs to p, which declares no primary key, and a database has no row "
+       "numbers for the c rows to point at instead",
+       "give p a primary_key of the one field that identifies its rows"},
+      {"parent with two key fields", "sqlite",
+       [](recipe::Recipe& r) { r.Entities[0].PrimaryKey = {"id", "name"}; }, Kind::Config,
+       "entities.c belongs to p, whose primary key has 2 fields, and the column of c that names "
+       "its parent holds one value",
+       "give p a primary_key of one field"},
+      {"control character", "sqlite", [&](recipe::Recipe& r) { field(r, 1, "a\tb"); },
+       Kind::Config,
+       "entities.c.fields.a\tb: the name holds a control character, and a statement could not "
+       "carry it on one line",
+       "rename it without the character"},
+      {"C1 control character", "postgresql",
+       [&](recipe::Recipe& r) { r.Entities[1].Name = "c\u0085"; r.Entities[1].Fields[0].Name = "v"; },
+       Kind::Config,
+       "entities.c\u0085: the name holds a control character, and a statement could not carry "
+       "it on one line",
+       "rename it without the character"},
+      {"broken UTF-8", "mysql", [&](recipe::Recipe& r) { field(r, 0, "x\xff"); }, Kind::Config,
+       "entities.p.fields.x\xff: the name is not valid UTF-8, and the database would refuse it "
+       "or read other characters into it",
+       "rename it in UTF-8"},
+      {"MySQL name of 65 bytes", "mysql",
+       [&](recipe::Recipe& r) { field(r, 0, std::string(65, 'n')); }, Kind::Config,
+       "entities.p.fields." + std::string(65, 'n') +
+           ": MySQL takes names of up to 64 bytes and this one has 65",
+       "shorten or rename it, or write the file for another database"},
+      {"MySQL name of 64 bytes", "mysql",
+       [&](recipe::Recipe& r) { field(r, 0, std::string(64, 'n')); }, Kind::Unknown, "", ""},
+      {"SQL Server variable", "sqlserver", [](recipe::Recipe& r) { r.Entities[0].Name = "$(p)"; },
+       Kind::Config,
+       "entities.$(p): sqlcmd reads $( as the start of a variable of its own and would change "
+       "the name before SQL Server saw it",
+       "shorten or rename it, or write the file for another database"},
+      {"two fields clipped into one", "postgresql",
+       [&](recipe::Recipe& r) {
+         field(r, 0, k63 + "_first");
+         field(r, 0, k63 + "_second");
+       },
+       Kind::Config,
+       "entities.p.fields: \"" + k63 + "_first\" and \"" + k63 +
+           "_second\" begin with the same 63 bytes, and PostgreSQL keeps only those, so it would "
+           "take both for one name",
+       "make them differ in their first 63 bytes"},
+      {"the same on MySQL is no clash", "mysql",
+       [&](recipe::Recipe& r) {
+         field(r, 0, std::string(60, 'a') + "_1");
+         field(r, 0, std::string(60, 'a') + "_2");
+       },
+       Kind::Unknown, "", ""},
+      {"a name that is the clipped other", "postgresql",
+       [&](recipe::Recipe& r) {
+         field(r, 1, k63);
+         field(r, 1, k63 + "b");
+       },
+       Kind::Config,
+       "entities.c.fields: \"" + k63 + "\" and \"" + k63 +
+           "b\" begin with the same 63 bytes, and PostgreSQL keeps only those, so it would take "
+           "both for one name",
+       "make them differ in their first 63 bytes"},
+      {"two tables clipped into one", "postgresql",
+       [&](recipe::Recipe& r) {
+         r.Entities.push_back(entity(k63 + "x", {"v"}));
+         r.Entities.push_back(entity(k63 + "y", {"v"}));
+       },
+       Kind::Config,
+       "entities: \"" + k63 + "x\" and \"" + k63 +
+           "y\" begin with the same 63 bytes, and PostgreSQL keeps only those, so it would take "
+           "both for one name",
+       "make them differ in their first 63 bytes"},
+      {"a field clipped into the parent column", "postgresql",
+       [&](recipe::Recipe& r) {
+         r.Entities[0].Name = k63 + "parent";
+         r.Entities[1].Parents[0].Entity = r.Entities[0].Name;
+         field(r, 1, k63 + "field");
+       },
+       Kind::Config,
+       "entities.c.fields: \"" + k63 + "field\" and \"" + k63 +
+           "parent\" begin with the same 63 bytes, and PostgreSQL keeps only those, so it would "
+           "take both for one name",
+       "make them differ in their first 63 bytes"},
+      {"table limits", "mysql",
+       [](recipe::Recipe& r) {
+         r.Output.CreateTables = true;
+         r.Entities[0].Fields[1].Unique = true;
+         r.Entities[0].Fields[1].MaxLength = 769;
+         r.Entities[0].Fields[1].HasMaxLength = true;
+       },
+       Kind::Config,
+       "entities.p: the column name may take 3076 bytes of an index in MySQL, which holds at "
+       "most 3072, 4 bytes for each character",
+       "lower max_length of its text fields, or leave create_tables out and create the table "
+       "yourself"},
+  };
+  const TypedValues values;
+  for (const Case& c : cases) {
+    recipe::Recipe rec = sqlRecipe(
+        c.dialect, {entity("p", {"id", "name"}, {"id"}), entity("c", {"v"}, {}, {"p"})});
+    c.change(rec);
+    const fault::Status s = SQLFits(rec, &values);
+    if (c.message.empty()) {
+      EXPECT_TRUE(s.ok()) << c.what << ": " << s.error().Message();
+      continue;
+    }
+    ASSERT_FALSE(s.ok()) << c.what;
+    EXPECT_EQ(s.error().kind(), c.kind) << c.what;
+    EXPECT_EQ(s.error().Message(), c.message) << c.what;
+    EXPECT_EQ(fault::InsteadOf(s.error()), c.hint) << c.what;
+
+    // The writer refuses the same before it makes a file.
+    MemoryFiles files;
+    auto made = NewSQL(files, rec, &values);
+    ASSERT_FALSE(made.ok()) << c.what;
+    EXPECT_EQ(made.error().Message(), c.message) << c.what;
+    EXPECT_TRUE(files.made.empty()) << c.what;
+
+    // Another form is not asked about its dialect or names at all.
+    rec.Output.Format = "csv";
+    EXPECT_TRUE(SQLFits(rec, &values).ok()) << c.what;
+  }
+}
+
+TEST(SQLFits, TheCutNeverFallsInsideACharacter) {
+  const auto [d, found] = dialectOf("postgresql");
+  ASSERT_TRUE(found);
+  const std::string name = std::string(62, 'a') + "ł" + "tail";  // ł is bytes 63 and 64
+  EXPECT_EQ(clippedFor(name, d), std::string(62, 'a'));
+  EXPECT_EQ(clippedFor(k63 + "xyz", d), k63);
+  EXPECT_EQ(clippedFor(k63, d), k63);
+  const auto [mysql, also] = dialectOf("mysql");
+  ASSERT_TRUE(also);
+  EXPECT_EQ(clippedFor(name, mysql), name);
+  // Two names whose cut falls inside different characters clip to the same 62 bytes.
+  recipe::Recipe rec = sqlRecipe("postgresql", {entity("t", {std::string(62, 'a') + "ł",
+                                                             std::string(62, 'a') + "ż"})});
+  const fault::Status s = SQLFits(rec, nullptr);
+  ASSERT_FALSE(s.ok());
+  EXPECT_NE(s.error().Message().find("begin with the same 63 bytes"), std::string::npos);
+}
+
+TEST(SQL, NeedsAValueSourceToCreateTables) {
+  recipe::Recipe rec = sqlRecipe("sqlite", {entity("t", {"a"})});
+  rec.Output.CreateTables = true;
+  MemoryFiles files;
+  auto made = NewSQL(files, rec, nullptr);
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(made.error().kind(), Kind::Runtime);
+  EXPECT_EQ(made.error().Message(),
+            "the sql form was asked to create tables and given nothing to type their columns from");
+  rec.Output.CreateTables = false;
+  EXPECT_TRUE(NewSQL(files, rec, nullptr).ok());
+}
+
+TEST(SQL, ValuesNullsAndParentReferences) {
+  struct Case {
+    std::string dialect;
+    std::string want;
+  };
+  // p rows: "P'1" and "a\nb"; c rows: present and empty values, absent ones, and parents in
+  // and out of range.
+  const Case cases[] = {
+      {"sqlite",
+       "INSERT INTO \"p\" (\"id\") VALUES ('P''1');\n"
+       "INSERT INTO \"p\" (\"id\") VALUES ('a' || char(10) || 'b');\n"
+       "\n"
+       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('', NULL, 'P''1');\n"
+       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('x', '', 'a' || char(10) || 'b');\n"
+       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES (NULL, 'y', NULL);\n"
+       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('z', '', NULL);\n"},
+      {"postgresql",
+       "SET client_encoding = 'UTF8';\n"
+       "INSERT INTO \"p\" (\"id\") VALUES ('P''1');\n"
+       "INSERT INTO \"p\" (\"id\") VALUES (E'a\\nb');\n"
+       "\n"
+       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('', NULL, 'P''1');\n"
+       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('x', '', E'a\\nb');\n"
+       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES (NULL, 'y', NULL);\n"
+       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('z', '', NULL);\n"},
+      {"mysql",
+       "SET NAMES utf8mb4;\n"
+       "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');\n"
+       "INSERT INTO `p` (`id`) VALUES ('P''1');\n"
+       "INSERT INTO `p` (`id`) VALUES ('a\\nb');\n"
+       "\n"
+       "INSERT INTO `c` (`v`, `w`, `p`) VALUES ('', NULL, 'P''1');\n"
+       "INSERT INTO `c` (`v`, `w`, `p`) VALUES ('x', '', 'a\\nb');\n"
+       "INSERT INTO `c` (`v`, `w`, `p`) VALUES (NULL, 'y', NULL);\n"
+       "INSERT INTO `c` (`v`, `w`, `p`) VALUES ('z', '', NULL);\n"},
+      {"sqlserver",
+       "SET NOCOUNT ON;\nGO\n"
+       "SET QUOTED_IDENTIFIER ON;\nGO\n"
+       "INSERT INTO [p] ([id]) VALUES (N'P''1');\nGO\n"
+       "INSERT INTO [p] ([id]) VALUES (CAST(N'a' AS nvarchar(max)) + NCHAR(10) + N'b');\nGO\n"
+       "\n"
+       "INSERT INTO [c] ([v], [w], [p]) VALUES (N'', NULL, N'P''1');\nGO\n"
+       "INSERT INTO [c] ([v], [w], [p]) VALUES (N'x', N'', CAST(N'a' AS nvarchar(max)) + "
+       "NCHAR(10) + N'b');\nGO\n"
+       "INSERT INTO [c] ([v], [w], [p]) VALUES (NULL, N'y', NULL);\nGO\n"
+       "INSERT INTO [c] ([v], [w], [p]) VALUES (N'z', N'', NULL);\nGO\n"},
+  };
+  for (const Case& c : cases) {
+    const recipe::Recipe rec =
+        sqlRecipe(c.dialect, {entity("p", {"id"}, {"id"}), entity("c", {"v", "w"}, {}, {"p"})});
+    MemoryFiles files;
+    ASSERT_TRUE(writeAll(files, rec,
+                         {{table("p", {"id"}), {row({"P'1"}), row({"a\nb"})}},
+                          {table("c", {"v", "w"}, "p"),
+                           {row({"", "ignored"}, 0, {false, true}), row({"x", ""}, 1),
+                            row({"", "y"}, -1, {true}), row({"z"}, 2)}}},
+                         nullptr)
+                    .ok())
+        << c.dialect;
+    EXPECT_EQ(files.order, std::vector<std::string>{"dataset.sql"});
+    EXPECT_EQ(files.text("dataset.sql"), c.want) << c.dialect;
+    EXPECT_EQ(files.made.at("dataset.sql")->closes, 1);
+  }
+}
+
+// SQL Server cannot be had here: its script is pinned as its rules write it, hostile values,
+// filtered index and GO lines included.
+TEST(SQL, SqlServerScriptWithTables) {
+  recipe::Recipe rec =
+      sqlRecipe("sqlserver", {entity("p", {"id", "email"}, {"id"}), entity("c", {"v"}, {}, {"p"})});
+  rec.Output.CreateTables = true;
+  rec.Entities[0].Fields[1].Unique = true;
+  rec.Entities[1].Fields[0].Required = true;
+  rec.Entities[1].Fields[0].MaxLength = 10;
+  rec.Entities[1].Fields[0].HasMaxLength = true;
+  const TypedValues values;
+  MemoryFiles files;
+  ASSERT_TRUE(writeAll(files, rec,
+                       {{table("p", {"id", "email"}),
+                         {row({"P'1", "a@b"}), row({"$(x)", ""}, -1, {false, true}),
+                          row({std::string("x\0y\r\x1a", 5), "GO"})}},
+                        {table("c", {"v"}, "p"),
+                         {row({"ok"}, 0), row({"$$("}, 1), row({"\xff\xfe|"}, -1)}}},
+                       &values)
+                  .ok());
+  EXPECT_EQ(files.text("dataset.sql"),
+            "SET NOCOUNT ON;\nGO\n"
+            "SET QUOTED_IDENTIFIER ON;\nGO\n"
+            "CREATE TABLE [p] (\n"
+            "  [id] nvarchar(255) COLLATE Latin1_General_100_BIN2 NOT NULL,\n"
+            "  [email] nvarchar(255) COLLATE Latin1_General_100_BIN2,\n"
+            "  PRIMARY KEY ([id])\n"
+            ");\nGO\n"
+            "CREATE UNIQUE INDEX [unique_2] ON [p] ([email]) WHERE [email] IS NOT NULL;\nGO\n"
+            "INSERT INTO [p] ([id], [email]) VALUES (N'P''1', N'a@b');\nGO\n"
+            "INSERT INTO [p] ([id], [email]) VALUES (CAST(N'' AS nvarchar(max)) + NCHAR(36) + "
+            "N'(x)', NULL);\nGO\n"
+            "INSERT INTO [p] ([id], [email]) VALUES (CAST(N'x' AS nvarchar(max)) + NCHAR(0) + "
+            "N'y' + NCHAR(13) + NCHAR(26), N'GO');\nGO\n"
+            "\n"
+            "CREATE TABLE [c] (\n"
+            "  [v] nvarchar(10) NOT NULL,\n"
+            "  [p] nvarchar(255) COLLATE Latin1_General_100_BIN2 NOT NULL,\n"
+            "  FOREIGN KEY ([p]) REFERENCES [p] ([id])\n"
+            ");\nGO\n"
+            "INSERT INTO [c] ([v], [p]) VALUES (N'ok', N'P''1');\nGO\n"
+            "INSERT INTO [c] ([v], [p]) VALUES (CAST(N'$' AS nvarchar(max)) + NCHAR(36) + N'(', "
+            "CAST(N'' AS nvarchar(max)) + NCHAR(36) + N'(x)');\nGO\n"
+            "INSERT INTO [c] ([v], [p]) VALUES (N'\xef\xbf\xbd|', NULL);\nGO\n");
+}
+
+TEST(SQL, SectionsOfTheSharedScript) {
+  // The second table has no rows and no CREATE TABLE, so it leaves no line of its own.
+  const recipe::Recipe rec = sqlRecipe(
+      "sqlite", {entity("a", {"x"}), entity("b", {"x"}), entity("c", {"x"}), entity("d", {"x"})});
+  MemoryFiles files;
+  ASSERT_TRUE(writeAll(files, rec,
+                       {{table("a", {"x"}), {row({"1"})}},
+                        {table("b", {"x"}), {}},
+                        {table("c", {"x"}), {row({"2"}), row({"3"})}},
+                        {table("d", {"x"}), {}}},
+                       nullptr)
+                  .ok());
+  EXPECT_EQ(files.text("dataset.sql"),
+            "INSERT INTO \"a\" (\"x\") VALUES ('1');\n"
+            "\n"
+            "INSERT INTO \"c\" (\"x\") VALUES ('2');\n"
+            "INSERT INTO \"c\" (\"x\") VALUES ('3');\n"
+            "\n");
+}
+
+TEST(SQL, OneFilePerTableAndAnEmptyDataset) {
+  recipe::Recipe rec = sqlRecipe("sqlserver", {entity("a", {"x"}), entity("b", {"x"})});
+  rec.Output.FilePerEntity = true;
+  MemoryFiles files;
+  ASSERT_TRUE(writeAll(files, rec, {{table("a", {"x"}), {row({"1"})}}, {table("b", {"x"}), {}}},
+                       nullptr)
+                  .ok());
+  const std::string opening = "SET NOCOUNT ON;\nGO\nSET QUOTED_IDENTIFIER ON;\nGO\n";
+  EXPECT_EQ(files.order, (std::vector<std::string>{"a.sql", "b.sql"}));
+  EXPECT_EQ(files.text("a.sql"), opening + "INSERT INTO [a] ([x]) VALUES (N'1');\nGO\n");
+  EXPECT_EQ(files.text("b.sql"), opening);
+  for (const auto& [name, file] : files.made) EXPECT_EQ(file->closes, 1) << name;
+
+  rec.Output.FilePerEntity = false;
+  MemoryFiles none;
+  ASSERT_TRUE(writeAll(none, rec, {}, nullptr).ok());
+  EXPECT_EQ(none.text("dataset.sql"), opening);
+}
+
+TEST(SQL, RefusalsAndFailedWrites) {
+  MemoryFiles files;
+  const recipe::Recipe rec = sqlRecipe("sqlite", {entity("t", {"a"})});
+  auto made = NewSQL(files, rec, nullptr);
+  ASSERT_TRUE(made.ok());
+  const fault::Status unknown = (*made)->Begin(table("u", {"a"}));
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().kind(), Kind::Runtime);
+  EXPECT_EQ(unknown.error().Message(), "no entity called u");
+  EXPECT_EQ((*made)->Finish().error().Message(), "no entity called u");
+
+  for (const bool perTable : {false, true}) {
+    for (const bool atClose : {false, true}) {
+      recipe::Recipe r = rec;
+      r.Output.FilePerEntity = perTable;
+      MemoryFiles failing;
+      failing.refuseBeyond = atClose ? std::string::npos : 100;
+      failing.refuseClose = atClose;
+      std::vector<dataset::Record> rows;
+      for (int i = 0; i < 1000; ++i) rows.push_back(row({std::to_string(i)}));
+      const fault::Status s = writeAll(failing, r, {{table("t", {"a"}), rows}}, nullptr);
+      ASSERT_FALSE(s.ok());
+      EXPECT_EQ(s.error().kind(), Kind::IO);
+      EXPECT_EQ(s.error().Message(), "cannot write the dataset");
+    }
+  }
+}
+
+TEST(SQL, TwoParentRowsWithOneKeyAreRefused) {
+  const recipe::Recipe rec =
+      sqlRecipe("sqlite", {entity("p", {"id"}, {"id"}), entity("c", {"v"}, {}, {"p"})});
+  MemoryFiles files;
+  const fault::Status s =
+      writeAll(files, rec, {{table("p", {"id"}), {row({"same"}), row({"same"})}}}, nullptr);
+  ASSERT_FALSE(s.ok());
+  EXPECT_TRUE(fault::Carries(s.error(), ErrKeyCollision));
+}
+
+}  // namespace
+}  // namespace rvane::format

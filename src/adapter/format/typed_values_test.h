@@ -1,0 +1,52 @@
+#pragma once
+// For the SQL writer's tests and database loads: a value source that shapes a field by its
+// declared type ("integer", "bigint", "decimal", "date", "uuid"; anything else is text), so
+// that CREATE TABLE types columns as a recipe's value source would.
+
+#include <string>
+#include <string_view>
+
+#include "app/generate/fake_values.h"
+#include "app/generate/values.h"
+
+namespace rvane::format::testing {
+
+class TypedValues final : public generate::Values {
+ public:
+  std::pair<bool, std::string> Accepts(const generate::Request& r,
+                                       std::string_view v) const override {
+    return fake_.Accepts(r, v);
+  }
+  std::pair<bool, std::string> CanProduce(std::string_view g, std::string_view l) const override {
+    return fake_.CanProduce(g, l);
+  }
+  std::optional<generate::Domain> DomainOf(const generate::Request& r) const override {
+    return fake_.DomainOf(r);
+  }
+  bool Known(std::string_view g) const override { return fake_.Known(g); }
+  std::vector<std::string> Names() const override { return fake_.Names(); }
+  fault::Result<std::string> Produce(const generate::Request& r) const override {
+    return fake_.Produce(r);
+  }
+  bool ProducesType(std::string_view t) const override { return fake_.ProducesType(t); }
+  std::optional<std::string> RoleOf(std::string_view g) const override { return fake_.RoleOf(g); }
+  std::vector<std::string> RolesRead(std::string_view g) const override {
+    return fake_.RolesRead(g);
+  }
+  generate::Shape ShapeOf(const generate::Request& r) const override {
+    using generate::ShapeKind;
+    if (r.Type == "integer") return {ShapeKind::Integer, 9, 0};
+    if (r.Type == "bigint") return {ShapeKind::Integer, 18, 0};
+    if (r.Type == "decimal") return {ShapeKind::Decimal, 8, 2};
+    if (r.Type == "date") return {ShapeKind::Date, 0, 0};
+    if (r.Type == "uuid") return {ShapeKind::Uuid, 0, 0};
+    return {};
+  }
+  fault::Status TypeFits(const generate::Request& r) const override { return fake_.TypeFits(r); }
+  std::optional<std::string> TypeOf(std::string_view g) const override { return fake_.TypeOf(g); }
+
+ private:
+  generate::FakeValues fake_;
+};
+
+}  // namespace rvane::format::testing
