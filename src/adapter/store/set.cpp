@@ -99,10 +99,27 @@ fault::Status File::Write(std::string_view bytes) {
   return fault::Ok();
 }
 
+// The permission bits a finished output file gets: what a new file of any program gets under
+// the process's file-creation mask. A file stays owner-only while it is written, so nobody reads
+// half a dataset, but the finished one is as readable as the user's other files (a database
+// server running as another account can load it). Read once: umask can only be read by setting
+// it, and start-up is single-threaded.
+namespace {
+mode_t finishedMode() {
+  static const mode_t mode = [] {
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return static_cast<mode_t>(0666 & ~mask);
+  }();
+  return mode;
+}
+}  // namespace
+
 fault::Status File::Close() {
   if (closed_) return failed_;
   closed_ = true;
   int code = disk::Injected(Step::SyncFile, held_);
+  if (code == 0 && ::fchmod(fd_, finishedMode()) != 0) code = errno;
   if (code == 0 && ::fsync(fd_) != 0) code = errno;
   // Linux releases the descriptor even when close fails, so it is never retried.
   if (::close(fd_) != 0 && code == 0 && errno != EINTR) code = errno;

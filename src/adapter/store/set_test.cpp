@@ -232,6 +232,20 @@ TEST_F(SetTest, TheOutputDirectoryAndItsParentsAreMadeAndSynced) {
   EXPECT_EQ(status.st_mode & 0777, 0755u & ~[] { const mode_t mask = ::umask(0); ::umask(mask); return mask; }());
 }
 
+TEST_F(SetTest, AFinishedFileIsAsReadableAsTheMaskAllows) {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  Set set(dir_, false);
+  File* file = staged(set, "a.csv", "x");
+  ASSERT_NE(file, nullptr);
+  struct stat status {};
+  ASSERT_EQ(::stat(file->Name().c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);  // nobody else reads a half-written file
+  ASSERT_TRUE(set.Commit().ok());
+  ASSERT_EQ(::stat(at("a.csv").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 0777, 0666u & ~mask);
+}
+
 TEST_F(SetTest, RefusalsInTheDirectoryGiveTheReasonAUserCanActOn) {
   put("plain", "a file");
   struct Case {
