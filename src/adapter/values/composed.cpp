@@ -1,0 +1,445 @@
+#include "adapter/values/composed.h"
+
+#include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
+#include <unicode/utf16.h>
+
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <utility>
+
+#include "adapter/provider/intl/draw.h"
+#include "domain/provider/show.h"
+#include "fault/defect.h"
+#include "fault/error.h"
+#include "fault/text.h"
+#include "fault/utf8.h"
+
+namespace rvane::values {
+namespace {
+
+constexpr std::array<std::string_view, 4> passwordClasses = {
+    "abcdefghijklmnopqrstuvwxyz",
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+    "0123456789",
+    "!#$%&*+-=?@^_",
+};
+
+constexpr std::array<char, 75> joinClasses() {
+  std::array<char, 75> out{};
+  std::size_t at = 0;
+  for (std::string_view part : passwordClasses) {
+    for (char c : part) out[at++] = c;
+  }
+  return out;
+}
+constexpr std::array<char, 75> passwordAlphabet = joinClasses();
+constexpr std::string_view passwordSymbols = passwordClasses[3];
+
+// The second-level domains reserved for examples, in the order of their reservation; each is
+// eleven characters, which EmailShortest counts on.
+constexpr std::array<std::string_view, 3> emailDomains = {"example.com", "example.net", "example.org"};
+static_assert(EmailShortest == static_cast<std::int64_t>(emailDomains[0].size()) + 2);
+constexpr std::int64_t emailDomainLength = 11;
+static_assert(emailDomains[0].size() == emailDomainLength && emailDomains[1].size() == emailDomainLength &&
+              emailDomains[2].size() == emailDomainLength);
+
+constexpr std::int64_t shapeDotted = 0;
+constexpr std::int64_t shapeInitial = 1;
+constexpr std::int64_t shapeJoined = 2;
+constexpr std::int64_t shapeUnderline = 3;
+constexpr std::int64_t shapeReversed = 4;
+constexpr std::int64_t shapeCount = 5;
+
+constexpr char patternDigit = '#';
+constexpr char patternLetter = '?';
+constexpr char patternAny = '*';
+constexpr char patternReserved = '\\';
+
+fault::Error config(std::string message, std::string instead) {
+  return fault::Error::New(fault::Kind::Config, std::move(message)).DoInstead(std::move(instead));
+}
+
+std::string number(std::int64_t n) { return fault::Decimal(n); }
+
+std::int64_t draw(const seed::Source& seed, const generate::Request& request, std::string_view suffix,
+                  std::int64_t bound) {
+  const intl::Suffixed at(request.At, suffix);
+  return seed.IntN(at.At(), bound);
+}
+
+// A draw whose suffix ends in a position: ":char:" + 7. The suffix is built on the stack.
+std::int64_t drawAt(const seed::Source& seed, const generate::Request& request, std::string_view suffix,
+                    std::int64_t position, std::int64_t bound) {
+  char room[40];
+  std::memcpy(room, suffix.data(), suffix.size());
+  const auto done = std::to_chars(room + suffix.size(), room + sizeof room, position);
+  return draw(seed, request, std::string_view(room, static_cast<std::size_t>(done.ptr - room)), bound);
+}
+
+bool formulaStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
+
+// The text a spreadsheet would read as a formula, in the wording of a message.
+constexpr std::string_view formulaNote = "beginning with = + - or @ as a formula";
+
+std::string quoted(std::string_view text) { return provider::Show(text); }
+
+// One character of a text as a message shows it: in single quotes, with the escapes of Quote.
+std::string singleQuoted(std::string_view character) {
+  std::string inner = provider::Quote(character);
+  inner.front() = '\'';
+  inner.back() = '\'';
+  return inner;
+}
+
+// The letters that keep no mark in canonical decomposition and are spelled in ASCII all the
+// same. Sorted by code point.
+struct Plain {
+  char32_t letter;
+  std::string_view spelling;
+};
+constexpr std::array<Plain, 8> plainLetters = {{
+    {U'\u00DF', "ss"},  // ß
+    {U'\u00E6', "ae"},  // æ
+    {U'\u00F8', "o"},   // ø
+    {U'\u00FE', "th"},  // þ
+    {U'\u0111', "d"},   // đ
+    {U'\u0131', "i"},   // ı
+    {U'\u0142', "l"},   // ł
+    {U'\u0153', "oe"},  // œ
+}};
+
+std::string_view plainSpelling(char32_t c) {
+  for (const Plain& p : plainLetters) {
+    if (p.letter == c) return p.spelling;
+  }
+  return {};
+}
+
+bool keptAscii(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// The name for one part of an address: the row's agreed value when it has one, else a pick from
+// the list function, asked with nothing but the request's coordinate.
+fault::Result<std::string> nameFor(const seed::Source& seed, const generate::Request& request,
+                                   std::string_view role, const NameEntries& entries, std::string_view part) {
+  if (std::optional<std::string_view> agreed = request.Agrees.Value(role)) return std::string(*agreed);
+  generate::Request bare;
+  bare.At = request.At;
+  fault::Result<corpus::Held> list = entries(bare);
+  if (!list) return std::move(list).error();
+  const corpus::Held& held = *list;
+  if (!held || held->empty()) {
+    return fault::Error::New(fault::Kind::Config, "there are no names to make an e-mail address from for " +
+                                                      std::string(request.At.Field));
+  }
+  const auto at = draw(seed, request, part, static_cast<std::int64_t>(held->size()));
+  return (*held)[static_cast<std::size_t>(at)];
+}
+
+fault::Result<std::string> fitAddress(std::string local, std::string_view domain,
+                                      const generate::Request& request) {
+  if (request.HasMaxLength) {
+    if (request.MaxLength < EmailShortest) {
+      return config("an email address here is at least " + number(EmailShortest) +
+                        " characters, one letter, the at sign and a domain such as " +
+                        std::string(emailDomains[0]) + ", and " + std::string(request.At.Field) + " accepts " +
+                        number(request.MaxLength),
+                    "raise max_length to " + number(EmailShortest) + " or more");
+    }
+    const auto room = static_cast<std::size_t>(request.MaxLength - 1 - static_cast<std::int64_t>(domain.size()));
+    if (local.size() > room) {
+      local.resize(room);
+      while (!local.empty() && (local.back() == '.' || local.back() == '_')) local.pop_back();
+    }
+  }
+  local.reserve(local.size() + 1 + domain.size());
+  local.push_back('@');
+  local.append(domain);
+  return local;
+}
+
+}  // namespace
+
+std::string_view PatternAlphabet(char c) {
+  switch (c) {
+    case patternDigit:
+      return patternDigits;
+    case patternLetter:
+      return patternLetters;
+    case patternAny:
+      return patternEither;
+    default:
+      return {};
+  }
+}
+
+bool LeapYear(std::int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+int DaysInMonth(std::int64_t year, int month) {
+  constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12) throw fault::Defect("DaysInMonth: month " + number(month) + " out of range");
+  return lengths[month - 1] + (month == 2 && LeapYear(year) ? 1 : 0);
+}
+
+namespace {
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  std::int64_t q = a / b;
+  if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+  return q;
+}
+
+// The days of the years before the given year, counted from the start of year 0 (a leap year
+// of the proleptic calendar).
+std::int64_t daysBeforeYear(std::int64_t year) {
+  const std::int64_t leaps = floorDiv(year + 3, 4) - floorDiv(year + 99, 100) + floorDiv(year + 399, 400);
+  return 365 * year + leaps;
+}
+
+// Days from the start of year 0 to 1970-01-01.
+constexpr std::int64_t unixFromZero = 719528;
+
+}  // namespace
+
+std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
+  std::int64_t days = daysBeforeYear(year);
+  for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
+  return days + (day - 1) - unixFromZero;
+}
+
+void CivilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) {
+  const std::int64_t fromZero = days + unixFromZero;
+  // A 400-year cycle holds 146097 days; the estimate is off by at most one year either way.
+  year = floorDiv(fromZero * 400, 146097);
+  while (daysBeforeYear(year) > fromZero) --year;
+  while (daysBeforeYear(year + 1) <= fromZero) ++year;
+  std::int64_t left = fromZero - daysBeforeYear(year);
+  month = 1;
+  while (left >= DaysInMonth(year, month)) {
+    left -= DaysInMonth(year, month);
+    ++month;
+  }
+  day = static_cast<int>(left) + 1;
+}
+
+std::string WriteDate(std::int64_t year, int month, int day) {
+  if (year < 0 || year > 9999) throw fault::Defect("WriteDate: year " + number(year) + " out of range");
+  std::string out(10, '-');
+  const auto y = static_cast<int>(year);
+  out[0] = static_cast<char>('0' + y / 1000);
+  out[1] = static_cast<char>('0' + y / 100 % 10);
+  out[2] = static_cast<char>('0' + y / 10 % 10);
+  out[3] = static_cast<char>('0' + y % 10);
+  out[5] = static_cast<char>('0' + month / 10);
+  out[6] = static_cast<char>('0' + month % 10);
+  out[8] = static_cast<char>('0' + day / 10);
+  out[9] = static_cast<char>('0' + day % 10);
+  return out;
+}
+
+fault::Result<std::string> BirthDate(const seed::Source& seed, const generate::Request& request) {
+  const std::int64_t year = earliestBirth + draw(seed, request, ":year", latestBirth - earliestBirth + 1);
+  const int month = static_cast<int>(draw(seed, request, ":month", 12)) + 1;
+  const int day = static_cast<int>(draw(seed, request, ":day", DaysInMonth(year, month))) + 1;
+  return WriteDate(year, month, day);
+}
+
+std::string AsciiName(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  bool ascii = true;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ascii = false;
+      break;
+    }
+  }
+  if (ascii) {
+    for (char c : name) {
+      const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      if (keptAscii(lower)) out.push_back(lower);
+    }
+    return out;
+  }
+
+  icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  text.toLower(icu::Locale::getRoot());
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  icu::UnicodeString decomposed;
+  if (U_SUCCESS(status)) decomposed = nfd->normalize(text, status);
+  // Without the normaliser's data the lower-cased text still yields its plain letters; marks
+  // stay attached and are dropped with the letters they sit on.
+  const icu::UnicodeString& walked = U_SUCCESS(status) ? decomposed : text;
+  for (int32_t i = 0; i < walked.length();) {
+    const UChar32 c = walked.char32At(i);
+    i += U16_LENGTH(c);
+    if (c < 0x80) {
+      if (keptAscii(static_cast<char>(c))) out.push_back(static_cast<char>(c));
+      continue;
+    }
+    out.append(plainSpelling(static_cast<char32_t>(c)));
+  }
+  return out;
+}
+
+fault::Result<std::string> Email(const seed::Source& seed, const generate::Request& request,
+                                 const NameEntries& givenNames, const NameEntries& surnames) {
+  fault::Result<std::string> given = nameFor(seed, request, "given_name", givenNames, ":given");
+  if (!given) return std::move(given).error();
+  fault::Result<std::string> surname = nameFor(seed, request, "surname", surnames, ":surname");
+  if (!surname) return std::move(surname).error();
+  const std::string g = AsciiName(*given);
+  const std::string s = AsciiName(*surname);
+  const std::int64_t shape = draw(seed, request, ":shape", shapeCount);
+
+  std::string local;
+  local.reserve(g.size() + s.size() + 4 + 1 + emailDomainLength);
+  if (g.empty() && s.empty()) {
+    local = "user";
+  } else if (g.empty()) {
+    local = s;
+  } else if (s.empty()) {
+    local = g;
+  } else {
+    switch (shape) {
+      case shapeDotted:
+        local.append(g).append(".").append(s);
+        break;
+      case shapeInitial:
+        local.append(g, 0, 1).append(s);
+        break;
+      case shapeJoined:
+        local.append(g).append(s);
+        break;
+      case shapeUnderline:
+        local.append(g).append("_").append(s);
+        break;
+      case shapeReversed:
+      default:
+        local.append(s).append(".").append(g);
+        break;
+    }
+  }
+  if (draw(seed, request, ":numbered", 2) == 1) {
+    const auto n = static_cast<int>(draw(seed, request, ":number", 100));
+    local.push_back(static_cast<char>('0' + n / 10));
+    local.push_back(static_cast<char>('0' + n % 10));
+  }
+  const std::string_view domain = emailDomains[static_cast<std::size_t>(draw(seed, request, ":domain", 3))];
+  return fitAddress(std::move(local), domain, request);
+}
+
+fault::Result<std::string> Password(const seed::Source& seed, const generate::Request& request) {
+  const std::int64_t longest =
+      request.HasMaxLength && request.MaxLength < passwordLongest ? request.MaxLength : passwordLongest;
+  if (longest < passwordFloor) {
+    return config("a password holds a lowercase letter, an uppercase letter, a digit and a symbol, so it needs at "
+                  "least " +
+                      number(passwordFloor) + " characters, and " + std::string(request.At.Field) + " accepts " +
+                      number(longest),
+                  "raise max_length to " + number(passwordFloor) + " or more");
+  }
+  const std::int64_t shortest = std::min(longest, passwordShortest);
+  const std::int64_t length = shortest + draw(seed, request, ":length", longest - shortest + 1);
+  std::string out(static_cast<std::size_t>(length), ' ');
+  for (std::size_t i = 0; i < passwordClasses.size(); ++i) {
+    const std::string_view part = passwordClasses[i];
+    out[i] = part[static_cast<std::size_t>(
+        drawAt(seed, request, ":class:", static_cast<std::int64_t>(i), static_cast<std::int64_t>(part.size())))];
+  }
+  for (std::int64_t i = passwordFloor; i < length; ++i) {
+    out[static_cast<std::size_t>(i)] = passwordAlphabet[static_cast<std::size_t>(
+        drawAt(seed, request, ":char:", i, static_cast<std::int64_t>(passwordAlphabet.size())))];
+  }
+  for (std::int64_t i = length - 1; i >= 1; --i) {
+    const std::int64_t j = drawAt(seed, request, ":shuffle:", i, i + 1);
+    std::swap(out[static_cast<std::size_t>(i)], out[static_cast<std::size_t>(j)]);
+  }
+  if (formulaStart(out.front())) {
+    // The lower-case letter, the capital and the digit are there, so a swap partner exists.
+    for (std::size_t i = 1; i < out.size(); ++i) {
+      if (passwordSymbols.find(out[i]) == std::string_view::npos) {
+        std::swap(out[0], out[i]);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+fault::Status CheckPattern(std::string_view pattern) {
+  if (pattern.empty()) {
+    return config("the pattern is empty",
+                  "write a pattern such as \"" + std::string(PatternFallback) +
+                      "\", in quotes. Unquoted in a recipe, a # after a space starts a comment, so pattern: ### "
+                      "is read as nothing");
+  }
+  const auto characters = static_cast<std::int64_t>(fault::CountRunes(pattern));
+  if (characters > PatternLongest) {
+    return config("the pattern is " + number(characters) + " characters long, and a pattern takes at most " +
+                      number(PatternLongest),
+                  "shorten it to " + number(PatternLongest) + " characters or fewer");
+  }
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    const char c = pattern[i];
+    if (c == patternReserved) {
+      return config("the pattern " + quoted(pattern) + " holds a backslash, which a pattern does not take",
+                    "leave the backslash out. A pattern takes # for a digit, ? for a capital letter, * for "
+                    "either, and any other printable ASCII character as it is written");
+    }
+    if (c < ' ' || c > '~') {
+      const fault::Decoded one = fault::DecodeAt(pattern, i);
+      return config("the pattern " + quoted(pattern) + " holds " + singleQuoted(pattern.substr(i, one.width)) +
+                        ", which a pattern does not take",
+                    "write it with # for a digit, ? for a capital letter, * for either, and any other printable "
+                    "ASCII character as it is written");
+    }
+  }
+  if (pattern.find_first_of("#?*") == std::string_view::npos) {
+    return config("the pattern " + quoted(pattern) + " has no #, ? or *, so every value would be " +
+                      quoted(pattern),
+                  "put # for a digit, ? for a capital letter or * for either where the value should change");
+  }
+  if (formulaStart(pattern.front())) {
+    return config("the pattern " + quoted(pattern) + " begins with " + quoted(pattern.substr(0, 1)) +
+                      ", and a spreadsheet opening the data reads a value " + std::string(formulaNote),
+                  "begin the pattern with a letter, a digit, #, ? or *");
+  }
+  return fault::Ok();
+}
+
+fault::Status PatternFits(std::string_view pattern, const generate::Request& request) {
+  // An accepted pattern is ASCII, so every unit counts its values alike.
+  const auto length = static_cast<std::int64_t>(pattern.size());
+  if (request.HasMaxLength && request.MaxLength < length) {
+    return config("every value of the pattern " + quoted(pattern) + " is " + number(length) +
+                      " characters long, and " + std::string(request.At.Field) + " accepts " +
+                      number(request.MaxLength),
+                  "raise max_length to " + number(length) + " or more, or write a shorter pattern");
+  }
+  return fault::Ok();
+}
+
+std::string DrawPattern(const seed::Source& seed, const generate::Request& request, std::string_view pattern) {
+  std::string out(pattern);
+  for (std::size_t p = 0; p < out.size(); ++p) {
+    const std::string_view alphabet = PatternAlphabet(out[p]);
+    if (alphabet.empty()) continue;
+    out[p] = alphabet[static_cast<std::size_t>(
+        drawAt(seed, request, ":place:", static_cast<std::int64_t>(p), static_cast<std::int64_t>(alphabet.size())))];
+  }
+  return out;
+}
+
+fault::Result<std::string> Sku(const seed::Source& seed, const generate::Request& request) {
+  const std::string_view pattern = request.Setting(PatternSetting).value_or(PatternFallback);
+  if (fault::Status checked = CheckPattern(pattern); !checked) return std::move(checked).error();
+  if (fault::Status fits = PatternFits(pattern, request); !fits) return std::move(fits).error();
+  return DrawPattern(seed, request, pattern);
+}
+
+}  // namespace rvane::values

@@ -1,0 +1,108 @@
+#include "adapter/values/domains.h"
+
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "adapter/values/composed.h"
+#include "adapter/values/typed.h"
+#include "fault/defect.h"
+#include "fault/text.h"
+
+namespace rvane::values {
+namespace {
+
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::string_view firstBirth = "1930-01-01";
+constexpr std::int64_t birthCount = 28489;  // 1930-01-01 up to, not including, 2008-01-01
+
+void inRange(std::string_view key, std::int64_t position, std::int64_t size) {
+  if (position < 0 || position >= size) {
+    throw fault::Defect("domain " + std::string(key) + ": position " + fault::Decimal(position) +
+                        " outside 0 to " + fault::Decimal(size - 1));
+  }
+}
+
+generate::Domain empty(std::string key) { return generate::Domain{std::move(key), 0, {}}; }
+
+}  // namespace
+
+std::optional<generate::Domain> TypeDomain(const generate::Request& request) {
+  if (request.Type != "integer" && request.Type != "decimal") return std::nullopt;
+  std::string key = request.Type;
+  fault::Result<Span> made = SpanOf(request);
+  if (!made) return empty(std::move(key));
+  Span span = *made;
+  // The span's kind views the request; the domain outlives it, so it views the literal.
+  span.Kind = request.Type == "integer" ? std::string_view("integer") : std::string_view("decimal");
+  const std::int64_t size = span.High - span.Low + 1;  // at most 2 * 10^18: no overflow
+  return generate::Domain{std::move(key), size, [span, size](std::int64_t i) {
+                            inRange(span.Kind, i, size);
+                            return span.Text(span.Low + i);
+                          }};
+}
+
+generate::Domain BirthDates(const generate::Request& request) {
+  if (request.HasMaxLength && request.MaxLength < Measure(firstBirth, request.Unit)) return empty("birth_date");
+  static const std::int64_t first = DaysFromCivil(earliestBirth, 1, 1);
+  return generate::Domain{"birth_date", birthCount, [](std::int64_t i) {
+                            inRange("birth_date", i, birthCount);
+                            std::int64_t year = 0;
+                            int month = 0, day = 0;
+                            CivilFromDays(first + i, year, month, day);
+                            return WriteDate(year, month, day);
+                          }};
+}
+
+std::optional<generate::Domain> SkuDomain(const generate::Request& request) {
+  const std::string_view pattern = request.Setting(PatternSetting).value_or(PatternFallback);
+  if (!CheckPattern(pattern) || !PatternFits(pattern, request)) return empty("sku");
+  return PatternDomain("sku:" + std::string(pattern), pattern);
+}
+
+std::optional<generate::Domain> PatternDomain(std::string key, std::string_view pattern) {
+  // The product is kept in 128 bits and stopped as soon as it passes the largest count, so a
+  // long pattern can never wrap round to a small size.
+  constexpr Wide largest = static_cast<Wide>(INT64_MAX);
+  Wide size = 1;
+  for (char c : pattern) {
+    const std::size_t n = PatternAlphabet(c).size();
+    if (n == 0) continue;
+    size *= n;
+    if (size > largest) return std::nullopt;
+  }
+  const auto count = static_cast<std::int64_t>(size);
+  return generate::Domain{std::move(key), count, [kept = std::string(pattern), count](std::int64_t i) {
+                            inRange(kept, i, count);
+                            std::string out = kept;
+                            auto left = static_cast<std::uint64_t>(i);
+                            for (std::size_t p = out.size(); p-- > 0;) {
+                              const std::string_view alphabet = PatternAlphabet(out[p]);
+                              if (alphabet.empty()) continue;
+                              out[p] = alphabet[left % alphabet.size()];
+                              left /= alphabet.size();
+                            }
+                            return out;
+                          }};
+}
+
+generate::Domain ListDomain(std::string key, const std::vector<std::string>& entries,
+                            const generate::Request& request) {
+  auto kept = std::make_shared<std::vector<std::string>>();
+  kept->reserve(entries.size());
+  std::set<std::string_view> seen;
+  for (const std::string& entry : entries) {
+    if (!Fits(request, entry)) continue;
+    if (!seen.insert(entry).second) continue;
+    kept->push_back(entry);
+  }
+  const auto size = static_cast<std::int64_t>(kept->size());
+  return generate::Domain{std::move(key), size, [kept = std::shared_ptr<const std::vector<std::string>>(kept),
+                                                 size](std::int64_t i) {
+                            inRange("list", i, size);
+                            return (*kept)[static_cast<std::size_t>(i)];
+                          }};
+}
+
+}  // namespace rvane::values

@@ -1,0 +1,334 @@
+#include "adapter/values/lists.h"
+
+#include <algorithm>
+
+#include "adapter/provider/intl/card.h"
+#include "adapter/provider/us/register.h"
+#include "domain/provider/gender.h"
+#include "fault/text.h"
+#include "fault/utf8.h"
+
+namespace rvane::values {
+
+const std::array<std::string_view, 155> currencyCodes = {
+    "AED", "AFN", "ALL", "AMD", "AOA", "ARS", "AUD", "AWG", "AZN", "BAM", "BBD", "BDT", "BHD",
+    "BIF", "BMD", "BND", "BOB", "BRL", "BSD", "BTN", "BWP", "BYN", "BZD", "CAD", "CDF", "CHF",
+    "CLP", "CNY", "COP", "CRC", "CUP", "CVE", "CZK", "DJF", "DKK", "DOP", "DZD", "EGP", "ERN",
+    "ETB", "EUR", "FJD", "FKP", "GBP", "GEL", "GHS", "GIP", "GMD", "GNF", "GTQ", "GYD", "HKD",
+    "HNL", "HTG", "HUF", "IDR", "ILS", "INR", "IQD", "IRR", "ISK", "JMD", "JOD", "JPY", "KES",
+    "KGS", "KHR", "KMF", "KPW", "KRW", "KWD", "KYD", "KZT", "LAK", "LBP", "LKR", "LRD", "LSL",
+    "LYD", "MAD", "MDL", "MGA", "MKD", "MMK", "MNT", "MOP", "MRU", "MUR", "MVR", "MWK", "MXN",
+    "MYR", "MZN", "NAD", "NGN", "NIO", "NOK", "NPR", "NZD", "OMR", "PAB", "PEN", "PGK", "PHP",
+    "PKR", "PLN", "PYG", "QAR", "RON", "RSD", "RUB", "RWF", "SAR", "SBD", "SCR", "SDG", "SEK",
+    "SGD", "SHP", "SLE", "SOS", "SRD", "SSP", "STN", "SVC", "SYP", "SZL", "THB", "TJS", "TMT",
+    "TND", "TOP", "TRY", "TTD", "TWD", "TZS", "UAH", "UGX", "USD", "UYU", "UZS", "VED", "VES",
+    "VND", "VUV", "WST", "XAF", "XCD", "XCG", "XOF", "XPF", "YER", "ZAR", "ZMW", "ZWG",
+};
+
+namespace {
+
+constexpr std::string_view kFirstFemale = "first-names-female";
+constexpr std::string_view kFirstMale = "first-names-male";
+constexpr std::string_view kLastNames = "last-names";
+constexpr std::string_view kLastMale = "last-names-male";
+constexpr std::string_view kLastUnisex = "last-names-unisex";
+constexpr std::string_view kFeminine = "last-names-feminine";
+constexpr std::string_view kNeutral = "last-names-neutral";
+constexpr std::string_view kCities = "cities";
+constexpr std::string_view kRegions = "regions";
+constexpr std::string_view kRegionsOf = "regions of ";
+constexpr std::string_view kFirstEitherKey = "first-names-female+first-names-male";
+constexpr std::string_view kLastMaleKey = "last-names-male+last-names-unisex";
+
+const corpus::List& currencyList() {
+  static const corpus::List copied(currencyCodes.begin(), currencyCodes.end());
+  return copied;
+}
+
+const corpus::List& cardEntries() {
+  static const corpus::List copied = [] {
+    corpus::List numbers;
+    for (const intl::cardTestNumber& card : intl::cardPublished) numbers.emplace_back(card.number);
+    return numbers;
+  }();
+  return copied;
+}
+
+std::string countryOf(std::string_view locale) {
+  const auto dash = locale.rfind('-');
+  if (dash == std::string_view::npos) return {};
+  return std::string(locale.substr(dash + 1));
+}
+
+std::int64_t lengthOf(std::string_view text, bool bytes) {
+  return static_cast<std::int64_t>(bytes ? text.size() : fault::CountRunes(text));
+}
+
+bool bytesUnit(const generate::Request& request) { return request.Unit.Text() == recipe::kBytes; }
+
+Listing listed(const corpus::Found& found, std::string_view list, std::string_view key) {
+  return Listing{found.Entries.get(), &found.Entries, list, key, {}};
+}
+
+Listing fixed(const corpus::List& entries, std::string_view list, std::string_view key) {
+  return Listing{&entries, nullptr, list, key, {}};
+}
+
+// A list the locale has, or the refusal naming it.
+fault::Result<Listing> entriesOf(const Source& source, Slot slot, std::string_view list) {
+  const corpus::Found& found = Access::shared(source).Resolved(slot);
+  if (!found.Ok) return noList(list, source.Locale());
+  return listed(found, list, list);
+}
+
+// Two lists end to end; messages name the first, the refusal the first one missing.
+fault::Result<Listing> entriesEither(const Source& source, Slot slot, std::string_view first,
+                                     std::string_view second, std::string_view key,
+                                     Slot firstSlot) {
+  const corpus::Found& found = Access::shared(source).Resolved(slot);
+  if (found.Ok) return listed(found, first, key);
+  if (!Access::shared(source).Resolved(firstSlot).Ok) return noList(first, source.Locale());
+  return noList(second, source.Locale());
+}
+
+// A list derived from others; when it is empty, the surname lists it is made from are named
+// when one is missing, else the derived list itself.
+fault::Result<Listing> entriesDerived(const Source& source, Slot slot, std::string_view name) {
+  const corpus::Found& found = Access::shared(source).Resolved(slot);
+  if (found.Ok) return listed(found, name, name);
+  if (auto [can, reason] = surnameNeeds(source.Locale()); !can) {
+    return fault::Error::New(fault::Kind::Config, std::move(reason));
+  }
+  return noList(name, source.Locale());
+}
+
+std::optional<provider::Gender> agreedGender(const generate::Request& request) {
+  const std::optional<std::string_view> agreed = request.Agrees.Value("gender");
+  if (!agreed) return std::nullopt;
+  // The words the gender generator writes, read without the Unicode case mapping every other
+  // spelling needs: a row's gender is nearly always one of them.
+  if (*agreed == "female" || *agreed == "kobieta") return provider::Gender::Female;
+  if (*agreed == "male" || *agreed == "m\u0119\u017cczyzna") return provider::Gender::Male;
+  return provider::ParseGender(*agreed);
+}
+
+// A masculine surname whose feminine form is made by rule.
+bool inflects(std::string_view surname) {
+  return surname.ends_with("ski") || surname.ends_with("cki") || surname.ends_with("dzki");
+}
+
+}  // namespace
+
+std::string Listing::KeyText() const {
+  std::string key;
+  key.reserve(Key.size() + Tail.size());
+  key.append(Key).append(Tail);
+  return key;
+}
+
+corpus::Held Listing::AsHeld() const {
+  if (Owner != nullptr) return *Owner;
+  return corpus::Held(corpus::Held{}, Entries);  // a view of a list that outlives the caller
+}
+
+Shared::Shared(std::string_view locale_)
+    : locale(locale_),
+      polish(locale_.starts_with("pl")),
+      enUS(locale_ == "en-US"),
+      bic(countryOf(locale_)) {}
+
+const corpus::Found& Shared::Resolved(Slot slot) {
+  Once& once = slots_[static_cast<std::size_t>(slot)];
+  std::call_once(once.flag, [&] {
+    switch (slot) {
+      case Slot::FirstFemale:
+        once.found = corpus::Load(locale, kFirstFemale);
+        break;
+      case Slot::FirstMale:
+        once.found = corpus::Load(locale, kFirstMale);
+        break;
+      case Slot::FirstEither:
+        once.found = corpus::Joined(locale, kFirstFemale, kFirstMale);
+        break;
+      case Slot::LastNames:
+        once.found = corpus::Load(locale, kLastNames);
+        break;
+      case Slot::LastMale:
+        once.found = corpus::Joined(locale, kLastMale, kLastUnisex);
+        break;
+      case Slot::Feminine:
+        once.found = corpus::Derived(locale, kFeminine, feminineOf);
+        break;
+      case Slot::Neutral:
+        once.found = corpus::Derived(locale, kNeutral, neutralOf);
+        break;
+      case Slot::Cities:
+        once.found = corpus::Load(locale, kCities);
+        break;
+      case Slot::Regions:
+        once.found = corpus::Load(locale, kRegions);
+        break;
+      case Slot::Count:
+        break;
+    }
+  });
+  return once.found;
+}
+
+std::size_t Shared::recentSlot(const FitKey& key) {
+  auto mixed = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(key.list) >> 4);
+  mixed ^= static_cast<std::uint64_t>(key.limit) * 0x9e3779b97f4a7c15u;
+  mixed ^= key.bytes ? 0x5555u : 0u;
+  return static_cast<std::size_t>((mixed ^ (mixed >> 29)) % kRecent);
+}
+
+const corpus::List& Shared::Fitted(const corpus::List& list, std::int64_t limit, bool bytes) {
+  const FitKey key{&list, limit, bytes};
+  std::atomic<const Fitting*>& recent = recent_[recentSlot(key)];
+  if (const Fitting* seen = recent.load(std::memory_order_acquire); seen && seen->key == key) {
+    return *seen->fitted;
+  }
+  // Held across the search, the fitting and the store, so each key is fitted once.
+  const std::lock_guard lock(mu_);
+  const Fitting* fitting = nullptr;
+  if (const auto hit = kept_.find(key); hit != kept_.end()) {
+    fitting = hit->second;
+  } else {
+    const bool all = std::all_of(list.begin(), list.end(), [&](const std::string& entry) {
+      return lengthOf(entry, bytes) <= limit;
+    });
+    const corpus::List* fitted = &list;
+    if (!all) {
+      auto made = std::make_unique<corpus::List>();
+      for (const std::string& entry : list) {
+        if (lengthOf(entry, bytes) <= limit) made->push_back(entry);
+      }
+      fitted = made.get();
+      owned_.push_back(std::move(made));
+    }
+    fittings_.push_back(std::make_unique<const Fitting>(Fitting{key, fitted}));
+    fitting = fittings_.back().get();
+    kept_.emplace(key, fitting);
+  }
+  recent.store(fitting, std::memory_order_release);
+  return *fitting->fitted;
+}
+
+fault::Error noList(std::string_view list, std::string_view locale) {
+  std::string message = "this build has no ";
+  message.append(list).append(" for ").append(locale);
+  return fault::Error::New(fault::Kind::Config, std::move(message));
+}
+
+fault::Result<Listing> firstNames(const Source& source, const generate::Request& request) {
+  const std::optional<provider::Gender> agreed = agreedGender(request);
+  if (agreed == provider::Gender::Male) return entriesOf(source, Slot::FirstMale, kFirstMale);
+  if (agreed == provider::Gender::Female) return entriesOf(source, Slot::FirstFemale, kFirstFemale);
+  return entriesEither(source, Slot::FirstEither, kFirstFemale, kFirstMale, kFirstEitherKey,
+                       Slot::FirstFemale);
+}
+
+fault::Result<Listing> lastNames(const Source& source, const generate::Request& request) {
+  if (!Access::shared(source).polish) return entriesOf(source, Slot::LastNames, kLastNames);
+  const std::optional<provider::Gender> agreed = agreedGender(request);
+  if (agreed == provider::Gender::Male) {
+    const corpus::Found& both = Access::shared(source).Resolved(Slot::LastMale);
+    if (both.Ok) return listed(both, kLastMale, kLastMaleKey);
+    if (!corpus::Load(source.Locale(), kLastMale).Ok) return noList(kLastMale, source.Locale());
+    return noList(kLastUnisex, source.Locale());
+  }
+  if (agreed == provider::Gender::Female) return entriesDerived(source, Slot::Feminine, kFeminine);
+  return entriesDerived(source, Slot::Neutral, kNeutral);
+}
+
+fault::Result<Listing> cities(const Source& source, const generate::Request&) {
+  if (Access::shared(source).enUS) return fixed(us::Registry().PlaceNames(), kCities, kCities);
+  return entriesOf(source, Slot::Cities, kCities);
+}
+
+fault::Result<Listing> regions(const Source& source, const generate::Request& request) {
+  if (!Access::shared(source).enUS) return entriesOf(source, Slot::Regions, kRegions);
+  const us::PostalRegistry& registry = us::Registry();
+  if (const std::optional<std::string_view> city = request.Agrees.Value("city")) {
+    const std::vector<std::string>& of = registry.RegionsByPlace(*city);
+    if (!of.empty()) return Listing{&of, nullptr, kRegions, kRegionsOf, *city};
+  }
+  return fixed(registry.Regions(), kRegions, kRegions);
+}
+
+fault::Result<Listing> currencies(const Source&, const generate::Request&) {
+  return fixed(currencyList(), "the ISO 4217 currency codes", "currency");
+}
+
+fault::Result<Listing> cardNumbers(const Source&, const generate::Request&) {
+  return fixed(cardEntries(), "the published test card numbers", "card");
+}
+
+const corpus::List& entriesWithin(const Source& source, const Listing& listing,
+                                  const generate::Request& request) {
+  if (!request.HasMaxLength) return *listing.Entries;
+  return Access::shared(source).Fitted(*listing.Entries, request.MaxLength, bytesUnit(request));
+}
+
+fault::Result<std::string> pick(const Source& source, const Listing& listing,
+                                const generate::Request& request) {
+  const corpus::List& fitted = entriesWithin(source, listing, request);
+  if (fitted.empty()) {
+    std::string message = "no entry of ";
+    message.append(listing.List).append(" for ").append(source.Locale());
+    message.append(" is short enough for ").append(request.At.Field).append(", which accepts ");
+    fault::AppendDecimal(message, request.MaxLength);
+    message.append(" ").append(request.Unit.Text());
+    return fault::Error::New(fault::Kind::Data, std::move(message));
+  }
+  const std::int64_t at = source.Seed().IntN(request.At, static_cast<std::int64_t>(fitted.size()));
+  return fitted[static_cast<std::size_t>(at)];
+}
+
+std::array<std::string_view, 2> genderWords(const Source& source) {
+  if (Access::shared(source).polish) return {"kobieta", "m\u0119\u017cczyzna"};
+  return {"female", "male"};
+}
+
+fault::Result<std::string> gender(const Source& source, const generate::Request& request) {
+  const std::int64_t drawn = source.Seed().IntN(request.At, 2);
+  return std::string(genderWords(source)[drawn == 1 ? 1 : 0]);
+}
+
+std::pair<bool, std::string> surnameNeeds(std::string_view locale) {
+  const auto lists = locale.starts_with("pl") ? std::vector<std::string_view>{kLastMale, kLastUnisex}
+                                              : std::vector<std::string_view>{kLastNames};
+  for (const std::string_view list : lists) {
+    if (!corpus::Load(locale, list).Ok) return {false, noList(list, locale).Message()};
+  }
+  return {true, ""};
+}
+
+std::optional<corpus::List> neutralOf(std::string_view locale) {
+  const corpus::Found unisex = corpus::Load(locale, kLastUnisex);
+  const corpus::Found male = corpus::Load(locale, kLastMale);
+  if (!unisex.Ok || !male.Ok) return std::nullopt;
+  corpus::List out;
+  for (const std::string& name : *unisex.Entries) {
+    if (!name.ends_with('y') && !name.ends_with('i')) out.push_back(name);
+  }
+  for (const std::string& name : *male.Entries) {
+    if (!inflects(name)) out.push_back(name);
+  }
+  return out;
+}
+
+std::optional<corpus::List> feminineOf(std::string_view locale) {
+  std::optional<corpus::List> out = neutralOf(locale);
+  const corpus::Found male = corpus::Load(locale, kLastMale);
+  if (!out || !male.Ok) return std::nullopt;
+  for (const std::string& name : *male.Entries) {
+    if (!inflects(name)) continue;
+    std::string feminine = name;
+    feminine.back() = 'a';
+    out->push_back(std::move(feminine));
+  }
+  return out;
+}
+
+}  // namespace rvane::values

@@ -1,0 +1,147 @@
+#pragma once
+// The list-backed generators of the value source: first names, surnames (with the Polish
+// feminine and neutral forms), cities, regions, currency codes and test card numbers; the words
+// of the gender generator; and the pick every list-backed generator shares, fitted to the
+// request's maximum length through a cache the copies of a Source share.
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapter/provider/corpus/corpus.h"
+#include "adapter/provider/intl/bic.h"
+#include "adapter/values/source.h"
+#include "app/generate/values.h"
+#include "fault/result.h"
+
+namespace rvane::values {
+
+// The list a list-backed generator draws from. It views what it names: the entries live in the
+// Source's caches, the register or a table of this folder, and Tail views the request's
+// agreement, so a listing lives no longer than the request it was made for.
+struct Listing {
+  const corpus::List* Entries = nullptr;  // never null in a listing a list function returns
+  const corpus::Held* Owner = nullptr;    // the shared list behind Entries, when there is one
+  std::string_view List;                  // the name messages use
+  std::string_view Key;                   // the key of cached fittings and value domains ...
+  std::string_view Tail;                  // ... followed by this ("regions of " + a city)
+
+  std::string KeyText() const;
+  // The entries as a shared list (owning when the store holds them, else a view).
+  corpus::Held AsHeld() const;
+};
+
+// The word lists a Source resolves once for its locale, in the order the list functions need
+// them.
+enum class Slot : std::size_t {
+  FirstFemale,
+  FirstMale,
+  FirstEither,  // female then male
+  LastNames,
+  LastMale,  // masculine then unisex (Polish)
+  Feminine,
+  Neutral,
+  Cities,
+  Regions,
+  Count,
+};
+
+// What the copies of one Source share: the word lists resolved for its locale, the bank-code
+// scheme of its country, and the length-fitted lists, each fitted once per run.
+struct Shared {
+  explicit Shared(std::string_view locale);
+  Shared(const Shared&) = delete;
+  Shared& operator=(const Shared&) = delete;
+
+  // The list of the slot, loaded on first use; later calls read it without a lock.
+  const corpus::Found& Resolved(Slot slot);
+  // The entries of the list that are at most limit long (bytes, or code points), in order; the
+  // list itself when none is dropped. Valid as long as this object.
+  const corpus::List& Fitted(const corpus::List& list, std::int64_t limit, bool bytes);
+
+  const std::string locale;
+  const bool polish;  // the locale begins "pl"
+  const bool enUS;    // the locale is exactly "en-US"
+  const intl::BIC bic;  // its country is the part of the locale after the last "-"
+
+ private:
+  struct Once {
+    std::once_flag flag;
+    corpus::Found found;
+  };
+  std::array<Once, static_cast<std::size_t>(Slot::Count)> slots_;
+
+  // The key of a fitting: the list by identity (every list lives as long as this cache or the
+  // process, so an address names one list), the limit, and whether it counts bytes. Lookups
+  // compare three scalars; nothing about the order or the slot of a key reaches a value.
+  struct FitKey {
+    const corpus::List* list;
+    std::int64_t limit;
+    bool bytes;
+    friend auto operator<=>(const FitKey&, const FitKey&) = default;
+  };
+  struct Fitting {
+    FitKey key;
+    const corpus::List* fitted;
+  };
+  static std::size_t recentSlot(const FitKey& key);
+
+  // The fittings last served, by a hash of their key: a value of a field with a length limit
+  // finds its fitting here with one atomic load, without the lock or the map. A fitting, once
+  // made, never changes or moves, so a pointer read here stays valid.
+  static constexpr std::size_t kRecent = 16;
+  std::array<std::atomic<const Fitting*>, kRecent> recent_{};
+  // Every fitting, made once under the lock.
+  std::mutex mu_;
+  std::map<FitKey, const Fitting*> kept_;
+  std::vector<std::unique_ptr<const corpus::List>> owned_;
+  std::vector<std::unique_ptr<const Fitting>> fittings_;
+};
+
+// The reach of this folder's functions into a Source.
+struct Access {
+  static Shared& shared(const Source& source) { return *source.shared_; }
+};
+
+// The 155 ISO 4217 currency codes, sorted.
+extern const std::array<std::string_view, 155> currencyCodes;
+
+// "this build has no " + list + " for " + locale, as a CONFIG failure.
+fault::Error noList(std::string_view list, std::string_view locale);
+
+// The list functions of the registry rows.
+fault::Result<Listing> firstNames(const Source& source, const generate::Request& request);
+fault::Result<Listing> lastNames(const Source& source, const generate::Request& request);
+fault::Result<Listing> cities(const Source& source, const generate::Request& request);
+fault::Result<Listing> regions(const Source& source, const generate::Request& request);
+fault::Result<Listing> currencies(const Source& source, const generate::Request& request);
+fault::Result<Listing> cardNumbers(const Source& source, const generate::Request& request);
+
+// The listing's entries fitted to the request's maximum length (all of them without one).
+const corpus::List& entriesWithin(const Source& source, const Listing& listing,
+                                  const generate::Request& request);
+// One fitted entry at the request's coordinate; DATA when no entry is short enough.
+fault::Result<std::string> pick(const Source& source, const Listing& listing,
+                                const generate::Request& request);
+
+// The gender words of the Source's locale, female then male.
+std::array<std::string_view, 2> genderWords(const Source& source);
+// The producer of gender: IntN(2), 1 the male word.
+fault::Result<std::string> gender(const Source& source, const generate::Request& request);
+
+// The surname lists a locale needs: (false, reason) naming the first one missing.
+std::pair<bool, std::string> surnameNeeds(std::string_view locale);
+
+// The Polish surname forms: those that can be written for a person of unknown gender, and
+// those for a woman; none when a list they are made from is missing.
+std::optional<corpus::List> neutralOf(std::string_view locale);
+std::optional<corpus::List> feminineOf(std::string_view locale);
+
+}  // namespace rvane::values

@@ -1,1 +1,0 @@
-// Replaced by the producers as they are written.

@@ -1,0 +1,343 @@
+#include "adapter/values/registry.h"
+
+#include <algorithm>
+#include <array>
+
+#include "adapter/provider/corpus/corpus.h"
+#include "adapter/provider/intl/bic.h"
+#include "adapter/provider/intl/card.h"
+#include "adapter/provider/intl/ean.h"
+#include "adapter/provider/intl/iban.h"
+#include "adapter/provider/intl/imei.h"
+#include "adapter/provider/intl/isbn.h"
+#include "adapter/provider/intl/uuid.h"
+#include "adapter/provider/intl/vin.h"
+#include "adapter/provider/pl/id_card.h"
+#include "adapter/provider/pl/nip.h"
+#include "adapter/provider/pl/pesel.h"
+#include "adapter/provider/pl/regon.h"
+#include "adapter/provider/us/aba.h"
+#include "adapter/provider/us/postal.h"
+#include "adapter/provider/us/ssn.h"
+#include "adapter/values/composed.h"
+#include "adapter/values/domains.h"
+#include "domain/provider/request.h"
+#include "domain/provider/show.h"
+#include "fault/defect.h"
+
+namespace rvane::values {
+namespace {
+
+// The schemes behind the rows: stateless values shared by every Source of the process.
+struct Schemes {
+  pl::PESEL pesel;
+  pl::NIP nip;
+  pl::REGON regon;
+  pl::IDCard idCard;
+  us::SSN ssn;
+  us::ABA aba;
+  us::Postal postal;
+  intl::IBAN iban;
+  intl::BIC bic;  // no country: it answers questions; values come from the Source's own
+  intl::VIN vin;
+  intl::EAN ean;
+  intl::IMEI imei;
+  intl::ISBN isbn;
+  intl::Card card;
+  intl::UUID uuid;
+};
+
+const Schemes& schemes() {
+  static const Schemes all;
+  return all;
+}
+
+// The provider request of a value, made without allocating in the steady state: one request per
+// thread is overwritten in place, its seed text and agreement reusing what they already hold.
+// A scheme reads the request during Generate only and calls back into no value source.
+const provider::Request& schemeRequest(const Source& source, const generate::Request& request) {
+  thread_local provider::Request scratch{seed::Source(std::string()), {}, {}};
+  if (scratch.Source.Seed() != source.Seed().Seed()) scratch.Source = source.Seed();
+  scratch.At = request.At;
+  scratch.Agrees = request.Agrees;
+  return scratch;
+}
+
+// A scheme's failure as the run reports it: one with a kind passes unchanged; a plain one,
+// which has none, is a CONFIG failure of the generator naming the field (it comes of what the
+// recipe asks: an agreed value the scheme cannot encode, a locale without a country).
+fault::Error schemeFailure(const fault::Error& error, std::string message) {
+  if (fault::KindOf(error) != fault::Kind::Unknown) return error;
+  return fault::Error::Wrap(fault::Kind::Config, error, std::move(message));
+}
+
+fault::Result<std::string> generated(const provider::Provider& scheme, const Source& source,
+                                     const generate::Request& request, std::string_view name) {
+  fault::Result<std::string> made = scheme.Generate(schemeRequest(source, request));
+  if (made.ok()) return made;
+  std::string message(name);
+  message.append(" cannot make a value for ").append(request.At.Field);
+  return schemeFailure(made.error(), std::move(message));
+}
+
+// The producer of a row whose value is its scheme's: a captureless lambda per row, so that the
+// row holds a plain function pointer.
+#define RVANE_FROM_PROVIDER(member, label)                                     \
+  [](const Source& source, const generate::Request& request) {                \
+    return generated(schemes().member, source, request, label);               \
+  }
+
+std::string postalRefusal(std::string_view locale) {
+  std::string message = "this build has no register of postal codes for ";
+  message.append(locale).append(", so a postal code cannot be produced there");
+  return message;
+}
+
+fault::Result<std::string> postalCode(const Source& source, const generate::Request& request) {
+  if (Access::shared(source).polish) {
+    return fault::Error::New(fault::Kind::Config, postalRefusal(source.Locale()));
+  }
+  return generated(schemes().postal, source, request, "postal_code");
+}
+
+fault::Result<std::string> bankCode(const Source& source, const generate::Request& request) {
+  fault::Result<std::string> made =
+      Access::shared(source).bic.Generate(schemeRequest(source, request));
+  if (made.ok()) return made;
+  std::string message = "bic cannot make a value under the locale ";
+  message.append(source.Locale());
+  return schemeFailure(made.error(), std::move(message));
+}
+
+fault::Result<std::string> birthDate(const Source& source, const generate::Request& request) {
+  return BirthDate(source.Seed(), request);
+}
+
+fault::Result<std::string> password(const Source& source, const generate::Request& request) {
+  return Password(source.Seed(), request);
+}
+
+fault::Result<std::string> sku(const Source& source, const generate::Request& request) {
+  return Sku(source.Seed(), request);
+}
+
+fault::Result<corpus::Held> heldOf(fault::Result<Listing> listing) {
+  if (!listing.ok()) return listing.error();
+  return listing->AsHeld();
+}
+
+fault::Result<std::string> email(const Source& source, const generate::Request& request) {
+  // Both callbacks capture one reference, so neither allocates.
+  const NameEntries given = [&source](const generate::Request& bare) {
+    return heldOf(firstNames(source, bare));
+  };
+  const NameEntries surnames = [&source](const generate::Request& bare) {
+    return heldOf(lastNames(source, bare));
+  };
+  return Email(source.Seed(), request, given, surnames);
+}
+
+std::optional<generate::Domain> genderDomain(const Source& source,
+                                             const generate::Request& request) {
+  const auto words = genderWords(source);
+  return ListDomain("gender", {std::string(words[0]), std::string(words[1])}, request);
+}
+
+std::optional<generate::Domain> birthDomain(const Source&, const generate::Request& request) {
+  return BirthDates(request);
+}
+
+std::optional<generate::Domain> emptyBelow(std::string_view key, std::int64_t shortest,
+                                           const generate::Request& request) {
+  if (request.HasMaxLength && request.MaxLength < shortest) {
+    return generate::Domain{std::string(key), 0, [](std::int64_t) { return std::string(); }};
+  }
+  return std::nullopt;
+}
+
+std::optional<generate::Domain> passwordDomain(const Source&, const generate::Request& request) {
+  return emptyBelow("password", passwordFloor, request);
+}
+
+std::optional<generate::Domain> emailDomain(const Source&, const generate::Request& request) {
+  return emptyBelow("email", EmailShortest, request);
+}
+
+std::optional<generate::Domain> skuDomain(const Source&, const generate::Request& request) {
+  return SkuDomain(request);
+}
+
+// The locale functions the rows are built from.
+
+Reads everywhere(std::vector<std::string> roles) {
+  return [roles = std::move(roles)](std::string_view) { return roles; };
+}
+
+Reads underPolish(std::vector<std::string> roles) {
+  return [roles = std::move(roles)](std::string_view locale) {
+    return locale.starts_with("pl") ? roles : std::vector<std::string>{};
+  };
+}
+
+Reads underEnUS(std::vector<std::string> roles) {
+  return [roles = std::move(roles)](std::string_view locale) {
+    return locale == "en-US" ? roles : std::vector<std::string>{};
+  };
+}
+
+std::pair<bool, std::string> listsLoad(const std::vector<std::string_view>& lists,
+                                       std::string_view locale) {
+  for (const std::string_view list : lists) {
+    if (!corpus::Load(locale, list).Ok) return {false, noList(list, locale).Message()};
+  }
+  return {true, ""};
+}
+
+const std::vector<std::string_view> firstNameLists = {"first-names-female", "first-names-male"};
+
+Needs fromLists(std::vector<std::string_view> lists) {
+  return [lists = std::move(lists)](std::string_view locale) { return listsLoad(lists, locale); };
+}
+
+// Under en-US the postal register supplies the places; elsewhere the list must load.
+Needs placesOr(std::string_view list) {
+  return [list](std::string_view locale) -> std::pair<bool, std::string> {
+    if (locale == "en-US") return {true, ""};
+    return listsLoad({list}, locale);
+  };
+}
+
+std::pair<bool, std::string> emailNeeds(std::string_view locale) {
+  if (auto first = listsLoad(firstNameLists, locale); !first.first) return first;
+  return surnameNeeds(locale);
+}
+
+std::pair<bool, std::string> postalNeeds(std::string_view locale) {
+  if (locale.starts_with("pl")) return {false, postalRefusal(locale)};
+  return {true, ""};
+}
+
+std::vector<Generator> build() {
+  const Schemes& s = schemes();
+  const std::vector<Setting> pattern = {{PatternSetting, PatternFallback, &CheckPattern}};
+  std::vector<Generator> rows = {
+      {.name = "aba", .type = "identifier", .produce = RVANE_FROM_PROVIDER(aba, "aba"),
+       .behind = &s.aba},
+      {.name = "bic", .type = "identifier", .produce = &bankCode, .behind = &s.bic},
+      {.name = "birth_date", .type = "date", .produce = &birthDate, .counted = &birthDomain,
+       .role = "birth_date"},
+      {.name = "card", .type = "identifier", .entries = &cardNumbers, .behind = &s.card},
+      {.name = "city", .type = "string", .entries = &cities, .list = "cities", .role = "city",
+       .needs = placesOr("cities")},
+      {.name = "currency", .type = "string", .entries = &currencies},
+      {.name = "ean", .type = "identifier", .produce = RVANE_FROM_PROVIDER(ean, "ean"),
+       .behind = &s.ean},
+      {.name = "email", .type = "email", .produce = &email, .counted = &emailDomain,
+       .needs = &emailNeeds, .reads = everywhere({"given_name", "surname"})},
+      {.name = "first_name", .type = "string", .entries = &firstNames, .list = "first-names",
+       .role = "given_name", .namePart = recipe::kGiven, .needs = fromLists(firstNameLists),
+       .reads = everywhere({"gender"})},
+      {.name = "gender", .type = "string", .produce = &gender, .counted = &genderDomain,
+       .role = "gender"},
+      {.name = "iban", .type = "identifier", .produce = RVANE_FROM_PROVIDER(iban, "iban"),
+       .behind = &s.iban},
+      {.name = "imei", .type = "identifier", .produce = RVANE_FROM_PROVIDER(imei, "imei"),
+       .behind = &s.imei},
+      {.name = "isbn", .type = "identifier", .produce = RVANE_FROM_PROVIDER(isbn, "isbn"),
+       .behind = &s.isbn},
+      {.name = "last_name", .type = "string", .entries = &lastNames, .list = "last-names",
+       .role = "surname", .namePart = recipe::kSurname, .needs = &surnameNeeds,
+       .reads = underPolish({"gender"})},
+      {.name = "nip", .type = "identifier", .produce = RVANE_FROM_PROVIDER(nip, "nip"),
+       .behind = &s.nip},
+      {.name = "password", .type = "string", .produce = &password, .counted = &passwordDomain},
+      {.name = "pesel", .type = "identifier", .produce = RVANE_FROM_PROVIDER(pesel, "pesel"),
+       .behind = &s.pesel, .reads = everywhere({"birth_date", "gender"})},
+      {.name = "pl_id_card", .type = "identifier",
+       .produce = RVANE_FROM_PROVIDER(idCard, "pl_id_card"), .behind = &s.idCard},
+      {.name = "postal_code", .type = "postal_code", .produce = &postalCode, .behind = &s.postal,
+       .needs = &postalNeeds, .reads = underEnUS({"city", "region"})},
+      {.name = "region", .type = "string", .entries = &regions, .list = "regions",
+       .role = "region", .needs = placesOr("regions"), .reads = underEnUS({"city"})},
+      {.name = "regon", .type = "identifier", .produce = RVANE_FROM_PROVIDER(regon, "regon"),
+       .behind = &s.regon},
+      {.name = "sku", .type = "string", .produce = &sku, .counted = &skuDomain,
+       .settings = pattern},
+      {.name = "ssn", .type = "identifier", .produce = RVANE_FROM_PROVIDER(ssn, "ssn"),
+       .behind = &s.ssn},
+      {.name = "uuid", .type = "identifier", .produce = RVANE_FROM_PROVIDER(uuid, "uuid"),
+       .behind = &s.uuid},
+      {.name = "vin", .type = "identifier", .produce = RVANE_FROM_PROVIDER(vin, "vin"),
+       .behind = &s.vin},
+  };
+#undef RVANE_FROM_PROVIDER
+  const auto byName = [](const Generator& a, const Generator& b) { return a.name < b.name; };
+  if (!std::is_sorted(rows.begin(), rows.end(), byName)) {
+    throw fault::Defect("values: the registry rows are not sorted by name");
+  }
+  return rows;
+}
+
+const std::vector<Generator>& table() {
+  static const std::vector<Generator> rows = build();
+  return rows;
+}
+
+}  // namespace
+
+std::span<const Generator> Rows() { return table(); }
+
+namespace {
+
+// The rows by a small hash of the name, probed linearly: one hash and, for the names of this
+// build, one comparison per look-up, since Produce finds its row once per value.
+constexpr std::size_t kSlots = 64;
+
+std::size_t slotOf(std::string_view name) {
+  const auto at = [&](std::size_t i) { return static_cast<std::size_t>(static_cast<unsigned char>(name[i])); };
+  return (name.size() + 7 * at(0) + at(1) + at(name.size() - 1)) % kSlots;
+}
+
+const std::array<const Generator*, kSlots>& slots() {
+  static const std::array<const Generator*, kSlots> hashed = [] {
+    std::array<const Generator*, kSlots> out{};
+    for (const Generator& row : table()) {
+      std::size_t at = slotOf(row.name);
+      while (out[at] != nullptr) at = (at + 1) % kSlots;
+      out[at] = &row;
+    }
+    return out;
+  }();
+  return hashed;
+}
+
+static_assert(kSlots > 25, "the table needs an empty slot to end a probe");
+
+}  // namespace
+
+const Generator* Find(std::string_view name) {
+  if (name.size() < 2) return nullptr;  // no generator has a shorter name
+  const std::array<const Generator*, kSlots>& hashed = slots();
+  for (std::size_t at = slotOf(name);; at = (at + 1) % kSlots) {
+    const Generator* row = hashed[at];
+    if (row == nullptr) return nullptr;
+    if (row->name == name) return row;
+  }
+}
+
+std::span<const Scheme> SchemesByID() {
+  static const std::vector<Scheme> sorted = [] {
+    std::vector<Scheme> out;
+    for (const Generator& row : table()) {
+      if (row.behind == nullptr) continue;
+      std::string id = row.behind->ID();
+      const bool seen = std::any_of(out.begin(), out.end(), [&](const Scheme& s) { return s.id == id; });
+      if (!seen) out.push_back({std::move(id), row.behind});
+    }
+    std::sort(out.begin(), out.end(), [](const Scheme& a, const Scheme& b) { return a.id < b.id; });
+    return out;
+  }();
+  return sorted;
+}
+
+}  // namespace rvane::values

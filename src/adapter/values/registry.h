@@ -1,0 +1,65 @@
+#pragma once
+// The registry of value generators: one row per generator, built once at start and only read
+// afterwards. A row says how the value is made (a producer, or a list function and a pick), the
+// scheme behind it, the declared type and role of its value, what a locale must provide for it,
+// the roles of the row it reads, and the settings it takes.
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "adapter/values/lists.h"
+#include "adapter/values/source.h"
+#include "app/generate/values.h"
+#include "domain/provider/provider.h"
+#include "fault/result.h"
+
+namespace rvane::values {
+
+using Producer = fault::Result<std::string> (*)(const Source&, const generate::Request&);
+using Entries = fault::Result<Listing> (*)(const Source&, const generate::Request&);
+// The countable set of a producer's values; none when it is not counted.
+using Counted = std::optional<generate::Domain> (*)(const Source&, const generate::Request&);
+// What a locale must provide: (true, "") or (false, the reason).
+using Needs = std::function<std::pair<bool, std::string>(std::string_view locale)>;
+// The roles of the same row the generator reads under a locale.
+using Reads = std::function<std::vector<std::string>(std::string_view locale)>;
+
+struct Setting {
+  std::string_view name;
+  std::string_view fallback;  // when the request carries no setting of that name
+  fault::Status (*check)(std::string_view value);
+};
+
+struct Generator {
+  std::string_view name{};
+  std::string_view type{};  // the declared type of its values
+  Producer produce = nullptr;  // a row has either produce ...
+  Entries entries = nullptr;   // ... or entries
+  Counted counted = nullptr;   // a producer's domain; none for a row that is never counted
+  const provider::Provider* behind = nullptr;
+  std::string_view list{};    // the word-list family; empty for most
+  std::string_view role{};    // the role its value plays in its row; empty for none
+  std::string_view namePart{};  // the part of a person's name it makes; empty for none
+  Needs needs{};              // empty: it needs nothing
+  Reads reads{};              // empty: it reads nothing
+  std::vector<Setting> settings{};
+};
+
+// Every row, sorted by name in byte order.
+std::span<const Generator> Rows();
+// The row of a name; null for an unregistered one. A binary search over the sorted rows.
+const Generator* Find(std::string_view name);
+
+// The distinct schemes behind the rows, sorted by ID, each with its ID.
+struct Scheme {
+  std::string id;
+  const provider::Provider* scheme;
+};
+std::span<const Scheme> SchemesByID();
+
+}  // namespace rvane::values

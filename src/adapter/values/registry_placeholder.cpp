@@ -1,1 +1,0 @@
-// Replaced by the registry as it is written.

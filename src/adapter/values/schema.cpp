@@ -1,0 +1,85 @@
+#include <algorithm>
+#include <set>
+
+#include "adapter/values/registry.h"
+#include "adapter/values/source.h"
+#include "app/generate/rules.h"
+
+namespace rvane::values {
+namespace {
+
+// Every scheme's and word-list family's capabilities, each name once.
+void addOf(const Generator& row, std::set<capability::Name>& into) {
+  if (row.behind != nullptr) {
+    for (capability::Name& name : row.behind->Capabilities()) into.insert(std::move(name));
+  } else if (!row.list.empty()) {
+    into.insert(capability::Name(capability::kCorpusNamesInternational));
+  }
+}
+
+}  // namespace
+
+std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const Source&) {
+  std::set<capability::Name> names;
+  for (const recipe::Entity& entity : recipe.Entities) {
+    for (const recipe::Field& field : entity.Fields) {
+      if (field.Generator.empty()) continue;
+      if (const Generator* row = Find(field.Generator)) addOf(*row, names);
+    }
+  }
+  return {names.begin(), names.end()};
+}
+
+std::vector<capability::Name> CapabilitiesOfView(const recipe::SchemaView& view,
+                                                 const Source& source) {
+  std::set<capability::Name> names;
+  for (const std::string& entity : view.EntityNames()) {
+    for (const recipe::FieldInfo& field : view.FieldsOf(entity)) {
+      if (field.Scheme.empty()) continue;
+      if (const provider::Provider* scheme = source.ProviderNamed(field.Scheme)) {
+        for (capability::Name& name : scheme->Capabilities()) names.insert(std::move(name));
+      }
+    }
+  }
+  return {names.begin(), names.end()};
+}
+
+Schema::Schema(recipe::Recipe recipe, Source source)
+    : rec_(std::move(recipe)), source_(std::move(source)) {}
+
+std::vector<std::string> Schema::EntityNames() const { return rec_.EntityNames(); }
+
+std::vector<recipe::FieldInfo> Schema::FieldsOf(std::string_view entity) const {
+  std::vector<recipe::FieldInfo> infos = rec_.FieldsOf(entity);
+  const recipe::Entity* e = rec_.Entity(entity);
+  if (e == nullptr) return infos;
+  for (recipe::FieldInfo& info : infos) {
+    const recipe::Field* field = e->Field(info.Name);
+    if (field == nullptr) continue;
+    std::string generator = field->Generator;
+    if (generator.empty()) generator = source_.FillerOf(field->Type).value_or("");
+    if (generator.empty()) continue;
+    if (auto type = source_.TypeOf(generator)) info.Type = std::move(*type);
+    if (auto scheme = source_.ProviderOf(generator)) info.Scheme = std::move(*scheme);
+    if (auto part = source_.NamePartOf(generator)) info.NamePart = std::move(*part);
+  }
+  return infos;
+}
+
+std::vector<recipe::ParentInfo> Schema::ParentsOf(std::string_view entity) const {
+  return rec_.ParentsOf(entity);
+}
+
+std::vector<std::string> Schema::PrimaryKeyOf(std::string_view entity) const {
+  return rec_.PrimaryKeyOf(entity);
+}
+
+std::vector<recipe::Rule> Schema::RulesOf(std::string_view entity) const {
+  const recipe::Entity* e = rec_.Entity(entity);
+  if (e == nullptr) return {};
+  return generate::Rules(*e, source_);
+}
+
+Schema SchemaOf(const recipe::Recipe& recipe, const Source& source) { return Schema(recipe, source); }
+
+}  // namespace rvane::values

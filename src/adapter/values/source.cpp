@@ -1,0 +1,231 @@
+#include "adapter/values/source.h"
+
+#include <algorithm>
+
+#include "adapter/provider/corpus/corpus.h"
+#include "adapter/values/composed.h"
+#include "adapter/values/domains.h"
+#include "adapter/values/lists.h"
+#include "adapter/values/registry.h"
+#include "adapter/values/typed.h"
+#include "domain/provider/show.h"
+#include "fault/text.h"
+
+namespace rvane::values {
+namespace {
+
+// The declared types a field may have without a generator, and the one with a filler.
+constexpr std::array<std::string_view, 3> filledTypes = {"integer", "decimal", "uuid"};
+constexpr std::string_view uuidType = "uuid";
+constexpr std::string_view uuidFiller = "uuid";
+
+std::string_view localeOrDefault(std::string_view locale) {
+  return locale.empty() ? recipe::kDefaultLocale : locale;
+}
+
+fault::Error tooLong(std::string_view name, std::int64_t length, const generate::Request& request) {
+  std::string message(name);
+  message.append(" produced a value of ");
+  fault::AppendDecimal(message, length);
+  message.append(" ").append(request.Unit.Text()).append(" for ").append(request.At.Field);
+  message.append(", which accepts ");
+  fault::AppendDecimal(message, request.MaxLength);
+  message.append(". Raise the limit or change the generator");
+  return fault::Error::New(fault::Kind::Data, std::move(message));
+}
+
+fault::Result<std::string> fromValues(const Source& source, const generate::Request& request) {
+  const auto at =
+      source.Seed().IntN(request.At, static_cast<std::int64_t>(request.Values.size()));
+  return request.Values[static_cast<std::size_t>(at)];
+}
+
+}  // namespace
+
+Source::Source(std::string locale, std::string seed)
+    : locale_(std::move(locale)), seed_(std::move(seed)), shared_(std::make_shared<Shared>(locale_)) {}
+
+Source::~Source() = default;
+
+Source Source::New(std::string_view locale, std::string seed) {
+  return Source(std::string(localeOrDefault(locale)), std::move(seed));
+}
+
+bool Source::Known(std::string_view generator) const { return Find(generator) != nullptr; }
+
+std::vector<std::string> Source::Names() const {
+  std::vector<std::string> names;
+  for (const Generator& row : Rows()) names.emplace_back(row.name);
+  return names;
+}
+
+std::optional<std::string> Source::TypeOf(std::string_view generator) const {
+  const Generator* row = Find(generator);
+  if (row == nullptr) return std::nullopt;
+  return std::string(row->type);
+}
+
+bool Source::ProducesType(std::string_view type) const {
+  return std::find(filledTypes.begin(), filledTypes.end(), type) != filledTypes.end();
+}
+
+std::optional<std::string> Source::FillerOf(std::string_view type) const {
+  if (type == uuidType) return std::string(uuidFiller);
+  return std::nullopt;
+}
+
+std::optional<recipe::NamePart> Source::NamePartOf(std::string_view generator) const {
+  const Generator* row = Find(generator);
+  if (row == nullptr || row->namePart.empty()) return std::nullopt;
+  return recipe::NamePart(row->namePart);
+}
+
+std::optional<std::string> Source::RoleOf(std::string_view generator) const {
+  const Generator* row = Find(generator);
+  if (row == nullptr || row->role.empty()) return std::nullopt;
+  return std::string(row->role);
+}
+
+std::vector<std::string> Source::RolesRead(std::string_view generator) const {
+  const Generator* row = Find(generator);
+  if (row == nullptr || !row->reads) return {};
+  std::vector<std::string> roles = row->reads(locale_);
+  std::sort(roles.begin(), roles.end());
+  roles.erase(std::unique(roles.begin(), roles.end()), roles.end());
+  return roles;
+}
+
+bool Source::ReadsRole(std::string_view generator, std::string_view role) const {
+  const std::vector<std::string> roles = RolesRead(generator);
+  return std::find(roles.begin(), roles.end(), role) != roles.end();
+}
+
+std::pair<bool, std::string> Source::CanProduce(std::string_view generator,
+                                                std::string_view locale) const {
+  const Generator* row = Find(generator);
+  if (row == nullptr || !row->needs) return {true, ""};
+  return row->needs(localeOrDefault(locale));
+}
+
+std::optional<std::string> Source::ProviderOf(std::string_view generator) const {
+  const Generator* row = Find(generator);
+  if (row == nullptr || row->behind == nullptr) return std::nullopt;
+  return row->behind->ID();
+}
+
+std::vector<std::string> Source::CountriesOf(std::string_view generator) const {
+  const Generator* row = Find(generator);
+  if (row == nullptr || row->behind == nullptr) return {};
+  const auto* scoped = provider::As<provider::CountryScoped>(*row->behind);
+  if (scoped == nullptr) return {};
+  return scoped->Countries();
+}
+
+const provider::Provider* Source::ProviderNamed(std::string_view scheme) const {
+  for (const Scheme& known : SchemesByID()) {
+    if (known.id == scheme) return known.scheme;
+  }
+  return nullptr;
+}
+
+std::vector<const provider::Provider*> Source::Schemes() const {
+  std::vector<const provider::Provider*> out;
+  for (const Scheme& known : SchemesByID()) out.push_back(known.scheme);
+  return out;
+}
+
+std::vector<std::string> Source::SettingsOf(std::string_view generator) const {
+  const Generator* row = Find(generator);
+  if (row == nullptr) return {};
+  std::vector<std::string> names;
+  for (const Setting& setting : row->settings) names.emplace_back(setting.name);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+fault::Status Source::CheckSetting(std::string_view generator, std::string_view name,
+                                   std::string_view value) const {
+  if (const Generator* row = Find(generator)) {
+    for (const Setting& setting : row->settings) {
+      if (setting.name == name) return setting.check(value);
+    }
+  }
+  std::string message(generator);
+  message.append(" takes no setting called ").append(provider::Show(name));
+  return fault::Error::New(fault::Kind::Config, std::move(message));
+}
+
+fault::Result<std::string> Source::Produce(const generate::Request& request) const {
+  std::string_view name;
+  fault::Result<std::string> made = std::string();
+  if (!request.Values.empty()) {
+    // Entries of the list are judged against the field before a run, not here.
+    name = "the list under values";
+    made = fromValues(*this, request);
+  } else if (!request.Generator.empty()) {
+    const Generator* row = Find(request.Generator);
+    if (row == nullptr) {
+      return fault::Error::New(fault::Kind::Config, "no generator called " + request.Generator);
+    }
+    name = row->name;
+    if (row->entries != nullptr) {
+      fault::Result<Listing> listing = row->entries(*this, request);
+      if (!listing.ok()) return listing.error();
+      made = pick(*this, *listing, request);
+    } else {
+      made = row->produce(*this, request);
+    }
+  } else {
+    name = request.Type;
+    made = FromType(seed_, request);
+  }
+  if (!made.ok() || !request.HasMaxLength) return made;
+  const std::int64_t length = Measure(*made, request.Unit);
+  if (length > request.MaxLength) return tooLong(name, length, request);
+  return made;
+}
+
+std::pair<bool, std::string> Source::Accepts(const generate::Request& request,
+                                             std::string_view value) const {
+  return values::Accepts(request, value);
+}
+
+fault::Status Source::TypeFits(const generate::Request& request) const {
+  return values::TypeFits(seed_, request);
+}
+
+generate::Shape Source::ShapeOf(const generate::Request& request) const {
+  std::string_view generatorType;
+  if (!request.Generator.empty()) {
+    if (const Generator* row = Find(request.Generator)) generatorType = row->type;
+  }
+  return values::ShapeOf(request, generatorType);
+}
+
+std::optional<generate::Domain> Source::DomainOf(const generate::Request& request) const {
+  if (!request.Values.empty()) return ListDomain("values", request.Values, request);
+  if (request.Generator.empty()) return TypeDomain(request);
+  const Generator* row = Find(request.Generator);
+  if (row == nullptr) return std::nullopt;
+  if (row->entries != nullptr) {
+    const fault::Result<Listing> listing = row->entries(*this, request);
+    if (!listing.ok()) return std::nullopt;
+    return ListDomain(listing->KeyText(), entriesWithin(*this, *listing, request), request);
+  }
+  if (row->counted != nullptr) return row->counted(*this, request);
+  return std::nullopt;
+}
+
+std::vector<std::string> Locales() { return corpus::Locales(); }
+
+std::vector<std::string> SettingNames() {
+  std::vector<std::string> names;
+  for (const Generator& row : Rows()) {
+    for (const Setting& setting : row.settings) names.emplace_back(setting.name);
+  }
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
+}
+
+}  // namespace rvane::values

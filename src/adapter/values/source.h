@@ -1,0 +1,143 @@
+#pragma once
+// The value source of one run: the registry of the 25 value generators, the single producer of
+// field values and the one answerer of every question about generators (names, types, roles,
+// locales, settings, schemes, value domains and shapes).
+//
+// A Source is a small value: the locale, the seed and a shared reference to the run's caches
+// (length-fitted lists and the word lists resolved for the locale). Copies share those caches;
+// nothing is kept per row, so the same request always gives the same value.
+//
+// One Source meets three interfaces of other components: generate::Values (everything
+// generation asks), recipeyaml::Settings (the settings a generator takes) and
+// validate::Generators (names and locales), by inheriting them; a Source can be handed to each
+// of them by reference.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "adapter/recipeyaml/decode.h"
+#include "app/generate/values.h"
+#include "app/validate/validate.h"
+#include "domain/capability/name.h"
+#include "domain/provider/provider.h"
+#include "domain/recipe/length_unit.h"
+#include "domain/recipe/recipe.h"
+#include "domain/recipe/schema_view.h"
+#include "domain/seed/source.h"
+#include "fault/result.h"
+
+namespace rvane::values {
+
+struct Shared;  // the caches copies of a Source share (lists.h)
+struct Access;  // the list functions and producers of this folder reach the Source through it
+
+class Source final : public generate::Values,
+                     public recipeyaml::Settings,
+                     public validate::Generators {
+ public:
+  // A Source of the locale ("en-US" when empty) and the seed, with fresh, empty caches.
+  static Source New(std::string_view locale, std::string seed);
+
+  Source(const Source&) = default;
+  Source(Source&&) = default;
+  Source& operator=(const Source&) = default;
+  Source& operator=(Source&&) = default;
+  ~Source() override;
+
+  const std::string& Locale() const { return locale_; }
+  const seed::Source& Seed() const { return seed_; }
+
+  // Questions. None of them fails: an unknown name answers false, none or empty.
+
+  bool Known(std::string_view generator) const override;
+  // The 25 generator names, sorted.
+  std::vector<std::string> Names() const override;
+  // The declared type of the generator's values.
+  std::optional<std::string> TypeOf(std::string_view generator) const override;
+  // Whether a field declared by its type alone gets values: "integer", "decimal", "uuid".
+  bool ProducesType(std::string_view type) const override;
+  // The generator that fills a declared type without being named ("uuid" -> uuid).
+  std::optional<std::string> FillerOf(std::string_view type) const;
+  std::optional<recipe::NamePart> NamePartOf(std::string_view generator) const;
+  std::optional<std::string> RoleOf(std::string_view generator) const override;
+  // The roles of the same row the generator reads under this Source's locale, sorted.
+  std::vector<std::string> RolesRead(std::string_view generator) const override;
+  bool ReadsRole(std::string_view generator, std::string_view role) const;
+  // Whether the generator can produce under the given locale ("en-US" for an empty one), not
+  // this Source's; true for an unknown generator, which Known answers.
+  std::pair<bool, std::string> CanProduce(std::string_view generator,
+                                          std::string_view locale) const override;
+  // The ID of the scheme behind the generator.
+  std::optional<std::string> ProviderOf(std::string_view generator) const;
+  // The countries of the scheme behind the generator when it is country-scoped.
+  std::vector<std::string> CountriesOf(std::string_view generator) const;
+  // The scheme of that exact ID; null when none. The schemes live as long as the program.
+  const provider::Provider* ProviderNamed(std::string_view scheme) const;
+  // The 15 distinct schemes behind generators, sorted by ID in byte order.
+  std::vector<const provider::Provider*> Schemes() const;
+  // The names of the generator's settings, sorted.
+  std::vector<std::string> SettingsOf(std::string_view generator) const override;
+  // The generator's check of that setting applied to the value; CONFIG when it takes no
+  // setting of that name.
+  fault::Status CheckSetting(std::string_view generator, std::string_view name,
+                             std::string_view value) const override;
+
+  // Values.
+
+  // The value of one request: a pick from its values list, else its generator's value, else
+  // the value of its declared type; a DATA failure when it is longer than the field accepts.
+  fault::Result<std::string> Produce(const generate::Request& request) const override;
+  std::pair<bool, std::string> Accepts(const generate::Request& request,
+                                       std::string_view value) const override;
+  fault::Status TypeFits(const generate::Request& request) const override;
+  generate::Shape ShapeOf(const generate::Request& request) const override;
+  // The countable set of values of the request; none when it is not counted.
+  std::optional<generate::Domain> DomainOf(const generate::Request& request) const override;
+
+ private:
+  friend struct Access;
+  Source(std::string locale, std::string seed);
+
+  std::string locale_;
+  seed::Source seed_;
+  std::shared_ptr<Shared> shared_;
+};
+
+// The locales the built-in word lists exist for, sorted: "en-US", "pl-PL".
+std::vector<std::string> Locales();
+// The distinct names of every generator's settings, sorted: "pattern".
+std::vector<std::string> SettingNames();
+
+// What the generators of a recipe's fields bring: each scheme's capabilities, and
+// corpus.names-international for a word-list generator. Each name once, in no set order.
+std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const Source& source);
+// The capabilities of the schemes a view's fields name.
+std::vector<capability::Name> CapabilitiesOfView(const recipe::SchemaView& view,
+                                                 const Source& source);
+
+// A recipe seen through the generators: field types, schemes and name parts filled in from the
+// generator of each field (or the filler of its type), and the rules as generation applies
+// them. It holds its own copy of the recipe.
+class Schema final : public recipe::SchemaView {
+ public:
+  Schema(recipe::Recipe recipe, Source source);
+
+  std::vector<std::string> EntityNames() const override;
+  std::vector<recipe::FieldInfo> FieldsOf(std::string_view entity) const override;
+  std::vector<recipe::ParentInfo> ParentsOf(std::string_view entity) const override;
+  std::vector<std::string> PrimaryKeyOf(std::string_view entity) const override;
+  std::vector<recipe::Rule> RulesOf(std::string_view entity) const override;
+
+ private:
+  recipe::Recipe rec_;
+  Source source_;
+};
+
+Schema SchemaOf(const recipe::Recipe& recipe, const Source& source);
+
+}  // namespace rvane::values

@@ -1,0 +1,487 @@
+#include "adapter/values/source.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "adapter/values/composed.h"
+#include "adapter/values/typed.h"
+#include "domain/capability/name.h"
+#include "domain/provider/agreement.h"
+
+namespace rvane::values {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+generate::Request ask(std::string generator, std::int64_t row = 0) {
+  generate::Request request;
+  request.Generator = std::move(generator);
+  request.At = seed::Coordinate{.Entity = "people", .Row = row, .Field = "f", .Purpose = "value"};
+  request.Unit = recipe::LengthUnit(recipe::kCharacters);
+  return request;
+}
+
+std::vector<std::string> split(std::string_view roles) {
+  std::vector<std::string> out;
+  while (!roles.empty()) {
+    const auto comma = roles.find(',');
+    out.emplace_back(roles.substr(0, comma));
+    roles = comma == std::string_view::npos ? std::string_view{} : roles.substr(comma + 1);
+  }
+  return out;
+}
+
+// One generator as the registry should answer for it. "-" stands for none; the roles read are
+// written comma-separated; a locale's verdict is true when it can produce there.
+struct Row {
+  std::string_view name;
+  std::string_view type;
+  std::string_view scheme;
+  std::string_view role;
+  std::string_view readsEnUS;
+  std::string_view readsPlPL;
+  bool enUS, plPL, deDE;
+  std::string_view settings;
+};
+
+constexpr Row kRegistry[] = {
+    {"aba", "identifier", "US.aba", "-", "", "", true, true, true, ""},
+    {"bic", "identifier", "bic", "-", "", "", true, true, true, ""},
+    {"birth_date", "date", "-", "birth_date", "", "", true, true, true, ""},
+    {"card", "identifier", "card", "-", "", "", true, true, true, ""},
+    {"city", "string", "-", "city", "", "", true, true, false, ""},
+    {"currency", "string", "-", "-", "", "", true, true, true, ""},
+    {"ean", "identifier", "ean", "-", "", "", true, true, true, ""},
+    {"email", "email", "-", "-", "given_name,surname", "given_name,surname", true, true, false, ""},
+    {"first_name", "string", "-", "given_name", "gender", "gender", true, true, false, ""},
+    {"gender", "string", "-", "gender", "", "", true, true, true, ""},
+    {"iban", "identifier", "iban", "-", "", "", true, true, true, ""},
+    {"imei", "identifier", "imei", "-", "", "", true, true, true, ""},
+    {"isbn", "identifier", "isbn", "-", "", "", true, true, true, ""},
+    {"last_name", "string", "-", "surname", "", "gender", true, true, false, ""},
+    {"nip", "identifier", "PL.nip", "-", "", "", true, true, true, ""},
+    {"password", "string", "-", "-", "", "", true, true, true, ""},
+    {"pesel", "identifier", "PL.pesel", "-", "birth_date,gender", "birth_date,gender", true, true, true, ""},
+    {"pl_id_card", "identifier", "PL.id_card", "-", "", "", true, true, true, ""},
+    {"postal_code", "postal_code", "US.postal", "-", "city,region", "", true, false, true, ""},
+    {"region", "string", "-", "region", "city", "", true, true, false, ""},
+    {"regon", "identifier", "PL.regon", "-", "", "", true, true, true, ""},
+    {"sku", "string", "-", "-", "", "", true, true, true, "pattern"},
+    {"ssn", "identifier", "US.ssn", "-", "", "", true, true, true, ""},
+    {"uuid", "identifier", "uuid", "-", "", "", true, true, true, ""},
+    {"vin", "identifier", "vin", "-", "", "", true, true, true, ""},
+};
+
+TEST(Registry, AnswersForEveryGeneratorAsItsRowSays) {
+  const Source en = Source::New("en-US", "0");
+  const Source pl = Source::New("pl-PL", "0");
+  std::vector<std::string> names;
+  for (const Row& row : kRegistry) {
+    SCOPED_TRACE(row.name);
+    names.emplace_back(row.name);
+    EXPECT_TRUE(en.Known(row.name));
+    EXPECT_EQ(en.TypeOf(row.name), std::string(row.type));
+    EXPECT_EQ(en.ProviderOf(row.name).value_or("-"), row.scheme);
+    EXPECT_EQ(en.RoleOf(row.name).value_or("-"), row.role);
+    EXPECT_EQ(en.RolesRead(row.name), split(row.readsEnUS));
+    EXPECT_EQ(pl.RolesRead(row.name), split(row.readsPlPL));
+    EXPECT_EQ(en.CanProduce(row.name, "en-US").first, row.enUS);
+    EXPECT_EQ(en.CanProduce(row.name, "pl-PL").first, row.plPL);
+    EXPECT_EQ(en.CanProduce(row.name, "de-DE").first, row.deDE);
+    EXPECT_EQ(en.CanProduce(row.name, "").first, row.enUS);
+    EXPECT_EQ(en.SettingsOf(row.name), split(row.settings));
+    for (const std::string& role : split(row.readsEnUS)) EXPECT_TRUE(en.ReadsRole(row.name, role));
+    EXPECT_FALSE(en.ReadsRole(row.name, "no_such_role"));
+    if (row.scheme != "-") {
+      const provider::Provider* scheme = en.ProviderNamed(row.scheme);
+      ASSERT_NE(scheme, nullptr);
+      EXPECT_EQ(scheme->ID(), row.scheme);
+    }
+  }
+  EXPECT_EQ(en.Names(), names);
+  EXPECT_EQ(names.size(), 25u);
+}
+
+// Every generator makes a value under en-US (and all but postal_code under pl-PL), and a value
+// made by a scheme's generator passes that scheme's own validation.
+TEST(Registry, EveryGeneratorProducesAndSchemeValuesValidate) {
+  for (const std::string_view locale : {"en-US", "pl-PL"}) {
+    const Source source = Source::New(locale, "validate");
+    for (const Row& row : kRegistry) {
+      if (locale == "pl-PL" && !row.plPL) continue;
+      SCOPED_TRACE(std::string(locale) + " " + std::string(row.name));
+      for (std::int64_t r = 0; r < 20; ++r) {
+        const fault::Result<std::string> made = source.Produce(ask(std::string(row.name), r));
+        ASSERT_TRUE(made.ok()) << made.error().Text();
+        EXPECT_FALSE(made->empty());
+        if (row.scheme == "-") continue;
+        const provider::Verdict verdict = source.ProviderNamed(row.scheme)->Validate(*made);
+        EXPECT_TRUE(verdict.Valid) << *made << ": " << verdict.Reason;
+      }
+    }
+  }
+}
+
+TEST(Registry, UnknownNamesAnswerNothing) {
+  const Source source = Source::New("", "0");
+  EXPECT_EQ(source.Locale(), "en-US");
+  for (const std::string_view name : {"no_such", "", "PL.pesel", "Pesel"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(source.Known(name));
+    EXPECT_EQ(source.TypeOf(name), std::nullopt);
+    EXPECT_EQ(source.RoleOf(name), std::nullopt);
+    EXPECT_THAT(source.RolesRead(name), IsEmpty());
+    EXPECT_EQ(source.ProviderOf(name), std::nullopt);
+    EXPECT_THAT(source.CountriesOf(name), IsEmpty());
+    EXPECT_THAT(source.SettingsOf(name), IsEmpty());
+    EXPECT_EQ(source.NamePartOf(name), std::nullopt);
+    // Known answers for the name; CanProduce has nothing to refuse.
+    EXPECT_EQ(source.CanProduce(name, "de-DE"), std::make_pair(true, std::string()));
+  }
+}
+
+TEST(Registry, TablesOfTypesNamePartsAndCountries) {
+  const Source source = Source::New("en-US", "0");
+  EXPECT_TRUE(source.ProducesType("integer"));
+  EXPECT_TRUE(source.ProducesType("decimal"));
+  EXPECT_TRUE(source.ProducesType("uuid"));
+  EXPECT_FALSE(source.ProducesType("string"));
+  EXPECT_FALSE(source.ProducesType("date"));
+  EXPECT_EQ(source.FillerOf("uuid"), "uuid");
+  EXPECT_EQ(source.FillerOf("integer"), std::nullopt);
+  EXPECT_EQ(source.NamePartOf("first_name"), "given");
+  EXPECT_EQ(source.NamePartOf("last_name"), "surname");
+  EXPECT_EQ(source.NamePartOf("email"), std::nullopt);
+  EXPECT_THAT(source.CountriesOf("iban"), ElementsAre("PL"));
+  EXPECT_THAT(source.CountriesOf("pesel"), IsEmpty());
+  EXPECT_THAT(Locales(), ElementsAre("en-US", "pl-PL"));
+  EXPECT_THAT(SettingNames(), ElementsAre("pattern"));
+}
+
+TEST(Registry, SchemesAreFifteenSortedByID) {
+  const Source source = Source::New("en-US", "0");
+  std::vector<std::string> ids;
+  for (const provider::Provider* scheme : source.Schemes()) ids.push_back(scheme->ID());
+  EXPECT_THAT(ids, ElementsAre("PL.id_card", "PL.nip", "PL.pesel", "PL.regon", "US.aba",
+                               "US.postal", "US.ssn", "bic", "card", "ean", "iban", "imei",
+                               "isbn", "uuid", "vin"));
+  for (const std::string& id : ids) EXPECT_EQ(source.ProviderNamed(id)->ID(), id);
+  EXPECT_EQ(source.ProviderNamed("pesel"), nullptr);  // a generator's name, not a scheme's
+  EXPECT_EQ(source.ProviderNamed("pl.pesel"), nullptr);
+}
+
+struct Refusal {
+  std::string_view generator;
+  std::string_view locale;
+  std::string_view reason;
+};
+
+TEST(Registry, CanProduceGivesTheReasonOfTheFirstMissingList) {
+  const Refusal cases[] = {
+      {"first_name", "de-DE", "this build has no first-names-female for de-DE"},
+      {"email", "de-DE", "this build has no first-names-female for de-DE"},
+      {"last_name", "de-DE", "this build has no last-names for de-DE"},
+      {"last_name", "pl", "this build has no last-names-male for pl"},
+      {"city", "de-DE", "this build has no cities for de-DE"},
+      {"region", "de-DE", "this build has no regions for de-DE"},
+      {"city", "en-GB", "this build has no cities for en-GB"},
+      {"postal_code", "pl-PL",
+       "this build has no register of postal codes for pl-PL, so a postal code cannot be produced "
+       "there"},
+      {"postal_code", "plx", "this build has no register of postal codes for plx, so a postal "
+                             "code cannot be produced there"},
+  };
+  // The Source's own locale plays no part: the locale asked about does.
+  const Source source = Source::New("pl-PL", "0");
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(std::string(c.generator) + " " + std::string(c.locale));
+    EXPECT_EQ(source.CanProduce(c.generator, c.locale), std::make_pair(false, std::string(c.reason)));
+  }
+  EXPECT_TRUE(source.CanProduce("postal_code", "de-DE").first);
+  EXPECT_TRUE(source.CanProduce("first_name", "").first);
+}
+
+TEST(Registry, SettingsAreCheckedByTheirGenerator) {
+  const Source source = Source::New("en-US", "0");
+  const fault::Status foreign = source.CheckSetting("email", "pattern", "???");
+  ASSERT_FALSE(foreign.ok());
+  EXPECT_EQ(foreign.error().kind(), fault::Kind::Config);
+  EXPECT_EQ(foreign.error().Message(), "email takes no setting called \"pattern\"");
+
+  const fault::Status unknown = source.CheckSetting("no_such", "a\"b", "x");
+  ASSERT_FALSE(unknown.ok());
+  EXPECT_EQ(unknown.error().Message(), "no_such takes no setting called \"a\\\"b\"");
+
+  const fault::Status empty = source.CheckSetting("sku", "pattern", "");
+  ASSERT_FALSE(empty.ok());
+  EXPECT_EQ(empty.error().Text(), CheckPattern("").error().Text());
+  EXPECT_EQ(empty.error().Instead(), CheckPattern("").error().Instead());
+  EXPECT_TRUE(source.CheckSetting("sku", "pattern", "PL-?" "?-####").ok());
+}
+
+// The Source serves the recipe reader and validation as their own interfaces.
+TEST(Registry, MeetsTheInterfacesOfTheReaderAndValidation) {
+  const Source source = Source::New("pl-PL", "0");
+  const recipeyaml::Settings& settings = source;
+  const validate::Generators& generators = source;
+  const generate::Values& values = source;
+  EXPECT_THAT(settings.SettingsOf("sku"), ElementsAre("pattern"));
+  EXPECT_FALSE(settings.CheckSetting("sku", "pattern", "ABC").ok());
+  EXPECT_EQ(generators.Names(), values.Names());
+  EXPECT_TRUE(generators.Known("pesel"));
+  EXPECT_FALSE(generators.CanProduce("postal_code", "pl-PL").first);
+}
+
+// Precedence: the values list, then the generator, then the declared type.
+
+TEST(Produce, ValuesListComesBeforeTheGenerator) {
+  const Source source = Source::New("en-US", "0");
+  for (std::int64_t row = 0; row < 30; ++row) {
+    generate::Request request = ask("no_such", row);
+    request.Values = {"alpha", "beta", "gamma"};
+    const fault::Result<std::string> picked = source.Produce(request);
+    ASSERT_TRUE(picked.ok()) << picked.error().Text();
+    EXPECT_EQ(*picked, request.Values[static_cast<std::size_t>(source.Seed().IntN(request.At, 3))]);
+    request.Generator = "nip";  // a registered generator is not consulted either
+    EXPECT_EQ(source.Produce(request).value(), *picked);
+  }
+}
+
+TEST(Produce, GeneratorComesBeforeTheDeclaredType) {
+  const Source source = Source::New("en-US", "0");
+  generate::Request request = ask("nip", 4);
+  request.Type = "integer";
+  const std::string nip = source.Produce(request).value();
+  EXPECT_EQ(nip.size(), 10u);  // a NIP, not a number of six digits at most
+  EXPECT_TRUE(source.ProviderNamed("PL.nip")->Validate(nip).Valid);
+
+  request.Generator.clear();
+  const fault::Result<std::string> typed = source.Produce(request);
+  ASSERT_TRUE(typed.ok());
+  EXPECT_EQ(*typed, FromType(source.Seed(), request).value());
+}
+
+TEST(Produce, UnregisteredGeneratorIsRefused) {
+  const Source source = Source::New("en-US", "0");
+  const fault::Result<std::string> made = source.Produce(ask("no_such"));
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(made.error().kind(), fault::Kind::Config);
+  EXPECT_EQ(made.error().Text(), "no generator called no_such");
+}
+
+TEST(Produce, ATypeWithoutValuesFailsAsTheTypeSays) {
+  const Source source = Source::New("en-US", "0");
+  generate::Request request = ask("");
+  request.Type = "string";
+  const fault::Result<std::string> made = source.Produce(request);
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(made.error().Text(), FromType(source.Seed(), request).error().Text());
+}
+
+struct TooLong {
+  std::string_view generator;
+  std::vector<std::string> values;
+  std::string_view type;
+  std::int64_t max;
+  std::string_view unit;
+  std::string_view message;
+};
+
+TEST(Produce, AValueLongerThanTheFieldIsADataFailureNamingItsMaker) {
+  const TooLong cases[] = {
+      {"nip", {"toolong"}, "", 3, "characters",
+       "the list under values produced a value of 7 characters for f, which accepts 3. Raise the "
+       "limit or change the generator"},
+      {"nip", {}, "", 5, "characters",
+       "nip produced a value of 10 characters for f, which accepts 5. Raise the limit or change "
+       "the generator"},
+      {"", {"\xc5\xbc\xc3\xb3\xc5\x82w"}, "string", 5, "bytes",
+       "the list under values produced a value of 7 bytes for f, which accepts 5. Raise the limit "
+       "or change the generator"},
+      {"iban", {}, "", 27, "graphemes",
+       "iban produced a value of 28 graphemes for f, which accepts 27. Raise the limit or change "
+       "the generator"},
+  };
+  const Source source = Source::New("en-US", "0");
+  for (const TooLong& c : cases) {
+    SCOPED_TRACE(c.message);
+    generate::Request request = ask(std::string(c.generator), 1);
+    request.Values = c.values;
+    request.Type = c.type;
+    request.HasMaxLength = true;
+    request.MaxLength = c.max;
+    request.Unit = recipe::LengthUnit(c.unit);
+    const fault::Result<std::string> made = source.Produce(request);
+    ASSERT_FALSE(made.ok());
+    EXPECT_EQ(made.error().kind(), fault::Kind::Data);
+    EXPECT_EQ(made.error().Text(), c.message);
+  }
+}
+
+// A gender word under pl-PL is 9 characters but 11 bytes: the unit decides.
+TEST(Produce, LengthIsMeasuredInTheRequestsUnit) {
+  const Source source = Source::New("pl-PL", "0");
+  std::int64_t row = 0;
+  while (source.Produce(ask("gender", row)).value() != "m\u0119\u017cczyzna") ++row;
+  generate::Request request = ask("gender", row);
+  request.HasMaxLength = true;
+  request.MaxLength = 10;
+  EXPECT_TRUE(source.Produce(request).ok());
+  request.Unit = recipe::LengthUnit(recipe::kBytes);
+  const fault::Result<std::string> made = source.Produce(request);
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(made.error().Text(),
+            "gender produced a value of 11 bytes for f, which accepts 10. Raise the limit or "
+            "change the generator");
+}
+
+TEST(Produce, PostalCodesAreRefusedUnderPolishLocales) {
+  for (const std::string_view locale : {"pl-PL", "pl"}) {
+    const Source source = Source::New(locale, "0");
+    const fault::Result<std::string> made = source.Produce(ask("postal_code"));
+    ASSERT_FALSE(made.ok());
+    EXPECT_EQ(made.error().kind(), fault::Kind::Config);
+    EXPECT_EQ(made.error().Text(), source.CanProduce("postal_code", locale).second);
+  }
+  // Any other locale gets US ZIP codes.
+  const Source german = Source::New("de-DE", "0");
+  const std::string code = german.Produce(ask("postal_code")).value();
+  EXPECT_TRUE(german.ProviderNamed("US.postal")->Validate(code).Valid) << code;
+}
+
+TEST(Produce, BankCodesArePlacedInTheLocalesCountry) {
+  const struct {
+    std::string_view locale;
+    std::string_view country;
+  } cases[] = {{"en-US", "US"}, {"pl-PL", "PL"}, {"de-DE", "DE"}, {"sr-Latn-RS", "RS"}};
+  for (const auto& c : cases) {
+    const Source source = Source::New(c.locale, "0");
+    for (std::int64_t row = 0; row < 10; ++row) {
+      const std::string bic = source.Produce(ask("bic", row)).value();
+      EXPECT_EQ(bic.substr(4, 2), c.country) << bic;
+      EXPECT_EQ(bic[7], '0') << bic;  // the test form
+    }
+  }
+}
+
+// A locale without a country of two capitals gets a CONFIG failure carrying the scheme's
+// reason, not a failure without a kind.
+TEST(Produce, BankCodesUnderALocaleWithoutCountryFailAsConfig) {
+  for (const std::string_view locale : {"en", "en-us", "x-USA"}) {
+    SCOPED_TRACE(locale);
+    const Source source = Source::New(locale, "0");
+    const fault::Result<std::string> made = source.Produce(ask("bic"));
+    ASSERT_FALSE(made.ok());
+    EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::Config);
+    EXPECT_THAT(made.error().Text(), ::testing::HasSubstr("bic: "));
+    EXPECT_THAT(made.error().Text(), ::testing::StartsWith("bic cannot make a value under the locale "));
+  }
+}
+
+TEST(Produce, AnAgreedValueASchemeCannotEncodeFailsAsConfig) {
+  const Source source = Source::New("pl-PL", "0");
+  generate::Request request = ask("pesel");
+  request.Agrees = provider::NewAgreement({{"birth_date", "14.07.1985"}});
+  const fault::Result<std::string> made = source.Produce(request);
+  ASSERT_FALSE(made.ok());
+  EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::Config);
+  EXPECT_THAT(made.error().Text(), ::testing::StartsWith("pesel cannot make a value for f: pesel: "));
+  // A birth date no PESEL can hold keeps the scheme's own DATA failure.
+  request.Agrees = provider::NewAgreement({{"birth_date", "2350-01-01"}});
+  const fault::Result<std::string> far = source.Produce(request);
+  ASSERT_FALSE(far.ok());
+  EXPECT_EQ(fault::KindOf(far.error()), fault::Kind::Data);
+}
+
+TEST(Produce, SameRequestSameValueInCopiesAndAcrossSources) {
+  const Source first = Source::New("pl-PL", "same");
+  const Source copy = first;  // NOLINT: the copy is the point
+  const Source again = Source::New("pl-PL", "same");
+  for (const Row& row : kRegistry) {
+    if (!row.plPL) continue;
+    generate::Request request = ask(std::string(row.name), 7);
+    request.HasMaxLength = true;
+    request.MaxLength = 40;
+    EXPECT_EQ(first.Produce(request).value(), copy.Produce(request).value()) << row.name;
+    EXPECT_EQ(first.Produce(request).value(), again.Produce(request).value()) << row.name;
+  }
+}
+
+// Seen through the generators, a recipe's fields carry the type, scheme and name part of the
+// generator that fills them.
+
+recipe::Recipe peopleRecipe() {
+  recipe::Recipe recipe;
+  recipe::Entity people;
+  people.Name = "people";
+  people.PrimaryKey = {"id"};
+  people.Fields = {
+      {.Name = "id", .Type = "uuid"},
+      {.Name = "pesel", .Generator = "pesel"},
+      {.Name = "born", .Generator = "birth_date"},
+      {.Name = "given", .Generator = "first_name"},
+      {.Name = "note", .Type = "string", .Values = std::vector<std::string>{"a"}},
+      {.Name = "odd", .Type = "string", .Generator = "no_such"},
+  };
+  recipe.Entities = {people};
+  return recipe;
+}
+
+TEST(Schema, FieldsReadThroughTheirGenerators) {
+  const Source source = Source::New("pl-PL", "0");
+  const Schema schema = SchemaOf(peopleRecipe(), source);
+  EXPECT_THAT(schema.EntityNames(), ElementsAre("people"));
+  const std::vector<recipe::FieldInfo> fields = schema.FieldsOf("people");
+  ASSERT_EQ(fields.size(), 6u);
+  const struct {
+    std::string_view type, scheme, part;
+  } want[] = {{"identifier", "uuid", ""}, {"identifier", "PL.pesel", ""}, {"date", "", ""},
+              {"string", "", "given"},    {"string", "", ""},              {"string", "", ""}};
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    SCOPED_TRACE(fields[i].Name);
+    EXPECT_EQ(fields[i].Type, want[i].type);
+    EXPECT_EQ(fields[i].Scheme, want[i].scheme);
+    EXPECT_EQ(fields[i].NamePart, want[i].part);
+  }
+  EXPECT_THAT(fields[4].Values, ElementsAre("a"));
+  EXPECT_THAT(schema.PrimaryKeyOf("people"), ElementsAre("id"));
+  EXPECT_THAT(schema.FieldsOf("nobody"), IsEmpty());
+  EXPECT_THAT(schema.RulesOf("nobody"), IsEmpty());
+  // pesel reads the birth date one field plays: generation adds the agreement.
+  const std::vector<recipe::Rule> rules = schema.RulesOf("people");
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_EQ(rules[0].Field, "pesel");
+  EXPECT_THAT(rules[0].With, ElementsAre("born"));
+}
+
+TEST(Schema, CapabilitiesComeFromSchemesAndWordLists) {
+  const Source source = Source::New("pl-PL", "0");
+  const recipe::Recipe recipe = peopleRecipe();
+  std::set<std::string> names;
+  for (const capability::Name& name : CapabilitiesOf(recipe, source)) {
+    EXPECT_TRUE(names.insert(name.Text()).second) << "twice: " << name.Text();
+  }
+  std::set<std::string> want;
+  for (const capability::Name& name : source.ProviderNamed("PL.pesel")->Capabilities()) {
+    want.insert(name.Text());
+  }
+  want.insert(std::string(capability::kCorpusNamesInternational));
+  EXPECT_EQ(names, want);
+
+  std::set<std::string> viewed;
+  for (const capability::Name& name : CapabilitiesOfView(SchemaOf(recipe, source), source)) {
+    viewed.insert(name.Text());
+  }
+  want.erase(std::string(capability::kCorpusNamesInternational));
+  EXPECT_EQ(viewed, want);
+}
+
+}  // namespace
+}  // namespace rvane::values

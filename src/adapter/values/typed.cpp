@@ -1,0 +1,366 @@
+#include "adapter/values/typed.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <system_error>
+
+#include "adapter/provider/intl/draw.h"
+#include "adapter/provider/intl/uuid.h"
+#include "domain/provider/request.h"
+#include "domain/provider/show.h"
+#include "fault/error.h"
+#include "fault/prose.h"
+#include "fault/text.h"
+#include "fault/utf8.h"
+
+namespace rvane::values {
+namespace {
+
+constexpr std::string_view integerType = "integer";
+constexpr std::string_view decimalType = "decimal";
+constexpr std::string_view uuidType = "uuid";
+constexpr std::string_view dateType = "date";
+
+fault::Error config(std::string message, std::string instead) {
+  return fault::Error::New(fault::Kind::Config, std::move(message)).DoInstead(std::move(instead));
+}
+
+std::string number(std::int64_t n) { return fault::Decimal(n); }
+
+// 10 to the power e, for e from 0 to 18.
+std::int64_t tenTo(std::int64_t e) {
+  std::int64_t out = 1;
+  for (std::int64_t i = 0; i < e; ++i) out *= 10;
+  return out;
+}
+
+bool allDigits(std::string_view text) {
+  if (text.empty()) return false;
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::string_view unitName(const generate::Request& request) {
+  return request.Unit.Empty() ? recipe::kCharacters : std::string_view(request.Unit.Text());
+}
+
+// A failure of a typed field's range, as the producer reports it: the field's name, with the
+// range's own failure as its cause and its hint.
+fault::Error wrapped(const generate::Request& request, fault::Error cause) {
+  std::string instead = cause.Instead();
+  return fault::Error::Wrap(fault::Kind::Config, std::move(cause), std::string(request.At.Field))
+      .DoInstead(std::move(instead));
+}
+
+// A bound as a count of the span's units. The texts are checked to be digits before their
+// width or places are judged, so that "1.5x" is called what it is, not a number, rather than a
+// number with too many places.
+fault::Result<std::int64_t> units(const Span& span, std::string_view name, std::string_view text) {
+  const std::int64_t places = span.Kind == decimalType ? decimalPlaces : 0;
+  std::string_view rest = text;
+  const bool negative = !rest.empty() && rest.front() == '-';
+  if (negative) rest.remove_prefix(1);
+  std::string_view whole = rest;
+  std::string_view fraction;
+  if (const std::size_t point = rest.find('.'); point != std::string_view::npos) {
+    whole = rest.substr(0, point);
+    fraction = rest.substr(point + 1);
+  }
+  const std::string written = fault::Shorten(text);
+  if (!allDigits(whole) || (!fraction.empty() && !allDigits(fraction))) {
+    return config(std::string(name) + " " + provider::Show(text) + " is not a number",
+                  "write a number such as 1 or 99.99");
+  }
+  const auto fractionLength = static_cast<std::int64_t>(fraction.size());
+  if (fractionLength > places) {
+    if (span.Kind == integerType) {
+      return config(std::string(name) + " " + written + " is not a whole number, and the field is an " +
+                        std::string(integerType),
+                    "write a whole number, or declare the field as decimal");
+    }
+    return config(std::string(name) + " " + written + " has " + number(fractionLength) +
+                      " decimal places, and a " + std::string(decimalType) + " here has " +
+                      number(decimalPlaces),
+                  "write the bound with " + number(decimalPlaces) + " places at most");
+  }
+  if (static_cast<std::int64_t>(whole.size()) + places >= 19) {
+    return config(std::string(name) + " " + written + " has more digits than this build draws, which is " +
+                      number(widestDrawn - places),
+                  "write a bound with fewer digits");
+  }
+  // At most 18 digits: the reading cannot overflow.
+  std::int64_t value = 0;
+  for (char c : whole) value = value * 10 + (c - '0');
+  for (char c : fraction) value = value * 10 + (c - '0');
+  for (std::int64_t i = fractionLength; i < places; ++i) value *= 10;
+  return negative ? -value : value;
+}
+
+fault::Result<Span> bound(Span span, const generate::Request& request) {
+  const bool hasMin = !request.MinValue.empty();
+  const bool hasMax = !request.MaxValue.empty();
+  if (hasMin) {
+    fault::Result<std::int64_t> low = units(span, "min_value", request.MinValue);
+    if (!low) return std::move(low).error();
+    if (!hasMax && *low > span.High) {
+      return config("min_value " + fault::Shorten(request.MinValue) + " is above " + span.Text(span.High) +
+                        ", the largest number the field draws without max_value",
+                    "add max_value");
+    }
+    span.Low = *low;
+  }
+  if (hasMax) {
+    fault::Result<std::int64_t> high = units(span, "max_value", request.MaxValue);
+    if (!high) return std::move(high).error();
+    if (!hasMin && *high < span.Low) {
+      return config("max_value " + fault::Shorten(request.MaxValue) + " is below " + span.Text(span.Low) +
+                        ", the smallest number the field draws without min_value",
+                    "add min_value");
+    }
+    span.High = *high;
+  }
+  if (span.High < span.Low) {
+    return config("min_value " + fault::Shorten(request.MinValue) + " is above max_value " +
+                      fault::Shorten(request.MaxValue),
+                  "swap the two, or change one of them");
+  }
+  if (request.HasMaxLength) {
+    const std::pair<std::int64_t, std::string_view> ends[] = {{span.Low, "smallest"}, {span.High, "largest"}};
+    for (const auto& [end, which] : ends) {
+      const std::string written = span.Text(end);
+      const auto length = static_cast<std::int64_t>(written.size());
+      if (length > request.MaxLength) {
+        return config(written + ", the " + std::string(which) + " number the field draws, is " + number(length) +
+                          " characters long, and the field accepts " + number(request.MaxLength),
+                      "raise max_length, or narrow min_value and max_value");
+      }
+    }
+  }
+  return span;
+}
+
+// The span of the request read as a field of the given kind.
+fault::Result<Span> spanOf(const generate::Request& request, std::string_view kind) {
+  Span span;
+  span.Kind = kind;
+  span.Digits = request.HasMaxLength && request.MaxLength < defaultDigits ? request.MaxLength : defaultDigits;
+  span.Bounded = !request.MinValue.empty() || !request.MaxValue.empty();
+  if (kind == integerType) {
+    span.Kind = integerType;
+    if (!span.Bounded && span.Digits < 1) {
+      return config("an integer needs at least one digit, and the field accepts " + number(span.Digits),
+                    "raise max_length");
+    }
+    span.High = tenTo(std::max<std::int64_t>(span.Digits, 0)) - 1;
+  } else if (kind == decimalType) {
+    span.Kind = decimalType;
+    if (!span.Bounded && span.Digits < 4) {
+      return config("a decimal needs at least 4 characters, a digit, a point and " + number(decimalPlaces) +
+                        " places, and the field accepts " + number(span.Digits),
+                    "raise max_length, or describe the field with a generator");
+    }
+    span.High = tenTo(std::max<std::int64_t>(span.Digits - 3, 0)) * hundredths - 1;
+  } else {
+    if (!span.Bounded) return span;
+    return config("min_value and max_value bound a field of type " + std::string(integerType) + " or " +
+                      std::string(decimalType) + ", and this one is declared as " + std::string(kind),
+                  "remove the bounds, or declare the field as integer or decimal");
+  }
+  if (!span.Bounded) return span;
+  return bound(span, request);
+}
+
+// A draw at the request's coordinate with the purpose extended by suffix.
+std::int64_t draw(const seed::Source& seed, const generate::Request& request, std::string_view suffix,
+                  std::int64_t bound) {
+  const intl::Suffixed at(request.At, suffix);
+  return seed.IntN(at.At(), bound);
+}
+
+std::int64_t wholeNumber(const seed::Source& seed, const generate::Request& request, std::int64_t digits) {
+  if (digits < 1) return 0;
+  return draw(seed, request, ":number", tenTo(std::min<std::int64_t>(digits, widestDrawn)));
+}
+
+fault::Result<std::string> uuidValue(const seed::Source& seed, const generate::Request& request) {
+  const provider::Request asked{seed, request.At, request.Agrees};
+  fault::Result<std::string> made = intl::UUID().Generate(asked);
+  if (!made) return made;
+  const std::int64_t length = Measure(*made, request.Unit);
+  if (request.HasMaxLength && length > request.MaxLength) {
+    return config("a field declared as " + std::string(uuidType) + " takes values of " + number(length) + " " +
+                      std::string(unitName(request)) + " and " + std::string(request.At.Field) + " accepts " +
+                      number(request.MaxLength),
+                  "raise max_length, or leave it out");
+  }
+  return made;
+}
+
+// The longest whole part and fraction among the listed values.
+generate::Shape listedShape(const generate::Request& request, generate::ShapeKind kind) {
+  generate::Shape shape{kind, 0, 0};
+  for (std::string_view value : request.Values) {
+    if (!value.empty() && value.front() == '-') value.remove_prefix(1);
+    const std::size_t point = value.find('.');
+    const std::size_t whole = point == std::string_view::npos ? value.size() : point;
+    shape.Digits = std::max(shape.Digits, static_cast<std::int64_t>(whole));
+    if (kind == generate::ShapeKind::Decimal && point != std::string_view::npos) {
+      shape.Places = std::max(shape.Places, static_cast<std::int64_t>(value.size() - point - 1));
+    }
+  }
+  return shape;
+}
+
+generate::Shape numberShape(const generate::Request& request, std::string_view kind) {
+  const bool decimal = kind == decimalType;
+  const generate::ShapeKind shapeKind = decimal ? generate::ShapeKind::Decimal : generate::ShapeKind::Integer;
+  const std::int64_t places = decimal ? decimalPlaces : 0;
+  if (!request.Values.empty()) return listedShape(request, shapeKind);
+  fault::Result<Span> span = spanOf(request, kind);
+  if (!span) return {shapeKind, widestDrawn - places, places};
+  auto wholeDigits = [&](std::int64_t units) {
+    std::string written = span->Text(units);
+    std::string_view view = written;
+    if (!view.empty() && view.front() == '-') view.remove_prefix(1);
+    const std::size_t point = view.find('.');
+    return static_cast<std::int64_t>(point == std::string_view::npos ? view.size() : point);
+  };
+  return {shapeKind, std::max(wholeDigits(span->Low), wholeDigits(span->High)), places};
+}
+
+std::string quoted(std::string_view value) { return provider::Show(value); }
+
+}  // namespace
+
+void Span::AppendText(std::string& out, std::int64_t units) const {
+  // Every span holds at most 18 digits, but the magnitude is taken unsigned so that no count
+  // can overflow on its way to text.
+  const bool negative = units < 0;
+  const std::uint64_t magnitude =
+      negative ? std::uint64_t{0} - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+  char buffer[24];
+  if (negative) out.push_back('-');
+  if (Kind != decimalType) {
+    const auto done = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
+    out.append(buffer, done.ptr);
+    return;
+  }
+  const auto done = std::to_chars(buffer, buffer + sizeof buffer, magnitude / hundredths);
+  out.append(buffer, done.ptr);
+  const auto cents = static_cast<unsigned>(magnitude % hundredths);
+  out.push_back('.');
+  out.push_back(static_cast<char>('0' + cents / 10));
+  out.push_back(static_cast<char>('0' + cents % 10));
+}
+
+std::string Span::Text(std::int64_t units) const {
+  std::string out;
+  AppendText(out, units);
+  return out;
+}
+
+fault::Result<Span> SpanOf(const generate::Request& request) { return spanOf(request, request.Type); }
+
+std::int64_t Measure(std::string_view text, const recipe::LengthUnit& unit) {
+  if (unit.Text() == recipe::kBytes) return static_cast<std::int64_t>(text.size());
+  return static_cast<std::int64_t>(fault::CountRunes(text));
+}
+
+bool Fits(const generate::Request& request, std::string_view text) {
+  return !request.HasMaxLength || Measure(text, request.Unit) <= request.MaxLength;
+}
+
+bool WholeDigits(std::string_view text) {
+  if (!text.empty() && text.front() == '-') text.remove_prefix(1);
+  return allDigits(text);
+}
+
+bool DecimalDigits(std::string_view text) {
+  const std::size_t point = text.find('.');
+  if (point == std::string_view::npos) return WholeDigits(text);
+  return WholeDigits(text.substr(0, point)) && allDigits(text.substr(point + 1));
+}
+
+bool CalendarDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
+  const std::string_view year = text.substr(0, 4), month = text.substr(5, 2), day = text.substr(8, 2);
+  if (!allDigits(year) || !allDigits(month) || !allDigits(day)) return false;
+  const int y = (year[0] - '0') * 1000 + (year[1] - '0') * 100 + (year[2] - '0') * 10 + (year[3] - '0');
+  const int m = (month[0] - '0') * 10 + (month[1] - '0');
+  const int d = (day[0] - '0') * 10 + (day[1] - '0');
+  // Year 0 has no place in the calendar as databases and most readers know it.
+  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
+  const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+  constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return d <= lengths[m - 1] + (m == 2 && leap ? 1 : 0);
+}
+
+fault::Result<std::string> FromType(const seed::Source& seed, const generate::Request& request) {
+  if (request.Type == uuidType) {
+    if (!request.MinValue.empty() || !request.MaxValue.empty()) {
+      fault::Result<Span> span = SpanOf(request);
+      if (!span) return wrapped(request, std::move(span).error());
+    }
+    return uuidValue(seed, request);
+  }
+  if (request.Type == integerType || request.Type == decimalType) {
+    fault::Result<Span> span = SpanOf(request);
+    if (!span) return wrapped(request, std::move(span).error());
+    std::int64_t units = 0;
+    if (span->Kind == integerType || span->Bounded) {
+      units = span->Low + draw(seed, request, ":number", span->High - span->Low + 1);
+    } else {
+      const std::int64_t whole = wholeNumber(seed, request, span->Digits - 3);
+      units = whole * hundredths + draw(seed, request, ":fraction", hundredths);
+    }
+    return span->Text(units);
+  }
+  return config(std::string(request.At.Field) + " is declared as " + request.Type +
+                    ", and this build produces values for " + std::string(integerType) + " and " +
+                    std::string(decimalType) + " only",
+                "give the field a generator, or change the type");
+}
+
+std::pair<bool, std::string> Accepts(const generate::Request& request, std::string_view value) {
+  if (request.Type == integerType && !WholeDigits(value)) {
+    return {false, quoted(value) + " is not a whole number written in digits, such as 42 or -7"};
+  }
+  if (request.Type == decimalType && !DecimalDigits(value)) {
+    return {false, quoted(value) + " is not a decimal written in digits with a point, such as 4.25"};
+  }
+  if (request.Type == dateType && !CalendarDate(value)) {
+    return {false, quoted(value) + " is not a date written as year-month-day, such as 1984-02-29"};
+  }
+  if (request.HasMaxLength) {
+    const std::int64_t length = Measure(value, request.Unit);
+    if (length > request.MaxLength) {
+      return {false, quoted(value) + " is " + number(length) + " " + std::string(unitName(request)) +
+                         " long, and the field accepts " + number(request.MaxLength)};
+    }
+  }
+  return {true, std::string()};
+}
+
+fault::Status TypeFits(const seed::Source& seed, const generate::Request& request) {
+  if (request.Type == uuidType && request.HasMaxLength) {
+    fault::Result<std::string> trial = FromType(seed, request);
+    if (!trial) return std::move(trial).error();
+    return fault::Ok();
+  }
+  fault::Result<Span> span = SpanOf(request);
+  if (!span) return std::move(span).error();
+  return fault::Ok();
+}
+
+generate::Shape ShapeOf(const generate::Request& request, std::string_view generatorType) {
+  const std::string_view kind = request.Generator.empty() ? std::string_view(request.Type) : generatorType;
+  if (request.Generator == uuidType || request.Type == uuidType || kind == uuidType) {
+    return {generate::ShapeKind::Uuid, 0, 0};
+  }
+  if (kind == dateType) return {generate::ShapeKind::Date, 0, 0};
+  if (kind == integerType || kind == decimalType) return numberShape(request, kind);
+  return {generate::ShapeKind::Text, 0, 0};
+}
+
+}  // namespace rvane::values
