@@ -1,1 +1,0 @@
-// Replaced by the engine as it is written.
