@@ -2,21 +2,13 @@
 // learns about a mistyped flag at once, and then ends with a failure that says it is missing.
 
 #include "cli/dispatch.h"
+#include "cli/generate.h"
+#include "cli/quick.h"
 #include "cli/verify.h"
 
 namespace rvane::cli {
 
 namespace {
-
-void generateFlags(FlagSet& set) {
-  set.Value("out");
-  set.Value("seed");
-  set.Value("format");
-  set.Value("dialect");
-  set.Switch("overwrite");
-  set.Switch("dry-run");
-  set.Value("manifest");
-}
 
 void corruptFlags(FlagSet& set) {
   set.Value("out");
@@ -30,16 +22,6 @@ void corruptFlags(FlagSet& set) {
   set.Switch("overwrite");
   set.Switch("dry-run");
   set.Value("manifest");
-}
-
-void quickFlags(FlagSet& set) {
-  set.Value("locale");
-  set.Value("seed");
-  set.Value("gender");
-  set.Value("birth-date");
-  set.Value("count", "1");
-  // One value flag per generator setting; "pattern" is the only setting of this build.
-  set.Value("pattern");
 }
 
 // The advice for a bad flag given to help: the command it was probably meant for.
@@ -72,12 +54,14 @@ verb unbuilt(std::string name, std::function<void(FlagSet&)> declare = nullptr) 
 const std::vector<verb>& verbs() {
   static const std::vector<verb> table = [] {
     std::vector<verb> t;
-    t.push_back(unbuilt("generate", generateFlags));
+    t.push_back(verb{"generate", declareGenerate,
+                     [](streams& out, const parsed& given) { return generateWith(out, given); }, nullptr});
     t.push_back(verb{"verify", nullptr, [](streams& out, const parsed& given) { return verifyWith(out, given.rest); },
                      nullptr});
     t.push_back(unbuilt("corrupt", corruptFlags));
     t.push_back(unbuilt("validate"));
-    t.push_back(unbuilt("quick", quickFlags));
+    t.push_back(verb{"quick", declareQuick, [](streams& out, const parsed& given) { return quickWith(out, given); },
+                     nullptr});
     verb help = unbuilt("help");
     help.insteadOf = helpInsteadOf;
     t.push_back(std::move(help));

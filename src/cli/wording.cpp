@@ -1,6 +1,8 @@
 #include "cli/wording.h"
 
+#include "domain/seed/source.h"
 #include "fault/text.h"
+#include "fault/utf8.h"
 
 namespace rvane::cli {
 
@@ -14,6 +16,25 @@ std::string uncheckedHeadline(std::int64_t count, bool detailHidden) {
 std::string understood(std::int64_t entities, std::int64_t fields) {
   return fault::Decimal(entities) + (entities == 1 ? " entity and " : " entities and ") +
          fault::Decimal(fields) + (fields == 1 ? " field." : " fields.");
+}
+
+std::optional<problem> seedRefused(std::string_view seed) {
+  if (!seed::TooLong(seed)) return std::nullopt;
+  const auto length = static_cast<std::int64_t>(fault::CountRunes(seed));
+  return problem{"a seed longer than this tool takes: " + fault::Decimal(length) + " characters",
+                 "a seed is hashed for every value produced, and past this length that hashing stops "
+                 "fitting in the space set aside for it, which costs an allocation on every value rather "
+                 "than on every run",
+                 fault::Decimal(static_cast<std::int64_t>(seed::Longest)) + " characters or fewer",
+                 "shorten the seed, or leave it out and let the run draw one"};
+}
+
+std::string counted(std::int64_t number, std::string_view word) {
+  std::string out = fault::Decimal(number);
+  out += ' ';
+  out += word;
+  if (number != 1) out += 's';
+  return out;
 }
 
 }  // namespace rvane::cli

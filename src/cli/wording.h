@@ -2,7 +2,11 @@
 // Wording shared by several commands.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+
+#include "cli/exit.h"
 
 namespace rvane::cli {
 
@@ -12,5 +16,12 @@ std::string uncheckedHeadline(std::int64_t count, bool detailHidden);
 
 // "2 entities and 1 field." and the like.
 std::string understood(std::int64_t entities, std::int64_t fields);
+
+// The refusal of a seed of more characters than a seed may have; nothing for one that fits.
+// The advice is that of quick, which draws a seed when none is given.
+std::optional<problem> seedRefused(std::string_view seed);
+
+// "1 row", "0 rows", "2 defects": the number and the word, in the plural unless the number is 1.
+std::string counted(std::int64_t number, std::string_view word);
 
 }  // namespace rvane::cli

@@ -28,6 +28,9 @@ struct Settings {
   bool Replace = false;    // existing files of the same names are replaced
   std::string Manifest{};  // the extra manifest form ("gherkin", "csv", "markdown"), or empty
   std::vector<Override> Overrides{};  // in the order they were applied
+  // Files the run reads (its recipe) that must never become one of its outputs, whatever
+  // name reaches them.
+  std::vector<std::string> Reads{};
 
   // A manifest form was asked for and the recipe orders no damage, so there is nothing to
   // export.

@@ -90,9 +90,9 @@ class Refusals(unittest.TestCase):
         self.assertEqual(err.splitlines()[0], "error: flag provided but not defined: -\ufffdbell")
 
     def test_unbuilt_command_is_a_runtime_failure_not_pretend_output(self):
-        code, out, err = run("generate", "recipe.yaml", "--dry-run")
+        code, out, err = run("corrupt", "data.csv", "--dry-run")
         self.assertEqual((code, out), (1, ""))
-        self.assertTrue(err.startswith("error: the generate command is not part of this build of rvane yet\n"))
+        self.assertTrue(err.startswith("error: the corrupt command is not part of this build of rvane yet\n"))
 
 
 class Reports(unittest.TestCase):

@@ -1,0 +1,259 @@
+#include "cli/generate.h"
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "adapter/format/choose.h"
+#include "adapter/recipeyaml/decode.h"
+#include "adapter/values/source.h"
+#include "cli/recipes.h"
+#include "cli/signals.h"
+#include "cli/wording.h"
+#include "domain/dataset/vocabulary.h"
+#include "domain/provider/show.h"
+#include "fault/prose.h"
+#include "json/write.h"
+#include "produce/produce.h"
+
+namespace rvane::cli {
+
+namespace {
+
+constexpr std::string_view exportForms[] = {"gherkin", "csv", "markdown"};
+
+std::string joined(std::span<const std::string_view> names) {
+  std::string out;
+  for (std::string_view name : names) {
+    if (!out.empty()) out += ", ";
+    out += name;
+  }
+  return out;
+}
+
+template <typename List>
+bool holds(const List& list, std::string_view name) {
+  for (std::string_view n : list) {
+    if (n == name) return true;
+  }
+  return false;
+}
+
+// A recipe read and checked, or the status the command ends with.
+struct readRecipeOutcome {
+  std::optional<recipe::Recipe> recipe;
+  exitCode status = codeOK;
+};
+
+readRecipeOutcome recipeAt(streams& out, const std::string& path) {
+  auto bytes = readRecipe(path);
+  if (!bytes.ok()) {
+    if (fault::Carries(bytes.error(), errIsDirectory)) {
+      out.report("cannot read the recipe at " + path, "that path is a directory and a recipe is a single file",
+                 "a path to one recipe file",
+                 "name the recipe inside that directory, such as rvane validate recipes/customer.yaml");
+      return {std::nullopt, codeIO};
+    }
+    return {std::nullopt, fail(out, fault::Error::Wrap(fault::Kind::IO, bytes.error(), "cannot read " + path))};
+  }
+  const values::Source checking = values::Source::New("en-US", "");
+  recipeyaml::Result read = recipeyaml::Decode(bytes.value()).ReadBy(checking);
+  if (!read.Problems.empty()) {
+    for (const recipe::Problem& p : read.Problems) {
+      out.report(p.Where.empty() ? p.What : p.Where + ": " + p.What, "", p.Allowed, p.Hint);
+    }
+    const auto count = static_cast<std::int64_t>(read.Problems.size());
+    return {std::nullopt,
+            fail(out, fault::Error::New(fault::Kind::Config, counted(count, "problem") + " in " + path))};
+  }
+  read.Recipe.Unchecked = std::move(read.Unchecked);
+  return {std::move(read.Recipe), codeOK};
+}
+
+std::string overrideLine(const produce::Override& o) {
+  std::string line = o.Setting + " came from the command line as " +
+                     (o.FromFlag.empty() ? std::string("an empty value") : o.FromFlag);
+  if (!o.FromRecipe.empty()) return line + " rather than from the recipe as " + o.FromRecipe;
+  return line + ", and the recipe does not set it";
+}
+
+void writeJSONPlan(streams& out, const generate::Plan& plan, const std::vector<recipe::Unchecked>& unchecked,
+                   const std::vector<produce::Override>& overrides) {
+  json::StringSink sink;
+  json::Writer doc(sink);
+  doc.BeginObject();
+  doc.Key("seed");
+  doc.String(plan.Seed);
+  doc.Key("locale");
+  doc.String(plan.Locale);
+  produce::writeTables(doc, produce::Tables(plan));
+  produce::writeNotDone(doc, produce::NotDone(plan, unchecked));
+  produce::writeOverrides(doc, produce::Overridden(overrides));
+  doc.EndObject();
+  if (const fault::Status& done = doc.Flush(); !done.ok()) {
+    out.keepDataErr(done.error());
+    return;
+  }
+  out.emit(sink.Text() + "\n");
+}
+
+void writePlan(streams& out, const generate::Plan& plan, const std::vector<recipe::Unchecked>& unchecked,
+               const std::vector<produce::Override>& overrides, const crossCutting& flags, bool trial) {
+  if (flags.json) {
+    writeJSONPlan(out, plan, unchecked, overrides);
+    return;
+  }
+  for (const generate::Note& n : plan.Notes) out.warn(n.Where + ": " + n.What);
+  writeUnchecked(out, unchecked);
+  for (const produce::Override& o : overrides) out.detail(overrideLine(o));
+  for (const dataset::Table& t : plan.Entities) {
+    out.detail(t.Entity + ": " + counted(t.Rows, "row") + ", " +
+               counted(static_cast<std::int64_t>(t.Columns.size()), "column"));
+  }
+  for (const generate::Implied& i : plan.Implied) out.detail(impliedLine(i));
+  out.note(counted(static_cast<std::int64_t>(plan.Entities.size()), "table") + ", " +
+           counted(plan.TotalRows(), "row") + (trial ? " would be written" : " written"));
+}
+
+std::vector<std::string> unusedForm(const recipe::Recipe& recipe, const produce::Settings& settings) {
+  if (!settings.FormUnused(recipe)) return {};
+  return {"--manifest " + settings.Manifest +
+          " has nothing to export, because this recipe orders no damage and so no manifest is written. A policy "
+          "section in the recipe is what makes a run write one"};
+}
+
+exitCode generateFrom(streams& out, const std::string& path, const generateFlags& own, const crossCutting& flags) {
+  if (own.given.count("seed")) {
+    if (std::optional<problem> refused = seedRefused(own.seed)) {
+      // A run given no --seed takes the recipe's own, so there is no seed to draw here.
+      refused->instead = "shorten the seed, or leave --seed out to run with the recipe's seed";
+      return usage(out, *refused);
+    }
+  }
+  readRecipeOutcome read = recipeAt(out, path);
+  if (!read.recipe) return read.status;
+  recipe::Recipe recipe = std::move(*read.recipe);
+  const std::vector<produce::Override> replaced = overrides(recipe, own);
+  if (auto usable = usableFormat(recipe, replaced); !usable.ok()) return fail(out, usable.error());
+
+  const values::Source source = values::Source::New(recipe.Locale.empty() ? "en-US" : recipe.Locale, recipe.Seed);
+  auto prepared = produce::Prepare(recipe, source, NeverStops());
+  if (!prepared.ok()) return fail(out, prepared.error());
+
+  produce::Settings settings;
+  settings.Into = recipe.Output.Dir.empty() ? "." : recipe.Output.Dir;
+  settings.Replace = own.overwrite;
+  settings.Manifest = own.manifest;
+  settings.Overrides = replaced;
+  settings.Reads = {path};
+
+  if (own.dryRun) {
+    auto names = prepared.value().Files(settings);
+    if (!names.ok()) return fail(out, names.error());
+    writePlan(out, prepared.value().Plan(), recipe.Unchecked, replaced, flags, true);
+    for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
+    out.note("a real run would write " + listOf(names.value()) + " in " + settings.Into);
+    sayWhatIsInTheWay(out, settings.Into, names.value(), settings.Replace);
+    return finish(out, codeOK);
+  }
+
+  std::unique_ptr<halt> watcher = watchSignals();
+  auto written = prepared.value().Write(settings, *watcher);
+  if (!written.ok()) return fail(out, written.error());
+  writePlan(out, written.value().Plan, recipe.Unchecked, replaced, flags, false);
+  for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
+  out.note("wrote " + listOf(written.value().Files) + " in " + settings.Into);
+  return finish(out, codeOK);
+}
+
+}  // namespace
+
+void declareGenerate(FlagSet& set) {
+  set.Value("out");
+  set.Value("seed");
+  set.Value("format");
+  set.Value("dialect");
+  set.Switch("overwrite");
+  set.Switch("dry-run");
+  set.Value("manifest");
+}
+
+generateFlags generateFlagsOf(const FlagSet& set) {
+  generateFlags f;
+  f.out = set.ValueOf("out");
+  f.seed = set.ValueOf("seed");
+  f.format = set.ValueOf("format");
+  f.dialect = set.ValueOf("dialect");
+  f.overwrite = set.On("overwrite");
+  f.dryRun = set.On("dry-run");
+  f.manifest = set.ValueOf("manifest");
+  for (const char* name : {"out", "seed", "format", "dialect", "overwrite", "dry-run", "manifest"}) {
+    if (set.Given(name)) f.given.insert(name);
+  }
+  return f;
+}
+
+std::vector<produce::Override> overrides(recipe::Recipe& recipe, const generateFlags& own) {
+  std::vector<produce::Override> done;
+  if (own.given.count("seed")) {
+    done.push_back({"seed", recipe.SeedGiven ? recipe.Seed : std::string(), own.seed});
+    recipe.Seed = own.seed;
+  }
+  if (own.given.count("out")) done.push_back(produce::MoveDir(recipe, own.out));
+  if (own.given.count("format")) {
+    done.push_back({"output.format", recipe.Output.Format, own.format});
+    recipe.Output.Format = own.format;
+  }
+  if (own.given.count("dialect")) {
+    done.push_back({"output.dialect", recipe.Output.Dialect, own.dialect});
+    recipe.Output.Dialect = own.dialect;
+  }
+  return done;
+}
+
+fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<produce::Override>& overrides) {
+  auto origin = [&](std::string_view setting) {
+    for (const produce::Override& o : overrides) {
+      if (o.Setting == setting) return std::string("the command line asks for ");
+    }
+    return std::string("the recipe asks for ");
+  };
+  const std::string& form = recipe.Output.Format;
+  if (form == "sql") {
+    const std::string& dialect = recipe.Output.Dialect;
+    if (dialect.empty()) {
+      return fault::Error::New(fault::Kind::Config,
+                               "the sql form writes statements for one database, and neither the recipe nor the "
+                               "command line says which")
+          .DoInstead("add --dialect with one of " + joined(dataset::Dialects()) +
+                     ", or a dialect: line under output in the recipe");
+    }
+    if (!holds(dataset::Dialects(), dialect)) {
+      return fault::Error::New(fault::Kind::Config, "this build writes sql for " + joined(dataset::Dialects()) +
+                                                        ", and " + origin("output.dialect") +
+                                                        fault::Shorten(dialect));
+    }
+  } else if (!form.empty() && form != "csv" && form != "json") {
+    return fault::Error::New(fault::Kind::Config, "this build writes " + joined(dataset::Forms()) + ", and " +
+                                                      origin("output.format") + fault::Shorten(form));
+  }
+  const values::Source source = values::Source::New(recipe.Locale.empty() ? "en-US" : recipe.Locale, recipe.Seed);
+  return format::Fits(recipe, source);
+}
+
+exitCode generateWith(streams& out, const parsed& given) {
+  const generateFlags own = generateFlagsOf(given.set);
+  if (given.rest.size() != 1) {
+    return usage(out, {"generate takes one recipe", "it reads a recipe and writes the dataset that recipe describes",
+                       "one path to a recipe file", "rvane generate recipe.yaml"});
+  }
+  if (!own.manifest.empty() && !holds(exportForms, own.manifest)) {
+    return usage(out, {"this build does not write a manifest in the form " + fault::Shorten(own.manifest),
+                       "the manifest is always written as JSON, and this flag asks for an extra form of it beside "
+                       "that one",
+                       joined(exportForms), "rvane generate --manifest gherkin recipe.yaml"});
+  }
+  return generateFrom(out, given.rest[0], own, given.flags);
+}
+
+}  // namespace rvane::cli

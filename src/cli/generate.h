@@ -1,0 +1,42 @@
+#pragma once
+// The generate command: one recipe read, the command line's replacements of its settings
+// applied, an unusable output form refused before anything else, then either the report of a
+// dry run (nothing reaches the disk) or the dataset and its run note written all at once.
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/dispatch.h"
+#include "cli/exit.h"
+#include "cli/flags.h"
+#include "cli/streams.h"
+#include "domain/recipe/recipe.h"
+#include "produce/note.h"
+
+namespace rvane::cli {
+
+struct generateFlags {
+  std::string out, seed, format, dialect;
+  bool overwrite = false;
+  bool dryRun = false;
+  std::string manifest;
+  std::set<std::string> given;  // the flags the command line gave, whatever their values
+};
+
+// Declares --out, --seed, --format, --dialect, --overwrite, --dry-run and --manifest.
+void declareGenerate(FlagSet& set);
+generateFlags generateFlagsOf(const FlagSet& set);
+
+// The verb's body.
+exitCode generateWith(streams& out, const parsed& given);
+
+// Replaces the recipe settings the flags give (seed, output.dir, output.format, output.dialect,
+// in that order) and records each replacement.
+std::vector<produce::Override> overrides(recipe::Recipe& recipe, const generateFlags& own);
+
+// Whether the recipe's output form and dialect are ones this build writes, then the writers'
+// own checks of the output settings.
+fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<produce::Override>& overrides);
+
+}  // namespace rvane::cli

@@ -1,0 +1,63 @@
+#pragma once
+// The quick command: values of one generator printed one to a line on the data channel, with
+// no recipe and nothing written to disk. The command line judges what it can itself (one
+// generator, the seed's length, the count), the quick engine judges the rest, and every refusal
+// is worded here.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/dispatch.h"
+#include "cli/exit.h"
+#include "cli/flags.h"
+#include "cli/streams.h"
+#include "quick/quick.h"
+
+namespace rvane::cli {
+
+// The command's flags as the parse left them: every one takes text.
+struct quickFlags {
+  std::string locale;     // empty: the engine's "en-US"
+  std::string seed;       // empty: a seed is drawn
+  std::string gender;
+  std::string birthDate;
+  std::string count;      // "1" unless given
+  std::map<std::string, std::string> settings;  // one flag per generator setting, by name
+};
+
+// Declares --locale, --seed, --gender, --birth-date, --count and one flag per setting name of
+// the engine.
+void declareQuick(FlagSet& set);
+// The values of those flags in a parsed set.
+quickFlags quickFlagsOf(const FlagSet& set);
+
+// The verb's body.
+exitCode quickWith(streams& out, const parsed& given);
+
+// The count as a number, or the refusal of a text that is not one.
+struct countRead {
+  std::int64_t count = 0;
+  std::optional<problem> refused;
+};
+countRead wholeCount(std::string_view text);
+
+// The values the produced ones must agree with: each of --gender and --birth-date that was
+// given, even with an empty value.
+std::map<std::string, std::string> boundBy(const FlagSet& set, const quickFlags& flags);
+// Every setting flag given, its name to its text.
+std::map<std::string, std::string> settingsBy(const FlagSet& set, const quickFlags& flags);
+// Whether the parse met the flag on the command line, whatever its value.
+bool isSet(const FlagSet& set, const std::string& name);
+
+// The four texts of an engine refusal.
+problem quickRefusalOf(const quick::Refusal& refusal);
+
+// Draws a seed when none is given, checks the request, prints its values in batches and, for a
+// drawn seed, says which seed it was.
+exitCode writeValues(streams& out, quick::Request request);
+
+}  // namespace rvane::cli

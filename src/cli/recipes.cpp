@@ -1,0 +1,94 @@
+#include "cli/recipes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "adapter/recipeyaml/decode.h"
+#include "adapter/store/paths.h"
+#include "adapter/store/set.h"
+#include "cli/wording.h"
+#include "fault/prose.h"
+
+namespace rvane::cli {
+
+const fault::Sentinel errIsDirectory("the path is a directory");
+
+namespace {
+
+// A recipe may begin with a UTF-8 byte order mark that the reader drops before it measures the
+// size, so the read takes room for the mark too: a file just too large, with a mark, still
+// reaches the reader too large rather than cut down to a size it would accept.
+constexpr std::size_t kRecipeMark = 3;
+constexpr std::size_t kReadAtMost = recipeyaml::MaxSize + kRecipeMark + 1;
+
+fault::Error systemError(std::string_view doing, int err) {
+  return fault::Error::Plain(std::string(doing) + ": " + std::strerror(err));
+}
+
+}  // namespace
+
+fault::Result<std::string> readRecipe(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return systemError("open " + path, errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const int err = errno;
+    ::close(fd);
+    return systemError("stat " + path, err);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return fault::Error::Of(errIsDirectory);
+  }
+  std::string bytes;
+  bytes.resize(kReadAtMost);
+  std::size_t got = 0;
+  while (got < kReadAtMost) {
+    const ssize_t n = ::read(fd, bytes.data() + got, kReadAtMost - got);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      return systemError("read " + path, err);
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(got);
+  return bytes;
+}
+
+void writeUnchecked(streams& out, const std::vector<recipe::Unchecked>& notes) {
+  if (notes.empty()) return;
+  out.warn(uncheckedHeadline(static_cast<std::int64_t>(notes.size()), out.level == verbosity::levelQuiet));
+  for (const recipe::Unchecked& n : notes) out.detail(n.Where + ": " + n.What + " - " + n.Reason);
+}
+
+std::string impliedLine(const generate::Implied& implied) {
+  return implied.Entity + ": " + implied.Rule.Field + " follows " + fault::Listed(implied.Rule.With) +
+         ", though no rule says so";
+}
+
+std::string listOf(const std::vector<std::string>& names) { return fault::Listed(names); }
+
+void sayWhatIsInTheWay(streams& out, const std::string& dir, const std::vector<std::string>& names,
+                       bool overwrite) {
+  const std::vector<std::string> there = store::FilesThere(dir, names);
+  if (there.empty()) return;
+  std::vector<std::string> paths;
+  paths.reserve(there.size());
+  for (const std::string& name : there) paths.push_back(store::paths::Join(dir, name));
+  if (overwrite) {
+    out.note("with --overwrite, a real run would replace what is already there: " + listOf(paths));
+  } else {
+    out.warn("a real run would find " + listOf(paths) +
+             " already there and stop without writing anything, unless you add --overwrite");
+  }
+}
+
+}  // namespace rvane::cli

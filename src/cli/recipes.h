@@ -1,0 +1,40 @@
+#pragma once
+// What the commands that read a recipe share: reading the file, printing what the reader could
+// not check, the line of an agreement the planner added, and the warning about output files
+// already in the way.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/generate/plan.h"
+#include "cli/streams.h"
+#include "domain/recipe/problem.h"
+#include "fault/result.h"
+
+namespace rvane::cli {
+
+// The mark readRecipe gives a path that names a directory: "the path is a directory".
+extern const fault::Sentinel errIsDirectory;
+
+// The bytes of a recipe file, at most one byte more than the recipe reader takes, so that a
+// larger file reaches the reader too long and is refused there with its size problem. Failures
+// to open, examine or read are plain errors carrying the system's reason.
+fault::Result<std::string> readRecipe(const std::string& path);
+
+// The headline and one detail line per note the recipe reader could not check; nothing for
+// none.
+void writeUnchecked(streams& out, const std::vector<recipe::Unchecked>& notes);
+
+// "person: pesel follows birth and sex, though no rule says so".
+std::string impliedLine(const generate::Implied& implied);
+
+// Names in prose: "a", "a and b", "a, b and c".
+std::string listOf(const std::vector<std::string>& names);
+
+// One line about the names already present in dir: a warning that a real run would stop, or
+// with overwrite a note that it would replace them. Nothing when none is there.
+void sayWhatIsInTheWay(streams& out, const std::string& dir, const std::vector<std::string>& names,
+                       bool overwrite);
+
+}  // namespace rvane::cli

@@ -1,0 +1,116 @@
+#include "cli/recipes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "adapter/recipeyaml/decode.h"
+#include "cli/writer.h"
+
+namespace rvane::cli {
+namespace {
+
+class RecipeFiles : public testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = testing::TempDir() + "recipes-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir_ + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  std::string dir_;
+};
+
+TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {
+  const std::size_t limit = recipeyaml::MaxSize;
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string bytes;
+    bool accepted;  // after the reader drops a leading mark, within the limit
+  } cases[] = {
+      {std::string(limit, 'a'), true},
+      {std::string(limit + 1, 'a'), false},
+      {std::string(limit * 3, 'a'), false},
+      {mark + std::string(limit, 'a'), true},
+      {mark + std::string(limit + 1, 'a'), false},
+      {mark + std::string(limit * 2, 'a'), false},
+  };
+  for (const Case& c : cases) {
+    auto read = readRecipe(write("r.yaml", c.bytes));
+    ASSERT_TRUE(read.ok());
+    std::string_view seen = read.value();
+    if (seen.starts_with(mark)) seen.remove_prefix(mark.size());
+    if (c.accepted) {
+      EXPECT_EQ(read.value(), c.bytes);
+    } else {
+      // Never cut down to a size the reader would accept.
+      EXPECT_GT(seen.size(), limit) << c.bytes.size();
+    }
+  }
+}
+
+TEST_F(RecipeFiles, ADirectoryCarriesItsMarkAndAMissingFileItsReason) {
+  auto dir = readRecipe(dir_);
+  ASSERT_FALSE(dir.ok());
+  EXPECT_TRUE(fault::Carries(dir.error(), errIsDirectory));
+  auto missing = readRecipe(dir_ + "/none.yaml");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_FALSE(fault::Carries(missing.error(), errIsDirectory));
+  EXPECT_NE(missing.error().Text().find("No such file or directory"), std::string::npos);
+}
+
+TEST_F(RecipeFiles, SaysInOneLineWhatIsInTheWay) {
+  write("a.csv", "x");
+  write("run-note.json", "x");
+  const std::vector<std::string> names = {"a.csv", "b.csv", "run-note.json"};
+  struct Case {
+    bool overwrite;
+    std::string want;
+  } cases[] = {
+      {false, "warning: a real run would find " + dir_ + "/a.csv and " + dir_ +
+                  "/run-note.json already there and stop without writing anything, unless you add --overwrite\n"},
+      {true, "with --overwrite, a real run would replace what is already there: " + dir_ + "/a.csv and " +
+                 dir_ + "/run-note.json\n"},
+  };
+  for (const Case& c : cases) {
+    StringWriter data, log;
+    streams out(data, &log, false);
+    sayWhatIsInTheWay(out, dir_, names, c.overwrite);
+    EXPECT_EQ(log.Text(), c.want);
+  }
+  StringWriter data, log;
+  streams out(data, &log, false);
+  sayWhatIsInTheWay(out, dir_, {"b.csv"}, false);
+  EXPECT_EQ(log.Text(), "");
+}
+
+TEST(ImpliedLine, NamesThePartnersInProse) {
+  EXPECT_EQ(impliedLine({"person", {"pesel", recipe::RuleKind::Matches, {"birth", "sex"}}}),
+            "person: pesel follows birth and sex, though no rule says so");
+  EXPECT_EQ(impliedLine({"person", {"pesel", recipe::RuleKind::Matches, {"birth"}}}),
+            "person: pesel follows birth, though no rule says so");
+}
+
+TEST(WriteUnchecked, HeadlineThenOneDetailPerNote) {
+  StringWriter data, log;
+  streams out(data, &log, false);
+  out.level = verbosity::levelVerbose;
+  writeUnchecked(out, {{"entities.a.fields.b.style", "the setting style", "nobody asked"}});
+  EXPECT_NE(log.Text().find("entities.a.fields.b.style: the setting style - nobody asked"), std::string::npos)
+      << log.Text();
+}
+
+}  // namespace
+}  // namespace rvane::cli

@@ -1,0 +1,103 @@
+#include "produce/produce.h"
+
+#include <memory>
+#include <utility>
+
+#include "adapter/format/choose.h"
+#include "adapter/format/files.h"
+#include "adapter/store/set.h"
+#include "app/generate/prepare.h"
+#include "app/generate/rows.h"
+#include "produce/held.h"
+
+namespace rvane::produce {
+
+namespace {
+
+// The plan a dry run draws: one row of every table that has more, with the ownership of child
+// rows cut to match; no implied rules.
+generate::Plan cut(const generate::Plan& plan) {
+  generate::Plan small;
+  small.Notes = plan.Notes;
+  small.Seed = plan.Seed;
+  small.Locale = plan.Locale;
+  small.Tag = plan.Tag;
+  small.Entities = plan.Entities;
+  for (dataset::Table& t : small.Entities) {
+    if (t.Rows > 1) {
+      t.Rows = 1;
+      t.Ownership = t.Ownership.Cut(1);
+    }
+  }
+  return small;
+}
+
+// Damage of a generated dataset is not part of this build: a recipe that orders it is refused
+// rather than written undamaged as if nothing had been asked.
+fault::Status damageRefused(const recipe::Recipe& recipe) {
+  if (!recipe.Policy.Asks()) return fault::Ok();
+  return fault::Error::New(fault::Kind::Runtime,
+                           "the policy of this recipe orders damage, and this build cannot damage a generated "
+                           "dataset yet")
+      .DoInstead("remove the policy section to write the dataset undamaged");
+}
+
+}  // namespace
+
+std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::string_view form) {
+  (void)damaged;  // the manifest files join the list when damage is part of the build
+  (void)form;
+  data.emplace_back(RunNoteName);
+  return data;
+}
+
+fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Source& values,
+                                const generate::Halt& stop) {
+  if (auto refused = damageRefused(recipe); !refused.ok()) return refused.error();
+  auto plan = generate::Prepare(recipe, values, stop);
+  if (!plan.ok()) return plan.error();
+  generate::Plan planned = std::move(plan).value();
+  for (generate::Note& n : UnreadSettings(recipe)) planned.Notes.push_back(std::move(n));
+  return Prepared(recipe, values, std::move(planned));
+}
+
+fault::Result<std::vector<std::string>> Prepared::Files(const Settings& settings) const {
+  held files;
+  auto writer = format::For(files, recipe_, values_, generate::NeverStops());
+  if (!writer.ok()) return writer.error();
+  if (auto ran = generate::Run(cut(plan_), recipe_, values_, *writer.value(), generate::NeverStops()); !ran.ok()) {
+    return ran.error();
+  }
+  std::vector<std::string> names;
+  for (const File& f : files.files()) names.push_back(f.Name);
+  return Writes(std::move(names), recipe_.Policy.Asks(), settings.Manifest);
+}
+
+fault::Result<Written> Prepared::Write(const Settings& settings, generate::Halt& stop) const {
+  // Every way out before the commit discards the set with it: the temporary files and claims go.
+  store::Set set = store::Set::New(settings.Into, settings.Replace);
+  for (const std::string& path : settings.Reads) set.Protect(path);
+  format::StagedFiles files(set);
+  auto writer = format::For(files, recipe_, values_, stop);
+  if (!writer.ok()) return writer.error();
+  dataset::Counted counted = dataset::CountedBy(*writer.value(), stop);
+  if (auto ran = generate::Run(plan_, recipe_, values_, counted, stop); !ran.ok()) return ran.error();
+
+  Written written;
+  written.Rows = plan_.TotalRows();
+  written.Plan = plan_;
+  written.Damaged = false;
+
+  auto note = Encode(NoteOf(recipe_, plan_, settings.Overrides));
+  if (!note.ok()) return note.error();
+  auto file = set.Create(RunNoteName);
+  if (!file.ok()) return file.error();
+  if (auto wrote = file.value()->Write(note.value()); !wrote.ok()) {
+    return fault::Error::Wrap(fault::Kind::IO, wrote.error(), "cannot write the run note");
+  }
+  if (auto committed = set.Commit(); !committed.ok()) return committed.error();
+  written.Files = Writes(files.Created(), written.Damaged, settings.Manifest);
+  return written;
+}
+
+}  // namespace rvane::produce

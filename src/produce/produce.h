@@ -1,0 +1,61 @@
+#pragma once
+// One generate run in three calls: Prepare plans the recipe, Files runs it in memory for a dry
+// run and names what a real run writes, and Write runs it into a staged set of output files
+// that appear all together with their run note, or not at all.
+
+#include <string>
+#include <vector>
+
+#include "adapter/values/source.h"
+#include "app/generate/halt.h"
+#include "app/generate/plan.h"
+#include "domain/recipe/recipe.h"
+#include "fault/result.h"
+#include "produce/note.h"
+
+namespace rvane::produce {
+
+// What a real run reports.
+struct Written {
+  std::vector<std::string> Files{};  // in the order a run writes them, run-note.json last
+  std::int64_t Rows = 0;             // the plan's total rows
+  generate::Plan Plan{};
+  bool Damaged = false;  // a damage run took place
+};
+
+// The name of the note every run writes beside its data.
+inline constexpr std::string_view RunNoteName = "run-note.json";
+
+class Prepared {
+ public:
+  // The dry run: the first row of every table through the real writer into memory. Gives the
+  // names a real run writes. Only the manifest form of the settings is read.
+  fault::Result<std::vector<std::string>> Files(const Settings& settings) const;
+  // The real run into settings.Into; stop is polled by the row producer and the writers.
+  fault::Result<Written> Write(const Settings& settings, generate::Halt& stop) const;
+
+  const recipe::Recipe& Recipe() const { return recipe_; }
+  const generate::Plan& Plan() const { return plan_; }
+  const values::Source& Values() const { return values_; }
+
+ private:
+  friend fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Source& values,
+                                         const generate::Halt& stop);
+  Prepared(recipe::Recipe recipe, values::Source values, generate::Plan plan)
+      : recipe_(std::move(recipe)), values_(std::move(values)), plan_(std::move(plan)) {}
+
+  recipe::Recipe recipe_;
+  values::Source values_;
+  generate::Plan plan_;
+};
+
+// Plans the recipe (a copy is kept) and adds the notes on output settings the form does not
+// read. A planning failure is returned unchanged.
+fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Source& values,
+                                const generate::Halt& stop);
+
+// The names a run writes: the data files, the manifest files when damage is ordered, and the
+// run note last.
+std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::string_view form);
+
+}  // namespace rvane::produce
