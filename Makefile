@@ -13,10 +13,13 @@ $(BUILD)/build.ninja:
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-# The main job of the tool on an example. Until the generate command exists, this compares an
-# example manifest with the record an application left of what it did with that dataset.
+# The main job of the tool on an example: the shop recipe generated as CSV into out/shop (again
+# on every run, so it replaces what an earlier run left there), a few values of one generator,
+# and an example manifest compared with the record an application left of what it did.
 run: build
 	./$(BUILD)/rvane --version
+	./$(BUILD)/rvane generate examples/shop/recipe.yaml --out out/shop --overwrite
+	./$(BUILD)/rvane quick email --count 3 --seed demo
 	./$(BUILD)/rvane verify examples/verify/expectation-manifest.json examples/verify/response.json
 
 test: build

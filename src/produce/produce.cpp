@@ -5,6 +5,7 @@
 
 #include "adapter/format/choose.h"
 #include "adapter/format/files.h"
+#include "adapter/format/json_writer.h"
 #include "adapter/store/set.h"
 #include "app/generate/prepare.h"
 #include "app/generate/rows.h"
@@ -57,6 +58,9 @@ fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Sour
   auto plan = generate::Prepare(recipe, values, stop);
   if (!plan.ok()) return plan.error();
   generate::Plan planned = std::move(plan).value();
+  // The nested JSON layout holds the whole dataset until the end: refused here, before a row is
+  // drawn, when the plan already shows it would not fit.
+  if (auto fits = format::NestedFits(recipe, planned.Entities); !fits.ok()) return fits.error();
   for (generate::Note& n : UnreadSettings(recipe)) planned.Notes.push_back(std::move(n));
   return Prepared(recipe, values, std::move(planned));
 }
