@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include "fault/prose.h"
 #include "cli/reports.h"
 
 namespace rvane::cli {
@@ -14,15 +15,6 @@ namespace {
 
 using fault::Error;
 using fault::Kind;
-
-std::string joined(const std::vector<std::string>& names, std::string_view by = ", ") {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += by;
-    out += names[i];
-  }
-  return out;
-}
 
 std::string trimmed(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
@@ -81,7 +73,7 @@ exitCode runVerb(streams& out, const verb& v, const std::vector<std::string>& ar
   anywhere got = parseAnywhere(set, args);
   if (got.failure) {
     const std::string advice = v.insteadOf ? v.insteadOf(set, args) : "rvane help " + v.name;
-    return flagFailure(out, *got.failure, joined(set.Spellings()), advice);
+    return flagFailure(out, *got.failure, fault::Joined(set.Spellings()), advice);
   }
   if (set.On("help") || set.On("h")) return printCommandHelp(out, v.name);
 
@@ -104,7 +96,7 @@ exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global
     if (v.name == word) return runVerb(out, v, {args.begin() + 1, args.end()}, global);
   }
   const std::vector<std::string> names = commandNames();
-  problem p{"unknown command " + word, "this build does not define that command", joined(names), "rvane --help"};
+  problem p{"unknown command " + word, "this build does not define that command", fault::Joined(names), "rvane --help"};
   if (auto near = nearestOf(word, names)) {
     p.why = "this build does not define that command, and " + *near + " is one small edit away";
     p.instead = "rvane " + *near;
@@ -132,7 +124,7 @@ exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global
     std::vector<std::string> accepted = commandNames();
     for (const std::string& s : top.Spellings()) accepted.push_back(s);
     return usage(out, {"no command given", "a command says what to do, and this run said nothing",
-                       joined(accepted), "rvane --help"});
+                       fault::Joined(accepted), "rvane --help"});
   }
   bool printed = false;
   const auto separate = [&] {
@@ -230,7 +222,7 @@ exitCode dispatch(Environment& environment) {
 
   streams out(*environment.Stdout, environment.Stderr, decideColor(environment));
   if (failure) {
-    return flagFailure(out, *failure, joined(top.Spellings()), "rvane --help lists every flag this build accepts");
+    return flagFailure(out, *failure, fault::Joined(top.Spellings()), "rvane --help lists every flag this build accepts");
   }
   const crossCutting global{top.On("json"), top.On("quiet"), top.On("verbose")};
   if (auto refused = applyVerbosity(out, global)) return *refused;

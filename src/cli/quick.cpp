@@ -57,15 +57,6 @@ constexpr std::array<refusalWords, 10> quickRefusalSays = {{
      "change the value, or leave the flag out for the default"},
 }};
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const std::string& name : names) {
-    if (!out.empty()) out += ", ";
-    out += name;
-  }
-  return out;
-}
-
 // " in " and the locale, when the refusal names one.
 std::string inLocale(const Refusal& refusal) {
   return refusal.Locale.empty() ? std::string() : " in " + fault::Shorten(refusal.Locale);
@@ -162,7 +153,7 @@ problem quickRefusalOf(const Refusal& refusal) {
       p.what += value;
       break;
   }
-  if (p.allowed.empty()) p.allowed = joined(refusal.Allowed);
+  if (p.allowed.empty()) p.allowed = fault::Joined(refusal.Allowed);
   return p;
 }
 

@@ -24,6 +24,20 @@ std::string Sentences(const std::vector<std::string>& parts);
 // "a", "a and b", "a, b and c"; empty for none.
 std::string Listed(const std::vector<std::string>& names);
 
+// The names with between (", " unless told otherwise) between each two: the form of an
+// "allowed" line. Takes any list of texts.
+template <typename Names>
+std::string Joined(const Names& names, std::string_view between = ", ") {
+  std::string out;
+  bool first = true;
+  for (const auto& name : names) {
+    if (!first) out += between;
+    first = false;
+    out += name;
+  }
+  return out;
+}
+
 // A reason in two wordings: for one row and for several.
 struct Reason {
   std::string One;

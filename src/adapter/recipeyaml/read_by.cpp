@@ -17,7 +17,7 @@ std::string notTaken(std::string_view generator, const std::vector<std::string>&
   const std::string ending = std::string(". A misspelling of ") + kFieldKeysJoined + " also lands here";
   if (generator.empty()) return "a field without a generator takes no settings" + ending;
   if (taken.empty()) return std::string(generator) + " takes no settings" + ending;
-  return std::string(generator) + " takes only " + joined(taken) + ending;
+  return std::string(generator) + " takes only " + fault::Joined(taken) + ending;
 }
 
 }  // namespace

@@ -123,8 +123,4 @@ class reader {
   void checkReferences(const recipe::Recipe& recipe);
 };
 
-// "a, b, c"
-std::string joined(const std::vector<std::string_view>& names);
-std::string joined(const std::vector<std::string>& names);
-
 }  // namespace rvane::recipeyaml

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adapter/recipeyaml/reader.h"
+#include "fault/prose.h"
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/length_unit.h"
@@ -77,7 +78,7 @@ recipe::Recipe reader::recipe(const value& top) {
     } else if (key == "policy") {
       out.Policy = policy(v);
     } else {
-      report(key, "the recipe has no such key", joined(kTopLevelKeys), kNoSuchKeyHint);
+      report(key, "the recipe has no such key", fault::Joined(kTopLevelKeys), kNoSuchKeyHint);
     }
   });
   // requireVersion: a version that did not read as text has its problem already.
@@ -135,7 +136,7 @@ recipe::Entity reader::entity(std::string_view name, const std::string& path, co
     } else if (*key == "primary_key") {
       out.PrimaryKey = listOrOne(at, item);
     } else {
-      report(at, "an entity has no such key", joined(kEntityKeys), kNoSuchKeyHint);
+      report(at, "an entity has no such key", fault::Joined(kEntityKeys), kNoSuchKeyHint);
     }
   });
   if (!sawFields) {
@@ -207,7 +208,7 @@ void reader::fieldKey(const std::string& path, std::string_view key, const value
   } else {
     out.Parameters.push_back(recipe::Parameter{std::string(key), settingText(v)});
     note(at, "the setting " + std::string(key),
-         "nothing asked the generator whether it takes this setting. A misspelling of " + joined(kFieldKeys) +
+         "nothing asked the generator whether it takes this setting. A misspelling of " + fault::Joined(kFieldKeys) +
              " also lands here");
   }
 }
@@ -317,7 +318,7 @@ recipe::Policy reader::policy(const value& v) {
                {}, "remove only_when, and leave columns alone with exclude_fields");
       }
     } else {
-      report(at, "the policy section has no such key", joined(kPolicyKeys), kNoSuchKeyHint);
+      report(at, "the policy section has no such key", fault::Joined(kPolicyKeys), kNoSuchKeyHint);
     }
   });
   if (out.Layers.empty()) {
@@ -362,12 +363,12 @@ recipe::Output reader::output(const value& v) {
                "leave the line out for a comma");
       }
     } else {
-      report(at, "the output section has no such key", joined(kOutputKeys), kNoSuchKeyHint);
+      report(at, "the output section has no such key", fault::Joined(kOutputKeys), kNoSuchKeyHint);
     }
   });
   if (out.Format == "sql" && out.Dialect.empty()) {
     report("output.format", "the sql form writes statements for one database, and the recipe does not say which",
-           joined(dialects()), "add dialect: under output, naming the database the file will be loaded into");
+           fault::Joined(dialects()), "add dialect: under output, naming the database the file will be loaded into");
   }
   return out;
 }

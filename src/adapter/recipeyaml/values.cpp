@@ -164,19 +164,6 @@ std::string suggestion(std::string_view written) {
   return (negative ? "-" : "") + digits.substr(nonZero);
 }
 
-std::string joined(const std::vector<std::string_view>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += names[i];
-  }
-  return out;
-}
-
-std::string joined(const std::vector<std::string>& names) {
-  return joined(std::vector<std::string_view>(names.begin(), names.end()));
-}
-
 void reader::reportOn(std::string_view where, std::int64_t line, std::string_view what, std::string_view allowed,
                       std::string_view hint) {
   problems.push_back(recipe::Problem{fault::Shorten(where), fault::Shorten(what), fault::Shorten(allowed),
@@ -225,7 +212,7 @@ std::optional<std::string> reader::oneOf(std::string_view where, const value& v,
   for (std::string_view a : allowed) {
     if (*got == a) return got;
   }
-  report(where, "this build does not know " + *got, joined(allowed));
+  report(where, "this build does not know " + *got, fault::Joined(allowed));
   return std::nullopt;
 }
 

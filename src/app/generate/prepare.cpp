@@ -9,6 +9,7 @@
 #include <string_view>
 #include <utility>
 
+#include "fault/prose.h"
 #include "app/generate/rules.h"
 #include "domain/dataset/ownership.h"
 #include "domain/provider/show.h"
@@ -30,15 +31,6 @@ constexpr std::int64_t orderKeys = std::int64_t{1} << 31;
 
 std::string fieldPath(const recipe::Entity& entity, const recipe::Field& field) {
   return "entities." + entity.Name + ".fields." + field.Name;
-}
-
-std::string joined(const std::vector<std::string>& names, std::string_view between) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += between;
-    text += names[i];
-  }
-  return text;
 }
 
 // Parents before children: passes over the entities in recipe order, each placing every
@@ -123,7 +115,7 @@ fault::Status checkGenerators(const recipe::Entity& entity, const Values& values
         const std::vector<std::string> names = values.Names();
         return Error::New(Kind::Config, fieldPath(entity, field) + ": this build has no generator called " +
                                             provider::Show(field.Generator) + ". It has " +
-                                            (names.empty() ? std::string("none") : joined(names, ", ")));
+                                            (names.empty() ? std::string("none") : fault::Joined(names)));
       }
       auto [can, reason] = values.CanProduce(field.Generator, locale);
       if (!can) return Error::New(Kind::Config, fieldPath(entity, field) + ": " + reason);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "fault/prose.h"
 #include "fault/error.h"
 
 namespace rvane::generate {
@@ -75,15 +76,6 @@ std::vector<std::string> missing(const recipe::Entity& entity, const Values& val
   return partners;
 }
 
-std::string joined(const std::vector<std::string>& names, std::string_view between) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) text += between;
-    text += names[i];
-  }
-  return text;
-}
-
 // The positions rule i waits for: every earlier rule with the same subject, then, when the
 // subject's generator reads a partner's value, every other rule drawing that partner. A
 // position may appear more than once; it only has to be placed.
@@ -108,7 +100,7 @@ std::vector<std::size_t> waitsFor(const recipe::Entity& entity, const std::vecto
 fault::Error inACircle(std::string_view entity, const std::vector<std::string>& subjects) {
   return fault::Error::New(fault::Kind::Config,
                            "entities." + std::string(entity) + ".consistency: the rules of " +
-                               joined(subjects, ", ") +
+                               fault::Joined(subjects) +
                                " wait on each other in a circle, so no row can draw them in any order")
       .DoInstead("remove one of the rules that closes the circle");
 }
@@ -169,7 +161,7 @@ std::vector<Note> unsure(const recipe::Entity& entity, const Values& values) {
       if (others.size() < 2) continue;
       notes.push_back(Note{
           .Where = "entities." + entity.Name + ".fields." + field.Name,
-          .What = field.Name + " could follow " + joined(others, " or ") +
+          .What = field.Name + " could follow " + fault::Joined(others, " or ") +
                   ", so it follows neither. Write which one under consistency, for example " +
                   field.Name + " matches: [" + others.front() + "]",
       });

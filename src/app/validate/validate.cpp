@@ -2,20 +2,12 @@
 
 #include <algorithm>
 
+#include "fault/prose.h"
 #include "domain/provider/show.h"
 
 namespace rvane::validate {
 
 namespace {
-
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += names[i];
-  }
-  return out;
-}
 
 void unknownGenerators(const recipe::Recipe& r, const Generators& generators, std::vector<recipe::Problem>& out) {
   std::string names;
@@ -26,7 +18,7 @@ void unknownGenerators(const recipe::Recipe& r, const Generators& generators, st
       const std::string where = "entities." + entity.Name + ".fields." + field.Name;
       if (!generators.Known(field.Generator)) {
         if (!named) {
-          names = joined(generators.Names());
+          names = fault::Joined(generators.Names());
           named = true;
         }
         out.push_back({where, "this build has no generator called " + provider::Quote(field.Generator), names,
@@ -56,7 +48,7 @@ void unusableLayers(const recipe::Recipe& r, const Catalog& catalog, std::vector
   const std::vector<std::string> layers = catalog.Layers();
   for (const std::string& layer : r.Policy.Layers) {
     if (std::find(layers.begin(), layers.end(), layer) != layers.end()) continue;
-    out.push_back({"policy.layers", "this build describes no damage in " + provider::Quote(layer), joined(layers),
+    out.push_back({"policy.layers", "this build describes no damage in " + provider::Quote(layer), fault::Joined(layers),
                    "name a layer from the list above, or remove it from the policy", 0});
   }
 }
