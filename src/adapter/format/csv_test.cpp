@@ -5,52 +5,12 @@
 #include <map>
 #include <memory>
 
+#include "adapter/format/memory_files_test.h"
+
 namespace rvane::format {
 namespace {
 
 using fault::Kind;
-
-// Files kept in memory; a file can be told to refuse writes once it holds a number of bytes,
-// or to refuse its close.
-class memoryFiles final : public Files {
- public:
-  class file final : public WriteCloser {
-   public:
-    fault::Status Write(std::string_view bytes) override {
-      ++writes;
-      if (text.size() + bytes.size() > refuseBeyond) return fault::Error::Plain("disk full");
-      text += bytes;
-      return fault::Ok();
-    }
-    fault::Status Close() override {
-      ++closes;
-      if (refuseClose) return fault::Error::Plain("close refused");
-      return fault::Ok();
-    }
-    std::string text;
-    std::size_t refuseBeyond = std::string::npos;
-    bool refuseClose = false;
-    int writes = 0;
-    int closes = 0;
-  };
-
-  fault::Result<WriteCloser*> Create(std::string_view name) override {
-    if (refuseCreate) return fault::Error::New(Kind::Config, "no files today");
-    auto& slot = made[std::string(name)];
-    slot = std::make_unique<file>();
-    slot->refuseBeyond = refuseBeyond;
-    slot->refuseClose = refuseClose;
-    order.emplace_back(name);
-    return slot.get();
-  }
-  const std::string& text(const std::string& name) { return made.at(name)->text; }
-
-  std::map<std::string, std::unique_ptr<file>> made;
-  std::vector<std::string> order;
-  bool refuseCreate = false;
-  std::size_t refuseBeyond = std::string::npos;
-  bool refuseClose = false;
-};
 
 dataset::Table table(std::string name, std::vector<std::string> columns, std::string parent = "") {
   dataset::Table t;
@@ -80,7 +40,7 @@ recipe::Entity entity(std::string name, std::vector<std::string> fields,
 // Writes one table of the given rows through PlainCSV and gives the file back.
 std::string plain(std::string_view delimiter, std::vector<std::string> columns,
                   std::vector<std::vector<std::string>> rows) {
-  memoryFiles files;
+  testing::MemoryFiles files;
   auto w = NewPlainCSV(files, "out.csv", delimiter);
   EXPECT_TRUE(w.ok());
   const dataset::Table t = table("t", std::move(columns));
@@ -141,7 +101,7 @@ TEST(Lines, LongLinesCrossTheBufferWhole) {
 }
 
 TEST(Lines, OutputReachesTheFileInBufferSizedWrites) {
-  memoryFiles files;
+  testing::MemoryFiles files;
   auto w = NewPlainCSV(files, "out.csv", ",");
   ASSERT_TRUE(w.ok());
   const dataset::Table t = table("t", {"n"});
@@ -186,7 +146,7 @@ TEST(Delimiter, UsableOrRefusedWithWhereItCameFrom) {
       EXPECT_EQ(got.error().Instead(), "");
     }
   }
-  auto plainRefused = NewPlainCSV(*std::make_unique<memoryFiles>(), "x.csv", ";;");
+  auto plainRefused = NewPlainCSV(*std::make_unique<testing::MemoryFiles>(), "x.csv", ";;");
   ASSERT_FALSE(plainRefused.ok());
   EXPECT_EQ(plainRefused.error().Message(), refused + "this run was given \";;\"");
 }
@@ -205,7 +165,7 @@ TEST(Encoding, OnlyUTF8InAnyCase) {
 }
 
 TEST(NewCSV, ChecksTheDelimiterBeforeTheEncoding) {
-  memoryFiles files;
+  testing::MemoryFiles files;
   recipe::Recipe rec;
   rec.Output.Delimiter = ";;";
   rec.Output.Encoding = "latin1";
@@ -234,7 +194,7 @@ recipe::Recipe family() {
 }
 
 TEST(CSV, WritesEachTableWithItsParentColumn) {
-  memoryFiles files;
+  testing::MemoryFiles files;
   const recipe::Recipe rec = family();
   auto made = NewCSV(files, rec);
   ASSERT_TRUE(made.ok());
@@ -272,7 +232,7 @@ TEST(CSV, WritesEachTableWithItsParentColumn) {
 }
 
 TEST(CSV, ATableThatNamesItselfAsParentReferencesEarlierRows) {
-  memoryFiles files;
+  testing::MemoryFiles files;
   recipe::Recipe rec;
   rec.Entities.push_back(entity("nodes", {"id"}, {"id"}, {"nodes"}));
   auto w = NewCSV(files, rec);
@@ -291,7 +251,7 @@ TEST(CSV, ATableThatNamesItselfAsParentReferencesEarlierRows) {
 }
 
 TEST(CSV, AbsentValuesAreWrittenAsTheTextTheyHold) {
-  memoryFiles files;
+  testing::MemoryFiles files;
   recipe::Recipe rec;
   rec.Entities.push_back(entity("t", {"a", "b"}));
   auto w = NewCSV(files, rec);
@@ -330,7 +290,7 @@ TEST(CSV, RefusesATableItCannotWrite) {
        "rename the field"},
   };
   for (const Case& c : cases) {
-    memoryFiles files;
+    testing::MemoryFiles files;
     recipe::Recipe rec;
     rec.Entities.push_back(c.entity);
     auto w = NewCSV(files, rec);
@@ -345,7 +305,7 @@ TEST(CSV, RefusesATableItCannotWrite) {
     EXPECT_EQ((*w)->Begin(table("other", {"a"})).error().Message(), c.message);
   }
   // A field named after a parent of a top-level table is no concern of the writer.
-  memoryFiles files;
+  testing::MemoryFiles files;
   recipe::Recipe rec;
   rec.Entities.push_back(entity("orders", {"customers"}, {}, {"customers"}));
   auto w = NewCSV(files, rec);
@@ -353,18 +313,18 @@ TEST(CSV, RefusesATableItCannotWrite) {
 }
 
 TEST(CSV, PassesTheFileSetsRefusalOnUnchanged) {
-  memoryFiles files;
+  testing::MemoryFiles files;
   files.refuseCreate = true;
   const recipe::Recipe rec = family();
   auto w = NewCSV(files, rec);
   const fault::Status got = (*w)->Begin(table("customers", {"id", "name"}));
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().Text(), "no files today");
-  EXPECT_EQ(fault::KindOf(got.error()), Kind::Config);
+  EXPECT_EQ(fault::KindOf(got.error()), Kind::IO);
 }
 
 TEST(CSV, ACollidingParentKeyEndsTheRun) {
-  memoryFiles files;
+  testing::MemoryFiles files;
   const recipe::Recipe rec = family();
   auto w = NewCSV(files, rec);
   const dataset::Table regions = table("regions", {"area", "code"});
@@ -392,7 +352,7 @@ TEST(Writers, AFailedWriteIsReportedAtOnceAndKept) {
   };
   for (const bool plainWriter : {false, true}) {
     for (const Case& c : cases) {
-      memoryFiles files;
+      testing::MemoryFiles files;
       files.refuseBeyond = c.refuseBeyond;
       files.refuseClose = c.refuseClose;
       recipe::Recipe rec;
@@ -438,7 +398,7 @@ TEST(Writers, AFailedWriteIsReportedAtOnceAndKept) {
 }
 
 TEST(PlainCSV, TakesOneTableOnly) {
-  memoryFiles files;
+  testing::MemoryFiles files;
   auto w = NewPlainCSV(files, "people.corrupted.csv", "");
   ASSERT_TRUE(w.ok());
   const dataset::Table first = table("people", {"a", "people"}, "people");

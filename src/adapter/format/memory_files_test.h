@@ -21,6 +21,7 @@ class MemoryFiles final : public Files {
   class File final : public WriteCloser {
    public:
     fault::Status Write(std::string_view bytes) override {
+      ++writes;
       if (text.size() + bytes.size() > refuseBeyond) return fault::Error::Plain("disk full");
       text += bytes;
       return fault::Ok();
@@ -33,6 +34,7 @@ class MemoryFiles final : public Files {
     std::string text;
     std::size_t refuseBeyond = std::string::npos;
     bool refuseClose = false;
+    int writes = 0;
     int closes = 0;
   };
 
