@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "adapter/format/choose.h"
 #include "adapter/recipeyaml/decode.h"
@@ -45,7 +46,23 @@ struct readRecipeOutcome {
   exitCode status = codeOK;
 };
 
-readRecipeOutcome recipeAt(streams& out, const std::string& path) {
+// Whether a problem the reader found lies in a setting the command line replaces. Such a
+// setting is checked as the flag gives it (seedRefused, usableFormat), so the recipe's own
+// value, which the run never uses, refuses nothing. A recipe whose sql form names no dialect
+// is completed by --dialect, and a recipe's form is replaced by --format.
+bool replacedByFlag(const recipe::Problem& p, const recipe::Recipe& read, const generateFlags& own) {
+  const auto given = [&](const char* flag) { return own.given.count(flag) > 0; };
+  if (p.Where == "seed") return given("seed");
+  if (p.Where == "output.dir") return given("out");
+  if (p.Where == "output.dialect") return given("dialect");
+  if (p.Where == "output.format") {
+    // A form that was read, and still has a problem here, is sql without a dialect.
+    return given("format") || (given("dialect") && read.Output.Format == "sql");
+  }
+  return false;
+}
+
+readRecipeOutcome recipeAt(streams& out, const std::string& path, const generateFlags& own) {
   auto bytes = readRecipe(path);
   if (!bytes.ok()) {
     if (fault::Carries(bytes.error(), errIsDirectory)) {
@@ -58,6 +75,7 @@ readRecipeOutcome recipeAt(streams& out, const std::string& path) {
   }
   const values::Source checking = values::Source::New("en-US", "");
   recipeyaml::Result read = recipeyaml::Decode(bytes.value()).ReadBy(checking);
+  std::erase_if(read.Problems, [&](const recipe::Problem& p) { return replacedByFlag(p, read.Recipe, own); });
   if (!read.Problems.empty()) {
     for (const recipe::Problem& p : read.Problems) {
       out.report(p.Where.empty() ? p.What : p.Where + ": " + p.What, "", p.Allowed, p.Hint);
@@ -94,7 +112,7 @@ void writeJSONPlan(streams& out, const generate::Plan& plan, const std::vector<r
     out.keepDataErr(done.error());
     return;
   }
-  out.emit(sink.Text() + "\n");
+  out.emit(sink.Text());  // emit ends the line
 }
 
 void writePlan(streams& out, const generate::Plan& plan, const std::vector<recipe::Unchecked>& unchecked,
@@ -130,7 +148,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
       return usage(out, *refused);
     }
   }
-  readRecipeOutcome read = recipeAt(out, path);
+  readRecipeOutcome read = recipeAt(out, path, own);
   if (!read.recipe) return read.status;
   recipe::Recipe recipe = std::move(*read.recipe);
   const std::vector<produce::Override> replaced = overrides(recipe, own);

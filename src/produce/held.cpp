@@ -22,6 +22,7 @@ held::~held() = default;
 fault::Result<format::WriteCloser*> held::Create(std::string_view name) {
   auto file = std::make_unique<kept>();
   format::WriteCloser* handed = file.get();
+  asked_.emplace_back(name);
   auto at = held_.find(name);
   if (at == held_.end()) {
     held_.emplace(std::string(name), std::move(file));

@@ -31,12 +31,16 @@ class held final : public format::Files {
   fault::Result<format::WriteCloser*> Create(std::string_view name) override;
   // Every held file, sorted by name in byte order.
   std::vector<File> files() const;
+  // Every name asked for, in the order asked, a name asked for twice appearing twice: what a
+  // real run would try to stage, so that its refusals of names can be told in advance.
+  const std::vector<std::string>& asked() const { return asked_; }
 
  private:
   class kept;
   std::map<std::string, std::unique_ptr<kept>, std::less<>> held_;
   // Replaced buffers stay alive: a writer may still hold the pointer it was given.
   std::vector<std::unique_ptr<kept>> replaced_;
+  std::vector<std::string> asked_;
 };
 
 }  // namespace rvane::produce

@@ -1,11 +1,15 @@
 #include "produce/produce.h"
 
+#include <sys/stat.h>
+
 #include <memory>
 #include <utility>
 
 #include "adapter/format/choose.h"
 #include "adapter/format/files.h"
 #include "adapter/format/json_writer.h"
+#include "adapter/store/names.h"
+#include "adapter/store/paths.h"
 #include "adapter/store/set.h"
 #include "app/generate/prepare.h"
 #include "app/generate/rows.h"
@@ -43,6 +47,36 @@ fault::Status damageRefused(const recipe::Recipe& recipe) {
       .DoInstead("remove the policy section to write the dataset undamaged");
 }
 
+// The refusal a real run meets at the first of names whose final path in dir is one of the
+// files the run reads; the same test the staged set makes (the final path looked at without
+// following a link, a read file followed), so a dry run that passes is not refused for it later.
+fault::Status overReads(const std::string& dir, const std::vector<std::string>& names,
+                        const std::vector<std::string>& reads) {
+  for (const std::string& name : names) {
+    const std::string final = store::paths::Join(dir, name);
+    struct stat there {};
+    if (::lstat(final.c_str(), &there) != 0) continue;
+    for (const std::string& read : reads) {
+      struct stat kept {};
+      if (::stat(read.c_str(), &kept) != 0) continue;
+      if (kept.st_dev == there.st_dev && kept.st_ino == there.st_ino) {
+        return fault::Error::New(fault::Kind::Config,
+                                 final + " is a file this run reads, and a run never writes over what it reads")
+            .DoInstead("choose another directory to write to, or rename the entity");
+      }
+    }
+  }
+  return fault::Ok();
+}
+
+// The dry run's writer fed the cut plan; the held files are left in files.
+fault::Status tryOut(held& files, const generate::Plan& plan, const recipe::Recipe& recipe,
+                     const values::Source& values) {
+  auto writer = format::For(files, recipe, values, generate::NeverStops());
+  if (!writer.ok()) return writer.error();
+  return generate::Run(cut(plan), recipe, values, *writer.value(), generate::NeverStops());
+}
+
 }  // namespace
 
 std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::string_view form) {
@@ -67,14 +101,23 @@ fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Sour
 
 fault::Result<std::vector<std::string>> Prepared::Files(const Settings& settings) const {
   held files;
-  auto writer = format::For(files, recipe_, values_, generate::NeverStops());
-  if (!writer.ok()) return writer.error();
-  if (auto ran = generate::Run(cut(plan_), recipe_, values_, *writer.value(), generate::NeverStops()); !ran.ok()) {
-    return ran.error();
-  }
+  if (auto ran = tryOut(files, plan_, recipe_, values_); !ran.ok()) return ran.error();
+  // The names in the order a real run stages them, repeats kept: the held files fold a repeat
+  // into one, and the staged set refuses it.
+  const bool damaged = recipe_.Policy.Asks();
+  const std::vector<std::string> staged = Writes(files.asked(), damaged, settings.Manifest);
+  if (auto usable = store::CheckNames(staged); !usable.ok()) return usable.error();
   std::vector<std::string> names;
   for (const File& f : files.files()) names.push_back(f.Name);
-  return Writes(std::move(names), recipe_.Policy.Asks(), settings.Manifest);
+  std::vector<std::string> listed = Writes(std::move(names), damaged, settings.Manifest);
+  if (auto spared = overReads(settings.Into, listed, settings.Reads); !spared.ok()) return spared.error();
+  return listed;
+}
+
+fault::Result<std::vector<File>> Prepared::Trial() const {
+  held files;
+  if (auto ran = tryOut(files, plan_, recipe_, values_); !ran.ok()) return ran.error();
+  return files.files();
 }
 
 fault::Result<Written> Prepared::Write(const Settings& settings, generate::Halt& stop) const {

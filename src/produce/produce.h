@@ -11,6 +11,7 @@
 #include "app/generate/plan.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
+#include "produce/held.h"
 #include "produce/note.h"
 
 namespace rvane::produce {
@@ -29,8 +30,14 @@ inline constexpr std::string_view RunNoteName = "run-note.json";
 class Prepared {
  public:
   // The dry run: the first row of every table through the real writer into memory. Gives the
-  // names a real run writes. Only the manifest form of the settings is read.
+  // names a real run writes, and refuses what a real run would refuse for those names before
+  // writing anything: a name no file can have, two names that are one file on a system that
+  // does not tell capitals apart, and a name in settings.Into that is a file of settings.Reads.
+  // Only Manifest, Into and Reads of the settings are read.
   fault::Result<std::vector<std::string>> Files(const Settings& settings) const;
+  // The data files of the dry run as held in memory, sorted by name: every table's first row
+  // (none for a table of no rows) written by the real writer.
+  fault::Result<std::vector<File>> Trial() const;
   // The real run into settings.Into; stop is polled by the row producer and the writers.
   fault::Result<Written> Write(const Settings& settings, generate::Halt& stop) const;
 
