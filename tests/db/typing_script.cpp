@@ -115,7 +115,14 @@ int main(int argc, char** argv) {
   }
   std::ofstream out(argv[2], std::ios::binary);
   for (const std::string& line : d.opening) out << line << "\n" << d.after;
-  const std::vector<sqlTableShape> all = tables();
+  std::vector<sqlTableShape> all = tables();
+  if (d.name == "sqlite") {
+    // SQLite would keep these only rounded, so their table is refused before writing (the unit
+    // tests show it); the database is given the rest.
+    for (sqlTableShape& shape : all) {
+      std::erase_if(shape.columns, [](const sqlColumn& c) { return c.name == "huge" || c.name == "wide"; });
+    }
+  }
   for (const sqlTableShape& shape : all) {
     const rvane::format::refusal r = d.table.refuses(shape);
     if (!r.reason.empty()) {

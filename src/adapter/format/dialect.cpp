@@ -279,7 +279,7 @@ std::pair<dialect, bool> dialectOf(std::string_view name) {
     d.literal = sqliteLiteral;
     d.nameFits = never;
     d.table.typeOf = sqliteType;
-    d.table.refuses = [](const sqlTableShape&) { return refusal{}; };  // SQLite takes any table
+    d.table.refuses = sqliteRefuses;
   } else {
     return {dialect{}, false};
   }

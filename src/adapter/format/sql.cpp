@@ -9,6 +9,7 @@
 #include "fault/defect.h"
 #include "fault/text.h"
 #include "fault/utf8.h"
+#include "json/read.h"
 
 namespace rvane::format {
 
@@ -121,7 +122,32 @@ fault::Status parentsHaveOneKey(const recipe::Recipe& rec) {
   return fault::Ok();
 }
 
+namespace {
+
+// Every database but PostgreSQL compares table and column names without regard to letter
+// case (MySQL on most systems, sqlite for ASCII letters, SQL Server under its usual
+// collations), so two names that differ only in case would be taken for one and the script
+// would fail half way: refused before anything is written.
+fault::Status caseApart(const std::vector<std::string_view>& names, const std::string& where, const dialect& d) {
+  if (d.name == "postgresql") return fault::Ok();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    for (std::size_t j = i + 1; j < names.size(); ++j) {
+      if (names[i] == names[j] || !json::EqualFold(names[i], names[j])) continue;
+      return Error::New(Kind::Config, where + ": " + provider::Quote(names[i]) + " and " +
+                                          provider::Quote(names[j]) + " differ only in letter case, and " +
+                                          d.name + " takes them for one name")
+          .DoInstead("give them names that differ in more than letter case");
+    }
+  }
+  return fault::Ok();
+}
+
+}  // namespace
+
 fault::Status namesFit(const recipe::Recipe& rec, const dialect& d) {
+  std::vector<std::string_view> entityNames;
+  for (const recipe::Entity& entity : rec.Entities) entityNames.push_back(entity.Name);
+  if (fault::Status s = caseApart(entityNames, "entities", d); !s.ok()) return s;
   seenNames tables;
   for (const recipe::Entity& entity : rec.Entities) {
     const std::string where = "entities." + entity.Name;
@@ -138,6 +164,10 @@ fault::Status namesFit(const recipe::Recipe& rec, const dialect& d) {
         return s;
       }
     }
+    std::vector<std::string_view> columnNames;
+    for (const recipe::Field& field : entity.Fields) columnNames.push_back(field.Name);
+    if (!entity.Parents.empty()) columnNames.push_back(entity.Parents.front().Entity);
+    if (fault::Status s = caseApart(columnNames, fields, d); !s.ok()) return s;
   }
   return fault::Ok();
 }

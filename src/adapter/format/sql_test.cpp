@@ -136,6 +136,30 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
            "b\" begin with the same 63 bytes, and PostgreSQL keeps only those, so it would take "
            "both for one name",
        "make them differ in their first 63 bytes"},
+      {"two fields apart only in letter case", "sqlite",
+       [&](recipe::Recipe& r) {
+         field(r, 0, "Name");
+         field(r, 0, "name");
+       },
+       Kind::Config,
+       "entities.p.fields: \"name\" and \"Name\" differ only in letter case, and sqlite takes them for "
+       "one name",
+       "give them names that differ in more than letter case"},
+      {"two tables apart only in letter case", "mysql",
+       [&](recipe::Recipe& r) { r.Entities.push_back(entity("P", {"v"})); }, Kind::Config,
+       "entities: \"p\" and \"P\" differ only in letter case, and mysql takes them for one name",
+       "give them names that differ in more than letter case"},
+      {"a field apart from the parent column only in case", "sqlserver",
+       [&](recipe::Recipe& r) { field(r, 1, "P"); }, Kind::Config,
+       "entities.c.fields: \"P\" and \"p\" differ only in letter case, and sqlserver takes them for "
+       "one name",
+       "give them names that differ in more than letter case"},
+      {"letter case keeps names apart in PostgreSQL", "postgresql",
+       [&](recipe::Recipe& r) {
+         field(r, 0, "Name");
+         field(r, 0, "name");
+       },
+       Kind::Unknown, "", ""},
       {"two tables clipped into one", "postgresql",
        [&](recipe::Recipe& r) {
          r.Entities.push_back(entity(k63 + "x", {"v"}));

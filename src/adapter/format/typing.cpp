@@ -339,6 +339,29 @@ refusal postgresRefuses(const sqlTableShape& shape) {
   return {};
 }
 
+refusal sqliteRefuses(const sqlTableShape& shape) {
+  // A column declared with a numeric type turns every number it is given into a 64-bit whole
+  // number or a double, and a double keeps 15 significant digits: anything wider would be
+  // stored rounded without a word.
+  constexpr std::int64_t exactDecimal = 15;
+  constexpr std::int64_t exactWhole = 18;
+  for (const sqlColumn& c : shape.columns) {
+    if (c.shape.Kind == ShapeKind::Decimal && c.shape.Digits + c.shape.Places > exactDecimal) {
+      return {"the column " + c.name + " holds decimals of " + n(c.shape.Digits + c.shape.Places) +
+                  " digits, and SQLite keeps a decimal exactly only up to " + n(exactDecimal) +
+                  ", so it would store them rounded",
+              kNumbersHint};
+    }
+    if (c.shape.Kind == ShapeKind::Integer && c.shape.Digits > exactWhole) {
+      return {"the column " + c.name + " holds whole numbers of " + n(c.shape.Digits) +
+                  " digits, and SQLite keeps a whole number exactly only up to " + n(exactWhole) +
+                  ", so it would store them rounded",
+              kNumbersHint};
+    }
+  }
+  return {};
+}
+
 refusal sqlServerRefuses(const sqlTableShape& shape) {
   refusal r = numbersFit(shape, 38, "SQL Server");
   if (!r.reason.empty()) return r;

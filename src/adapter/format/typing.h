@@ -73,6 +73,9 @@ refusal numbersFit(const sqlTableShape& shape, std::int64_t widest, std::string_
 refusal postgresRefuses(const sqlTableShape& shape);
 refusal mysqlRefuses(const sqlTableShape& shape);
 refusal sqlServerRefuses(const sqlTableShape& shape);
+// SQLite stores a decimal as a double and a whole number in 64 bits: wider numbers would come
+// back rounded, so their table is refused.
+refusal sqliteRefuses(const sqlTableShape& shape);
 
 // The bytes MySQL gives a column in a row and in an index.
 std::int64_t mysqlBytes(const sqlColumn& column);

@@ -466,7 +466,16 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
            std::string(63, 'x') + " in PostgreSQL, which keeps at most 63 bytes of a name",
        "rename one of them, or leave create_tables out and create the table yourself"},
       {"sqlite", clash, "", ""},
-      {"sqlite", oneColumn(column("n", integer(5000))), "", ""},
+      {"sqlite", oneColumn(column("n", integer(18))), "", ""},
+      {"sqlite", oneColumn(column("n", integer(19))),
+       "the column n holds whole numbers of 19 digits, and SQLite keeps a whole number exactly only up to 18, so "
+       "it would store them rounded",
+       "shorten the numbers, or leave create_tables out and create the table yourself"},
+      {"sqlite", oneColumn(column("d", {ShapeKind::Decimal, 13, 2})), "", ""},
+      {"sqlite", oneColumn(column("d", {ShapeKind::Decimal, 14, 2})),
+       "the column d holds decimals of 16 digits, and SQLite keeps a decimal exactly only up to 15, so it would "
+       "store them rounded",
+       "shorten the numbers, or leave create_tables out and create the table yourself"},
   };
   for (const Case& c : cases) {
     const refusal r = dialectNamed(c.dialect).table.refuses(c.shape);

@@ -129,6 +129,17 @@ fault::Status checkGenerators(const recipe::Entity& entity, const Values& values
 
 fault::Status checkKey(const recipe::Entity& entity, std::int64_t rows, const Bound& bound,
                        const Values& values) {
+  // A part this build never fills would stand empty in every row's key: the key it declares
+  // could not hold, and a database given the table refuses its first row.
+  for (const std::string& name : entity.PrimaryKey) {
+    const recipe::Field* field = entity.Field(name);
+    if (field == nullptr || !leftBlank(*field, values)) continue;
+    return Error::New(Kind::Config, "entities." + entity.Name + ".primary_key: " + name +
+                                        " is part of the key, and this build leaves it empty in every row, so "
+                                        "no row would have its whole key")
+        .DoInstead("take " + name + " out of primary_key, or give it a generator, values or a type this build "
+                   "fills");
+  }
   const std::vector<const recipe::Field*> parts = keyParts(entity, values);
   if (parts.empty()) return fault::Ok();
   // keys never passes rows: a part that would carry it past rows ends the check, since the

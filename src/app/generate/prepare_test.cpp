@@ -465,6 +465,9 @@ TEST(Prepare, DistinctValuesAndKeys) {
       {"a key with a bound part", bound, ""},
       {"a key part that names no field is left out", keyed(4, {F("a", "three")}, {"ghost", "a"}),
        "entities.t.primary_key: the fields of the key can make 3 different keys, and the table has 4 rows"},
+      {"a key part this build never fills", keyed(3, {F("a", "three"), expression}, {"a", "x"}),
+       "entities.t.primary_key: x is part of the key, and this build leaves it empty in every row, so no row "
+       "would have its whole key"},
       {"key combinations past 64 bits are not wrapped round",
        keyed(maxInt, {F("a", "huge"), F("b", "huge"), F("c", "four")}, {"a", "b", "c"}), ""},
   };

@@ -516,8 +516,14 @@ TEST(Run, AParentKeyThatStaysEmptyIsRefused) {
     recipe::Field key;
     std::int64_t row;  // counted from 1
   };
-  const Case cases[] = {{"a key with an expression", blank, 2},
-                        {"a unique key with an empty share", sometimes, second}};
+  // A key part that is never filled is refused by the planner before any row is drawn.
+  {
+    const recipe::Recipe r = R({Root("p", 40, {blank, F("n")}, {"k"}), Child("c", "p", 1, 1, {F("n")})});
+    fault::Result<Plan> plan = Prepare(r, v, NeverStops());
+    ASSERT_FALSE(plan.ok());
+    EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::Config);
+  }
+  const Case cases[] = {{"a unique key with an empty share", sometimes, second}};
   for (const Case& c : cases) {
     const recipe::Recipe r = R({Root("p", 40, {c.key, F("n")}, {"k"}), Child("c", "p", 1, 1, {F("n")})});
     KeptWriter w;
