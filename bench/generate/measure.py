@@ -1,0 +1,382 @@
+"""What `rvane generate` costs: the people table of generate/people.yaml (1,000,000 rows, eleven
+fields) written as CSV beside a faker loop writing the same eleven columns as CSV in Node.js,
+then the same table as JSON and as SQL for each dialect, and the time PostgreSQL and sqlite take
+to load the SQL beside the time rvane took to write it.
+
+Every run is a whole process, start-up included, pinned to one processor with taskset, its
+output written to a file in a temporary directory; wall time, user and system time and peak
+resident memory come from /usr/bin/time. Peak memory is measured at 250,000 rows and at the full
+count, so that memory that grows with the rows shows.
+
+The share of the CSV run spent in SHA-256 is measured two ways:
+- sampled: `perf record` over the whole run, the samples that fall in libcrypto (which the run
+  uses for nothing but SHA-256) over all samples;
+- counted: the draws a row takes, counted by a uprobe on SHA256_Update (every draw hashes its
+  message with one call), times what one draw costs in seed_bench (BM_IntN, a message of two
+  blocks as every draw of this recipe is, and the bare SHA-256 of two blocks), over the time of
+  a row.
+Either is skipped, saying why, when perf or its probes are not to be had.
+
+Usage: generate.sh <path to rvane> [--rows N] [--runs N] [--seed-bench PATH] [--no-load]
+                                   [--no-profile]
+"""
+
+import argparse
+import glob
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BENCH = os.path.dirname(HERE)
+FAKER = os.path.join(BENCH, "faker")
+RECIPE = os.path.join(HERE, "people.yaml")
+sys.path.insert(0, os.path.join(os.path.dirname(BENCH), "tests", "db"))
+sys.dont_write_bytecode = True
+
+AIM_FAKER = 6.0       # rvane's CSV rows per second over faker's
+AIM_FORMS = 1.5       # each other form's time over the CSV time
+AIM_MEMORY = 64 << 20  # bytes of peak memory for CSV
+LIBCRYPTO = "libcrypto.so.3"
+
+
+def cpu():
+    """One processor for every timed run, so that neither side gets help from a second core."""
+    allowed = sorted(os.sched_getaffinity(0))
+    return str(allowed[len(allowed) // 2])
+
+
+def recipe_with(rows, work, output):
+    """people.yaml with another row count and output section."""
+    with open(RECIPE, encoding="utf-8") as f:
+        text = f.read()
+    text = re.sub(r"count: \d+", f"count: {rows}", text, count=1)
+    text = text[:text.index("output:")] + "output:\n" + "".join(f"  {k}: {v}\n" for k, v in output.items())
+    name = "people-" + str(rows) + "-" + "-".join(f"{k}-{v}" for k, v in output.items()) + ".yaml"
+    path = os.path.join(work, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+    return path
+
+
+class Timed:
+    def __init__(self, wall, user, system, rss):
+        self.wall, self.user, self.system, self.rss = wall, user, system, rss
+
+
+def timed(command, runs, core):
+    """The median run of the command by wall time, and the largest peak memory of all runs."""
+    results = []
+    for _ in range(runs):
+        report = tempfile.mktemp(prefix="rvane-bench-time-")
+        start = time.perf_counter()
+        done = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", report, "taskset", "-c", core] + command,
+                              stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        wall = time.perf_counter() - start
+        if done.returncode != 0:
+            sys.stderr.write(done.stderr.decode("utf-8", "replace")[-4000:])
+            raise SystemExit(f"{command[0]} ended with status {done.returncode}")
+        with open(report) as f:
+            user, system, rss = f.read().split()[-3:]
+        os.unlink(report)
+        results.append(Timed(wall, float(user), float(system), int(rss) * 1024))
+    results.sort(key=lambda r: r.wall)
+    middle = results[len(results) // 2]
+    middle.rss = max(r.rss for r in results)
+    return middle
+
+
+def mib(n):
+    return f"{n / (1 << 20):7.1f} MiB"
+
+
+def rvane_run(rvane, path, out, *flags):
+    return [rvane, "generate", path, "--out", out, "--overwrite", "--quiet", *flags]
+
+
+def line(label, rows, t, extra=""):
+    print(f"  {label:<34} {t.wall:7.2f} s  {rows / t.wall:11,.0f} rows/s  user {t.user:6.2f} s  "
+          f"sys {t.system:5.2f} s  peak {mib(t.rss)}{extra}")
+
+
+def faker_and_csv(args, work, core):
+    subprocess.run(["npm", "ci", "--prefix", FAKER, "--no-audit", "--no-fund", "--loglevel=error"],
+                   check=True, stdout=subprocess.DEVNULL)
+    out = os.path.join(work, "out")
+    print(f"CSV, {args.rows:,} rows of eleven fields, median of {args.runs} runs, one processor ({core})")
+    results = {}
+    for rows in sorted({args.rows // 4, args.rows}):
+        path = recipe_with(rows, work, {"format": "csv"})
+        results[("rvane", rows)] = timed(rvane_run(args.rvane, path, out), args.runs, core)
+        faker_file = os.path.join(work, "faker.csv")
+        results[("faker", rows)] = timed(["node", os.path.join(FAKER, "faker_rows.mjs"), str(rows), faker_file],
+                                         args.runs, core)
+        for who in ("rvane", "faker"):
+            line(f"{'rvane generate' if who == 'rvane' else 'faker loop (node)'} {rows:,}", rows,
+                 results[(who, rows)])
+    csv_path = os.path.join(out, "person.csv")
+    with open(csv_path, "rb") as f:
+        written = sum(1 for _ in f) - 1
+    if written != args.rows:
+        raise SystemExit(f"rvane wrote {written} rows, not {args.rows}")
+    rv, fk = results[("rvane", args.rows)], results[("faker", args.rows)]
+    ratio = fk.wall / rv.wall
+    print(f"  ratio rvane / faker = {ratio:.2f} (aim: at least {AIM_FAKER:.0f}) "
+          f"{'met' if ratio >= AIM_FAKER else 'MISSED'}")
+    small = results[("rvane", args.rows // 4)].rss
+    print(f"  rvane peak memory {mib(small)} at {args.rows // 4:,} rows, {mib(rv.rss)} at {args.rows:,} "
+          f"(aim: below {mib(AIM_MEMORY).strip()} and not growing) "
+          f"{'met' if rv.rss < AIM_MEMORY and rv.rss < small * 1.1 else 'MISSED'}")
+    print(f"  faker peak memory {mib(results[('faker', args.rows // 4)].rss)} at {args.rows // 4:,} rows, "
+          f"{mib(fk.rss)} at {args.rows:,}")
+    return rv
+
+
+def forms(args, work, core, csv_time):
+    print(f"\nThe same table in the other forms, {args.rows:,} rows, median of {args.runs} runs")
+    out = os.path.join(work, "forms")
+    written = {}
+    cases = [("JSON, one file per table", {"format": "json", "file_per_entity": "true"}),
+             ("JSON, one nested document", {"format": "json"})]
+    for dialect in ("postgresql", "mysql", "sqlserver", "sqlite"):
+        cases.append((f"SQL {dialect}", {"format": "sql", "dialect": dialect}))
+        cases.append((f"SQL {dialect}, create_tables", {"format": "sql", "dialect": dialect, "create_tables": "true"}))
+    line("CSV (above)", args.rows, csv_time)
+    for label, output in cases:
+        path = recipe_with(args.rows, work, output)
+        place = os.path.join(out, label.replace(" ", "_").replace(",", ""))
+        t = timed(rvane_run(args.rvane, path, place), args.runs, core)
+        size = sum(os.path.getsize(p) for p in glob.glob(os.path.join(place, "*")) if not p.endswith("run-note.json"))
+        over = t.wall / csv_time.wall
+        line(label, args.rows, t, f"  {size / 1e6:6.0f} MB  {over:4.2f}x CSV "
+             f"{'' if over <= AIM_FORMS else '(aim 1.5x MISSED)'}")
+        if output.get("format") == "sql" and output.get("create_tables") and output["dialect"] in ("postgresql", "sqlite"):
+            written[output["dialect"]] = (os.path.join(place, "dataset.sql"), t)
+        else:
+            shutil.rmtree(place, ignore_errors=True)
+    return written
+
+
+def loads(args, work, written):
+    from dialect_roundtrip import postgresql_server, run  # the tests' private servers
+
+    print(f"\nLoading the SQL (with create_tables) of {args.rows:,} rows")
+    script, wrote = written["postgresql"]
+    pg_work = os.path.join(work, "pg")
+    os.makedirs(pg_work)
+    os.chmod(pg_work, 0o755)
+    with postgresql_server(pg_work) as psql:
+        start = time.perf_counter()
+        done = run(psql + ["-f", script], timeout=7200)
+        took = time.perf_counter() - start
+        if done.returncode != 0:
+            sys.stderr.buffer.write(done.stderr[-4000:])
+            raise SystemExit("psql could not load the script")
+        count = run(psql + ["-A", "-t", "-c", "SELECT count(*) FROM person"]).stdout.decode().strip()
+    print(f"  PostgreSQL (psql -f, as written: one INSERT a transaction) {took:8.2f} s "
+          f"{int(count) / took:11,.0f} rows/s; rvane wrote it in {wrote.wall:.2f} s ({took / wrote.wall:.1f}x)")
+
+    script, wrote = written["sqlite"]
+    with open(script, "rb") as f:
+        body = f.read()
+    # As written, every INSERT is a transaction of its own, each synced to disk: a slice of the
+    # script tells the rate; the whole script runs inside one transaction.
+    head = body.split(b"\n")
+    slice_rows = min(10000, args.rows)
+    statements = [s for s in head if s.startswith(b"INSERT")][:slice_rows]
+    opening = [s for s in head[:20] if s.startswith(b"CREATE") or s.startswith(b"  ") or s.startswith(b")")]
+    partial = b"\n".join(opening) + b"\n" + b"\n".join(statements) + b"\n"
+    db = os.path.join(work, "slice.sqlite")
+    start = time.perf_counter()
+    done = subprocess.run(["sqlite3", "-bail", db], input=partial, capture_output=True)
+    slice_took = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.stderr.buffer.write(done.stderr[-2000:])
+        raise SystemExit("sqlite3 could not load the slice")
+    print(f"  sqlite3, as written (one INSERT a transaction), first {slice_rows:,} rows: {slice_took:7.2f} s "
+          f"{slice_rows / slice_took:11,.0f} rows/s, so {args.rows / (slice_rows / slice_took):,.0f} s for all")
+    db = os.path.join(work, "all.sqlite")
+    start = time.perf_counter()
+    done = subprocess.run(["sqlite3", "-bail", db], input=b"BEGIN;\n" + body + b"COMMIT;\n", capture_output=True)
+    took = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.stderr.buffer.write(done.stderr[-2000:])
+        raise SystemExit("sqlite3 could not load the script")
+    print(f"  sqlite3, the whole script inside BEGIN/COMMIT       {took:8.2f} s {args.rows / took:11,.0f} rows/s; "
+          f"rvane wrote it in {wrote.wall:.2f} s ({took / wrote.wall:.1f}x)")
+
+
+def profile(args, work, core, csv_time):
+    print("\nWhere the CSV run's time goes")
+    if not shutil.which("perf"):
+        print("  perf is not installed: no profile")
+        return
+    path = recipe_with(args.rows, work, {"format": "csv"})
+    data = os.path.join(work, "perf.data")
+    done = subprocess.run(["perf", "record", "-F", "1999", "-o", data, "--", "taskset", "-c", core]
+                          + rvane_run(args.rvane, path, os.path.join(work, "out")), capture_output=True)
+    if done.returncode != 0:
+        print("  perf record failed: " + done.stderr.decode(errors="replace").strip()[-300:])
+        return
+    by_dso = report(data, "dso")
+    crypto = sum(share for name, share in by_dso if LIBCRYPTO in name)
+    print(f"  sampled: {crypto:.1f}% of the samples in {LIBCRYPTO} (SHA-256); by library: "
+          + ", ".join(f"{name} {share:.1f}%" for name, share in by_dso[:5]))
+    print("  the largest functions, by their own samples:")
+    for name, share in report(data, "dso,symbol")[:15]:
+        print(f"    {share:5.1f}%  {name[:140]}")
+    inclusive(args, work, core, path)
+
+    small = 10000
+    per_row = draws(args.rvane, recipe_with(small, work, {"format": "csv"}), os.path.join(work, "probe"), small)
+    if per_row is None:
+        return
+    cost = draw_cost(args.seed_bench)
+    if cost is None:
+        print(f"  counted: {per_row:.2f} draws a row; seed_bench not found, so no cost per draw")
+        return
+    draw, sha = cost
+    row_ns = csv_time.wall / args.rows * 1e9
+    print(f"  counted: {per_row:.2f} draws a row (SHA256_Update calls over {small:,} rows); a row takes "
+          f"{row_ns:.0f} ns; one draw costs {draw:.0f} ns in seed_bench (BM_IntN) and the SHA-256 of its "
+          f"two blocks {sha:.0f} ns of that (BM_Sha256StackContextPadded), so the draws take "
+          f"{100 * per_row * draw / row_ns:.0f}% of a row and SHA-256 itself {100 * per_row * sha / row_ns:.0f}%")
+
+
+# The parts of a row the inclusive profile is read for, by a pattern of their function names.
+PARTS = [
+    ("drawing values (Source::Produce)", r"rvane::values::Source::Produce\b"),
+    ("  seeded draws (seed::Source::IntN)", r"rvane::seed::Source::IntN$"),
+    ("    SHA-256 (SHA256_Update)", r"^SHA256_Update$"),
+    ("  postal_code", r"values::\(anonymous namespace\)::postalCode$"),
+    ("    its register lookup (PostalRegistry::CodesByName)", r"PostalRegistry::CodesByName"),
+    ("  email", r"values::\(anonymous namespace\)::email$"),
+    ("  words from lists (values::pick)", r"rvane::values::pick"),
+    ("  id and amount (values::FromType)", r"rvane::values::FromType"),
+    ("    their bounds read again per value (spanOf)", r"values::\(anonymous namespace\)::spanOf$"),
+    ("  born (BirthDate)", r"rvane::values::BirthDate"),
+    ("  iban (IBAN::Generate)", r"rvane::intl::IBAN::Generate"),
+    ("  uuid (UUID::Generate)", r"rvane::intl::UUID::Generate"),
+    ("  agreement between fields (agreementFor)", r"tableRun::agreementFor$"),
+    ("writing CSV lines (CSV::Write)", r"rvane::format::CSV::Write$"),
+    ("  write system calls (libc write)", r"__GI___libc_write$"),
+    ("planning (produce::Prepare)", r"rvane::produce::Prepare$"),
+]
+
+
+def simpler(name):
+    while True:
+        shorter = re.sub(r"<[^<>]*>", "", name)
+        if shorter == name:
+            return name
+        name = shorter
+
+
+def report(data, keys, children=False):
+    done = subprocess.run(["perf", "report", "-i", data, "--children" if children else "--no-children",
+                           "--stdio", "--sort", keys, "-g", "none", "--percent-limit", "0.5"], capture_output=True)
+    rows = []
+    for text in done.stdout.decode(errors="replace").splitlines():
+        m = re.match(r"\s+([0-9.]+)%\s+(?:[0-9.]+%\s+)?(.*\S)", text)
+        if m:
+            rows.append((simpler(re.sub(r"\s{2,}", "  ", m.group(2))).replace("  -  -", ""), float(m.group(1))))
+    return rows
+
+
+def inclusive(args, work, core, path):
+    """Which part of a row the time goes to, callees included: a profile with call stacks
+    unwound from DWARF, since the release build keeps no frame pointers."""
+    data = os.path.join(work, "perf-dwarf.data")
+    done = subprocess.run(["perf", "record", "--call-graph", "dwarf,8192", "-F", "499", "-o", data, "--",
+                           "taskset", "-c", core] + rvane_run(args.rvane, path, os.path.join(work, "out")),
+                          capture_output=True)
+    if done.returncode != 0:
+        print("  perf record --call-graph dwarf failed: no breakdown by part")
+        return
+    rows = report(data, "symbol", children=True)
+    print("  by part of the work, callees included (a sampled breakdown; parts overlap where one calls another):")
+    for label, pattern in PARTS:
+        shares = [share for name, share in rows if re.search(pattern, re.sub(r"^\[\.\]\s*", "", name))]
+        if shares:
+            print(f"    {max(shares):5.1f}%  {label}")
+
+
+def draws(rvane, path, out, rows):
+    lib = subprocess.run(["sh", "-c", f"ldd {rvane} | sed -n 's/.*{LIBCRYPTO} => \\([^ ]*\\).*/\\1/p'"],
+                         capture_output=True).stdout.decode().strip()
+    if not lib:
+        print(f"  counted: {LIBCRYPTO} not found among rvane's libraries")
+        return None
+    listed = subprocess.run(["perf", "probe", "-l"], capture_output=True).stdout
+    added = None
+    if b"probe_libcrypto:SHA256_Update" not in listed:
+        added = subprocess.run(["perf", "probe", "-x", lib, "SHA256_Update"], capture_output=True)
+        if added.returncode != 0:
+            print("  counted: perf cannot place a probe here: " + added.stderr.decode(errors="replace").strip()[-200:])
+            return None
+    try:
+        done = subprocess.run(["perf", "stat", "-x", ",", "-e", "probe_libcrypto:SHA256_Update"]
+                              + rvane_run(rvane, path, out), capture_output=True)
+        counts = [int(f.split(",")[0]) for f in done.stderr.decode().splitlines() if "SHA256_Update" in f]
+    finally:
+        if added is not None:  # a probe that was there before stays
+            subprocess.run(["perf", "probe", "-q", "-d", "probe_libcrypto:SHA256_Update"], capture_output=True)
+    if not counts:
+        print("  counted: perf stat gave no count")
+        return None
+    return counts[0] / rows
+
+
+def draw_cost(seed_bench):
+    """What one draw and its hash cost. Every draw of people.yaml hashes two blocks: 44 bytes of
+    framing, the seed, the entity, a field name of at most 11 bytes and the purpose come to
+    between 56 and 119 bytes, as does the typical message of seed_bench."""
+    if not seed_bench or not os.path.exists(seed_bench):
+        return None
+    done = subprocess.run([seed_bench, "--benchmark_filter=BM_IntN$|BM_Sha256StackContextPadded",
+                           "--benchmark_min_time=0.5", "--benchmark_format=csv"], capture_output=True)
+    cost = {}
+    for text in done.stdout.decode().splitlines():
+        parts = text.split(",")
+        if parts and parts[0].strip('"') in ("BM_IntN", "BM_Sha256StackContextPadded"):
+            cost[parts[0].strip('"')] = float(parts[3])
+    if len(cost) != 2:
+        return None
+    return cost["BM_IntN"], cost["BM_Sha256StackContextPadded"]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("rvane")
+    parser.add_argument("--rows", type=int, default=1000000)
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--seed-bench", default=None,
+                        help="seed_bench of the same build (default: bench/seed_bench beside rvane)")
+    parser.add_argument("--no-load", action="store_true")
+    parser.add_argument("--no-profile", action="store_true")
+    args = parser.parse_args()
+    args.rvane = os.path.abspath(args.rvane)
+    if args.seed_bench is None:
+        args.seed_bench = os.path.join(os.path.dirname(args.rvane), "bench", "seed_bench")
+    core = cpu()
+    work = tempfile.mkdtemp(prefix="rvane-generate-bench-")
+    os.chmod(work, 0o755)
+    try:
+        csv_time = faker_and_csv(args, work, core)
+        shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)
+        written = forms(args, work, core, csv_time)
+        if not args.no_profile:
+            profile(args, work, core, csv_time)
+        if not args.no_load:
+            loads(args, work, written)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
