@@ -322,17 +322,23 @@ def test_mysql(tool, work):
         compare("mysql", rows)
 
 
-def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("sqlite", "postgresql", "mysql"):
-        raise SystemExit("usage: dialect_roundtrip.py <sqlite|postgresql|mysql> <dialect_script>")
+def database_main(script, program, prefix, tests):
+    """The entry point of each database check: `script <sqlite|postgresql|mysql> <program>`
+    runs tests[database](program, work) in a fresh working directory, removed afterwards."""
+    if len(sys.argv) != 3 or sys.argv[1] not in tests:
+        raise SystemExit(f"usage: {script} <sqlite|postgresql|mysql> <{program}>")
     database, tool = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix=f"rvane-{database}-")
+    work = tempfile.mkdtemp(prefix=f"{prefix}{database}-")
     os.chmod(work, 0o755)
     try:
-        {"sqlite": test_sqlite, "postgresql": test_postgresql, "mysql": test_mysql}[database](
-            tool, work)
+        tests[database](tool, work)
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def main():
+    database_main("dialect_roundtrip.py", "dialect_script", "rvane-",
+                  {"sqlite": test_sqlite, "postgresql": test_postgresql, "mysql": test_mysql})
 
 
 if __name__ == "__main__":

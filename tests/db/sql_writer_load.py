@@ -17,14 +17,12 @@ the reason.
 
 import json
 import os
-import shutil
 import sqlite3
 import sys
-import tempfile
 from decimal import Decimal
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialect_roundtrip import bq, dq, expected, mariadb_server, postgresql_server, run  # noqa: E402
+from dialect_roundtrip import bq, database_main, dq, expected, mariadb_server, postgresql_server, run  # noqa: E402
 
 NUMERIC = ("integer", "bigint", "decimal")
 
@@ -245,16 +243,8 @@ def test_mysql(tool, work):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("sqlite", "postgresql", "mysql"):
-        raise SystemExit("usage: sql_writer_load.py <sqlite|postgresql|mysql> <sql_writer_script>")
-    database, tool = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix=f"rvane-sqlwriter-{database}-")
-    os.chmod(work, 0o755)
-    try:
-        {"sqlite": test_sqlite, "postgresql": test_postgresql, "mysql": test_mysql}[database](
-            tool, work)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    database_main("sql_writer_load.py", "sql_writer_script", "rvane-sqlwriter-",
+                  {"sqlite": test_sqlite, "postgresql": test_postgresql, "mysql": test_mysql})
 
 
 if __name__ == "__main__":

@@ -10,13 +10,11 @@ The servers are started as in dialect_roundtrip.py, whose helpers this borrows.
 """
 
 import os
-import shutil
 import sqlite3
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from dialect_roundtrip import mariadb_server, postgresql_server, run  # noqa: E402
+from dialect_roundtrip import database_main, mariadb_server, postgresql_server, run  # noqa: E402
 
 
 def loaded(result, what):
@@ -85,16 +83,8 @@ def test_mysql(tool, work):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("sqlite", "postgresql", "mysql"):
-        raise SystemExit("usage: typing_tables.py <sqlite|postgresql|mysql> <typing_script>")
-    database, tool = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix=f"rvane-typing-{database}-")
-    os.chmod(work, 0o755)
-    try:
-        {"sqlite": test_sqlite, "postgresql": test_postgresql, "mysql": test_mysql}[database](
-            tool, work)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
+    database_main("typing_tables.py", "typing_script", "rvane-typing-",
+                  {"sqlite": test_sqlite, "postgresql": test_postgresql, "mysql": test_mysql})
 
 
 if __name__ == "__main__":
