@@ -75,6 +75,12 @@ struct step {
     bool read = false;  // the subject's generator reads its value
   };
   std::vector<partner> partners;
+  // The roles the partners play, each once: the subject's agreement holds exactly these, those
+  // that have a value in the row.
+  std::vector<std::string> roles;
+  // Roles that other rules of the same subject agree on and this one does not: removed before
+  // this rule draws, so each rule's draw sees only its own partners.
+  std::vector<std::string> others;
 };
 
 // What keeps the keys of a table distinct: the parts' values taken together, and, for a table
@@ -131,8 +137,19 @@ class tableRun {
         if (partner == none) continue;
         s.partners.push_back(
             {partner, !generator.empty() && readsValueOf(entity_, values_, generator, name)});
+        const std::optional<std::string>& role = columns_[partner].role;
+        if (role && std::find(s.roles.begin(), s.roles.end(), *role) == s.roles.end()) s.roles.push_back(*role);
       }
       steps_.push_back(std::move(s));
+    }
+    for (step& s : steps_) {
+      for (const step& other : steps_) {
+        if (other.subject != s.subject) continue;
+        for (const std::string& role : other.roles) {
+          const bool own = std::find(s.roles.begin(), s.roles.end(), role) != s.roles.end();
+          if (!own && std::find(s.others.begin(), s.others.end(), role) == s.others.end()) s.others.push_back(role);
+        }
+      }
     }
     makeKey();
     built_.resize(columns_.size());
@@ -229,31 +246,37 @@ class tableRun {
       // A subject of two rules keeps its later value, so the earlier one gives back what it
       // claimed: it stays free for other rows, and a walk never passes it as taken.
       if (columns_[s.subject].field->Unique && drawn_[s.subject]) unclaim(s.subject);
-      fault::Result<provider::Agreement> agreed = agreementFor(s);
-      if (!agreed.ok()) return std::move(agreed).error();
-      columns_[s.subject].request.Agrees = std::move(agreed).value();
+      if (fault::Status agreed = agreeFor(s); !agreed.ok()) return agreed;
       if (fault::Status drawn = oneValue(s.subject, r, attempt); !drawn.ok()) return drawn;
     }
     return fault::Ok();
   }
 
-  fault::Result<provider::Agreement> agreementFor(const step& s) {
-    std::map<std::string, std::string> agreed;
-    for (const step::partner& p : s.partners) {
-      if (!drawn_[p.column]) {
-        if (columns_[p.column].bound && p.read) {
-          return Error::New(Kind::Runtime,
-                            "entities." + entity_.Name + ": " + columns_[s.subject].field->Name +
-                                " was about to be drawn before " + columns_[p.column].field->Name +
-                                ", whose value it reads, so the rules of this table were not "
-                                "put in order");
+  // Sets the subject's agreement to the values its partners hold in the row: for each role,
+  // the last partner playing it that has a value. The agreement is kept from row to row, so
+  // its texts are reused rather than made anew.
+  fault::Status agreeFor(const step& s) {
+    provider::Agreement& agreement = columns_[s.subject].request.Agrees;
+    for (const std::string& role : s.others) agreement.Set(role, std::nullopt);
+    for (const std::string& role : s.roles) {
+      std::optional<std::string_view> value;
+      for (const step::partner& p : s.partners) {
+        if (!drawn_[p.column]) {
+          if (columns_[p.column].bound && p.read) {
+            return Error::New(Kind::Runtime,
+                              "entities." + entity_.Name + ": " + columns_[s.subject].field->Name +
+                                  " was about to be drawn before " + columns_[p.column].field->Name +
+                                  ", whose value it reads, so the rules of this table were not "
+                                  "put in order");
+          }
+          continue;
         }
-        continue;
+        if (built_[p.column].empty() || columns_[p.column].role != role) continue;
+        value = built_[p.column];
       }
-      if (built_[p.column].empty() || !columns_[p.column].role) continue;
-      agreed[*columns_[p.column].role] = built_[p.column];
+      agreement.Set(role, value);
     }
-    return provider::NewAgreement(agreed);
+    return fault::Ok();
   }
 
   // Draws one field into the row; the request's agreement is already set.

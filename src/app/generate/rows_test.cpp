@@ -196,6 +196,27 @@ TEST(Run, AgreedValuesReachTheSubject) {
   EXPECT_LT(emptied, 30);
 }
 
+// Each rule of a subject draws with its own partners only, row after row, although the
+// subject's agreement is kept and reused between its draws.
+TEST(Run, EachRuleOfASubjectAgreesOnItsOwnPartners) {
+  FakeValues v;
+  v.Generator("agen", "ra").Generator("bgen", "rb").Generator("sgen", "");
+  recipe::Entity e = Root("t", 3, {F("a", "agen"), F("b", "bgen"), F("s", "sgen")});
+  e.Consistency = {Rule{"s", RuleKind::Matches, {"a"}}, Rule{"s", RuleKind::Matches, {"b"}}};
+  const recipe::Recipe r = R({e});
+  KeptWriter w;
+  ASSERT_TRUE(generate::Run(prepared(r, v), r, v, w, NeverStops()).ok());
+  std::vector<provider::Agreement> seen;
+  for (const FakeValues::Drawn& d : v.Draws()) {
+    if (d.Field == "s") seen.push_back(d.Agrees);
+  }
+  ASSERT_EQ(seen.size(), 6u);  // two draws a row
+  for (std::size_t i = 0; i < seen.size(); i += 2) {
+    EXPECT_EQ(seen[i], provider::NewAgreement({{"ra", "agen"}}));
+    EXPECT_EQ(seen[i + 1], provider::NewAgreement({{"rb", "bgen"}}));
+  }
+}
+
 // A bound field whose partner is itself bound is drawn after it, in the row being built.
 TEST(Run, BoundPartnersAreDrawnFirst) {
   FakeValues v;

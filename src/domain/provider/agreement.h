@@ -19,6 +19,11 @@ class Agreement {
   // own copy, valid as long as the agreement: asked once per drawn value, it copies nothing.
   std::optional<std::string_view> Value(std::string_view role) const;
 
+  // Sets the role to the value, or removes the role when value is none. The texts already held
+  // are reused, so a row producer that agrees on the same roles row after row stops allocating
+  // once they have grown to size.
+  void Set(std::string_view role, std::optional<std::string_view> value);
+
   friend bool operator==(const Agreement&, const Agreement&) = default;
 
  private:

@@ -25,5 +25,17 @@ TEST(Agreement, TellsAnAbsentRoleFromAnEmptyValue) {
   EXPECT_EQ(NewAgreement({}), Agreement());
 }
 
+TEST(Agreement, SetReplacesAddsAndRemovesRoles) {
+  Agreement agreement = NewAgreement({{"gender", "female"}});
+  agreement.Set("gender", "male");
+  agreement.Set("city", "Lodz");
+  EXPECT_EQ(agreement, NewAgreement({{"gender", "male"}, {"city", "Lodz"}}));
+  agreement.Set("gender", std::nullopt);
+  agreement.Set("region", std::nullopt);  // absent already: nothing happens
+  EXPECT_EQ(agreement, NewAgreement({{"city", "Lodz"}}));
+  agreement.Set("city", "");
+  EXPECT_EQ(agreement.Value("city"), "");
+}
+
 }  // namespace
 }  // namespace rvane::provider
