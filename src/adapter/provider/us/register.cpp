@@ -43,39 +43,65 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
   for (std::size_t i = 0; i < r.byCode_.size(); ++i) r.byCode_[i] = i;
   std::stable_sort(r.byCode_.begin(), r.byCode_.end(),
                    [&r](std::size_t a, std::size_t b) { return r.codes_[a] < r.codes_[b]; });
+  By<std::size_t> entryOf;
   for (const auto& e : r.entries_) {
-    Named& named = r.byName_[e.place.Name];
-    named.regions.push_back(e.place.Region);
-    named.codes.push_back(e.code);
-    auto it = std::find_if(named.codesByRegion.begin(), named.codesByRegion.end(),
+    auto [at, fresh] = entryOf.try_emplace(e.place.Name, r.byName_.size());
+    if (fresh) r.byName_.push_back(Named{e.place.Name, {}, {}, {}});
+    Named& entry = r.byName_[at->second];
+    entry.regions.push_back(e.place.Region);
+    entry.codes.push_back(e.code);
+    auto it = std::find_if(entry.codesByRegion.begin(), entry.codesByRegion.end(),
                            [&e](const auto& kept) { return kept.first == e.place.Region; });
-    if (it == named.codesByRegion.end()) {
-      it = named.codesByRegion.insert(it, {e.place.Region, {}});
+    if (it == entry.codesByRegion.end()) {
+      it = entry.codesByRegion.insert(it, {e.place.Region, {}});
     }
     it->second.push_back(e.code);
   }
   for (const auto& e : r.entries_) r.codesByRegion_[e.place.Region].push_back(e.code);
+  // At most half the slots full, so a search ends after a step or two.
+  std::size_t slots = 16;
+  while (slots < 2 * r.byName_.size()) slots *= 2;
+  r.nameSlots_.assign(slots, 0);
+  for (std::size_t i = 0; i < r.byName_.size(); ++i) {
+    const std::uint64_t h = Hash{}(r.byName_[i].name);
+    std::size_t at = static_cast<std::size_t>(h) & (slots - 1);
+    while (r.nameSlots_[at] != 0) at = (at + 1) & (slots - 1);
+    r.nameSlots_[at] = (h & 0xFFFFFFFF00000000u) | (i + 1);
+  }
   return r;
 }
 
+const PostalRegistry::Named* PostalRegistry::named(std::string_view name) const {
+  if (nameSlots_.empty()) return nullptr;
+  const std::uint64_t h = Hash{}(name);
+  const std::size_t mask = nameSlots_.size() - 1;
+  for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
+    const std::uint64_t slot = nameSlots_[at];
+    if (slot == 0) return nullptr;
+    if ((slot & 0xFFFFFFFF00000000u) != (h & 0xFFFFFFFF00000000u)) continue;
+    const Named& candidate = byName_[static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1];
+    if (candidate.name == name) return &candidate;
+  }
+}
+
 const std::vector<std::string>& PostalRegistry::RegionsByPlace(std::string_view name) const {
-  const auto it = byName_.find(name);
-  return it == byName_.end() ? none() : it->second.regions;
+  const Named* found = named(name);
+  return found == nullptr ? none() : found->regions;
 }
 
 const std::vector<std::string>& PostalRegistry::CodesByPlace(std::string_view name,
                                                              std::string_view region) const {
-  const auto it = byName_.find(name);
-  if (it == byName_.end()) return none();
-  for (const auto& [kept, codes] : it->second.codesByRegion) {
+  const Named* found = named(name);
+  if (found == nullptr) return none();
+  for (const auto& [kept, codes] : found->codesByRegion) {
     if (kept == region) return codes;
   }
   return none();
 }
 
 const std::vector<std::string>& PostalRegistry::CodesByName(std::string_view name) const {
-  const auto it = byName_.find(name);
-  return it == byName_.end() ? none() : it->second.codes;
+  const Named* found = named(name);
+  return found == nullptr ? none() : found->codes;
 }
 
 const std::vector<std::string>& PostalRegistry::CodesByRegion(std::string_view region) const {

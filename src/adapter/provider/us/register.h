@@ -64,17 +64,23 @@ class PostalRegistry {
   // Everything known of one place name; a name lies in few regions, so its codes by region are
   // a short list searched in order.
   struct Named {
+    std::string name;
     std::vector<std::string> regions;
     std::vector<std::string> codes;
     std::vector<std::pair<std::string, std::vector<std::string>>> codesByRegion;
   };
+  // The place name's entry, or null. The names sit in one array and are found through a flat
+  // table of their hashes: a generated row asks once for the place it drew, at random, so the
+  // look-up is kept to as few cache lines as it can be.
+  const Named* named(std::string_view name) const;
 
   std::vector<PostalEntry> entries_;
   std::vector<std::string> names_;
   std::vector<std::string> regions_;
   std::vector<std::string> codes_;
   std::vector<std::size_t> byCode_;  // positions in code order
-  By<Named> byName_;
+  std::vector<Named> byName_;          // one entry per place name, in register order
+  std::vector<std::uint64_t> nameSlots_;  // high half: the name's hash; low half: its entry + 1
   By<std::vector<std::string>> codesByRegion_;
 };
 
