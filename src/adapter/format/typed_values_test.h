@@ -1,7 +1,7 @@
 #pragma once
-// For the SQL writer's tests and database loads: a value source that shapes a field by its
-// declared type ("integer", "bigint", "decimal", "date", "uuid"; anything else is text), so
-// that CREATE TABLE types columns as a recipe's value source would.
+// For the SQL writer's tests and database loads: value sources that answer every question as
+// the fake does but shape fields their own way, so that CREATE TABLE types columns as a recipe's
+// value source would.
 
 #include <string>
 #include <string_view>
@@ -11,7 +11,8 @@
 
 namespace rvane::format::testing {
 
-class TypedValues final : public generate::Values {
+// Every question but ShapeOf goes to a fake value source.
+class ShapingValues : public generate::Values {
  public:
   std::pair<bool, std::string> Accepts(const generate::Request& r,
                                        std::string_view v) const override {
@@ -33,6 +34,17 @@ class TypedValues final : public generate::Values {
   std::vector<std::string> RolesRead(std::string_view g) const override {
     return fake_.RolesRead(g);
   }
+  fault::Status TypeFits(const generate::Request& r) const override { return fake_.TypeFits(r); }
+  std::optional<std::string> TypeOf(std::string_view g) const override { return fake_.TypeOf(g); }
+
+ private:
+  generate::FakeValues fake_;
+};
+
+// Shapes a field by its declared type ("integer", "bigint", "decimal", "date", "uuid"; anything
+// else is text).
+class TypedValues final : public ShapingValues {
+ public:
   generate::Shape ShapeOf(const generate::Request& r) const override {
     using generate::ShapeKind;
     if (r.Type == "integer") return {ShapeKind::Integer, 9, 0};
@@ -42,11 +54,6 @@ class TypedValues final : public generate::Values {
     if (r.Type == "uuid") return {ShapeKind::Uuid, 0, 0};
     return {};
   }
-  fault::Status TypeFits(const generate::Request& r) const override { return fake_.TypeFits(r); }
-  std::optional<std::string> TypeOf(std::string_view g) const override { return fake_.TypeOf(g); }
-
- private:
-  generate::FakeValues fake_;
 };
 
 }  // namespace rvane::format::testing

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/format/typed_values_test.h"
 #include "app/generate/fake_values.h"
 
 namespace rvane::format {
@@ -15,40 +16,18 @@ using generate::Shape;
 using generate::ShapeKind;
 
 // A value source whose shapes are set per generator; every other question goes to the fake.
-class ShapedValues final : public generate::Values {
+class ShapedValues final : public testing::ShapingValues {
  public:
   ShapedValues& Gives(std::string generator, Shape shape) {
     shapes_[std::move(generator)] = shape;
     return *this;
   }
-  std::pair<bool, std::string> Accepts(const generate::Request& r, std::string_view v) const override {
-    return fake_.Accepts(r, v);
-  }
-  std::pair<bool, std::string> CanProduce(std::string_view g, std::string_view l) const override {
-    return fake_.CanProduce(g, l);
-  }
-  std::optional<generate::Domain> DomainOf(const generate::Request& r) const override {
-    return fake_.DomainOf(r);
-  }
-  bool Known(std::string_view g) const override { return fake_.Known(g); }
-  std::vector<std::string> Names() const override { return fake_.Names(); }
-  fault::Result<std::string> Produce(const generate::Request& r) const override {
-    return fake_.Produce(r);
-  }
-  bool ProducesType(std::string_view t) const override { return fake_.ProducesType(t); }
-  std::optional<std::string> RoleOf(std::string_view g) const override { return fake_.RoleOf(g); }
-  std::vector<std::string> RolesRead(std::string_view g) const override {
-    return fake_.RolesRead(g);
-  }
   Shape ShapeOf(const generate::Request& r) const override {
     auto found = shapes_.find(r.Generator);
     return found == shapes_.end() ? Shape{} : found->second;
   }
-  fault::Status TypeFits(const generate::Request& r) const override { return fake_.TypeFits(r); }
-  std::optional<std::string> TypeOf(std::string_view g) const override { return fake_.TypeOf(g); }
 
  private:
-  generate::FakeValues fake_;
   std::map<std::string, Shape, std::less<>> shapes_;
 };
 

@@ -13,6 +13,7 @@
 #include "domain/catalog/catalog.h"
 #include "domain/manifest/defect.h"
 #include "fault/error.h"
+#include "json/sinks_test.h"
 #include "json/write.h"
 
 namespace rvane::manifestexport::fixture {
@@ -65,29 +66,7 @@ inline manifest::Defect Refused(std::int64_t row, std::string field,
   return d;
 }
 
-// Keeps every write apart, so a test can see how the bytes came.
-class Recording final : public json::Sink {
- public:
-  fault::Status Write(std::string_view bytes) override {
-    writes.emplace_back(bytes);
-    return fault::Ok();
-  }
-  std::string Text() const {
-    std::string all;
-    for (const std::string& w : writes) all += w;
-    return all;
-  }
-  std::vector<std::string> writes;
-};
-
-// Refuses every write, and counts how often it was asked.
-class Refusing final : public json::Sink {
- public:
-  fault::Status Write(std::string_view) override {
-    ++asked;
-    return fault::Error::Plain("no space left on device");
-  }
-  int asked = 0;
-};
+using json::testing::Recording;
+using json::testing::Refusing;
 
 }  // namespace rvane::manifestexport::fixture

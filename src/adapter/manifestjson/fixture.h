@@ -10,6 +10,7 @@
 #include "domain/manifest/defect.h"
 #include "domain/manifest/run.h"
 #include "fault/error.h"
+#include "json/sinks_test.h"
 #include "json/write.h"
 
 namespace rvane::manifestjson::fixture {
@@ -102,29 +103,7 @@ inline std::vector<manifest::Defect> EveryShape() {
   return {bom, header, emptied, twin, markup, bare, refused};
 }
 
-// Keeps every write apart, so a test can see how the bytes came.
-class Recording final : public json::Sink {
- public:
-  fault::Status Write(std::string_view bytes) override {
-    writes.emplace_back(bytes);
-    return fault::Ok();
-  }
-  std::string Text() const {
-    std::string all;
-    for (const std::string& w : writes) all += w;
-    return all;
-  }
-  std::vector<std::string> writes;
-};
-
-// Refuses every write, and counts how often it was asked.
-class Refusing final : public json::Sink {
- public:
-  fault::Status Write(std::string_view) override {
-    ++asked;
-    return fault::Error::Plain("no space left on device");
-  }
-  int asked = 0;
-};
+using json::testing::Recording;
+using json::testing::Refusing;
 
 }  // namespace rvane::manifestjson::fixture

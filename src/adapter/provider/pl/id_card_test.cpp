@@ -122,13 +122,7 @@ TEST(IDCard, WritesTheLowestDrawsWithLeadingAsAndZeros) {
 }
 
 TEST(IDCard, RewritesTheCheckDigitInTheFormItWasWritten) {
-  struct Case {
-    std::string before;
-    std::optional<std::string> check;
-    std::string after;  // or the error text
-    bool ok;
-  };
-  const Case cases[] = {
+  const provider::CheckDigitCase cases[] = {
       {"ABA300000", "3", "ABA300000", true},
       {"ABC123456", "1", "ABC523456", true},
       {"ABC 123456", "1", "ABC 523456", true},
@@ -137,18 +131,7 @@ TEST(IDCard, RewritesTheCheckDigitInTheFormItWasWritten) {
       {"ABC\t123456", std::nullopt,
        R"(id_card: "ABC\t123456" is not written as ABC123456 or ABC 123456)", false},
   };
-  const IDCard card;
-  for (const Case& c : cases) {
-    EXPECT_EQ(card.CheckDigits(c.before), c.check) << c.before;
-    const fault::Result<std::string> got = card.WithCheckDigits(c.before);
-    ASSERT_EQ(got.ok(), c.ok) << c.before;
-    if (c.ok) {
-      EXPECT_EQ(*got, c.after);
-    } else {
-      EXPECT_EQ(got.error().Text(), c.after);
-      EXPECT_FALSE(got.error().IsFault());
-    }
-  }
+  provider::ExpectCheckDigits(IDCard(), cases);
 }
 
 }  // namespace

@@ -112,13 +112,7 @@ TEST(NIP, Validates) {
 }
 
 TEST(NIP, RewritesTheCheckDigitInTheFormItWasWritten) {
-  struct Case {
-    std::string before;
-    std::optional<std::string> check;
-    std::string after;  // or the error text
-    bool ok;
-  };
-  const Case cases[] = {
+  const provider::CheckDigitCase cases[] = {
       {"1234563218", "8", "1234563218", true},
       {"1234563210", "0", "1234563218", true},
       {"123-456-32-11", "1", "123-456-32-18", true},
@@ -126,18 +120,7 @@ TEST(NIP, RewritesTheCheckDigitInTheFormItWasWritten) {
       {"1000000160", "0", R"(nip: the first nine digits of "1000000160" leave a remainder of ten, so no check digit makes them a NIP)", false},
       {"1234 563218", std::nullopt, R"(nip: "1234 563218" is not written as 1234563218, 123-456-32-18 or 123-45-63-218)", false},
   };
-  const NIP nip;
-  for (const Case& c : cases) {
-    EXPECT_EQ(nip.CheckDigits(c.before), c.check) << c.before;
-    const fault::Result<std::string> got = nip.WithCheckDigits(c.before);
-    ASSERT_EQ(got.ok(), c.ok) << c.before;
-    if (c.ok) {
-      EXPECT_EQ(*got, c.after);
-    } else {
-      EXPECT_EQ(got.error().Text(), c.after);
-      EXPECT_FALSE(got.error().IsFault());
-    }
-  }
+  provider::ExpectCheckDigits(NIP(), cases);
 }
 
 }  // namespace

@@ -408,31 +408,14 @@ TEST(PESEL, RewritesTheDate) {
 }
 
 TEST(PESEL, RewritesTheCheckDigit) {
-  struct Case {
-    std::string before;
-    std::optional<std::string> check;
-    std::string after;  // or the error text
-    bool ok;
-  };
-  const Case cases[] = {
+  const provider::CheckDigitCase cases[] = {
       {"44051401359", "9", "44051401359", true},
       {"44051401350", "0", "44051401359", true},
       {"44130100000", "0", "44130100007", true},  // no century: the digits alone count
       {"4405140135", std::nullopt, R"(pesel: "4405140135" is not eleven digits)", false},
       {"4405140135\t", std::nullopt, R"(pesel: "4405140135\t" is not eleven digits)", false},
   };
-  const PESEL pesel;
-  for (const Case& c : cases) {
-    EXPECT_EQ(pesel.CheckDigits(c.before), c.check) << c.before;
-    const fault::Result<std::string> got = pesel.WithCheckDigits(c.before);
-    ASSERT_EQ(got.ok(), c.ok) << c.before;
-    if (c.ok) {
-      EXPECT_EQ(*got, c.after);
-    } else {
-      EXPECT_EQ(got.error().Text(), c.after);
-      EXPECT_FALSE(got.error().IsFault());
-    }
-  }
+  provider::ExpectCheckDigits(PESEL(), cases);
 }
 
 }  // namespace

@@ -82,13 +82,7 @@ TEST(REGON, Validates) {
 }
 
 TEST(REGON, RewritesTheCheckDigit) {
-  struct Case {
-    std::string before;
-    std::optional<std::string> check;
-    std::string after;  // or the error text
-    bool ok;
-  };
-  const Case cases[] = {
+  const provider::CheckDigitCase cases[] = {
       {"123456785", "5", "123456785", true},
       {"123456780", "0", "123456785", true},
       {"100000059", "9", "100000050", true},
@@ -97,18 +91,7 @@ TEST(REGON, RewritesTheCheckDigit) {
       {"12345678", std::nullopt, R"(regon: "12345678" is not the nine digits of an entity's number)",
        false},
   };
-  const REGON regon;
-  for (const Case& c : cases) {
-    EXPECT_EQ(regon.CheckDigits(c.before), c.check) << c.before;
-    const fault::Result<std::string> got = regon.WithCheckDigits(c.before);
-    ASSERT_EQ(got.ok(), c.ok) << c.before;
-    if (c.ok) {
-      EXPECT_EQ(*got, c.after);
-    } else {
-      EXPECT_EQ(got.error().Text(), c.after);
-      EXPECT_FALSE(got.error().IsFault());
-    }
-  }
+  provider::ExpectCheckDigits(REGON(), cases);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The cost of the composed and typed producers per value, beside one seed draw: the producers
 // are a handful of draws each, so a value costing much more than its draws points at overhead.
-// Built with -DRVANE_BENCH=ON as valueparts_bench.
+// Built with -DRVANE_BENCH=ON as producers_bench.
 
 #include <benchmark/benchmark.h>
 
