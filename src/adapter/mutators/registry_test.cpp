@@ -1,0 +1,56 @@
+#include "adapter/mutators/registry.h"
+
+#include <gtest/gtest.h>
+
+#include "adapter/catalogyaml/load.h"
+
+namespace rvane::mutators {
+namespace {
+
+const catalog::Catalog& builtIn() {
+  static const catalog::Catalog described = [] {
+    auto loaded = catalogyaml::Load();
+    EXPECT_TRUE(loaded.ok());
+    return loaded.ok() ? *loaded : catalog::Catalog();
+  }();
+  return described;
+}
+
+TEST(Registry, EighteenMutatorsEachUnderAnIdentifierTheCatalogDescribes) {
+  const std::vector<std::string> ids = Implemented();
+  ASSERT_EQ(ids.size(), 18u);
+  for (const std::string& id : ids) {
+    const mutator::Mutator* m = Lookup(id);
+    ASSERT_NE(m, nullptr) << id;
+    EXPECT_EQ(m->ID(), id);
+    EXPECT_NE(builtIn().Lookup(id), nullptr) << id << " is not in the catalog";
+  }
+  EXPECT_EQ(Lookup("L2.enum.outside_set"), nullptr);
+  EXPECT_EQ(Lookup(""), nullptr);
+}
+
+TEST(Coverage, LayersAndWhatEachLeavesUnbuilt) {
+  const Coverage coverage(builtIn());
+  EXPECT_EQ(coverage.Layers(),
+            (std::vector<std::string>{"L0", "L1", "L2", "L3", "L4", "L5", "REV", "UNI"}));
+  struct Case {
+    const char* layer;
+    std::int64_t unimplemented;
+  };
+  const Case cases[] = {{"L0", 5}, {"L1", 5}, {"L2", 6}, {"L3", 4}, {"L4", 5},
+                        {"L5", 6}, {"UNI", 0}, {"REV", 3}, {"SEC", 0}, {"l2", 0}};
+  std::int64_t total = 0;
+  for (const Case& c : cases) {
+    EXPECT_EQ(coverage.Unimplemented(c.layer), c.unimplemented) << c.layer;
+    total += c.unimplemented;
+  }
+  EXPECT_EQ(total, 34);
+}
+
+TEST(Brings, TheThreeCapabilitiesOfTheLibrary) {
+  EXPECT_EQ(Brings(), (std::vector<capability::Name>{"unicode.normalization", "corpus.unicode",
+                                                     "corpus.names-international"}));
+}
+
+}  // namespace
+}  // namespace rvane::mutators
