@@ -2,6 +2,7 @@
 // learns about a mistyped flag at once, and then ends with a failure that says it is missing.
 
 #include "cli/dispatch.h"
+#include "fault/prose.h"
 #include "cli/generate.h"
 #include "cli/quick.h"
 #include "cli/verify.h"
@@ -37,7 +38,7 @@ std::string helpInsteadOf(const FlagSet& set, const std::vector<std::string>& ar
     if (known) continue;
     std::vector<std::string> subjects = commandNames();
     subjects.push_back("generators");
-    if (auto near = nearestOf(name, subjects)) return "rvane help " + *near;
+    if (auto near = fault::Nearest(name, subjects)) return "rvane help " + *near;
     break;
   }
   return "rvane help help";

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include <unicode/locid.h>
-#include <unicode/unistr.h>
 
 #include "fault/prose.h"
 #include "cli/reports.h"
@@ -97,7 +95,7 @@ exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global
   }
   const std::vector<std::string> names = commandNames();
   problem p{"unknown command " + word, "this build does not define that command", fault::Joined(names), "rvane --help"};
-  if (auto near = nearestOf(word, names)) {
+  if (auto near = fault::Nearest(word, names)) {
     p.why = "this build does not define that command, and " + *near + " is one small edit away";
     p.instead = "rvane " + *near;
   }
@@ -162,40 +160,6 @@ bool decideColor(const Environment& environment) {
     }
   }
   return environment.StderrIsTerminal && !environment.NoColorRequested && !off;
-}
-
-std::size_t editDistance(std::string_view a, std::string_view b) {
-  std::vector<std::size_t> row(b.size() + 1);
-  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (std::size_t i = 1; i <= a.size(); ++i) {
-    std::size_t diagonal = row[0];
-    row[0] = i;
-    for (std::size_t j = 1; j <= b.size(); ++j) {
-      const std::size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-std::optional<std::string> nearestOf(std::string_view typed, const std::vector<std::string>& candidates) {
-  std::string lower;
-  icu::UnicodeString::fromUTF8(icu::StringPiece(typed.data(), static_cast<int32_t>(typed.size())))
-      .toLower(icu::Locale::getRoot())
-      .toUTF8String(lower);
-  const std::string* best = nullptr;
-  std::size_t bestDistance = 0;
-  for (const std::string& c : candidates) {
-    const std::size_t d = editDistance(lower, c);
-    if (best == nullptr || d < bestDistance) {
-      best = &c;
-      bestDistance = d;
-    }
-  }
-  if (best == nullptr) return std::nullopt;
-  if (bestDistance > std::min<std::size_t>(2, best->size() / 3)) return std::nullopt;
-  return *best;
 }
 
 std::vector<std::string> commandNames() {

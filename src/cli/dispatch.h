@@ -53,10 +53,6 @@ exitCode dispatch(Environment& environment);
 // Runs work under the crash guard: anything thrown becomes the crash report and status 1.
 exitCode guard(const Environment& environment, const std::function<exitCode()>& work);
 
-// Levenshtein distance over bytes.
-std::size_t editDistance(std::string_view a, std::string_view b);
-// The candidate nearest to typed (lower-cased), when it is near enough to suggest.
-std::optional<std::string> nearestOf(std::string_view typed, const std::vector<std::string>& candidates);
 
 // The failure every registered command whose body is not in this build ends with.
 exitCode notBuilt(streams& out, std::string_view what);

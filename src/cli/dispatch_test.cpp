@@ -179,21 +179,6 @@ TEST(Guard, AnythingThrownBecomesTheCrashReport) {
   EXPECT_EQ(guard(env, []() -> exitCode { throw 1; }), 1);
 }
 
-TEST(Nearest, SuggestsWithinTheAllowedDistance) {
-  const std::vector<std::string> names = {"corrupt", "generate", "help", "quick", "validate", "verify"};
-  struct Case {
-    std::string typed;
-    std::optional<std::string> near;
-  } cases[] = {
-      {"genrate", "generate"}, {"GENERATE", "generate"}, {"generat", "generate"}, {"hepl", std::nullopt},
-      {"hel", "help"},         {"he", std::nullopt},     {"qiuck", std::nullopt}, {"quik", "quick"},
-      {"verfy", "verify"},     {"valid", std::nullopt},  {"", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(nearestOf(c.typed, names), c.near) << c.typed;
-  EXPECT_EQ(editDistance("kitten", "sitting"), 3u);
-  EXPECT_EQ(editDistance("", "abc"), 3u);
-}
-
 TEST(Wording, UncheckedHeadlineAndUnderstood) {
   EXPECT_EQ(uncheckedHeadline(1, false), "1 declaration was not checked");
   EXPECT_EQ(uncheckedHeadline(3, true), "3 declarations were not checked. Run without --quiet to see which.");

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
 #include "fault/text.h"
 #include "fault/utf8.h"
 
@@ -98,6 +101,49 @@ std::string RenderReason(const Reason& why, const std::vector<std::int64_t>& row
     out += shown[i];
   }
   return out + " and " + Decimal(static_cast<std::int64_t>(more)) + " more " + why.Many;
+}
+
+namespace {
+
+std::string lowered(std::string_view text) {
+  std::string out;
+  icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())))
+      .toLower(icu::Locale::getRoot())
+      .toUTF8String(out);
+  return out;
+}
+
+}  // namespace
+
+std::size_t EditDistance(std::string_view a, std::string_view b) {
+  std::vector<std::size_t> row(b.size() + 1);
+  for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    std::size_t diagonal = row[0];
+    row[0] = i;
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t above = row[j];
+      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+      diagonal = above;
+    }
+  }
+  return row[b.size()];
+}
+
+std::optional<std::string> Nearest(std::string_view typed, const std::vector<std::string>& candidates) {
+  const std::string lower = lowered(typed);
+  const std::string* best = nullptr;
+  std::size_t bestDistance = 0;
+  for (const std::string& c : candidates) {
+    const std::size_t d = EditDistance(lower, lowered(c));
+    if (best == nullptr || d < bestDistance) {
+      best = &c;
+      bestDistance = d;
+    }
+  }
+  if (best == nullptr) return std::nullopt;
+  if (bestDistance > std::min<std::size_t>(2, best->size() / 3)) return std::nullopt;
+  return *best;
 }
 
 }  // namespace rvane::fault

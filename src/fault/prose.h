@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,6 +38,14 @@ std::string Joined(const Names& names, std::string_view between = ", ") {
   }
   return out;
 }
+
+// The Levenshtein distance of two texts, over bytes.
+std::size_t EditDistance(std::string_view a, std::string_view b);
+
+// The candidate nearest to what was typed, compared with both lower-cased (Unicode-aware), when
+// it is near enough to suggest: at most two edits away and no more than a third of its length.
+// Gives the candidate as it is spelled; none when nothing is near.
+std::optional<std::string> Nearest(std::string_view typed, const std::vector<std::string>& candidates);
 
 // A reason in two wordings: for one row and for several.
 struct Reason {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace rvane::fault {
 namespace {
 
@@ -87,6 +89,29 @@ TEST(Grouped, OrdersReasonsByTheirOneWordingInByteOrder) {
   g.Add({"is early", "are early"}, 1);
   EXPECT_EQ(g.Said(), (std::vector<std::string>{"row 4 Is capitalised", "row 1 is early",
                                                 "rows 2 and 6 are late"}));
+}
+
+TEST(Nearest, SuggestsWithinTheAllowedDistance) {
+  const std::vector<std::string> names = {"corrupt", "generate", "help", "quick", "validate", "verify"};
+  struct Case {
+    std::string typed;
+    std::optional<std::string> near;
+  } cases[] = {
+      {"genrate", "generate"}, {"GENERATE", "generate"}, {"generat", "generate"}, {"hepl", std::nullopt},
+      {"hel", "help"},         {"he", std::nullopt},     {"qiuck", std::nullopt}, {"quik", "quick"},
+      {"verfy", "verify"},     {"valid", std::nullopt},  {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Nearest(c.typed, names), c.near) << c.typed;
+  EXPECT_EQ(EditDistance("kitten", "sitting"), 3u);
+  EXPECT_EQ(EditDistance("", "abc"), 3u);
+}
+
+TEST(Nearest, ComparesCandidatesLowerCasedAndGivesThemAsSpelled) {
+  const std::vector<std::string> fields = {"id", "PESEL", "birthDate", "Nazwisko"};
+  EXPECT_EQ(Nearest("pesel", fields), "PESEL");
+  EXPECT_EQ(Nearest("birthdate", fields), "birthDate");
+  EXPECT_EQ(Nearest("NAZWISKA", fields), "Nazwisko");
+  EXPECT_EQ(Nearest("email", fields), std::nullopt);
 }
 
 }  // namespace
