@@ -35,6 +35,20 @@ bool Blank(std::string_view text) {
   return true;
 }
 
+std::string_view Trimmed(std::string_view text) {
+  std::size_t first = text.size(), last = 0;  // the bytes of the first and past the last kept
+  for (std::size_t at = 0; at < text.size();) {
+    const fault::Decoded d = fault::DecodeAt(text, at);
+    if (d.rune == fault::kInvalidRune || !white(d.rune)) {
+      if (first == text.size()) first = at;
+      last = at + d.width;
+    }
+    at += d.width;
+  }
+  if (first == text.size()) return text.substr(text.size());
+  return text.substr(first, last - first);
+}
+
 std::string Decimal(std::int64_t number) {
   std::string out;
   AppendDecimal(out, number);

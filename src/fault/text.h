@@ -14,6 +14,9 @@ namespace rvane::fault {
 // not white space, so a text of broken bytes is never blank.
 bool Blank(std::string_view text);
 
+// The text without the white space (as Blank reads it) at either end.
+std::string_view Trimmed(std::string_view text);
+
 // The number in decimal, with a leading "-" when negative; the same on every machine.
 std::string Decimal(std::int64_t number);
 // The same, appended to out without a string of its own: for lines written once per entry.

@@ -60,5 +60,19 @@ TEST(Decimal, PrintsEveryWholeNumber) {
   for (const Case& c : cases) EXPECT_EQ(Decimal(c.number), c.text);
 }
 
+TEST(Trimmed, TakesWhiteSpaceOffBothEndsAndNothingElse) {
+  struct Case {
+    std::string_view text, trimmed;
+  } cases[] = {
+      {"", ""},
+      {" \t\n", ""},
+      {" 10% ", "10%"},
+      {"\u00a010 %\u3000", "10 %"},
+      {"a b", "a b"},
+      {"\xff ", "\xff"},  // a broken byte is kept, as Blank keeps it
+  };
+  for (const Case& c : cases) EXPECT_EQ(Trimmed(c.text), c.trimmed) << c.text;
+}
+
 }  // namespace
 }  // namespace rvane::fault

@@ -1,0 +1,80 @@
+#include "app/corrupt/columns.h"
+
+#include <algorithm>
+
+#include "domain/recipe/capabilities.h"
+
+namespace rvane::corrupt {
+
+namespace {
+
+bool ofDates(const recipe::FieldInfo& field) { return field.Type == "date" || field.Type == "datetime"; }
+
+}  // namespace
+
+bool Needs(const catalog::Entry& entry, std::string_view capability) {
+  return std::any_of(entry.Requires.begin(), entry.Requires.end(),
+                     [&](const capability::Name& n) { return n.Text() == capability; });
+}
+
+const Column& Undescribed() {
+  static const Column none;
+  return none;
+}
+
+Columns::Columns(const recipe::SchemaView& view, std::string_view entity) : entity_(entity) {
+  for (recipe::FieldInfo& field : view.FieldsOf(entity)) {
+    Column column;
+    column.Offers = capability::NewSet(recipe::CapabilitiesOfField(field));
+    column.Field = std::move(field);
+    columns_.push_back(std::move(column));
+  }
+  for (const std::string& key : view.PrimaryKeyOf(entity))
+    for (Column& column : columns_)
+      if (column.Field.Name == key) column.Key = true;
+  // A rule ties its subject to each of its partners, and each partner back to the subject.
+  const auto tie = [&](std::string_view a, std::string_view b) {
+    Column* from = nullptr;
+    const Column* to = nullptr;
+    for (Column& column : columns_) {
+      if (column.Field.Name == a) from = &column;
+      if (column.Field.Name == b) to = &column;
+    }
+    if (from == nullptr || to == nullptr || from == to) return;
+    (ofDates(to->Field) ? from->TiedToDates : from->TiedToOther) = true;
+  };
+  for (const recipe::Rule& rule : view.RulesOf(entity)) {
+    for (const std::string& with : rule.With) {
+      tie(rule.Field, with);
+      tie(with, rule.Field);
+    }
+  }
+}
+
+const Column* Columns::Find(std::string_view name) const {
+  for (const Column& column : columns_)
+    if (column.Field.Name == name) return &column;
+  return nullptr;
+}
+
+std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& column) {
+  std::vector<std::string> out;
+  const std::vector<capability::Name> scoped = capability::FieldScoped(entry.Requires);
+  if (!scoped.empty())
+    for (const capability::Name& name : column.Offers.Missing(scoped)) out.push_back(name.ColumnWords());
+  if (Needs(entry, capability::kSchemaFieldRelations)) {
+    if (Needs(entry, capability::kIdentifierEncodesDate)) {
+      if (!column.TiedToDates) out.emplace_back("tied by a consistency rule to a column of dates");
+    } else if (Needs(entry, capability::kIdentifierEncodesGender)) {
+      if (!column.TiedToOther) out.emplace_back("tied by a consistency rule to a column of genders");
+    } else if (!column.TiedToDates && !column.TiedToOther) {
+      out.emplace_back("tied by a consistency rule to another column");
+    }
+  }
+  if (entry.Expectation == "acceptance" && entry.Confidence == "hard" &&
+      (column.Field.Unique || column.Key))
+    out.emplace_back("that is neither unique nor part of the primary key");
+  return out;
+}
+
+}  // namespace rvane::corrupt

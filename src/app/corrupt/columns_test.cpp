@@ -1,0 +1,80 @@
+#include "app/corrupt/columns.h"
+
+#include <gtest/gtest.h>
+
+#include "app/corrupt/testing.h"
+
+namespace rvane::corrupt {
+namespace {
+
+using testing::Field;
+
+TEST(Columns, KeysAndTiesComeFromTheTable) {
+  const testing::View view({testing::Table{
+      "p",
+      {Field("id", "integer"), Field("pesel", "identifier", "PL.pesel"), Field("born", "date"),
+       Field("sex", "string"), Field("nip", "identifier", "PL.nip")},
+      {"id"},
+      // The birth date is the subject here: the tie runs both ways.
+      {recipe::Rule{"born", recipe::RuleKind::DerivedFrom, {"pesel"}},
+       recipe::Rule{"sex", recipe::RuleKind::Matches, {"pesel", "ghost"}}}}});
+  const Columns columns(view, "p");
+  ASSERT_EQ(columns.All().size(), 5u);
+  const Column* id = columns.Find("id");
+  const Column* pesel = columns.Find("pesel");
+  const Column* born = columns.Find("born");
+  const Column* nip = columns.Find("nip");
+  ASSERT_TRUE(id && pesel && born && nip);
+  EXPECT_TRUE(id->Key);
+  EXPECT_FALSE(pesel->Key);
+  EXPECT_TRUE(pesel->TiedToDates);
+  EXPECT_TRUE(pesel->TiedToOther);
+  EXPECT_FALSE(born->TiedToDates);
+  EXPECT_TRUE(born->TiedToOther);
+  EXPECT_FALSE(nip->TiedToDates || nip->TiedToOther);
+  EXPECT_EQ(columns.Find("ghost"), nullptr);
+  EXPECT_TRUE(Columns(view, "nobody").All().empty());
+}
+
+TEST(Columns, WhatAColumnLacksForAnEntry) {
+  const catalog::Catalog& described = testing::BuiltIn();
+  Column plain;
+  plain.Field = Field("name", "string");
+  Column unique = plain;
+  unique.Field.Unique = true;
+  Column key = plain;
+  key.Key = true;
+  Column surname = plain;
+  surname.Field.NamePart = "surname";
+  surname.Offers = capability::NewSet({"schema.surname", "schema.person-name"});
+  Column keyedSurname = surname;
+  keyedSurname.Key = true;
+  Column tied = plain;
+  tied.TiedToDates = true;
+  struct Case {
+    const char* entry;
+    const Column& column;
+    std::vector<std::string> lacks;
+  } cases[] = {
+      {"UNI.emoji.basic", plain, {}},
+      {"UNI.emoji.basic", unique, {}},  // a soft acceptance may stand on a unique column
+      {"REV.name.null_surname", plain, {"known to hold surnames"}},
+      {"REV.name.null_surname", surname, {}},
+      {"REV.name.null_surname", keyedSurname, {"that is neither unique nor part of the primary key"}},
+      {"UNI.normalization.nfc_vs_nfd", unique, {"that is neither unique nor part of the primary key"}},
+      {"UNI.normalization.nfc_vs_nfd", key, {"that is neither unique nor part of the primary key"}},
+      {"L4.coherence.national_id_vs_birthdate", plain, {"tied by a consistency rule to a column of dates"}},
+      {"L4.coherence.national_id_vs_birthdate", tied, {}},
+      {"L4.coherence.national_id_vs_gender", tied, {"tied by a consistency rule to a column of genders"}},
+      {"L4.coherence.declared_rule", plain, {"tied by a consistency rule to another column"}},
+      {"L4.coherence.declared_rule", tied, {}},
+  };
+  for (const Case& c : cases) {
+    const catalog::Entry* entry = described.Lookup(c.entry);
+    ASSERT_NE(entry, nullptr) << c.entry;
+    EXPECT_EQ(ColumnLacks(*entry, c.column), c.lacks) << c.entry;
+  }
+}
+
+}  // namespace
+}  // namespace rvane::corrupt
