@@ -1,0 +1,195 @@
+// The damage engine per row and per order. A row that is not chosen should cost about one seed
+// draw (the rows share); an applied order, averaged over the eighteen mutators, at most a few
+// microseconds on one core. Built with -DRVANE_BENCH=ON as damage_bench.
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "adapter/catalogyaml/load.h"
+#include "adapter/mutators/registry.h"
+#include "adapter/values/source.h"
+#include "app/corrupt/engine.h"
+#include "domain/provider/request.h"
+
+namespace {
+
+using namespace rvane;
+
+const seed::Source demo("demo");
+
+const catalog::Catalog& described() {
+  static const catalog::Catalog c = *catalogyaml::Load();
+  return c;
+}
+
+class Library final : public corrupt::Mutators {
+ public:
+  const mutator::Mutator* Lookup(std::string_view id) const override { return mutators::Lookup(id); }
+};
+
+class Schemes final : public corrupt::Providers {
+ public:
+  explicit Schemes(const values::Source& source) : source_(source) {}
+  const provider::Provider* Of(std::string_view scheme) const override { return source_.ProviderNamed(scheme); }
+
+ private:
+  const values::Source& source_;
+};
+
+recipe::FieldInfo field(std::string name, std::string type, std::string scheme = {}) {
+  recipe::FieldInfo f;
+  f.Name = std::move(name);
+  f.Type = std::move(type);
+  f.Scheme = std::move(scheme);
+  return f;
+}
+
+// A table with a column for every mutator to land on.
+class People final : public recipe::SchemaView {
+ public:
+  People() {
+    recipe::FieldInfo name = field("name", "string");
+    name.Required = true;
+    name.HasMaxLength = true;
+    name.MaxLength = 40;
+    name.NamePart = "full";
+    fields_ = {field("count", "integer"), name, field("pesel", "identifier", "PL.pesel"), field("born", "date"),
+               field("sex", "string"), field("ssn", "identifier", "US.ssn")};
+  }
+  std::vector<std::string> EntityNames() const override { return {"person"}; }
+  std::vector<recipe::FieldInfo> FieldsOf(std::string_view) const override { return fields_; }
+  std::vector<recipe::ParentInfo> ParentsOf(std::string_view) const override { return {}; }
+  std::vector<std::string> PrimaryKeyOf(std::string_view) const override { return {}; }
+  std::vector<recipe::Rule> RulesOf(std::string_view) const override {
+    return {recipe::Rule{"pesel", recipe::RuleKind::Matches, {"born", "sex"}}};
+  }
+
+ private:
+  std::vector<recipe::FieldInfo> fields_;
+};
+
+class Row final : public corrupt::Cells {
+ public:
+  Row(const corrupt::Columns& columns, std::vector<std::string> values) : columns_(columns), values_(std::move(values)) {}
+  bool Find(std::string_view column, corrupt::Cell& cell) const override {
+    const auto& all = columns_.All();
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (all[i].Field.Name != column) continue;
+      cell.Column = &all[i];
+      cell.Value = values_[i];
+      cell.At = {"person", 0, all[i].Field.Name, "corrupt"};
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  const corrupt::Columns& columns_;
+  std::vector<std::string> values_;
+};
+
+void BM_OneDraw(benchmark::State& state) {
+  seed::Coordinate at{"person", 0, "", "corrupt:block"};
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(demo.IntN(at, 20));
+    ++at.Row;
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_OneDraw);
+
+// Rows asked one after another of a 5 % share: nineteen in twenty get nothing.
+void BM_RowsOfAFivePercentShare(benchmark::State& state) {
+  const People view;
+  recipe::Policy policy;
+  policy.Layers = {"L2", "L3", "UNI", "REV"};
+  policy.Rows = "5%";
+  auto selector = corrupt::NewSelector(policy, described(), view, demo);
+  std::vector<corrupt::Order> orders;
+  std::int64_t row = 0, ordered = 0;
+  for (auto _ : state) {
+    selector->Orders("person", row++, 1'000'000'000, orders);
+    ordered += static_cast<std::int64_t>(orders.size());
+  }
+  benchmark::DoNotOptimize(ordered);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RowsOfAFivePercentShare);
+
+struct Fixture {
+  People view;
+  corrupt::Columns columns{view, "person"};
+  values::Source source = values::Source::New("pl-PL", "demo");
+  Schemes schemes{source};
+  Library library;
+  corrupt::Engine engine{described(), library, &schemes, capability::NewSet(capability::KnownNames()), demo};
+  Row row;
+
+  Fixture() : row(columns, {"42", "Zażółć Istanbul", valueOf("PL.pesel"), "1944-05-14", "male", valueOf("US.ssn")}) {}
+
+  std::string valueOf(std::string_view scheme) const {
+    const provider::Provider* p = source.ProviderNamed(scheme);
+    provider::Request request{demo, {"person", 0, "x", "value"}, provider::NewAgreement({})};
+    return *p->Generate(request);
+  }
+};
+
+// The column each mutator is aimed at in the fixture's row.
+std::string columnFor(std::string_view id) {
+  if (id == "L2.type.string_in_numeric") return "count";
+  if (id == "L3.range.unassigned") return "ssn";
+  if (id.substr(0, 3) == "L3." || id.substr(0, 3) == "L4.") return "pesel";
+  return "name";
+}
+
+corrupt::Order orderFor(const std::string& id) {
+  corrupt::Order o;
+  o.Mutator = id;
+  o.Entity = "person";
+  o.Row = 1;
+  o.Field = columnFor(id);
+  o.ID = "person-1-" + id;
+  return o;
+}
+
+// One order of every mutator in turn; the time per item is the average over the eighteen.
+void BM_ApplyEveryMutator(benchmark::State& state) {
+  const Fixture f;
+  std::vector<corrupt::Order> orders;
+  for (const std::string& id : mutators::Implemented()) orders.push_back(orderFor(id));
+  corrupt::RowDamage damage;
+  std::size_t i = 0;
+  std::int64_t applied = 0;
+  for (auto _ : state) {
+    damage.Clear();
+    const corrupt::Applied a = f.engine.ApplyInRow(orders[i], f.row, damage);
+    applied += a.Write ? 1 : 0;
+    if (++i == orders.size()) i = 0;
+  }
+  state.counters["applied"] = benchmark::Counter(static_cast<double>(applied) / static_cast<double>(state.iterations()));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ApplyEveryMutator);
+
+void applyOne(benchmark::State& state, const std::string& id) {
+  const Fixture f;
+  const corrupt::Order order = orderFor(id);
+  corrupt::RowDamage damage;
+  bool applied = false;
+  for (auto _ : state) {
+    damage.Clear();
+    applied = f.engine.ApplyInRow(order, f.row, damage).Write;
+  }
+  state.counters["applied"] = applied ? 1 : 0;
+  state.SetItemsProcessed(state.iterations());
+}
+
+const int registered = [] {
+  for (const std::string& id : mutators::Implemented())
+    benchmark::RegisterBenchmark(("BM_Apply/" + id).c_str(), applyOne, id);
+  return 0;
+}();
+
+}  // namespace
