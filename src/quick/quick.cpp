@@ -7,6 +7,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "adapter/provider/toolkit/dates.h"
+#include "adapter/provider/toolkit/digits.h"
 #include "adapter/values/source.h"
 #include "app/generate/values.h"
 #include "domain/provider/agreement.h"
@@ -49,25 +51,6 @@ std::vector<std::string> takersOf(const values::Source& source, std::string_view
     if (std::find(taken.begin(), taken.end(), setting) != taken.end()) takers.push_back(std::move(name));
   }
   return takers;
-}
-
-bool allDigits(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-int twoDigits(std::string_view text) { return (text[0] - '0') * 10 + (text[1] - '0'); }
-
-// A calendar date written YYYY-MM-DD: four, two and two digits, a day the month has.
-bool isCalendarDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  const std::string_view year = text.substr(0, 4), month = text.substr(5, 2), day = text.substr(8, 2);
-  if (!allDigits(year) || !allDigits(month) || !allDigits(day)) return false;
-  const int y = twoDigits(year.substr(0, 2)) * 100 + twoDigits(year.substr(2, 2));
-  const int m = twoDigits(month), d = twoDigits(day);
-  if (m < 1 || m > 12 || d < 1) return false;
-  static constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= lengths[m - 1] + (m == 2 && leap ? 1 : 0);
 }
 
 // The settings, name by name in sorted order: the first one the generator does not take or
@@ -136,7 +119,7 @@ std::pair<std::int64_t, Refusal> CountFrom(std::string_view text) {
   const bool negative = !digits.empty() && digits.front() == '-';
   if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
   std::int64_t count = 0;
-  if (!digits.empty() && allDigits(digits)) {
+  if (!digits.empty() && toolkit::AllDigits(digits)) {
     // The sign is read with the digits, so that the most negative number is in range too.
     const char* first = negative ? digits.data() - 1 : digits.data();
     const auto [end, failed] = std::from_chars(first, digits.data() + digits.size(), count);
@@ -180,7 +163,7 @@ Refusal Check(const Request& request) {
             .Allowed = AcceptedGenders()};
   }
   if (const auto born = request.Agrees.find("birth_date");
-      born != request.Agrees.end() && !isCalendarDate(born->second)) {
+      born != request.Agrees.end() && !toolkit::StrictDate(born->second)) {
     return {.Kind = RefusalKind::UnreadableDate, .Value = born->second, .Role = "birth_date"};
   }
   return checkSettings(source, request);

@@ -10,7 +10,8 @@
 #include <cstring>
 #include <utility>
 
-#include "adapter/provider/intl/draw.h"
+#include "adapter/provider/toolkit/dates.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
 #include "fault/defect.h"
 #include "fault/error.h"
@@ -66,8 +67,7 @@ std::string number(std::int64_t n) { return fault::Decimal(n); }
 
 std::int64_t draw(const seed::Source& seed, const generate::Request& request, std::string_view suffix,
                   std::int64_t bound) {
-  const intl::Suffixed at(request.At, suffix);
-  return seed.IntN(at.At(), bound);
+  return toolkit::Draw(seed, request.At, suffix, bound);
 }
 
 // A draw whose suffix ends in a position: ":char:" + 7. The suffix is built on the stack.
@@ -175,12 +175,10 @@ std::string_view PatternAlphabet(char c) {
   }
 }
 
-bool LeapYear(std::int64_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
 int DaysInMonth(std::int64_t year, int month) {
-  constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) throw fault::Defect("DaysInMonth: month " + number(month) + " out of range");
-  return lengths[month - 1] + (month == 2 && LeapYear(year) ? 1 : 0);
+  const std::int64_t days = toolkit::DaysIn(year, month);
+  if (days == 0) throw fault::Defect("DaysInMonth: month " + number(month) + " out of range");
+  return static_cast<int>(days);
 }
 
 namespace {

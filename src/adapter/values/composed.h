@@ -74,9 +74,9 @@ std::string DrawPattern(const seed::Source& seed, const generate::Request& reque
 // and 0 to 9 dropped, and the few letters that carry no mark spelled out ("ł" l, "ß" ss).
 std::string AsciiName(std::string_view name);
 
-// Dates of the proleptic Gregorian calendar, shared with the value domains.
-bool LeapYear(std::int64_t year);
-int DaysInMonth(std::int64_t year, int month);  // month 1 to 12
+// Dates of the proleptic Gregorian calendar, shared with the value domains: the days of a
+// month 1 to 12 (toolkit::DaysIn, with any other month a defect).
+int DaysInMonth(std::int64_t year, int month);
 // Days since 1970-01-01 of a date, and back, for years far beyond any a value is drawn from
 // (the arithmetic is exact while the year has at most twelve digits).
 std::int64_t DaysFromCivil(std::int64_t year, int month, int day);

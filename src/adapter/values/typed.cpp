@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <system_error>
 
-#include "adapter/provider/intl/draw.h"
 #include "adapter/provider/intl/uuid.h"
+#include "adapter/provider/toolkit/dates.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/request.h"
 #include "domain/provider/show.h"
 #include "fault/error.h"
@@ -36,10 +39,8 @@ std::int64_t tenTo(std::int64_t e) {
   return out;
 }
 
-bool allDigits(std::string_view text) {
-  if (text.empty()) return false;
-  return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+// One digit or more, and nothing else.
+bool allDigits(std::string_view text) { return !text.empty() && toolkit::AllDigits(text); }
 
 std::string_view unitName(const generate::Request& request) {
   return request.Unit.Empty() ? recipe::kCharacters : std::string_view(request.Unit.Text());
@@ -174,8 +175,7 @@ fault::Result<Span> spanOf(const generate::Request& request, std::string_view ki
 // A draw at the request's coordinate with the purpose extended by suffix.
 std::int64_t draw(const seed::Source& seed, const generate::Request& request, std::string_view suffix,
                   std::int64_t bound) {
-  const intl::Suffixed at(request.At, suffix);
-  return seed.IntN(at.At(), bound);
+  return toolkit::Draw(seed, request.At, suffix, bound);
 }
 
 std::int64_t wholeNumber(const seed::Source& seed, const generate::Request& request, std::int64_t digits) {
@@ -283,17 +283,9 @@ bool DecimalDigits(std::string_view text) {
 }
 
 bool CalendarDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return false;
-  const std::string_view year = text.substr(0, 4), month = text.substr(5, 2), day = text.substr(8, 2);
-  if (!allDigits(year) || !allDigits(month) || !allDigits(day)) return false;
-  const int y = (year[0] - '0') * 1000 + (year[1] - '0') * 100 + (year[2] - '0') * 10 + (year[3] - '0');
-  const int m = (month[0] - '0') * 10 + (month[1] - '0');
-  const int d = (day[0] - '0') * 10 + (day[1] - '0');
+  const std::optional<provider::Date> date = toolkit::StrictDate(text);
   // Year 0 has no place in the calendar as databases and most readers know it.
-  if (y < 1 || m < 1 || m > 12 || d < 1) return false;
-  const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
-  constexpr int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return d <= lengths[m - 1] + (m == 2 && leap ? 1 : 0);
+  return date && date->Year >= 1;
 }
 
 fault::Result<std::string> FromType(const seed::Source& seed, const generate::Request& request) {

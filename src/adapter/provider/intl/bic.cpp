@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "adapter/provider/intl/digits.h"
-#include "adapter/provider/intl/draw.h"
 #include "adapter/provider/intl/verdicts.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
 #include "fault/text.h"
 
@@ -29,22 +29,23 @@ std::string characterReason(std::size_t zeroBased, std::string_view value,
 }  // namespace
 
 fault::Result<std::string> BIC::Generate(const provider::Request& request) const {
-  if (Country.size() != bicCountryLength || !IsCapital(Country[0]) || !IsCapital(Country[1])) {
+  if (Country.size() != bicCountryLength || !toolkit::IsCapital(Country[0]) ||
+      !toolkit::IsCapital(Country[1])) {
     return fault::Error::Plain("bic: " + provider::Show(Country) +
                                " is not a country code of two capital letters, so there is no "
                                "country to place the bank in");
   }
   char out[bicLongLength];
-  auto party = static_cast<std::uint64_t>(Draw(request, ":bic-party", 26 * 26 * 26 * 26));
+  auto party = static_cast<std::uint64_t>(toolkit::Draw(request, ":bic-party", 26 * 26 * 26 * 26));
   for (std::size_t i = bicPartyLength; i > 0; --i) {
     out[i - 1] = static_cast<char>('A' + party % 26);
     party /= 26;
   }
   out[4] = Country[0];
   out[5] = Country[1];
-  out[6] = static_cast<char>('A' + Draw(request, ":bic-location", 26));
+  out[6] = static_cast<char>('A' + toolkit::Draw(request, ":bic-location", 26));
   out[bicTestMarkAt] = bicTestMark;
-  if (Draw(request, ":bic-form", 2) == 1) {
+  if (toolkit::Draw(request, ":bic-form", 2) == 1) {
     std::memcpy(out + bicShortLength, "XXX", bicBranchLength);
     return std::string(out, bicLongLength);
   }
@@ -60,8 +61,8 @@ provider::Verdict BIC::Validate(std::string_view value) const {
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
     if (i < bicPartyLength + bicCountryLength) {
-      if (!IsCapital(c)) return Refused(characterReason(i, value, "a capital letter"));
-    } else if (!IsCapital(c) && !IsDigit(c)) {
+      if (!toolkit::IsCapital(c)) return Refused(characterReason(i, value, "a capital letter"));
+    } else if (!toolkit::IsCapital(c) && !toolkit::IsDigit(c)) {
       return Refused(characterReason(i, value, "a capital letter or a digit"));
     }
   }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "adapter/provider/intl/digits.h"
 #include "adapter/provider/intl/verdicts.h"
+#include "adapter/provider/toolkit/digits.h"
 #include "domain/provider/request.h"
 #include "domain/provider/show.h"
 #include "fault/text.h"
@@ -23,7 +23,7 @@ bool amex(std::string_view value) {
 // Steps 1 to 3 of Validate: what makes a text a card number of any form.
 std::optional<std::string> shapeFault(std::string_view value) {
   if (value.empty()) return "an empty value is not a card number";
-  if (const auto at = FirstNonDigit(value)) {
+  if (const auto at = toolkit::FirstNonDigit(value)) {
     return NotADigit(*at, value, "a card number is digits throughout");
   }
   if (value.size() > cardLongest) {
@@ -55,7 +55,7 @@ provider::Verdict Card::Validate(std::string_view value) const {
                        "than called wrong");
   }
   const char last = value.back();
-  const char computed = DigitChar(LuhnCheck(value.substr(0, value.size() - 1)));
+  const char computed = toolkit::DigitChar(toolkit::LuhnCheck(value.substr(0, value.size() - 1)));
   if (last != computed) return Refused(WrongCheck(last, computed));
   return Valid();
 }
@@ -80,7 +80,7 @@ fault::Result<std::string> Card::WithCheckDigits(std::string_view value) const {
                                "guard");
   }
   std::string out(value);
-  out.back() = DigitChar(LuhnCheck(value.substr(0, value.size() - 1)));
+  out.back() = toolkit::DigitChar(toolkit::LuhnCheck(value.substr(0, value.size() - 1)));
   return out;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "adapter/provider/intl/digits.h"
-#include "adapter/provider/intl/draw.h"
 #include "adapter/provider/intl/verdicts.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 
 namespace rvane::intl {
 namespace {
@@ -16,7 +16,7 @@ std::optional<std::string> shapeFault(std::string_view value) {
   if (value.size() != eanLength) {
     return "an article number is thirteen digits and " + IsLong(value);
   }
-  if (const auto at = FirstNonDigit(value)) {
+  if (const auto at = toolkit::FirstNonDigit(value)) {
     return NotADigit(*at, value, "this scheme is numeric throughout");
   }
   return std::nullopt;
@@ -31,15 +31,16 @@ std::vector<capability::Name> EAN::Capabilities() const {
 fault::Result<std::string> EAN::Generate(const provider::Request& request) const {
   char out[eanLength];
   std::memcpy(out, demonstrationPrefix.data(), demonstrationPrefix.size());
-  PutDigits(out + 3, static_cast<std::uint64_t>(Draw(request, ":ean-body", 1'000'000'000)),
-            eanDrawnLength);
-  out[12] = DigitChar(GS1Check(std::string_view(out, 12)));
+  toolkit::PutDigits(out + 3,
+                     static_cast<std::uint64_t>(toolkit::Draw(request, ":ean-body", 1'000'000'000)),
+                     eanDrawnLength);
+  out[12] = toolkit::DigitChar(toolkit::GS1Check(std::string_view(out, 12)));
   return std::string(out, eanLength);
 }
 
 provider::Verdict EAN::Validate(std::string_view value) const {
   if (auto wrong = shapeFault(value)) return Refused(std::move(*wrong));
-  const char computed = DigitChar(GS1Check(value.substr(0, 12)));
+  const char computed = toolkit::DigitChar(toolkit::GS1Check(value.substr(0, 12)));
   if (value[12] != computed) return Refused(WrongCheck(value[12], computed));
   return Valid();
 }
@@ -52,7 +53,7 @@ std::optional<std::string> EAN::CheckDigits(std::string_view value) const {
 fault::Result<std::string> EAN::WithCheckDigits(std::string_view value) const {
   if (auto wrong = shapeFault(value)) return fault::Error::Plain("ean: " + *wrong);
   std::string out(value);
-  out[12] = DigitChar(GS1Check(value.substr(0, 12)));
+  out[12] = toolkit::DigitChar(toolkit::GS1Check(value.substr(0, 12)));
   return out;
 }
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "adapter/provider/intl/digits.h"
-#include "adapter/provider/intl/draw.h"
 #include "adapter/provider/intl/verdicts.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 
 namespace rvane::intl {
 namespace {
@@ -23,9 +23,9 @@ constexpr std::string_view polishLetterReason =
 // is neither a digit nor a capital.
 bool fold(int& r, std::string_view text) {
   for (const char c : text) {
-    if (IsDigit(c)) {
-      r = (r * 10 + DigitValue(c)) % 97;
-    } else if (IsCapital(c)) {
+    if (toolkit::IsDigit(c)) {
+      r = (r * 10 + toolkit::DigitValue(c)) % 97;
+    } else if (toolkit::IsCapital(c)) {
       r = (r * 100 + (c - 'A' + 10)) % 97;
     } else {
       return false;
@@ -54,14 +54,15 @@ std::optional<int> rotatedRemainder(std::string_view text) {
 // The weighted sum of the first seven settlement digits, to close it with an eighth.
 int settlementCheck(std::string_view seven) {
   int sum = 0;
-  for (std::size_t i = 0; i < 7; ++i) sum += DigitValue(seven[i]) * polishSettlementWeights[i];
+  for (std::size_t i = 0; i < 7; ++i)
+    sum += toolkit::DigitValue(seven[i]) * polishSettlementWeights[i];
   return (polishSettlementModulus - sum % polishSettlementModulus) % polishSettlementModulus;
 }
 
 bool settlementCloses(std::string_view eight) {
   int sum = 0;
   for (std::size_t i = 0; i < polishSettlementLength; ++i) {
-    sum += DigitValue(eight[i]) * polishSettlementWeights[i];
+    sum += toolkit::DigitValue(eight[i]) * polishSettlementWeights[i];
   }
   return sum % polishSettlementModulus == 0;
 }
@@ -81,12 +82,12 @@ std::optional<ibanValue> read(std::string_view written, bool places = false) {
     if (places) v.offsets.push_back(i);
   }
   const std::string_view t = v.text;
-  if (t.size() < ibanShortest || !IsCapital(t[0]) || !IsCapital(t[1]) || !IsDigit(t[2]) ||
-      !IsDigit(t[3])) {
+  if (t.size() < ibanShortest || !toolkit::IsCapital(t[0]) || !toolkit::IsCapital(t[1]) ||
+      !toolkit::IsDigit(t[2]) || !toolkit::IsDigit(t[3])) {
     return std::nullopt;
   }
   for (const char c : t.substr(4)) {
-    if (!IsDigit(c) && !IsCapital(c)) return std::nullopt;
+    if (!toolkit::IsDigit(c) && !toolkit::IsCapital(c)) return std::nullopt;
   }
   return v;
 }
@@ -97,7 +98,7 @@ bool polish(std::string_view text) { return text.starts_with("PL"); }
 std::optional<std::string_view> polishFault(std::string_view text) {
   if (!polish(text)) return std::nullopt;
   if (text.size() != polishLength) return polishLengthReason;
-  if (FirstNonDigit(text.substr(2))) return polishLetterReason;
+  if (toolkit::FirstNonDigit(text.substr(2))) return polishLetterReason;
   return std::nullopt;
 }
 
@@ -108,17 +109,18 @@ std::vector<capability::Name> IBAN::Capabilities() const {
 }
 
 fault::Result<std::string> IBAN::Generate(const provider::Request& request) const {
-  const auto seven = static_cast<std::uint64_t>(Draw(request, ":iban-settlement", 10'000'000));
+  const auto seven =
+      static_cast<std::uint64_t>(toolkit::Draw(request, ":iban-settlement", 10'000'000));
   const auto account =
-      static_cast<std::uint64_t>(Draw(request, ":iban-account", 10'000'000'000'000'000));
+      static_cast<std::uint64_t>(toolkit::Draw(request, ":iban-account", 10'000'000'000'000'000));
   char out[polishLength];
   out[0] = 'P';
   out[1] = 'L';
   char* const settlement = out + 4;
-  PutDigits(settlement, seven, 7);
+  toolkit::PutDigits(settlement, seven, 7);
   const int closing = settlementCheck(std::string_view(settlement, 7));
-  settlement[7] = DigitChar(closing);
-  PutDigits(settlement + polishSettlementLength, account, polishAccountLength);
+  settlement[7] = toolkit::DigitChar(closing);
+  toolkit::PutDigits(settlement + polishSettlementLength, account, polishAccountLength);
   // The remainder of the national part, "PL" and "00" worked out on the drawn numbers rather
   // than digit by digit, a generated value's one long loop: r < 97, so r * 10^16 plus a
   // sixteen-digit account stays below 2^64.
@@ -127,7 +129,7 @@ fault::Result<std::string> IBAN::Generate(const provider::Request& request) cons
   r = (r * 100 + ('P' - 'A' + 10)) % 97;
   r = (r * 100 + ('L' - 'A' + 10)) % 97;
   r = r * 100 % 97;
-  PutDigits(out + 2, 98 - r, 2);
+  toolkit::PutDigits(out + 2, 98 - r, 2);
   return std::string(out, polishLength);
 }
 
@@ -136,7 +138,7 @@ provider::Verdict IBAN::Validate(std::string_view value) const {
   if (!read_) return Refused(std::string(unreadable));
   const std::string_view text = read_->text;
   if (const auto wrong = polishFault(text)) return Refused(std::string(*wrong));
-  const int check = DigitValue(text[2]) * 10 + DigitValue(text[3]);
+  const int check = toolkit::DigitValue(text[2]) * 10 + toolkit::DigitValue(text[3]);
   if (check < ibanLowestCheckNumber || check > ibanHighestCheckNumber) {
     return Refused(
         "no calculation produces these check digits: the rule takes a remainder modulo ninety "
@@ -175,14 +177,14 @@ fault::Result<std::string> IBAN::WithCheckDigits(std::string_view value) const {
     return fault::Error::Plain("iban: " + std::string(*wrong));
   }
   if (polish(v.text)) {
-    const char closing = DigitChar(settlementCheck(std::string_view(v.text).substr(4, 7)));
+    const char closing = toolkit::DigitChar(settlementCheck(std::string_view(v.text).substr(4, 7)));
     v.text[11] = closing;
     v.original[v.offsets[11]] = closing;
   }
   const std::string_view text = v.text;
   const int check = checkNumber(text.substr(4), text.substr(0, 2));
-  v.original[v.offsets[2]] = DigitChar(check / 10);
-  v.original[v.offsets[3]] = DigitChar(check % 10);
+  v.original[v.offsets[2]] = toolkit::DigitChar(check / 10);
+  v.original[v.offsets[3]] = toolkit::DigitChar(check % 10);
   return std::move(v.original);
 }
 

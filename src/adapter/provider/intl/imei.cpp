@@ -1,8 +1,8 @@
 #include "adapter/provider/intl/imei.h"
 
-#include "adapter/provider/intl/digits.h"
-#include "adapter/provider/intl/draw.h"
 #include "adapter/provider/intl/verdicts.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 
 namespace rvane::intl {
 namespace {
@@ -12,7 +12,7 @@ constexpr std::string_view softwareForm =
     "does not apply a check digit to it, so there is nothing here to check";
 
 bool isSoftwareForm(std::string_view value) {
-  return value.size() == imeiSoftwareLength && !FirstNonDigit(value);
+  return value.size() == imeiSoftwareLength && !toolkit::FirstNonDigit(value);
 }
 
 // The steps of Validate after the software form and before the check digit.
@@ -20,7 +20,7 @@ std::optional<std::string> shapeFault(std::string_view value) {
   if (value.size() != imeiLength) {
     return "an equipment identity is fifteen digits and " + IsLong(value);
   }
-  if (const auto at = FirstNonDigit(value)) {
+  if (const auto at = toolkit::FirstNonDigit(value)) {
     return NotADigit(*at, value, "this scheme is numeric throughout");
   }
   return std::nullopt;
@@ -36,16 +36,17 @@ fault::Result<std::string> IMEI::Generate(const provider::Request& request) cons
   char out[imeiLength];
   out[0] = '0';
   out[1] = '0';
-  PutDigits(out + 2, static_cast<std::uint64_t>(Draw(request, ":imei-body", 1'000'000'000'000)),
-            imeiDrawnLength);
-  out[14] = DigitChar(LuhnCheck(std::string_view(out, 14)));
+  toolkit::PutDigits(
+      out + 2, static_cast<std::uint64_t>(toolkit::Draw(request, ":imei-body", 1'000'000'000'000)),
+      imeiDrawnLength);
+  out[14] = toolkit::DigitChar(toolkit::LuhnCheck(std::string_view(out, 14)));
   return std::string(out, imeiLength);
 }
 
 provider::Verdict IMEI::Validate(std::string_view value) const {
   if (isSoftwareForm(value)) return Unsupported(std::string(softwareForm));
   if (auto wrong = shapeFault(value)) return Refused(std::move(*wrong));
-  const char computed = DigitChar(LuhnCheck(value.substr(0, 14)));
+  const char computed = toolkit::DigitChar(toolkit::LuhnCheck(value.substr(0, 14)));
   if (value[14] != computed) return Refused(WrongCheck(value[14], computed));
   return Valid();
 }
@@ -59,7 +60,7 @@ fault::Result<std::string> IMEI::WithCheckDigits(std::string_view value) const {
   if (isSoftwareForm(value)) return fault::Error::Plain("imei: " + std::string(softwareForm));
   if (auto wrong = shapeFault(value)) return fault::Error::Plain("imei: " + *wrong);
   std::string out(value);
-  out[14] = DigitChar(LuhnCheck(value.substr(0, 14)));
+  out[14] = toolkit::DigitChar(toolkit::LuhnCheck(value.substr(0, 14)));
   return out;
 }
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "adapter/provider/intl/digits.h"
-#include "adapter/provider/intl/draw.h"
 #include "adapter/provider/intl/verdicts.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
 
 namespace rvane::intl {
@@ -13,7 +13,7 @@ namespace {
 // The steps of Validate before the check digit.
 std::optional<std::string> shapeFault(std::string_view value) {
   if (value.size() != isbnLength) return "a book number is thirteen digits and " + IsLong(value);
-  if (const auto at = FirstNonDigit(value)) {
+  if (const auto at = toolkit::FirstNonDigit(value)) {
     return NotADigit(*at, value, "this scheme is numeric throughout");
   }
   if (value.starts_with("9790")) {
@@ -38,19 +38,19 @@ std::string IsbnOfDraw(std::int64_t draw) {
   const auto n = static_cast<std::uint64_t>(draw);
   char out[isbnLength];
   std::memcpy(out, "978", 3);
-  PutDigits(out + 3, static_cast<std::uint64_t>(isbnUnallocatedFirst) + n / 100, 7);
-  PutDigits(out + 10, n % 100, 2);
-  out[12] = DigitChar(GS1Check(std::string_view(out, 12)));
+  toolkit::PutDigits(out + 3, static_cast<std::uint64_t>(isbnUnallocatedFirst) + n / 100, 7);
+  toolkit::PutDigits(out + 10, n % 100, 2);
+  out[12] = toolkit::DigitChar(toolkit::GS1Check(std::string_view(out, 12)));
   return std::string(out, isbnLength);
 }
 
 fault::Result<std::string> ISBN::Generate(const provider::Request& request) const {
-  return IsbnOfDraw(Draw(request, ":isbn-body", isbnDrawnSpace));
+  return IsbnOfDraw(toolkit::Draw(request, ":isbn-body", isbnDrawnSpace));
 }
 
 provider::Verdict ISBN::Validate(std::string_view value) const {
   if (auto wrong = shapeFault(value)) return Refused(std::move(*wrong));
-  const char computed = DigitChar(GS1Check(value.substr(0, 12)));
+  const char computed = toolkit::DigitChar(toolkit::GS1Check(value.substr(0, 12)));
   if (value[12] != computed) return Refused(WrongCheck(value[12], computed));
   return Valid();
 }
@@ -63,7 +63,7 @@ std::optional<std::string> ISBN::CheckDigits(std::string_view value) const {
 fault::Result<std::string> ISBN::WithCheckDigits(std::string_view value) const {
   if (auto wrong = shapeFault(value)) return fault::Error::Plain("isbn: " + *wrong);
   std::string out(value);
-  out[12] = DigitChar(GS1Check(value.substr(0, 12)));
+  out[12] = toolkit::DigitChar(toolkit::GS1Check(value.substr(0, 12)));
   return out;
 }
 
@@ -71,7 +71,7 @@ std::vector<std::string> ISBN::Within() const { return {"ean"}; }
 
 bool ISBN::InUnallocatedBlock(std::string_view value) const {
   if (shapeFault(value) || !value.starts_with("978")) return false;
-  const auto stem = ReadWhole(value.substr(3, 7));
+  const auto stem = toolkit::ReadWhole(value.substr(3, 7));
   return stem && *stem >= static_cast<std::uint64_t>(isbnUnallocatedFirst) &&
          *stem <= static_cast<std::uint64_t>(isbnUnallocatedLast);
 }

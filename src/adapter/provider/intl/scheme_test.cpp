@@ -5,8 +5,8 @@
 #include <set>
 #include <string>
 
-#include "adapter/provider/intl/digits.h"
 #include "adapter/provider/intl/testing.h"
+#include "adapter/provider/toolkit/digits.h"
 #include "domain/provider/show.h"
 
 namespace rvane::intl {
@@ -15,6 +15,7 @@ namespace {
 using provider::As;
 using testing::Generated;
 using testing::Scheme;
+using toolkit::IsCapital;
 
 TEST(Schemes, NameThemselvesAndTheirCapabilities) {
   struct Case {

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "adapter/provider/intl/draw.h"
 #include "adapter/provider/intl/verdicts.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/request.h"
 #include "domain/provider/show.h"
 #include "fault/text.h"
@@ -18,7 +19,7 @@ bool hyphenAt(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
 // The value of a hexadecimal digit of either case; -1 for anything else.
 int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
+  if (toolkit::IsDigit(c)) return toolkit::DigitValue(c);
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return -1;
@@ -55,7 +56,7 @@ bool allDigits(std::string_view value, int digit) {
 }  // namespace
 
 fault::Result<std::string> UUID::Generate(const provider::Request& request) const {
-  const Suffixed at(request.At, ":uuid");
+  const toolkit::Suffixed at(request.At, ":uuid");
   seed::Digest bytes = request.Source.Bytes(at.At());
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // the standard variant

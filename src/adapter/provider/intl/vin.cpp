@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "adapter/provider/intl/digits.h"
-#include "adapter/provider/intl/draw.h"
 #include "adapter/provider/intl/verdicts.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
 #include "fault/text.h"
 
@@ -17,12 +17,13 @@ static_assert(frontSpace == alphabetSize * alphabetSize * alphabetSize * alphabe
                                 alphabetSize * alphabetSize * alphabetSize * alphabetSize);
 
 bool inAlphabet(char c) {
-  return IsDigit(c) || (IsCapital(c) && c != 'I' && c != 'O' && c != 'Q');
+  return toolkit::IsDigit(c) || (toolkit::IsCapital(c) && c != 'I' && c != 'O' && c != 'Q');
 }
 
 // The value of a character of the alphabet.
 int valueOf(char c) {
-  return IsDigit(c) ? DigitValue(c) : vinLetterValues[static_cast<std::size_t>(c - 'A')];
+  return toolkit::IsDigit(c) ? toolkit::DigitValue(c)
+                             : vinLetterValues[static_cast<std::size_t>(c - 'A')];
 }
 
 // The check character of seventeen characters of the alphabet; the ninth weighs 0.
@@ -30,7 +31,7 @@ char checkOf(std::string_view value) {
   int sum = 0;
   for (std::size_t i = 0; i < vinLength; ++i) sum += valueOf(value[i]) * vinWeights[i];
   const int r = sum % 11;
-  return r == 10 ? 'X' : DigitChar(r);
+  return r == 10 ? 'X' : toolkit::DigitChar(r);
 }
 
 // Writes value in base 33 as width characters of the alphabet, most significant first.
@@ -64,14 +65,15 @@ std::vector<capability::Name> VIN::Capabilities() const {
 
 fault::Result<std::string> VIN::Generate(const provider::Request& request) const {
   char out[vinLength];
-  putBase33(out, static_cast<std::uint64_t>(Draw(request, ":vin-front", frontSpace)),
+  putBase33(out, static_cast<std::uint64_t>(toolkit::Draw(request, ":vin-front", frontSpace)),
             vinFrontLength);
   out[9] = vinYears[static_cast<std::size_t>(
-      Draw(request, ":vin-year", static_cast<std::int64_t>(vinYears.size())))];
-  putBase33(out + 10, static_cast<std::uint64_t>(Draw(request, ":vin-middle", 33 * 33)),
+      toolkit::Draw(request, ":vin-year", static_cast<std::int64_t>(vinYears.size())))];
+  putBase33(out + 10, static_cast<std::uint64_t>(toolkit::Draw(request, ":vin-middle", 33 * 33)),
             vinMiddleLength);
-  PutDigits(out + 12, static_cast<std::uint64_t>(Draw(request, ":vin-tail", 100'000)),
-            vinTailLength);
+  toolkit::PutDigits(out + 12,
+                     static_cast<std::uint64_t>(toolkit::Draw(request, ":vin-tail", 100'000)),
+                     vinTailLength);
   out[vinCheckPosition] = '0';  // weighs nothing in the sum
   out[vinCheckPosition] = checkOf(std::string_view(out, vinLength));
   return std::string(out, vinLength);

@@ -3,7 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "adapter/provider/pl/draws.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
 #include "fault/text.h"
 
@@ -23,8 +24,6 @@ struct idCardValue {
   bool spaced = false;
 };
 
-constexpr bool capital(char c) { return c >= 'A' && c <= 'Z'; }
-
 std::optional<idCardValue> read(std::string_view text) {
   idCardValue value;
   if (text.size() == IDCard::idCardLength + 1 && text[3] == idCardSeparator) {
@@ -35,7 +34,7 @@ std::optional<idCardValue> read(std::string_view text) {
   for (std::size_t i = 0, at = 0; i < IDCard::idCardLength; ++i, ++at) {
     if (value.spaced && at == 3) ++at;
     const char c = text[at];
-    if (i < 3 ? !capital(c) : !IsDigit(c)) return std::nullopt;
+    if (i < 3 ? !toolkit::IsCapital(c) : !toolkit::IsDigit(c)) return std::nullopt;
     value.chars[i] = c;
   }
   return value;
@@ -44,7 +43,8 @@ std::optional<idCardValue> read(std::string_view text) {
 int checkOf(const std::array<char, IDCard::idCardLength>& chars) {
   int sum = 0;
   for (std::size_t i = 0; i < chars.size(); ++i) {
-    const int v = capital(chars[i]) ? chars[i] - 'A' + idCardLetterValue : chars[i] - '0';
+    const int v = toolkit::IsCapital(chars[i]) ? chars[i] - 'A' + idCardLetterValue
+                                               : toolkit::DigitValue(chars[i]);
     sum += v * idCardWeights[i];
   }
   return sum % idCardModulus;
@@ -64,15 +64,14 @@ std::vector<capability::Name> IDCard::Capabilities() const {
 }
 
 fault::Result<std::string> IDCard::Generate(const provider::Request& request) const {
-  Draws draws(request);
   std::array<char, idCardLength> c{};
-  auto series = draws.IntN(":id-card-series", idCardSeriesCodes);
+  auto series = toolkit::Draw(request, ":id-card-series", idCardSeriesCodes);
   for (std::size_t i = 3; i > 0; --i, series /= 26) c[i - 1] = static_cast<char>('A' + series % 26);
-  auto serial = draws.IntN(":id-card-serial", idCardSerialCodes);
-  for (std::size_t i = idCardLength; i > idCardCheckPosition + 1; --i, serial /= 10)
-    c[i - 1] = static_cast<char>('0' + serial % 10);
+  auto serial = toolkit::Draw(request, ":id-card-serial", idCardSerialCodes);
+  toolkit::PutDigits(c.data() + idCardCheckPosition + 1, static_cast<std::uint64_t>(serial),
+                     idCardLength - idCardCheckPosition - 1);
   c[idCardCheckPosition] = '0';  // weighs nothing in its own sum
-  c[idCardCheckPosition] = static_cast<char>('0' + checkOf(c));
+  c[idCardCheckPosition] = toolkit::DigitChar(checkOf(c));
   return std::string(c.data(), c.size());
 }
 
@@ -84,7 +83,7 @@ provider::Verdict IDCard::Validate(std::string_view value) const {
     return {.Reason = "a Polish identity card number is three capital letters and six digits, "
                       "written ABC123456 or ABC 123456"};
   const int check = checkOf(number->chars);
-  const int given = number->chars[idCardCheckPosition] - '0';
+  const int given = toolkit::DigitValue(number->chars[idCardCheckPosition]);
   if (given != check)
     return {.Reason = "the check digit is the first of the six digits, and it is " +
                       fault::Decimal(given) + " where it should be " + fault::Decimal(check)};
@@ -102,7 +101,7 @@ fault::Result<std::string> IDCard::WithCheckDigits(std::string_view value) const
   if (!number)
     return fault::Error::Plain("id_card: " + provider::Show(value) +
                                " is not written as ABC123456 or ABC 123456");
-  number->chars[idCardCheckPosition] = static_cast<char>('0' + checkOf(number->chars));
+  number->chars[idCardCheckPosition] = toolkit::DigitChar(checkOf(number->chars));
   return written(*number);
 }
 

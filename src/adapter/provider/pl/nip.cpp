@@ -3,7 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "adapter/provider/pl/draws.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
 #include "fault/text.h"
 
@@ -32,8 +33,8 @@ bool readGrouped(std::string_view text, const Grouping& grouping, nipValue& out)
   for (std::size_t g = 0; g < grouping.size(); ++g) {
     if (g > 0 && text[at++] != '-') return false;
     for (std::size_t i = 0; i < grouping[g]; ++i, ++at) {
-      if (!IsDigit(text[at])) return false;
-      out.digits[digit++] = text[at] - '0';
+      if (!toolkit::IsDigit(text[at])) return false;
+      out.digits[digit++] = toolkit::DigitValue(text[at]);
     }
   }
   out.grouping = &grouping;
@@ -42,8 +43,8 @@ bool readGrouped(std::string_view text, const Grouping& grouping, nipValue& out)
 
 std::optional<nipValue> read(std::string_view text) {
   nipValue value;
-  if (text.size() == 10 && AllDigits(text)) {
-    for (std::size_t i = 0; i < 10; ++i) value.digits[i] = text[i] - '0';
+  if (text.size() == 10 && toolkit::AllDigits(text)) {
+    for (std::size_t i = 0; i < 10; ++i) value.digits[i] = toolkit::DigitValue(text[i]);
     return value;
   }
   for (const Grouping& grouping : nipGroupings)
@@ -61,13 +62,13 @@ std::string written(const nipValue& value) {
   std::string out;
   std::size_t digit = 0;
   if (!value.grouping) {
-    for (const int d : value.digits) out += static_cast<char>('0' + d);
+    for (const int d : value.digits) out += toolkit::DigitChar(d);
     return out;
   }
   for (std::size_t g = 0; g < value.grouping->size(); ++g) {
     if (g > 0) out += '-';
     for (std::size_t i = 0; i < (*value.grouping)[g]; ++i)
-      out += static_cast<char>('0' + value.digits[digit++]);
+      out += toolkit::DigitChar(value.digits[digit++]);
   }
   return out;
 }
@@ -79,11 +80,10 @@ std::vector<capability::Name> NIP::Capabilities() const {
 }
 
 fault::Result<std::string> NIP::Generate(const provider::Request& request) const {
-  Draws draws(request);
   std::array<int, 10> d{};
-  const auto office = static_cast<int>(draws.IntN(":nip-office", nipOfficeCodes));
+  const auto office = static_cast<int>(toolkit::Draw(request, ":nip-office", nipOfficeCodes));
   d[0] = office / 81 + 1, d[1] = office / 9 % 9 + 1, d[2] = office % 9 + 1;
-  auto serial = static_cast<int>(draws.IntN(":nip-body", nipSerialCodes));
+  auto serial = static_cast<int>(toolkit::Draw(request, ":nip-body", nipSerialCodes));
   for (std::size_t i = 8; i > 3; --i, serial /= 10) d[i - 1] = serial % 10;
 
   // Seven, the ninth weight, is prime to eleven, so exactly one of 0 to 10 as the ninth digit
@@ -95,11 +95,11 @@ fault::Result<std::string> NIP::Generate(const provider::Request& request) const
   for (int ninth = 0; ninth <= 9; ++ninth)
     if ((partial + ninth * nipWeights[8]) % nipModulus != nipNoCheckDigit)
       allowed[static_cast<std::size_t>(count++)] = ninth;
-  d[8] = allowed[static_cast<std::size_t>(draws.IntN(":nip-ninth", count))];
+  d[8] = allowed[static_cast<std::size_t>(toolkit::Draw(request, ":nip-ninth", count))];
   d[9] = remainderOf(d);
 
   std::string out(10, '0');
-  for (std::size_t i = 0; i < 10; ++i) out[i] = static_cast<char>('0' + d[i]);
+  for (std::size_t i = 0; i < 10; ++i) out[i] = toolkit::DigitChar(d[i]);
   return out;
 }
 
@@ -122,7 +122,7 @@ provider::Verdict NIP::Validate(std::string_view value) const {
 std::optional<std::string> NIP::CheckDigits(std::string_view value) const {
   const std::optional<nipValue> number = read(value);
   if (!number) return std::nullopt;
-  return std::string(1, static_cast<char>('0' + number->digits[9]));
+  return std::string(1, toolkit::DigitChar(number->digits[9]));
 }
 
 fault::Result<std::string> NIP::WithCheckDigits(std::string_view value) const {

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <span>
 
-#include "adapter/provider/pl/draws.h"
+#include "adapter/provider/toolkit/dates.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/gender.h"
 #include "domain/provider/show.h"
 #include "fault/text.h"
@@ -20,9 +22,9 @@ using Digits = std::array<int, PESEL::length>;
 
 // Eleven characters, each "0" to "9"; none for anything else.
 std::optional<Digits> read(std::string_view text) {
-  if (text.size() != PESEL::length || !AllDigits(text)) return std::nullopt;
+  if (text.size() != PESEL::length || !toolkit::AllDigits(text)) return std::nullopt;
   Digits digits{};
-  for (std::size_t i = 0; i < PESEL::length; ++i) digits[i] = text[i] - '0';
+  for (std::size_t i = 0; i < PESEL::length; ++i) digits[i] = toolkit::DigitValue(text[i]);
   return digits;
 }
 
@@ -34,12 +36,13 @@ int checkOf(const Digits& digits) {
 
 std::string written(const Digits& digits) {
   std::string out(PESEL::length, '0');
-  for (std::size_t i = 0; i < PESEL::length; ++i) out[i] = static_cast<char>('0' + digits[i]);
+  for (std::size_t i = 0; i < PESEL::length; ++i) out[i] = toolkit::DigitChar(digits[i]);
   return out;
 }
 
 std::string dated(const Date& date) {
-  return Padded(date.Year, 4) + "-" + Padded(date.Month, 2) + "-" + Padded(date.Day, 2);
+  return toolkit::Padded(date.Year, 4) + "-" + toolkit::Padded(date.Month, 2) + "-" +
+         toolkit::Padded(date.Day, 2);
 }
 
 // The month code of the date's month in its century: the month is checked first, then the
@@ -122,18 +125,17 @@ std::vector<capability::Name> PESEL::Capabilities() const {
 }
 
 fault::Result<std::string> PESEL::Generate(const provider::Request& request) const {
-  Draws draws(request);
   Date date;
   if (const std::optional<std::string_view> agreed = request.Agrees.Value("birth_date")) {
-    const std::optional<Date> strict = StrictDate(*agreed);
+    const std::optional<Date> strict = toolkit::StrictDate(*agreed);
     if (!strict)
       return fault::Error::Plain("pesel: " + provider::Show(*agreed) +
                                  " is not a date written as YYYY-MM-DD");
     date = *strict;
   } else {
-    date.Year = 1940 + draws.IntN(":pesel-year", 70);
-    date.Month = 1 + draws.IntN(":pesel-month", 12);
-    date.Day = 1 + draws.IntN(":pesel-day", DaysIn(date.Year, date.Month));
+    date.Year = 1940 + toolkit::Draw(request, ":pesel-year", 70);
+    date.Month = 1 + toolkit::Draw(request, ":pesel-month", 12);
+    date.Day = 1 + toolkit::Draw(request, ":pesel-day", toolkit::DaysIn(date.Year, date.Month));
   }
 
   std::optional<Gender> gender;
@@ -150,9 +152,9 @@ fault::Result<std::string> PESEL::Generate(const provider::Request& request) con
 
   Digits d{};
   putDate(d, date, *code);
-  const auto serial = static_cast<int>(draws.IntN(":pesel-serial", 1000));
+  const auto serial = static_cast<int>(toolkit::Draw(request, ":pesel-serial", 1000));
   d[6] = serial / 100, d[7] = serial / 10 % 10, d[8] = serial % 10;
-  int genderDigit = static_cast<int>(draws.IntN(":pesel-gender", 10));
+  int genderDigit = static_cast<int>(toolkit::Draw(request, ":pesel-gender", 10));
   if (gender == Gender::Male) genderDigit |= 1;
   if (gender == Gender::Female) genderDigit &= ~1;
   d[genderPosition] = genderDigit;
@@ -170,7 +172,8 @@ provider::Verdict PESEL::Validate(std::string_view value) const {
   if (!d) return {.Reason = "a PESEL is digits only"};
   const std::optional<Date> date = decode(*d);
   if (!date) return {.Reason = "the month does not belong to any century the scheme covers"};
-  if (!Exists(*date)) return {.Reason = "the encoded date " + dated(*date) + " does not exist"};
+  if (!toolkit::Exists(*date))
+    return {.Reason = "the encoded date " + dated(*date) + " does not exist"};
   const int check = checkOf(*d);
   if ((*d)[checkPosition] != check)
     return {.Reason = "the check digit is " + fault::Decimal((*d)[checkPosition]) +
@@ -194,7 +197,7 @@ std::optional<Date> PESEL::EncodedDate(std::string_view value) const {
   const std::optional<Digits> d = read(value);
   if (!d) return std::nullopt;
   const std::optional<Date> date = decode(*d);
-  if (!date || !Exists(*date)) return std::nullopt;
+  if (!date || !toolkit::Exists(*date)) return std::nullopt;
   return date;
 }
 
@@ -203,7 +206,8 @@ fault::Result<std::string> PESEL::WithDate(std::string_view value, const Date& d
   if (!d) return notEleven(value);
   const fault::Result<std::int64_t> code = encodeMonth(date);
   if (!code.ok()) return code.error();
-  if (!Exists(date)) return fault::Error::Plain("pesel: " + dated(date) + " is not a date");
+  if (!toolkit::Exists(date))
+    return fault::Error::Plain("pesel: " + dated(date) + " is not a date");
   putDate(*d, date, *code);
   (*d)[checkPosition] = checkOf(*d);
   return written(*d);

@@ -3,7 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "adapter/provider/pl/draws.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
 #include "fault/text.h"
 
@@ -18,13 +19,14 @@ constexpr std::int64_t regonBodyCodes = 100000000;
 // The check digit of the first eight digits of text.
 char checkOf(std::string_view text) {
   int sum = 0;
-  for (std::size_t i = 0; i < regonWeights.size(); ++i) sum += (text[i] - '0') * regonWeights[i];
+  for (std::size_t i = 0; i < regonWeights.size(); ++i)
+    sum += toolkit::DigitValue(text[i]) * regonWeights[i];
   const int remainder = sum % regonModulus;
-  return static_cast<char>('0' + (remainder == regonFoldedRemainder ? 0 : remainder));
+  return toolkit::DigitChar(remainder == regonFoldedRemainder ? 0 : remainder);
 }
 
 bool nineDigits(std::string_view text) {
-  return text.size() == REGON::regonLength && AllDigits(text);
+  return text.size() == REGON::regonLength && toolkit::AllDigits(text);
 }
 
 }  // namespace
@@ -34,11 +36,10 @@ std::vector<capability::Name> REGON::Capabilities() const {
 }
 
 fault::Result<std::string> REGON::Generate(const provider::Request& request) const {
-  Draws draws(request);
-  auto body = draws.IntN(":regon-body", regonBodyCodes);
+  const auto body =
+      static_cast<std::uint64_t>(toolkit::Draw(request, ":regon-body", regonBodyCodes));
   std::string out(regonLength, '0');
-  for (std::size_t i = regonLength - 1; i > 0; --i, body /= 10)
-    out[i - 1] = static_cast<char>('0' + body % 10);
+  toolkit::PutDigits(out.data(), body, regonLength - 1);
   out[regonLength - 1] = checkOf(out);
   return out;
 }
@@ -46,7 +47,8 @@ fault::Result<std::string> REGON::Generate(const provider::Request& request) con
 std::string REGON::ID() const { return "PL.regon"; }
 
 provider::Verdict REGON::Validate(std::string_view value) const {
-  if (!AllDigits(value)) return {.Reason = "a REGON is written as bare digits with no separators"};
+  if (!toolkit::AllDigits(value))
+    return {.Reason = "a REGON is written as bare digits with no separators"};
   if (value.size() == regonLocalUnitLength)
     return {.Unsupported = true,
             .Reason = "this is the fourteen digit number of a local unit, and this build "

@@ -24,4 +24,8 @@ std::int64_t Draw(const seed::Source& source, const seed::Coordinate& at, std::s
   return source.IntN(joined.At(), bound);
 }
 
+std::int64_t Draw(const provider::Request& request, std::string_view suffix, std::int64_t bound) {
+  return Draw(request.Source, request.At, suffix, bound);
+}
+
 }  // namespace rvane::toolkit

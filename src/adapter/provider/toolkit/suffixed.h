@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "domain/provider/request.h"
 #include "domain/seed/source.h"
 
 namespace rvane::toolkit {
@@ -35,5 +36,8 @@ class Suffixed {
 // IntN of source at the coordinate with its purpose followed by suffix.
 std::int64_t Draw(const seed::Source& source, const seed::Coordinate& at, std::string_view suffix,
                   std::int64_t bound);
+
+// IntN of a scheme's request: its source at its coordinate with the purpose followed by suffix.
+std::int64_t Draw(const provider::Request& request, std::string_view suffix, std::int64_t bound);
 
 }  // namespace rvane::toolkit

@@ -3,7 +3,8 @@
 
 #include "adapter/provider/us/aba.h"
 
-#include "adapter/provider/us/digits.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
 #include "fault/text.h"
 
@@ -40,8 +41,8 @@ std::optional<AbaValue> ReadABA(std::string_view text) {
   } else {
     return std::nullopt;
   }
-  if (!AllDigits(bare)) return std::nullopt;
-  for (std::size_t i = 0; i < abaLength; ++i) value.digits[i] = bare[i] - '0';
+  if (!toolkit::AllDigits(bare)) return std::nullopt;
+  for (std::size_t i = 0; i < abaLength; ++i) value.digits[i] = toolkit::DigitValue(bare[i]);
   return value;
 }
 
@@ -56,7 +57,7 @@ std::string WriteABA(const AbaValue& value) {
   out.reserve(abaGroupedLength);
   for (std::size_t i = 0; i < abaLength; ++i) {
     if (value.grouped && (i == 4 || i == 8)) out += '-';
-    out += static_cast<char>('0' + value.digits[i]);
+    out += toolkit::DigitChar(value.digits[i]);
   }
   return out;
 }
@@ -66,16 +67,14 @@ std::vector<capability::Name> ABA::Capabilities() const {
 }
 
 fault::Result<std::string> ABA::Generate(const provider::Request& request) const {
-  const Draw seriesDraw(request.At, ":aba-series");
-  const Draw bodyDraw(request.At, ":aba-body");
-  const auto series = static_cast<std::uint64_t>(1 + request.Source.IntN(seriesDraw.At(), 12));
-  const auto body = static_cast<std::uint64_t>(request.Source.IntN(bodyDraw.At(), 1'000'000));
+  const auto series = static_cast<std::uint64_t>(1 + toolkit::Draw(request, ":aba-series", 12));
+  const auto body = static_cast<std::uint64_t>(toolkit::Draw(request, ":aba-body", 1'000'000));
   std::string out(abaLength, '0');
-  PutDigits(out.data(), series, abaSeriesDigits);
-  PutDigits(out.data() + abaSeriesDigits, body, 6);
+  toolkit::PutDigits(out.data(), series, abaSeriesDigits);
+  toolkit::PutDigits(out.data() + abaSeriesDigits, body, 6);
   std::array<int, 9> digits{};
-  for (std::size_t i = 0; i < abaCheckPosition; ++i) digits[i] = out[i] - '0';
-  out[abaCheckPosition] = static_cast<char>('0' + AbaCheckDigit(digits));
+  for (std::size_t i = 0; i < abaCheckPosition; ++i) digits[i] = toolkit::DigitValue(out[i]);
+  out[abaCheckPosition] = toolkit::DigitChar(AbaCheckDigit(digits));
   return out;
 }
 
@@ -96,7 +95,7 @@ provider::Verdict ABA::Validate(std::string_view value) const {
 std::optional<std::string> ABA::CheckDigits(std::string_view value) const {
   const auto read = ReadABA(value);
   if (!read) return std::nullopt;
-  return std::string(1, static_cast<char>('0' + read->digits[abaCheckPosition]));
+  return std::string(1, toolkit::DigitChar(read->digits[abaCheckPosition]));
 }
 
 fault::Result<std::string> ABA::WithCheckDigits(std::string_view value) const {

@@ -3,7 +3,8 @@
 
 #include "adapter/provider/us/postal.h"
 
-#include "adapter/provider/us/digits.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
 
 namespace rvane::us {
@@ -13,9 +14,9 @@ constexpr std::size_t kZip = 5;
 constexpr std::size_t kZipPlusFour = 10;
 
 bool wellFormed(std::string_view value) {
-  if (value.size() == kZip) return AllDigits(value);
-  return value.size() == kZipPlusFour && value[kZip] == '-' && AllDigits(value.substr(0, kZip)) &&
-         AllDigits(value.substr(kZip + 1));
+  if (value.size() == kZip) return toolkit::AllDigits(value);
+  return value.size() == kZipPlusFour && value[kZip] == '-' &&
+         toolkit::AllDigits(value.substr(0, kZip)) && toolkit::AllDigits(value.substr(kZip + 1));
 }
 
 }  // namespace
@@ -34,8 +35,7 @@ fault::Result<std::string> Postal::Generate(const provider::Request& request) co
   if ((!pool || pool->empty()) && city) pool = &r.CodesByName(*city);
   if (!pool || pool->empty()) pool = &r.Codes();
   if (pool->empty()) return std::string();  // only a register without lines; never built in
-  const Draw draw(request.At, ":postal-code");
-  const auto at = request.Source.IntN(draw.At(), static_cast<std::int64_t>(pool->size()));
+  const auto at = toolkit::Draw(request, ":postal-code", static_cast<std::int64_t>(pool->size()));
   return (*pool)[static_cast<std::size_t>(at)];
 }
 

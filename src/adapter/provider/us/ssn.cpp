@@ -2,7 +2,8 @@
 
 #include "adapter/provider/us/ssn.h"
 
-#include "adapter/provider/us/digits.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
 
 namespace rvane::us {
@@ -20,14 +21,14 @@ std::string choices() {
   return out;
 }
 
-int part(std::string_view digits) { return static_cast<int>(*Whole(digits)); }
+int part(std::string_view digits) { return static_cast<int>(*toolkit::ReadWhole(digits)); }
 
 }  // namespace
 
 std::optional<Number> ReadSSN(std::string_view text) {
   std::string_view area, group, serial;
   bool hyphenated = false;
-  if (text.size() == bareLength && AllDigits(text)) {
+  if (text.size() == bareLength && toolkit::AllDigits(text)) {
     area = text.substr(0, 3);
     group = text.substr(3, 2);
     serial = text.substr(5, 4);
@@ -36,7 +37,8 @@ std::optional<Number> ReadSSN(std::string_view text) {
     group = text.substr(4, 2);
     serial = text.substr(7, 4);
     hyphenated = true;
-    if (!AllDigits(area) || !AllDigits(group) || !AllDigits(serial)) return std::nullopt;
+    if (!toolkit::AllDigits(area) || !toolkit::AllDigits(group) || !toolkit::AllDigits(serial))
+      return std::nullopt;
   } else {
     return std::nullopt;
   }
@@ -46,9 +48,10 @@ std::optional<Number> ReadSSN(std::string_view text) {
 std::string WriteSSN(const Number& number) {
   std::string out(number.hyphenated ? writtenLength : bareLength, '-');
   const std::size_t gap = number.hyphenated ? 1 : 0;
-  PutDigits(out.data(), static_cast<std::uint64_t>(number.area), areaDigits);
-  PutDigits(out.data() + 3 + gap, static_cast<std::uint64_t>(number.group), groupDigits);
-  PutDigits(out.data() + 5 + 2 * gap, static_cast<std::uint64_t>(number.serial), serialDigits);
+  toolkit::PutDigits(out.data(), static_cast<std::uint64_t>(number.area), areaDigits);
+  toolkit::PutDigits(out.data() + 3 + gap, static_cast<std::uint64_t>(number.group), groupDigits);
+  toolkit::PutDigits(out.data() + 5 + 2 * gap, static_cast<std::uint64_t>(number.serial),
+                     serialDigits);
   return out;
 }
 
@@ -57,10 +60,8 @@ std::vector<capability::Name> SSN::Capabilities() const {
 }
 
 fault::Result<std::string> SSN::Generate(const provider::Request& request) const {
-  const Draw groupDraw(request.At, ":ssn-group");
-  const Draw serialDraw(request.At, ":ssn-serial");
-  const auto group = 1 + request.Source.IntN(groupDraw.At(), 99);
-  const auto serial = 1 + request.Source.IntN(serialDraw.At(), 9999);
+  const auto group = 1 + toolkit::Draw(request, ":ssn-group", 99);
+  const auto serial = 1 + toolkit::Draw(request, ":ssn-serial", 9999);
   return WriteSSN(Number{generatedArea, static_cast<int>(group), static_cast<int>(serial), true});
 }
 

@@ -1,11 +1,14 @@
-#include "adapter/provider/intl/digits.h"
+#include "adapter/provider/toolkit/digits.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
 #include <system_error>
 
-namespace rvane::intl {
+namespace rvane::toolkit {
+
+bool AllDigits(std::string_view text) { return std::all_of(text.begin(), text.end(), IsDigit); }
 
 std::optional<std::size_t> FirstNonDigit(std::string_view text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -17,7 +20,7 @@ std::optional<std::size_t> FirstNonDigit(std::string_view text) {
 std::optional<std::uint64_t> ReadWhole(std::string_view text) {
   // from_chars of an unsigned type takes no sign, but it would stop at the first byte it cannot
   // read and report what it had: the whole text must be digits, checked first.
-  if (text.empty() || FirstNonDigit(text)) return std::nullopt;
+  if (text.empty() || !AllDigits(text)) return std::nullopt;
   std::uint64_t value = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
@@ -60,6 +63,22 @@ void PutDigits(char* at, std::uint64_t value, std::size_t width) {
   putSmall(at, static_cast<std::uint32_t>(value % 100'000'000), width);
 }
 
+std::string Padded(std::int64_t number, int width) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  std::string_view written(digits, static_cast<std::size_t>(end - digits));
+  std::string out;
+  if (!written.empty() && written.front() == '-') {
+    out += '-';
+    written.remove_prefix(1);
+  }
+  const std::size_t wanted = width > 0 ? static_cast<std::size_t>(width) : 0;
+  const std::size_t used = out.size() + written.size();
+  if (used < wanted) out.append(wanted - used, '0');
+  out += written;
+  return out;
+}
+
 int GS1Check(std::string_view body) {
   int sum = 0;
   int weight = 3;
@@ -83,4 +102,4 @@ int LuhnCheck(std::string_view body) {
   return (10 - sum % 10) % 10;
 }
 
-}  // namespace rvane::intl
+}  // namespace rvane::toolkit
