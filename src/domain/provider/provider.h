@@ -3,6 +3,7 @@
 // interfaces a scheme class may also inherit; callers ask for one with As<T> when they need it.
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,10 @@ class Narrower {
   virtual ~Narrower() = default;
   // The IDs of the wider schemes.
   virtual std::vector<std::string> Within() const = 0;
+  // The wider schemes themselves, in the order of Within, each living as long as the program:
+  // what a damage checks its result against besides this scheme, since a value this scheme
+  // rejects may still be taken by an application that reads the column as a wider one.
+  virtual std::span<const Provider* const> Wider() const = 0;
 };
 
 class CheckDigited {

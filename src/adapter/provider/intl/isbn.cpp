@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "adapter/provider/intl/ean.h"
 #include "adapter/provider/intl/verdicts.h"
 #include "adapter/provider/toolkit/digits.h"
 #include "adapter/provider/toolkit/suffixed.h"
@@ -68,6 +69,12 @@ fault::Result<std::string> ISBN::WithCheckDigits(std::string_view value) const {
 }
 
 std::vector<std::string> ISBN::Within() const { return {"ean"}; }
+
+std::span<const provider::Provider* const> ISBN::Wider() const {
+  static const EAN ean;
+  static const provider::Provider* const wider[] = {&ean};
+  return wider;
+}
 
 bool ISBN::InUnallocatedBlock(std::string_view value) const {
   if (shapeFault(value) || !value.starts_with("978")) return false;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,8 @@ class ISBN final : public provider::Provider,
 
   // {"ean"}: every book number is also an article number.
   std::vector<std::string> Within() const override;
+  // The one EAN-13 scheme of Within.
+  std::span<const provider::Provider* const> Wider() const override;
 
   // Whether a book number of the right shape lies in the unallocated block this scheme draws
   // from (its check digit not judged).

@@ -44,6 +44,11 @@ TEST(Schemes, NameThemselvesAndTheirCapabilities) {
     EXPECT_EQ(As<provider::GenderEncoder>(s), nullptr) << c.id;
   }
   EXPECT_EQ(ISBN().Within(), std::vector<std::string>{"ean"});
+  // The wider schemes are the schemes Within names, in its order.
+  const auto wider = ISBN().Wider();
+  ASSERT_EQ(wider.size(), 1u);
+  EXPECT_EQ(wider[0]->ID(), "ean");
+  EXPECT_EQ(wider[0], ISBN().Wider()[0]);  // one scheme for every caller
   EXPECT_EQ(IBAN().Countries(), std::vector<std::string>{"PL"});
   EXPECT_EQ(EAN().ReservedRanges(), std::vector<std::string>{"952"});
   EXPECT_EQ(Card().Published(),
