@@ -1,38 +1,148 @@
-// PLACEHOLDER: replaced by the real mutators.
+// The name mutators of the reverse layer: a person's name replaced by an unusual but legitimate
+// one (an apostrophe, diacritics, the surname Null, Chinese, Japanese or Korean characters),
+// which an application is expected to accept. The lists are fixed data, read in place.
+//
+// A name is supplied only to a column whose name part says it holds that kind of name, and
+// only when it fits the column's declared length, so that a refusal by the application is its
+// own fault and not the damage's.
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
 #include "adapter/mutators/library.h"
+#include "adapter/provider/toolkit/suffixed.h"
+#include "domain/recipe/length_unit.h"
+#include "fault/text.h"
 
 namespace rvane::mutators {
 
 namespace {
 
-class placeholder final : public mutator::Mutator {
+using mutator::Outcome;
+
+// The names one entry supplies, by name part, each list in the order a draw picks from; an
+// empty list means the entry has none for that part.
+struct nameLists {
+  std::span<const std::string_view> given;
+  std::span<const std::string_view> surnames;
+  std::span<const std::string_view> whole;
+
+  std::span<const std::string_view> For(std::string_view part) const {
+    if (part == recipe::kGiven) return given;
+    if (part == recipe::kSurname) return surnames;
+    if (part == recipe::kFull) return whole;
+    return {};
+  }
+};
+
+// The lists of each entry, by name part.
+
+constexpr std::array<std::string_view, 4> apostropheSurnames = {"O'Brien", "O'Connor", "D'Angelo",
+                                                                "D'Arcy"};
+constexpr std::array<std::string_view, 4> apostropheFull = {"Sean O'Brien", "Mary O'Connor",
+                                                            "Marco D'Angelo", "Claire D'Arcy"};
+
+constexpr std::array<std::string_view, 6> diacriticsGiven = {"Łukasz", "Małgorzata", "Józef",
+                                                             "José",   "François",   "Jiří"};
+constexpr std::array<std::string_view, 6> diacriticsSurnames = {
+    "Wójcik", "Kędzierski", "Gałązka", "Dvořák", "Müller", "Gonçalves"};
+// Polish names with the feminine form of the surname for a woman, then Spanish, French, Czech.
+constexpr std::array<std::string_view, 6> diacriticsFull = {
+    "Łukasz Wójcik", "Małgorzata Kędzierska", "Józef Gałązka",
+    "José Núñez",    "François Lefèvre",      "Jiří Dvořák"};
+
+constexpr std::array<std::string_view, 1> nullSurnames = {"Null"};
+constexpr std::array<std::string_view, 2> nullFull = {"John Null", "Anna Null"};
+
+constexpr std::array<std::string_view, 4> cjkGiven = {"美咲", "翔太", "伟明", "민준"};
+constexpr std::array<std::string_view, 4> cjkSurnames = {"佐藤", "欧阳", "诸葛", "남궁"};
+// Chinese names of two characters: a one-character surname, then a one-character given name.
+constexpr std::array<std::string_view, 4> cjkFull = {"王芳", "李娜", "张伟", "刘洋"};
+
+// The longest list, so that which names of a list fit is kept on the stack.
+constexpr std::size_t kLongest =
+    std::max({apostropheSurnames.size(), apostropheFull.size(), diacriticsGiven.size(),
+              diacriticsSurnames.size(), diacriticsFull.size(), nullSurnames.size(),
+              nullFull.size(), cjkGiven.size(), cjkSurnames.size(), cjkFull.size()});
+
+// The list for the column's name part, less the current value and the names that do not fit
+// the column, drawn from at the target's coordinate with the purpose extended by suffix.
+Outcome replacedByName(const mutator::Target& target, const nameLists& lists,
+                       std::string_view suffix) {
+  const std::span<const std::string_view> names = lists.For(target.Field.NamePart);
+  if (names.empty()) {
+    return Outcome::Skipped(
+        "nothing says this column holds the kind of name this damage supplies, and that name is "
+        "expected accepted only in such a column");
+  }
+  bool other = false;
+  std::array<bool, kLongest> fits{};
+  std::int64_t candidates = 0;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == target.Value) continue;
+    other = true;
+    fits[i] = target.Field.Fits(names[i]);
+    if (fits[i]) ++candidates;
+  }
+  if (!other) {
+    return Outcome::Unfit("the value already is " + std::string(target.Value) +
+                          ", so supplying it changes nothing");
+  }
+  if (candidates == 0) {
+    return Outcome::Skipped("the column allows at most " + fault::Decimal(target.Field.MaxLength) +
+                            " " + target.Field.Unit().Text() +
+                            ", and every name this damage can supply is longer, so the "
+                            "application would be right to refuse it");
+  }
+  std::int64_t d = toolkit::Draw(target.Source, target.At, suffix, candidates);
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (fits[i] && d-- == 0) return Outcome::Damaged(std::string(names[i]));
+  return Outcome::Skipped("no name was left to supply after the draw");
+}
+
+class nameMutator final : public mutator::Mutator {
  public:
-  explicit placeholder(std::string_view id) : id_(id) {}
+  constexpr nameMutator(std::string_view id, nameLists lists, std::string_view suffix)
+      : id_(id), lists_(lists), suffix_(suffix) {}
+
   std::string_view ID() const override { return id_; }
-  mutator::Outcome Damage(const mutator::Target&) const override { return mutator::Outcome::Skipped("not written yet"); }
+  Outcome Damage(const mutator::Target& target) const override {
+    return replacedByName(target, lists_, suffix_);
+  }
+
  private:
   std::string_view id_;
+  nameLists lists_;
+  std::string_view suffix_;
 };
 
 }  // namespace
 
 const mutator::Mutator& NameApostrophe() {
-  static const placeholder m("REV.name.apostrophe");
+  static const nameMutator m("REV.name.apostrophe", {{}, apostropheSurnames, apostropheFull},
+                             ":name-apostrophe");
   return m;
 }
 
 const mutator::Mutator& NameDiacritics() {
-  static const placeholder m("REV.name.diacritics");
+  static const nameMutator m("REV.name.diacritics",
+                             {diacriticsGiven, diacriticsSurnames, diacriticsFull},
+                             ":name-diacritics");
   return m;
 }
 
 const mutator::Mutator& NameNullSurname() {
-  static const placeholder m("REV.name.null_surname");
+  static const nameMutator m("REV.name.null_surname", {{}, nullSurnames, nullFull},
+                             ":name-null-surname");
   return m;
 }
 
 const mutator::Mutator& NameCJK() {
-  static const placeholder m("REV.name.cjk");
+  static const nameMutator m("REV.name.cjk", {cjkGiven, cjkSurnames, cjkFull}, ":name-cjk");
   return m;
 }
 
