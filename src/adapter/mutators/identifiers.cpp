@@ -8,15 +8,15 @@
 // once: the next variant of the change is tried, in a fixed order, so that the outcome stays a
 // function of the seed and the coordinate alone.
 
-#include <chrono>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "adapter/mutators/library.h"
+#include "adapter/provider/toolkit/dates.h"
+#include "adapter/provider/toolkit/digits.h"
 #include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/provider.h"
 #include "domain/provider/show.h"
@@ -272,27 +272,10 @@ class rangeUnassigned final : public mutator::Mutator {
 
 // --- L4.coherence.national_id_vs_birthdate --------------------------------------------------
 
-// Whether the date is a real day of the Gregorian calendar. The calendar repeats every 400
-// years, so the year is brought into the range the standard library counts without changing
-// whether it is a leap year.
-bool isDay(const provider::Date& date) {
-  if (date.Month < 1 || date.Month > 12 || date.Day < 1 || date.Day > 31) return false;
-  const auto year = static_cast<int>(2000 + (date.Year % 400 + 400) % 400);
-  return std::chrono::year_month_day{std::chrono::year{year},
-                                     std::chrono::month{static_cast<unsigned>(date.Month)},
-                                     std::chrono::day{static_cast<unsigned>(date.Day)}}
-      .ok();
-}
-
-// "moving the birth date by 5 years lands on 2009-02-29". snprintf writes the zero-padded
-// fields exactly as the message form has them; whole numbers print the same in every locale.
+// "moving the birth date by 5 years lands on 2009-02-29", the date zero-padded to 4, 2 and 2.
 std::string landsOn(std::int64_t drift, const provider::Date& date) {
-  char text[160];  // the longest five numbers and the words fit
-  std::snprintf(text, sizeof text,
-                "moving the birth date by %lld years lands on %04lld-%02lld-%02lld",
-                static_cast<long long>(drift), static_cast<long long>(date.Year),
-                static_cast<long long>(date.Month), static_cast<long long>(date.Day));
-  return text;
+  return "moving the birth date by " + fault::Decimal(drift) + " years lands on " + toolkit::Padded(date.Year, 4) +
+         "-" + toolkit::Padded(date.Month, 2) + "-" + toolkit::Padded(date.Day, 2);
 }
 
 // The encoded birth date moved by whole years, month and day kept; the birth-date column beside
@@ -331,7 +314,7 @@ class nationalIDVsBirthdate final : public mutator::Mutator {
     if (!rewritten.ok()) {
       return Outcome::Skipped(
           landsOn(*drift, moved) +
-          (isDay(moved) ? ", which the numbering scheme cannot write" : ", which is not a day"));
+          (toolkit::Exists(moved) ? ", which the numbering scheme cannot write" : ", which is not a day"));
     }
     if (*rewritten == target.Value) {
       return Outcome::Skipped("moving the birth date by " + fault::Decimal(*drift) +
