@@ -1,4 +1,5 @@
 #include "adapter/catalogyaml/load.h"
+#include "testkit/oracle.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -138,19 +139,7 @@ TEST(Load, TheBuiltInCatalogLoadsWithEveryEntry) {
 std::vector<std::string> readByPyYAML() {
   const std::string command = "/usr/bin/python3 " RVANE_SOURCE_DIR "/tests/catalog/dump_catalog.py " RVANE_SOURCE_DIR
                               "/data/catalog.yaml";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::vector<std::string> lines;
-  if (!pipe) return lines;
-  std::string line;
-  for (int c; (c = std::fgetc(pipe.get())) != EOF;) {
-    if (c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line += static_cast<char>(c);
-    }
-  }
-  return lines;
+  return testkit::OutputLines(command);
 }
 
 std::string hex(std::string_view bytes) {

@@ -26,11 +26,11 @@
 #include "adapter/provider/us/aba.h"
 #include "domain/provider/request.h"
 #include "fault/text.h"
+#include "testkit/oracle.h"
 
 namespace rvane::mutators {
 namespace {
 
-constexpr const char* kPython = "/usr/bin/python3";
 constexpr std::int64_t kSeeds = 3000;
 
 struct Asked {
@@ -42,36 +42,13 @@ struct Asked {
 
 // stdnum's line for each value: "1" (valid) or "0".
 std::vector<std::string> judgedByStdnum(const std::vector<Asked>& asked) {
-  const std::string path = ::testing::TempDir() + "checksum_oracle_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-  {
-    std::ofstream out(path, std::ios::binary);
-    for (const Asked& a : asked) out << a.scheme << '\t' << a.value << '\n';
-  }
-  const std::string command = std::string(kPython) +
-                              " " RVANE_SOURCE_DIR "/tests/mutators/checksum_oracle.py '" + path +
-                              "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   std::vector<std::string> lines;
-  if (!pipe) return lines;
-  std::string line;
-  for (int c; (c = std::fgetc(pipe.get())) != EOF;) {
-    if (c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line += static_cast<char>(c);
-    }
-  }
-  std::remove(path.c_str());
-  return lines;
+  lines.reserve(asked.size());
+  for (const Asked& a : asked) lines.push_back(a.scheme + '\t' + a.value);
+  return rvane::testkit::ScriptLines(RVANE_SOURCE_DIR "/tests/mutators/checksum_oracle.py", lines, "checksum_oracle");
 }
 
-bool haveStdnum() {
-  return std::system((std::string(kPython) +
-                      " -c 'import stdnum.pl.pesel, stdnum.us.rtn, stdnum.iban' 2>/dev/null")
-                         .c_str()) == 0;
-}
+bool haveStdnum() { return rvane::testkit::PythonImports("stdnum.pl.pesel, stdnum.us.rtn, stdnum.iban"); }
 
 struct Scheme {
   const char* oracle;  // the script's name for it; null when judged by the scheme itself

@@ -14,13 +14,12 @@
 #include "adapter/mutators/library.h"
 #include "adapter/mutators/place.h"
 #include "fault/utf8.h"
+#include "testkit/oracle.h"
 
 namespace rvane::mutators {
 namespace {
 
-constexpr const char* kPython = "/usr/bin/python3";
-
-bool havePython() { return std::system((std::string(kPython) + " -c 'import unicodedata' 2>/dev/null").c_str()) == 0; }
+bool havePython() { return rvane::testkit::PythonImports("unicodedata"); }
 
 struct Asked {
   std::string ask;  // nfd or category
@@ -58,28 +57,10 @@ std::u32string textOfHex(const std::string& hex) {
 
 // unicodedata's line for each question, in order.
 std::vector<std::string> judgedByPython(const std::vector<Asked>& asked) {
-  const std::string path = ::testing::TempDir() + "unicode_oracle_" +
-                           ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-  {
-    std::ofstream out(path, std::ios::binary);
-    for (const Asked& a : asked) out << a.ask << '\t' << hexOf(a.text) << '\n';
-  }
-  const std::string command =
-      std::string(kPython) + " " RVANE_SOURCE_DIR "/tests/mutators/unicode_oracle.py '" + path + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   std::vector<std::string> lines;
-  if (!pipe) return lines;
-  std::string line;
-  for (int c; (c = std::fgetc(pipe.get())) != EOF;) {
-    if (c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line += static_cast<char>(c);
-    }
-  }
-  std::remove(path.c_str());
-  return lines;
+  lines.reserve(asked.size());
+  for (const Asked& a : asked) lines.push_back(a.ask + '\t' + hexOf(a.text));
+  return rvane::testkit::ScriptLines(RVANE_SOURCE_DIR "/tests/mutators/unicode_oracle.py", lines, "unicode_oracle");
 }
 
 std::vector<std::string> fieldsOf(const std::string& line) {
@@ -131,7 +112,7 @@ std::vector<std::u32string> variedTexts() {
 }
 
 TEST(Oracle, NFCVsNFDWritesWhatUnicodedataDecomposesTo) {
-  if (!havePython()) GTEST_SKIP() << "no " << kPython << " to judge the texts with";
+  if (!havePython()) GTEST_SKIP() << "no " << rvane::testkit::kPython << " to judge the texts with";
   const std::vector<std::u32string> texts = variedTexts();
   ASSERT_GT(texts.size(), 500u);
   std::vector<Asked> asked;
@@ -169,7 +150,7 @@ TEST(Oracle, NFCVsNFDWritesWhatUnicodedataDecomposesTo) {
 }
 
 TEST(Oracle, OrdinaryCharactersOutsideLettersAreTheCategoriesUnicodedataNames) {
-  if (!havePython()) GTEST_SKIP() << "no " << kPython << " to judge the characters with";
+  if (!havePython()) GTEST_SKIP() << "no " << rvane::testkit::kPython << " to judge the characters with";
   std::vector<char32_t> runes;
   for (char32_t c = 0; c < 0x3400; ++c) runes.push_back(c);
   for (char32_t c = 0xA000; c < 0x10000; ++c)

@@ -13,11 +13,10 @@
 #include "adapter/provider/pl/nip.h"
 #include "adapter/provider/pl/pesel.h"
 #include "adapter/provider/pl/regon.h"
+#include "testkit/oracle.h"
 
 namespace rvane::pl {
 namespace {
-
-constexpr const char* kPython = "/usr/bin/python3";
 
 struct Asked {
   std::string scheme;  // pesel, nip or regon
@@ -26,33 +25,13 @@ struct Asked {
 
 // stdnum's line for each value: "1" (valid, for a PESEL with its date and gender) or "0".
 std::vector<std::string> judgedByStdnum(const std::vector<Asked>& asked) {
-  const std::string path = testing::TempDir() + "pl_oracle_" +
-                           testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
-  {
-    std::ofstream out(path, std::ios::binary);
-    for (const Asked& a : asked) out << a.scheme << '\t' << a.value << '\n';
-  }
-  const std::string command = std::string(kPython) + " " RVANE_SOURCE_DIR
-                              "/tests/schemes/pl_oracle.py '" + path + "'";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
   std::vector<std::string> lines;
-  if (!pipe) return lines;
-  std::string line;
-  for (int c; (c = std::fgetc(pipe.get())) != EOF;) {
-    if (c == '\n') {
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line += static_cast<char>(c);
-    }
-  }
-  std::remove(path.c_str());
-  return lines;
+  lines.reserve(asked.size());
+  for (const Asked& a : asked) lines.push_back(a.scheme + '\t' + a.value);
+  return testkit::ScriptLines(RVANE_SOURCE_DIR "/tests/schemes/pl_oracle.py", lines, "pl_oracle");
 }
 
-bool haveStdnum() {
-  return std::system((std::string(kPython) + " -c 'import stdnum.pl.pesel' 2>/dev/null").c_str()) == 0;
-}
+bool haveStdnum() { return testkit::PythonImports("stdnum.pl.pesel"); }
 
 const provider::Provider& schemeNamed(const std::string& name) {
   static const PESEL pesel;

@@ -15,15 +15,14 @@
 
 #include "adapter/provider/us/aba.h"
 #include "adapter/provider/us/ssn.h"
+#include "testkit/oracle.h"
 
 namespace rvane::us {
 namespace {
 
 const std::string kScript = RVANE_SOURCE_DIR "/tests/schemes/us_oracle.py";
 
-bool haveStdnum() {
-  return std::system("/usr/bin/python3 -c 'import stdnum.us.ssn, stdnum.us.rtn' 2>/dev/null") == 0;
-}
+bool haveStdnum() { return testkit::PythonImports("stdnum.us.ssn, stdnum.us.rtn"); }
 
 // Runs the script with the arguments, the input on its standard input, and gives its lines.
 std::vector<std::string> run(const std::string& args, const std::string& input) {
@@ -31,17 +30,8 @@ std::vector<std::string> run(const std::string& args, const std::string& input) 
                     ("rvane_us_oracle_" + std::to_string(::getpid()) + ".txt");
   std::ofstream(path, std::ios::binary) << input;
   const std::string command = "/usr/bin/python3 " + kScript + " " + args + " < " + path.string();
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string out;
-  char buffer[65536];
-  for (std::size_t n; pipe && (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
-    out.append(buffer, n);
-  }
-  pipe.reset();
+  std::vector<std::string> lines = testkit::OutputLines(command);
   std::filesystem::remove(path);
-  std::vector<std::string> lines;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
 
