@@ -28,7 +28,6 @@ namespace {
 
 using mutator::Outcome;
 
-constexpr bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The optional interface T of the column's scheme; null without a scheme or without T.
 template <typename T>
@@ -124,7 +123,7 @@ class checksumOffByOne final : public mutator::Mutator {
     }
     const std::string_view value = target.Value;
     if (value.empty()) return Outcome::Unfit("the value is empty, so there is no digit to change");
-    if (!isDigit(value.back())) {
+    if (!toolkit::IsDigit(value.back())) {
       return Outcome::Unfit(
           "the value does not end in a digit, so there is nothing at the last position to add "
           "one to");
@@ -164,7 +163,7 @@ struct Pairs {
 Pairs transposablePairs(std::string_view value) {
   Pairs out;
   for (std::size_t i = 0; i + 1 < value.size(); ++i) {
-    if (!isDigit(value[i]) || !isDigit(value[i + 1])) continue;
+    if (!toolkit::IsDigit(value[i]) || !toolkit::IsDigit(value[i + 1])) continue;
     if (value[i] == value[i + 1]) {
       ++out.doubled;
     } else {
@@ -175,7 +174,7 @@ Pairs transposablePairs(std::string_view value) {
 }
 
 bool isCandidate(std::string_view value, std::size_t i) {
-  return i + 1 < value.size() && isDigit(value[i]) && isDigit(value[i + 1]) &&
+  return i + 1 < value.size() && toolkit::IsDigit(value[i]) && toolkit::IsDigit(value[i + 1]) &&
          value[i] != value[i + 1];
 }
 
