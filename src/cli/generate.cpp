@@ -8,6 +8,7 @@
 #include "adapter/format/choose.h"
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/values/source.h"
+#include "cli/damage.h"
 #include "cli/recipes.h"
 #include "cli/signals.h"
 #include "cli/wording.h"
@@ -15,6 +16,7 @@
 #include "domain/provider/show.h"
 #include "fault/prose.h"
 #include "json/write.h"
+#include "produce/damage.h"
 #include "produce/produce.h"
 
 namespace rvane::cli {
@@ -140,8 +142,17 @@ std::vector<std::string> unusedForm(const recipe::Recipe& recipe, const produce:
           "section in the recipe is what makes a run write one"};
 }
 
+// What a real run says about its damage: the summary, then each manifest too large to read back.
+void damageTold(streams& out, const produce::Written& written, const produce::Settings& settings) {
+  if (!written.Damaged) return;
+  for (const std::string& line : summaryOf(written.Counts, settings.Manifest)) out.note(line);
+  // A warning, not a note: --quiet must not hide that verify will refuse the manifest.
+  for (const damage::Oversize& big : written.Oversized) out.warn(produce::OversizeSentence(big));
+}
+
 exitCode generateFrom(streams& out, const std::string& path, const generateFlags& own, const crossCutting& flags) {
   if (own.given.count("seed")) {
+    if (std::optional<problem> blank = blankSeedRefused(own.seed)) return usage(out, *blank);
     if (std::optional<problem> refused = seedRefused(own.seed)) {
       // A run given no --seed takes the recipe's own, so there is no seed to draw here.
       refused->instead = "shorten the seed, or leave --seed out to run with the recipe's seed";
@@ -169,6 +180,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
     auto names = prepared.value().Files(settings);
     if (!names.ok()) return fail(out, names.error());
     writePlan(out, prepared.value().Plan(), recipe.Unchecked, replaced, flags, true);
+    for (const std::string& line : plannedDamage(recipe)) out.note(line);
     for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
     out.note("a real run would write " + listOf(names.value()) + " in " + settings.Into);
     sayWhatIsInTheWay(out, settings.Into, names.value(), settings.Replace);
@@ -176,11 +188,15 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   }
 
   std::unique_ptr<halt> watcher = watchSignals();
-  auto written = prepared.value().Write(settings, *watcher);
+  // The one reading of the clock: when the run began, the manifest's time stamp.
+  const auto start = std::chrono::system_clock::now();
+  auto written = prepared.value().Write(settings, *watcher, start);
   if (!written.ok()) return fail(out, written.error());
   writePlan(out, written.value().Plan, recipe.Unchecked, replaced, flags, false);
   for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
   out.note("wrote " + listOf(written.value().Files) + " in " + settings.Into);
+  damageTold(out, written.value(), settings);
+  if (written.value().Damaged) sayNothingDamaged(out, written.value().Counts, "rows in the policy of the recipe");
   return finish(out, codeOK);
 }
 

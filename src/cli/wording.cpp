@@ -1,5 +1,7 @@
 #include "cli/wording.h"
 
+#include "domain/provider/show.h"
+
 #include "domain/seed/source.h"
 #include "fault/text.h"
 #include "fault/utf8.h"
@@ -27,6 +29,15 @@ std::optional<problem> seedRefused(std::string_view seed) {
                  "than on every run",
                  fault::Decimal(static_cast<std::int64_t>(seed::Longest)) + " characters or fewer",
                  "shorten the seed, or leave it out and let the run draw one"};
+}
+
+std::optional<problem> blankSeedRefused(std::string_view seed) {
+  if (!fault::Blank(seed)) return std::nullopt;
+  return problem{"a blank seed: " + provider::Quote(seed),
+                 "the seed is what makes a run reproducible, and the manifest records it so that anybody can "
+                 "repeat the run, which a seed of nothing but white space cannot do",
+                 "a text with at least one character that is not white space",
+                 "give a seed such as --seed 42, or leave --seed out to run with the recipe's seed"};
 }
 
 std::string counted(std::int64_t number, std::string_view word) {

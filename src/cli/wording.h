@@ -21,6 +21,10 @@ std::string understood(std::int64_t entities, std::int64_t fields);
 // The advice is that of quick, which draws a seed when none is given.
 std::optional<problem> seedRefused(std::string_view seed);
 
+// The refusal of a seed that is empty or white space only, which nothing could reproduce a run
+// from; nothing for any other seed.
+std::optional<problem> blankSeedRefused(std::string_view seed);
+
 // "1 row", "0 rows", "2 defects": the number and the word, in the plural unless the number is 1.
 std::string counted(std::int64_t number, std::string_view word);
 

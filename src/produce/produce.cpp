@@ -13,6 +13,7 @@
 #include "adapter/store/set.h"
 #include "app/generate/prepare.h"
 #include "app/generate/rows.h"
+#include "produce/damage.h"
 #include "produce/held.h"
 
 namespace rvane::produce {
@@ -35,16 +36,6 @@ generate::Plan cut(const generate::Plan& plan) {
     }
   }
   return small;
-}
-
-// Damage of a generated dataset is not part of this build: a recipe that orders it is refused
-// rather than written undamaged as if nothing had been asked.
-fault::Status damageRefused(const recipe::Recipe& recipe) {
-  if (!recipe.Policy.Asks()) return fault::Ok();
-  return fault::Error::New(fault::Kind::Runtime,
-                           "the policy of this recipe orders damage, and this build cannot damage a generated "
-                           "dataset yet")
-      .DoInstead("remove the policy section to write the dataset undamaged");
 }
 
 // The refusal a real run meets at the first of names whose final path in dir is one of the
@@ -80,17 +71,17 @@ fault::Status tryOut(held& files, const generate::Plan& plan, const recipe::Reci
 }  // namespace
 
 std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::string_view form) {
-  (void)damaged;  // the manifest files join the list when damage is part of the build
-  (void)form;
+  if (damaged)
+    for (std::string& name : damage::Files(form)) data.push_back(std::move(name));
   data.emplace_back(RunNoteName);
   return data;
 }
 
 fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Source& values,
                                 const generate::Halt& stop) {
-  if (auto refused = damageRefused(recipe); !refused.ok()) return refused.error();
   auto plan = generate::Prepare(recipe, values, stop);
   if (!plan.ok()) return plan.error();
+  if (auto usable = PolicyUsable(recipe, values); !usable.ok()) return usable.error();
   generate::Plan planned = std::move(plan).value();
   // The nested JSON layout holds the whole dataset until the end: refused here, before a row is
   // drawn, when the plan already shows it would not fit.
@@ -120,22 +111,40 @@ fault::Result<std::vector<File>> Prepared::Trial() const {
   return files.files();
 }
 
-fault::Result<Written> Prepared::Write(const Settings& settings, generate::Halt& stop) const {
+fault::Result<Written> Prepared::Write(const Settings& settings, generate::Halt& stop,
+                                      std::chrono::system_clock::time_point start) const {
   // Every way out before the commit discards the set with it: the temporary files and claims go.
   store::Set set = store::Set::New(settings.Into, settings.Replace);
   for (const std::string& path : settings.Reads) set.Protect(path);
+  // The manifest files have a maker of their own, so that they never count among the data files.
   format::StagedFiles files(set);
+  format::StagedFiles manifests(set);
   auto writer = format::For(files, recipe_, values_, stop);
   if (!writer.ok()) return writer.error();
-  dataset::Counted counted = dataset::CountedBy(*writer.value(), stop);
+  auto damaging = WithDamage(recipe_, values_, *writer.value(), manifests, settings.Manifest);
+  if (!damaging.ok()) return damaging.error();
+  std::optional<Damaging>& damaged = damaging.value();
+  dataset::Sink& through = damaged ? damaged->Writer() : *writer.value();
+  dataset::Counted counted = dataset::CountedBy(through, stop);
   if (auto ran = generate::Run(plan_, recipe_, values_, counted, stop); !ran.ok()) return ran.error();
 
   Written written;
   written.Rows = plan_.TotalRows();
   written.Plan = plan_;
-  written.Damaged = false;
+  written.Damaged = damaged.has_value();
+  RunNote runNote = NoteOf(recipe_, plan_, settings.Overrides);
+  if (damaged) {
+    if (auto closed = damaged->Close(plan_, start); !closed.ok()) return closed.error();
+    written.Counts = damaged->Counts();
+    // The size is known from what was written, so the note can say so before the commit.
+    if (written.Counts.ManifestBytes > damage::ReadBackLimit) {
+      const damage::Oversize big{std::string(damage::ManifestName), written.Counts.ManifestBytes};
+      written.Oversized.push_back(big);
+      runNote.NotDone.push_back({big.Name, OversizeSentence(big)});
+    }
+  }
 
-  auto note = Encode(NoteOf(recipe_, plan_, settings.Overrides));
+  auto note = Encode(runNote);
   if (!note.ok()) return note.error();
   auto file = set.Create(RunNoteName);
   if (!file.ok()) return file.error();

@@ -3,12 +3,14 @@
 // run and names what a real run writes, and Write runs it into a staged set of output files
 // that appear all together with their run note, or not at all.
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "adapter/values/source.h"
 #include "app/generate/halt.h"
 #include "app/generate/plan.h"
+#include "damage/damage.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
 #include "produce/held.h"
@@ -22,6 +24,9 @@ struct Written {
   std::int64_t Rows = 0;             // the plan's total rows
   generate::Plan Plan{};
   bool Damaged = false;  // a damage run took place
+  damage::Counts Counts{};  // what the damage run ordered and applied; zero when not damaged
+  // The JSON manifests written too large for verify to read back; empty when not damaged.
+  std::vector<damage::Oversize> Oversized{};
 };
 
 // The name of the note every run writes beside its data.
@@ -38,8 +43,10 @@ class Prepared {
   // The data files of the dry run as held in memory, sorted by name: every table's first row
   // (none for a table of no rows) written by the real writer.
   fault::Result<std::vector<File>> Trial() const;
-  // The real run into settings.Into; stop is polled by the row producer and the writers.
-  fault::Result<Written> Write(const Settings& settings, generate::Halt& stop) const;
+  // The real run into settings.Into; stop is polled by the row producer and the writers. start
+  // is when the run began, read once from the clock by the caller: the manifest's time stamp.
+  fault::Result<Written> Write(const Settings& settings, generate::Halt& stop,
+                               std::chrono::system_clock::time_point start) const;
 
   const recipe::Recipe& Recipe() const { return recipe_; }
   const generate::Plan& Plan() const { return plan_; }
@@ -56,8 +63,8 @@ class Prepared {
   generate::Plan plan_;
 };
 
-// Plans the recipe (a copy is kept) and adds the notes on output settings the form does not
-// read. A planning failure is returned unchanged.
+// Plans the recipe (a copy is kept), refuses a damage policy a real run would refuse, and adds
+// the notes on output settings the form does not read. A planning failure is returned unchanged.
 fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Source& values,
                                 const generate::Halt& stop);
 

@@ -136,7 +136,7 @@ TEST(DryRun, DrawsOneRowOfEveryTableAndNamesTheRunNoteLast) {
   // The row a dry run shows is the first row a real run writes.
   Settings settings;
   settings.Into = freshDir();
-  auto written = run.Write(settings, going());
+  auto written = run.Write(settings, going(), std::chrono::system_clock::time_point());
   ASSERT_TRUE(written.ok()) << written.error().Message();
   const std::vector<std::string> real = linesOf(contentOf(settings.Into + "/zeta.csv"));
   ASSERT_EQ(real.size(), 10001U);
@@ -168,7 +168,7 @@ TEST(DryRun, RefusesTheNamesARealRunRefuses) {
 
     Settings settings;
     settings.Into = freshDir();
-    auto written = run.Write(settings, going());
+    auto written = run.Write(settings, going(), std::chrono::system_clock::time_point());
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().Message(), names.error().Message());
     EXPECT_EQ(entriesOf(settings.Into), std::vector<std::string>{});
@@ -190,7 +190,7 @@ TEST(DryRun, RefusesToListTheRecipeAsAFileToReplace) {
     auto names = run.Files(settings);
     ASSERT_FALSE(names.ok());
     EXPECT_EQ(names.error().Message(), dir + "/a.csv is a file this run reads, and a run never writes over what it reads");
-    auto written = run.Write(settings, going());
+    auto written = run.Write(settings, going(), std::chrono::system_clock::time_point());
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().Message(), names.error().Message());
     EXPECT_EQ(contentOf(recipePath), yaml);
@@ -242,7 +242,7 @@ TEST(Write, PutsTheDataAndItsNoteInPlaceAndNothingElse) {
   Settings settings;
   settings.Into = freshDir() + "/made/on/the/way";
   settings.Overrides = replaced;
-  auto written = run.Write(settings, going());
+  auto written = run.Write(settings, going(), std::chrono::system_clock::time_point());
   ASSERT_TRUE(written.ok()) << written.error().Message();
   // Data files in the order the writer made them (plan order), then the note.
   EXPECT_EQ(written.value().Files,
@@ -259,7 +259,7 @@ TEST(Write, PutsTheDataAndItsNoteInPlaceAndNothingElse) {
   // The same prepared run written again elsewhere gives the same bytes.
   Settings again = settings;
   again.Into = freshDir();
-  ASSERT_TRUE(run.Write(again, going()).ok());
+  ASSERT_TRUE(run.Write(again, going(), std::chrono::system_clock::time_point()).ok());
   for (const std::string& name : written.value().Files) {
     EXPECT_EQ(contentOf(again.Into + "/" + name), contentOf(settings.Into + "/" + name)) << name;
   }
@@ -321,7 +321,7 @@ entities:
     settings.Into = dir;
     settings.Replace = c.replace;
     planting stop(dir, "b.csv");
-    auto written = run.Write(settings, stop);
+    auto written = run.Write(settings, stop, std::chrono::system_clock::time_point());
     ASSERT_TRUE(stop.planted());
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(fault::KindOf(written.error()), fault::Kind::IO);

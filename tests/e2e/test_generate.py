@@ -529,14 +529,6 @@ class Refusals(Scratch):
         self.assertRefused(["bad.yaml"], 3, want)
         self.assertRefused(["bad.yaml", "--dry-run"], 3, want)
 
-    def test_a_policy_that_orders_damage_is_refused_and_nothing_is_written(self):
-        write(self.at("policy.yaml"), SMALL + "policy:\n  layers: [L2]\n  rows: 10%\n")
-        want = ("error: the policy of this recipe orders damage, and this build cannot damage a generated dataset yet\n"
-                "       try: remove the policy section to write the dataset undamaged\n")
-        for extra in ([], ["--dry-run"], ["--overwrite", "--manifest", "csv"]):
-            with self.subTest(extra=extra):
-                self.assertRefused(["policy.yaml", "--out", "out", *extra], 1, want)
-
 
 class DryRun(Scratch):
     def test_writes_nothing_and_names_the_files_and_what_is_in_the_way(self):

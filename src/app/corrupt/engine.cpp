@@ -106,8 +106,13 @@ struct Engine::attempt {
 };
 
 Engine::Engine(const catalog::Catalog& catalog, const Mutators& mutators, const Providers* providers,
-               capability::Set can, seed::Source source)
-    : catalog_(&catalog), mutators_(&mutators), providers_(providers), can_(std::move(can)), source_(std::move(source)) {
+               capability::Set can, seed::Source source, const Typed* typed)
+    : catalog_(&catalog),
+      mutators_(&mutators),
+      providers_(providers),
+      can_(std::move(can)),
+      source_(std::move(source)),
+      typed_(typed) {
   prepared_.reserve(catalog.Entries().size());
   for (const catalog::Entry& entry : catalog.Entries()) {
     std::vector<std::string> words;
@@ -185,6 +190,15 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
   if (!outcome.Applied()) return refuse(FailureKind::DeclinedByMutator, outcome.Reason(), outcome.ValueUnfit());
   if (std::string reason = overrun(entry, field, outcome.Value()); !reason.empty())
     return refuse(FailureKind::DeclinedByMutator, std::move(reason), true);
+  if (typed_ != nullptr) {
+    if (std::string reason = typed_->Refuses(order.Entity, column, outcome.Value()); !reason.empty()) {
+      return refuse(FailureKind::DeclinedByMutator,
+                    "the typed SQL table would refuse the damaged value, because " + reason +
+                        ", and the database would stop loading there, so the damage would never reach the "
+                        "application",
+                    true);
+    }
+  }
   std::string value = outcome.Value();
   return attempt{applied(order, entry, column, cell.Value, outcome.Value()), std::move(value), true, false};
 }

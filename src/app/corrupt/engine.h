@@ -40,6 +40,16 @@ class Providers {
   virtual const provider::Provider* Of(std::string_view scheme) const = 0;
 };
 
+// A table that takes fewer values than its schema says: a typed SQL table refuses a value its
+// column type, bounds or checks do not admit, and the database would then stop the whole load
+// at that row, so the damage would never reach the application.
+class Typed {
+ public:
+  virtual ~Typed() = default;
+  // Why the table would refuse the value in the column; empty when it takes it.
+  virtual std::string Refuses(std::string_view entity, std::string_view column, std::string_view value) const = 0;
+};
+
 // One cell of the record the order is carried out on. Column is what the schema says of it
 // (Undescribed() when it says nothing); Value views the record's text; At is Entity = the table,
 // Row = the 0-based row, Field = the column and Purpose "corrupt".
@@ -99,7 +109,7 @@ class Engine {
   // can is what the run offers (the mutator library's own capabilities included); providers
   // may be null for a run without schemes.
   Engine(const catalog::Catalog& catalog, const Mutators& mutators, const Providers* providers,
-         capability::Set can, seed::Source source);
+         capability::Set can, seed::Source source, const Typed* typed = nullptr);
 
   // Carries out the order on the record whose cells are given, taking account of and adding
   // to what the record's earlier orders did.
@@ -124,6 +134,7 @@ class Engine {
   const Providers* providers_;
   capability::Set can_;
   seed::Source source_;
+  const Typed* typed_;
   std::vector<prepared> prepared_;  // in catalog identifier order
 };
 

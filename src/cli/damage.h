@@ -1,0 +1,26 @@
+#pragma once
+// What the commands that damage data say about it: the summary of a damage run, what a policy
+// would order in a dry run, and the warning when the random pick took no row.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/streams.h"
+#include "damage/damage.h"
+#include "domain/recipe/recipe.h"
+
+namespace rvane::cli {
+
+// "12 defects ordered, 9 applied, manifest in expectation-manifest.json", then what could not be
+// applied and why by kind, then the set-integrity defects no second row could carry.
+std::vector<std::string> summaryOf(const damage::Counts& counts, std::string_view form);
+
+// What the recipe's policy draws on and how much of it this build implements; nothing without
+// layers or when the built-in catalog does not load.
+std::vector<std::string> plannedDamage(const recipe::Recipe& recipe);
+
+// The warning when the run ordered nothing at all; raise names what to raise.
+void sayNothingDamaged(streams& out, const damage::Counts& counts, std::string_view raise);
+
+}  // namespace rvane::cli

@@ -1,0 +1,179 @@
+#include "damage/damage.h"
+
+#include <sys/stat.h>
+
+#include <utility>
+
+#include "adapter/corrupted/writer.h"
+#include "adapter/manifestexport/export.h"
+#include "adapter/manifestjson/writer.h"
+#include "adapter/mutators/registry.h"
+#include "adapter/store/paths.h"
+#include "app/corrupt/selector.h"
+
+namespace rvane::damage {
+
+namespace {
+
+// The engine's mutators: the library's registry.
+class mutatorRegistry final : public corrupt::Mutators {
+ public:
+  const mutator::Mutator* Lookup(std::string_view id) const override { return mutators::Lookup(id); }
+};
+
+// The engine's schemes: the run's value source.
+class schemeRegistry final : public corrupt::Providers {
+ public:
+  explicit schemeRegistry(const Schemes* source) : source_(source) {}
+  const provider::Provider* Of(std::string_view scheme) const override {
+    return source_ != nullptr ? source_->ProviderNamed(scheme) : nullptr;
+  }
+
+ private:
+  const Schemes* source_;
+};
+
+// Passes bytes on and counts them, so that the size of the manifest is known before the commit.
+class counting final : public json::Sink {
+ public:
+  explicit counting(json::Sink& to) : to_(to) {}
+  fault::Status Write(std::string_view bytes) override {
+    fault::Status wrote = to_.Write(bytes);
+    if (wrote.ok()) bytes_ += static_cast<std::int64_t>(bytes.size());
+    return wrote;
+  }
+  std::int64_t Bytes() const { return bytes_; }
+
+ private:
+  json::Sink& to_;
+  std::int64_t bytes_ = 0;
+};
+
+class canonicalEntries final : public corrupted::Entries {
+ public:
+  explicit canonicalEntries(manifestjson::Writer& to) : to_(to) {}
+  fault::Status Add(const manifest::Defect& defect) override { return to_.Add(defect); }
+
+ private:
+  manifestjson::Writer& to_;
+};
+
+class exportedEntries final : public corrupted::Entries {
+ public:
+  explicit exportedEntries(manifestexport::Export& to) : to_(to) {}
+  fault::Status Add(const manifest::Defect& defect) override { return to_.Add(defect); }
+
+ private:
+  manifestexport::Export& to_;
+};
+
+}  // namespace
+
+struct Run::parts {
+  corrupt::Selector selector;
+  counting bytes;
+  manifestjson::Writer canonical;
+  std::unique_ptr<manifestexport::Export> exported;
+  canonicalEntries toCanonical{canonical};
+  std::unique_ptr<exportedEntries> toExported;
+  corrupted::Tee all;
+  mutatorRegistry mutators;
+  schemeRegistry schemes;
+  corrupt::Engine engine;
+  corrupted::Writer writer;
+
+  parts(const Ask& ask, corrupt::Selector s, json::Sink& manifest, json::Sink* exportTo)
+      : selector(std::move(s)),
+        bytes(manifest),
+        canonical(manifestjson::New(bytes, SpecVersion)),
+        exported(exportTo != nullptr ? manifestexport::New(ask.Form, *exportTo, *ask.Described, ask.WidestRows)
+                                     : nullptr),
+        toExported(exported ? std::make_unique<exportedEntries>(*exported) : nullptr),
+        all(toExported ? std::vector<corrupted::Entries*>{&toCanonical, toExported.get()}
+                       : std::vector<corrupted::Entries*>{&toCanonical}),
+        schemes(ask.Schemes),
+        engine(*ask.Described, mutators, &schemes, ask.Can.With(mutators::Brings()), seed::Source(ask.Seed),
+               ask.Typed),
+        writer(*ask.Next, engine, selector, all, *ask.Schema) {}
+};
+
+Run::Run(std::unique_ptr<parts> p) : p_(std::move(p)) {}
+Run::Run(Run&&) noexcept = default;
+Run& Run::operator=(Run&&) noexcept = default;
+Run::~Run() = default;
+
+dataset::Sink& Run::Writer() { return p_->writer; }
+
+std::int64_t Run::RowsMutated() const { return p_->writer.RowsMutated(); }
+
+damage::Counts Run::Counts() const {
+  damage::Counts c;
+  c.Requested = p_->writer.Requested();
+  c.Applied = p_->writer.Applied();
+  c.ByKind = p_->writer.ByKind();
+  c.Unpartnered = p_->selector.Unpartnered();
+  c.ManifestBytes = p_->bytes.Bytes();
+  return c;
+}
+
+fault::Status Run::Finish(const manifest::Run& envelope) {
+  const std::vector<std::string> problems = envelope.Problems();
+  if (!problems.empty())
+    return fault::Error::New(fault::Kind::Runtime, "the manifest envelope is not usable: " + problems.front());
+  if (fault::Status done = p_->canonical.Finish(envelope, p_->writer.Requested(), p_->writer.Applied()); !done.ok())
+    return done;
+  if (p_->exported) return p_->exported->Finish();
+  return fault::Ok();
+}
+
+fault::Result<Run> Start(const Ask& ask) {
+  auto selector = corrupt::NewSelector(ask.Policy, *ask.Described, *ask.Schema, seed::Source(ask.Seed));
+  if (!selector.ok()) return std::move(selector).error();
+  auto manifest = ask.Files->Create(ManifestName);
+  if (!manifest.ok()) return std::move(manifest).error();
+  json::Sink* exportTo = nullptr;
+  if (manifestexport::Usable(ask.Form)) {
+    auto file = ask.Files->Create(manifestexport::FileFor(ask.Form));
+    if (!file.ok()) return std::move(file).error();
+    exportTo = file.value();
+  }
+  return Run(std::make_unique<Run::parts>(ask, std::move(selector).value(), *manifest.value(), exportTo));
+}
+
+std::vector<std::string> Files(std::string_view form) {
+  std::vector<std::string> out = {std::string(ManifestName)};
+  if (manifestexport::Usable(form)) out.emplace_back(manifestexport::FileFor(form));
+  return out;
+}
+
+std::vector<Oversize> Oversized(std::string_view dir, std::string_view form) {
+  std::vector<Oversize> out;
+  for (const std::string& name : Files(form)) {
+    const std::size_t slash = name.find_last_of("/\\");
+    const std::size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || name.substr(dot) != ".json")
+      continue;
+    const std::string path = store::paths::Join(std::string(dir), name);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) continue;
+    if (st.st_size > ReadBackLimit) out.push_back({name, static_cast<std::int64_t>(st.st_size)});
+  }
+  return out;
+}
+
+Planned PlanOf(const std::vector<std::string>& layers, const catalog::Catalog& catalog) {
+  Planned out;
+  const mutators::Coverage coverage(catalog);
+  for (const std::string& layer : layers) {
+    LayerPlan plan;
+    plan.Layer = layer;
+    plan.Ordered = static_cast<std::int64_t>(catalog.InLayer(layer).size());
+    plan.Implemented = plan.Ordered - coverage.Unimplemented(layer);
+    out.Ordered += plan.Ordered;
+    out.Implemented += plan.Implemented;
+    out.ByLayer.push_back(std::move(plan));
+  }
+  return out;
+}
+
+}  // namespace rvane::damage

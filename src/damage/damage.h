@@ -1,0 +1,130 @@
+#pragma once
+// A damage run started from one request: the selector built from the policy, the manifest file
+// and its export created among the run's files, the engine made with the run's capabilities and
+// the damaging writer put in front of the dataset writer. Finishing it closes the manifest with
+// the run's envelope. Both the generate and the corrupt run use it. The component also answers,
+// without running, which manifest files a run writes, which came out too large to read back, and
+// what a policy would order per layer.
+//
+// A Run owns its selector, engine, manifest writers and damaging writer; it views what the Ask
+// names (the files, the next writer, the catalog, the schema, the schemes), which outlive it.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapter/format/files.h"
+#include "app/corrupt/engine.h"
+#include "domain/capability/name.h"
+#include "domain/catalog/catalog.h"
+#include "domain/dataset/sink.h"
+#include "domain/manifest/run.h"
+#include "domain/provider/provider.h"
+#include "domain/recipe/recipe.h"
+#include "domain/recipe/schema_view.h"
+#include "fault/result.h"
+
+namespace rvane::damage {
+
+// The largest manifest verify reads back: 48 MiB.
+inline constexpr std::int64_t ReadBackLimit = 50'331'648;
+inline constexpr std::string_view ManifestName = "expectation-manifest.json";
+inline constexpr std::string_view SpecVersion = "0.2";
+
+// The identifier schemes of the run, by scheme identifier (met by the value source).
+class Schemes {
+ public:
+  virtual ~Schemes() = default;
+  virtual const provider::Provider* ProviderNamed(std::string_view scheme) const = 0;
+};
+
+// What a damage run needs.
+struct Ask {
+  format::Files* Files = nullptr;        // where the manifest files are created
+  dataset::Sink* Next = nullptr;         // the dataset writer the damage is written through
+  const catalog::Catalog* Described = nullptr;
+  const recipe::SchemaView* Schema = nullptr;
+  recipe::Policy Policy{};
+  std::string Seed{};
+  capability::Set Can{};                 // what the run offers
+  const damage::Schemes* Schemes = nullptr;      // may be null: no column then follows a scheme
+  std::string Form{};                    // the export form ("gherkin", "csv", "markdown") or empty
+  std::int64_t WidestRows = 1;           // the largest row count to expect, for the export
+  // A table that refuses values beyond the schema (typed SQL tables); null for none.
+  const corrupt::Typed* Typed = nullptr;
+};
+
+// What a run did.
+struct Counts {
+  std::int64_t Requested = 0;  // manifest entries written
+  std::int64_t Applied = 0;
+  std::vector<std::string> ByKind{};  // one summary line per refusal kind
+  std::int64_t Unpartnered = 0;       // set-integrity orders dropped for want of a second row
+  // Bytes of the manifest JSON file as written; known once the run is finished.
+  std::int64_t ManifestBytes = 0;
+
+  std::int64_t Missing() const { return Requested - Applied; }
+};
+
+// A written manifest too large to be read back.
+struct Oversize {
+  std::string Name{};
+  std::int64_t Bytes = 0;
+
+  friend bool operator==(const Oversize&, const Oversize&) = default;
+};
+
+class Run {
+ public:
+  Run(Run&&) noexcept;
+  Run& operator=(Run&&) noexcept;
+  ~Run();
+
+  // The damaging writer, to write the dataset through.
+  dataset::Sink& Writer();
+  std::int64_t RowsMutated() const;
+  damage::Counts Counts() const;
+  // Checks the envelope (a RUNTIME failure naming its first problem), then finishes the manifest
+  // and its export; a failure of the writers is returned as they report it.
+  fault::Status Finish(const manifest::Run& envelope);
+
+ private:
+  friend fault::Result<Run> Start(const Ask& ask);
+  struct parts;
+  explicit Run(std::unique_ptr<parts> p);
+  std::unique_ptr<parts> p_;
+};
+
+// Builds the selector (its refusal is returned before any file is made), opens the manifest
+// and its export, and makes the engine and the damaging writer.
+fault::Result<Run> Start(const Ask& ask);
+
+// "expectation-manifest.json", then the export's file when the form is an export form.
+std::vector<std::string> Files(std::string_view form);
+
+// The JSON manifests among Files(form) in dir larger than ReadBackLimit; a file that cannot be
+// looked at is passed over.
+std::vector<Oversize> Oversized(std::string_view dir, std::string_view form);
+
+struct LayerPlan {
+  std::string Layer{};
+  std::int64_t Ordered = 0;      // the catalog entries of the layer
+  std::int64_t Implemented = 0;  // of those, the ones with a mutator
+
+  friend bool operator==(const LayerPlan&, const LayerPlan&) = default;
+};
+
+struct Planned {
+  std::int64_t Ordered = 0;
+  std::int64_t Implemented = 0;
+  std::vector<LayerPlan> ByLayer{};
+
+  friend bool operator==(const Planned&, const Planned&) = default;
+};
+
+// What the layers would order, in the order given.
+Planned PlanOf(const std::vector<std::string>& layers, const catalog::Catalog& catalog);
+
+}  // namespace rvane::damage

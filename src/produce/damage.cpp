@@ -1,0 +1,190 @@
+#include "produce/damage.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include "adapter/catalogyaml/load.h"
+#include "adapter/format/choose.h"
+#include "adapter/format/typing.h"
+#include "adapter/provider/toolkit/dates.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "app/corrupt/selector.h"
+#include "domain/provider/show.h"
+#include "domain/recipe/capabilities.h"
+#include "fault/text.h"
+#include "fault/utf8.h"
+#include "version/version.h"
+
+namespace rvane::produce {
+
+namespace {
+
+// The value source as the damage run asks it for schemes.
+class schemes final : public damage::Schemes {
+ public:
+  explicit schemes(const values::Source& source) : source_(source) {}
+  const provider::Provider* ProviderNamed(std::string_view scheme) const override {
+    return source_.ProviderNamed(scheme);
+  }
+
+ private:
+  const values::Source& source_;
+};
+
+// The tables CREATE TABLE makes: a damaged value their column types, lengths or checks do not
+// admit would stop the database's load at that row.
+class typedTables final : public corrupt::Typed {
+ public:
+  typedTables(const recipe::Recipe& recipe, const values::Source& values) {
+    for (const recipe::Entity& entity : recipe.Entities) {
+      table t{entity.Name, {}};
+      for (const recipe::Field& field : entity.Fields) t.columns.push_back(format::columnOf(field, values));
+      tables_.push_back(std::move(t));
+    }
+  }
+
+  std::string Refuses(std::string_view entity, std::string_view column, std::string_view value) const override {
+    const format::sqlColumn* c = find(entity, column);
+    if (c == nullptr) return {};
+    switch (c->shape.Kind) {
+      case generate::ShapeKind::Integer:
+      case generate::ShapeKind::Decimal:
+        if (!format::plainNumber(value)) return provider::Quote(value) + " is not a number and the column is typed as one";
+        break;
+      case generate::ShapeKind::Date:
+        if (!toolkit::StrictDate(value)) return provider::Quote(value) + " is not a date and the column is typed as one";
+        break;
+      default:
+        break;
+    }
+    if (c->limited && static_cast<std::int64_t>(fault::CountRunes(value)) > c->length) {
+      return "the column holds at most " + fault::Decimal(c->length) + " characters and the value has " +
+             fault::Decimal(static_cast<std::int64_t>(fault::CountRunes(value)));
+    }
+    if (!c->values.empty() && std::find(c->values.begin(), c->values.end(), value) == c->values.end())
+      return "the column's check takes only its listed values";
+    return {};
+  }
+
+ private:
+  struct table {
+    std::string entity;
+    std::vector<format::sqlColumn> columns;
+  };
+  const format::sqlColumn* find(std::string_view entity, std::string_view column) const {
+    for (const table& t : tables_) {
+      if (t.entity != entity) continue;
+      for (const format::sqlColumn& c : t.columns)
+        if (c.name == column) return &c;
+    }
+    return nullptr;
+  }
+  std::vector<table> tables_;
+};
+
+bool typedOutput(const recipe::Recipe& recipe) { return recipe.Output.Format == "sql" && recipe.Output.CreateTables; }
+
+}  // namespace
+
+struct Damaging::parts {
+  const recipe::Recipe& recipe;
+  catalog::Catalog described;
+  values::Schema view;
+  produce::schemes schemes;
+  std::unique_ptr<typedTables> typed;
+  std::optional<damage::Run> run;
+
+  parts(const recipe::Recipe& r, catalog::Catalog c, const values::Source& values)
+      : recipe(r), described(std::move(c)), view(values::SchemaOf(r, values)), schemes(values) {
+    if (typedOutput(r)) typed = std::make_unique<typedTables>(r, values);
+  }
+};
+
+Damaging::Damaging(std::unique_ptr<parts> p) : p_(std::move(p)) {}
+Damaging::Damaging(Damaging&&) noexcept = default;
+Damaging& Damaging::operator=(Damaging&&) noexcept = default;
+Damaging::~Damaging() = default;
+
+dataset::Sink& Damaging::Writer() { return p_->run->Writer(); }
+
+damage::Counts Damaging::Counts() const { return p_->run->Counts(); }
+
+fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Source& values) {
+  if (!recipe.Policy.Asks()) return fault::Ok();
+  auto described = catalogyaml::Load();
+  if (!described.ok()) return std::move(described).error();
+  const values::Schema view = values::SchemaOf(recipe, values);
+  const std::vector<recipe::Problem> problems = corrupt::PolicyProblems(recipe.Policy, *described, view);
+  if (!problems.empty()) return corrupt::Refusal(problems.front());
+  return fault::Ok();
+}
+
+capability::Set CanDo(const recipe::Recipe& recipe, const values::Source& values, const recipe::SchemaView& view) {
+  return capability::NewSet(format::CapabilitiesOf(recipe.Output.Format))
+      .With(recipe::CapabilitiesOf(view))
+      .With(values::CapabilitiesOf(recipe, values));
+}
+
+std::int64_t WidestCount(const recipe::Recipe& recipe) {
+  std::int64_t widest = 1;
+  for (const recipe::Entity& e : recipe.Entities)
+    if (e.HasCount && e.Count > widest) widest = e.Count;
+  return widest;
+}
+
+fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, const values::Source& values,
+                                                  dataset::Sink& next, format::Files& manifests,
+                                                  std::string_view form) {
+  if (!recipe.Policy.Asks()) return std::optional<Damaging>();
+  auto described = catalogyaml::Load();
+  if (!described.ok()) return std::move(described).error();
+  auto p = std::make_unique<Damaging::parts>(recipe, std::move(described).value(), values);
+  damage::Ask ask;
+  ask.Files = &manifests;
+  ask.Next = &next;
+  ask.Described = &p->described;
+  ask.Schema = &p->view;
+  ask.Policy = recipe.Policy;
+  ask.Seed = recipe.Seed;
+  ask.Can = CanDo(recipe, values, p->view);
+  ask.Schemes = &p->schemes;
+  ask.Form = std::string(form);
+  ask.WidestRows = WidestCount(recipe);
+  ask.Typed = p->typed.get();
+  auto run = damage::Start(ask);
+  if (!run.ok()) return std::move(run).error();
+  p->run.emplace(std::move(run).value());
+  return std::optional<Damaging>(Damaging(std::move(p)));
+}
+
+fault::Status Damaging::Close(const generate::Plan& plan, std::chrono::system_clock::time_point start) {
+  manifest::Run envelope;
+  envelope.GeneratedAt = Stamp(start);
+  envelope.Seed = p_->recipe.Seed;
+  envelope.Locale = p_->recipe.Locale;
+  envelope.CatalogVersion = std::string(version::Current().Catalog);
+  envelope.Recipe = p_->recipe.Name;
+  envelope.Tag = p_->recipe.Tag;
+  envelope.RowsTotal = plan.TotalRows();
+  envelope.RowsMutated = p_->run->RowsMutated();
+  for (const dataset::Table& t : plan.Entities) envelope.Entities.push_back({t.Entity, t.Rows});
+  return p_->run->Finish(envelope);
+}
+
+std::string Stamp(std::chrono::system_clock::time_point at) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+  std::tm utc{};
+  ::gmtime_r(&seconds, &utc);
+  return toolkit::Padded(utc.tm_year + 1900, 4) + "-" + toolkit::Padded(utc.tm_mon + 1, 2) + "-" +
+         toolkit::Padded(utc.tm_mday, 2) + "T" + toolkit::Padded(utc.tm_hour, 2) + ":" + toolkit::Padded(utc.tm_min, 2) +
+         ":" + toolkit::Padded(utc.tm_sec, 2) + "Z";
+}
+
+std::string OversizeSentence(const damage::Oversize& oversize) {
+  return oversize.Name + " is " + fault::Decimal(oversize.Bytes) + " bytes, and this build reads a manifest of at most " +
+         fault::Decimal(damage::ReadBackLimit) +
+         ", so verify will refuse it. A manifest carries an entry for every record damaged and a description of "
+         "every column, so damage fewer records or work on a narrower file";
+}
+
+}  // namespace rvane::produce
