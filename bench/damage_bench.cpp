@@ -24,11 +24,6 @@ const catalog::Catalog& described() {
   return c;
 }
 
-class Library final : public corrupt::Mutators {
- public:
-  const mutator::Mutator* Lookup(std::string_view id) const override { return mutators::Lookup(id); }
-};
-
 class Schemes final : public corrupt::Providers {
  public:
   explicit Schemes(const values::Source& source) : source_(source) {}
@@ -123,7 +118,7 @@ struct Fixture {
   corrupt::Columns columns{view, "person"};
   values::Source source = values::Source::New("pl-PL", "demo");
   Schemes schemes{source};
-  Library library;
+  mutators::Registry library;
   corrupt::Engine engine{described(), library, &schemes, capability::NewSet(capability::KnownNames()), demo};
   Row row;
 

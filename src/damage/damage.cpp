@@ -15,12 +15,6 @@ namespace rvane::damage {
 
 namespace {
 
-// The engine's mutators: the library's registry.
-class mutatorRegistry final : public corrupt::Mutators {
- public:
-  const mutator::Mutator* Lookup(std::string_view id) const override { return mutators::Lookup(id); }
-};
-
 // The engine's schemes: the run's value source.
 class schemeRegistry final : public corrupt::Providers {
  public:
@@ -77,7 +71,7 @@ struct Run::parts {
   canonicalEntries toCanonical{canonical};
   std::unique_ptr<exportedEntries> toExported;
   corrupted::Tee all;
-  mutatorRegistry mutators;
+  mutators::Registry mutators;
   schemeRegistry schemes;
   corrupt::Engine engine;
   corrupted::Writer writer;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/corrupt/engine.h"
 #include "app/validate/validate.h"
 #include "domain/capability/name.h"
 #include "domain/catalog/catalog.h"
@@ -23,6 +24,12 @@ const mutator::Mutator* Lookup(std::string_view id);
 
 // The identifiers the library implements, in byte order.
 std::vector<std::string> Implemented();
+
+// The library as the damage engine looks its mutators up.
+class Registry final : public corrupt::Mutators {
+ public:
+  const mutator::Mutator* Lookup(std::string_view id) const override { return mutators::Lookup(id); }
+};
 
 // What the library supplies itself, added to every damage run's capabilities:
 // "unicode.normalization", "corpus.unicode", "corpus.names-international".

@@ -1,0 +1,127 @@
+#include "produce/damage.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "adapter/recipeyaml/decode.h"
+#include "produce/produce.h"
+
+namespace rvane::produce {
+namespace {
+
+recipe::Recipe recipeOf(const std::string& yaml) {
+  const values::Source checking = values::Source::New("en-US", "");
+  recipeyaml::Result read = recipeyaml::Decode(yaml).ReadBy(checking);
+  EXPECT_TRUE(read.Problems.empty()) << read.Problems.front().Where << ": " << read.Problems.front().What;
+  return read.Recipe;
+}
+
+generate::Halt& going() {
+  class never final : public generate::Halt {
+   public:
+    fault::Status Stopped() const override { return fault::Ok(); }
+  };
+  static never check;
+  return check;
+}
+
+std::string text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+const std::string kTable = R"(version: "0.1"
+seed: "typed"
+entities:
+  item:
+    count: 60
+    fields:
+      amount:
+        type: integer
+        min_value: 1
+        max_value: 999
+      label:
+        type: string
+        max_length: 8
+        values: [alpha, beta, gamma]
+)";
+
+TEST(Damage, StampIsUtcToTheSecond) {
+  using namespace std::chrono;
+  // 14:05:09.7 two hours east of UTC is 12:05:09.7 UTC.
+  const sys_time<milliseconds> at = sys_days{year{2026} / 12 / 16} + hours{12} + minutes{5} + seconds{9} + milliseconds{700};
+  EXPECT_EQ(Stamp(time_point_cast<system_clock::duration>(at)), "2026-12-16T12:05:09Z");
+  EXPECT_EQ(Stamp(system_clock::time_point()), "1970-01-01T00:00:00Z");
+}
+
+TEST(Damage, WidestCountIsTheLargestDeclaredAndAtLeastOne) {
+  recipe::Recipe r;
+  r.Entities.resize(3);
+  r.Entities[0].Count = 10;
+  r.Entities[0].HasCount = true;
+  r.Entities[1].Count = 250;
+  r.Entities[1].HasCount = true;
+  EXPECT_EQ(WidestCount(r), 250);
+  EXPECT_EQ(WidestCount(recipe::Recipe()), 1);
+}
+
+TEST(Damage, TheFormDecidesWhatTheRunOffersTheCatalog) {
+  struct Case {
+    std::string format;
+    bool csv, json;
+  } cases[] = {{"", true, false}, {"csv", true, false}, {"json", false, true}, {"sql", false, false}};
+  for (const Case& c : cases) {
+    recipe::Recipe r = recipeOf(kTable);
+    r.Output.Format = c.format;
+    const values::Source source = values::Source::New("en-US", "s");
+    const values::Schema view = values::SchemaOf(r, source);
+    const capability::Set can = CanDo(r, source, view);
+    EXPECT_EQ(can.Has(capability::kFormatCSV), c.csv) << c.format;
+    EXPECT_EQ(can.Has(capability::kFormatJSON), c.json) << c.format;
+    EXPECT_TRUE(can.Has(capability::kSchemaMaxLength));
+    EXPECT_TRUE(can.Has(capability::kSchemaEnumValues));
+  }
+}
+
+TEST(Damage, APolicyARealRunWouldRefuseIsRefusedWhenTheRunIsPrepared) {
+  const recipe::Recipe r = recipeOf(kTable + "policy:\n  layers: [L2]\n  rows: \"10\"\n");
+  const auto prepared = Prepare(r, values::Source::New("en-US", "typed"), generate::NeverStops());
+  ASSERT_FALSE(prepared.ok());
+  EXPECT_EQ(fault::KindOf(prepared.error()), fault::Kind::Config);
+  EXPECT_EQ(prepared.error().Message().substr(0, 24), "policy.rows says \"10\", a");
+}
+
+// With tables typed by CREATE TABLE, a value the table would refuse is never applied: the
+// database would stop the load there.
+TEST(Damage, NothingTheTypedTableWouldRefuseIsApplied) {
+  for (const bool typed : {false, true}) {
+    recipe::Recipe r = recipeOf(kTable + "output:\n  format: sql\n  dialect: postgresql\n  create_tables: " +
+                                (typed ? "true" : "false") + "\npolicy:\n  layers: [L2, UNI]\n  rows: \"100%\"\n  per_row: any\n");
+    std::string dir = ::testing::TempDir() + "produce_damage.XXXXXX";
+    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    auto p = Prepare(r, values::Source::New("en-US", "typed"), generate::NeverStops());
+    ASSERT_TRUE(p.ok()) << p.error().Text();
+    Settings settings;
+    settings.Into = dir;
+    auto written = p->Write(settings, going(), std::chrono::system_clock::time_point());
+    ASSERT_TRUE(written.ok()) << written.error().Text();
+    EXPECT_TRUE(written->Damaged);
+    EXPECT_EQ(written->Files, (std::vector<std::string>{"dataset.sql", "expectation-manifest.json", "run-note.json"}));
+    const std::string manifest = text(dir + "/expectation-manifest.json");
+    const bool declined = manifest.find("the typed SQL table would refuse the damaged value") != std::string::npos;
+    EXPECT_EQ(declined, typed);
+    // Text in the integer column reaches the file only when nothing types the column.
+    const bool numberDamaged =
+        manifest.find(R"("mutator":"L2.type.string_in_numeric","layer":"L2","applied":true)") != std::string::npos;
+    EXPECT_EQ(numberDamaged, !typed);
+  }
+}
+
+}  // namespace
+}  // namespace rvane::produce
