@@ -519,6 +519,21 @@ class Refusals(Scratch):
                            "error: this build writes sql for postgresql, mysql, sqlserver, sqlite, and the command "
                            "line asks for oracle\n" + CONFIG_TRY)
 
+    def test_a_blank_seed_in_the_recipe_is_a_problem_of_the_recipe(self):
+        # YAML reads "\t" and "\u3000" in a double-quoted text as a tab and an ideographic space.
+        write(self.at("blank.yaml"), SMALL.replace('version: "0.1"\n', 'version: "0.1"\nseed: " \\t\\u3000"\n'))
+        want = (report("seed: the seed is blank, so the manifest of a damage run would read as naming no seed, and "
+                       "the run could not be repeated from it", "",
+                       "a text with at least one character that is not white space",
+                       "write a seed with a letter or a digit in it, or remove the line to run with the seed 0")
+                + "error: 1 problem in blank.yaml\n" + CONFIG_TRY)
+        self.assertRefused(["blank.yaml"], 3, want)
+        self.assertRefused(["blank.yaml", "--dry-run"], 3, want)
+        # --seed replaces the recipe's seed, so the blank one is never used and refuses nothing.
+        code, _, err = generate("blank.yaml", "--seed", "7", "--out", "out", cwd=self.dir)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(sorted(os.listdir(self.at("out"))), ["a.csv", "run-note.json"])
+
     def test_every_recipe_problem_is_reported_then_counted(self):
         write(self.at("bad.yaml"), SMALL.replace("    count: 3\n", "    count: -1\n    colour: red\n"))
         want = (

@@ -205,7 +205,8 @@ TEST(Decode, ProblemsSortedDefaultsAndLines) {
                          "entities.alpha: this has to be a section with keys under it",
                          "entities.zeta.count: the number of rows is below zero",
                          "entities.zeta.fields: the entity declares no fields",
-                         "seed: the seed is empty",
+                         "seed: the seed is blank, so the manifest of a damage run would read as naming no seed, and "
+                         "the run could not be repeated from it",
                      }));
   EXPECT_EQ(r.Recipe.Seed, "0");
   EXPECT_TRUE(r.Recipe.SeedGiven);
@@ -219,7 +220,10 @@ TEST(Decode, ProblemsSortedDefaultsAndLines) {
   EXPECT_EQ(twice.Lines.at("version"), 1);
 }
 
-TEST(Decode, SeedLength) {
+TEST(Decode, SeedLengthAndBlank) {
+  const std::string blank =
+      "seed: the seed is blank, so the manifest of a damage run would read as naming no seed, and the run could "
+      "not be repeated from it";
   const std::string longest(128, 's');
   std::string wide;
   for (int i = 0; i < 128; ++i) wide += "\xC5\xBC";  // 128 characters, 256 bytes
@@ -230,7 +234,14 @@ TEST(Decode, SeedLength) {
       {"\"" + longest + "\"", {}},
       {"\"" + wide + "\"", {}},
       {"\"" + longest + "s\"", {"seed: the seed is longer than this tool takes"}},
-      {"\"\"", {"seed: the seed is empty"}},
+      // Blank is white space as Unicode counts it, the ideographic space included; a seed with
+      // anything else in it is kept as written, its blanks too.
+      {"\"\"", {blank}},
+      {"\" \"", {blank}},
+      {"\" \\t\\n \"", {blank}},
+      {"\"\\u3000\\u00A0\"", {blank}},
+      {"\" a \"", {}},
+      {"\"\\u200B\"", {}},  // a zero-width space is not white space
       {"", {"seed: the value is missing"}},
       {"42", {"seed: the value has to be text and YAML read 42 as a number"}},
   };
@@ -241,6 +252,13 @@ TEST(Decode, SeedLength) {
   const Result r = Decode(withTop("seed: \"" + longest + "s\"\n"));
   EXPECT_EQ(r.Problems[0].Allowed, "128 characters or fewer");
   EXPECT_EQ(r.Recipe.Seed, longest + "s");  // stored as written all the same
+  const Result spaced = Decode(withTop("seed: \" \"\n"));
+  ASSERT_EQ(spaced.Problems.size(), 1u);
+  EXPECT_EQ(spaced.Problems[0].Allowed, "a text with at least one character that is not white space");
+  EXPECT_EQ(spaced.Problems[0].Hint, "write a seed with a letter or a digit in it, or remove the line to run with the seed 0");
+  EXPECT_EQ(spaced.Problems[0].Line, 7);
+  EXPECT_EQ(Decode(withTop("seed: \" a \"\n")).Recipe.Seed, " a ");
+  EXPECT_EQ(Decode(withTop("")).Recipe.Seed, "0");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "adapter/recipeyaml/reader.h"
 #include "fault/prose.h"
+#include "fault/text.h"
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/length_unit.h"
@@ -61,9 +62,14 @@ recipe::Recipe reader::recipe(const value& top) {
       out.SeedGiven = true;
       const auto seed = text(key, v);
       out.Seed = seed.value_or("");
-      if (seed && seed->empty()) {
-        report(key, "the seed is empty", "1 to " + std::to_string(seed::Longest) + " characters",
-               "write a seed, or remove the line to run with the seed 0");
+      // A manifest takes a blank seed for none, so a seed of only white space would give a run
+      // that cannot be repeated from its own record; the reader refuses it before anything runs.
+      if (seed && fault::Blank(*seed)) {
+        report(key,
+               "the seed is blank, so the manifest of a damage run would read as naming no seed, and the run "
+               "could not be repeated from it",
+               "a text with at least one character that is not white space",
+               "write a seed with a letter or a digit in it, or remove the line to run with the seed 0");
       } else if (seed && seed::TooLong(*seed)) {
         report(key, "the seed is longer than this tool takes", std::to_string(seed::Longest) + " characters or fewer",
                "shorten the seed, or remove the line to run with the seed 0");
