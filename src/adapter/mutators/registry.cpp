@@ -4,6 +4,7 @@
 #include <array>
 
 #include "adapter/mutators/library.h"
+#include "app/corrupt/selector.h"
 
 namespace rvane::mutators {
 
@@ -54,6 +55,11 @@ std::vector<std::string> Coverage::Layers() const {
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
+}
+
+std::vector<recipe::Problem> Coverage::PolicyProblems(const recipe::Policy& policy,
+                                                      const recipe::SchemaView& view) const {
+  return corrupt::PolicyProblems(policy, described_, view);
 }
 
 std::int64_t Coverage::Unimplemented(std::string_view layer) const {

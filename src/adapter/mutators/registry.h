@@ -1,7 +1,8 @@
 #pragma once
 // The mutator library: the implementations of catalog entries, each registered under the
 // identifier it implements, the capabilities the library brings to every damage run, and the
-// catalog as the library sees it (which layers it describes and how much of each is built).
+// catalog as the library sees it (which layers it describes, how much of each is built, and
+// what a damage run makes of a policy).
 //
 // The registry is built once, on first use, and only read afterwards; the mutators in it hold
 // no state, so one instance serves every run and thread.
@@ -42,7 +43,10 @@ class Coverage final : public validate::Catalog {
   explicit Coverage(const catalog::Catalog& described) : described_(described) {}
 
   // The distinct layers of all catalog entries, in byte order.
-  std::vector<std::string> Layers() const override;
+  std::vector<std::string> Layers() const;
+  // The damage selector's checks of the policy over this catalog and the view.
+  std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy,
+                                              const recipe::SchemaView& view) const override;
   // How many catalog entries of the layer have no mutator; 0 for a layer without entries.
   std::int64_t Unimplemented(std::string_view layer) const override;
 

@@ -47,6 +47,23 @@ TEST(Coverage, LayersAndWhatEachLeavesUnbuilt) {
   EXPECT_EQ(total, 34);
 }
 
+TEST(Coverage, JudgesAPolicyAsTheSelectorOfADamageRunDoes) {
+  const Coverage coverage(builtIn());
+  recipe::Recipe shop;
+  shop.Entities.push_back(recipe::Entity{.Name = "customer", .Fields = {recipe::Field{.Name = "email"}}});
+  recipe::Policy policy;
+  policy.Layers = {"L2", "SEC"};
+  policy.Rows = "5%";
+  EXPECT_EQ(coverage.PolicyProblems(policy, shop),
+            (std::vector<recipe::Problem>{{"policy.layers",
+                                           "policy.layers names \"SEC\", and this build describes no damage in "
+                                           "that layer, so the policy would order nothing there",
+                                           "L0, L1, L2, L3, L4, L5, REV, UNI",
+                                           "name only layers that hold damage, or remove this one", 0}}));
+  policy.Layers = {"L2"};
+  EXPECT_TRUE(coverage.PolicyProblems(policy, shop).empty());
+}
+
 TEST(Brings, TheThreeCapabilitiesOfTheLibrary) {
   EXPECT_EQ(Brings(), (std::vector<capability::Name>{"unicode.normalization", "corpus.unicode",
                                                      "corpus.names-international"}));

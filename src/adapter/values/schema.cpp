@@ -82,4 +82,8 @@ std::vector<recipe::Rule> Schema::RulesOf(std::string_view entity) const {
 
 Schema SchemaOf(const recipe::Recipe& recipe, const Source& source) { return Schema(recipe, source); }
 
+std::unique_ptr<recipe::SchemaView> Source::ViewOf(const recipe::Recipe& recipe) const {
+  return std::make_unique<Schema>(SchemaOf(recipe, *this));
+}
+
 }  // namespace rvane::values

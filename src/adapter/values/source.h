@@ -72,6 +72,8 @@ class Source final : public generate::Values,
   // this Source's; true for an unknown generator, which Known answers.
   std::pair<bool, std::string> CanProduce(std::string_view generator,
                                           std::string_view locale) const override;
+  // A Schema of the recipe under this Source (SchemaOf below), as validation asks for it.
+  std::unique_ptr<recipe::SchemaView> ViewOf(const recipe::Recipe& recipe) const override;
   // The ID of the scheme behind the generator.
   std::optional<std::string> ProviderOf(std::string_view generator) const;
   // The countries of the scheme behind the generator when it is country-scoped.

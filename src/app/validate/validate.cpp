@@ -1,7 +1,5 @@
 #include "app/validate/validate.h"
 
-#include <algorithm>
-
 #include "fault/prose.h"
 #include "domain/provider/show.h"
 
@@ -44,13 +42,13 @@ void collidingParentColumns(const recipe::Recipe& r, std::vector<recipe::Problem
   }
 }
 
-void unusableLayers(const recipe::Recipe& r, const Catalog& catalog, std::vector<recipe::Problem>& out) {
-  const std::vector<std::string> layers = catalog.Layers();
-  for (const std::string& layer : r.Policy.Layers) {
-    if (std::find(layers.begin(), layers.end(), layer) != layers.end()) continue;
-    out.push_back({"policy.layers", "this build describes no damage in " + provider::Quote(layer), fault::Joined(layers),
-                   "name a layer from the list above, or remove it from the policy", 0});
-  }
+// The damage run's own checks of the policy, so that each problem is told once, in the words a
+// run would refuse it with.
+void unusablePolicy(const recipe::Recipe& r, const Generators* generators, const Catalog& catalog,
+                    std::vector<recipe::Problem>& out) {
+  const std::unique_ptr<recipe::SchemaView> seen = generators != nullptr ? generators->ViewOf(r) : nullptr;
+  const recipe::SchemaView& view = seen ? *seen : static_cast<const recipe::SchemaView&>(r);
+  for (recipe::Problem& p : catalog.PolicyProblems(r.Policy, view)) out.push_back(std::move(p));
 }
 
 void whatThePolicyWillNotDo(const recipe::Recipe& r, const Catalog& catalog, std::vector<recipe::Unchecked>& out) {
@@ -85,7 +83,7 @@ Checked Run(const Decoder& decode, const Source& source, const Generators* gener
   if (generators != nullptr) unknownGenerators(decoded.Recipe, *generators, report.Problems);
   collidingParentColumns(decoded.Recipe, report.Problems);
   const bool asks = decoded.Recipe.Policy.Asks();
-  if (catalog != nullptr && asks) unusableLayers(decoded.Recipe, *catalog, report.Problems);
+  if (catalog != nullptr && asks) unusablePolicy(decoded.Recipe, generators, *catalog, report.Problems);
   for (recipe::Problem& p : report.Problems) {
     if (p.Line != 0) continue;
     const auto found = decoded.Lines.find(p.Where);

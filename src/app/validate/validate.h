@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "domain/recipe/recipe.h"
+#include "domain/recipe/schema_view.h"
 #include "fault/result.h"
 
 namespace rvane::validate {
@@ -40,14 +42,19 @@ class Generators {
   virtual bool Known(std::string_view generator) const = 0;
   // Every generator name, in the order to show them.
   virtual std::vector<std::string> Names() const = 0;
+  // The recipe's tables as a run sees them, each field typed by its generator: the view a run
+  // checks its damage policy against. The view holds its own copy of the recipe.
+  virtual std::unique_ptr<recipe::SchemaView> ViewOf(const recipe::Recipe& recipe) const = 0;
 };
 
 // The corruption catalog, as far as validation asks it (met by the mutator coverage).
 class Catalog {
  public:
   virtual ~Catalog() = default;
-  // The layers the catalog describes damage in, in ascending byte order.
-  virtual std::vector<std::string> Layers() const = 0;
+  // Every problem of the damage policy over the tables of the view, in the words and the order
+  // a damage run refuses the policy with, so that validation never passes a policy a run refuses.
+  virtual std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy,
+                                                      const recipe::SchemaView& view) const = 0;
   // How many catalog entries of the layer this build cannot apply.
   virtual std::int64_t Unimplemented(std::string_view layer) const = 0;
 };
@@ -69,7 +76,8 @@ struct Checked {
 };
 
 // Decodes the source and adds what the generators and the catalog say; either may be absent
-// (null), and then its checks are left out.
+// (null), and then its checks are left out. The policy is checked over the generators' view of
+// the recipe, or over the recipe itself when there are no generators.
 Checked Run(const Decoder& decode, const Source& source, const Generators* generators, const Catalog* catalog);
 
 // "1 problem", "3 problems".

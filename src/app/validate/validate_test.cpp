@@ -20,11 +20,34 @@ class fakeGenerators : public Generators {
   }
   bool Known(std::string_view generator) const override { return generator == "email" || generator == "pesel"; }
   std::vector<std::string> Names() const override { return {"email", "pesel"}; }
+  // The recipe with one more field in every entity, so that a test sees which view was checked.
+  std::unique_ptr<recipe::SchemaView> ViewOf(const recipe::Recipe& r) const override {
+    auto seen = std::make_unique<recipe::Recipe>(r);
+    for (recipe::Entity& e : seen->Entities) e.Fields.push_back(recipe::Field{.Name = "viewed"});
+    return seen;
+  }
 };
 
+// Refuses a layer it does not hold and an excluded field no table of the view has.
 class fakeCatalog : public Catalog {
  public:
-  std::vector<std::string> Layers() const override { return {"L1", "L2", "L3"}; }
+  std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy,
+                                              const recipe::SchemaView& view) const override {
+    std::vector<recipe::Problem> out;
+    for (const std::string& layer : policy.Layers) {
+      if (layer != "L1" && layer != "L2" && layer != "L3") {
+        out.push_back({"policy.layers", "no damage in " + layer, "L1, L2, L3", "name another", 0});
+      }
+    }
+    for (const std::string& name : policy.ExcludeFields) {
+      bool found = false;
+      for (const std::string& entity : view.EntityNames()) {
+        for (const recipe::FieldInfo& f : view.FieldsOf(entity)) found = found || f.Name == name;
+      }
+      if (!found) out.push_back({"policy.exclude_fields", "no field " + name, "", "", 0});
+    }
+    return out;
+  }
   std::int64_t Unimplemented(std::string_view layer) const override { return layer == "L2" ? 3 : layer == "L3" ? 1 : 0; }
 };
 
@@ -41,24 +64,28 @@ const std::string kRecipe =
     "      customer: {type: text}\n"
     "      id: {type: integer}\n"
     "policy:\n"
-    "  layers: [L2, SEC, L3]\n";
+    "  layers: [L2, SEC, L3]\n"
+    "  exclude_fields: [viewed, ghost]\n";
 
-TEST(Run, AppendsGeneratorColumnAndLayerProblemsAfterTheReadersOwn) {
+TEST(Run, AppendsGeneratorColumnAndPolicyProblemsAfterTheReadersOwn) {
   const fakeGenerators generators;
   const fakeCatalog catalog;
   const Checked c = validate::Run(decodeRecipe, Source{"shop.yaml", kRecipe + "bogus: 1\n"}, &generators, &catalog);
   std::vector<std::string> said;
   for (const auto& p : c.Report.Problems) said.push_back(p.Where + ": " + p.What + " @" + std::to_string(p.Line));
   EXPECT_EQ(said, (std::vector<std::string>{
-                      "bogus: the recipe has no such key @14",
+                      "bogus: the recipe has no such key @15",
                       "entities.customer.fields.email: this build has no generator called \"emial\" @5",
                       "entities.customer.fields.pesel: pesel numbers are Polish, and the recipe is for en-US @6",
                       "entities.order.fields.customer: this entity belongs to \"customer\" and also has a field of that "
                       "name, so the relation and the field would need the same column @10",
-                      "policy.layers: this build describes no damage in \"SEC\" @13",
+                      "policy.layers: no damage in SEC @13",
+                      // Checked over the generators' view, which has a field called viewed.
+                      "policy.exclude_fields: no field ghost @14",
                   }));
   EXPECT_EQ(c.Report.Problems[1].Allowed, "email, pesel");
   EXPECT_EQ(c.Report.Problems[4].Allowed, "L1, L2, L3");
+  EXPECT_EQ(c.Report.Problems[4].Hint, "name another");
   ASSERT_EQ(c.Report.Unchecked.size(), 2u);
   EXPECT_EQ(c.Report.Unchecked[0].What, "3 kinds of damage in L2");
   EXPECT_EQ(c.Report.Unchecked[1].What, "one kind of damage in L3");
@@ -66,8 +93,31 @@ TEST(Run, AppendsGeneratorColumnAndLayerProblemsAfterTheReadersOwn) {
   EXPECT_EQ(c.Report.Fields, 4);
   EXPECT_FALSE(c.Report.Usable());
   ASSERT_FALSE(c.Failure.ok());
-  EXPECT_EQ(c.Failure.error().Message(), "5 problems in shop.yaml");
+  EXPECT_EQ(c.Failure.error().Message(), "6 problems in shop.yaml");
   EXPECT_EQ(c.Failure.error().kind(), fault::Kind::Config);
+}
+
+TEST(Run, ThePolicyIsCheckedOverTheRecipeWithoutGeneratorsAndNotAtAllWhenItOrdersNothing) {
+  const fakeCatalog catalog;
+  const Checked c = validate::Run(decodeRecipe, Source{"r.yaml", kRecipe}, nullptr, &catalog);
+  std::vector<std::string> said;
+  for (const auto& p : c.Report.Problems) said.push_back(p.Where + ": " + p.What);
+  EXPECT_EQ(said, (std::vector<std::string>{
+                      "entities.order.fields.customer: this entity belongs to \"customer\" and also has a field of that "
+                      "name, so the relation and the field would need the same column",
+                      "policy.layers: no damage in SEC",
+                      "policy.exclude_fields: no field viewed",
+                      "policy.exclude_fields: no field ghost",
+                  }));
+  // A policy without layers orders no damage, so a run never checks the rest of it either; the
+  // reader says that it names no layers.
+  const Checked idle = validate::Run(
+      decodeRecipe,
+      Source{"idle.yaml", "version: \"0.1\"\nentities:\n  e:\n    fields: {m: {type: text}}\n"
+                          "policy:\n  rows: \"10\"\n  exclude_fields: [ghost]\n"},
+      nullptr, &catalog);
+  ASSERT_EQ(idle.Report.Problems.size(), 1u);
+  EXPECT_EQ(idle.Report.Problems[0].What, "the policy names no layers, so it orders no damage");
 }
 
 TEST(Run, WithoutGeneratorsOrCatalogOnlyTheColumnCheck) {
