@@ -1,5 +1,7 @@
 #include "app/validate/validate.h"
 
+#include <algorithm>
+
 #include "fault/prose.h"
 #include "domain/provider/show.h"
 
@@ -51,8 +53,12 @@ void unusablePolicy(const recipe::Recipe& r, const Generators* generators, const
   for (recipe::Problem& p : catalog.PolicyProblems(r.Policy, view)) out.push_back(std::move(p));
 }
 
+// One note per layer, however often the policy names it: the repeat is a problem of its own.
 void whatThePolicyWillNotDo(const recipe::Recipe& r, const Catalog& catalog, std::vector<recipe::Unchecked>& out) {
-  for (const std::string& layer : r.Policy.Layers) {
+  const std::vector<std::string>& layers = r.Policy.Layers;
+  for (auto at = layers.begin(); at != layers.end(); ++at) {
+    const std::string& layer = *at;
+    if (std::find(layers.begin(), at, layer) != at) continue;
     const std::int64_t n = catalog.Unimplemented(layer);
     if (n <= 0) continue;
     out.push_back({"policy.layers",

@@ -64,7 +64,7 @@ const std::string kRecipe =
     "      customer: {type: text}\n"
     "      id: {type: integer}\n"
     "policy:\n"
-    "  layers: [L2, SEC, L3]\n"
+    "  layers: [L2, SEC, L3, L2]\n"
     "  exclude_fields: [viewed, ghost]\n";
 
 TEST(Run, AppendsGeneratorColumnAndPolicyProblemsAfterTheReadersOwn) {
@@ -86,6 +86,7 @@ TEST(Run, AppendsGeneratorColumnAndPolicyProblemsAfterTheReadersOwn) {
   EXPECT_EQ(c.Report.Problems[1].Allowed, "email, pesel");
   EXPECT_EQ(c.Report.Problems[4].Allowed, "L1, L2, L3");
   EXPECT_EQ(c.Report.Problems[4].Hint, "name another");
+  // L2 is named twice and noted once.
   ASSERT_EQ(c.Report.Unchecked.size(), 2u);
   EXPECT_EQ(c.Report.Unchecked[0].What, "3 kinds of damage in L2");
   EXPECT_EQ(c.Report.Unchecked[1].What, "one kind of damage in L3");
