@@ -5,6 +5,7 @@
 #include "fault/prose.h"
 #include "cli/generate.h"
 #include "cli/quick.h"
+#include "cli/validate.h"
 #include "cli/verify.h"
 
 namespace rvane::cli {
@@ -60,7 +61,8 @@ const std::vector<verb>& verbs() {
     t.push_back(verb{"verify", nullptr, [](streams& out, const parsed& given) { return verifyWith(out, given.rest); },
                      nullptr});
     t.push_back(unbuilt("corrupt", corruptFlags));
-    t.push_back(unbuilt("validate"));
+    t.push_back(verb{"validate", nullptr,
+                     [](streams& out, const parsed& given) { return validateWith(out, given); }, nullptr});
     t.push_back(verb{"quick", declareQuick, [](streams& out, const parsed& given) { return quickWith(out, given); },
                      nullptr});
     verb help = unbuilt("help");

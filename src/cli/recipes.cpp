@@ -63,6 +63,18 @@ fault::Result<std::string> readRecipe(const std::string& path) {
   return bytes;
 }
 
+recipeBytes readRecipeOrSay(streams& out, const std::string& path) {
+  auto bytes = readRecipe(path);
+  if (bytes.ok()) return {std::move(bytes).value(), codeOK};
+  if (fault::Carries(bytes.error(), errIsDirectory)) {
+    out.report("cannot read the recipe at " + path, "that path is a directory and a recipe is a single file",
+               "a path to one recipe file",
+               "name the recipe inside that directory, such as rvane validate recipes/customer.yaml");
+    return {std::nullopt, codeIO};
+  }
+  return {std::nullopt, fail(out, fault::Error::Wrap(fault::Kind::IO, bytes.error(), "cannot read " + path))};
+}
+
 void writeUnchecked(streams& out, const std::vector<recipe::Unchecked>& notes) {
   if (notes.empty()) return;
   out.warn(uncheckedHeadline(static_cast<std::int64_t>(notes.size()), out.level == verbosity::levelQuiet));

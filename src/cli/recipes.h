@@ -3,11 +3,13 @@
 // not check, the line of an agreement the planner added, and the warning about output files
 // already in the way.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/generate/plan.h"
+#include "cli/exit.h"
 #include "cli/streams.h"
 #include "domain/recipe/problem.h"
 #include "fault/result.h"
@@ -21,6 +23,15 @@ extern const fault::Sentinel errIsDirectory;
 // larger file reaches the reader too long and is refused there with its size problem. Failures
 // to open, examine or read are plain errors carrying the system's reason.
 fault::Result<std::string> readRecipe(const std::string& path);
+
+// The bytes of the recipe at path, or, when there are none, the status a command ends with
+// once this has said why: the fixed report of a directory (status 6), or the IO failure
+// "cannot read <path>" around the system's reason.
+struct recipeBytes {
+  std::optional<std::string> bytes;
+  exitCode status = codeOK;
+};
+recipeBytes readRecipeOrSay(streams& out, const std::string& path);
 
 // The headline and one detail line per note the recipe reader could not check; nothing for
 // none.

@@ -1,0 +1,41 @@
+#pragma once
+// The validate command: one recipe read and every problem in it reported at once, with its key
+// path, its line, what is allowed and what to try; for a recipe without any, the planner asked
+// whether a run of it could be carried out and what it would write. Nothing reaches the disk.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "app/generate/plan.h"
+#include "app/validate/validate.h"
+#include "cli/dispatch.h"
+#include "cli/exit.h"
+#include "cli/streams.h"
+#include "fault/error.h"
+
+namespace rvane::cli {
+
+// The planner's answer for a recipe that has no problem.
+struct whatARunWouldDo {
+  std::int64_t tables = 0;
+  std::int64_t rows = 0;  // of all tables together
+  std::vector<generate::Note> notes;
+  std::vector<generate::Implied> implied;
+  // A CONFIG failure of planning: one more problem of the recipe.
+  std::optional<fault::Error> wrong;
+  // A failure of any other kind: the recipe reads correctly, and a run of it would stop there.
+  std::optional<fault::Error> cannot;
+};
+
+// The verb's body: exactly one path to a recipe; the command takes no flags of its own.
+exitCode validateWith(streams& out, const parsed& given);
+
+// The report on the log channel: each problem, the notes the reader could not check, and for a
+// recipe without problems what the planner said of a run.
+void writeReport(streams& out, const validate::Report& report, const whatARunWouldDo& answer);
+// The same as one compact JSON line on the data channel; the planner's notes and added rules
+// are not part of it.
+void writeJSONReport(streams& out, const validate::Report& report, const whatARunWouldDo& answer);
+
+}  // namespace rvane::cli
