@@ -65,18 +65,10 @@ bool replacedByFlag(const recipe::Problem& p, const recipe::Recipe& read, const 
 }
 
 readRecipeOutcome recipeAt(streams& out, const std::string& path, const generateFlags& own) {
-  auto bytes = readRecipe(path);
-  if (!bytes.ok()) {
-    if (fault::Carries(bytes.error(), errIsDirectory)) {
-      out.report("cannot read the recipe at " + path, "that path is a directory and a recipe is a single file",
-                 "a path to one recipe file",
-                 "name the recipe inside that directory, such as rvane validate recipes/customer.yaml");
-      return {std::nullopt, codeIO};
-    }
-    return {std::nullopt, fail(out, fault::Error::Wrap(fault::Kind::IO, bytes.error(), "cannot read " + path))};
-  }
+  const recipeBytes bytes = readRecipeOrSay(out, path);
+  if (!bytes.bytes) return {std::nullopt, bytes.status};
   const values::Source checking = values::Source::New("en-US", "");
-  recipeyaml::Result read = recipeyaml::Decode(bytes.value()).ReadBy(checking);
+  recipeyaml::Result read = recipeyaml::Decode(*bytes.bytes).ReadBy(checking);
   std::erase_if(read.Problems, [&](const recipe::Problem& p) { return replacedByFlag(p, read.Recipe, own); });
   if (!read.Problems.empty()) {
     for (const recipe::Problem& p : read.Problems) {
