@@ -18,6 +18,8 @@ import tempfile
 import time
 import unittest
 
+from expected import as_dict, report
+
 RVANE = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "shop", "recipe.yaml")
@@ -59,17 +61,6 @@ def generate(*args, cwd=None):
     return run("generate", *args, cwd=cwd)
 
 
-def report(what, why="", allowed="", instead=""):
-    lines = ["error: " + what]
-    if why:
-        lines.append("       " + why)
-    if allowed:
-        lines.append("       allowed: " + allowed)
-    if instead:
-        lines.append("       try: " + instead)
-    return "\n".join(lines) + "\n"
-
-
 def listing(directory):
     """Every entry, hidden ones included, with the bytes of each file (None for a directory)."""
     if not os.path.isdir(directory):
@@ -94,15 +85,6 @@ def write(path, text):
 def read_note(path):
     with open(path, encoding="utf-8") as f:
         return json.load(f, object_pairs_hook=lambda pairs: pairs)
-
-
-def as_dict(pairs):
-    """A document read with its members in order, turned into plain dictionaries and lists."""
-    if isinstance(pairs, list) and all(isinstance(p, tuple) and len(p) == 2 for p in pairs) and pairs:
-        return {k: as_dict(v) for k, v in pairs}
-    if isinstance(pairs, list):
-        return [as_dict(v) for v in pairs]
-    return pairs
 
 
 def rows_of(path):

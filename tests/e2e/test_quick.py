@@ -12,6 +12,8 @@ import sys
 import unittest
 import uuid as uuidlib
 
+from expected import report
+
 RVANE = None
 
 NAMES = [
@@ -53,17 +55,6 @@ def values(*args):
     if code != 0:
         raise AssertionError(f"rvane quick {' '.join(args)} ended with {code}: {err}")
     return out.splitlines()
-
-
-def report(what, why="", allowed="", instead=""):
-    lines = ["error: " + what]
-    if why:
-        lines.append("       " + why)
-    if allowed:
-        lines.append("       allowed: " + allowed)
-    if instead:
-        lines.append("       try: " + instead)
-    return "\n".join(lines) + "\n"
 
 
 class Values(unittest.TestCase):
