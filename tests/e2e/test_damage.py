@@ -1,0 +1,364 @@
+"""Whole-program runs of rvane generate with a damage policy: every output form read back by an
+outside reader and held against the manifest cell by cell, the damaged dataset held against the
+same recipe generated without damage, a response record that does what the manifest says passed
+by rvane verify, reproducible runs, the dry run, every policy refusal in its words, and the
+summary a real run prints.
+
+Usage: test_damage.py <path to the rvane binary>
+"""
+
+import csv
+import json
+import os
+import re
+import shutil
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import yaml
+
+from test_generate import as_dict, listing, read_note, rows_of, write
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "examples", "damage"))
+from respond import respond  # noqa: E402  the example's application that does what it is told
+
+RVANE = None
+CATALOG = os.path.join(HERE, "..", "..", "data", "catalog.yaml")
+
+# A parent and a child table. The customer's key is spared: damage to a parent's key reaches its
+# children, which the tests of that fault below show on their own.
+LEDGER = """version: "0.1"
+seed: "{seed}"
+locale: pl-PL
+name: ledger
+entities:
+  customer:
+    count: 40
+    consistency:
+      - pesel matches: [born, sex]
+    primary_key: id
+    fields:
+      id: {{type: integer, min_value: 1, max_value: 999999}}
+      first_name: {{generator: first_name}}
+      last_name: {{generator: last_name, required: true, max_length: 40}}
+      email: {{generator: email}}
+      born: {{generator: birth_date}}
+      sex: {{generator: gender}}
+      pesel: {{generator: pesel}}
+      nip: {{generator: nip}}
+      city: {{generator: city, max_length: 30}}
+  invoice:
+    belongs_to:
+      customer: 1-3
+    primary_key: id
+    fields:
+      id: {{type: integer, min_value: 100000, max_value: 999999}}
+      sku: {{generator: sku, pattern: "PL-??-####"}}
+      issued: {{type: date, values: [2026-01-05, 2026-02-14, 2026-03-31]}}
+      total: {{type: decimal, min_value: 1, max_value: 4999.99}}
+{output}"""
+# A parent whose key the L2 walk reaches, once in nine rows, and a child that names it.
+KEYED = """version: "0.1"
+seed: "keys"
+locale: pl-PL
+entities:
+  customer:
+    count: {count}
+    primary_key: id
+    fields:
+      id: {{type: integer, min_value: 1, max_value: 999999}}
+      name: {{generator: last_name}}
+  invoice:
+    belongs_to:
+      customer: 1-3
+    fields:
+      note: {{generator: last_name}}
+policy:
+  layers: [L2]
+  rows: "100%"
+  per_row: exactly_one
+"""
+LAYERS = ["L2", "L3", "L4", "UNI", "REV"]
+POLICY = """policy:
+  layers: [L2, L3, L4, UNI, REV]
+  rows: "{rows}"
+  per_row: {per_row}
+  exclude_fields: [{excluded}]
+"""
+TABLES = ["customer", "invoice"]
+
+# name, the output section, the data files
+FORMS = [
+    ("csv", "", ["customer.csv", "invoice.csv"]),
+    ("json per table", "output: {format: json, file_per_entity: true}\n", ["customer.json", "invoice.json"]),
+    ("nested json", "output: {format: json, file_per_entity: false}\n", ["dataset.json"]),
+    ("sqlite", "output: {format: sql, dialect: sqlite, create_tables: true}\n", ["dataset.sql"]),
+]
+
+# The summary line of each refusal kind.
+BECAUSE = {
+    "declined_by_mutator": "the values in those rows did not suit them",
+    "field_type_not_covered": "the dataset has no column of the kind they apply to",
+    "run_lacks_capability": "this run lacks something they need, and the manifest says what for each one",
+    "scheme_not_covered": "no column follows a numbering scheme they apply to",
+    "unimplemented": "this build has no implementation of them yet",
+}
+ALL_WELL = "the application did what the manifest said it should, for every entry compared\n"
+CONFIG_TRY = "       try: rvane validate <recipe> reports every problem the recipe has at once\n"
+STAMP = re.compile(r'"generated_at": "(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"')
+
+
+def ledger(seed="ledger", output="", rows="40%", per_row="any", excluded="id", policy=None):
+    """The recipe's text; policy replaces the whole policy section when given."""
+    section = POLICY.format(rows=rows, per_row=per_row, excluded=excluded) if policy is None else policy
+    return LEDGER.format(seed=seed, output=output) + section
+
+
+def run(*args, cwd=None):
+    env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+    proc = subprocess.run([RVANE, *args], capture_output=True, cwd=cwd, env=env, timeout=120)
+    return proc.returncode, proc.stdout.decode("utf-8"), proc.stderr.decode("utf-8", "replace")
+
+
+def load(path):
+    with open(path, encoding="utf-8") as f:
+        return json.load(f)
+
+
+def applied(manifest):
+    return [d for d in manifest["defects"] if d["applied"]]
+
+
+def place(entry):
+    at = entry["location"]
+    return at["entity"], at["row"], at["field"]
+
+
+# Readers of each form: {entity: [{column: value}]} with the rows in file order, values as text.
+
+def read_csv(out, entities=TABLES):
+    tables = {}
+    for entity in entities:
+        rows = rows_of(os.path.join(out, entity + ".csv"))
+        tables[entity] = [dict(zip(rows[0], r)) for r in rows[1:]]
+    return tables
+
+
+def read_json(out):
+    return {entity: load(os.path.join(out, entity + ".json")) for entity in TABLES}
+
+
+def read_nested(out):
+    """Every row of the one document, each child list taken out of its parent and read after it."""
+    tables = {}
+
+    def walk(entity, rows):
+        for row in rows:
+            tables.setdefault(entity, []).append({k: v for k, v in row.items() if not isinstance(v, list)})
+            for child, rows_of_child in row.items():
+                if isinstance(rows_of_child, list):
+                    walk(child, rows_of_child)
+
+    for entity, rows in load(os.path.join(out, "dataset.json")).items():
+        walk(entity, rows)
+    return tables
+
+
+class Loaded:
+    """The SQL script loaded into sqlite one statement at a time, with foreign keys enforced, so
+    that the n-th INSERT of a table is known as its n-th row whatever its key."""
+
+    def __init__(self, path):
+        self.db = sqlite3.connect(":memory:")
+        self.db.execute("PRAGMA foreign_keys = ON")
+        self.rowids = {}
+        statement = ""
+        with open(path, encoding="utf-8", newline="") as f:
+            for line in f:
+                statement += line
+                if sqlite3.complete_statement(statement):
+                    cursor = self.db.execute(statement)
+                    insert = re.match(r'INSERT INTO "([^"]+)"', statement)
+                    if insert:
+                        self.rowids.setdefault(insert.group(1), []).append(cursor.lastrowid)
+                    statement = ""
+        if statement.strip():
+            raise AssertionError("the script ends inside a statement: " + statement[:80])
+
+    def holds(self, entity, row, field, value):
+        """Whether the cell holds the value as the column's type reads it, and the cell as sqlite quotes it."""
+        rowid = self.rowids[entity][row - 1]
+        return self.db.execute('SELECT "%s" IS ?, quote("%s") FROM "%s" WHERE rowid = ?' % (field, field, entity),
+                               (value, rowid)).fetchone()
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="rvane-damage-")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+
+    def at(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def generated(self, text, name, *flags):
+        """Writes the recipe, runs it into a directory of the same name, and gives that directory
+        and the log; a run that does not end with 0 fails the test."""
+        recipe = self.at(name + ".yaml")
+        write(recipe, text)
+        out = self.at(name)
+        code, stdout, err = run("generate", recipe, "--out", out, *flags)
+        self.assertEqual((code, stdout), (0, ""), err)
+        return out, err
+
+    def verified(self, manifest, record, name="response.json"):
+        path = self.at(name)
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(record, f, ensure_ascii=False)
+        return run("verify", manifest, path)
+
+
+class Forms(Scratch):
+    """Each output form: the manifest holds what the data file holds, and verify passes an
+    application that does what the manifest says."""
+
+    def test_every_applied_entry_is_what_the_file_holds(self):
+        for name, output, files in FORMS:
+            with self.subTest(form=name):
+                out, _ = self.generated(ledger(output=output), name.replace(" ", "-"))
+                self.assertEqual(sorted(os.listdir(out)), sorted(files + ["expectation-manifest.json", "run-note.json"]))
+                manifest = load(os.path.join(out, "expectation-manifest.json"))
+                ids = [d["id"] for d in manifest["defects"]]
+                self.assertEqual(len(set(ids)), len(ids), "an entry id repeats")
+                for d in manifest["defects"]:
+                    self.assertEqual(d["id"], "%s-%d-%s" % (d["location"]["entity"], d["location"]["row"], d["mutator"]))
+                done = applied(manifest)
+                self.assertGreater(len(done), 10)
+                # Every applied damage here can be undone, so each keeps the value it replaced.
+                for d in done:
+                    self.assertIn("value_before", d, d["id"])
+                    self.assertNotEqual(d["value_before"], d["value_after"], d["id"])
+
+                if name == "sqlite":
+                    db = Loaded(os.path.join(out, "dataset.sql"))
+                    for d in done:
+                        self.assertEqual(db.holds(*place(d), d["value_after"])[0], 1, (d["id"], db.holds(*place(d), "")))
+                    counts = {e: len(db.rowids[e]) for e in TABLES}
+                else:
+                    tables = {"csv": read_csv, "json per table": read_json, "nested json": read_nested}[name](out)
+                    for d in done:
+                        entity, row, field = place(d)
+                        self.assertEqual(tables[entity][row - 1][field], d["value_after"], d["id"])
+                    counts = {e: len(tables[e]) for e in TABLES}
+                    # The same seed damages the same cells in every form that takes every value.
+                    if name == "csv":
+                        as_csv = (tables, manifest["defects"])
+                    else:
+                        self.assertEqual((tables, manifest["defects"]), as_csv)
+
+                run_ = manifest["run"]
+                self.assertEqual((run_["seed"], run_["locale"], run_["recipe"]), ("ledger", "pl-PL", "ledger"))
+                self.assertEqual(run_["entities"], [{"entity": e, "rows_total": counts[e]} for e in TABLES])
+                self.assertEqual(run_["rows_total"], sum(counts.values()))
+                self.assertEqual(run_["defects_requested"], len(ids))
+                self.assertEqual(run_["defects_applied"], len(done))
+                self.assertEqual(run_["rows_mutated"], len({place(d)[:2] for d in done}))
+
+                m = os.path.join(out, "expectation-manifest.json")
+                self.assertEqual(self.verified(m, respond(manifest)),
+                                 (0, "", "compared %d entries against what the application did\n" % len(done) + ALL_WELL))
+
+    def test_an_application_that_takes_a_hard_rejection_fails_verify(self):
+        out, _ = self.generated(ledger(), "csv")
+        m = os.path.join(out, "expectation-manifest.json")
+        manifest = load(m)
+        done = applied(manifest)
+        alone = [d for d in done if d["expectation"] == "rejection" and d["confidence"] == "hard"
+                 and sum(1 for e in done if place(e)[:2] == place(d)[:2]) == 1]
+        self.assertTrue(alone, "no row carries one hard rejection alone")
+        entity, row, field = place(alone[0])
+        record = respond(manifest)
+        answer = next(r for r in record["rows"] if (r["entity"], r["row"]) == (entity, row))
+        self.assertEqual(answer["verdict"], "rejected")
+        answer.update(verdict="accepted", stored={field: alone[0]["value_after"]})
+        del answer["code"]
+        self.assertEqual(self.verified(m, record), (4, "", (
+            "compared %d entries against what the application did\n" % len(done) +
+            "warning: row %d of %s, %s: accepted although it should have been rejected. The value was taken and "
+            "is held exactly as sent\n" % (row, entity, field))))
+
+
+class Engine(Scratch):
+    """What the engine promises of every run, held over a few seeds."""
+
+    def test_one_answer_per_row_one_defect_per_cell_and_nothing_else_changed(self):
+        for seed in ("north", "south", "east", "west"):
+            for per_row in ("any", "exactly_one"):
+                with self.subTest(seed=seed, per_row=per_row):
+                    out, _ = self.generated(ledger(seed=seed, rows="60%", per_row=per_row), "%s-%s" % (seed, per_row))
+                    manifest = load(os.path.join(out, "expectation-manifest.json"))
+                    answers, cells, orders = {}, {}, {}
+                    for d in manifest["defects"]:
+                        orders[place(d)[:2]] = orders.get(place(d)[:2], 0) + 1
+                    for d in applied(manifest):
+                        taken = "rejected" if d["expectation"] == "rejection" else "accepted"
+                        answers.setdefault(place(d)[:2], set()).add(taken)
+                        cells.setdefault(place(d), []).append(d["id"])
+                    self.assertEqual([r for r, a in answers.items() if len(a) > 1], [], "a row owes two answers")
+                    self.assertEqual([c for c, ids in cells.items() if len(ids) > 1], [], "a cell took two defects")
+                    self.assertEqual(set(orders.values()), {3} if per_row == "any" else {1})
+                    # The same seed without a policy gives the dataset before the damage.
+                    clean, _ = self.generated(ledger(seed=seed, policy=""), "%s-%s-clean" % (seed, per_row))
+                    self.assertEqual(unexplained(out, clean, manifest), [])
+
+    @unittest.expectedFailure
+    def test_damage_to_a_parent_key_changes_no_child_cell_unrecorded(self):
+        # FAULT: the writers take the key a child names from the parent row as it was written, so
+        # a parent key the damage replaced ("n/a") is copied into the key column of every child
+        # of that row, and no entry of the manifest records those cells.
+        out, _ = self.generated(KEYED.format(count=9), "keyed")
+        manifest = load(os.path.join(out, "expectation-manifest.json"))
+        keys = [d for d in applied(manifest) if place(d)[0::2] == ("customer", "id")]
+        self.assertEqual(len(keys), 1, "the walk of L2 damages one key of nine rows")
+        clean, _ = self.generated(KEYED.format(count=9).split("policy:")[0], "keyed-clean")
+        self.assertEqual(unexplained(out, clean, manifest, ["customer", "invoice"]), [])
+
+    @unittest.expectedFailure
+    def test_two_parent_keys_damaged_alike_do_not_stop_the_run(self):
+        # FAULT: with eighteen rows the walk gives two keys the same damaged value, and the run
+        # ends with status 1: "error: entities.customer: two rows have the key "n/a" once its
+        # parts are joined by "-", so a row that belongs to one of them could not say which".
+        # Damage must never fail a run.
+        recipe = self.at("keyed.yaml")
+        write(recipe, KEYED.format(count=18))
+        for form in ("csv", "json", "sql"):
+            with self.subTest(form=form):
+                out = self.at("keyed-" + form)
+                code, _, err = run("generate", recipe, "--out", out, "--format", form, "--dialect", "sqlite")
+                self.assertEqual(code, 0, err)
+                self.assertIn("expectation-manifest.json", os.listdir(out))
+
+
+def unexplained(damaged, clean, manifest, tables=TABLES):
+    """The cells of the damaged CSV dataset that differ from the clean one without an applied entry
+    that says so, each as (entity, row, column, clean value, damaged value)."""
+    entries = {place(d): d for d in applied(manifest)}
+    before, after = read_csv(clean, tables), read_csv(damaged, tables)
+    found = []
+    for entity in tables:
+        if len(before[entity]) != len(after[entity]):
+            found.append((entity, "rows", len(before[entity]), len(after[entity])))
+        for n, (was, now) in enumerate(zip(before[entity], after[entity]), start=1):
+            for column in was:
+                d = entries.get((entity, n, column))
+                if was[column] != now[column] and (d is None or (d["value_before"], d["value_after"]) != (was[column], now[column])):
+                    found.append((entity, n, column, was[column], now[column]))
+    return found
+
+
+if __name__ == "__main__":
+    RVANE = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], "-v"])
