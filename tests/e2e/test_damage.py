@@ -291,6 +291,25 @@ class Forms(Scratch):
             "is held exactly as sent\n" % (row, entity, field))))
 
 
+    @unittest.expectedFailure
+    def test_sqlite_takes_a_value_longer_than_its_varchar(self):
+        # FAULT: with typed sqlite tables no L2.string.exceeds_maxlength is ever applied. Each is
+        # refused as declined_by_mutator with "the typed SQL table would refuse the damaged value,
+        # because the column holds at most 40 characters and the value has 41, and the database
+        # would stop loading there", yet sqlite does not hold a varchar to its length, as the
+        # update below shows, so the damage would reach the application.
+        policy = POLICY.format(rows="100%", per_row="any", excluded="id").replace(
+            "[L2, L3, L4, UNI, REV]", "[L2]")
+        out, _ = self.generated(ledger(output=FORMS[3][1], policy=policy), "long")
+        db = Loaded(os.path.join(out, "dataset.sql"))
+        db.db.execute('UPDATE "customer" SET "last_name" = ? WHERE rowid = ?', ("x" * 41, db.rowids["customer"][0]))
+        self.assertEqual(db.holds("customer", 1, "last_name", "x" * 41)[0], 1)
+        manifest = load(os.path.join(out, "expectation-manifest.json"))
+        longer = [d for d in manifest["defects"]
+                  if d["mutator"] == "L2.string.exceeds_maxlength" and d["location"]["entity"] == "customer"]
+        self.assertGreater(len(longer), 5)
+        self.assertEqual([d["id"] for d in longer if "typed SQL table" in d.get("failure_reason", "")], [])
+
 class Engine(Scratch):
     """What the engine promises of every run, held over a few seeds."""
 
@@ -340,6 +359,182 @@ class Engine(Scratch):
                 code, _, err = run("generate", recipe, "--out", out, "--format", form, "--dialect", "sqlite")
                 self.assertEqual(code, 0, err)
                 self.assertIn("expectation-manifest.json", os.listdir(out))
+
+
+class Runs(Scratch):
+    """What a real run leaves and says, and what the same run gives a second time."""
+
+    def test_the_same_seed_gives_the_same_bytes_but_for_the_time_stamp(self):
+        recipe = self.at("ledger.yaml")
+        write(recipe, ledger())
+        # Each run in a directory of its own, given the same --out, so that the notes can match.
+        for name in ("one", "two"):
+            os.makedirs(self.at(name))
+            code, _, err = run("generate", recipe, "--out", "out", "--manifest", "gherkin", cwd=self.at(name))
+            self.assertEqual(code, 0, err)
+        one, two = listing(self.at("one", "out")), listing(self.at("two", "out"))
+        self.assertEqual(sorted(one), ["customer.csv", "expectation-manifest.feature", "expectation-manifest.json",
+                                       "invoice.csv", "run-note.json"])
+        manifests = [m.pop("expectation-manifest.json").decode("utf-8") for m in (one, two)]
+        self.assertEqual(one, two)
+        stamps = [STAMP.findall(m) for m in manifests]
+        self.assertEqual([len(s) for s in stamps], [1, 1])
+        self.assertEqual(*[STAMP.sub('"generated_at": ""', m) for m in manifests])
+
+    def test_the_summary_counts_what_the_manifest_holds(self):
+        # Without an export, and with each export the manifest is also written in.
+        cases = [
+            ([], [], "expectation-manifest.json"),
+            (["--manifest", "gherkin"], ["expectation-manifest.feature"],
+             "expectation-manifest.json and expectation-manifest.feature"),
+            (["--manifest", "csv"], ["expectation-manifest.csv"], "expectation-manifest.json and expectation-manifest.csv"),
+            (["--manifest", "markdown"], ["expectation-manifest.md"],
+             "expectation-manifest.json and expectation-manifest.md"),
+        ]
+        for flags, exported, named in cases:
+            with self.subTest(flags=flags):
+                out, err = self.generated(ledger(), "out-" + "".join(flags).strip("-"), *flags)
+                manifest = load(os.path.join(out, "expectation-manifest.json"))
+                defects, done = manifest["defects"], applied(manifest)
+                kinds = sorted({d["failure_kind"] for d in defects if not d["applied"]})
+                self.assertTrue(set(kinds) <= set(BECAUSE), kinds)
+                note = as_dict(read_note(os.path.join(out, "run-note.json")))
+                files = ["customer.csv", "invoice.csv", "expectation-manifest.json"] + exported + ["run-note.json"]
+                self.assertEqual(sorted(os.listdir(out)), sorted(files))
+                self.assertEqual(err.splitlines(True)[-(4 + len(kinds)):], [
+                    "2 tables, %d rows written\n" % sum(t["rows"] for t in note["tables"]),
+                    "wrote %s and %s in %s\n" % (", ".join(files[:-1]), files[-1], out),
+                    "%d defects ordered, %d applied, manifest in %s\n" % (len(defects), len(done), named),
+                    "%d defects could not be applied, and the manifest carries the reason for each one\n"
+                    % (len(defects) - len(done)),
+                ] + ["  %d because %s\n" % (sum(1 for d in defects if d.get("failure_kind") == k), BECAUSE[k])
+                     for k in kinds])
+                if flags == ["--manifest", "csv"]:
+                    # Every entry, applied or not, as Python's csv module reads the export.
+                    rows = rows_of(os.path.join(out, "expectation-manifest.csv"))
+                    self.assertEqual(rows[0], ["row", "field", "mutator", "layer", "expectation", "confidence",
+                                               "applied", "failure_kind", "failure_reason"])
+                    self.assertEqual(rows[1:], [
+                        [str(d["location"]["row"]), d["location"]["field"], d["mutator"], d["layer"],
+                         d["expectation"], d["confidence"], "yes" if d["applied"] else "no",
+                         d.get("failure_kind", ""), d.get("failure_reason", "")] for d in defects])
+
+
+class DryRun(Scratch):
+    def test_lists_the_files_and_the_planned_damage_and_writes_nothing(self):
+        # The real run, elsewhere, orders every kind of damage of the five layers, so its
+        # manifest tells which of them this build implements.
+        real, _ = self.generated(ledger(), "real")
+        manifest = load(os.path.join(real, "expectation-manifest.json"))
+        with open(CATALOG, encoding="utf-8") as f:
+            kinds = {m["id"] for m in yaml.safe_load(f)["mutators"] if m["layer"] in LAYERS}
+        self.assertEqual({d["mutator"] for d in manifest["defects"]}, kinds)
+        missing = {d["mutator"] for d in manifest["defects"] if d.get("failure_kind") == "unimplemented"}
+        planned = ("the policy draws on %d kinds of damage described in L2, L3, L4, UNI, REV, and this build "
+                   "implements %d of them. A real run writes one manifest entry per ordered defect, applied or not"
+                   % (len(kinds), len(kinds - missing)))
+        total = sum(t["rows_total"] for t in manifest["run"]["entities"])
+        cases = [
+            ("", [], "customer.csv, invoice.csv, expectation-manifest.json and run-note.json"),
+            ("", ["--manifest", "gherkin"],
+             "customer.csv, invoice.csv, expectation-manifest.json, expectation-manifest.feature and run-note.json"),
+            (FORMS[1][1], ["--manifest", "markdown"],
+             "customer.json, invoice.json, expectation-manifest.json, expectation-manifest.md and run-note.json"),
+            (FORMS[2][1], [], "dataset.json, expectation-manifest.json and run-note.json"),
+            (FORMS[3][1], ["--manifest", "csv"],
+             "dataset.sql, expectation-manifest.json, expectation-manifest.csv and run-note.json"),
+        ]
+        for i, (output, flags, files) in enumerate(cases):
+            with self.subTest(output=output, flags=flags):
+                home = self.at("dry%d" % i)
+                write(os.path.join(home, "ledger.yaml"), ledger(output=output))
+                code, stdout, err = run("generate", "ledger.yaml", "--out", "out", "--dry-run", *flags, cwd=home)
+                self.assertEqual((code, stdout), (0, ""))
+                self.assertEqual(err.splitlines()[-3:], [
+                    "2 tables, %d rows would be written" % total, planned, "a real run would write %s in out" % files])
+                self.assertEqual(os.listdir(home), ["ledger.yaml"])
+        # With --json the plan goes to standard output and the two notes stay on the log.
+        code, stdout, err = run("generate", "ledger.yaml", "--dry-run", "--json", cwd=self.at("dry0"))
+        self.assertEqual(code, 0, err)
+        self.assertEqual([t["entity"] for t in json.loads(stdout)["tables"]], TABLES)
+        self.assertEqual(err, planned + "\na real run would write customer.csv, invoice.csv, expectation-manifest.json "
+                         "and run-note.json in .\n")
+        self.assertEqual(os.listdir(self.at("dry0")), ["ledger.yaml"])
+
+
+class Refusals(Scratch):
+    """A policy this build cannot carry out is refused by the real and the dry run alike, in its
+    words, and nothing is written."""
+
+    def assertRefused(self, text, flags, code, want):
+        write(self.at("refused.yaml"), text)
+        before = listing(self.dir)
+        for extra in ([], ["--dry-run"]):
+            with self.subTest(extra=extra):
+                got = run("generate", "refused.yaml", "--out", "out", *flags, *extra, cwd=self.dir)
+                self.assertEqual(got, (code, "", want))
+                self.assertEqual(listing(self.dir), before)
+
+    def test_policies_this_build_cannot_carry_out(self):
+        layers = "  layers: [L2, L3]\n"
+        cases = [
+            (layers + '  rows: "10"\n',
+             'error: policy.rows says "10", and this build reads a percentage such as 5%. Particular row numbers are '
+             "named in the recipe format and are not read yet, so write a percentage or remove the line\n" + CONFIG_TRY),
+            (layers + '  rows: "abc%"\n',
+             'error: policy.rows says "abc%", which is not a number followed by a percent sign\n' + CONFIG_TRY),
+            (layers + '  rows: "150%"\n',
+             'error: policy.rows says "150%", and a share of rows runs from 0% to 100%\n' + CONFIG_TRY),
+            (layers + '  rows: "nan%"\n',
+             'error: policy.rows says "nan%", which is not a number this build can count rows with\n'
+             "       try: write a plain number between 0 and 100 followed by a percent sign\n"),
+            ("  layers: [SEC]\n",
+             'error: policy.layers names "SEC", and this build describes no damage in that layer, so the policy would '
+             "order nothing there\n       try: name only layers that hold damage, or remove this one. Allowed: L0, L1, "
+             "L2, L3, L4, L5, REV, UNI\n"),
+            ("  layers: [l2]\n",
+             'error: policy.layers names "l2", and this build describes no damage in that layer, so the policy would '
+             "order nothing there\n       try: name only layers that hold damage, or remove this one. Allowed: L0, L1, "
+             "L2, L3, L4, L5, REV, UNI\n"),
+            ("  layers: [L2, L2]\n",
+             'error: policy.layers names "L2" more than once, and each layer is walked once, so a repeat would order '
+             "the same damage twice on one row\n       try: name each layer once\n"),
+            (layers + "  exclude_fields: [PESEL]\n",
+             'error: policy.exclude_fields names "PESEL", and no table has a field of that name, so the column it was '
+             'meant to spare would be damaged\n       try: write "pesel", as the field is spelled\n'),
+            (layers + "  exclude_fields: [id, sku, issued, total]\n",
+             "error: policy.exclude_fields leaves nothing to damage in invoice, because it names every field the "
+             "entity has\n       try: remove a name from the list, or drop the policy\n"),
+        ]
+        for policy, want in cases:
+            with self.subTest(policy=policy):
+                self.assertRefused(ledger(policy="policy:\n" + policy), [], 3, want)
+
+    def test_a_blank_seed_on_the_command_line(self):
+        for seed in ("", " "):
+            with self.subTest(seed=seed):
+                self.assertRefused(ledger(), ["--seed", seed], 2, (
+                    'error: a blank seed: "%s"\n'
+                    "       the seed is what makes a run reproducible, and the manifest records it so that anybody can "
+                    "repeat the run, which a seed of nothing but white space cannot do\n"
+                    "       allowed: a text with at least one character that is not white space\n"
+                    "       try: give a seed such as --seed 42, or leave --seed out to run with the recipe's seed\n"
+                    % seed))
+
+    @unittest.expectedFailure
+    def test_a_blank_seed_in_the_recipe(self):
+        # FAULT: the recipe reader refuses seed: "" but takes seed: " ". The dry run then plans
+        # the run and ends with 0; the real run makes the output directory, writes nothing into it
+        # and ends with status 1 and the internal-defect report "error: the manifest envelope is not
+        # usable: the envelope has no seed, so the run cannot be reproduced". Both runs should refuse
+        # the recipe (status 3) and leave nothing behind, as they do for the blank seed flag.
+        write(self.at("refused.yaml"), ledger().replace('seed: "ledger"', 'seed: " "'))
+        for extra in ([], ["--dry-run"]):
+            with self.subTest(extra=extra):
+                code, stdout, err = run("generate", "refused.yaml", "--out", "out", *extra, cwd=self.dir)
+                self.assertEqual((code, stdout), (3, ""), err)
+                self.assertTrue(err.startswith("error: seed: "), err)
+                self.assertEqual(os.listdir(self.dir), ["refused.yaml"])
 
 
 def unexplained(damaged, clean, manifest, tables=TABLES):
