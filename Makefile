@@ -15,12 +15,17 @@ build: deps $(BUILD)/build.ninja
 
 # The main job of the tool on an example: the shop recipe generated as CSV into out/shop (again
 # on every run, so it replaces what an earlier run left there), a few values of one generator,
-# and an example manifest compared with the record an application left of what it did.
+# and an example manifest compared with the record an application left of what it did. Then
+# generate, damage, verify: the clinic recipe damaged into out/damage with its manifest, the
+# record of an application that does what the manifest says, and verify comparing the two.
 run: build
 	./$(BUILD)/rvane --version
 	./$(BUILD)/rvane generate examples/shop/recipe.yaml --out out/shop --overwrite
 	./$(BUILD)/rvane quick email --count 3 --seed demo
 	./$(BUILD)/rvane verify examples/verify/expectation-manifest.json examples/verify/response.json
+	./$(BUILD)/rvane generate examples/damage/recipe.yaml --out out/damage --overwrite --manifest markdown
+	/usr/bin/python3 examples/damage/respond.py out/damage/expectation-manifest.json out/damage/response.json
+	./$(BUILD)/rvane verify out/damage/expectation-manifest.json out/damage/response.json
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
