@@ -28,6 +28,7 @@ from respond import respond  # noqa: E402  the example's application that does w
 
 RVANE = None
 CATALOG = os.path.join(HERE, "..", "..", "data", "catalog.yaml")
+EXAMPLES = os.path.join(HERE, "..", "..", "examples")
 
 # A parent and a child table. The customer's key is spared: damage to a parent's key reaches its
 # children, which the tests of that fault below show on their own.
@@ -124,9 +125,13 @@ def run(*args, cwd=None):
     return proc.returncode, proc.stdout.decode("utf-8"), proc.stderr.decode("utf-8", "replace")
 
 
-def load(path):
+def text_of(path):
     with open(path, encoding="utf-8") as f:
-        return json.load(f)
+        return f.read()
+
+
+def load(path):
+    return json.loads(text_of(path))
 
 
 def applied(manifest):
@@ -536,6 +541,34 @@ class Refusals(Scratch):
                 self.assertTrue(err.startswith("error: seed: "), err)
                 self.assertEqual(os.listdir(self.dir), ["refused.yaml"])
 
+
+class Examples(Scratch):
+    """The two examples make run shows stay what a run of this build gives."""
+
+    def test_the_damage_example_generated_answered_and_verified(self):
+        out = self.at("damage")
+        code, _, err = run("generate", os.path.join(EXAMPLES, "damage", "recipe.yaml"), "--out", out)
+        self.assertEqual(code, 0, err)
+        manifest = os.path.join(out, "expectation-manifest.json")
+        response = self.at("response.json")
+        proc = subprocess.run(["/usr/bin/python3", os.path.join(EXAMPLES, "damage", "respond.py"), manifest, response],
+                              capture_output=True, text=True, timeout=60)
+        self.assertEqual((proc.returncode, proc.stdout, proc.stderr), (0, "", ""))
+        done = len(applied(load(manifest)))
+        self.assertGreater(done, 10)
+        self.assertEqual(run("verify", manifest, response),
+                         (0, "", "compared %d entries against what the application did\n" % done + ALL_WELL))
+
+    def test_the_verify_example_is_the_manifest_its_recipe_gives(self):
+        here = os.path.join(EXAMPLES, "verify")
+        out, _ = self.generated(text_of(os.path.join(here, "recipe.yaml")), "verify")
+        example, fresh = (text_of(os.path.join(d, "expectation-manifest.json")) for d in (here, out))
+        self.assertEqual(STAMP.sub("", fresh), STAMP.sub("", example), "regenerate examples/verify from its recipe")
+        self.assertEqual(run("verify", os.path.join(here, "expectation-manifest.json"), os.path.join(here, "response.json")), (
+            0, "", "compared 6 entries against what the application did\n"
+            "warning: row 23, first_name: rejected although it should have been accepted. The application answered "
+            "ERR_CHARSET\n1 disagreement rest on rules belonging to your application rather than to the data, so they "
+            "are reported and do not fail the run\n"))
 
 def unexplained(damaged, clean, manifest, tables=TABLES):
     """The cells of the damaged CSV dataset that differ from the clean one without an applied entry
