@@ -7,7 +7,6 @@ summary a real run prints.
 Usage: test_damage.py <path to the rvane binary>
 """
 
-import csv
 import json
 import os
 import re
@@ -28,6 +27,9 @@ from respond import respond  # noqa: E402  the example's application that does w
 RVANE = None
 CATALOG = os.path.join(HERE, "..", "..", "data", "catalog.yaml")
 EXAMPLES = os.path.join(HERE, "..", "..", "examples")
+with open(CATALOG, encoding="utf-8") as catalog:
+    DESCRIBED = yaml.safe_load(catalog)["mutators"]  # the built-in catalog, as PyYAML reads it
+REVERSIBLE = {m["id"]: m["reversible"] for m in DESCRIBED}
 
 # A parent and a child table. The customer's key is spared: damage to a parent's key reaches its
 # children, which the tests of that fault below show on their own.
@@ -236,10 +238,11 @@ class Forms(Scratch):
                     self.assertEqual(d["id"], "%s-%d-%s" % (d["location"]["entity"], d["location"]["row"], d["mutator"]))
                 done = applied(manifest)
                 self.assertGreater(len(done), 10)
-                # Every applied damage here can be undone, so each keeps the value it replaced.
+                # Damage the catalog calls reversible keeps the value it replaced, and no other does.
                 for d in done:
-                    self.assertIn("value_before", d, d["id"])
-                    self.assertNotEqual(d["value_before"], d["value_after"], d["id"])
+                    self.assertEqual("value_before" in d, REVERSIBLE[d["mutator"]], d["id"])
+                    if REVERSIBLE[d["mutator"]]:
+                        self.assertNotEqual(d["value_before"], d["value_after"], d["id"])
 
                 if name == "sqlite":
                     db = Loaded(os.path.join(out, "dataset.sql"))
@@ -289,7 +292,6 @@ class Forms(Scratch):
             "warning: row %d of %s, %s: accepted although it should have been rejected. The value was taken and "
             "is held exactly as sent\n" % (row, entity, field))))
 
-
     @unittest.expectedFailure
     def test_sqlite_takes_a_value_longer_than_its_varchar(self):
         # FAULT: with typed sqlite tables no L2.string.exceeds_maxlength is ever applied. Each is
@@ -308,6 +310,7 @@ class Forms(Scratch):
                   if d["mutator"] == "L2.string.exceeds_maxlength" and d["location"]["entity"] == "customer"]
         self.assertGreater(len(longer), 5)
         self.assertEqual([d["id"] for d in longer if "typed SQL table" in d.get("failure_reason", "")], [])
+
 
 class Engine(Scratch):
     """What the engine promises of every run, held over a few seeds."""
@@ -425,8 +428,7 @@ class DryRun(Scratch):
         # manifest tells which of them this build implements.
         real, _ = self.generated(ledger(), "real")
         manifest = load(os.path.join(real, "expectation-manifest.json"))
-        with open(CATALOG, encoding="utf-8") as f:
-            kinds = {m["id"] for m in yaml.safe_load(f)["mutators"] if m["layer"] in LAYERS}
+        kinds = {m["id"] for m in DESCRIBED if m["layer"] in LAYERS}
         self.assertEqual({d["mutator"] for d in manifest["defects"]}, kinds)
         missing = {d["mutator"] for d in manifest["defects"] if d.get("failure_kind") == "unimplemented"}
         planned = ("the policy draws on %d kinds of damage described in L2, L3, L4, UNI, REV, and this build "
