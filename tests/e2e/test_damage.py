@@ -230,12 +230,14 @@ class Forms(Scratch):
         for name, output, files in FORMS:
             with self.subTest(form=name):
                 out, _ = self.generated(ledger(output=output), name.replace(" ", "-"))
-                self.assertEqual(sorted(os.listdir(out)), sorted(files + ["expectation-manifest.json", "run-note.json"]))
+                self.assertEqual(sorted(os.listdir(out)),
+                                 sorted(files + ["expectation-manifest.json", "run-note.json"]))
                 manifest = load(os.path.join(out, "expectation-manifest.json"))
                 ids = [d["id"] for d in manifest["defects"]]
                 self.assertEqual(len(set(ids)), len(ids), "an entry id repeats")
                 for d in manifest["defects"]:
-                    self.assertEqual(d["id"], "%s-%d-%s" % (d["location"]["entity"], d["location"]["row"], d["mutator"]))
+                    entity, row, _ = place(d)
+                    self.assertEqual(d["id"], "%s-%d-%s" % (entity, row, d["mutator"]))
                 done = applied(manifest)
                 self.assertGreater(len(done), 10)
                 # Damage the catalog calls reversible keeps the value it replaced, and no other does.
@@ -247,7 +249,8 @@ class Forms(Scratch):
                 if name == "sqlite":
                     db = Loaded(os.path.join(out, "dataset.sql"))
                     for d in done:
-                        self.assertEqual(db.holds(*place(d), d["value_after"])[0], 1, (d["id"], db.holds(*place(d), "")))
+                        held, quoted = db.holds(*place(d), d["value_after"])
+                        self.assertEqual(held, 1, (d["id"], quoted))
                     counts = {e: len(db.rowids[e]) for e in TABLES}
                 else:
                     tables = {"csv": read_csv, "json per table": read_json, "nested json": read_nested}[name](out)
@@ -270,8 +273,8 @@ class Forms(Scratch):
                 self.assertEqual(run_["rows_mutated"], len({place(d)[:2] for d in done}))
 
                 m = os.path.join(out, "expectation-manifest.json")
-                self.assertEqual(self.verified(m, respond(manifest)),
-                                 (0, "", "compared %d entries against what the application did\n" % len(done) + ALL_WELL))
+                compared = "compared %d entries against what the application did\n" % len(done)
+                self.assertEqual(self.verified(m, respond(manifest)), (0, "", compared + ALL_WELL))
 
     def test_an_application_that_takes_a_hard_rejection_fails_verify(self):
         out, _ = self.generated(ledger(), "csv")
@@ -389,7 +392,8 @@ class Runs(Scratch):
             ([], [], "expectation-manifest.json"),
             (["--manifest", "gherkin"], ["expectation-manifest.feature"],
              "expectation-manifest.json and expectation-manifest.feature"),
-            (["--manifest", "csv"], ["expectation-manifest.csv"], "expectation-manifest.json and expectation-manifest.csv"),
+            (["--manifest", "csv"], ["expectation-manifest.csv"],
+             "expectation-manifest.json and expectation-manifest.csv"),
             (["--manifest", "markdown"], ["expectation-manifest.md"],
              "expectation-manifest.json and expectation-manifest.md"),
         ]
@@ -481,7 +485,8 @@ class Refusals(Scratch):
         cases = [
             (layers + '  rows: "10"\n',
              'error: policy.rows says "10", and this build reads a percentage such as 5%. Particular row numbers are '
-             "named in the recipe format and are not read yet, so write a percentage or remove the line\n" + CONFIG_TRY),
+             "named in the recipe format and are not read yet, so write a percentage or remove the line\n"
+             + CONFIG_TRY),
             (layers + '  rows: "abc%"\n',
              'error: policy.rows says "abc%", which is not a number followed by a percent sign\n' + CONFIG_TRY),
             (layers + '  rows: "150%"\n',
@@ -545,11 +550,13 @@ class Examples(Scratch):
         out, _ = self.generated(text_of(os.path.join(here, "recipe.yaml")), "verify")
         example, fresh = (text_of(os.path.join(d, "expectation-manifest.json")) for d in (here, out))
         self.assertEqual(STAMP.sub("", fresh), STAMP.sub("", example), "regenerate examples/verify from its recipe")
-        self.assertEqual(run("verify", os.path.join(here, "expectation-manifest.json"), os.path.join(here, "response.json")), (
+        pair = [os.path.join(here, name) for name in ("expectation-manifest.json", "response.json")]
+        self.assertEqual(run("verify", *pair), (
             0, "", "compared 6 entries against what the application did\n"
             "warning: row 23, first_name: rejected although it should have been accepted. The application answered "
             "ERR_CHARSET\n1 disagreement rest on rules belonging to your application rather than to the data, so they "
             "are reported and do not fail the run\n"))
+
 
 def unexplained(damaged, clean, manifest, tables=TABLES):
     """The cells of the damaged CSV dataset that differ from the clean one without an applied entry
@@ -563,7 +570,8 @@ def unexplained(damaged, clean, manifest, tables=TABLES):
         for n, (was, now) in enumerate(zip(before[entity], after[entity]), start=1):
             for column in was:
                 d = entries.get((entity, n, column))
-                if was[column] != now[column] and (d is None or (d["value_before"], d["value_after"]) != (was[column], now[column])):
+                said = None if d is None else (d["value_before"], d["value_after"])
+                if was[column] != now[column] and said != (was[column], now[column]):
                     found.append((entity, n, column, was[column], now[column]))
     return found
 
