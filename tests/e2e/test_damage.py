@@ -131,8 +131,17 @@ def text_of(path):
         return f.read()
 
 
+def unique_members(pairs):
+    names = [name for name, _ in pairs]
+    if len(set(names)) != len(names):
+        raise ValueError("a member name repeats: %s" % names)
+    return dict(pairs)
+
+
 def load(path):
-    return json.loads(text_of(path))
+    """A JSON document, refused when any object names a member twice, which the json module would
+    otherwise let the last one win."""
+    return json.loads(text_of(path), object_pairs_hook=unique_members)
 
 
 def applied(manifest):
