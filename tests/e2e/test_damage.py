@@ -435,6 +435,25 @@ class Runs(Scratch):
                          d.get("failure_kind", ""), d.get("failure_reason", "")] for d in defects])
 
 
+    def test_a_run_that_orders_nothing_says_why(self):
+        one = ('version: "0.1"\nseed: "one"\nentities:\n  a:\n    count: 1\n    primary_key: id\n    fields:\n'
+               "      id: {type: integer, min_value: 1, max_value: 9}\n      name: {generator: last_name}\n"
+               "policy:\n  layers: [L5]\n  rows: \"%s\"\n  per_row: any\n")
+        cases = [
+            # Every defect of L5 spans two records, and a table of one row has no second.
+            ("100%", "3 defects about the integrity of the set were not ordered at all, because a table of one row "
+                     "has no second record for such a defect to span\n"),
+            ("0%", "warning: the random pick took none of the rows, so nothing was damaged. Raise rows in the policy "
+                   "of the recipe, up to 100% for every row, or try another seed\n"),
+        ]
+        for i, (rows, last) in enumerate(cases):
+            with self.subTest(rows=rows):
+                out, err = self.generated(one % rows, "one%d" % i)
+                self.assertEqual(err.splitlines(True)[-2:],
+                                 ["0 defects ordered, 0 applied, manifest in expectation-manifest.json\n", last])
+                manifest = load(os.path.join(out, "expectation-manifest.json"))
+                self.assertEqual((manifest["defects"], manifest["run"]["defects_requested"]), ([], 0))
+
 class DryRun(Scratch):
     def test_lists_the_files_and_the_planned_damage_and_writes_nothing(self):
         # The real run, elsewhere, orders every kind of damage of the five layers, so its
