@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <ctime>
+#include <map>
+#include <set>
 
 #include "adapter/catalogyaml/load.h"
 #include "adapter/format/choose.h"
@@ -33,9 +35,15 @@ class schemes final : public damage::Schemes {
 
 // The tables CREATE TABLE makes: a damaged value their column types, lengths or checks do not
 // admit would stop the database's load at that row.
+//
+// What each database refuses differs: sqlite keeps a text in a column typed as a number or a
+// date and does not hold a text to its varchar length, but it does enforce the CHECK
+// constraints, and a text compares above every number, so it fails an upper bound. A unique or
+// key column refuses a second row with the same value, which damage that writes one fixed text
+// (an empty value, "n/a") would make, so such a value is taken only once per column.
 class typedTables final : public corrupt::Typed {
  public:
-  typedTables(const recipe::Recipe& recipe, const values::Source& values) {
+  typedTables(const recipe::Recipe& recipe, const values::Source& values) : sqlite_(recipe.Output.Dialect == "sqlite") {
     for (const recipe::Entity& entity : recipe.Entities) {
       table t{entity.Name, {}};
       for (const recipe::Field& field : entity.Fields) t.columns.push_back(format::columnOf(field, values));
@@ -49,20 +57,30 @@ class typedTables final : public corrupt::Typed {
     switch (c->shape.Kind) {
       case generate::ShapeKind::Integer:
       case generate::ShapeKind::Decimal:
-        if (!format::plainNumber(value)) return provider::Quote(value) + " is not a number and the column is typed as one";
+        if (!format::plainNumber(value) && (!sqlite_ || !c->largest.empty())) {
+          return sqlite_ ? provider::Quote(value) + " is not a number, and the column's check holds it to a largest one"
+                         : provider::Quote(value) + " is not a number and the column is typed as one";
+        }
         break;
       case generate::ShapeKind::Date:
-        if (!toolkit::StrictDate(value)) return provider::Quote(value) + " is not a date and the column is typed as one";
+        if (!sqlite_ && !toolkit::StrictDate(value))
+          return provider::Quote(value) + " is not a date and the column is typed as one";
         break;
       default:
         break;
     }
-    if (c->limited && static_cast<std::int64_t>(fault::CountRunes(value)) > c->length) {
+    const auto length = static_cast<std::int64_t>(fault::CountRunes(value));
+    if (!sqlite_ && c->limited && length > c->length) {
       return "the column holds at most " + fault::Decimal(c->length) + " characters and the value has " +
-             fault::Decimal(static_cast<std::int64_t>(fault::CountRunes(value)));
+             fault::Decimal(length);
     }
     if (!c->values.empty() && std::find(c->values.begin(), c->values.end(), value) == c->values.end())
       return "the column's check takes only its listed values";
+    if (c->key || c->unique) {
+      auto& taken = written_[std::string(entity) + '\n' + c->name];
+      if (!taken.insert(std::string(value)).second)
+        return "the column takes each value once, and another row of it already holds " + provider::Quote(value);
+    }
     return {};
   }
 
@@ -80,6 +98,10 @@ class typedTables final : public corrupt::Typed {
     return nullptr;
   }
   std::vector<table> tables_;
+  bool sqlite_;
+  // The damaged values written into each unique or key column ("entity\ncolumn"), so that none
+  // is written twice.
+  mutable std::map<std::string, std::set<std::string>> written_;
 };
 
 bool typedOutput(const recipe::Recipe& recipe) { return recipe.Output.Format == "sql" && recipe.Output.CreateTables; }

@@ -304,13 +304,9 @@ class Forms(Scratch):
             "warning: row %d of %s, %s: accepted although it should have been rejected. The value was taken and "
             "is held exactly as sent\n" % (row, entity, field))))
 
-    @unittest.expectedFailure
     def test_sqlite_takes_a_value_longer_than_its_varchar(self):
-        # FAULT: with typed sqlite tables no L2.string.exceeds_maxlength is ever applied. Each is
-        # refused as declined_by_mutator with "the typed SQL table would refuse the damaged value,
-        # because the column holds at most 40 characters and the value has 41, and the database
-        # would stop loading there", yet sqlite does not hold a varchar to its length, as the
-        # update below shows, so the damage would reach the application.
+        # sqlite does not hold a varchar to its length, as the update below shows, so a value
+        # past the length reaches the application and the damage is applied.
         policy = POLICY.format(rows="100%", per_row="any", excluded="id").replace(
             "[L2, L3, L4, UNI, REV]", "[L2]")
         out, _ = self.generated(ledger(output=FORMS[3][1], policy=policy), "long")
@@ -347,24 +343,23 @@ class Engine(Scratch):
                     clean, _ = self.generated(ledger(seed=seed, policy=""), "%s-%s-clean" % (seed, per_row))
                     self.assertEqual(unexplained(out, clean, manifest), [])
 
-    @unittest.expectedFailure
     def test_damage_to_a_parent_key_changes_no_child_cell_unrecorded(self):
-        # FAULT: the writers take the key a child names from the parent row as it was written, so
-        # a parent key the damage replaced ("n/a") is copied into the key column of every child
-        # of that row, and no entry of the manifest records those cells.
+        # The children of a row name it by its key, so a damaged key would reach every child
+        # unrecorded: no damage lands on a key other tables point at.
         out, _ = self.generated(KEYED.format(count=9), "keyed")
         manifest = load(os.path.join(out, "expectation-manifest.json"))
-        keys = [d for d in applied(manifest) if place(d)[0::2] == ("customer", "id")]
-        self.assertEqual(len(keys), 1, "the walk of L2 damages one key of nine rows")
+        self.assertEqual([d["id"] for d in applied(manifest) if place(d)[0::2] == ("customer", "id")], [])
+        aimed = [d for d in manifest["defects"]
+                 if place(d)[0::2] == ("customer", "id") and d["failure_kind"] != "unimplemented"]
+        self.assertGreater(len(aimed), 0)
+        for d in aimed:
+            self.assertIn("this damage needs to land on a column that no other table points at", d["failure_reason"])
         clean, _ = self.generated(KEYED.format(count=9).split("policy:")[0], "keyed-clean")
         self.assertEqual(unexplained(out, clean, manifest, ["customer", "invoice"]), [])
 
-    @unittest.expectedFailure
     def test_two_parent_keys_damaged_alike_do_not_stop_the_run(self):
-        # FAULT: with eighteen rows the walk gives two keys the same damaged value, and the run
-        # ends with status 1: "error: entities.customer: two rows have the key "n/a" once its
-        # parts are joined by "-", so a row that belongs to one of them could not say which".
-        # Damage must never fail a run.
+        # Two keys given one damaged value would leave their children unable to say which row
+        # they belong to; damage never fails a run.
         recipe = self.at("keyed.yaml")
         write(recipe, KEYED.format(count=18))
         for form in ("csv", "json", "sql"):

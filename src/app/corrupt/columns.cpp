@@ -29,9 +29,16 @@ Columns::Columns(const recipe::SchemaView& view, std::string_view entity) : enti
     column.Field = std::move(field);
     columns_.push_back(std::move(column));
   }
+  bool pointedAt = false;
+  for (const std::string& other : view.EntityNames())
+    for (const recipe::ParentInfo& parent : view.ParentsOf(other))
+      if (parent.Entity == entity) pointedAt = true;
   for (const std::string& key : view.PrimaryKeyOf(entity))
     for (Column& column : columns_)
-      if (column.Field.Name == key) column.Key = true;
+      if (column.Field.Name == key) {
+        column.Key = true;
+        column.Referenced = pointedAt;
+      }
   // A rule ties its subject to each of its partners, and each partner back to the subject.
   const auto tie = [&](std::string_view a, std::string_view b) {
     Column* from = nullptr;
@@ -59,6 +66,7 @@ const Column* Columns::Find(std::string_view name) const {
 
 std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& column) {
   std::vector<std::string> out;
+  if (column.Referenced) out.emplace_back("that no other table points at");
   const std::vector<capability::Name> scoped = capability::FieldScoped(entry.Requires);
   if (!scoped.empty())
     for (const capability::Name& name : column.Offers.Missing(scoped)) out.push_back(name.ColumnWords());

@@ -20,6 +20,10 @@ namespace rvane::corrupt {
 struct Column {
   recipe::FieldInfo Field{};
   bool Key = false;  // part of the table's primary key
+  // Part of the key other tables point at: their rows name this one by it, so a damaged value
+  // would reach every child row as well, unrecorded, and two alike would leave children unable
+  // to say which row they belong to.
+  bool Referenced = false;
   // A consistency rule ties the column to another column of dates (a birth date beside a
   // national identifier), or to another column that is not of dates (a gender beside it).
   bool TiedToDates = false;
@@ -59,7 +63,8 @@ bool Needs(const catalog::Entry& entry, std::string_view capability);
 // to the column it is to disagree with: a date for an encoded birth date, another column for an
 // encoded gender; the run merely having some rule somewhere promises nothing. And a value that
 // must be taken without question (a hard acceptance) must not land on a unique or key column,
-// where a second row holding the same replacement would rightly be refused as a duplicate.
+// where a second row holding the same replacement would rightly be refused as a duplicate. No
+// damage lands on a key other tables point at.
 std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& column);
 
 }  // namespace rvane::corrupt

@@ -36,6 +36,18 @@ TEST(Columns, KeysAndTiesComeFromTheTable) {
   EXPECT_TRUE(Columns(view, "nobody").All().empty());
 }
 
+TEST(Columns, TheKeyOfATableOthersPointAtIsNeverDamaged) {
+  const testing::View view({testing::Table{"customer", {Field("id", "integer"), Field("name", "string")}, {"id"}},
+                            testing::Table{"invoice", {Field("id", "integer")}, {"id"}, {}, {{"customer", 1, 3}}}});
+  const Columns customers(view, "customer");
+  EXPECT_TRUE(customers.Find("id")->Referenced);
+  EXPECT_FALSE(customers.Find("name")->Referenced);
+  EXPECT_FALSE(Columns(view, "invoice").Find("id")->Referenced);  // nothing points at invoices
+  const catalog::Entry* entry = testing::BuiltIn().Lookup("L2.type.string_in_numeric");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(ColumnLacks(*entry, *customers.Find("id")), std::vector<std::string>{"that no other table points at"});
+}
+
 TEST(Columns, WhatAColumnLacksForAnEntry) {
   const catalog::Catalog& described = testing::BuiltIn();
   Column plain;

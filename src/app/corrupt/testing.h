@@ -17,6 +17,7 @@ struct Table {
   std::vector<recipe::FieldInfo> Fields;
   std::vector<std::string> Key{};
   std::vector<recipe::Rule> Rules{};
+  std::vector<recipe::ParentInfo> Parents{};
 };
 
 class View final : public recipe::SchemaView {
@@ -32,7 +33,10 @@ class View final : public recipe::SchemaView {
     const Table* t = find(entity);
     return t != nullptr ? t->Fields : std::vector<recipe::FieldInfo>{};
   }
-  std::vector<recipe::ParentInfo> ParentsOf(std::string_view) const override { return {}; }
+  std::vector<recipe::ParentInfo> ParentsOf(std::string_view entity) const override {
+    const Table* t = find(entity);
+    return t != nullptr ? t->Parents : std::vector<recipe::ParentInfo>{};
+  }
   std::vector<std::string> PrimaryKeyOf(std::string_view entity) const override {
     const Table* t = find(entity);
     return t != nullptr ? t->Key : std::vector<std::string>{};
