@@ -392,6 +392,10 @@ class Database:
         self.kind = kind
         self.quote = bq if kind == "mysql" else dq
 
+    def ordered(self, column):
+        """The ORDER BY that reads rows by the given column; nothing for the database's own order."""
+        return f" ORDER BY {self.quote(column)}" if column else ""
+
     def literal(self, text):
         # Both servers run with backslashes taken as they stand, so doubling quotes is enough.
         return "'" + text.replace("'", "''") + "'"
@@ -437,10 +441,10 @@ class SQLite(Database):
         with open(path, "rb") as f:
             return self.load(f.read())
 
-    def rows(self, e):
+    def rows(self, e, order=None):
         conn = sqlite3.connect(self.path)
         select = ", ".join(f"CASE WHEN {dq(c)} IS NULL THEN NULL ELSE hex({dq(c)}) END" for c in e.columns())
-        got = conn.execute(f"SELECT {select} FROM {dq(e.name)}").fetchall()
+        got = conn.execute(f"SELECT {select} FROM {dq(e.name)}" + self.ordered(order)).fetchall()
         conn.close()
         return [tuple(None if v is None else bytes.fromhex(v) for v in r) for r in got]
 
@@ -480,11 +484,11 @@ class Postgres(Database):
         loaded(done, "psql reading back")
         return [line.split("|") for line in done.stdout.decode().splitlines()]
 
-    def rows(self, e):
+    def rows(self, e, order=None):
         select = ", ".join(f"coalesce(encode(convert_to({dq(c)}::text, 'UTF8'), 'hex'), 'NULL')"
                            for c in e.columns())
         return [tuple(None if v == "NULL" else bytes.fromhex(v) for v in line)
-                for line in self.query(f"SELECT {select} FROM {dq(e.name)}")]
+                for line in self.query(f"SELECT {select} FROM {dq(e.name)}" + self.ordered(order))]
 
     def types(self, e):
         # The server keeps names cut to 63 bytes; it cuts the name asked for the same way.
@@ -516,11 +520,11 @@ class MariaDB(Database):
         loaded(done, "mariadb reading back")
         return [line.split("\t") for line in done.stdout.decode().splitlines()]
 
-    def rows(self, e):
+    def rows(self, e, order=None):
         select = ", ".join(f"coalesce(hex(cast({bq(c)} AS char character set utf8mb4)), 'NULL')"
                            for c in e.columns())
         return [tuple(None if v == "NULL" else bytes.fromhex(v) for v in line)
-                for line in self.query(f"SELECT {select} FROM {bq(e.name)}")]
+                for line in self.query(f"SELECT {select} FROM {bq(e.name)}" + self.ordered(order))]
 
     def types(self, e):
         return [r[0] for r in self.query(
