@@ -17,12 +17,19 @@ The share of the CSV run spent in SHA-256 is measured two ways:
   a row.
 Either is skipped, saying why, when perf or its probes are not to be had.
 
+The CSV run is then damaged: the same recipe with a policy of every layer that holds entries on
+5% of the rows, beside the same run without it, for the ratio of their times, the peak memory of
+both (and of the damaged run at 250,000 rows, so that growth shows), the manifest's bytes per
+entry, and how many rows a run can damage before its manifest passes the 48 MiB that verify
+reads. Unless --no-profile, a sampled breakdown of the damaged run by part of the damage work.
+
 Usage: generate.sh <path to rvane> [--rows N] [--runs N] [--seed-bench PATH] [--no-load]
-                                   [--no-profile]
+                                   [--no-profile] [--damage-only]
 """
 
 import argparse
 import glob
+import json
 import os
 import re
 import shutil
@@ -41,6 +48,13 @@ sys.dont_write_bytecode = True
 AIM_FAKER = 6.0       # rvane's CSV rows per second over faker's
 AIM_FORMS = 1.5       # each other form's time over the CSV time
 AIM_MEMORY = 64 << 20  # bytes of peak memory for CSV
+AIM_DAMAGE = 1.25      # the damaged run's time over the same run undamaged
+# The damaged run's peak memory over the undamaged one: the manifest's write buffer, no more.
+AIM_DAMAGE_MEMORY = 4 << 10
+DAMAGE_LAYERS = ["L0", "L1", "L2", "L3", "L4", "L5", "REV", "UNI"]
+DAMAGE_ROWS = "5%"
+READ_BACK = 50_331_648  # the largest manifest verify reads: 48 MiB
+MANIFEST = "expectation-manifest.json"
 LIBCRYPTO = "libcrypto.so.3"
 
 
@@ -50,13 +64,16 @@ def cpu():
     return str(allowed[len(allowed) // 2])
 
 
-def recipe_with(rows, work, output):
-    """people.yaml with another row count and output section."""
+def recipe_with(rows, work, output, policy=None):
+    """people.yaml with another row count and output section, and a policy when given."""
     with open(RECIPE, encoding="utf-8") as f:
         text = f.read()
     text = re.sub(r"count: \d+", f"count: {rows}", text, count=1)
     text = text[:text.index("output:")] + "output:\n" + "".join(f"  {k}: {v}\n" for k, v in output.items())
-    name = "people-" + str(rows) + "-" + "-".join(f"{k}-{v}" for k, v in output.items()) + ".yaml"
+    if policy:
+        text += "policy:\n" + "".join(f"  {k}: {v}\n" for k, v in policy.items())
+    name = "people-" + str(rows) + "-" + "-".join(f"{k}-{v}" for k, v in output.items()) + \
+        ("-damaged" if policy else "") + ".yaml"
     path = os.path.join(work, name)
     with open(path, "w", encoding="utf-8") as f:
         f.write(text)
@@ -88,6 +105,22 @@ def timed(command, runs, core):
     middle = results[len(results) // 2]
     middle.rss = max(r.rss for r in results)
     return middle
+
+
+def alternated(commands, runs, core):
+    """timed() of each command, the commands taking turns run by run, so that a machine busier
+    at one moment than another weighs on all of them alike."""
+    results = [[] for _ in commands]
+    for _ in range(runs):
+        for command, got in zip(commands, results):
+            got.append(timed(command, 1, core))
+    medians = []
+    for got in results:
+        got.sort(key=lambda r: r.wall)
+        middle = got[len(got) // 2]
+        middle.rss = max(r.rss for r in got)
+        medians.append(middle)
+    return medians
 
 
 def mib(n):
@@ -349,6 +382,117 @@ def draw_cost(seed_bench):
     return cost["BM_IntN"], cost["BM_Sha256StackContextPadded"]
 
 
+DAMAGE_POLICY = {"layers": "[" + ", ".join(DAMAGE_LAYERS) + "]", "rows": f'"{DAMAGE_ROWS}"', "per_row": "any"}
+
+# The parts of the damage work the inclusive profile of the damaged run is read for.
+DAMAGE_PARTS = [
+    ("the damaging writer (corrupted::Writer::Write), the CSV writer included", r"rvane::corrupted::Writer::Write$"),
+    ("  writing CSV lines (CSV::Write)", r"rvane::format::CSV::Write$"),
+    ("  choosing rows and orders (Selector::Orders)", r"rvane::corrupt::Selector::Orders$"),
+    ("    the share of rows (seed::Share::Takes)", r"rvane::seed::Share::Takes$"),
+    ("  carrying out orders (Engine::ApplyInRow)", r"rvane::corrupt::Engine::ApplyInRow$"),
+    ("  manifest entries (Tee::Add)", r"rvane::corrupted::Tee::Add$"),
+    ("    the JSON manifest (manifestjson::Writer::Add)", r"rvane::manifestjson::Writer::Add$"),
+    ("writing files, the data's and the manifest's (store::File::Write)", r"rvane::store::File::Write$"),
+    ("drawing values (Source::Produce)", r"rvane::values::Source::Produce\b"),
+    ("the catalog read (catalogyaml::Load)", r"rvane::catalogyaml::Load$"),
+]
+
+
+def manifest_figures(path):
+    """The manifest's size, the bytes outside its entries, its entries, the rows that have any
+    and the rows with damage applied."""
+    with open(path, "rb") as f:
+        body = f.read()
+    first = body.index(b'"defects": [\n') + len(b'"defects": [\n')
+    last = body.rindex(b"\n  ],\n")
+    document = json.loads(body)
+    entries = document["defects"]
+    rows = len({(e["location"].get("entity"), e["location"].get("row")) for e in entries})
+    return len(body), len(body) - (last - first), len(entries), rows, document["run"]["rows_mutated"]
+
+
+def heap(args, work):
+    """Peak memory says little of where it goes: the heap of both runs, by valgrind's massif, at
+    its peak and the median of its snapshots (taken evenly in time, so nearly all while the rows
+    are written), on a smaller table."""
+    if not shutil.which("valgrind"):
+        print("  valgrind is not installed: no heap figures")
+        return
+    rows = min(20000, args.rows)
+    got = {}
+    for label, policy in (("undamaged", None), ("damaged", DAMAGE_POLICY)):
+        report = os.path.join(work, f"massif-{label}.out")
+        done = subprocess.run(["valgrind", "--tool=massif", f"--massif-out-file={report}"]
+                              + rvane_run(args.rvane, recipe_with(rows, work, {"format": "csv"}, policy),
+                                          os.path.join(work, "massif")), capture_output=True)
+        if done.returncode != 0:
+            print("  valgrind --tool=massif failed: no heap figures")
+            return
+        with open(report) as f:
+            sizes = [int(v) for v in re.findall(r"^mem_heap_B=(\d+)$", f.read(), re.M)]
+        got[label] = (max(sizes), sorted(sizes)[len(sizes) // 2])
+    (peak0, mid0), (peak1, mid1) = got["undamaged"], got["damaged"]
+    print(f"  heap (massif, {rows:,} rows): peak {peak0:,} bytes undamaged, {peak1:,} damaged ({peak1 - peak0:+,}); "
+          f"while the rows are written {mid0:,} and {mid1:,} ({mid1 - mid0:+,})")
+
+
+def damage_profile(args, work, core, recipe, out):
+    """Where the damaged run's time goes, by the parts of DAMAGE_PARTS, callees included."""
+    if not shutil.which("perf"):
+        print("  perf is not installed: no breakdown of the damaged run")
+        return
+    data = os.path.join(work, "perf-damage.data")
+    done = subprocess.run(["perf", "record", "--call-graph", "dwarf,8192", "-F", "499", "-o", data, "--",
+                           "taskset", "-c", core] + rvane_run(args.rvane, recipe, out), capture_output=True)
+    if done.returncode != 0:
+        print("  perf record --call-graph dwarf failed: no breakdown of the damaged run")
+        return
+    rows = report(data, "symbol", children=True)
+    print("  the damaged run by part, callees included (sampled; parts overlap where one calls another):")
+    for label, pattern in DAMAGE_PARTS:
+        shares = [share for name, share in rows if re.search(pattern, re.sub(r"^\[\.\]\s*", "", name))]
+        if shares:
+            print(f"    {max(shares):5.1f}%  {label}")
+
+
+def damage(args, work, core):
+    print(f"\nThe CSV run damaged: layers {', '.join(DAMAGE_LAYERS)} on {DAMAGE_ROWS} of the rows "
+          f"(per_row any), median of {args.runs} runs taken in turns")
+    out = os.path.join(work, "damage")
+    damaged_recipe = recipe_with(args.rows, work, {"format": "csv"}, DAMAGE_POLICY)
+    # The damaged run of every row goes last in each turn, so that its manifest is the one left.
+    plain, small, damaged = alternated([
+        rvane_run(args.rvane, recipe_with(args.rows, work, {"format": "csv"}), out),
+        rvane_run(args.rvane, recipe_with(args.rows // 4, work, {"format": "csv"}, DAMAGE_POLICY), out),
+        rvane_run(args.rvane, damaged_recipe, out)], args.runs, core)
+    line(f"without a policy {args.rows:,}", args.rows, plain)
+    line(f"damaged {args.rows // 4:,}", args.rows // 4, small)
+    line(f"damaged {args.rows:,}", args.rows, damaged)
+    ratio = damaged.wall / plain.wall
+    cpu_ratio = (damaged.user + damaged.system) / (plain.user + plain.system)
+    print(f"  time damaged / undamaged = {ratio:.3f} ({100 * (ratio - 1):+.1f}%; aim: at most {AIM_DAMAGE:.2f}) "
+          f"{'met' if ratio <= AIM_DAMAGE else 'MISSED'}; processor time (user and system) {cpu_ratio:.3f}")
+    more = damaged.rss - plain.rss
+    print(f"  peak memory {mib(plain.rss).strip()} undamaged, {mib(damaged.rss).strip()} damaged "
+          f"({more / 1024:+,.0f} KiB; aim: at most {AIM_DAMAGE_MEMORY // 1024} KiB more) "
+          f"{'met' if more <= AIM_DAMAGE_MEMORY else 'MISSED'}; damaged at {args.rows // 4:,} rows "
+          f"{mib(small.rss).strip()} ({(damaged.rss - small.rss) / 1024:+,.0f} KiB from there to {args.rows:,})")
+    size, fixed, entries, rows, mutated = manifest_figures(os.path.join(out, MANIFEST))
+    per_entry = (size - fixed) / entries
+    per_row = (size - fixed) / rows
+    can = int((READ_BACK - fixed) // per_row)
+    print(f"  manifest {size:,} bytes: {entries:,} entries on {rows:,} rows ({mutated:,} with damage applied), "
+          f"{per_entry:.1f} bytes an entry, {fixed:,} bytes outside the entries")
+    print(f"  at {per_row:.0f} bytes a damaged row, the manifest passes {READ_BACK:,} bytes (what verify reads) "
+          f"beyond {can:,} damaged rows ({100 * can / args.rows:.2f}% of {args.rows:,}); this run's is "
+          f"{'within' if size <= READ_BACK else 'past'} it")
+    if not args.no_profile:
+        heap(args, work)
+        damage_profile(args, work, core, damaged_recipe, out)
+    shutil.rmtree(out, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("rvane")
@@ -358,6 +502,8 @@ def main():
                         help="seed_bench of the same build (default: bench/seed_bench beside rvane)")
     parser.add_argument("--no-load", action="store_true")
     parser.add_argument("--no-profile", action="store_true")
+    parser.add_argument("--damage-only", action="store_true",
+                        help="only the damaged run beside the same run undamaged")
     args = parser.parse_args()
     args.rvane = os.path.abspath(args.rvane)
     if args.seed_bench is None:
@@ -366,9 +512,13 @@ def main():
     work = tempfile.mkdtemp(prefix="rvane-generate-bench-")
     os.chmod(work, 0o755)
     try:
+        if args.damage_only:
+            damage(args, work, core)
+            return 0
         csv_time = faker_and_csv(args, work, core)
         shutil.rmtree(os.path.join(work, "out"), ignore_errors=True)
         written = forms(args, work, core, csv_time)
+        damage(args, work, core)
         if not args.no_profile:
             profile(args, work, core, csv_time)
         if not args.no_load:
