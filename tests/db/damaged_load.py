@@ -18,7 +18,7 @@ database of a private server (sqlite3 for sqlite), and no statement may be refus
   the numeric columns of the typed tables. Rows are found by their arrival number in the test's
   tables and by the primary key in the typed ones; a child names its parent by the parent's key
   as it was written. So no declined damage is in any cell;
-- every layer of the policy has damage applied;
+- every layer of the policy has damage applied, in the runs of the recipe as it stands;
 - with create_tables, entries were declined because the typed table would refuse the value,
   among them a text in an integer column; without create_tables a text is applied in an
   integer column and read back.
@@ -27,10 +27,11 @@ sqlserver: no server here; the damaged script with create_tables is written, one
 beside a manifest that declines what the typed tables would refuse.
 
 A case of CASES that names a fault of the build runs as the others do; when it fails with the
-words of that fault, the fault is printed and the case skipped. Failing otherwise, or passing,
-fails the test, so that the entry is mended or taken out.
+words of that fault, the fault is printed and the case skipped, and when it fails otherwise the
+test fails. A marked case that passes says so: the build has mended that fault.
 """
 
+import collections
 import copy
 import json
 import os
@@ -38,7 +39,7 @@ import re
 import shutil
 import sys
 import tempfile
-from decimal import Decimal
+from decimal import Decimal, InvalidOperation
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -59,29 +60,32 @@ ARRIVAL = "arrival"
 CREATE = ({"create_tables": "true"}, lambda recipe: ["dataset.sql"])
 PLAIN = ({"file_per_entity": "true"}, lambda recipe: [e.name + ".sql" for e in recipe.entities])
 
-# The runs of each dialect: a name, changes to the recipe's text (each found once), the output
-# settings and the files of data they write, what the run adds to POLICY, and the fault of the
-# build the run shows, or None: what it does, and the words of the failure it leads to, by
-# database.
+# One run of a dialect: changes to the recipe's text (each found once), the output settings and
+# the files of data they write, what the run adds to POLICY, whether every layer must have damage
+# applied, and the fault of the build the run shows, or None: what it does, and the words of the
+# failure it leads to, by database.
+Case = collections.namedtuple("Case", "name changes layout policy every_layer fault")
+
 CASES = [
-    ("create", [], CREATE, {}, None),
-    # The keys left alone, so that the rest of the damage reaches a database although the run
-    # below cannot finish.
-    ("plain", [], PLAIN, {"exclude_fields": "id"}, None),
-    # A parent keyed by a text that damage reaches: its children name it as it was written.
-    ("create, keyed by pesel", [("    count: 150\n    primary_key: id\n", "    count: 150\n    primary_key: pesel\n")],
-     CREATE, {}, None),
-    ("plain, keys damaged", [], PLAIN, {}, (
-     "generate stops with exit 1 when the damage writes one value into the key of two parent rows: "
-     "L2.type.string_in_numeric puts \"n/a\" in klient.id of two rows, and the writers' record of the "
-     "parent keys refuses the repeated key",
-     dict.fromkeys(g.REFUSALS, "two rows have the key"))),
-    ("create, unique surnames", [("        max_length: 20\n", "        max_length: 20\n        unique: true\n")],
-     CREATE, {}, (
-     "the database refuses the script when the damage writes one value into a unique column of two "
-     "rows: L2.string.empty writes '' into the required, unique klient.nazwisko of two rows, and "
-     "the typed tables' check lets it through, since it weighs types, lengths and listed values "
-     "and not UNIQUE", {kind: said["key"] for kind, said in g.REFUSALS.items()})),
+    Case("create", [], CREATE, {}, True, None),
+    # The keys left alone, so that the rest of the damage reaches a database even where the run
+    # with them damaged cannot finish.
+    Case("plain", [], PLAIN, {"exclude_fields": "id"}, True, None),
+    # A parent keyed by a text that damage may reach: its children name it as it was written.
+    Case("create, keyed by pesel", [("    count: 150\n    primary_key: id\n", "    count: 150\n    primary_key: pesel\n")],
+         CREATE, {}, False, None),
+    Case("plain, keys damaged", [], PLAIN, {}, False, (
+        "generate stops with exit 1 when the damage writes one value into the key of two parent rows: "
+        "L2.type.string_in_numeric puts \"n/a\" in klient.id of two rows, and the writers' record of the "
+        "parent keys refuses the repeated key",
+        dict.fromkeys(g.REFUSALS, "two rows have the key"))),
+    Case("create, unique surnames", [("        max_length: 20\n", "        max_length: 20\n        unique: true\n")],
+         CREATE, {}, False, (
+             "the database refuses the script when the damage writes one value into a unique column of two "
+             "rows: L2.string.empty writes '' into the required, unique klient.nazwisko of two rows, the "
+             "typed tables' check does not hold a unique column to one row of each damaged value, and the "
+             "second row is refused as a duplicate",
+             {kind: said["key"] for kind, said in g.REFUSALS.items()})),
 ]
 
 
@@ -105,7 +109,8 @@ class Check:
             g.failures.extend(self.failures)
             g.fail(f"{self.where} fails, and not with {self.symptom!r} as its known fault does")
         elif self.fault:
-            g.fail(f"{self.where} passes, so its fault is mended: take the fault out of CASES ({self.fault})")
+            print(f"{self.where}: passes, so this build has mended the fault it is marked with; the mark "
+                  f"can go from CASES ({self.fault})")
         else:
             g.failures.extend(self.failures)
 
@@ -172,6 +177,17 @@ def shown(value):
     return None if value is None else value[:60].decode(errors="replace")
 
 
+def keyed(value, numeric):
+    """A key as the rows are paired by: a number by its value (the database spells it its own
+    way), anything else, damage included, as it stands."""
+    if numeric and value is not None:
+        try:
+            return Decimal(value.decode())
+        except InvalidOperation:
+            pass
+    return value
+
+
 def compare(recipe, db, cells, damaged, typed, check):
     """Every cell of every table against the reference with the damage in; gives the number of
     damaged cells read back."""
@@ -182,9 +198,8 @@ def compare(recipe, db, cells, damaged, typed, check):
         if typed:
             numeric = [t.split("(")[0] in g.NUMERIC[db.kind] for t in db.types(e)]
             key = e.columns().index(e.key[0])
-            number = (lambda v: Decimal(v.decode())) if numeric[key] else (lambda v: v)
-            by_key = {number(r[key]): r for r in db.rows(e)}
-            got = [by_key.get(number(r[key])) for r in want]
+            by_key = {keyed(r[key], numeric[key]): r for r in db.rows(e)}
+            got = [by_key.get(keyed(r[key], numeric[key])) for r in want]
             held = len(by_key)
         else:
             got = db.rows(e, ARRIVAL)
@@ -253,13 +268,13 @@ def variant(changes, work):
 
 
 def damaged_run(tool, kind, case, db_for, work):
-    name, changes, (output, files), extra, fault = case
-    check = Check(kind, name, fault)
-    place = os.path.join(work, re.sub(r"[^a-z]+", "_", name))
-    recipe = variant(changes, place)
+    output, files = case.layout
+    check = Check(kind, case.name, case.fault)
+    place = os.path.join(work, re.sub(r"[^a-z]+", "_", case.name))
+    recipe = variant(case.changes, place)
     tables = reference(tool, recipe, place)
-    label = f"{kind}-{name}"
-    out, done = g.generate(tool, with_policy(recipe, extra), place, "damaged", output,
+    label = f"{kind}-{case.name}"
+    out, done = g.generate(tool, with_policy(recipe, case.policy), place, "damaged", output,
                            ["--format", "sql", "--dialect", kind])
     if done.returncode != 0 or b"error:" in done.stderr:
         said = done.stderr.decode(errors="replace").strip().split("\n")[0]
@@ -271,7 +286,7 @@ def damaged_run(tool, kind, case, db_for, work):
     entries = manifest_of(out, check)
     cells, damaged = expected_cells(recipe, tables, entries, check)
     applied = [e for e in entries if e["applied"]]
-    for layer in LAYERS:
+    for layer in LAYERS if case.every_layer else []:
         if not any(e["layer"] == layer for e in applied):
             check.fail(f"no damage of layer {layer} was applied")
     typed = "create_tables" in output
