@@ -36,15 +36,13 @@ import copy
 import json
 import os
 import re
-import shutil
 import sys
-import tempfile
 from decimal import Decimal, InvalidOperation
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import generate_load as g  # noqa: E402
-from dialect_roundtrip import mariadb_server, postgresql_server, run  # noqa: E402
+from dialect_roundtrip import database_main  # noqa: E402
 
 RECIPE = os.path.join(g.RECIPES, "damaged.yaml")
 
@@ -313,34 +311,13 @@ def damaged_run(tool, kind, case, db_for, work):
     check.settle()
 
 
-def each_case(tool, work, kind, db_for):
-    for case in CASES:
-        damaged_run(tool, kind, case, db_for, work)
-
-
-def test_sqlite(tool, work):
-    each_case(tool, work, "sqlite",
-              lambda recipe, label: g.SQLite(os.path.join(work, g.database_name(recipe, label) + ".sqlite")))
-
-
-def test_postgresql(tool, work):
-    with postgresql_server(work) as psql:
-        def db_for(recipe, label):
-            name = g.database_name(recipe, label)
-            g.loaded(run(psql + ["-c", f"CREATE DATABASE {name}"]), "psql creating a database")
-            return g.Postgres(psql, name)
-        each_case(tool, work, "postgresql", db_for)
-
-
-def test_mysql(tool, work):
-    with mariadb_server(work, "STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION") as client:
-        client = client + ["--default-character-set=utf8mb4"]
-
-        def db_for(recipe, label):
-            name = g.database_name(recipe, label)
-            g.loaded(run(client + ["-e", f"CREATE DATABASE {name}"]), "mariadb creating a database")
-            return g.MariaDB(client, name)
-        each_case(tool, work, "mysql", db_for)
+def loads_into(kind):
+    def test(tool, work):
+        with g.databases(kind, work) as db_for:
+            for case in CASES:
+                damaged_run(tool, kind, case, db_for, work)
+        settled()
+    return test
 
 
 def test_sqlserver(tool, work):
@@ -361,21 +338,17 @@ def test_sqlserver(tool, work):
         print(f"sqlserver (create): dataset.sql written, {inserts} INSERT statements, {applied} entries applied "
               f"and {refused} declined for the typed tables")
     check.settle()
+    settled()
+
+
+def settled():
+    if g.failures:
+        raise SystemExit(f"FAIL: {len(g.failures)} checks failed")
 
 
 def main():
-    modes = {"sqlite": test_sqlite, "postgresql": test_postgresql, "mysql": test_mysql, "sqlserver": test_sqlserver}
-    if len(sys.argv) != 3 or sys.argv[1] not in modes:
-        raise SystemExit("usage: damaged_load.py <sqlite|postgresql|mysql|sqlserver> <rvane>")
-    mode, tool = sys.argv[1], os.path.abspath(sys.argv[2])
-    work = tempfile.mkdtemp(prefix=f"rvane-damaged-{mode}-")
-    os.chmod(work, 0o755)
-    try:
-        modes[mode](tool, work)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
-    if g.failures:
-        raise SystemExit(f"FAIL: {len(g.failures)} checks failed")
+    database_main("damaged_load.py", "rvane", "rvane-damaged-",
+                  {kind: loads_into(kind) for kind in ("sqlite", "postgresql", "mysql")} | {"sqlserver": test_sqlserver})
 
 
 if __name__ == "__main__":

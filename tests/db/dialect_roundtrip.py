@@ -323,10 +323,10 @@ def test_mysql(tool, work):
 
 
 def database_main(script, program, prefix, tests):
-    """The entry point of each database check: `script <sqlite|postgresql|mysql> <program>`
+    """The entry point of each database check: `script <database> <program>`, a key of tests,
     runs tests[database](program, work) in a fresh working directory, removed afterwards."""
     if len(sys.argv) != 3 or sys.argv[1] not in tests:
-        raise SystemExit(f"usage: {script} <sqlite|postgresql|mysql> <{program}>")
+        raise SystemExit(f"usage: {script} <{'|'.join(tests)}> <{program}>")
     database, tool = sys.argv[1], sys.argv[2]
     work = tempfile.mkdtemp(prefix=f"{prefix}{database}-")
     os.chmod(work, 0o755)

@@ -33,6 +33,7 @@ loudly by some database.
 A server that cannot start fails the test with the reason.
 """
 
+import contextlib
 import csv
 import json
 import os
@@ -783,31 +784,36 @@ def database_name(recipe, label):
     return re.sub(r"[^a-z0-9]", "_", (recipe.name.split(".")[0] + "_" + label).lower())
 
 
-def test_sqlite(tool, work, faults):
-    def db_for(recipe, label):
-        return SQLite(os.path.join(work, database_name(recipe, label) + ".sqlite"))
-    each_recipe(tool, work, "sqlite", db_for, faults)
+@contextlib.contextmanager
+def databases(kind, work):
+    """Gives db_for(recipe, label): a fresh database of the kind for each run, in a private
+    server started in work for as long as the block runs (a file of its own for sqlite)."""
+    if kind == "sqlite":
+        yield lambda recipe, label: SQLite(os.path.join(work, database_name(recipe, label) + ".sqlite"))
+    elif kind == "postgresql":
+        with postgresql_server(work) as psql:
+            def db_for(recipe, label):
+                name = database_name(recipe, label)
+                loaded(run(psql + ["-c", f"CREATE DATABASE {name}"]), "psql creating a database")
+                return Postgres(psql, name)
+            yield db_for
+    else:
+        # The server starts with NO_BACKSLASH_ESCAPES: the script's opening has to take it out.
+        with mariadb_server(work, "STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION") as client:
+            client = client + ["--default-character-set=utf8mb4"]
+
+            def db_for(recipe, label):
+                name = database_name(recipe, label)
+                loaded(run(client + ["-e", f"CREATE DATABASE {name}"]), "mariadb creating a database")
+                return MariaDB(client, name)
+            yield db_for
 
 
-def test_postgresql(tool, work, faults):
-    with postgresql_server(work) as psql:
-        def db_for(recipe, label):
-            name = database_name(recipe, label)
-            loaded(run(psql + ["-c", f"CREATE DATABASE {name}"]), "psql creating a database")
-            return Postgres(psql, name)
-        each_recipe(tool, work, "postgresql", db_for, faults)
-
-
-def test_mysql(tool, work, faults):
-    # The server starts with NO_BACKSLASH_ESCAPES: the script's opening has to take it out.
-    with mariadb_server(work, "STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES,NO_ENGINE_SUBSTITUTION") as client:
-        client = client + ["--default-character-set=utf8mb4"]
-
-        def db_for(recipe, label):
-            name = database_name(recipe, label)
-            loaded(run(client + ["-e", f"CREATE DATABASE {name}"]), "mariadb creating a database")
-            return MariaDB(client, name)
-        each_recipe(tool, work, "mysql", db_for, faults)
+def loads_into(kind):
+    def test(tool, work, faults):
+        with databases(kind, work) as db_for:
+            each_recipe(tool, work, kind, db_for, faults)
+    return test
 
 
 def test_sqlserver(tool, work, faults):
@@ -833,8 +839,8 @@ def test_sqlserver(tool, work, faults):
 
 
 def main():
-    modes = {"json": test_json, "sqlite": test_sqlite, "postgresql": test_postgresql,
-             "mysql": test_mysql, "sqlserver": test_sqlserver}
+    modes = {"json": test_json, "sqlite": loads_into("sqlite"), "postgresql": loads_into("postgresql"),
+             "mysql": loads_into("mysql"), "sqlserver": test_sqlserver}
     args = [a for a in sys.argv[1:] if a not in ("--faults", "--open")]
     faults = "open" if "--open" in sys.argv[1:] else len(args) != len(sys.argv) - 1
     if len(args) != 2 or args[0] not in modes or faults and args[0] in ("json", "sqlserver"):
