@@ -321,18 +321,23 @@ def report(data, keys, children=False):
 
 
 def inclusive(args, work, core, path):
-    """Which part of a row the time goes to, callees included: a profile with call stacks
-    unwound from DWARF, since the release build keeps no frame pointers."""
-    data = os.path.join(work, "perf-dwarf.data")
+    """Which part of a row the time goes to, callees included."""
+    by_part(os.path.join(work, "perf-dwarf.data"), core, rvane_run(args.rvane, path, os.path.join(work, "out")),
+            PARTS, "by part of the work")
+
+
+def by_part(data, core, command, parts, what):
+    """A profile of the command with call stacks unwound from DWARF, since the release build
+    keeps no frame pointers, read for the parts: the largest share, callees included, of the
+    functions each part's pattern names."""
     done = subprocess.run(["perf", "record", "--call-graph", "dwarf,8192", "-F", "499", "-o", data, "--",
-                           "taskset", "-c", core] + rvane_run(args.rvane, path, os.path.join(work, "out")),
-                          capture_output=True)
+                           "taskset", "-c", core] + command, capture_output=True)
     if done.returncode != 0:
-        print("  perf record --call-graph dwarf failed: no breakdown by part")
+        print(f"  perf record --call-graph dwarf failed: no breakdown {what}")
         return
     rows = report(data, "symbol", children=True)
-    print("  by part of the work, callees included (a sampled breakdown; parts overlap where one calls another):")
-    for label, pattern in PARTS:
+    print(f"  {what}, callees included (a sampled breakdown; parts overlap where one calls another):")
+    for label, pattern in parts:
         shares = [share for name, share in rows if re.search(pattern, re.sub(r"^\[\.\]\s*", "", name))]
         if shares:
             print(f"    {max(shares):5.1f}%  {label}")
@@ -437,25 +442,6 @@ def heap(args, work):
           f"while the rows are written {mid0:,} and {mid1:,} ({mid1 - mid0:+,})")
 
 
-def damage_profile(args, work, core, recipe, out):
-    """Where the damaged run's time goes, by the parts of DAMAGE_PARTS, callees included."""
-    if not shutil.which("perf"):
-        print("  perf is not installed: no breakdown of the damaged run")
-        return
-    data = os.path.join(work, "perf-damage.data")
-    done = subprocess.run(["perf", "record", "--call-graph", "dwarf,8192", "-F", "499", "-o", data, "--",
-                           "taskset", "-c", core] + rvane_run(args.rvane, recipe, out), capture_output=True)
-    if done.returncode != 0:
-        print("  perf record --call-graph dwarf failed: no breakdown of the damaged run")
-        return
-    rows = report(data, "symbol", children=True)
-    print("  the damaged run by part, callees included (sampled; parts overlap where one calls another):")
-    for label, pattern in DAMAGE_PARTS:
-        shares = [share for name, share in rows if re.search(pattern, re.sub(r"^\[\.\]\s*", "", name))]
-        if shares:
-            print(f"    {max(shares):5.1f}%  {label}")
-
-
 def damage(args, work, core):
     print(f"\nThe CSV run damaged: layers {', '.join(DAMAGE_LAYERS)} on {DAMAGE_ROWS} of the rows "
           f"(per_row any), median of {args.runs} runs taken in turns")
@@ -489,7 +475,9 @@ def damage(args, work, core):
           f"{'within' if size <= READ_BACK else 'past'} it")
     if not args.no_profile:
         heap(args, work)
-        damage_profile(args, work, core, damaged_recipe, out)
+        if shutil.which("perf"):
+            by_part(os.path.join(work, "perf-damage.data"), core, rvane_run(args.rvane, damaged_recipe, out),
+                    DAMAGE_PARTS, "the damaged run by part")
     shutil.rmtree(out, ignore_errors=True)
 
 
