@@ -45,9 +45,10 @@ class typedTables final : public corrupt::Typed {
  public:
   typedTables(const recipe::Recipe& recipe, const values::Source& values) : sqlite_(recipe.Output.Dialect == "sqlite") {
     for (const recipe::Entity& entity : recipe.Entities) {
-      table t{entity.Name, {}};
-      for (const recipe::Field& field : entity.Fields) t.columns.push_back(format::columnOf(field, values));
-      tables_.push_back(std::move(t));
+      std::vector<std::string> names;
+      for (const recipe::Field& field : entity.Fields) names.push_back(field.Name);
+      // The shape CREATE TABLE is written from, so the key and unique marks are the table's.
+      tables_.push_back({entity.Name, format::shapeOfTable(recipe, entity, names, values).columns});
     }
   }
 

@@ -72,18 +72,12 @@ CASES = [
     # A parent keyed by a text that damage may reach: its children name it as it was written.
     Case("create, keyed by pesel", [("    count: 150\n    primary_key: id\n", "    count: 150\n    primary_key: pesel\n")],
          CREATE, {}, False, None),
-    Case("plain, keys damaged", [], PLAIN, {}, False, (
-        "generate stops with exit 1 when the damage writes one value into the key of two parent rows: "
-        "L2.type.string_in_numeric puts \"n/a\" in klient.id of two rows, and the writers' record of the "
-        "parent keys refuses the repeated key",
-        dict.fromkeys(g.REFUSALS, "two rows have the key"))),
+    # Keys other tables point at are left alone by the damage, so the run finishes.
+    Case("plain, keys damaged", [], PLAIN, {}, False, None),
+    # A unique column of the typed tables takes each damaged value once, so no duplicate stops
+    # the load.
     Case("create, unique surnames", [("        max_length: 20\n", "        max_length: 20\n        unique: true\n")],
-         CREATE, {}, False, (
-             "the database refuses the script when the damage writes one value into a unique column of two "
-             "rows: L2.string.empty writes '' into the required, unique klient.nazwisko of two rows, the "
-             "typed tables' check does not hold a unique column to one row of each damaged value, and the "
-             "second row is refused as a duplicate",
-             {kind: said["key"] for kind, said in g.REFUSALS.items()})),
+         CREATE, {}, False, None),
 ]
 
 
