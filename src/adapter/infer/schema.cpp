@@ -1,0 +1,89 @@
+#include "adapter/infer/schema.h"
+
+#include <map>
+#include <utility>
+
+#include "adapter/infer/classify.h"
+#include "adapter/infer/relations.h"
+
+namespace rvane::infer {
+
+std::string_view String(RelationKind kind) {
+  return kind == RelationKind::Gender ? "gender" : "date";
+}
+
+fault::Result<Schema> From(const dataset::Table& table, const std::vector<dataset::Sample>& samples,
+                           const std::vector<const provider::Provider*>& schemes,
+                           const generate::Halt& stop) {
+  const std::vector<const provider::Provider*> classifiers = Classifiers(schemes);
+  std::map<std::string_view, const dataset::Sample*, std::less<>> byField;
+  for (const dataset::Sample& sample : samples) byField.emplace(sample.Field, &sample);
+
+  Schema out;
+  out.entity_ = table.Entity;
+  std::vector<const dataset::Sample*> columns;
+  for (const std::string& header : table.Columns) {
+    if (fault::Status stopped = stop.Stopped(); !stopped) return std::move(stopped).error();
+    const auto found = byField.find(header);
+    const dataset::Sample* sample = found == byField.end() ? nullptr : found->second;
+    columns.push_back(sample);
+    // A column the survey kept nothing of is judged as an empty one.
+    const dataset::Sample none{.Field = header};
+    Finding finding = Classify(header, sample == nullptr ? none : *sample, classifiers);
+    recipe::FieldInfo field;
+    field.Name = finding.Field;
+    field.Type = finding.Type;
+    field.Scheme = finding.Scheme;
+    field.NamePart = finding.NamePart;
+    out.fields_.push_back(std::move(field));
+    out.findings_.push_back(std::move(finding));
+  }
+
+  const Neighbourhood around = NeighbourhoodOf(table, columns);
+  for (std::size_t p = 0; p < out.findings_.size(); ++p) {
+    const Finding& finding = out.findings_[p];
+    if (finding.Scheme.empty()) continue;
+    if (fault::Status stopped = stop.Stopped(); !stopped) return std::move(stopped).error();
+    for (const provider::Provider* scheme : classifiers) {
+      if (scheme->ID() != finding.Scheme) continue;
+      for (Relation& relation : RelationsOf(around, p, *scheme))
+        out.relations_.push_back(std::move(relation));
+      break;
+    }
+  }
+  out.rules_ = RulesFrom(out.relations_);
+  return out;
+}
+
+std::vector<std::string> Schema::EntityNames() const { return {entity_}; }
+
+std::vector<recipe::FieldInfo> Schema::FieldsOf(std::string_view entity) const {
+  return entity == entity_ ? fields_ : std::vector<recipe::FieldInfo>{};
+}
+
+std::vector<recipe::ParentInfo> Schema::ParentsOf(std::string_view) const { return {}; }
+
+std::vector<std::string> Schema::PrimaryKeyOf(std::string_view) const { return {}; }
+
+std::vector<recipe::Rule> Schema::RulesOf(std::string_view entity) const {
+  return entity == entity_ ? rules_ : std::vector<recipe::Rule>{};
+}
+
+const std::vector<std::string>& NotInferred() {
+  static const std::vector<std::string> sentences = {
+      "maximum length, because the longest value in a file is not a declared limit",
+      "required columns, because a column with no blanks in it was not declared to need one",
+      "uniqueness, because values that happen not to repeat were not declared unique",
+      "the set of allowed values of an enumerated column, which a file never carries",
+      "the primary key, and with it every defect about the identity of a record",
+      "relations between columns beyond the date and the gender a numbering scheme encodes, which "
+      "are the only two a value can prove without being told",
+      "relations between tables, because one file is one table",
+      "people's names, except in a column whose header is a common English or Polish word for a "
+      "given name, a surname or a full name, such as first_name, nazwisko or full_name",
+      "numeric, date and postal column types, because a column of digits is not a column of numbers",
+  };
+  return sentences;
+}
+
+}  // namespace rvane::infer
