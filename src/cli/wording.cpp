@@ -3,6 +3,7 @@
 #include "domain/provider/show.h"
 
 #include "domain/seed/source.h"
+#include "fault/prose.h"
 #include "fault/text.h"
 #include "fault/utf8.h"
 
@@ -40,12 +41,6 @@ std::optional<problem> blankSeedRefused(std::string_view seed) {
                  "give a seed such as --seed 42, or leave --seed out to run with the recipe's seed"};
 }
 
-std::string counted(std::int64_t number, std::string_view word) {
-  std::string out = fault::Decimal(number);
-  out += ' ';
-  out += word;
-  if (number != 1) out += 's';
-  return out;
-}
+std::string counted(std::int64_t number, std::string_view word) { return fault::Counted(number, word); }
 
 }  // namespace rvane::cli

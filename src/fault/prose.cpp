@@ -103,6 +103,14 @@ std::string RenderReason(const Reason& why, const std::vector<std::int64_t>& row
   return out + " and " + Decimal(static_cast<std::int64_t>(more)) + " more " + why.Many;
 }
 
+std::string Counted(std::int64_t number, std::string_view word) {
+  std::string out = Decimal(number);
+  out += ' ';
+  out += word;
+  if (number != 1) out += 's';
+  return out;
+}
+
 namespace {
 
 std::string lowered(std::string_view text) {

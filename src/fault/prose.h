@@ -39,6 +39,10 @@ std::string Joined(const Names& names, std::string_view between = ", ") {
   return out;
 }
 
+// "1 row", "0 rows", "2 defects": the number in decimal, a space and the word, in the plural
+// (an "s" added) unless the number is 1.
+std::string Counted(std::int64_t number, std::string_view word);
+
 // The Levenshtein distance of two texts, over bytes.
 std::size_t EditDistance(std::string_view a, std::string_view b);
 

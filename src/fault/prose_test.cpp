@@ -55,6 +55,13 @@ TEST(Listed, JoinsWithCommasAndAnd) {
   EXPECT_EQ(Listed({"a", "b", "c", "d"}), "a, b, c and d");
 }
 
+TEST(Counted, PluralUnlessOne) {
+  EXPECT_EQ(Counted(0, "value"), "0 values");
+  EXPECT_EQ(Counted(1, "record"), "1 record");
+  EXPECT_EQ(Counted(24, "record"), "24 records");
+  EXPECT_EQ(Counted(-1, "row"), "-1 rows");
+}
+
 TEST(Grouped, RendersRowsAsShown) {
   const Reason why{"is empty", "are empty"};
   struct Case {

@@ -57,8 +57,8 @@ static_assert(std::is_sorted(namedHeaders.begin(), namedHeaders.end(),
 // stopped short of it.
 std::string amountOf(const dataset::Sample& sample) {
   const auto sampled = static_cast<std::int64_t>(sample.Values.size());
-  if (sampled == sample.NonEmpty) return Counted(sampled, "value");
-  return "the first " + fault::Decimal(sampled) + " of " + Counted(sample.NonEmpty, "value");
+  if (sampled == sample.NonEmpty) return fault::Counted(sampled, "value");
+  return "the first " + fault::Decimal(sampled) + " of " + fault::Counted(sample.NonEmpty, "value");
 }
 
 bool acceptsAll(const provider::Provider& scheme, const std::vector<std::string>& values) {
@@ -93,14 +93,6 @@ std::string_view namesWord(std::string_view part) {
 
 }  // namespace
 
-std::string Counted(std::int64_t number, std::string_view word) {
-  std::string out = fault::Decimal(number);
-  out += ' ';
-  out += word;
-  if (number != 1) out += 's';
-  return out;
-}
-
 std::vector<const provider::Provider*> Classifiers(
     const std::vector<const provider::Provider*>& schemes) {
   std::vector<const provider::Provider*> out;
@@ -127,7 +119,7 @@ Finding byValues(const dataset::Sample& sample,
     return out;
   }
   if (sample.Values.size() < MinimumEvidence) {
-    out.Basis = "it holds only " + Counted(static_cast<std::int64_t>(sample.Values.size()), "value") +
+    out.Basis = "it holds only " + fault::Counted(static_cast<std::int64_t>(sample.Values.size()), "value") +
                 ", and recognising a numbering scheme takes at least " +
                 fault::Decimal(static_cast<std::int64_t>(MinimumEvidence)) +
                 ", since a few values can pass a check digit by chance";

@@ -16,9 +16,6 @@
 
 namespace rvane::infer {
 
-// "1 value", "12 values": the number in decimal, a space and the word, with "s" unless it is 1.
-std::string Counted(std::int64_t number, std::string_view word);
-
 // The schemes that can classify a column: those bringing identifier.check-digit, sorted by ID
 // in byte order.
 std::vector<const provider::Provider*> Classifiers(

@@ -185,12 +185,6 @@ TEST(Classify, HeadersFoldToOneKey) {
   }
 }
 
-TEST(Classify, CountedWords) {
-  EXPECT_EQ(Counted(0, "value"), "0 values");
-  EXPECT_EQ(Counted(1, "record"), "1 record");
-  EXPECT_EQ(Counted(24, "record"), "24 records");
-}
-
 // stdnum's module for each scheme a column can be taken by.
 const char* moduleOf(const std::string& scheme) {
   if (scheme == "PL.pesel") return "pl.pesel";
