@@ -1,0 +1,354 @@
+#include "adapter/sourcecsv/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+
+#include "fault/prose.h"
+#include "fault/text.h"
+#include "fault/utf8.h"
+
+namespace rvane::sourcecsv {
+
+namespace {
+
+using fault::Error;
+using fault::Kind;
+
+constexpr char kMark[] = "\xEF\xBB\xBF";
+
+Error cannotRead(const std::string& path, int code) {
+  return Error::Wrap(Kind::IO, Error::Plain(std::strerror(code)), "cannot read " + path);
+}
+
+Error notRegular(const std::string& path, const struct stat& status) {
+  return Error::New(Kind::Data, path + " is " + (S_ISDIR(status.st_mode) ? "a directory" : "a device or a pipe") +
+                                    " rather than a file. This mode reads its source twice, once to count the "
+                                    "records and once to damage them, so the source has to be a file that is "
+                                    "still there the second time")
+      .DoInstead("give the path of a comma separated file");
+}
+
+Identity identityOf(const struct stat& status) {
+  return Identity{status.st_dev, status.st_ino, status.st_size, static_cast<std::int64_t>(status.st_mtim.tv_sec),
+                  static_cast<std::int64_t>(status.st_mtim.tv_nsec)};
+}
+
+std::string where(const Failure& failure) {
+  return "line " + fault::Decimal(failure.line) + ", column " + fault::Decimal(failure.column);
+}
+
+// What the tokenizer found, in words that say how to mend it.
+std::string parserSaid(const Failure& failure) {
+  switch (failure.fault) {
+    case Fault::BareQuote:
+      return where(failure) +
+             " has a quotation mark inside a field that does not start with one. A field holding a quotation "
+             "mark has to be wrapped in quotation marks, with the one inside written twice";
+    case Fault::BadQuote:
+      return where(failure) +
+             " has a quoted field that does not end where it should. A quotation mark is missing there, or "
+             "there is one too many";
+    case Fault::Unclosed:
+      return where(failure) +
+             " opens a quoted field that is never closed: the file ends inside it. A quotation mark is "
+             "missing there, or there is one too many";
+    case Fault::LoneReturn:
+      return where(failure) +
+             " has a carriage return that no line feed follows. A line ends with a line feed, or a carriage "
+             "return and a line feed, and a line break inside a field has to be wrapped in quotation marks";
+    case Fault::Ragged:
+      return "line " + fault::Decimal(failure.line) + " has a different number of fields from the header row";
+    default:
+      return "the tokenizer stopped without saying why";
+  }
+}
+
+std::string hexByte(unsigned char byte) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
+}
+
+}  // namespace
+
+File::File(std::string path, std::string delimiter, int fd, Identity opened)
+    : path_(std::move(path)), delimiter_(std::move(delimiter)), fd_(fd), opened_(opened) {}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+fault::Result<std::unique_ptr<File>> File::Open(const std::string& path, char32_t delimiter,
+                                                const corrupt::Halt& stop) {
+  struct stat status;
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return notRegular(path, status);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return cannotRead(path, errno);
+  // The path may have been replaced between its status and the opening.
+  if (::fstat(fd, &status) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return cannotRead(path, code);
+  }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(fd);
+    return notRegular(path, status);
+  }
+  std::string bytes;
+  fault::AppendRune(bytes, delimiter);
+  std::unique_ptr<File> file(new File(path, std::move(bytes), fd, identityOf(status)));
+  if (fault::Status surveyed = file->survey(stop); !surveyed.ok()) {
+    (void)file->Close();
+    return std::move(surveyed).error();
+  }
+  return file;
+}
+
+fault::Status File::readHeader(Tokenizer& pass, std::vector<std::string>& header) {
+  std::size_t count = 0;
+  switch (pass.Next(header, MaxColumns + 1, count)) {
+    case Tokenizer::Got::End:
+      return Error::New(Kind::Data, path_ + " is empty. This mode reads a header row and then the records under "
+                                            "it, so give a file that has both");
+    case Tokenizer::Got::Failed:
+      return readFailure(pass.failure());
+    case Tokenizer::Got::Record:
+      break;
+  }
+  if (count > MaxColumns) {
+    return Error::New(Kind::Data, path_ + " has " + fault::Decimal(static_cast<std::int64_t>(count)) +
+                                      " columns, and this mode reads at most " +
+                                      fault::Decimal(static_cast<std::int64_t>(MaxColumns)) +
+                                      ", the widest sheet a spreadsheet holds")
+        .DoInstead("split the file into narrower ones, or leave out the columns nobody needs");
+  }
+  return usableHeader(header);
+}
+
+fault::Status File::usableHeader(const std::vector<std::string>& header) const {
+  std::set<std::string, std::less<>> seen;
+  for (std::size_t i = 0; i < header.size(); ++i) {
+    std::string_view name = fault::Trimmed(header[i]);
+    if (name.substr(0, 3) == kMark) name = name.substr(3);
+    if (name.empty()) {
+      return Error::New(Kind::Data, path_ + " has a column with no name, at position " +
+                                        fault::Decimal(static_cast<std::int64_t>(i + 1)) +
+                                        ". Every column needs a name, because the manifest says which column "
+                                        "each defect landed in")
+          .DoInstead("add a header name and run this again");
+    }
+    if (!seen.emplace(name).second) {
+      return Error::New(Kind::Data, path_ + " has two columns called " + fault::Shorten(name) +
+                                        ". Names have to differ, because a manifest naming that column would "
+                                        "point at either of them")
+          .DoInstead("rename one of them and run this again");
+    }
+  }
+  return fault::Ok();
+}
+
+fault::Status File::survey(const corrupt::Halt& stop) {
+  Tokenizer pass(fd_, delimiter_);
+  std::vector<std::string> header;
+  if (fault::Status read = readHeader(pass, header); !read.ok()) return read;
+  bom_ = pass.HadByteOrderMark();
+  const std::size_t columns = header.size();
+  table_.Entity = EntityOf(path_);
+  table_.Columns = header;
+  samples_.assign(columns, dataset::Sample{});
+  for (std::size_t i = 0; i < columns; ++i) samples_[i].Field = header[i];
+  budget_.assign(columns, SampleBytes / static_cast<std::int64_t>(columns));
+
+  std::vector<std::string> fields;
+  std::int64_t rows = 0;
+  for (;;) {
+    if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
+    std::size_t count = 0;
+    const Tokenizer::Got got = pass.Next(fields, columns, count);
+    if (got == Tokenizer::Got::End) break;
+    if (got == Tokenizer::Got::Failed) return readFailure(pass.failure());
+    if (count != columns) return ragged(pass.RecordLine());
+    ++rows;
+    gather(fields, rows);
+  }
+  if (fault::Status same = unchanged(); !same.ok()) return same;
+  if (rows == 0) {
+    return Error::New(Kind::Data, path_ + " has a header and no records. There is nothing to damage, so nothing "
+                                          "was written")
+        .DoInstead("give a file with at least one row of data");
+  }
+  table_.Rows = rows;
+  return fault::Ok();
+}
+
+// The sample of a column stays a prefix of it: once a value does not fit the column's budget,
+// the budget is spent and no later value is kept, however short.
+void File::gather(const std::vector<std::string>& values, std::int64_t row) {
+  const std::size_t n = std::min(values.size(), samples_.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string& value = values[i];
+    dataset::Sample& sample = samples_[i];
+    if (fault::Blank(value)) {
+      ++sample.Empty;
+      continue;
+    }
+    ++sample.NonEmpty;
+    if (static_cast<std::int64_t>(sample.Values.size()) >= SampleCap) continue;
+    const std::int64_t cost = static_cast<std::int64_t>(value.size()) + kValueCost;
+    if (budget_[i] < cost) {
+      budget_[i] = 0;
+      continue;
+    }
+    budget_[i] -= cost;
+    sample.Values.push_back(value);
+    sample.Rows.push_back(row);
+  }
+}
+
+// The file is still the one opened, as long and as last written as then, and its path still
+// names it: asked after the survey, before the reading pass and after it.
+fault::Status File::unchanged() {
+  struct stat status;
+  if (::fstat(fd_, &status) != 0) return cannotRead(path_, errno);
+  const Identity now = identityOf(status);
+  struct stat named;
+  if (::stat(path_.c_str(), &named) != 0) {
+    if (errno == ENOENT) return changedUnderneath("its path names no file any more");
+    return cannotRead(path_, errno);
+  }
+  if (named.st_dev != opened_.device || named.st_ino != opened_.inode) {
+    return changedUnderneath("its path names another file now");
+  }
+  if (now.size != opened_.size) {
+    return changedUnderneath("it was " + fault::Decimal(opened_.size) + " bytes long when it was opened and is " +
+                             fault::Decimal(now.size) + " now");
+  }
+  if (now != opened_) return changedUnderneath("it was written to after it was opened");
+  return fault::Ok();
+}
+
+fault::Error File::changedUnderneath(const std::string& what) {
+  (void)Close();
+  return Error::New(Kind::Data, path_ + " changed while it was being read: " + what +
+                                    ". This mode reads the file twice, because the number of records and what the "
+                                    "columns hold have to be known before the first record can be damaged, so a "
+                                    "file that is still being written cannot be a source. Nothing was written")
+      .DoInstead("run this again once whatever produces that file has finished");
+}
+
+fault::Error File::ragged(std::int64_t line) const {
+  Failure failure;
+  failure.fault = Fault::Ragged;
+  failure.line = line;
+  return readFailure(failure);
+}
+
+fault::Error File::readFailure(const Failure& failure) const {
+  if (failure.fault == Fault::System) return cannotRead(path_, failure.code);
+  if (failure.fault == Fault::TooLong) {
+    return Error::New(Kind::Data, path_ + " has a record starting on line " + fault::Decimal(failure.line) +
+                                      " that is longer than 1 MiB. This mode reads at most 1 MiB as one record, "
+                                      "so that a broken file cannot take all of the memory. A quote opened and "
+                                      "never closed turns the rest of the file into one record, which makes that "
+                                      "line the first place to look")
+        .DoInstead("close the quote on that line, or split the record into shorter ones");
+  }
+  // A zero byte near the start says the file is not text at all, which matters more than
+  // where the tokenizer stumbled.
+  char start[kZeroByteWindow];
+  const ssize_t n = fd_ >= 0 ? ::pread(fd_, start, sizeof start, 0) : -1;
+  if (n > 0 && std::memchr(start, '\0', static_cast<std::size_t>(n)) != nullptr) {
+    return Error::New(Kind::Data, path_ + " is not comma separated text. It holds a zero byte near its start, "
+                                          "which text does not, so it is probably a picture, an archive, a "
+                                          "program or a spreadsheet saved in its own format")
+        .DoInstead("choose a CSV file with a header row, or save the data as CSV from the program that made it");
+  }
+  if (failure.fault == Fault::NotUtf8) {
+    return Error::New(Kind::Data, path_ + " is not UTF-8 text: " + where(failure) + " holds the byte " +
+                                      hexByte(failure.byte) +
+                                      ", which begins no character in UTF-8. This mode reads its source as "
+                                      "UTF-8 and writes the damaged copy the same way, so text in another "
+                                      "encoding would come out garbled")
+        .DoInstead("save the file as UTF-8 (spreadsheets call it CSV UTF-8) and run this again");
+  }
+  return Error::New(Kind::Data, path_ + " cannot be read as comma separated data: " + parserSaid(failure))
+      .DoInstead("check the quoting on that line, or say which delimiter this file uses");
+}
+
+fault::Result<bool> File::Next(dataset::Record& record) {
+  if (readingDone_) return false;
+  if (fd_ < 0) return Error::New(Kind::Runtime, path_ + " was closed before its records were read");
+  const std::size_t columns = table_.Columns.size();
+  if (!reading_) {
+    if (fault::Status same = unchanged(); !same.ok()) return std::move(same).error();
+    reading_ = std::make_unique<Tokenizer>(fd_, delimiter_);
+    std::vector<std::string> header;
+    if (fault::Status read = readHeader(*reading_, header); !read.ok()) {
+      (void)Close();
+      return std::move(read).error();
+    }
+    if (header != table_.Columns) {
+      return changedUnderneath("its columns were " + fault::Joined(table_.Columns) +
+                               " when it was surveyed and are " + fault::Shorten(fault::Joined(header)) + " now");
+    }
+    row_ = 0;
+  }
+  record.Absent.clear();
+  record.Parent = dataset::NoParent;
+  std::size_t count = 0;
+  switch (reading_->Next(record.Values, columns, count)) {
+    case Tokenizer::Got::Failed: {
+      Error failed = readFailure(reading_->failure());
+      (void)Close();
+      return failed;
+    }
+    case Tokenizer::Got::End: {
+      if (row_ < table_.Rows) {
+        return changedUnderneath("it held " + fault::Decimal(table_.Rows) + " records when it was surveyed and " +
+                                 fault::Decimal(row_) + " when it was read");
+      }
+      if (fault::Status same = unchanged(); !same.ok()) return std::move(same).error();
+      readingDone_ = true;
+      if (fault::Status closed = Close(); !closed.ok()) return std::move(closed).error();
+      return false;
+    }
+    case Tokenizer::Got::Record:
+      break;
+  }
+  if (count != columns) {
+    Error failed = ragged(reading_->RecordLine());
+    (void)Close();
+    return failed;
+  }
+  if (++row_ > table_.Rows) {
+    return changedUnderneath("it held " + fault::Decimal(table_.Rows) +
+                             " records when it was surveyed and has more than that now");
+  }
+  return true;
+}
+
+fault::Status File::Close() {
+  reading_.reset();
+  if (fd_ < 0) return fault::Ok();
+  const int rc = ::close(fd_);
+  fd_ = -1;
+  if (rc != 0) return Error::Wrap(Kind::IO, Error::Plain(std::strerror(errno)), "cannot close " + path_);
+  return fault::Ok();
+}
+
+std::string EntityOf(std::string_view path) {
+  const std::size_t slash = path.find_last_of('/');
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string_view::npos && dot != 0) name = name.substr(0, dot);
+  return std::string(name);
+}
+
+}  // namespace rvane::sourcecsv

@@ -1,0 +1,90 @@
+#pragma once
+// A CSV file the user already has, read as the source of a corrupt run: a survey pass that
+// checks the header, counts the records and samples every column, then a reading pass that
+// hands the records out one by one. The file stays open from Open to Close, so both passes read
+// the same file, and a file that changes between them is refused rather than half-damaged.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+#include "adapter/sourcecsv/tokenizer.h"
+#include "app/corrupt/run.h"
+#include "domain/dataset/table.h"
+#include "fault/result.h"
+
+namespace rvane::sourcecsv {
+
+inline constexpr std::size_t MaxColumns = 16384;      // the widest sheet a spreadsheet holds
+inline constexpr std::int64_t SampleBytes = 16777216;  // the sample budget of the whole file
+inline constexpr std::int64_t SampleCap = 1000;        // most values sampled per column
+inline constexpr std::int64_t kValueCost = 24;         // counted per sampled value beside its bytes
+inline constexpr std::size_t kZeroByteWindow = 8192;   // looked at for a zero byte
+
+// What the checks between the passes compare: which file it is, how long, when last written.
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modifiedSeconds = 0;
+  std::int64_t modifiedNanos = 0;
+  friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+class File final : public corrupt::Records {
+ public:
+  // Opens the file and runs the survey, asking stop before each record. Every refusal of the
+  // content is a DATA failure naming the file; a failure of the file system is IO.
+  static fault::Result<std::unique_ptr<File>> Open(const std::string& path, char32_t delimiter,
+                                                   const corrupt::Halt& stop);
+
+  ~File() override;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+
+  // The entity of the path, the header as written, the records the survey counted.
+  const dataset::Table& Table() const override { return table_; }
+  // One per column, in header order.
+  const std::vector<dataset::Sample>& Samples() const { return samples_; }
+  // The file began with the UTF-8 byte order mark (the damaged copy is written without it).
+  bool HadByteOrderMark() const { return bom_; }
+
+  // The reading pass: the next record into record (its strings reused), false at the end. The
+  // first call starts the pass; the end and every failure close the file.
+  fault::Result<bool> Next(dataset::Record& record) override;
+
+  // Closes the file if it is still open; closing twice is harmless.
+  fault::Status Close();
+
+ private:
+  File(std::string path, std::string delimiter, int fd, Identity opened);
+  fault::Status survey(const corrupt::Halt& stop);
+  fault::Status readHeader(Tokenizer& pass, std::vector<std::string>& header);
+  fault::Status usableHeader(const std::vector<std::string>& header) const;
+  void gather(const std::vector<std::string>& values, std::int64_t row);
+  fault::Status unchanged();
+  fault::Error readFailure(const Failure& failure) const;
+  fault::Error changedUnderneath(const std::string& what);
+  fault::Error ragged(std::int64_t line) const;
+
+  std::string path_;
+  std::string delimiter_;  // its UTF-8 bytes
+  int fd_;
+  Identity opened_;
+  dataset::Table table_;
+  std::vector<dataset::Sample> samples_;
+  std::vector<std::int64_t> budget_;  // sample bytes left per column
+  bool bom_ = false;
+  std::unique_ptr<Tokenizer> reading_;  // the reading pass, once started
+  bool readingDone_ = false;
+  std::int64_t row_ = 0;
+};
+
+// The last element of the path without its extension: cut at the last "." unless that is its
+// first character ("contacts.csv" is contacts, ".env" stays ".env", "a.b.csv" is a.b).
+std::string EntityOf(std::string_view path);
+
+}  // namespace rvane::sourcecsv

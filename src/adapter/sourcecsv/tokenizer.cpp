@@ -1,0 +1,272 @@
+#include "adapter/sourcecsv/tokenizer.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cerrno>
+#include <cstring>
+
+#include "fault/utf8.h"
+
+namespace rvane::sourcecsv {
+
+namespace {
+
+// Large enough that a read costs little per byte, small enough to stay in the cache; a record
+// is never more than MaxRecordBytes plus this in memory.
+constexpr std::size_t kBuffer = 256 * 1024;
+
+constexpr char kMark[] = "\xEF\xBB\xBF";
+
+}  // namespace
+
+Tokenizer::Tokenizer(int fd, std::string_view delimiter) : fd_(fd), delimiter_(delimiter) {
+  assert(!delimiter_.empty() && delimiter_.size() <= 4);
+  std::memset(plain_, 0, sizeof plain_);
+  std::memset(quoted_, 0, sizeof quoted_);
+  for (unsigned char c : {'"', '\n', '\r'}) plain_[c] = 1;
+  plain_[static_cast<unsigned char>(delimiter_[0])] = 1;
+  quoted_[static_cast<unsigned char>('"')] = 1;
+  quoted_[static_cast<unsigned char>('\n')] = 1;
+}
+
+// Checks the bytes read since the last check, up to a character that the next read may still
+// complete. The first byte that begins no character ends the checked part for good: the
+// tokenizer stops there, on the line the byte is on.
+void Tokenizer::validate() {
+  const auto* b = reinterpret_cast<const unsigned char*>(buf_.get());
+  std::size_t i = end_;
+  while (i < filled_) {
+    while (i + 8 <= filled_) {
+      std::uint64_t word;
+      std::memcpy(&word, b + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i == filled_) break;
+    if (b[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t need = b[i] >= 0xF0 ? 4 : b[i] >= 0xE0 ? 3 : 2;
+    if (filled_ - i < need && !eof_) break;
+    const fault::Decoded d = fault::DecodeAt(std::string_view(buf_.get() + i, filled_ - i), 0);
+    if (d.rune == fault::kInvalidRune) {
+      bad_ = true;
+      break;
+    }
+    i += d.width;
+  }
+  end_ = i;
+}
+
+// More checked bytes after pos_, keeping the unread ones; false at the end of the file, at a
+// byte that is not UTF-8 or after a failed read (failure_ tells those apart).
+bool Tokenizer::refill() {
+  for (;;) {
+    if (failure_.fault != Fault::None) return false;
+    if (bad_ || eof_) {
+      if (bad_ && pos_ == end_) fail(Fault::NotUtf8, absolute(pos_));
+      return false;
+    }
+    if (pos_ > 0) {
+      std::memmove(buf_.get(), buf_.get() + pos_, filled_ - pos_);
+      base_ += static_cast<std::int64_t>(pos_);
+      end_ -= pos_;
+      filled_ -= pos_;
+      pos_ = 0;
+    }
+    assert(filled_ < kBuffer);
+    const std::size_t before = end_;
+    const ssize_t n = ::pread(fd_, buf_.get() + filled_, kBuffer - filled_, readAt_);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failure_ = Failure{Fault::System, line_, 0, 0, errno};
+      return false;
+    }
+    if (n == 0) {
+      eof_ = true;
+    } else {
+      filled_ += static_cast<std::size_t>(n);
+      readAt_ += n;
+    }
+    validate();
+    if (end_ > before) return true;
+  }
+}
+
+bool Tokenizer::ensure(std::size_t n) {
+  while (end_ - pos_ < n) {
+    if (!refill()) return false;
+  }
+  return true;
+}
+
+Tokenizer::Got Tokenizer::fail(Fault fault, std::int64_t at) { return fail(fault, line_, lineStart_, at); }
+
+Tokenizer::Got Tokenizer::fail(Fault fault, std::int64_t line, std::int64_t lineStart, std::int64_t at) {
+  failure_.fault = fault;
+  failure_.line = line;
+  failure_.column = columnAt(lineStart, at);
+  if (fault == Fault::NotUtf8) failure_.byte = static_cast<unsigned char>(buf_[static_cast<std::size_t>(at - base_)]);
+  return Got::Failed;
+}
+
+// The characters from the line's start to at, plus one. Only a failure asks, so the bytes are
+// read again from the file rather than kept: the line may have left the buffer long ago. They
+// are checked UTF-8, so counting the bytes that begin a character counts the characters.
+std::int64_t Tokenizer::columnAt(std::int64_t lineStart, std::int64_t at) const {
+  std::int64_t column = 1;
+  char chunk[4096];
+  for (std::int64_t from = lineStart; from < at;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(at - from, sizeof chunk));
+    const ssize_t n = ::pread(fd_, chunk, want, from);
+    if (n <= 0) {
+      if (n < 0 && errno == EINTR) continue;
+      return column + (at - from);  // the bytes that cannot be read again count one each
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+      if ((static_cast<unsigned char>(chunk[i]) & 0xC0) != 0x80) ++column;
+    }
+    from += n;
+  }
+  return column;
+}
+
+Tokenizer::Got Tokenizer::endRecord(std::vector<std::string>& fields, std::size_t keep, std::size_t count) {
+  if (absolute(pos_) - recordStart_ > static_cast<std::int64_t>(MaxRecordBytes)) {
+    failure_ = Failure{Fault::TooLong, recordLine_, 0, 0, 0};
+    return Got::Failed;
+  }
+  fields.resize(std::min(count, keep));
+  return Got::Record;
+}
+
+Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count) {
+  count = 0;
+  if (failure_.fault != Fault::None) return Got::Failed;
+  if (!started_) {
+    started_ = true;
+    buf_ = std::make_unique<char[]>(kBuffer);
+    // The mark goes before the first record is tokenized, so that a quoted first name (as
+    // spreadsheets write it) starts with its quotation mark.
+    while (end_ - pos_ < 3 && refill()) {
+    }
+    if (failure_.fault != Fault::None) return Got::Failed;
+    if (end_ - pos_ >= 3 && std::memcmp(buf_.get() + pos_, kMark, 3) == 0) {
+      bom_ = true;
+      pos_ += 3;
+      lineStart_ = 3;
+    }
+  }
+  recordStart_ = absolute(pos_);
+  recordLine_ = line_;
+  if (pos_ == end_ && !refill()) return failure_.fault != Fault::None ? Got::Failed : Got::End;
+
+  // The buffer stays where it is for the tokenizer's life; refills move bytes within it.
+  const auto* b = reinterpret_cast<const unsigned char*>(buf_.get());
+  const auto tooLong = [&] { return absolute(pos_) - recordStart_ > static_cast<std::int64_t>(MaxRecordBytes); };
+  const auto failTooLong = [&] {
+    failure_ = Failure{Fault::TooLong, recordLine_, 0, 0, 0};
+    return Got::Failed;
+  };
+  // At a delimiter's first byte: whether the whole delimiter stands there.
+  const auto delimiterHere = [&] {
+    if (delimiter_.size() == 1) return true;
+    if (!ensure(delimiter_.size())) return false;
+    return std::memcmp(buf_.get() + pos_, delimiter_.data(), delimiter_.size()) == 0;
+  };
+  // At a line feed or carriage return outside quotes: the record ends, or a lone return fails.
+  const auto lineEnd = [&]() -> Got {
+    if (b[pos_] == '\r') {
+      if (!ensure(2) || b[pos_ + 1] != '\n') {
+        if (failure_.fault != Fault::None) return Got::Failed;
+        return fail(Fault::LoneReturn, absolute(pos_));
+      }
+      ++pos_;
+    }
+    ++pos_;
+    ++line_;
+    lineStart_ = absolute(pos_);
+    return endRecord(fields, keep, count);
+  };
+
+  for (;;) {  // one field per round, pos_ at its first byte
+    if (count < keep && fields.size() <= count) fields.emplace_back();
+    std::string& field = count < keep ? fields[count] : scratch_;
+    field.clear();
+    ++count;
+    if (pos_ == end_ && !refill()) {
+      if (failure_.fault != Fault::None) return Got::Failed;
+      return endRecord(fields, keep, count);  // a delimiter just before the end of the file
+    }
+
+    if (b[pos_] == '"') {
+      const std::int64_t quoteLine = line_, quoteLineStart = lineStart_, quoteAt = absolute(pos_);
+      ++pos_;
+      for (;;) {
+        std::size_t run = pos_;
+        while (run < end_ && !quoted_[b[run]]) ++run;
+        field.append(buf_.get() + pos_, run - pos_);
+        pos_ = run;
+        if (pos_ == end_) {
+          if (tooLong()) return failTooLong();
+          if (!refill()) {
+            if (failure_.fault != Fault::None) return Got::Failed;
+            return fail(Fault::Unclosed, quoteLine, quoteLineStart, quoteAt);
+          }
+          continue;
+        }
+        if (b[pos_] == '\n') {
+          field.push_back('\n');
+          ++pos_;
+          ++line_;
+          lineStart_ = absolute(pos_);
+          continue;
+        }
+        ++pos_;  // a quotation mark: written twice, or the end of the field
+        if (!ensure(1)) {
+          if (failure_.fault != Fault::None) return Got::Failed;
+          return endRecord(fields, keep, count);
+        }
+        if (b[pos_] != '"') break;
+        field.push_back('"');
+        ++pos_;
+      }
+      const unsigned char c = b[pos_];
+      if (c == '\n' || c == '\r') return lineEnd();
+      if (c == static_cast<unsigned char>(delimiter_[0]) && delimiterHere()) {
+        pos_ += delimiter_.size();
+        continue;
+      }
+      if (failure_.fault != Fault::None) return Got::Failed;
+      return fail(Fault::BadQuote, absolute(pos_));
+    }
+
+    for (;;) {
+      std::size_t run = pos_;
+      while (run < end_ && !plain_[b[run]]) ++run;
+      field.append(buf_.get() + pos_, run - pos_);
+      pos_ = run;
+      if (pos_ == end_) {
+        if (tooLong()) return failTooLong();
+        if (!refill()) {
+          if (failure_.fault != Fault::None) return Got::Failed;
+          return endRecord(fields, keep, count);
+        }
+        continue;
+      }
+      const unsigned char c = b[pos_];
+      if (c == '\n' || c == '\r') return lineEnd();
+      if (c == '"') return fail(Fault::BareQuote, absolute(pos_));
+      if (delimiterHere()) break;
+      if (failure_.fault == Fault::System) return Got::Failed;
+      field.push_back(static_cast<char>(c));
+      ++pos_;
+    }
+    pos_ += delimiter_.size();
+  }
+}
+
+}  // namespace rvane::sourcecsv

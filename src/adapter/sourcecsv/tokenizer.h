@@ -1,0 +1,93 @@
+#pragma once
+// The tokenizer under the source reader: one pass over an open file from its first byte,
+// record by record, through a buffer of fixed size, checking UTF-8 as it goes and keeping the
+// line of every record. The file descriptor belongs to the caller and outlives the tokenizer.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rvane::sourcecsv {
+
+// Most bytes one record (the header included) may take, its line break counted.
+inline constexpr std::size_t MaxRecordBytes = 1048576;
+
+// What stopped a record from being read.
+enum class Fault {
+  None,
+  TooLong,     // the record takes more than MaxRecordBytes
+  BareQuote,   // a quotation mark inside a field that does not start with one
+  BadQuote,    // something other than a delimiter or a line end after a closing quotation mark
+  Unclosed,    // a quoted field still open at the end of the file
+  LoneReturn,  // a carriage return outside quotes that no line feed follows
+  NotUtf8,     // a byte that does not begin a well-formed UTF-8 character
+  Ragged,      // a record whose number of fields differs from the header's (found by the caller)
+  System,      // the read itself failed
+};
+
+struct Failure {
+  Fault fault = Fault::None;
+  std::int64_t line = 0;    // where: the record's first line for TooLong and Ragged
+  std::int64_t column = 0;  // 1-based, in characters; 0 for TooLong, Ragged and System
+  unsigned char byte = 0;   // NotUtf8: the byte that begins no character
+  int code = 0;             // System: the errno of the read
+};
+
+class Tokenizer {
+ public:
+  enum class Got { Record, End, Failed };
+
+  // delimiter: the UTF-8 bytes of one character (1 to 4 bytes), none of them a quotation
+  // mark, a line feed or a carriage return.
+  Tokenizer(int fd, std::string_view delimiter);
+  Tokenizer(const Tokenizer&) = delete;
+  Tokenizer& operator=(const Tokenizer&) = delete;
+
+  // The next record: its fields in fields[0, min(count, keep)), each string's capacity reused;
+  // fields past keep are counted in count but not kept, so that a record far wider than
+  // expected costs no memory. End at the end of the file (a final line break makes no extra
+  // record); Failed with failure() set, after which every call fails the same way.
+  Got Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count);
+
+  const Failure& failure() const { return failure_; }
+  // The line the last record given (or the one that failed) starts on, from 1.
+  std::int64_t RecordLine() const { return recordLine_; }
+  // The file began with the UTF-8 byte order mark, which is not part of the first record.
+  bool HadByteOrderMark() const { return bom_; }
+
+ private:
+  bool refill();
+  bool ensure(std::size_t n);
+  void validate();
+  Got fail(Fault fault, std::int64_t at);
+  Got fail(Fault fault, std::int64_t line, std::int64_t lineStart, std::int64_t at);
+  Got endRecord(std::vector<std::string>& fields, std::size_t keep, std::size_t count);
+  std::int64_t columnAt(std::int64_t lineStart, std::int64_t at) const;
+  std::int64_t absolute(std::size_t index) const { return base_ + static_cast<std::int64_t>(index); }
+
+  int fd_;
+  std::string delimiter_;
+  unsigned char plain_[256];   // outside quotes: 1 for the bytes that are not field text
+  unsigned char quoted_[256];  // inside quotes: 1 for the quotation mark and the line feed
+  std::unique_ptr<char[]> buf_;
+  std::size_t pos_ = 0;     // the next byte to tokenize
+  std::size_t end_ = 0;     // bytes before it are checked UTF-8
+  std::size_t filled_ = 0;  // bytes read into the buffer
+  std::int64_t base_ = 0;   // the file offset of buf_[0]
+  std::int64_t readAt_ = 0; // the file offset of the next read
+  bool eof_ = false;
+  bool started_ = false;
+  bool bom_ = false;
+  bool bad_ = false;  // end_ stops at a byte that is not UTF-8
+  std::int64_t line_ = 1;          // the line pos_ is on
+  std::int64_t lineStart_ = 0;     // the file offset that line begins at
+  std::int64_t recordStart_ = 0;   // the file offset the record being read begins at
+  std::int64_t recordLine_ = 1;
+  std::string scratch_;  // where the fields past keep go
+  Failure failure_;
+};
+
+}  // namespace rvane::sourcecsv
