@@ -1,0 +1,295 @@
+#include "adapter/sourcecsv/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "adapter/sourcecsv/testing.h"
+
+namespace rvane::sourcecsv {
+namespace {
+
+using testing::Rows;
+
+class FileTest : public testing::Scratch {
+ protected:
+  fault::Result<std::unique_ptr<File>> OpenBytes(const std::string& bytes, char32_t delimiter = U',') {
+    path_ = Write("data.csv", bytes);
+    return File::Open(path_, delimiter, corrupt::NeverStops());
+  }
+  // The text with every "<path>" replaced by the file's path.
+  std::string Placed(std::string text) const {
+    for (std::size_t at; (at = text.find("<path>")) != std::string::npos;) text.replace(at, 6, path_);
+    return text;
+  }
+
+  std::string path_;
+};
+
+const std::string kQuoting = "check the quoting on that line, or say which delimiter this file uses";
+
+std::string header(std::size_t columns) {
+  std::string line;
+  for (std::size_t i = 0; i < columns; ++i) line += (i ? ",c" : "c") + std::to_string(i);
+  return line + "\n";
+}
+
+TEST_F(FileTest, RefusesMalformedFiles) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    fault::Kind kind;
+    std::string text;  // "<path>" stands for the file's path
+    std::string hint;
+  };
+  const Case cases[] = {
+      {"unclosed quote", "id,name\n1,\"Ann\n2,Bob\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 2, column 3 opens a quoted field that is never "
+       "closed: the file ends inside it. A quotation mark is missing there, or there is one too many",
+       kQuoting},
+      {"bare quote", "id,name\n1,An\"n\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 2, column 5 has a quotation mark inside a field "
+       "that does not start with one. A field holding a quotation mark has to be wrapped in quotation marks, "
+       "with the one inside written twice",
+       kQuoting},
+      {"text after a closing quote", "id,name\n1,\"Ann\" B\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 2, column 8 has a quoted field that does not end "
+       "where it should. A quotation mark is missing there, or there is one too many",
+       kQuoting},
+      {"ragged row", "id,name\n1,Ann\n2\n3,Cy\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 3 has a different number of fields from the "
+       "header row",
+       kQuoting},
+      {"empty line among two columns", "id,name\n1,Ann\n\n3,Cy\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 3 has a different number of fields from the "
+       "header row",
+       kQuoting},
+      {"lone carriage return", "id,name\r1,Ann\r", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 1, column 8 has a carriage return that no line "
+       "feed follows. A line ends with a line feed, or a carriage return and a line feed, and a line break "
+       "inside a field has to be wrapped in quotation marks",
+       kQuoting},
+      {"over-long record", "id\nok\n" + std::string(MaxRecordBytes, 'x') + "\n", fault::Kind::Data,
+       "<path> has a record starting on line 3 that is longer than 1 MiB. This mode reads at most 1 MiB as "
+       "one record, so that a broken file cannot take all of the memory. A quote opened and never closed turns "
+       "the rest of the file into one record, which makes that line the first place to look",
+       "close the quote on that line, or split the record into shorter ones"},
+      {"too many columns", header(MaxColumns + 1) + header(MaxColumns + 1), fault::Kind::Data,
+       "<path> has 16385 columns, and this mode reads at most 16384, the widest sheet a spreadsheet holds",
+       "split the file into narrower ones, or leave out the columns nobody needs"},
+      {"invalid UTF-8", "id,name\n1,ok\n2,\xC3\x28x\n", fault::Kind::Data,
+       "<path> is not UTF-8 text: line 3, column 3 holds the byte 0xC3, which begins no character in UTF-8. "
+       "This mode reads its source as UTF-8 and writes the damaged copy the same way, so text in another "
+       "encoding would come out garbled",
+       "save the file as UTF-8 (spreadsheets call it CSV UTF-8) and run this again"},
+      {"Windows-1250", "id;miasto\n1;\xA3\xF3\x64\xBF\n", fault::Kind::Data,
+       "<path> is not UTF-8 text: line 2, column 3 holds the byte 0xA3, which begins no character in UTF-8. "
+       "This mode reads its source as UTF-8 and writes the damaged copy the same way, so text in another "
+       "encoding would come out garbled",
+       "save the file as UTF-8 (spreadsheets call it CSV UTF-8) and run this again"},
+      {"zero byte near the start", "PK\x03\x04" + std::string(1, '\0') + "\xFF\xFE,\"x\n", fault::Kind::Data,
+       "<path> is not comma separated text. It holds a zero byte near its start, which text does not, so it "
+       "is probably a picture, an archive, a program or a spreadsheet saved in its own format",
+       "choose a CSV file with a header row, or save the data as CSV from the program that made it"},
+      {"empty", "", fault::Kind::Data,
+       "<path> is empty. This mode reads a header row and then the records under it, so give a file that has "
+       "both",
+       ""},
+      {"header only", "id,name\n", fault::Kind::Data,
+       "<path> has a header and no records. There is nothing to damage, so nothing was written",
+       "give a file with at least one row of data"},
+      {"third name empty", "id,name, \t\n1,2,3\n", fault::Kind::Data,
+       "<path> has a column with no name, at position 3. Every column needs a name, because the manifest "
+       "says which column each defect landed in",
+       "add a header name and run this again"},
+      {"names the same but for blanks", "id, name,name \n1,2,3\n", fault::Kind::Data,
+       "<path> has two columns called name. Names have to differ, because a manifest naming that column "
+       "would point at either of them",
+       "rename one of them and run this again"},
+  };
+  for (const Case& c : cases) {
+    fault::Result<std::unique_ptr<File>> opened = OpenBytes(c.bytes);
+    ASSERT_FALSE(opened.ok()) << c.what;
+    EXPECT_EQ(fault::KindOf(opened.error()), c.kind) << c.what;
+    EXPECT_EQ(opened.error().Text(), Placed(c.text)) << c.what;
+    EXPECT_EQ(fault::InsteadOf(opened.error()), c.hint) << c.what;
+  }
+}
+
+TEST_F(FileTest, RefusesADirectory) {
+  fault::Result<std::unique_ptr<File>> opened = File::Open(dir_.string(), U',', corrupt::NeverStops());
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().Text(),
+            dir_.string() + " is a directory rather than a file. This mode reads its source twice, once to count "
+                            "the records and once to damage them, so the source has to be a file that is still "
+                            "there the second time");
+  const std::string missing = (dir_ / "none.csv").string();
+  fault::Result<std::unique_ptr<File>> none = File::Open(missing, U',', corrupt::NeverStops());
+  ASSERT_FALSE(none.ok());
+  EXPECT_EQ(fault::KindOf(none.error()), fault::Kind::IO);
+  EXPECT_EQ(none.error().Text(), "cannot read " + missing + ": No such file or directory");
+}
+
+TEST_F(FileTest, ReadsTheWidestHeader) {
+  fault::Result<std::unique_ptr<File>> opened = OpenBytes(header(MaxColumns) + header(MaxColumns));
+  ASSERT_TRUE(opened.ok()) << opened.error().Text();
+  EXPECT_EQ((*opened)->Table().Columns.size(), MaxColumns);
+  EXPECT_EQ((*opened)->Samples().size(), MaxColumns);
+}
+
+TEST_F(FileTest, CopiesEveryRecord) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    char32_t delimiter;
+    Rows rows;
+    bool bom;
+  };
+  const Case cases[] = {
+      {"line feeds", "id,name\n1,Ann\n2,\"B\"\"o\nb\"\n", U',', {{"id", "name"}, {"1", "Ann"}, {"2", "B\"o\nb"}}, false},
+      {"carriage returns and line feeds", "id,name\r\n1,Ann\r\n2,\"B\"\"o\r\nb\"\r\n", U',',
+       {{"id", "name"}, {"1", "Ann"}, {"2", "B\"o\r\nb"}}, false},
+      {"marked file with a quoted header", "\xEF\xBB\xBF\"id\",\"name\"\r\n\"1\",\"Ann\"\r\n", U',',
+       {{"id", "name"}, {"1", "Ann"}}, true},
+      {"empty values of one column", "value\na\n\n\nb\n\n", U',', {{"value"}, {"a"}, {""}, {""}, {"b"}, {""}}, false},
+      {"two-byte delimiter", "id§name\n1§a\n2§\"b§c\"\n", U'§', {{"id", "name"}, {"1", "a"}, {"2", "b§c"}}, false},
+      {"three-byte delimiter", "id→name\n1→\"a→b\"\n", U'→', {{"id", "name"}, {"1", "a→b"}}, false},
+      {"header names kept as written", " id ,name\n1,2\n", U',', {{" id ", "name"}, {"1", "2"}}, false},
+  };
+  for (const Case& c : cases) {
+    fault::Result<std::unique_ptr<File>> opened = OpenBytes(c.bytes, c.delimiter);
+    ASSERT_TRUE(opened.ok()) << c.what << ": " << opened.error().Text();
+    File& file = **opened;
+    EXPECT_EQ(file.HadByteOrderMark(), c.bom) << c.what;
+    EXPECT_EQ(file.Table().Rows, static_cast<std::int64_t>(c.rows.size() - 1)) << c.what;
+    const testing::Read read = testing::ReadAll(file);
+    EXPECT_EQ(read.failed, "") << c.what;
+    EXPECT_EQ(read.rows, c.rows) << c.what;
+  }
+}
+
+TEST_F(FileTest, FillsTheTable) {
+  fault::Result<std::unique_ptr<File>> opened = OpenBytes("id,name\n1,a\n2,b\n");
+  ASSERT_TRUE(opened.ok());
+  EXPECT_EQ((*opened)->Table(), (dataset::Table{"data", {"id", "name"}, 2, "", {}}));
+  dataset::Record record{{"stale", "values", "here"}, {true}, 7};
+  ASSERT_TRUE((*opened)->Next(record).value());
+  EXPECT_EQ(record, (dataset::Record{{"1", "a"}, {}, dataset::NoParent}));
+  ASSERT_TRUE((*opened)->Next(record).value());
+  EXPECT_FALSE((*opened)->Next(record).value());
+  EXPECT_FALSE((*opened)->Next(record).value());  // the end stays the end
+  EXPECT_TRUE((*opened)->Close().ok());
+  EXPECT_TRUE((*opened)->Close().ok());
+}
+
+TEST_F(FileTest, SamplesEveryColumn) {
+  // 8192 columns share the budget: 2048 bytes each. Two values of 1000 bytes cost 1024 each and
+  // spend it; a short value after them is not kept either, while the counts go on.
+  std::string bytes = header(8192);
+  const std::string filler(8191, ',');
+  const std::string big1(1000, 'a'), big2(1000, 'b');
+  for (const std::string& first : {big1, big2, std::string("x"), std::string(""), std::string(" \t")}) {
+    bytes += first + filler + "\n";
+  }
+  fault::Result<std::unique_ptr<File>> opened = OpenBytes(bytes);
+  ASSERT_TRUE(opened.ok()) << opened.error().Text();
+  const dataset::Sample& spent = (*opened)->Samples()[0];
+  EXPECT_EQ(spent, (dataset::Sample{"c0", {big1, big2}, {1, 2}, 3, 2}));
+  EXPECT_EQ((*opened)->Samples()[1], (dataset::Sample{"c1", {}, {}, 0, 5}));
+
+  // One column: values kept as written, at most 1000 of them.
+  std::string many = "v\n \n";
+  for (int i = 1; i <= 1001; ++i) many += " " + std::to_string(i) + "\n";
+  fault::Result<std::unique_ptr<File>> capped = OpenBytes(many);
+  ASSERT_TRUE(capped.ok());
+  const dataset::Sample& sample = (*capped)->Samples()[0];
+  EXPECT_EQ(sample.NonEmpty, 1001);
+  EXPECT_EQ(sample.Empty, 1);
+  ASSERT_EQ(sample.Values.size(), 1000u);
+  EXPECT_EQ(sample.Values.front(), " 1");
+  EXPECT_EQ(sample.Rows.front(), 2);
+  EXPECT_EQ(sample.Rows.back(), 1001);
+}
+
+class Stops final : public corrupt::Halt {
+ public:
+  fault::Status Stopped() const override { return fault::Error::New(fault::Kind::Interrupted, "interrupted"); }
+};
+
+TEST_F(FileTest, StopsTheSurveyWhenTold) {
+  path_ = Write("data.csv", "id\n1\n");
+  fault::Result<std::unique_ptr<File>> opened = File::Open(path_, U',', Stops());
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().Text(), "interrupted");
+}
+
+TEST_F(FileTest, RefusesAFileChangedBetweenThePasses) {
+  const std::string changed =
+      " changed while it was being read: %. This mode reads the file twice, because the number of records and "
+      "what the columns hold have to be known before the first record can be damaged, so a file that is still "
+      "being written cannot be a source. Nothing was written";
+  const std::string original = "id,name\n1,Ann\n2,Bob\n";
+  struct Case {
+    const char* what;
+    int readFirst;  // records of the reading pass read before the change
+    void (*change)(const std::string& path);
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a record appended", 0, [](const std::string& p) { std::ofstream(p, std::ios::app) << "3,Cy\n"; },
+       "it was 20 bytes long when it was opened and is 25 now"},
+      {"cut short", 0, [](const std::string& p) { std::filesystem::resize_file(p, 14); },
+       "it was 20 bytes long when it was opened and is 14 now"},
+      {"rewritten at the same length",
+       0,
+       [](const std::string& p) {
+         std::ofstream(p, std::ios::binary | std::ios::trunc) << "id,name\n1,Ann\n2,Bib\n";
+         const struct timespec times[2] = {{0, UTIME_OMIT}, {1, 0}};
+         ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+       },
+       "it was written to after it was opened"},
+      {"replaced by another file",
+       0,
+       [](const std::string& p) {
+         std::ofstream(p + ".new") << "id,name\n1,Ann\n2,Bob\n";
+         std::filesystem::rename(p + ".new", p);
+       },
+       "its path names another file now"},
+      {"removed", 0, [](const std::string& p) { std::filesystem::remove(p); }, "its path names no file any more"},
+      {"appended during the reading pass", 1,
+       [](const std::string& p) { std::ofstream(p, std::ios::app) << "3,Cy\n"; },
+       "it held 2 records when it was surveyed and has more than that now"},
+  };
+  for (const Case& c : cases) {
+    fault::Result<std::unique_ptr<File>> opened = OpenBytes(original);
+    ASSERT_TRUE(opened.ok()) << c.what;
+    File& file = **opened;
+    dataset::Record record;
+    for (int i = 0; i < c.readFirst; ++i) ASSERT_TRUE(file.Next(record).value()) << c.what;
+    c.change(path_);
+    fault::Result<bool> next = file.Next(record);
+    while (next.ok() && *next) next = file.Next(record);
+    ASSERT_FALSE(next.ok()) << c.what;
+    std::string want = path_ + changed;
+    want.replace(want.find('%'), 1, c.why);
+    EXPECT_EQ(next.error().Text(), want) << c.what;
+    EXPECT_EQ(fault::KindOf(next.error()), fault::Kind::Data) << c.what;
+    EXPECT_EQ(fault::InsteadOf(next.error()), "run this again once whatever produces that file has finished");
+  }
+}
+
+TEST(EntityOf, CutsTheLastExtension) {
+  struct Case {
+    const char* path;
+    const char* entity;
+  };
+  const Case cases[] = {
+      {"data/contacts.csv", "contacts"}, {"contacts", "contacts"}, {"a.b.csv", "a.b"},
+      {"dir.d/.env", ".env"},            {"/x/y/orders.CSV", "orders"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EntityOf(c.path), c.entity) << c.path;
+}
+
+}  // namespace
+}  // namespace rvane::sourcecsv

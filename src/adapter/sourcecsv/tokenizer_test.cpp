@@ -1,0 +1,165 @@
+#include "adapter/sourcecsv/tokenizer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "adapter/sourcecsv/testing.h"
+
+namespace rvane::sourcecsv {
+namespace {
+
+using testing::Rows;
+
+// Every record of the bytes, and the failure that ended them (Fault::None at a clean end).
+struct Tokens {
+  Rows rows;
+  Failure failure;
+  bool bom = false;
+};
+
+class TokenizerTest : public testing::Scratch {
+ protected:
+  Tokens Tokenize(const std::string& bytes, std::string_view delimiter = ",") {
+    const std::string path = Write("t.csv", bytes);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0);
+    Tokens out;
+    Tokenizer pass(fd, delimiter);
+    std::vector<std::string> fields;
+    std::size_t count = 0;
+    for (;;) {
+      const Tokenizer::Got got = pass.Next(fields, 100, count);
+      if (got != Tokenizer::Got::Record) break;
+      EXPECT_EQ(fields.size(), count);
+      out.rows.push_back(fields);
+    }
+    out.failure = pass.failure();
+    out.bom = pass.HadByteOrderMark();
+    ::close(fd);
+    return out;
+  }
+};
+
+TEST_F(TokenizerTest, ReadsRecords) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string delimiter;
+    Rows rows;
+  };
+  const Case cases[] = {
+      {"line feeds", "a,b\n1,2\n", ",", {{"a", "b"}, {"1", "2"}}},
+      {"carriage returns and line feeds alike", "a,b\r\n1,2\r\n", ",", {{"a", "b"}, {"1", "2"}}},
+      {"no final line break", "a,b\n1,2", ",", {{"a", "b"}, {"1", "2"}}},
+      {"empty fields", ",\n,x,\n", ",", {{"", ""}, {"", "x", ""}}},
+      {"empty lines are records", "v\n\na\n\r\n\n", ",", {{"v"}, {""}, {"a"}, {""}, {""}}},
+      {"nothing at all", "", ",", {}},
+      {"doubled quotes", "\"a\"\"b\",\"\"\"\",\"\"\n", ",", {{"a\"b", "\"", ""}}},
+      {"line breaks inside quotes kept as written", "\"a\nb\",\"c\r\nd\",\"e\rf\"\r\n", ",",
+       {{"a\nb", "c\r\nd", "e\rf"}}},
+      {"delimiter inside quotes", "\"a,b\",c\n", ",", {{"a,b", "c"}}},
+      {"blanks kept", " a , b \n", ",", {{" a ", " b "}}},
+      {"two-byte delimiter", "a§b§\"c§d\"\n1§2§3\n", "§", {{"a", "b", "c§d"}, {"1", "2", "3"}}},
+      {"three-byte delimiter beside its near neighbours", "a→b←c↑d→\"e→\"\n", "→", {{"a", "b←c↑d", "e→"}}},
+      {"tab", "a\tb\n\"c\td\"\te\n", "\t", {{"a", "b"}, {"c\td", "e"}}},
+      {"non-ASCII text", "zażółć,日本語,🦊\n", ",", {{"zażółć", "日本語", "🦊"}}},
+      {"byte order mark before a quoted name", "\xEF\xBB\xBF\"id\",\"name\"\n1,2\n", ",", {{"id", "name"}, {"1", "2"}}},
+  };
+  for (const Case& c : cases) {
+    const Tokens got = Tokenize(c.bytes, c.delimiter);
+    EXPECT_EQ(got.failure.fault, Fault::None) << c.what;
+    EXPECT_EQ(got.rows, c.rows) << c.what;
+  }
+}
+
+TEST_F(TokenizerTest, TellsTheByteOrderMark) {
+  EXPECT_TRUE(Tokenize("\xEF\xBB\xBFid\n1\n").bom);
+  EXPECT_FALSE(Tokenize("id\n1\n").bom);
+  // Only at the very start: later it is text like any other.
+  const Tokens inside = Tokenize("id\n\xEF\xBB\xBF" "1\n");
+  EXPECT_FALSE(inside.bom);
+  EXPECT_EQ(inside.rows, (Rows{{"id"}, {"\xEF\xBB\xBF" "1"}}));
+}
+
+TEST_F(TokenizerTest, FindsFaultsWhereTheyAre) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    Fault fault;
+    std::int64_t line, column;
+    std::size_t rowsBefore;  // records given before the failure
+  };
+  const Case cases[] = {
+      {"unclosed quote names where it opened", "a,b\n1,\"x\ny\n", Fault::Unclosed, 2, 3, 1},
+      {"bare quote", "a,b\n1,x\"y\n", Fault::BareQuote, 2, 4, 1},
+      {"text after a closing quote", "a,b\n1,\"x\"y\n", Fault::BadQuote, 2, 6, 1},
+      {"column counted in characters", "ą,\"x\"y\n", Fault::BadQuote, 1, 6, 0},
+      {"line after a line break inside quotes", "h\n\"a\nb\"c\n", Fault::BadQuote, 3, 3, 1},
+      {"lone carriage return", "a\rb\n", Fault::LoneReturn, 1, 2, 0},
+      {"carriage return at the end", "a\nb\r", Fault::LoneReturn, 2, 2, 1},
+      {"invalid byte", "a,b\nok,\xFF\n", Fault::NotUtf8, 2, 4, 1},
+      {"invalid byte after quoted lines", "h,i\n\"a\nb\",\xC3\x28\n", Fault::NotUtf8, 3, 4, 1},
+      {"sequence cut off by the end", "ab\xE2\x86", Fault::NotUtf8, 1, 3, 0},
+      {"encoded surrogate", "a\n\xED\xA0\x80\n", Fault::NotUtf8, 2, 1, 1},
+      {"Windows-1250 text", "id,name\n1,Za\xBF\xF3\xB3\xE6\n", Fault::NotUtf8, 2, 5, 1},
+  };
+  for (const Case& c : cases) {
+    const Tokens got = Tokenize(c.bytes);
+    EXPECT_EQ(got.failure.fault, c.fault) << c.what;
+    EXPECT_EQ(got.failure.line, c.line) << c.what;
+    EXPECT_EQ(got.failure.column, c.column) << c.what;
+    EXPECT_EQ(got.rows.size(), c.rowsBefore) << c.what;
+  }
+  EXPECT_EQ(Tokenize("1,Za\xBF").failure.byte, 0xBF);
+}
+
+TEST_F(TokenizerTest, HoldsRecordsToTheLimit) {
+  // The limit counts the record's line break: 1 MiB with it passes, one byte more does not,
+  // and the failure names the line the record starts on.
+  const std::string fits = std::string(MaxRecordBytes - 1, 'x') + "\n";
+  const Tokens exact = Tokenize("h\n" + fits + "y\n");
+  EXPECT_EQ(exact.failure.fault, Fault::None);
+  ASSERT_EQ(exact.rows.size(), 3u);
+  EXPECT_EQ(exact.rows[1][0].size(), MaxRecordBytes - 1);
+
+  const Tokens over = Tokenize("h\nok\n" + std::string(MaxRecordBytes, 'x') + "\n");
+  EXPECT_EQ(over.failure.fault, Fault::TooLong);
+  EXPECT_EQ(over.failure.line, 3);
+
+  // A quote left open near the top of a long file turns the rest into one record.
+  std::string open = "h\n\"never closed\n";
+  for (int i = 0; i < 100000; ++i) open += "row,of,text\n";
+  const Tokens unclosed = Tokenize(open);
+  EXPECT_EQ(unclosed.failure.fault, Fault::TooLong);
+  EXPECT_EQ(unclosed.failure.line, 2);
+}
+
+TEST_F(TokenizerTest, ReadsAcrossBufferEdges) {
+  // Records of every length around the buffer's edge, with a three-byte delimiter, quoted
+  // fields and CRLF, so that each of them is split between two reads somewhere.
+  std::string bytes;
+  Rows want;
+  for (int i = 0; i < 60000; ++i) {
+    const std::string a(static_cast<std::size_t>(i % 7), 'a'), b = "q\"" + std::to_string(i);
+    bytes += a + "→\"" + "q\"\"" + std::to_string(i) + "\"→ż" + (i % 2 ? "\r\n" : "\n");
+    want.push_back({a, b, "ż"});
+  }
+  const Tokens got = Tokenize(bytes, "→");
+  EXPECT_EQ(got.failure.fault, Fault::None);
+  EXPECT_EQ(got.rows, want);
+}
+
+TEST_F(TokenizerTest, KeepsNoMoreFieldsThanAsked) {
+  const std::string path = Write("wide.csv", "a,b,c,d,e\n");
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  Tokenizer pass(fd, ",");
+  std::vector<std::string> fields;
+  std::size_t count = 0;
+  ASSERT_EQ(pass.Next(fields, 2, count), Tokenizer::Got::Record);
+  EXPECT_EQ(count, 5u);
+  EXPECT_EQ(fields, (std::vector<std::string>{"a", "b"}));
+  ::close(fd);
+}
+
+}  // namespace
+}  // namespace rvane::sourcecsv
