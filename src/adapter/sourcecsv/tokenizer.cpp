@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
@@ -23,12 +27,37 @@ constexpr char kMark[] = "\xEF\xBB\xBF";
 
 Tokenizer::Tokenizer(int fd, std::string_view delimiter) : fd_(fd), delimiter_(delimiter) {
   assert(!delimiter_.empty() && delimiter_.size() <= 4);
-  std::memset(plain_, 0, sizeof plain_);
-  std::memset(quoted_, 0, sizeof quoted_);
-  for (unsigned char c : {'"', '\n', '\r'}) plain_[c] = 1;
-  plain_[static_cast<unsigned char>(delimiter_[0])] = 1;
-  quoted_[static_cast<unsigned char>('"')] = 1;
-  quoted_[static_cast<unsigned char>('\n')] = 1;
+  const unsigned char plain[4] = {static_cast<unsigned char>(delimiter_[0]), '"', '\n', '\r'};
+  const unsigned char quoted[4] = {'"', '\n', '"', '\n'};
+  std::memset(plain_.table, 0, sizeof plain_.table);
+  std::memset(quoted_.table, 0, sizeof quoted_.table);
+  for (int i = 0; i < 4; ++i) {
+    plain_.table[plain[i]] = quoted_.table[quoted[i]] = 1;
+    plain_.bytes[i] = plain[i];
+    quoted_.bytes[i] = quoted[i];
+  }
+}
+
+// The first index from from on (below end_) that holds one of the stops, or end_. Most fields
+// are short, so sixteen bytes compared at once usually find the end in one step.
+std::size_t Tokenizer::scan(const Stops& stops, std::size_t from) const {
+  const char* p = buf_.get();
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
+  const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
+  const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
+  const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
+  while (from + 16 <= end_) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    from += 16;
+  }
+#endif
+  while (from < end_ && !stops.table[static_cast<unsigned char>(p[from])]) ++from;
+  return from;
 }
 
 // Checks the bytes read since the last check, up to a character that the next read may still
@@ -38,6 +67,17 @@ void Tokenizer::validate() {
   const auto* b = reinterpret_cast<const unsigned char*>(buf_.get());
   std::size_t i = end_;
   while (i < filled_) {
+#if defined(__SSE2__)
+    while (i + 16 <= filled_) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+      const int high = _mm_movemask_epi8(v);
+      if (high != 0) {
+        i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
+        break;
+      }
+      i += 16;
+    }
+#endif
     while (i + 8 <= filled_) {
       std::uint64_t word;
       std::memcpy(&word, b + i, 8);
@@ -51,6 +91,11 @@ void Tokenizer::validate() {
     }
     const std::size_t need = b[i] >= 0xF0 ? 4 : b[i] >= 0xE0 ? 3 : 2;
     if (filled_ - i < need && !eof_) break;
+    // Two-byte characters (most accented Latin letters) need no more than a range check.
+    if (need == 2 && b[i] >= 0xC2 && filled_ - i >= 2 && (b[i + 1] & 0xC0) == 0x80) {
+      i += 2;
+      continue;
+    }
     const fault::Decoded d = fault::DecodeAt(std::string_view(buf_.get() + i, filled_ - i), 0);
     if (d.rune == fault::kInvalidRune) {
       bad_ = true;
@@ -206,8 +251,7 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
       const std::int64_t quoteLine = line_, quoteLineStart = lineStart_, quoteAt = absolute(pos_);
       ++pos_;
       for (;;) {
-        std::size_t run = pos_;
-        while (run < end_ && !quoted_[b[run]]) ++run;
+        const std::size_t run = scan(quoted_, pos_);
         field.append(buf_.get() + pos_, run - pos_);
         pos_ = run;
         if (pos_ == end_) {
@@ -245,8 +289,7 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
     }
 
     for (;;) {
-      std::size_t run = pos_;
-      while (run < end_ && !plain_[b[run]]) ++run;
+      const std::size_t run = scan(plain_, pos_);
       field.append(buf_.get() + pos_, run - pos_);
       pos_ = run;
       if (pos_ == end_) {

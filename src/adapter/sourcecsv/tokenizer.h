@@ -70,8 +70,16 @@ class Tokenizer {
 
   int fd_;
   std::string delimiter_;
-  unsigned char plain_[256];   // outside quotes: 1 for the bytes that are not field text
-  unsigned char quoted_[256];  // inside quotes: 1 for the quotation mark and the line feed
+  // The bytes that end a run of field text, as a table and as up to four bytes to compare
+  // sixteen at a time: outside quotes the delimiter's first byte, the quotation mark, the line
+  // feed and the carriage return; inside quotes the quotation mark and the line feed.
+  struct Stops {
+    unsigned char table[256];
+    unsigned char bytes[4];
+  };
+  std::size_t scan(const Stops& stops, std::size_t from) const;
+  Stops plain_;
+  Stops quoted_;
   std::unique_ptr<char[]> buf_;
   std::size_t pos_ = 0;     // the next byte to tokenize
   std::size_t end_ = 0;     // bytes before it are checked UTF-8
