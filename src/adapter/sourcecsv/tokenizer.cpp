@@ -188,6 +188,21 @@ Tokenizer::Got Tokenizer::endRecord(std::vector<std::string>& fields, std::size_
   return Got::Record;
 }
 
+Tokenizer::Step Tokenizer::take(std::string& field, const Stops& stops) {
+  const std::size_t run = scan(stops, pos_);
+  field.append(buf_.get() + pos_, run - pos_);
+  pos_ = run;
+  if (pos_ < end_) return Step::Stop;
+  // Checked here, once per buffer, so that a record past the limit holds at most one buffer
+  // more than the limit in memory.
+  if (absolute(pos_) - recordStart_ > static_cast<std::int64_t>(MaxRecordBytes)) {
+    failure_ = Failure{Fault::TooLong, recordLine_, 0, 0, 0};
+    return Step::Failed;
+  }
+  if (refill()) return Step::More;
+  return failure_.fault != Fault::None ? Step::Failed : Step::End;
+}
+
 Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count) {
   count = 0;
   if (failure_.fault != Fault::None) return Got::Failed;
@@ -211,11 +226,6 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
 
   // The buffer stays where it is for the tokenizer's life; refills move bytes within it.
   const auto* b = reinterpret_cast<const unsigned char*>(buf_.get());
-  const auto tooLong = [&] { return absolute(pos_) - recordStart_ > static_cast<std::int64_t>(MaxRecordBytes); };
-  const auto failTooLong = [&] {
-    failure_ = Failure{Fault::TooLong, recordLine_, 0, 0, 0};
-    return Got::Failed;
-  };
   // At a delimiter's first byte: whether the whole delimiter stands there.
   const auto delimiterHere = [&] {
     if (delimiter_.size() == 1) return true;
@@ -251,17 +261,10 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
       const std::int64_t quoteLine = line_, quoteLineStart = lineStart_, quoteAt = absolute(pos_);
       ++pos_;
       for (;;) {
-        const std::size_t run = scan(quoted_, pos_);
-        field.append(buf_.get() + pos_, run - pos_);
-        pos_ = run;
-        if (pos_ == end_) {
-          if (tooLong()) return failTooLong();
-          if (!refill()) {
-            if (failure_.fault != Fault::None) return Got::Failed;
-            return fail(Fault::Unclosed, quoteLine, quoteLineStart, quoteAt);
-          }
-          continue;
-        }
+        const Step step = take(field, quoted_);
+        if (step == Step::More) continue;
+        if (step == Step::Failed) return Got::Failed;
+        if (step == Step::End) return fail(Fault::Unclosed, quoteLine, quoteLineStart, quoteAt);
         if (b[pos_] == '\n') {
           field.push_back('\n');
           ++pos_;
@@ -289,17 +292,10 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
     }
 
     for (;;) {
-      const std::size_t run = scan(plain_, pos_);
-      field.append(buf_.get() + pos_, run - pos_);
-      pos_ = run;
-      if (pos_ == end_) {
-        if (tooLong()) return failTooLong();
-        if (!refill()) {
-          if (failure_.fault != Fault::None) return Got::Failed;
-          return endRecord(fields, keep, count);
-        }
-        continue;
-      }
+      const Step step = take(field, plain_);
+      if (step == Step::More) continue;
+      if (step == Step::Failed) return Got::Failed;
+      if (step == Step::End) return endRecord(fields, keep, count);
       const unsigned char c = b[pos_];
       if (c == '\n' || c == '\r') return lineEnd();
       if (c == '"') return fail(Fault::BareQuote, absolute(pos_));

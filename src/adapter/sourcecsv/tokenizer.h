@@ -78,6 +78,10 @@ class Tokenizer {
     unsigned char bytes[4];
   };
   std::size_t scan(const Stops& stops, std::size_t from) const;
+  // One run of field text appended to field: Stop at a stop byte, More after a refill, End at
+  // the end of the file, Failed with failure_ set.
+  enum class Step { Stop, More, End, Failed };
+  Step take(std::string& field, const Stops& stops);
   Stops plain_;
   Stops quoted_;
   std::unique_ptr<char[]> buf_;
