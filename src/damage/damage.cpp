@@ -1,14 +1,11 @@
 #include "damage/damage.h"
 
-#include <sys/stat.h>
-
 #include <utility>
 
 #include "adapter/corrupted/writer.h"
 #include "adapter/manifestexport/export.h"
 #include "adapter/manifestjson/writer.h"
 #include "adapter/mutators/registry.h"
-#include "adapter/store/paths.h"
 #include "app/corrupt/selector.h"
 
 namespace rvane::damage {
@@ -43,22 +40,15 @@ class counting final : public json::Sink {
   std::int64_t bytes_ = 0;
 };
 
-class canonicalEntries final : public corrupted::Entries {
+// A manifest writer (the JSON one or an export) as the damaging writer hands it entries.
+template <typename To>
+class entriesOf final : public corrupted::Entries {
  public:
-  explicit canonicalEntries(manifestjson::Writer& to) : to_(to) {}
+  explicit entriesOf(To& to) : to_(to) {}
   fault::Status Add(const manifest::Defect& defect) override { return to_.Add(defect); }
 
  private:
-  manifestjson::Writer& to_;
-};
-
-class exportedEntries final : public corrupted::Entries {
- public:
-  explicit exportedEntries(manifestexport::Export& to) : to_(to) {}
-  fault::Status Add(const manifest::Defect& defect) override { return to_.Add(defect); }
-
- private:
-  manifestexport::Export& to_;
+  To& to_;
 };
 
 }  // namespace
@@ -68,8 +58,8 @@ struct Run::parts {
   counting bytes;
   manifestjson::Writer canonical;
   std::unique_ptr<manifestexport::Export> exported;
-  canonicalEntries toCanonical{canonical};
-  std::unique_ptr<exportedEntries> toExported;
+  entriesOf<manifestjson::Writer> toCanonical{canonical};
+  std::unique_ptr<entriesOf<manifestexport::Export>> toExported;
   corrupted::Tee all;
   mutators::Registry mutators;
   schemeRegistry schemes;
@@ -82,7 +72,7 @@ struct Run::parts {
         canonical(manifestjson::New(bytes, SpecVersion)),
         exported(exportTo != nullptr ? manifestexport::New(ask.Form, *exportTo, *ask.Described, ask.WidestRows)
                                      : nullptr),
-        toExported(exported ? std::make_unique<exportedEntries>(*exported) : nullptr),
+        toExported(exported ? std::make_unique<entriesOf<manifestexport::Export>>(*exported) : nullptr),
         all(toExported ? std::vector<corrupted::Entries*>{&toCanonical, toExported.get()}
                        : std::vector<corrupted::Entries*>{&toCanonical}),
         schemes(ask.Schemes),
@@ -140,19 +130,9 @@ std::vector<std::string> Files(std::string_view form) {
   return out;
 }
 
-std::vector<Oversize> Oversized(std::string_view dir, std::string_view form) {
-  std::vector<Oversize> out;
-  for (const std::string& name : Files(form)) {
-    const std::size_t slash = name.find_last_of("/\\");
-    const std::size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || name.substr(dot) != ".json")
-      continue;
-    const std::string path = store::paths::Join(std::string(dir), name);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) continue;
-    if (st.st_size > ReadBackLimit) out.push_back({name, static_cast<std::int64_t>(st.st_size)});
-  }
-  return out;
+std::vector<Oversize> Oversized(const Counts& counts) {
+  if (counts.ManifestBytes <= ReadBackLimit) return {};
+  return {{std::string(ManifestName), counts.ManifestBytes}};
 }
 
 Planned PlanOf(const std::vector<std::string>& layers, const catalog::Catalog& catalog) {

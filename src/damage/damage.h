@@ -104,9 +104,9 @@ fault::Result<Run> Start(const Ask& ask);
 // "expectation-manifest.json", then the export's file when the form is an export form.
 std::vector<std::string> Files(std::string_view form);
 
-// The JSON manifests among Files(form) in dir larger than ReadBackLimit; a file that cannot be
-// looked at is passed over.
-std::vector<Oversize> Oversized(std::string_view dir, std::string_view form);
+// The manifest of a finished run when it came out larger than ReadBackLimit, from the bytes the
+// run counted as it wrote, so a run can say so before its files are committed.
+std::vector<Oversize> Oversized(const Counts& counts);
 
 struct LayerPlan {
   std::string Layer{};

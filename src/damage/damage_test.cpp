@@ -104,16 +104,12 @@ TEST(DamageRun, TheFilesItWritesAndTheOnesTooLargeToReadBack) {
   EXPECT_EQ(Files(""), std::vector<std::string>{"expectation-manifest.json"});
   EXPECT_EQ(Files("xml"), std::vector<std::string>{"expectation-manifest.json"});
   EXPECT_EQ(Files("markdown"), (std::vector<std::string>{"expectation-manifest.json", "expectation-manifest.md"}));
-  const std::string dir = ::testing::TempDir() + "damage_oversized";
-  std::filesystem::create_directories(dir);
-  const std::string path = dir + "/expectation-manifest.json";
-  std::ofstream(path, std::ios::binary).close();
-  std::filesystem::resize_file(path, ReadBackLimit);
-  EXPECT_TRUE(Oversized(dir, "csv").empty());
-  std::filesystem::resize_file(path, ReadBackLimit + 1);
-  EXPECT_EQ(Oversized(dir, "csv"), (std::vector<Oversize>{{"expectation-manifest.json", ReadBackLimit + 1}}));
-  std::filesystem::remove(path);
-  EXPECT_TRUE(Oversized(dir, "").empty());
+  damage::Counts counts;
+  EXPECT_TRUE(Oversized(counts).empty());
+  counts.ManifestBytes = ReadBackLimit;
+  EXPECT_TRUE(Oversized(counts).empty());
+  counts.ManifestBytes = ReadBackLimit + 1;
+  EXPECT_EQ(Oversized(counts), (std::vector<Oversize>{{"expectation-manifest.json", ReadBackLimit + 1}}));
 }
 
 TEST(DamageRun, PlanOfCountsTheLayersEntriesAndWhatIsBuilt) {

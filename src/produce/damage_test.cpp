@@ -1,40 +1,17 @@
 #include "produce/damage.h"
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "adapter/recipeyaml/decode.h"
 #include "produce/produce.h"
+#include "produce/testing.h"
 
 namespace rvane::produce {
 namespace {
 
-recipe::Recipe recipeOf(const std::string& yaml) {
-  const values::Source checking = values::Source::New("en-US", "");
-  recipeyaml::Result read = recipeyaml::Decode(yaml).ReadBy(checking);
-  EXPECT_TRUE(read.Problems.empty()) << read.Problems.front().Where << ": " << read.Problems.front().What;
-  return read.Recipe;
-}
-
-generate::Halt& going() {
-  class never final : public generate::Halt {
-   public:
-    fault::Status Stopped() const override { return fault::Ok(); }
-  };
-  static never check;
-  return check;
-}
-
-std::string text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
+using testing::contentOf;
+using testing::freshDir;
+using testing::going;
+using testing::recipeOf;
 
 const std::string kTable = R"(version: "0.1"
 seed: "typed"
@@ -103,8 +80,7 @@ TEST(Damage, NothingTheTypedTableWouldRefuseIsApplied) {
   for (const bool typed : {false, true}) {
     recipe::Recipe r = recipeOf(kTable + "output:\n  format: sql\n  dialect: postgresql\n  create_tables: " +
                                 (typed ? "true" : "false") + "\npolicy:\n  layers: [L2, UNI]\n  rows: \"100%\"\n  per_row: any\n");
-    std::string dir = ::testing::TempDir() + "produce_damage.XXXXXX";
-    ASSERT_NE(::mkdtemp(dir.data()), nullptr);
+    const std::string dir = freshDir();
     auto p = Prepare(r, values::Source::New("en-US", "typed"), generate::NeverStops());
     ASSERT_TRUE(p.ok()) << p.error().Text();
     Settings settings;
@@ -113,7 +89,7 @@ TEST(Damage, NothingTheTypedTableWouldRefuseIsApplied) {
     ASSERT_TRUE(written.ok()) << written.error().Text();
     EXPECT_TRUE(written->Damaged);
     EXPECT_EQ(written->Files, (std::vector<std::string>{"dataset.sql", "expectation-manifest.json", "run-note.json"}));
-    const std::string manifest = text(dir + "/expectation-manifest.json");
+    const std::string manifest = contentOf(dir + "/expectation-manifest.json");
     const bool declined = manifest.find("the typed SQL table would refuse the damaged value") != std::string::npos;
     EXPECT_EQ(declined, typed);
     // Text in the integer column reaches the file only when nothing types the column.

@@ -137,11 +137,8 @@ fault::Result<Written> Prepared::Write(const Settings& settings, generate::Halt&
     if (auto closed = damaged->Close(plan_, start); !closed.ok()) return closed.error();
     written.Counts = damaged->Counts();
     // The size is known from what was written, so the note can say so before the commit.
-    if (written.Counts.ManifestBytes > damage::ReadBackLimit) {
-      const damage::Oversize big{std::string(damage::ManifestName), written.Counts.ManifestBytes};
-      written.Oversized.push_back(big);
-      runNote.NotDone.push_back({big.Name, OversizeSentence(big)});
-    }
+    written.Oversized = damage::Oversized(written.Counts);
+    for (const damage::Oversize& big : written.Oversized) runNote.NotDone.push_back({big.Name, OversizeSentence(big)});
   }
 
   auto note = Encode(runNote);

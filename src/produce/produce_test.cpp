@@ -16,41 +16,20 @@
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/store/taken.h"
 #include "fault/error.h"
+#include "produce/testing.h"
 
 namespace rvane::produce {
 namespace {
 
-// A recipe read as the command line reads one, with the real value source checking its settings.
-recipe::Recipe recipeOf(const std::string& yaml) {
-  const values::Source checking = values::Source::New("en-US", "");
-  recipeyaml::Result read = recipeyaml::Decode(yaml).ReadBy(checking);
-  EXPECT_TRUE(read.Problems.empty()) << read.Problems.front().Where << ": " << read.Problems.front().What;
-  read.Recipe.Unchecked = read.Unchecked;
-  return read.Recipe;
-}
+using testing::contentOf;
+using testing::freshDir;
+using testing::going;
+using testing::recipeOf;
 
 Prepared prepared(const recipe::Recipe& recipe) {
   auto p = Prepare(recipe, values::Source::New(recipe.Locale, recipe.Seed), generate::NeverStops());
   if (!p.ok()) ADD_FAILURE() << p.error().Message();
   return std::move(p).value();
-}
-
-// The real run's stop check, for runs nobody stops.
-generate::Halt& going() {
-  class never final : public generate::Halt {
-   public:
-    fault::Status Stopped() const override { return fault::Ok(); }
-  };
-  static never check;
-  return check;
-}
-
-// A fresh directory of its own for one test.
-std::string freshDir() {
-  std::string pattern = testing::TempDir() + "produce_test.XXXXXX";
-  const char* made = ::mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return pattern;
 }
 
 // Every entry of dir, hidden ones included, sorted.
@@ -65,13 +44,6 @@ std::vector<std::string> entriesOf(const std::string& dir) {
   ::closedir(d);
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string contentOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

@@ -56,16 +56,16 @@ fault::Status Writer::Begin(const dataset::Table& table) {
   row_ = 0;
   columns_ = corrupt::Columns(view_, table.Entity);
   places_.clear();
-  for (std::size_t i = 0; i < table.Columns.size(); ++i) {
-    const std::string& name = table.Columns[i];
-    auto existing = std::find_if(places_.begin(), places_.end(), [&](const place& p) { return p.name == name; });
-    if (existing != places_.end()) {
-      existing->index = i;  // a repeated name keeps its last place
-    } else {
-      places_.push_back({name, i, columns_.Find(name)});
-    }
-  }
-  std::sort(places_.begin(), places_.end(), [](const place& a, const place& b) { return a.name < b.name; });
+  places_.reserve(table.Columns.size());
+  for (std::size_t i = 0; i < table.Columns.size(); ++i) places_.push_back({table.Columns[i], i, nullptr});
+  // Sorted by name, places in order among equal names, so that a repeated name keeps its last
+  // place; a file of thousands of columns is indexed without comparing every pair.
+  std::stable_sort(places_.begin(), places_.end(), [](const place& a, const place& b) { return a.name < b.name; });
+  // Walked from the end, unique keeps the last of each name and packs the kept ones at the back.
+  const auto kept = std::unique(places_.rbegin(), places_.rend(),
+                                [](const place& a, const place& b) { return a.name == b.name; });
+  places_.erase(places_.begin(), kept.base());
+  for (place& p : places_) p.column = columns_.Find(p.name);
   return next_.Begin(table);
 }
 

@@ -108,6 +108,23 @@ TEST(DamagingWriter, EveryOrderBecomesOneEntryAndTheRecordCarriesWhatWasApplied)
   EXPECT_EQ(lines.back().substr(lines.back().find(" because ")), " because this build has no implementation of them yet");
 }
 
+TEST(DamagingWriter, ARepeatedColumnNameIsDamagedAtItsLastPlace) {
+  Fixture f;
+  auto selector = corrupt::NewSelector(policyOf({"UNI"}, "100%"), BuiltIn(), f.view, seed::Source("w"));
+  ASSERT_TRUE(selector.ok());
+  Writer w(f.next, f.engine, *selector, f.entries, f.view);
+  dataset::Table t = f.table(1);
+  t.Columns = {"name", "count", "name"};
+  ASSERT_TRUE(w.Begin(t).ok());
+  dataset::Record r;
+  r.Values = {"Anna", "1", "Iga"};
+  ASSERT_TRUE(w.Write(r).ok());
+  ASSERT_GT(w.Applied(), 0);
+  const dataset::Record& written = f.next.Records["person"].at(0);
+  EXPECT_EQ(written.Values[0], "Anna");
+  EXPECT_NE(written.Values[2], "Iga");
+}
+
 TEST(DamagingWriter, AnEntryThatCannotBeWrittenStopsTheRow) {
   Fixture f;
   auto selector = corrupt::NewSelector(policyOf({"UNI"}, "100%"), BuiltIn(), f.view, seed::Source("w"));

@@ -23,30 +23,33 @@ const Column& Undescribed() {
 }
 
 Columns::Columns(const recipe::SchemaView& view, std::string_view entity) : entity_(entity) {
+  const auto find = [&](std::string_view name) -> Column* {
+    const std::size_t at = placeOf(name);
+    return at < columns_.size() ? &columns_[at] : nullptr;
+  };
   for (recipe::FieldInfo& field : view.FieldsOf(entity)) {
     Column column;
     column.Offers = capability::NewSet(recipe::CapabilitiesOfField(field));
     column.Field = std::move(field);
     columns_.push_back(std::move(column));
   }
+  byName_.resize(columns_.size());
+  for (std::size_t i = 0; i < byName_.size(); ++i) byName_[i] = i;
+  std::stable_sort(byName_.begin(), byName_.end(),
+                   [&](std::size_t a, std::size_t b) { return columns_[a].Field.Name < columns_[b].Field.Name; });
   bool pointedAt = false;
   for (const std::string& other : view.EntityNames())
     for (const recipe::ParentInfo& parent : view.ParentsOf(other))
       if (parent.Entity == entity) pointedAt = true;
   for (const std::string& key : view.PrimaryKeyOf(entity))
-    for (Column& column : columns_)
-      if (column.Field.Name == key) {
-        column.Key = true;
-        column.Referenced = pointedAt;
-      }
+    if (Column* column = find(key)) {
+      column->Key = true;
+      column->Referenced = pointedAt;
+    }
   // A rule ties its subject to each of its partners, and each partner back to the subject.
   const auto tie = [&](std::string_view a, std::string_view b) {
-    Column* from = nullptr;
-    const Column* to = nullptr;
-    for (Column& column : columns_) {
-      if (column.Field.Name == a) from = &column;
-      if (column.Field.Name == b) to = &column;
-    }
+    Column* from = find(a);
+    const Column* to = find(b);
     if (from == nullptr || to == nullptr || from == to) return;
     (ofDates(to->Field) ? from->TiedToDates : from->TiedToOther) = true;
   };
@@ -58,10 +61,16 @@ Columns::Columns(const recipe::SchemaView& view, std::string_view entity) : enti
   }
 }
 
+std::size_t Columns::placeOf(std::string_view name) const {
+  const auto at = std::lower_bound(byName_.begin(), byName_.end(), name,
+                                   [&](std::size_t i, std::string_view n) { return columns_[i].Field.Name < n; });
+  if (at == byName_.end() || columns_[*at].Field.Name != name) return columns_.size();
+  return *at;
+}
+
 const Column* Columns::Find(std::string_view name) const {
-  for (const Column& column : columns_)
-    if (column.Field.Name == name) return &column;
-  return nullptr;
+  const std::size_t at = placeOf(name);
+  return at < columns_.size() ? &columns_[at] : nullptr;
 }
 
 std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& column) {

@@ -46,8 +46,12 @@ class Columns {
   const Column* Find(std::string_view name) const;
 
  private:
+  // The place in columns_ of the first column of that name; columns_.size() when there is none.
+  std::size_t placeOf(std::string_view name) const;
+
   std::string entity_;
   std::vector<Column> columns_;
+  std::vector<std::size_t> byName_;  // places in columns_, sorted by name (first of a repeated name)
 };
 
 // Whether the entry requires the capability.

@@ -107,9 +107,7 @@ struct Engine::attempt {
 
 Engine::Engine(const catalog::Catalog& catalog, const Mutators& mutators, const Providers* providers,
                capability::Set can, seed::Source source, const Typed* typed)
-    : catalog_(&catalog),
-      mutators_(&mutators),
-      providers_(providers),
+    : providers_(providers),
       can_(std::move(can)),
       source_(std::move(source)),
       typed_(typed) {

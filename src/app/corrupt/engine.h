@@ -129,8 +129,6 @@ class Engine {
   attempt tryAt(const Order& order, const prepared& p, std::string_view column, const Cell& cell, bool found,
                 RowDamage& row) const;
 
-  const catalog::Catalog* catalog_;
-  const Mutators* mutators_;
   const Providers* providers_;
   capability::Set can_;
   seed::Source source_;
