@@ -3,6 +3,7 @@
 
 #include "cli/dispatch.h"
 #include "fault/prose.h"
+#include "cli/corrupt.h"
 #include "cli/generate.h"
 #include "cli/quick.h"
 #include "cli/validate.h"
@@ -11,20 +12,6 @@
 namespace rvane::cli {
 
 namespace {
-
-void corruptFlags(FlagSet& set) {
-  set.Value("out");
-  set.Value("seed");
-  set.Value("layers");
-  set.Value("rows");
-  set.Value("per-row");
-  set.Value("exclude-fields");
-  set.Value("delimiter");
-  set.Value("locale");
-  set.Switch("overwrite");
-  set.Switch("dry-run");
-  set.Value("manifest");
-}
 
 // The advice for a bad flag given to help: the command it was probably meant for.
 std::string helpInsteadOf(const FlagSet& set, const std::vector<std::string>& args) {
@@ -45,9 +32,9 @@ std::string helpInsteadOf(const FlagSet& set, const std::vector<std::string>& ar
   return "rvane help help";
 }
 
-verb unbuilt(std::string name, std::function<void(FlagSet&)> declare = nullptr) {
+verb unbuilt(std::string name) {
   const std::string what = "the " + name + " command";
-  return verb{std::move(name), std::move(declare),
+  return verb{std::move(name), nullptr,
               [what](streams& out, const parsed&) { return notBuilt(out, what); }, nullptr};
 }
 
@@ -60,7 +47,8 @@ const std::vector<verb>& verbs() {
                      [](streams& out, const parsed& given) { return generateWith(out, given); }, nullptr});
     t.push_back(verb{"verify", nullptr, [](streams& out, const parsed& given) { return verifyWith(out, given.rest); },
                      nullptr});
-    t.push_back(unbuilt("corrupt", corruptFlags));
+    t.push_back(verb{"corrupt", declareCorrupt,
+                     [](streams& out, const parsed& given) { return corruptWith(out, given); }, nullptr});
     t.push_back(verb{"validate", nullptr,
                      [](streams& out, const parsed& given) { return validateWith(out, given); }, nullptr});
     t.push_back(verb{"quick", declareQuick, [](streams& out, const parsed& given) { return quickWith(out, given); },

@@ -24,14 +24,16 @@ std::vector<std::string> summaryOf(const damage::Counts& counts, std::string_vie
   return lines;
 }
 
+std::string kindsOfDamage(std::int64_t ordered) {
+  return ordered == 1 ? std::string("one kind of damage") : std::to_string(ordered) + " kinds of damage";
+}
+
 std::vector<std::string> plannedDamage(const recipe::Recipe& recipe) {
   if (!recipe.Policy.Asks()) return {};
   const auto described = catalogyaml::Load();
   if (!described.ok()) return {};
   const damage::Planned planned = damage::PlanOf(recipe.Policy.Layers, *described);
-  const std::string kinds =
-      planned.Ordered == 1 ? std::string("one kind of damage") : std::to_string(planned.Ordered) + " kinds of damage";
-  return {"the policy draws on " + kinds + " described in " + fault::Joined(recipe.Policy.Layers) +
+  return {"the policy draws on " + kindsOfDamage(planned.Ordered) + " described in " + fault::Joined(recipe.Policy.Layers) +
           ", and this build implements " + std::to_string(planned.Implemented) +
           " of them. A real run writes one manifest entry per ordered defect, applied or not"};
 }

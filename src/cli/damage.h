@@ -2,6 +2,7 @@
 // What the commands that damage data say about it: the summary of a damage run, what a policy
 // would order in a dry run, and the warning when the random pick took no row.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,9 @@ namespace rvane::cli {
 // "12 defects ordered, 9 applied, manifest in expectation-manifest.json", then what could not be
 // applied and why by kind, then the set-integrity defects no second row could carry.
 std::vector<std::string> summaryOf(const damage::Counts& counts, std::string_view form);
+
+// "one kind of damage", "12 kinds of damage".
+std::string kindsOfDamage(std::int64_t ordered);
 
 // What the recipe's policy draws on and how much of it this build implements; nothing without
 // layers or when the built-in catalog does not load.

@@ -139,7 +139,7 @@ void damageTold(streams& out, const produce::Written& written, const produce::Se
   if (!written.Damaged) return;
   for (const std::string& line : summaryOf(written.Counts, settings.Manifest)) out.note(line);
   // A warning, not a note: --quiet must not hide that verify will refuse the manifest.
-  for (const damage::Oversize& big : written.Oversized) out.warn(produce::OversizeSentence(big));
+  for (const damage::Oversize& big : written.Oversized) out.warn(damage::OversizeSentence(big));
 }
 
 exitCode generateFrom(streams& out, const std::string& path, const generateFlags& own, const crossCutting& flags) {

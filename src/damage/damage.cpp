@@ -1,12 +1,15 @@
 #include "damage/damage.h"
 
+#include <ctime>
 #include <utility>
 
 #include "adapter/corrupted/writer.h"
 #include "adapter/manifestexport/export.h"
 #include "adapter/manifestjson/writer.h"
 #include "adapter/mutators/registry.h"
+#include "adapter/provider/toolkit/digits.h"
 #include "app/corrupt/selector.h"
+#include "fault/text.h"
 
 namespace rvane::damage {
 
@@ -148,6 +151,22 @@ Planned PlanOf(const std::vector<std::string>& layers, const catalog::Catalog& c
     out.ByLayer.push_back(std::move(plan));
   }
   return out;
+}
+
+std::string Stamp(std::chrono::system_clock::time_point at) {
+  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
+  std::tm utc{};
+  ::gmtime_r(&seconds, &utc);
+  return toolkit::Padded(utc.tm_year + 1900, 4) + "-" + toolkit::Padded(utc.tm_mon + 1, 2) + "-" +
+         toolkit::Padded(utc.tm_mday, 2) + "T" + toolkit::Padded(utc.tm_hour, 2) + ":" + toolkit::Padded(utc.tm_min, 2) +
+         ":" + toolkit::Padded(utc.tm_sec, 2) + "Z";
+}
+
+std::string OversizeSentence(const Oversize& oversize) {
+  return oversize.Name + " is " + fault::Decimal(oversize.Bytes) + " bytes, and this build reads a manifest of at most " +
+         fault::Decimal(ReadBackLimit) +
+         ", so verify will refuse it. A manifest carries an entry for every record damaged and a description of "
+         "every column, so damage fewer records or work on a narrower file";
 }
 
 }  // namespace rvane::damage

@@ -9,6 +9,7 @@
 // A Run owns its selector, engine, manifest writers and damaging writer; it views what the Ask
 // names (the files, the next writer, the catalog, the schema, the schemes), which outlive it.
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -123,6 +124,12 @@ struct Planned {
 
   friend bool operator==(const Planned&, const Planned&) = default;
 };
+
+// The sentence about a manifest too large for verify to read back, as both runs say it.
+std::string OversizeSentence(const Oversize& oversize);
+
+// The instant in UTC, RFC 3339 to the second: "2026-12-16T12:05:09Z"; a manifest's time stamp.
+std::string Stamp(std::chrono::system_clock::time_point at);
 
 // What the layers would order, in the order given.
 Planned PlanOf(const std::vector<std::string>& layers, const catalog::Catalog& catalog);

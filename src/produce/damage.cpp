@@ -1,7 +1,6 @@
 #include "produce/damage.h"
 
 #include <algorithm>
-#include <ctime>
 #include <map>
 #include <set>
 
@@ -9,7 +8,6 @@
 #include "adapter/format/choose.h"
 #include "adapter/format/typing.h"
 #include "adapter/provider/toolkit/dates.h"
-#include "adapter/provider/toolkit/digits.h"
 #include "app/corrupt/selector.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/capabilities.h"
@@ -182,7 +180,7 @@ fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, 
 
 fault::Status Damaging::Close(const generate::Plan& plan, std::chrono::system_clock::time_point start) {
   manifest::Run envelope;
-  envelope.GeneratedAt = Stamp(start);
+  envelope.GeneratedAt = damage::Stamp(start);
   envelope.Seed = p_->recipe.Seed;
   envelope.Locale = p_->recipe.Locale;
   envelope.CatalogVersion = std::string(version::Current().Catalog);
@@ -192,22 +190,6 @@ fault::Status Damaging::Close(const generate::Plan& plan, std::chrono::system_cl
   envelope.RowsMutated = p_->run->RowsMutated();
   for (const dataset::Table& t : plan.Entities) envelope.Entities.push_back({t.Entity, t.Rows});
   return p_->run->Finish(envelope);
-}
-
-std::string Stamp(std::chrono::system_clock::time_point at) {
-  const std::time_t seconds = std::chrono::system_clock::to_time_t(at);
-  std::tm utc{};
-  ::gmtime_r(&seconds, &utc);
-  return toolkit::Padded(utc.tm_year + 1900, 4) + "-" + toolkit::Padded(utc.tm_mon + 1, 2) + "-" +
-         toolkit::Padded(utc.tm_mday, 2) + "T" + toolkit::Padded(utc.tm_hour, 2) + ":" + toolkit::Padded(utc.tm_min, 2) +
-         ":" + toolkit::Padded(utc.tm_sec, 2) + "Z";
-}
-
-std::string OversizeSentence(const damage::Oversize& oversize) {
-  return oversize.Name + " is " + fault::Decimal(oversize.Bytes) + " bytes, and this build reads a manifest of at most " +
-         fault::Decimal(damage::ReadBackLimit) +
-         ", so verify will refuse it. A manifest carries an entry for every record damaged and a description of "
-         "every column, so damage fewer records or work on a narrower file";
 }
 
 }  // namespace rvane::produce

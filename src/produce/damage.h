@@ -61,10 +61,4 @@ capability::Set CanDo(const recipe::Recipe& recipe, const values::Source& values
 // The largest declared row count among the recipe's entities, and at least 1.
 std::int64_t WidestCount(const recipe::Recipe& recipe);
 
-// The instant in UTC, RFC 3339 to the second: "2026-12-16T12:05:09Z".
-std::string Stamp(std::chrono::system_clock::time_point at);
-
-// The sentence about a manifest too large for verify to read back.
-std::string OversizeSentence(const damage::Oversize& oversize);
-
 }  // namespace rvane::produce

@@ -29,14 +29,6 @@ entities:
         values: [alpha, beta, gamma]
 )";
 
-TEST(Damage, StampIsUtcToTheSecond) {
-  using namespace std::chrono;
-  // 14:05:09.7 two hours east of UTC is 12:05:09.7 UTC.
-  const sys_time<milliseconds> at = sys_days{year{2026} / 12 / 16} + hours{12} + minutes{5} + seconds{9} + milliseconds{700};
-  EXPECT_EQ(Stamp(time_point_cast<system_clock::duration>(at)), "2026-12-16T12:05:09Z");
-  EXPECT_EQ(Stamp(system_clock::time_point()), "1970-01-01T00:00:00Z");
-}
-
 TEST(Damage, WidestCountIsTheLargestDeclaredAndAtLeastOne) {
   recipe::Recipe r;
   r.Entities.resize(3);

@@ -138,7 +138,7 @@ fault::Result<Written> Prepared::Write(const Settings& settings, generate::Halt&
     written.Counts = damaged->Counts();
     // The size is known from what was written, so the note can say so before the commit.
     written.Oversized = damage::Oversized(written.Counts);
-    for (const damage::Oversize& big : written.Oversized) runNote.NotDone.push_back({big.Name, OversizeSentence(big)});
+    for (const damage::Oversize& big : written.Oversized) runNote.NotDone.push_back({big.Name, damage::OversizeSentence(big)});
   }
 
   auto note = Encode(runNote);

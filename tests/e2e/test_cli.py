@@ -89,11 +89,6 @@ class Refusals(unittest.TestCase):
         code, _, err = run("--\x07bell")
         self.assertEqual(err.splitlines()[0], "error: flag provided but not defined: -\ufffdbell")
 
-    def test_unbuilt_command_is_a_runtime_failure_not_pretend_output(self):
-        code, out, err = run("corrupt", "data.csv", "--dry-run")
-        self.assertEqual((code, out), (1, ""))
-        self.assertTrue(err.startswith("error: the corrupt command is not part of this build of rvane yet\n"))
-
 
 class Reports(unittest.TestCase):
     def test_version_as_text_and_json(self):

@@ -1,0 +1,254 @@
+#include "cli/corrupt.h"
+
+#include <chrono>
+#include <optional>
+
+#include "adapter/catalogyaml/load.h"
+#include "cli/damage.h"
+#include "cli/recipes.h"
+#include "cli/signals.h"
+#include "cli/wording.h"
+#include "fault/prose.h"
+
+namespace rvane::cli {
+
+namespace {
+
+// What the command prints for each kind of refusal: what (followed by the value), why, what is
+// allowed (empty: the refusal's own allowed values), and the command to try instead.
+struct refusalWords {
+  take::RefusalKind kind;
+  std::string_view what, why, allowed, instead;
+};
+
+constexpr std::string_view kLayersExample = "rvane corrupt --layers L2,L3 records.csv";
+
+constexpr refusalWords refusalSays[] = {
+    {take::RefusalKind::NoLayers, "corrupt was not told which layers to damage",
+     "the layers decide what kind of damage this does, and there is no default because damaging the bytes of a "
+     "file and damaging a value in it are different requests",
+     "", kLayersExample},
+    {take::RefusalKind::UnknownLayer, "this build describes no damage in the layer ",
+     "a layer with nothing described in it would order a run that produced nothing while looking as though it had",
+     "", kLayersExample},
+    {take::RefusalKind::UnreadableDelimiter,
+     "the delimiter has to be one character other than a quote or a line end, and this run was given ",
+     "it is the character that separates the fields of one line, both when this reads the file and when it writes "
+     "it back, and a quote or a line end already means something there",
+     "one character other than a quote or a line end, such as a comma, a semicolon or a tab",
+     "rvane corrupt --delimiter ; --layers L2,L3 records.csv"},
+    {take::RefusalKind::UnknownManifestForm, "this build does not write a manifest in the form ",
+     "the manifest is always written as JSON, and this flag asks for an extra form of it beside that one", "",
+     "rvane corrupt --manifest gherkin --layers L2,L3 records.csv"},
+    {take::RefusalKind::UnreadableShare, "the share of rows to damage cannot be read from ",
+     "it decides how much of the file is damaged, and a value nobody can read would leave that to a default the "
+     "run never mentioned",
+     "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv"},
+    {take::RefusalKind::UnknownPerRow, "no such setting for how many defects one row carries, ",
+     "anything else would be read as one defect per row, so a misspelling would quietly reduce the damage and the "
+     "run would still succeed",
+     "", "rvane corrupt --per-row any --layers L2,L3 records.csv"},
+    {take::RefusalKind::WouldOverwriteSource, "this run would write over the file it is reading, ",
+     "a file this run writes, the damaged records or the manifest, would replace the file they were made from, and "
+     "nothing could bring it back",
+     "an output directory that is not where the source file is", "rvane corrupt --out ./damaged --layers L2,L3 records.csv"},
+    {take::RefusalKind::UnknownLocale, "this build has no data for the locale ",
+     "the locale is written into the manifest as the locale of the data, and a locale this build knows nothing "
+     "about would be recorded as though it did",
+     "", "rvane corrupt --locale pl-PL --layers L2,L3 records.csv"},
+};
+
+// "1 more column" or "12 more columns", then what the rest of the line says of them.
+void sayHowManyMore(streams& out, std::int64_t all, std::string_view what, bool dryRun) {
+  if (all <= take::ColumnsListed) return;
+  out.detail(counted(all - take::ColumnsListed, "more " + std::string(what)) +
+             " worked out the same way and not named here. " +
+             (dryRun ? "Run this without --dry-run and the manifest names every one." : "The manifest names every one."));
+}
+
+void sayWhatWasWorkedOut(streams& out, const take::Opened& opened, bool dryRun) {
+  const dataset::Table& table = opened.Table();
+  out.note(table.Entity + ": " + counted(table.Rows, "row") + ", " +
+           counted(static_cast<std::int64_t>(table.Columns.size()), "column") +
+           ", nothing declared what any of them holds");
+  const std::vector<infer::Finding>& findings = opened.Shape().Findings();
+  for (std::size_t i = 0; i < findings.size() && static_cast<std::int64_t>(i) < take::ColumnsListed; ++i) {
+    const infer::Finding& f = findings[i];
+    out.detail(f.Field + " taken for a column of " + (f.Scheme.empty() ? f.Type : f.Scheme) + " values, because " +
+               f.Basis);
+  }
+  sayHowManyMore(out, static_cast<std::int64_t>(findings.size()), "column", dryRun);
+  const std::vector<infer::Relation>& relations = opened.Shape().Relations();
+  for (std::size_t i = 0; i < relations.size() && static_cast<std::int64_t>(i) < take::ColumnsListed; ++i) {
+    const infer::Relation& r = relations[i];
+    out.detail(r.Field + " taken to agree with " + r.With + " on " + std::string(infer::String(r.Kind)) +
+               ", because " + r.Basis);
+  }
+  sayHowManyMore(out, static_cast<std::int64_t>(relations.size()), "relation", dryRun);
+  if (opened.HadByteOrderMark()) {
+    out.warn("the source begins with a byte order mark and the output does not. That is a consequence of writing "
+             "rather than damage that was ordered, so it is not in the manifest");
+  }
+  // Empty lines are records of their own here, so nothing of the source is dropped.
+  out.detail("the output is written as UTF-8 with newline line endings and this tool's quoting, whatever the source "
+             "used, and every record of the source comes back, an empty line as a record with one empty value");
+  out.note("what this mode does not read out of a file is listed in the manifest, and damage needing any of it is "
+           "recorded as not applied with the reason");
+}
+
+void sayWhatWouldBeChosen(streams& out, const corrupt::Expected& expected, const take::Settings& settings) {
+  const std::string share = settings.Rows.empty() ? corrupt::DefaultShare() : settings.Rows;
+  out.note("with seed " + settings.Seed + ", a share of " + share + " chooses " + std::to_string(expected.Chosen) +
+           " of " + counted(expected.Rows, "row") + " for damage, and a real run would order " +
+           counted(expected.Defects, "defect"));
+  if (expected.Chosen == 0) {
+    out.warn("at this share the random pick takes none of these rows, so the damaged copy would be the same as the "
+             "file. Raise --rows, up to 100% for every row, or try another --seed");
+  }
+  if (expected.Unpartnered > 0) {
+    out.warn(counted(expected.Unpartnered, "defect") +
+             " about the integrity of the set would not be ordered, because a table of one row has no second record "
+             "for such a defect to span");
+  }
+}
+
+exitCode sayWhatWouldHappen(streams& out, const take::Opened& opened, const takeFlags& flags,
+                            const catalog::Catalog& described) {
+  const take::Settings settings = flags.settings();
+  auto plan = opened.Plan(settings, described);
+  if (!plan.ok()) return fail(out, plan.error());
+  sayWhatWouldBeChosen(out, plan.value().Expected, settings);
+  const damage::Planned& planned = plan.value().Planned;
+  out.note("the policy draws on " + kindsOfDamage(planned.Ordered) + " in " + flags.layers +
+           ", and this build implements " + counted(planned.Implemented, "kind") +
+           " of them. A real run writes one manifest entry per ordered defect, applied or not");
+  for (const damage::LayerPlan& layer : planned.ByLayer) {
+    out.note("in " + layer.Layer + ": " + counted(layer.Ordered, "kind") + ", of which this build implements " +
+             std::to_string(layer.Implemented));
+  }
+  out.note("a real run would write " + listOf(plan.value().Writes) + " in " + plan.value().Out);
+  sayWhatIsInTheWay(out, plan.value().Out, plan.value().Writes, settings.Overwrite);
+  return finish(out, codeOK);
+}
+
+exitCode writeDamaged(streams& out, take::Opened& opened, const takeFlags& flags, const catalog::Catalog& described,
+                      halt& watcher) {
+  const take::Settings settings = flags.settings();
+  // The one reading of the clock: when the run began, the manifest's time stamp.
+  const auto at = std::chrono::system_clock::now();
+  auto done = opened.Corrupt(settings, described, watcher, at);
+  if (!done.ok()) return fail(out, done.error());
+  out.note(listOf(done.value().Written) + " written to " + done.value().Out);
+  for (const std::string& line : summaryOf(done.value().Counts, settings.Manifest)) out.note(line);
+  sayNothingDamaged(out, done.value().Counts, "--rows");
+  // A warning, not a note: --quiet must not hide that verify will refuse the manifest.
+  for (const damage::Oversize& big : done.value().Oversized) out.warn(damage::OversizeSentence(big));
+  return finish(out, codeOK);
+}
+
+exitCode corruptFile(streams& out, const std::string& path, const takeFlags& flags) {
+  // A seed nothing could repeat the run from is refused before anything is read.
+  if (std::optional<problem> blank = blankSeedRefused(flags.seed)) {
+    blank->instead = "give a seed such as --seed 42, or leave --seed out to run with seed 0";
+    return usage(out, *blank);
+  }
+  if (std::optional<problem> refused = seedRefused(flags.seed)) {
+    refused->instead = "shorten the seed, or leave --seed out to run with seed 0";
+    return usage(out, *refused);
+  }
+  auto described = catalogyaml::Load();
+  if (!described.ok()) return fail(out, described.error());
+  const take::Settings settings = flags.settings();
+  if (const take::Refusal refused = take::Check(settings, described.value()); refused.Refused())
+    return usage(out, refusalOf(refused));
+  if (const take::Refusal refused = take::CheckOutput(path, settings); refused.Refused())
+    return usage(out, refusalOf(refused));
+
+  // Watched from the survey on, so that an interrupt while a large file is read and its
+  // columns are worked out ends the run as cleanly as one during the copy.
+  std::unique_ptr<halt> watcher = watchSignals();
+  auto opened = take::Opened::Open(path, settings, *watcher);
+  if (!opened.ok()) return fail(out, opened.error());
+  struct closing {
+    take::Opened& opened;
+    ~closing() { opened.Close(); }
+  } closeAtTheEnd{*opened.value()};
+
+  sayWhatWasWorkedOut(out, *opened.value(), flags.dryRun);
+  if (flags.dryRun) {
+    // Nothing long is left to stop: an interrupt now takes its usual course.
+    watcher->release();
+    if (fault::Status stopped = watcher->Stopped(); !stopped.ok()) return fail(out, stopped.error());
+    return sayWhatWouldHappen(out, *opened.value(), flags, described.value());
+  }
+  return writeDamaged(out, *opened.value(), flags, described.value(), *watcher);
+}
+
+}  // namespace
+
+take::Settings takeFlags::settings() const {
+  take::Settings s;
+  s.Out = out;
+  s.Seed = seed;
+  s.Layers = take::NamesIn(layers);
+  s.Rows = rows;
+  s.PerRow = perRow;
+  s.ExcludeFields = take::NamesIn(excludeFields);
+  s.Delimiter = delimiter;
+  s.Locale = locale;
+  s.Overwrite = overwrite;
+  s.Manifest = manifest;
+  return s;
+}
+
+void declareCorrupt(FlagSet& set) {
+  const take::Settings defaults = take::Defaults();
+  set.Value("out", defaults.Out);
+  set.Value("seed", defaults.Seed);
+  set.Value("layers");
+  set.Value("rows");
+  set.Value("per-row");
+  set.Value("exclude-fields");
+  set.Value("delimiter", defaults.Delimiter);
+  set.Value("locale", defaults.Locale);
+  set.Switch("overwrite");
+  set.Switch("dry-run");
+  set.Value("manifest");
+}
+
+takeFlags takeFlagsOf(const FlagSet& set) {
+  takeFlags f;
+  f.out = set.ValueOf("out");
+  f.seed = set.ValueOf("seed");
+  f.layers = set.ValueOf("layers");
+  f.rows = set.ValueOf("rows");
+  f.perRow = set.ValueOf("per-row");
+  f.excludeFields = set.ValueOf("exclude-fields");
+  f.delimiter = set.ValueOf("delimiter");
+  f.locale = set.ValueOf("locale");
+  f.overwrite = set.On("overwrite");
+  f.dryRun = set.On("dry-run");
+  f.manifest = set.ValueOf("manifest");
+  return f;
+}
+
+problem refusalOf(const take::Refusal& refusal) {
+  for (const refusalWords& words : refusalSays) {
+    if (words.kind != refusal.Kind) continue;
+    return problem{std::string(words.what) + refusal.Value, std::string(words.why),
+                   words.allowed.empty() ? fault::Joined(refusal.Allowed) : std::string(words.allowed),
+                   std::string(words.instead)};
+  }
+  return problem{"the settings were refused: " + std::string(take::Name(refusal.Kind)), "", "", kLayersExample.data()};
+}
+
+exitCode corruptWith(streams& out, const parsed& given) {
+  if (given.rest.size() != 1) {
+    return usage(out, {"corrupt takes one file", "it reads a file of records and writes those records back with "
+                       "damage in them",
+                       "one path to a comma separated file", std::string(kLayersExample)});
+  }
+  return corruptFile(out, given.rest[0], takeFlagsOf(given.set));
+}
+
+}  // namespace rvane::cli

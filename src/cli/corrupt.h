@@ -1,0 +1,37 @@
+#pragma once
+// The corrupt command: a CSV file the user already has, its settings refused before the file is
+// touched, then opened and its columns worked out, and either the report of what a real run
+// would choose and write (--dry-run) or the damaged copy and its manifest written together.
+// Everything it prints goes to the log channel.
+
+#include <string>
+
+#include "cli/dispatch.h"
+#include "cli/exit.h"
+#include "cli/flags.h"
+#include "cli/streams.h"
+#include "take/take.h"
+
+namespace rvane::cli {
+
+struct takeFlags {
+  std::string out, seed, layers, rows, perRow, excludeFields, delimiter, locale;
+  bool overwrite = false;
+  bool dryRun = false;
+  std::string manifest;
+
+  take::Settings settings() const;
+};
+
+// Declares --out, --seed, --layers, --rows, --per-row, --exclude-fields, --delimiter, --locale,
+// --overwrite, --dry-run and --manifest, with the run's defaults.
+void declareCorrupt(FlagSet& set);
+takeFlags takeFlagsOf(const FlagSet& set);
+
+// The verb's body.
+exitCode corruptWith(streams& out, const parsed& given);
+
+// The four texts a refusal of the settings is printed with.
+problem refusalOf(const take::Refusal& refusal);
+
+}  // namespace rvane::cli
