@@ -71,6 +71,15 @@ fault::Error refusalOf(recipe::Problem problem) {
   return corrupt::Refusal(problem);
 }
 
+// The refusal the staged set would give one of the run's names, told the way a run over a file
+// can mend it: the damaged copy is named after the source.
+fault::Status usableNames(const std::vector<std::string>& names) {
+  fault::Status usable = store::CheckNames(names);
+  if (usable.ok()) return usable;
+  return std::move(usable).error().DoInstead(
+      "copy the file under another name and damage the copy, since the damaged copy is named after its source");
+}
+
 // The value source as the damage run asks it for schemes.
 class schemesOf final : public damage::Schemes {
  public:
@@ -205,13 +214,13 @@ fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, con
 void Opened::Close() { (void)file_->Close(); }
 
 fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalog& catalog) const {
-  const recipe::Policy policy = settings.Policy();
-  // The real run's selector refuses these before its first record, so the dry run does too.
-  const std::vector<recipe::Problem> problems = corrupt::PolicyProblems(policy, catalog, shape_);
-  if (!problems.empty()) return refusalOf(problems.front());
+  // The real run refuses these before its first record, in this order, so the dry run does too.
   take::Plan plan;
   plan.Writes = Writes(path_, settings);
-  if (fault::Status usable = store::CheckNames(plan.Writes); !usable.ok()) return std::move(usable).error();
+  if (fault::Status usable = usableNames(plan.Writes); !usable.ok()) return std::move(usable).error();
+  const recipe::Policy policy = settings.Policy();
+  const std::vector<recipe::Problem> problems = corrupt::PolicyProblems(policy, catalog, shape_);
+  if (!problems.empty()) return refusalOf(problems.front());
   auto expected = corrupt::Expect(policy, catalog, seed::Source(settings.Seed), Table().Entity, Table().Rows);
   if (!expected.ok()) return std::move(expected).error();
   plan.Expected = expected.value();
@@ -231,7 +240,8 @@ fault::Result<Result> Opened::Corrupt(const Settings& settings, const catalog::C
   set.Protect(path_);
   format::StagedFiles files(set);
 
-  // The policy's problems in the command line's words, before any file is made.
+  // The names and the policy's problems in the command line's words, before any file is made.
+  if (fault::Status usable = usableNames(Writes(path_, settings)); !usable.ok()) return std::move(usable).error();
   const recipe::Policy policy = settings.Policy();
   const std::vector<recipe::Problem> problems = corrupt::PolicyProblems(policy, catalog, shape_);
   if (!problems.empty()) return refusalOf(problems.front());

@@ -1,0 +1,55 @@
+#!/usr/bin/python3
+"""corrupt over a CSV file a database wrote.
+
+corrupt_copy.py <rvane binary>
+
+The people of the corrupt end-to-end test are loaded into a private PostgreSQL server and
+written back out by the server itself, COPY ... TO ... WITH (FORMAT csv, HEADER); that file is
+damaged and checked as every other source of those records is: the copy read back by Python's
+csv module, every applied defect's value_after in its cell, the source unchanged, verify 0.
+"""
+
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+import test_corrupt  # noqa: E402
+from dialect_roundtrip import dq, give, postgresql_server, server_user  # noqa: E402
+
+
+class PostgresqlCopy(test_corrupt.Damaging, unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="rvane-corrupt-copy-")
+        os.chmod(self.work, 0o755)
+        self.rows = test_corrupt.people()
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def test_copy_to_a_file(self):
+        server = os.path.join(self.work, "server")
+        os.mkdir(server)
+        exported = os.path.join(self.work, "exported")
+        os.mkdir(exported)
+        give(server_user(), exported)
+        path = os.path.join(exported, "people.csv")
+        header = self.rows[0]
+        values = ",\n".join("(" + ", ".join("'" + v.replace("'", "''") + "'" for v in row) + ")"
+                            for row in self.rows[1:])
+        script = (f"CREATE TABLE people ({', '.join(dq(h) + ' text' for h in header)});\n"
+                  f"INSERT INTO people VALUES\n{values};\n"
+                  f"COPY (SELECT * FROM people ORDER BY {dq('id')}::int) TO '{path}' WITH (FORMAT csv, HEADER);\n")
+        with postgresql_server(server) as psql:
+            loaded = subprocess.run(psql, input=script.encode(), capture_output=True)
+            self.assertEqual(loaded.returncode, 0, loaded.stderr.decode())
+        self.damaged(path)
+
+
+if __name__ == "__main__":
+    test_corrupt.RVANE = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]], verbosity=2)

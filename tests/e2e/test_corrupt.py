@@ -1,0 +1,352 @@
+"""corrupt on CSV files the tool did not write.
+
+test_corrupt.py <rvane binary>
+
+The same people are written by Python's csv module in its dialects (excel with CRLF, excel-tab,
+unix), with a byte order mark and every field quoted, with semicolons, and by sqlite3 -csv. Each
+file is surveyed, inferred and damaged; the damaged copy is read back by Python's csv module
+with the same rows and columns, every applied defect's value_after in its cell and every other
+cell as the source had it, the source unchanged byte for byte, and verify ends 0 for an
+application that does what the manifest says.
+"""
+
+import csv
+import hashlib
+import io
+import json
+import os
+import signal
+import sqlite3
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples", "damage"))
+from respond import respond  # noqa: E402  the example's application that does what it is told
+
+RVANE = None
+ROWS = 60
+
+
+def run(*args, cwd=None, timeout=120):
+    env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+    proc = subprocess.run([RVANE, *args], capture_output=True, cwd=cwd, env=env, timeout=timeout)
+    return proc.returncode, proc.stdout.decode("utf-8"), proc.stderr.decode("utf-8", "replace")
+
+
+def made(generator, locale="en-US"):
+    code, out, err = run("quick", generator, "--count", str(ROWS), "--seed", "corrupt", "--locale", locale)
+    assert code == 0, err
+    return out.split("\n")[:ROWS]
+
+
+def encoded(pesel):
+    """The birth date and gender a PESEL carries."""
+    month = int(pesel[2:4])
+    year = {0: 1900, 1: 2000, 2: 2100, 3: 2200, 4: 1800}[month // 20] + int(pesel[0:2])
+    return f"{year:04d}-{month % 20:02d}-{pesel[4:6]}", "M" if int(pesel[9]) % 2 else "K"
+
+
+def people():
+    """The header and ROWS records: identifiers the tool's schemes accept, a birth date and a
+    gender agreeing with each PESEL, and free text with commas, quotes and a line break."""
+    pesels, nips, ibans = made("pesel", "pl-PL"), made("nip", "pl-PL"), made("iban", "pl-PL")
+    emails, postal = made("email"), made("postal_code")
+    rows = [["id", "pesel", "birth_date", "plec", "nip", "iban", "email", "postal_code", "note"]]
+    for i in range(ROWS):
+        born, sex = encoded(pesels[i])
+        note = f'said "hi", twice\non line {i}' if i % 7 == 0 else f"note {i}"
+        rows.append([str(i + 1), pesels[i], born, sex, nips[i], ibans[i], emails[i], postal[i], note])
+    return rows
+
+
+def digest(path):
+    with open(path, "rb") as f:
+        return hashlib.sha256(f.read()).hexdigest()
+
+
+def read_rows(path, delimiter=",", encoding="utf-8"):
+    with open(path, newline="", encoding=encoding) as f:
+        return list(csv.reader(f, delimiter=delimiter))
+
+
+class Damaging:
+    """What every source of the same records is checked for once corrupt has damaged it; the
+    test class sets rows (the records written) and work (a directory of its own)."""
+
+    def damaged(self, path, delimiter=",", bom=False):
+        """corrupt over the file, then every check of the copy, the manifest and verify."""
+        out = os.path.join(self.work, os.path.basename(path) + ".out")
+        before = digest(path)
+        code, stdout, err = run("corrupt", "--layers", "L1,L2,L3", "--rows", "60%", "--per-row", "any",
+                                "--delimiter", delimiter, "--seed", "dialects", "--out", out, path)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(stdout, "")
+        self.assertEqual(digest(path), before, "the source changed")
+        self.assertIn("pesel taken for a column of PL.pesel values", err)
+        self.assertIn("iban taken for a column of iban values", err)
+        self.assertIn("nip taken for a column of PL.nip values", err)
+        self.assertIn("pesel taken to agree with birth_date on date", err)
+        self.assertIn("pesel taken to agree with plec on gender", err)
+        self.assertEqual("the source begins with a byte order mark" in err, bom)
+
+        entity = os.path.splitext(os.path.basename(path))[0]
+        copy = read_rows(os.path.join(out, entity + ".corrupted.csv"), delimiter)
+        self.assertEqual(len(copy), len(self.rows))
+        self.assertTrue(all(len(r) == len(self.rows[0]) for r in copy))
+        self.assertEqual(copy[0], self.rows[0])
+        with open(os.path.join(out, "expectation-manifest.json"), encoding="utf-8") as f:
+            manifest = json.load(f)
+        self.assertEqual(manifest["run"]["source"], path)
+        self.assertEqual(manifest["run"]["rows_total"], ROWS)
+        changed = set()
+        applied = 0
+        for entry in manifest["defects"]:
+            if not entry["applied"]:
+                continue
+            applied += 1
+            where = entry["location"]
+            column = self.rows[0].index(where["field"])
+            self.assertEqual(copy[where["row"]][column], entry.get("value_after", ""), entry["id"])
+            changed.add((where["row"], column))
+        self.assertGreater(applied, 5)
+        for r, record in enumerate(self.rows):
+            for c, value in enumerate(record):
+                if (r, c) not in changed:
+                    self.assertEqual(copy[r][c], value, (r, c))
+
+        response = os.path.join(out, "response.json")
+        with open(response, "w", encoding="utf-8") as f:
+            json.dump(respond(manifest), f)
+        code, _, err = run("verify", os.path.join(out, "expectation-manifest.json"), response)
+        self.assertEqual(code, 0, err)
+
+
+class Sources(Damaging, unittest.TestCase):
+    """Each way of writing the same records is damaged into a copy Python reads back."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.rows = people()
+        cls.work = tempfile.mkdtemp(prefix="rvane-corrupt-")
+
+    def written(self, name, write):
+        path = os.path.join(self.work, name)
+        write(path)
+        return path
+
+    def python(self, name, encoding="utf-8", **formatting):
+        def write(path):
+            with open(path, "w", newline="", encoding=encoding) as f:
+                csv.writer(f, **formatting).writerows(self.rows)
+        return self.written(name, write)
+
+    def sqlite(self, name):
+        def write(path):
+            db = os.path.join(self.work, "people.sqlite")
+            conn = sqlite3.connect(db)
+            header = self.rows[0]
+            conn.execute("CREATE TABLE people (" + ", ".join(f'"{h}" TEXT' for h in header) + ")")
+            conn.executemany("INSERT INTO people VALUES (" + ", ".join("?" * len(header)) + ")", self.rows[1:])
+            conn.commit()
+            conn.close()
+            with open(path, "wb") as f:
+                subprocess.run(["sqlite3", "-csv", "-header", db, "SELECT * FROM people ORDER BY rowid"],
+                               stdout=f, check=True)
+        return self.written(name, write)
+
+    def test_excel_with_crlf(self):
+        self.damaged(self.python("excel.csv", dialect="excel"))
+
+    def test_excel_tab(self):
+        self.damaged(self.python("excel_tab.csv", dialect="excel-tab"), delimiter="\t")
+
+    def test_unix_every_field_quoted(self):
+        self.damaged(self.python("unix.csv", dialect="unix"))
+
+    def test_byte_order_mark_and_every_field_quoted(self):
+        self.damaged(self.python("marked.csv", encoding="utf-8-sig", quoting=csv.QUOTE_ALL), bom=True)
+
+    def test_semicolons(self):
+        self.damaged(self.python("semicolons.csv", delimiter=";"), delimiter=";")
+
+    def test_sqlite3_csv_mode(self):
+        self.damaged(self.sqlite("sqlite.csv"))
+
+    def test_windows_1250_is_refused_with_its_line(self):
+        rows = [["id", "miasto"], ["1", "Gdynia"], ["2", "Łódź"]]
+        path = os.path.join(self.work, "cp1250.csv")
+        with open(path, "w", newline="", encoding="cp1250") as f:
+            csv.writer(f).writerows(rows)
+        out = os.path.join(self.work, "cp1250.out")
+        code, _, err = run("corrupt", "--layers", "L2", "--out", out, path)
+        self.assertEqual(code, 5, err)
+        self.assertIn("line 3", err.splitlines()[0])
+        self.assertIn("UTF-8", err.splitlines()[0])
+        self.assertFalse(os.path.exists(out))
+
+
+def write_csv(path, rows, bom=False):
+    with open(path, "w", newline="", encoding="utf-8-sig" if bom else "utf-8") as f:
+        csv.writer(f, lineterminator="\n").writerows(rows)
+    return path
+
+
+class Command(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="rvane-corrupt-command-")
+        self.source = write_csv(os.path.join(self.work, "records.csv"),
+                                [["id", "name"]] + [[str(i), f"name {i}"] for i in range(1, 21)])
+
+    def listing(self, directory):
+        return sorted(os.listdir(directory)) if os.path.isdir(directory) else []
+
+    def test_refusals_before_the_file_is_opened(self):
+        missing = os.path.join(self.work, "missing.csv")
+        cases = [
+            (["corrupt"], "error: corrupt takes one file"),
+            (["corrupt", "a.csv", "b.csv"], "error: corrupt takes one file"),
+            (["corrupt", missing], "error: corrupt was not told which layers to damage"),
+            (["corrupt", "--layers", "L2,SEC", missing], "error: this build describes no damage in the layer SEC"),
+            (["corrupt", "--layers", "L2", "--delimiter", ";;", missing],
+             "error: the delimiter has to be one character other than a quote or a line end, and this run was "
+             "given ;;"),
+            (["corrupt", "--layers", "L2", "--seed", " \t", missing], 'error: a blank seed: " \\t"'),
+            (["corrupt", "--layers", "L2", "--seed", "", missing], 'error: a blank seed: ""'),
+            (["corrupt", "--layers", "L2", "--rows", "lots", missing],
+             "error: the share of rows to damage cannot be read from lots"),
+            (["corrupt", "--layers", "L2", "--locale", "de-DE", missing], "error: this build has no data for the locale de-DE"),
+        ]
+        for args, first in cases:
+            code, out, err = run(*args)
+            self.assertEqual((code, out), (2, ""), args)
+            self.assertEqual(err.splitlines()[0], first, args)
+        code, _, err = run("corrupt", missing)
+        self.assertEqual(err.splitlines()[2],
+                         "       allowed: L0, L1, L2, L3, L4, L5, REV, UNI")
+
+    def test_a_layer_list_with_blanks_reads_as_without(self):
+        plain = run("corrupt", "--layers", "L2,L3", "--dry-run", self.source, cwd=self.work)
+        blanks = run("corrupt", "--layers", "L2, L3 ,", "--dry-run", self.source, cwd=self.work)
+        self.assertEqual(plain[0], 0, plain[2])
+        self.assertEqual(blanks[2].replace("L2, L3 ,", "L2,L3"), plain[2])
+
+    def test_the_source_is_never_written_over(self):
+        out = os.path.join(self.work, "out")
+        os.mkdir(out)
+        os.symlink(self.source, os.path.join(out, "records.corrupted.csv"))
+        code, _, err = run("corrupt", "--layers", "L2", "--out", out, "--overwrite", self.source)
+        self.assertEqual(code, 2, err)
+        self.assertEqual(err.splitlines()[0], "error: this run would write over the file it is reading, " + self.source)
+        os.remove(os.path.join(out, "records.corrupted.csv"))
+        os.link(self.source, os.path.join(out, "expectation-manifest.json"))
+        code, _, err = run("corrupt", "--layers", "L2", "--out", out, "--overwrite", self.source)
+        self.assertEqual(code, 2, err)
+        # The source named as one of the outputs, in the directory written to.
+        manifest_named = write_csv(os.path.join(self.work, "expectation-manifest.csv"), [["a"], ["1"]])
+        code, _, err = run("corrupt", "--layers", "L2", "--manifest", "csv", "--out", self.work, manifest_named)
+        self.assertEqual(code, 2, err)
+        self.assertEqual(self.listing(out), ["expectation-manifest.json"])
+
+    def test_dry_run_refuses_what_the_real_run_would(self):
+        device = write_csv(os.path.join(self.work, "con.csv"), [["a"], ["1"]])
+        cases = [
+            (["--layers", "L2", device], 'error: "con.corrupted.csv" is the name of a device'),
+            (["--layers", "L2", "--exclude-fields", "nmae", self.source],
+             'error: --exclude-fields names "nmae", and no table has a field of that name'),
+            (["--layers", "L2", "--exclude-fields", "id,name", self.source],
+             "error: --exclude-fields leaves nothing to damage in records"),
+            (["--layers", "L2,L2", self.source], 'error: --layers names "L2" more than once'),
+        ]
+        out = os.path.join(self.work, "out")
+        for args, first in cases:
+            for dry in (["--dry-run"], []):
+                code, _, err = run("corrupt", "--out", out, *dry, *args)
+                self.assertEqual(code, 3, (args, dry, err))
+                refusal = [line for line in err.splitlines() if line.startswith("error: ")]
+                self.assertEqual(len(refusal), 1, (args, dry, err))
+                self.assertTrue(refusal[0].startswith(first), (args, dry, err))
+        self.assertFalse(os.path.exists(out))
+
+    def test_a_wide_file_names_fifty_columns_then_counts_the_rest(self):
+        header = [f"c{i}" for i in range(60)]
+        wide = write_csv(os.path.join(self.work, "wide.csv"), [header] + [[str(i)] * 60 for i in range(3)])
+        code, _, err = run("corrupt", "--layers", "L2", "--dry-run", wide, cwd=self.work)
+        self.assertEqual(code, 0, err)
+        lines = err.splitlines()
+        self.assertEqual(lines[0], "wide: 3 rows, 60 columns, nothing declared what any of them holds")
+        named = [line for line in lines if " taken for a column of " in line]
+        self.assertEqual(len(named), 50)
+        self.assertIn("       10 more columns worked out the same way and not named here. Run this without "
+                      "--dry-run and the manifest names every one.", lines)
+
+    def test_no_row_chosen_still_writes_the_copy(self):
+        out = os.path.join(self.work, "out")
+        code, _, err = run("corrupt", "--layers", "L2", "--rows", "0%", "--out", out, self.source)
+        self.assertEqual(code, 0, err)
+        self.assertIn("warning: the random pick took none of the rows, so nothing was damaged. Raise --rows, up to "
+                      "100% for every row, or try another seed", err)
+        with open(self.source, "rb") as a, open(os.path.join(out, "records.corrupted.csv"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+
+    def test_byte_order_mark_warned_in_both_runs_and_manifest_forms_named(self):
+        marked = write_csv(os.path.join(self.work, "marked.csv"), [["id", "v"], ["1", "a"], ["2", "b"]], bom=True)
+        out = os.path.join(self.work, "out")
+        for extra in (["--dry-run"], ["--manifest", "csv"]):
+            code, _, err = run("corrupt", "--layers", "L2", "--rows", "100%", "--out", out, *extra, marked)
+            self.assertEqual(code, 0, err)
+            self.assertIn("warning: the source begins with a byte order mark and the output does not.", err)
+        self.assertIn("manifest in expectation-manifest.json and expectation-manifest.csv", err)
+        self.assertIn("\nmarked.corrupted.csv, expectation-manifest.json and expectation-manifest.csv written to "
+                      + out, err)
+        with open(os.path.join(out, "marked.corrupted.csv"), "rb") as f:
+            self.assertFalse(f.read().startswith(b"\xef\xbb\xbf"))
+
+    def test_all_outputs_or_none(self):
+        out = os.path.join(self.work, "out")
+        os.mkdir(out)
+        with open(os.path.join(out, "expectation-manifest.json"), "w") as f:
+            f.write("kept")
+        code, _, err = run("corrupt", "--layers", "L2", "--out", out, self.source)
+        self.assertEqual(code, 6, err)
+        self.assertEqual(self.listing(out), ["expectation-manifest.json"])
+        with open(os.path.join(out, "expectation-manifest.json")) as f:
+            self.assertEqual(f.read(), "kept")
+        code, _, err = run("corrupt", "--layers", "L2", "--out", out, "--overwrite", self.source)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(self.listing(out), ["expectation-manifest.json", "records.corrupted.csv"])
+
+    def interrupted(self, path, out):
+        """SIGINT once the run is under way: status 130 and no file of the run left."""
+        env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
+        proc = subprocess.Popen([RVANE, "corrupt", "--layers", "L2,L3", "--rows", "100%", "--out", out, path],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        time.sleep(0.3)
+        proc.send_signal(signal.SIGINT)
+        _, err = proc.communicate(timeout=120)
+        self.assertEqual(proc.returncode, 130, err.decode())
+        self.assertEqual(self.listing(out), [])
+
+    def test_an_interrupt_during_the_copy_or_the_survey_leaves_nothing(self):
+        big = os.path.join(self.work, "big.csv")
+        with open(big, "w", newline="") as f:
+            w = csv.writer(f, lineterminator="\n")
+            w.writerow(["id", "name", "note"])
+            for i in range(600000):
+                w.writerow([i, f"name {i}", "some words here"])
+        self.interrupted(big, os.path.join(self.work, "big-out"))
+        # Two thousand columns: the time goes to the survey and to working the columns out.
+        wide = os.path.join(self.work, "wide.csv")
+        with open(wide, "w", newline="") as f:
+            w = csv.writer(f, lineterminator="\n")
+            w.writerow([f"c{i}" for i in range(2000)])
+            for r in range(1200):
+                w.writerow([f"v{r}-{c}" for c in range(2000)])
+        self.interrupted(wide, os.path.join(self.work, "wide-out"))
+
+
+if __name__ == "__main__":
+    RVANE = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0]], verbosity=2)
