@@ -60,17 +60,15 @@ fault::Status finish(buffered& out, WriteCloser& file) {
 }
 
 lines::lines(WriteCloser& file, std::string_view delimiter)
-    : file_(file), out_(file), delimiter_(delimiter) {
-  special_[static_cast<unsigned char>('"')] = true;
-  special_[static_cast<unsigned char>('\r')] = true;
-  special_[static_cast<unsigned char>('\n')] = true;
-  if (!delimiter_.empty()) special_[static_cast<unsigned char>(delimiter_.front())] = true;
-}
+    : file_(file),
+      out_(file),
+      delimiter_(delimiter),
+      special_(fault::Stops::Of('"', '\r', '\n', delimiter.empty() ? '"' : static_cast<unsigned char>(delimiter.front()))) {}
 
 bool lines::needsQuotes(std::string_view text) const {
-  for (std::size_t i = 0; i < text.size(); ++i) {
+  for (std::size_t i = fault::FirstStop(special_, text.data(), 0, text.size()); i < text.size();
+       i = fault::FirstStop(special_, text.data(), i + 1, text.size())) {
     const char c = text[i];
-    if (!special_[static_cast<unsigned char>(c)]) continue;
     if (c == '"' || c == '\r' || c == '\n') return true;
     // The first byte of the delimiter: a delimiter of several bytes has to be there whole.
     if (delimiter_.size() == 1 || text.substr(i).starts_with(delimiter_)) return true;

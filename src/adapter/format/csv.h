@@ -17,14 +17,16 @@
 #include "domain/dataset/table.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
+#include "fault/stops.h"
 
 namespace rvane::format {
 
-// A write buffer of 4096 bytes over one file. The first failure of the file is kept: from then
+// A write buffer of 64 KiB over one file (a write call per 4 KiB cost a fifth of a large copy).
+// The first failure of the file is kept: from then
 // on nothing more is written, and every flush gives that failure back.
 class buffered {
  public:
-  static constexpr std::size_t kSize = 4096;
+  static constexpr std::size_t kSize = 65536;
 
   explicit buffered(WriteCloser& file) : file_(file) {}
   buffered(const buffered&) = delete;
@@ -74,7 +76,7 @@ class lines {
   WriteCloser& file_;
   buffered out_;
   std::string delimiter_;
-  std::array<bool, 256> special_{};  // the bytes that may start a reason to quote
+  fault::Stops special_;  // the bytes that may start a reason to quote
 };
 
 // The delimiter a CSV file is written with: "," for the empty text, the given text when it is

@@ -106,11 +106,11 @@ TEST(Lines, OutputReachesTheFileInBufferSizedWrites) {
   ASSERT_TRUE(w.ok());
   const dataset::Table t = table("t", {"n"});
   ASSERT_TRUE((*w)->Begin(t).ok());
-  for (int i = 0; i < 2000; ++i) ASSERT_TRUE((*w)->Write(row({"12345678"})).ok());
+  for (int i = 0; i < 20000; ++i) ASSERT_TRUE((*w)->Write(row({"12345678"})).ok());
   ASSERT_TRUE((*w)->End(t).ok());
   const auto& f = *files.made.at("out.csv");
-  EXPECT_EQ(f.text.size(), 2u + 2000u * 9u);
-  EXPECT_EQ(f.writes, static_cast<int>((f.text.size() + 4095) / 4096));
+  EXPECT_EQ(f.text.size(), 2u + 20000u * 9u);
+  EXPECT_EQ(f.writes, static_cast<int>((f.text.size() + buffered::kSize - 1) / buffered::kSize));
   EXPECT_EQ(f.closes, 1);
 }
 
@@ -344,10 +344,12 @@ TEST(Writers, AFailedWriteIsReportedAtOnceAndKept) {
     bool refuseClose;
     int failingRow;  // -1: the header, 1000: End
   };
+  // Each line is bigger than the buffer, so every line reaches the file at its own call.
+  constexpr std::size_t line = buffered::kSize + 904;
   const Case cases[] = {
       {"header too big for a file of nothing", 0, false, -1},
-      {"a row that fills the buffer", 4096 * 2, false, 0},
-      {"the last flush", 5001 * 4 - 1, false, 1000},
+      {"a row that fills the buffer", buffered::kSize * 2, false, 0},
+      {"the last flush", (line + 1) * 4 - 1, false, 1000},
       {"the close", std::string::npos, true, 1000},
   };
   for (const bool plainWriter : {false, true}) {
@@ -356,16 +358,15 @@ TEST(Writers, AFailedWriteIsReportedAtOnceAndKept) {
       files.refuseBeyond = c.refuseBeyond;
       files.refuseClose = c.refuseClose;
       recipe::Recipe rec;
-      rec.Entities.push_back(entity("t", {std::string(5000, 'h')}));
+      rec.Entities.push_back(entity("t", {std::string(line, 'h')}));
       std::unique_ptr<generate::Writer> w;
       if (plainWriter) {
         w = std::move(NewPlainCSV(files, "t.csv", ",")).value();
       } else {
         w = std::move(NewCSV(files, rec)).value();
       }
-      // Each line is bigger than the buffer, so every line reaches the file at its own call.
-      const dataset::Table t = table("t", {std::string(5000, 'h')});
-      const std::string value(5000, 'v');
+      const dataset::Table t = table("t", {std::string(line, 'h')});
+      const std::string value(line, 'v');
       fault::Status got = w->Begin(t);
       int at = -1;
       for (int i = 0; got.ok() && i < 3; ++i, ++at) got = w->Write(row({value}));

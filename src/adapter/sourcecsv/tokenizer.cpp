@@ -27,37 +27,8 @@ constexpr char kMark[] = "\xEF\xBB\xBF";
 
 Tokenizer::Tokenizer(int fd, std::string_view delimiter) : fd_(fd), delimiter_(delimiter) {
   assert(!delimiter_.empty() && delimiter_.size() <= 4);
-  const unsigned char plain[4] = {static_cast<unsigned char>(delimiter_[0]), '"', '\n', '\r'};
-  const unsigned char quoted[4] = {'"', '\n', '"', '\n'};
-  std::memset(plain_.table, 0, sizeof plain_.table);
-  std::memset(quoted_.table, 0, sizeof quoted_.table);
-  for (int i = 0; i < 4; ++i) {
-    plain_.table[plain[i]] = quoted_.table[quoted[i]] = 1;
-    plain_.bytes[i] = plain[i];
-    quoted_.bytes[i] = quoted[i];
-  }
-}
-
-// The first index from from on (below end_) that holds one of the stops, or end_. Most fields
-// are short, so sixteen bytes compared at once usually find the end in one step.
-std::size_t Tokenizer::scan(const Stops& stops, std::size_t from) const {
-  const char* p = buf_.get();
-#if defined(__SSE2__)
-  const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
-  const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
-  const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
-  const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
-  while (from + 16 <= end_) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    from += 16;
-  }
-#endif
-  while (from < end_ && !stops.table[static_cast<unsigned char>(p[from])]) ++from;
-  return from;
+  plain_ = Stops::Of(static_cast<unsigned char>(delimiter_[0]), '"', '\n', '\r');
+  quoted_ = Stops::Of('"', '\n', '"', '\n');
 }
 
 // Checks the bytes read since the last check, up to a character that the next read may still
@@ -189,7 +160,7 @@ Tokenizer::Got Tokenizer::endRecord(std::vector<std::string>& fields, std::size_
 }
 
 Tokenizer::Step Tokenizer::take(std::string& field, const Stops& stops) {
-  const std::size_t run = scan(stops, pos_);
+  const std::size_t run = fault::FirstStop(stops, buf_.get(), pos_, end_);
   field.append(buf_.get() + pos_, run - pos_);
   pos_ = run;
   if (pos_ < end_) return Step::Stop;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "fault/stops.h"
+
 namespace rvane::sourcecsv {
 
 // Most bytes one record (the header included) may take, its line break counted.
@@ -73,11 +75,7 @@ class Tokenizer {
   // The bytes that end a run of field text, as a table and as up to four bytes to compare
   // sixteen at a time: outside quotes the delimiter's first byte, the quotation mark, the line
   // feed and the carriage return; inside quotes the quotation mark and the line feed.
-  struct Stops {
-    unsigned char table[256];
-    unsigned char bytes[4];
-  };
-  std::size_t scan(const Stops& stops, std::size_t from) const;
+  using Stops = fault::Stops;
   // One run of field text appended to field: Stop at a stop byte, More after a refill, End at
   // the end of the file, Failed with failure_ set.
   enum class Step { Stop, More, End, Failed };
