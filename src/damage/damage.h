@@ -41,6 +41,20 @@ class Schemes {
   virtual const provider::Provider* ProviderNamed(std::string_view scheme) const = 0;
 };
 
+// Whatever answers ProviderNamed (the value source) as the schemes of a run. It views the
+// holder, which must outlive it.
+template <typename Holder>
+class SchemesOf final : public Schemes {
+ public:
+  explicit SchemesOf(const Holder& holder) : holder_(holder) {}
+  const provider::Provider* ProviderNamed(std::string_view scheme) const override {
+    return holder_.ProviderNamed(scheme);
+  }
+
+ private:
+  const Holder& holder_;
+};
+
 // What a damage run needs.
 struct Ask {
   format::Files* Files = nullptr;        // where the manifest files are created

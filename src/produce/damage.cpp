@@ -19,18 +19,6 @@ namespace rvane::produce {
 
 namespace {
 
-// The value source as the damage run asks it for schemes.
-class schemes final : public damage::Schemes {
- public:
-  explicit schemes(const values::Source& source) : source_(source) {}
-  const provider::Provider* ProviderNamed(std::string_view scheme) const override {
-    return source_.ProviderNamed(scheme);
-  }
-
- private:
-  const values::Source& source_;
-};
-
 // The tables CREATE TABLE makes: a damaged value their column types, lengths or checks do not
 // admit would stop the database's load at that row.
 //
@@ -111,7 +99,7 @@ struct Damaging::parts {
   const recipe::Recipe& recipe;
   catalog::Catalog described;
   values::Schema view;
-  produce::schemes schemes;
+  damage::SchemesOf<values::Source> schemes;
   std::unique_ptr<typedTables> typed;
   std::optional<damage::Run> run;
 

@@ -80,18 +80,6 @@ fault::Status usableNames(const std::vector<std::string>& names) {
       "copy the file under another name and damage the copy, since the damaged copy is named after its source");
 }
 
-// The value source as the damage run asks it for schemes.
-class schemesOf final : public damage::Schemes {
- public:
-  explicit schemesOf(const values::Source& source) : source_(source) {}
-  const provider::Provider* ProviderNamed(std::string_view scheme) const override {
-    return source_.ProviderNamed(scheme);
-  }
-
- private:
-  const values::Source& source_;
-};
-
 // What the run records of the inference: every relation, and the first ColumnsDescribed
 // findings with the count of all of them.
 manifest::Inference inferenceOf(const infer::Schema& shape) {
@@ -248,7 +236,7 @@ fault::Result<Result> Opened::Corrupt(const Settings& settings, const catalog::C
 
   auto copy = format::NewPlainCSV(files, OutputName(path_), settings.Delimiter);
   if (!copy.ok()) return std::move(copy).error();
-  const schemesOf schemes(from_);
+  const damage::SchemesOf<values::Source> schemes(from_);
   damage::Ask ask;
   ask.Files = &files;
   ask.Next = copy.value().get();
