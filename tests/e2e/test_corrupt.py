@@ -318,12 +318,17 @@ class Command(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(self.listing(out), ["expectation-manifest.json", "records.corrupted.csv"])
 
-    def interrupted(self, path, out):
-        """SIGINT once the run is under way: status 130 and no file of the run left."""
+    def interrupted(self, path, out, into):
+        """SIGINT a real run once it is a share into of the way through what a dry run of the
+        same file does (the survey and the inference): status 130 and no file of the run left."""
         env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
-        proc = subprocess.Popen([RVANE, "corrupt", "--layers", "L2,L3", "--rows", "100%", "--out", out, path],
-                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-        time.sleep(0.3)
+        args = ["corrupt", "--layers", "L2,L3", "--rows", "100%", "--out", out, path]
+        start = time.monotonic()
+        code, _, err = run(*args, "--dry-run")
+        self.assertEqual(code, 0, err)
+        survey = time.monotonic() - start
+        proc = subprocess.Popen([RVANE, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        time.sleep(survey * into)
         proc.send_signal(signal.SIGINT)
         _, err = proc.communicate(timeout=120)
         self.assertEqual(proc.returncode, 130, err.decode())
@@ -336,15 +341,16 @@ class Command(unittest.TestCase):
             w.writerow(["id", "name", "note"])
             for i in range(600000):
                 w.writerow([i, f"name {i}", "some words here"])
-        self.interrupted(big, os.path.join(self.work, "big-out"))
+        # Past the survey: copying a record and damaging it costs more than reading it.
+        self.interrupted(big, os.path.join(self.work, "big-out"), 1.3)
         # Two thousand columns: the time goes to the survey and to working the columns out.
         wide = os.path.join(self.work, "wide.csv")
         with open(wide, "w", newline="") as f:
             w = csv.writer(f, lineterminator="\n")
             w.writerow([f"c{i}" for i in range(2000)])
-            for r in range(1200):
+            for r in range(2000):
                 w.writerow([f"v{r}-{c}" for c in range(2000)])
-        self.interrupted(wide, os.path.join(self.work, "wide-out"))
+        self.interrupted(wide, os.path.join(self.work, "wide-out"), 0.5)
 
 
 if __name__ == "__main__":
