@@ -189,6 +189,8 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   out.note("wrote " + listOf(written.value().Files) + " in " + settings.Into);
   damageTold(out, written.value(), settings);
   if (written.value().Damaged) sayNothingDamaged(out, written.value().Counts, "rows in the policy of the recipe");
+  // A warning, so that --quiet keeps it: a claim left behind refuses the next run.
+  for (const std::string& line : written.value().Leftovers) out.warn(line);
   return finish(out, codeOK);
 }
 

@@ -20,9 +20,9 @@ namespace rvane::produce {
 
 namespace {
 
-// The plan a dry run draws: one row of every table that has more, with the ownership of child
-// rows cut to match; no implied rules.
-generate::Plan cut(const generate::Plan& plan) {
+// The plan a trial draws: at most rows rows of every table, with the ownership of child rows
+// cut to match; no implied rules.
+generate::Plan cut(const generate::Plan& plan, std::int64_t rows) {
   generate::Plan small;
   small.Notes = plan.Notes;
   small.Seed = plan.Seed;
@@ -30,9 +30,9 @@ generate::Plan cut(const generate::Plan& plan) {
   small.Tag = plan.Tag;
   small.Entities = plan.Entities;
   for (dataset::Table& t : small.Entities) {
-    if (t.Rows > 1) {
-      t.Rows = 1;
-      t.Ownership = t.Ownership.Cut(1);
+    if (t.Rows > rows) {
+      t.Rows = rows;
+      t.Ownership = t.Ownership.Cut(rows);
     }
   }
   return small;
@@ -60,12 +60,12 @@ fault::Status overReads(const std::string& dir, const std::vector<std::string>& 
   return fault::Ok();
 }
 
-// The dry run's writer fed the cut plan; the held files are left in files.
+// The real writer fed a cut plan; the held files are left in files.
 fault::Status tryOut(held& files, const generate::Plan& plan, const recipe::Recipe& recipe,
                      const values::Source& values) {
   auto writer = format::For(files, recipe, values, generate::NeverStops());
   if (!writer.ok()) return writer.error();
-  return generate::Run(cut(plan), recipe, values, *writer.value(), generate::NeverStops());
+  return generate::Run(plan, recipe, values, *writer.value(), generate::NeverStops());
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Sour
 
 fault::Result<std::vector<std::string>> Prepared::Files(const Settings& settings) const {
   held files;
-  if (auto ran = tryOut(files, plan_, recipe_, values_); !ran.ok()) return ran.error();
+  if (auto ran = tryOut(files, cut(plan_, 1), recipe_, values_); !ran.ok()) return ran.error();
   // The names in the order a real run stages them, repeats kept: the held files fold a repeat
   // into one, and the staged set refuses it.
   const bool damaged = recipe_.Policy.Asks();
@@ -107,15 +107,24 @@ fault::Result<std::vector<std::string>> Prepared::Files(const Settings& settings
 
 fault::Result<std::vector<File>> Prepared::Trial() const {
   held files;
-  if (auto ran = tryOut(files, plan_, recipe_, values_); !ran.ok()) return ran.error();
+  if (auto ran = tryOut(files, cut(plan_, 1), recipe_, values_); !ran.ok()) return ran.error();
   return files.files();
 }
 
 fault::Result<Written> Prepared::Write(const Settings& settings, generate::Halt& stop,
                                       std::chrono::system_clock::time_point start) const {
+  // The names the run writes, claimed before its first row: the data files as the writer
+  // names them for a run of no rows, which draws nothing. Should that trial fail, the data
+  // files are claimed as they come, and the run meets its own failures where it meets them.
+  held trial;
+  std::vector<std::string> data;
+  if (tryOut(trial, cut(plan_, 0), recipe_, values_).ok()) data = trial.asked();
+  const std::vector<std::string> names = Writes(std::move(data), recipe_.Policy.Asks(), settings.Manifest);
+
   // Every way out before the commit discards the set with it: the temporary files and claims go.
   store::Set set = store::Set::New(settings.Into, settings.Replace);
   for (const std::string& path : settings.Reads) set.Protect(path);
+  if (auto claimed = set.Claim(names); !claimed.ok()) return claimed.error();
   // The manifest files have a maker of their own, so that they never count among the data files.
   format::StagedFiles files(set);
   format::StagedFiles manifests(set);
@@ -150,6 +159,7 @@ fault::Result<Written> Prepared::Write(const Settings& settings, generate::Halt&
   }
   if (auto committed = set.Commit(); !committed.ok()) return committed.error();
   written.Files = Writes(files.Created(), written.Damaged, settings.Manifest);
+  written.Leftovers = set.Leftovers();
   return written;
 }
 

@@ -27,6 +27,9 @@ struct Written {
   damage::Counts Counts{};  // what the damage run ordered and applied; zero when not damaged
   // The JSON manifests written too large for verify to read back; empty when not damaged.
   std::vector<damage::Oversize> Oversized{};
+  // What the commit could not tidy away, one sentence a file to delete by hand (see
+  // store::Set::Leftovers); the command warns of each.
+  std::vector<std::string> Leftovers{};
 };
 
 // The name of the note every run writes beside its data.
@@ -45,6 +48,8 @@ class Prepared {
   fault::Result<std::vector<File>> Trial() const;
   // The real run into settings.Into; stop is polled by the row producer and the writers. start
   // is when the run began, read once from the clock by the caller: the manifest's time stamp.
+  // Every name the run writes is claimed before the first row is drawn, so that a name that is
+  // taken refuses the run before any of its work.
   fault::Result<Written> Write(const Settings& settings, generate::Halt& stop,
                                std::chrono::system_clock::time_point start) const;
 

@@ -310,5 +310,85 @@ entities:
   }
 }
 
+// A stop check that counts how often the run polled it, and stops the run from the poll given
+// on (0 for never).
+class counting final : public generate::Halt {
+ public:
+  explicit counting(int stopAt) : stopAt_(stopAt) {}
+  fault::Status Stopped() const override {
+    ++polls_;
+    if (stopAt_ != 0 && polls_ >= stopAt_) return fault::Error::New(fault::Kind::Interrupted, "stopped");
+    return fault::Ok();
+  }
+  int polls() const { return polls_; }
+
+ private:
+  int stopAt_;
+  mutable int polls_ = 0;
+};
+
+TEST(Write, EveryNameARunWritesIsClaimedBeforeItsFirstRow) {
+  // A child table whose first row belongs to a later parent row than the first, as a share of
+  // 0-3 children gives: no trial that draws rows may leave it without its parent.
+  const std::string tables = kBigAndEmpty + R"(  sparse:
+    belongs_to:
+      zeta: 0-3
+    fields:
+      n:
+        type: integer
+)";
+  struct Case {
+    const char* label;
+    std::string output;
+  };
+  const Case cases[] = {
+      {"csv", ""},
+      {"json, one file per table", "output:\n  format: json\n  file_per_entity: true\n"},
+      {"nested json", "output:\n  format: json\n"},
+      {"sql", "output:\n  format: sql\n  dialect: sqlite\n"},
+      {"damaged", "policy:\n  layers: [L2]\n  rows: \"10%\"\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const Prepared run = prepared(recipeOf(tables + c.output));
+    Settings settings;
+    settings.Into = freshDir();
+    settings.Manifest = "csv";
+    auto clean = run.Write(settings, going(), std::chrono::system_clock::time_point());
+    ASSERT_TRUE(clean.ok()) << clean.error().Text();
+    // A name the run writes, taken by a file or by another run's claim, refuses the run
+    // before the row producer polls its stop check for the first time.
+    for (const std::string& name : clean.value().Files) {
+      for (const std::string& taken : {name, "." + name + ".claim"}) {
+        SCOPED_TRACE(taken);
+        settings.Into = freshDir();
+        std::ofstream(settings.Into + "/" + taken) << "theirs\n";
+        counting stop(0);
+        auto written = run.Write(settings, stop, std::chrono::system_clock::time_point());
+        ASSERT_FALSE(written.ok());
+        EXPECT_EQ(fault::KindOf(written.error()), fault::Kind::IO);
+        EXPECT_EQ(fault::Carries(written.error(), store::ErrTaken), taken == name);
+        EXPECT_EQ(stop.polls(), 0);
+        EXPECT_EQ(entriesOf(settings.Into), std::vector<std::string>{taken});
+      }
+    }
+  }
+}
+
+TEST(Write, AStoppedRunLeavesNoDirectoryItMade) {
+  const Prepared run = prepared(recipeOf(kBigAndEmpty));
+  const std::string dir = freshDir();
+  for (const int stopAt : {1, 5000}) {
+    SCOPED_TRACE(stopAt);
+    Settings settings;
+    settings.Into = dir + "/made/on/the/way";
+    counting stop(stopAt);
+    auto written = run.Write(settings, stop, std::chrono::system_clock::time_point());
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().Text(), "stopped");
+    EXPECT_EQ(entriesOf(dir), std::vector<std::string>{});
+  }
+}
+
 }  // namespace
 }  // namespace rvane::produce

@@ -128,6 +128,16 @@ int Rename(const std::string& from, const std::string& to, Step step) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
+int Remove(const std::string& path) {
+  if (const int code = Injected(Step::Remove, path); code != 0) return code;
+  return ::unlink(path.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveDir(const std::string& dir) {
+  if (const int code = Injected(Step::Remove, dir); code != 0) return code;
+  return ::rmdir(dir.c_str()) == 0 ? 0 : errno;
+}
+
 int SyncDir(const std::string& dir) {
   const std::string path = dir.empty() ? "." : dir;
   if (const int code = Injected(Step::SyncDir, path); code != 0) return code;

@@ -25,6 +25,7 @@ enum class Step {
   MoveBack,   // renaming a placed file back to its temporary name
   Restore,    // renaming a set-aside copy back to its final name
   SyncDir,    // fsync of a directory at commit
+  Remove,     // removing a claim marker, a temporary file or a set-aside copy
 };
 
 // Decides, before a step runs on path, whether it fails: 0 lets it run, any other value is the
@@ -57,6 +58,12 @@ int RenameNoReplace(const std::string& from, const std::string& to, Step step);
 
 // A plain rename that replaces what is at to.
 int Rename(const std::string& from, const std::string& to, Step step);
+
+// Removes a file; ENOENT when nothing is there.
+int Remove(const std::string& path);
+
+// Removes an empty directory; ENOTEMPTY or EEXIST when something is in it.
+int RemoveDir(const std::string& dir);
 
 // fsync of a directory, so that the names made in it last; a file system that cannot sync a
 // directory (EINVAL) has nothing to make lasting and counts as done.

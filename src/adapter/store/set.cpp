@@ -11,6 +11,7 @@
 
 #include "adapter/store/disk.h"
 #include "adapter/store/paths.h"
+#include "adapter/store/shield.h"
 #include "adapter/store/taken.h"
 #include "fault/error.h"
 
@@ -144,7 +145,9 @@ Set::Set(Set&& other) noexcept
       names_(std::exchange(other.names_, {})),
       files_(std::exchange(other.files_, {})),
       protected_(std::exchange(other.protected_, {})),
-      made_(std::exchange(other.made_, {})) {}
+      made_(std::exchange(other.made_, {})),
+      claimed_(std::exchange(other.claimed_, {})),
+      leftovers_(std::exchange(other.leftovers_, {})) {}
 
 Set& Set::operator=(Set&& other) noexcept {
   if (this != &other) {
@@ -158,6 +161,8 @@ Set& Set::operator=(Set&& other) noexcept {
     files_ = std::exchange(other.files_, {});
     protected_ = std::exchange(other.protected_, {});
     made_ = std::exchange(other.made_, {});
+    claimed_ = std::exchange(other.claimed_, {});
+    leftovers_ = std::exchange(other.leftovers_, {});
   }
   return *this;
 }
@@ -182,20 +187,37 @@ fault::Status Set::spared(const std::string& final) const {
   return fault::Ok();
 }
 
-fault::Result<File*> Set::Create(std::string_view name) {
-  if (fault::Status usable = UsableName(name); !usable) return std::move(usable).error();
+fault::Status Set::take(std::string_view name) {
+  if (fault::Status usable = UsableName(name); !usable) return usable;
   const std::string final = paths::Join(dir_, name);
-  if (fault::Status alone = names_.Check(name); !alone) return std::move(alone).error();
-  if (fault::Status spare = spared(final); !spare) return std::move(spare).error();
+  if (fault::Status alone = names_.Check(name); !alone) return alone;
+  if (fault::Status spare = spared(final); !spare) return spare;
 
   std::vector<std::string> made;
-  if (const int code = disk::MakeAll(dir_, 0755, made); code != 0) {
-    made_.insert(made_.end(), made.begin(), made.end());
-    return refusedHere(code, dir_, "cannot make the output directory " + dir_);
-  }
+  const int code = disk::MakeAll(dir_, 0755, made);
   made_.insert(made_.end(), made.begin(), made.end());
+  if (code != 0) return refusedHere(code, dir_, "cannot make the output directory " + dir_);
 
-  if (fault::Status claimed = claim(std::string(name), final); !claimed) return std::move(claimed).error();
+  if (fault::Status claimed = claim(std::string(name), final); !claimed) return claimed;
+  names_.Admit(name);
+  return fault::Ok();
+}
+
+fault::Status Set::Claim(const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    if (fault::Status taken = take(name); !taken) return taken;
+    claimed_.insert(name);
+  }
+  return fault::Ok();
+}
+
+fault::Result<File*> Set::Create(std::string_view name) {
+  if (const auto early = claimed_.find(name); early != claimed_.end()) {
+    claimed_.erase(early);
+  } else if (fault::Status taken = take(name); !taken) {
+    return std::move(taken).error();
+  }
+  const std::string final = paths::Join(dir_, name);
 
   std::string temporary;
   int fd = -1;
@@ -205,7 +227,6 @@ fault::Result<File*> Set::Create(std::string_view name) {
     return refusedHere(code, dir_, "cannot open a temporary file in " + dir_);
   }
 
-  names_.Admit(name);
   pending_.emplace(temporary, final);
   files_.push_back(std::unique_ptr<File>(new File(fd, std::move(temporary))));
   open_.push_back(files_.back().get());
@@ -254,7 +275,14 @@ fault::Status Set::claim(const std::string& name, const std::string& final) {
 }
 
 void Set::release(const std::string& marker) {
-  if (reserved_.erase(marker) > 0) ::unlink(marker.c_str());
+  if (reserved_.erase(marker) > 0) disk::Remove(marker);
+}
+
+void Set::tidy(const std::string& path, const std::string& why) {
+  const int code = disk::Remove(path);
+  if (code == 0 || code == ENOENT) return;
+  leftovers_.push_back("the files are in place, but " + path + " could not be deleted (" + std::strerror(code) +
+                       "). " + why + ", so delete it by hand");
 }
 
 fault::Result<std::string> Set::setAside(const std::string& final) {
@@ -316,6 +344,16 @@ fault::Status Set::Commit() {
   }
   open_.clear();
 
+  // From the first rename until the set is whole again, every file in place or every one put
+  // back and discarded, no signal is let through: one that ended the process between two
+  // renames would leave new files beside old ones, or a user's file under its set-aside name.
+  const Shield shield;
+  fault::Status placedAll = place();
+  if (!placedAll) discard();
+  return placedAll;
+}
+
+fault::Status Set::place() {
   std::vector<placed> done;
   for (const auto& [temporary, final] : pending_) {
     std::string earlier;
@@ -358,9 +396,17 @@ fault::Status Set::Commit() {
 
   for (const placed& record : done) {
     pending_.erase(record.temporary);
-    if (!record.earlier.empty()) ::unlink(record.earlier.c_str());
-    release(markerOf(dir_, paths::Base(record.final)));
+    if (!record.earlier.empty()) tidy(record.earlier, "It is the earlier " + record.final + ", which this run replaced");
   }
+  // Every claim goes: those of the files placed, and those of names claimed and never written.
+  for (const std::string& marker : reserved_) {
+    const std::string name = paths::Base(marker);
+    const std::string final = paths::Join(dir_, name.substr(1, name.size() - std::string_view(".claim").size() - 1));
+    tidy(marker, "While it is there, every later run that writes " + final + " is refused");
+  }
+  reserved_.clear();
+  claimed_.clear();
+  made_.clear();  // they hold the dataset now
   return fault::Ok();
 }
 
@@ -372,12 +418,24 @@ void File::abandon() {
 }
 
 void Set::Discard() {
+  // A signal that ended the process half way would leave a claim that refuses the next run.
+  const Shield shield;
+  discard();
+}
+
+void Set::discard() {
   for (File* file : open_) file->abandon();
   open_.clear();
-  for (const auto& [temporary, final] : pending_) ::unlink(temporary.c_str());
-  pending_.clear();
-  for (const std::string& marker : reserved_) ::unlink(marker.c_str());
+  // The claims first: a claim left behind refuses every later run, a temporary file only
+  // takes room.
+  for (const std::string& marker : reserved_) disk::Remove(marker);
   reserved_.clear();
+  claimed_.clear();
+  for (const auto& [temporary, final] : pending_) disk::Remove(temporary);
+  pending_.clear();
+  // Innermost first. One that is not empty holds what is not this run's, and stays.
+  for (auto at = made_.rbegin(); at != made_.rend(); ++at) disk::RemoveDir(*at);
+  made_.clear();
 }
 
 std::vector<std::string> FilesThere(const std::string& dir, const std::vector<std::string>& names) {

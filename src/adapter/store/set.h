@@ -70,6 +70,13 @@ class Set {
   // read is no file, and protects nothing.
   void Protect(const std::string& path);
 
+  // Claims every name the run will write, before anything is written, so that a name that is
+  // taken refuses the run at once rather than after all its work. Each name is checked, and
+  // the directory made, as Create would; the first refusal is returned, and what was claimed
+  // until then stays the set's until Discard. A later Create of a claimed name only opens its
+  // temporary file; a claimed name that is never created is let go at Commit.
+  fault::Status Claim(const std::vector<std::string>& names);
+
   // Stages a file called name (a bare file name) and returns it open for writing. The file
   // stays the set's; the pointer is valid as long as the set.
   fault::Result<File*> Create(std::string_view name);
@@ -77,12 +84,19 @@ class Set {
   // Closes every staged file, then puts all of them in place, or none: on a failure what was
   // placed goes back, and the message says what could not. Without overwrite a final name
   // that is taken by then, by whatever came after the claim, is refused with ErrTaken and
-  // kept. Success means every file and the directory were synced to the disk.
+  // kept. Success means every file and the directory were synced to the disk. From the first
+  // rename to the last removal no signal is let through (see Shield), so that no signal leaves
+  // the set half placed; a failed commit discards the set before it lets them through.
   fault::Status Commit();
 
-  // Closes every staged file and removes every temporary file and claim marker the set still
-  // owns, ignoring failures. Final paths are never touched.
+  // Closes every staged file and removes every claim marker, then every temporary file the
+  // set still owns, then the directories it made when they are empty, ignoring failures and
+  // letting no signal through until it is done. Final paths are never touched.
   void Discard();
+
+  // What a successful commit could not tidy away: one sentence for each file that is left
+  // beside the data and must be deleted by hand, saying why. Empty when all went.
+  const std::vector<std::string>& Leftovers() const { return leftovers_; }
 
   const std::string& Dir() const { return dir_; }
 
@@ -97,7 +111,11 @@ class Set {
     ino_t inode;
   };
 
+  fault::Status take(std::string_view name);
   fault::Status claim(const std::string& name, const std::string& final);
+  void tidy(const std::string& path, const std::string& why);
+  fault::Status place();
+  void discard();
   void release(const std::string& marker);
   fault::Status spared(const std::string& final) const;
   fault::Result<std::string> setAside(const std::string& final);
@@ -112,7 +130,9 @@ class Set {
   Names names_;  // the final names staged so far, for the same name twice and case collisions
   std::vector<std::unique_ptr<File>> files_;  // every file handed out, kept for the set's life
   std::vector<identity> protected_;
-  std::vector<std::string> made_;  // directories this set made, whose parents must be synced
+  std::vector<std::string> made_;  // directories this set made, outermost first
+  std::set<std::string, std::less<>> claimed_;  // names claimed in advance and not yet created
+  std::vector<std::string> leftovers_;
 };
 
 // Those of names that exist in dir as something other than a directory (looked at without

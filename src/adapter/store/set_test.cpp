@@ -7,10 +7,12 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -591,6 +593,220 @@ TEST_F(SetTest, CloseGivesItsFirstResultEveryTime) {
   EXPECT_EQ(committed.error().Text(), "cannot close " + bad->Name() + ": Input/output error");
   set.Discard();
   EXPECT_THAT(listing(), IsEmpty());
+}
+
+TEST_F(SetTest, ClaimingUpFrontRefusesWhatCreateWouldBeforeAnythingIsWritten) {
+  put("run-note.json", "theirs");
+  put(".b.csv.claim", "");
+  struct Case {
+    std::vector<std::string> names;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"a.csv", "run-note.json"}, at("run-note.json") + " already exists, and nothing has been written"},
+      {{"a.csv", "b.csv"},
+       "another run is writing " + at("b.csv") +
+           " right now, or one was stopped before it could tidy up, and nothing has been written"},
+      {{"a.csv", "A.CSV"}, CheckNames({"a.csv", "A.CSV"}).error().Text()},
+      {{"a.csv", "con.csv"}, CheckNames({"con.csv"}).error().Text()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Set set(dir_, false);
+    const fault::Status claimed = set.Claim(c.names);
+    ASSERT_FALSE(claimed.ok());
+    EXPECT_EQ(claimed.error().Text(), c.message);
+    // The names claimed before the refusal stay the set's until it is discarded.
+    EXPECT_THAT(listing(), ElementsAre(".a.csv.claim", ".b.csv.claim", "run-note.json"));
+    set.Discard();
+    EXPECT_THAT(listing(), ElementsAre(".b.csv.claim", "run-note.json"));
+    EXPECT_EQ(content("run-note.json"), "theirs");
+  }
+}
+
+TEST_F(SetTest, AClaimedNameIsCreatedOnceAndOneNeverWrittenIsLetGoAtTheCommit) {
+  for (const bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite);
+    Set set(dir_, overwrite);
+    ASSERT_TRUE(set.Claim({"a.csv", "never.csv"}).ok());
+    if (!overwrite) {
+      EXPECT_THAT(listing(), ElementsAre(".a.csv.claim", ".never.csv.claim"));
+    }
+    staged(set, "a.csv", "claimed");
+    staged(set, "late.csv", "not claimed");  // a name left out of the claim is claimed as it comes
+    fault::Result<File*> again = set.Create("a.csv");
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().Text(), CheckNames({"a.csv", "a.csv"}).error().Text());
+    ASSERT_TRUE(set.Commit().ok());
+    EXPECT_THAT(set.Leftovers(), IsEmpty());
+    EXPECT_THAT(listing(), ElementsAre("a.csv", "late.csv"));
+    EXPECT_EQ(content("a.csv"), "claimed");
+    fs::remove(at("a.csv"));
+    fs::remove(at("late.csv"));
+  }
+}
+
+TEST_F(SetTest, ASetThatDoesNotCommitRemovesTheDirectoriesItMadeAndOnlyThose) {
+  fs::create_directory(at("there"));
+  struct Case {
+    const char* label;
+    std::string dir;
+    std::string foreign;  // a file someone else puts in a directory the set made, or empty
+    Step failing;         // a step made to fail, or Write for none
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"discarded", at("a/b/c"), "", Step::Write, {"there"}},
+      {"under a directory that was there", at("there/new"), "", Step::Write, {"there"}},
+      {"refused at its claim", at("a/b"), "", Step::Claim, {"there"}},
+      {"a failed commit", at("a/b"), "", Step::Place, {"there"}},
+      {"holding another's file", at("a/b"), "a/theirs", Step::Write, {"a", "there"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    disk::Inject(failing(c.failing, c.failing == Step::Claim ? c.dir + "/.x.csv.claim" : c.dir + "/x.csv", EIO));
+    {
+      Set set(c.dir, false);
+      fault::Result<File*> file = set.Create("x.csv");
+      if (!c.foreign.empty()) put(c.foreign, "theirs");
+      if (file.ok() && c.failing == Step::Place) {
+        EXPECT_FALSE(set.Commit().ok());
+      }
+    }
+    disk::Inject({});
+    EXPECT_EQ(listing(), c.left);
+    if (!c.foreign.empty()) {
+      EXPECT_THAT(listing(at("a")), ElementsAre("theirs"));
+    }
+    fs::remove_all(at("a"));
+    EXPECT_THAT(listing(at("there")), IsEmpty());
+  }
+}
+
+// Counts SIGUSR1 for one test: a signal whose default action ends the process, and that no
+// part of the tool catches.
+volatile sig_atomic_t usr1 = 0;
+void countUsr1(int) { usr1 = usr1 + 1; }
+
+class ShieldedSetTest : public SetTest {
+ protected:
+  void SetUp() override {
+    SetTest::SetUp();
+    usr1 = 0;
+    struct sigaction counting {};
+    counting.sa_handler = countUsr1;
+    sigemptyset(&counting.sa_mask);
+    ASSERT_EQ(::sigaction(SIGUSR1, &counting, &before_), 0);
+  }
+  void TearDown() override {
+    ::sigaction(SIGUSR1, &before_, nullptr);
+    SetTest::TearDown();
+  }
+  static bool blocked(int number) {
+    sigset_t now;
+    ::pthread_sigmask(SIG_SETMASK, nullptr, &now);
+    return sigismember(&now, number) == 1;
+  }
+  struct sigaction before_ {};
+};
+
+TEST_F(ShieldedSetTest, NoSignalGetsInBetweenTheStepsOfACommitOrADiscard) {
+  struct Case {
+    const char* label;
+    Step raisedAt;      // the step at which the signal is raised
+    Step failing;       // a step of the commit made to fail, or Write for none
+    bool discard;       // the set is discarded rather than committed
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"between two renames", Step::Place, Step::Write, false, {"a.csv", "b.csv"}},
+      {"while the claims are removed", Step::Remove, Step::Write, false, {"a.csv", "b.csv"}},
+      {"while a failed commit puts back", Step::MoveBack, Step::Place, false, {"b.csv"}},
+      {"while a discard removes", Step::Remove, Step::Write, true, {"b.csv"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    put("b.csv", "theirs");
+    usr1 = 0;
+    std::vector<int> seen;  // the count at each step the signal was raised at
+    disk::Inject([&](Step step, const std::string& path) {
+      if (step == c.raisedAt) {
+        ::raise(SIGUSR1);
+        seen.push_back(static_cast<int>(usr1));
+      }
+      return step == c.failing && path == at("b.csv") ? EIO : 0;
+    });
+    {
+      Set set(dir_, true);
+      staged(set, "a.csv", "ours");
+      staged(set, "b.csv", "ours");
+      if (c.discard) {
+        set.Discard();
+      } else {
+        EXPECT_EQ(set.Commit().ok(), c.failing == Step::Write);
+      }
+      EXPECT_EQ(usr1, seen.empty() ? 0 : 1);  // delivered once the set was whole again
+    }
+    disk::Inject({});
+    ASSERT_FALSE(seen.empty());
+    for (int count : seen) EXPECT_EQ(count, 0);
+    EXPECT_FALSE(blocked(SIGUSR1));
+    EXPECT_EQ(listing(), c.left);
+    for (const std::string& name : listing()) fs::remove(at(name));
+  }
+}
+
+TEST_F(SetTest, ADiscardRemovesTheClaimsBeforeTheTemporaryFiles) {
+  std::vector<std::string> removed;
+  disk::Inject([&](Step step, const std::string& path) {
+    if (step == Step::Remove) removed.push_back(fs::path(path).filename().string());
+    return 0;
+  });
+  Set set(at("new"), false);
+  staged(set, "a.csv", "x");
+  staged(set, "b.csv", "y");
+  set.Discard();
+  disk::Inject({});
+  ASSERT_EQ(removed.size(), 5u);
+  EXPECT_THAT(std::vector<std::string>(removed.begin(), removed.begin() + 2),
+              ElementsAre(".a.csv.claim", ".b.csv.claim"));
+  EXPECT_THAT(removed[2], MatchesRegex(R"(\.[ab]\.csv\.[0-9]+\.part)"));
+  EXPECT_EQ(removed[4], "new");
+  EXPECT_THAT(listing(), IsEmpty());
+}
+
+TEST_F(SetTest, WhatACommitCannotTidyAwayIsNamedForTheUserToDelete) {
+  struct Case {
+    bool overwrite;
+    std::string pattern;  // of the file that cannot be removed
+    std::string why;
+  };
+  const Case cases[] = {
+      {false, R"(.*/\.a\.csv\.claim)", ". While it is there, every later run that writes " + at("a.csv") + " is refused"},
+      {true, R"(.*/\.a\.csv\.[0-9]+\.old)", ". It is the earlier " + at("a.csv") + ", which this run replaced"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.overwrite);
+    if (c.overwrite) put("a.csv", "theirs");
+    std::string stuck;
+    disk::Inject([&](Step step, const std::string& path) {
+      if (step != Step::Remove || !std::regex_match(path, std::regex(c.pattern))) return 0;
+      stuck = path;
+      return EACCES;
+    });
+    Set set(dir_, c.overwrite);
+    staged(set, "a.csv", "ours");
+    staged(set, "b.csv", "ours");
+    ASSERT_TRUE(set.Commit().ok());
+    disk::Inject({});
+    ASSERT_FALSE(stuck.empty());
+    EXPECT_THAT(set.Leftovers(), ElementsAre("the files are in place, but " + stuck +
+                                             " could not be deleted (Permission denied)" + c.why +
+                                             ", so delete it by hand"));
+    EXPECT_THAT(listing(), ElementsAre(fs::path(stuck).filename().string(), "a.csv", "b.csv"));
+    EXPECT_EQ(content("a.csv"), "ours");
+    for (const std::string& name : listing()) fs::remove(at(name));
+  }
 }
 
 TEST_F(SetTest, FilesThereGivesTheNamesFoundInTheOrderAsked) {
