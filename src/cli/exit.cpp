@@ -3,6 +3,7 @@
 #include <array>
 
 #include "adapter/store/taken.h"
+#include "cli/signals.h"
 
 namespace rvane::cli {
 
@@ -103,6 +104,8 @@ exitCode fail(streams& out, const fault::Error& err) {
     return codeRuntime;
   }
   out.report(err.Text(), "", "", nextMoveFor(err, kind, out.verb));
+  // A run a signal stopped ends as the signal would have ended it, whichever of them it was.
+  if (const exitCode stopped = stoppedStatus(err); stopped != 0) return stopped;
   return row->code;
 }
 

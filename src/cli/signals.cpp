@@ -1,11 +1,11 @@
 #include "cli/signals.h"
 
-#include <pthread.h>
 #include <signal.h>
 
+#include <array>
 #include <atomic>
-#include <cerrno>
 
+#include "adapter/store/shield.h"
 #include "fault/defect.h"
 #include "fault/error.h"
 
@@ -13,58 +13,60 @@ namespace rvane::cli {
 
 namespace {
 
-// The handler may touch only what is safe in it: a lock-free atomic, sigaction and errno.
+// The handler may touch only what is safe in it: a lock-free atomic.
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// The first signal of the current watch, 0 while none came. Written only by the handler,
-// which runs at most once per watch.
+// The signals that ask a process to end and that a run can tidy up after.
+constexpr std::array<int, 4> kWatched = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// The first signal of the current watch, 0 while none came. Written only by the handler.
 std::atomic<int> arrived{0};
 // Whether a watch runs; only the command's own thread reads and writes it.
 bool watching = false;
-// The actions the two signals had before the watch. Written while both signals are blocked,
-// before the handler is installed; read by the handler and by release.
-struct sigaction beforeInterrupt {};
-struct sigaction beforeTerminate {};
+// The action each watched signal had before the watch, and whether the watch replaced it.
+// Written while every signal is held back, before the handler is installed.
+std::array<struct sigaction, kWatched.size()> before{};
+std::array<bool, kWatched.size()> caught{};
 
+// The marks that tell which signal stopped a run, through any wrapping of the failure.
+const fault::Sentinel stoppedByInterrupt("stopped by SIGINT");
+const fault::Sentinel stoppedByTerminate("stopped by SIGTERM");
+const fault::Sentinel stoppedByHangUp("stopped by SIGHUP");
+const fault::Sentinel stoppedByQuit("stopped by SIGQUIT");
+
+struct stopping {
+  int number;
+  const fault::Sentinel* mark;
+  fault::Kind kind;
+};
+constexpr std::array<stopping, kWatched.size()> kStops = {{
+    {SIGINT, &stoppedByInterrupt, fault::Kind::Interrupted},
+    {SIGTERM, &stoppedByTerminate, fault::Kind::Terminated},
+    {SIGHUP, &stoppedByHangUp, fault::Kind::Terminated},
+    {SIGQUIT, &stoppedByQuit, fault::Kind::Interrupted},
+}};
+
+// Only the first signal counts; the handler stays, so a later one changes nothing.
 void onSignal(int number) {
-  const int saved = errno;
   int none = 0;
   arrived.compare_exchange_strong(none, number, std::memory_order_release, std::memory_order_relaxed);
-  // The watch is over for both signals: the next one takes the action it had before.
-  ::sigaction(SIGINT, &beforeInterrupt, nullptr);
-  ::sigaction(SIGTERM, &beforeTerminate, nullptr);
-  errno = saved;
 }
 
-// Both signals held back for the life of the guard, so that the handler never sees the two
-// actions half changed.
-class blocked {
- public:
-  blocked() {
-    sigset_t both;
-    sigemptyset(&both);
-    sigaddset(&both, SIGINT);
-    sigaddset(&both, SIGTERM);
-    ::pthread_sigmask(SIG_BLOCK, &both, &previous_);
-  }
-  ~blocked() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
-  blocked(const blocked&) = delete;
-  blocked& operator=(const blocked&) = delete;
-
- private:
-  sigset_t previous_;
-};
-
 fault::Status stoppedBy(int number) {
-  if (number == 0) return fault::Ok();
-  if (number == SIGTERM) {
-    return fault::Error::New(fault::Kind::Terminated,
-                             "stopped by the system before the dataset was complete. No output file was left behind "
-                             "and the temporary files this run made are gone");
+  for (const stopping& s : kStops) {
+    if (s.number != number) continue;
+    if (s.kind == fault::Kind::Terminated) {
+      return fault::Error::New(fault::Kind::Terminated,
+                               "stopped by the system before the dataset was complete. No output file was left behind "
+                               "and the temporary files this run made are gone")
+          .Marked(*s.mark);
+    }
+    return fault::Error::New(fault::Kind::Interrupted,
+                             "stopped before the dataset was complete. No output file was left behind and the "
+                             "temporary files this run made are gone")
+        .Marked(*s.mark);
   }
-  return fault::Error::New(fault::Kind::Interrupted,
-                           "stopped before the dataset was complete. No output file was left behind and the "
-                           "temporary files this run made are gone");
+  return fault::Ok();
 }
 
 }  // namespace
@@ -72,19 +74,19 @@ fault::Status stoppedBy(int number) {
 std::unique_ptr<halt> watchSignals() {
   if (watching) throw fault::Defect("a signal watch was started while another one runs");
   std::unique_ptr<halt> watcher(new halt());
-  const blocked guard;
+  // Held back while the actions change, so that the handler never sees them half changed.
+  const store::Shield shield;
   arrived.store(0, std::memory_order_relaxed);
-  ::sigaction(SIGINT, nullptr, &beforeInterrupt);
-  ::sigaction(SIGTERM, nullptr, &beforeTerminate);
   struct sigaction catching {};
   catching.sa_handler = onSignal;
   sigemptyset(&catching.sa_mask);
-  // While the handler runs the other signal waits, and then meets the restored action.
-  sigaddset(&catching.sa_mask, SIGINT);
-  sigaddset(&catching.sa_mask, SIGTERM);
+  for (int number : kWatched) sigaddset(&catching.sa_mask, number);
   catching.sa_flags = SA_RESTART;
-  ::sigaction(SIGINT, &catching, nullptr);
-  ::sigaction(SIGTERM, &catching, nullptr);
+  for (std::size_t i = 0; i < kWatched.size(); ++i) {
+    ::sigaction(kWatched[i], nullptr, &before[i]);
+    caught[i] = before[i].sa_handler != SIG_IGN;
+    if (caught[i]) ::sigaction(kWatched[i], &catching, nullptr);
+  }
   watching = true;
   return watcher;
 }
@@ -95,14 +97,22 @@ fault::Status halt::Stopped() const {
 
 void halt::release() {
   if (!watching_) return;
-  const blocked guard;
-  ::sigaction(SIGINT, &beforeInterrupt, nullptr);
-  ::sigaction(SIGTERM, &beforeTerminate, nullptr);
+  const store::Shield shield;
+  for (std::size_t i = 0; i < kWatched.size(); ++i) {
+    if (caught[i]) ::sigaction(kWatched[i], &before[i], nullptr);
+  }
   received_ = arrived.exchange(0, std::memory_order_acquire);
   watching_ = false;
   watching = false;
 }
 
 halt::~halt() { release(); }
+
+exitCode stoppedStatus(const fault::Error& err) {
+  for (const stopping& s : kStops) {
+    if (fault::Carries(err, *s.mark)) return 128 + s.number;
+  }
+  return 0;
+}
 
 }  // namespace rvane::cli

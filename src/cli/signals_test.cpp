@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 
@@ -30,11 +31,13 @@ struct sigaction actionOf(int number) {
 volatile sig_atomic_t counted[NSIG];
 void counting(int number) { counted[number] = counted[number] + 1; }
 
-// Gives SIGINT and SIGTERM the counting action for one test, and the default back after it.
+constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Gives the watched signals the counting action for one test, and the default back after it.
 class SignalsTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (int number : {SIGINT, SIGTERM}) {
+    for (int number : kWatched) {
       counted[number] = 0;
       struct sigaction action {};
       action.sa_handler = counting;
@@ -43,7 +46,7 @@ class SignalsTest : public testing::Test {
     }
   }
   void TearDown() override {
-    for (int number : {SIGINT, SIGTERM}) ::signal(number, SIG_DFL);
+    for (int number : kWatched) ::signal(number, SIG_DFL);
   }
 };
 
@@ -56,53 +59,64 @@ TEST_F(SignalsTest, NothingStopsBeforeASignalNorAfterAReleaseWithout) {
   EXPECT_TRUE(NeverStops().Stopped().ok());
 }
 
-TEST_F(SignalsTest, TheFirstSignalStopsTheWorkWithItsFailure) {
+TEST_F(SignalsTest, TheFirstSignalStopsTheWorkWithItsFailureAndItsStatus) {
   struct Case {
     int first;
     Kind kind;
     const char* message;
+    exitCode status;  // 128 + the signal's number, as the shell reports a process it ended
   };
-  const Case cases[] = {{SIGINT, Kind::Interrupted, kInterrupted}, {SIGTERM, Kind::Terminated, kTerminated}};
+  const Case cases[] = {
+      {SIGINT, Kind::Interrupted, kInterrupted, 130},
+      {SIGTERM, Kind::Terminated, kTerminated, 143},
+      {SIGHUP, Kind::Terminated, kTerminated, 129},
+      {SIGQUIT, Kind::Interrupted, kInterrupted, 131},
+  };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
     std::unique_ptr<halt> watcher = watchSignals();
     ASSERT_EQ(::raise(c.first), 0);
     for (int look = 0; look < 2; ++look) {
       const fault::Status stopped = watcher->Stopped();
-      ASSERT_FALSE(stopped.ok()) << c.first;
+      ASSERT_FALSE(stopped.ok());
       EXPECT_EQ(fault::KindOf(stopped.error()), c.kind);
       EXPECT_EQ(stopped.error().Text(), c.message);
       EXPECT_EQ(fault::InsteadOf(stopped.error()), "");  // the advice is the kind's own
+      EXPECT_EQ(stoppedStatus(stopped.error()), c.status);
+      // The status survives the wrapping the failure gets on its way out of the run.
+      EXPECT_EQ(stoppedStatus(fault::Error::Wrap(Kind::IO, stopped.error(), "cannot write a.csv")), c.status);
     }
     // The watcher caught it: the earlier action never ran.
     EXPECT_EQ(counted[c.first], 0);
     watcher->release();
     EXPECT_EQ(fault::KindOf(watcher->Stopped().error()), c.kind);  // still known after the release
   }
+  EXPECT_EQ(stoppedStatus(fault::Error::New(Kind::Interrupted, "stopped some other way")), 0);
 }
 
-TEST_F(SignalsTest, AfterTheFirstSignalBothSignalsTakeTheirEarlierActionAgain) {
+TEST_F(SignalsTest, LaterSignalsMeetTheWatcherUntilTheRelease) {
   std::unique_ptr<halt> watcher = watchSignals();
-  EXPECT_NE(actionOf(SIGINT).sa_handler, counting);
-  EXPECT_NE(actionOf(SIGTERM).sa_handler, counting);
   ASSERT_EQ(::raise(SIGINT), 0);
-  EXPECT_EQ(actionOf(SIGINT).sa_handler, counting);
-  EXPECT_EQ(actionOf(SIGTERM).sa_handler, counting);
-  ASSERT_EQ(::raise(SIGINT), 0);
+  // A second Ctrl-C while the run tidies up, and any other of the four, change nothing: the
+  // handler stays, and the work stops for the first.
+  for (int number : kWatched) {
+    ASSERT_EQ(::raise(number), 0);
+    EXPECT_NE(actionOf(number).sa_handler, counting) << number;
+    EXPECT_EQ(counted[number], 0) << number;
+  }
+  EXPECT_EQ(fault::KindOf(watcher->Stopped().error()), Kind::Interrupted);
+  watcher->release();
+  for (int number : kWatched) EXPECT_EQ(actionOf(number).sa_handler, counting) << number;
   ASSERT_EQ(::raise(SIGTERM), 0);
-  EXPECT_EQ(counted[SIGINT], 1);
   EXPECT_EQ(counted[SIGTERM], 1);
-  // The later signals change nothing: the work stops for the first.
   EXPECT_EQ(fault::KindOf(watcher->Stopped().error()), Kind::Interrupted);
 }
 
 TEST_F(SignalsTest, ReleaseGivesBackTheActionsTheSignalsHadBefore) {
-  ::signal(SIGTERM, SIG_IGN);
   std::unique_ptr<halt> watcher = watchSignals();
-  EXPECT_NE(actionOf(SIGINT).sa_handler, counting);
-  EXPECT_NE(actionOf(SIGTERM).sa_handler, SIG_IGN);
+  for (int number : kWatched) EXPECT_NE(actionOf(number).sa_handler, counting) << number;
   watcher->release();
-  EXPECT_EQ(actionOf(SIGINT).sa_handler, counting);
-  EXPECT_EQ(actionOf(SIGTERM).sa_handler, SIG_IGN);
+  for (int number : kWatched) EXPECT_EQ(actionOf(number).sa_handler, counting) << number;
   watcher->release();  // a second release changes nothing
   EXPECT_EQ(actionOf(SIGINT).sa_handler, counting);
 
@@ -111,10 +125,26 @@ TEST_F(SignalsTest, ReleaseGivesBackTheActionsTheSignalsHadBefore) {
     std::unique_ptr<halt> again = watchSignals();
     ASSERT_EQ(::raise(SIGTERM), 0);
   }
-  EXPECT_EQ(actionOf(SIGTERM).sa_handler, SIG_IGN);
+  EXPECT_EQ(actionOf(SIGTERM).sa_handler, counting);
   std::unique_ptr<halt> fresh = watchSignals();
   EXPECT_TRUE(fresh->Stopped().ok());
   EXPECT_TRUE(watcher->Stopped().ok());
+}
+
+// nohup starts a command with SIGHUP ignored, and a shell starts a job in the background with
+// SIGINT and SIGQUIT ignored: the run must go on when the terminal closes or Ctrl-C is typed.
+TEST_F(SignalsTest, ASignalIgnoredWhenTheWatchBeginsStaysIgnored) {
+  for (int ignored : kWatched) {
+    SCOPED_TRACE(ignored);
+    ::signal(ignored, SIG_IGN);
+    std::unique_ptr<halt> watcher = watchSignals();
+    EXPECT_EQ(actionOf(ignored).sa_handler, SIG_IGN);
+    ASSERT_EQ(::raise(ignored), 0);
+    EXPECT_TRUE(watcher->Stopped().ok());
+    watcher->release();
+    EXPECT_EQ(actionOf(ignored).sa_handler, SIG_IGN);
+    ::signal(ignored, counting);
+  }
 }
 
 TEST_F(SignalsTest, OnlyOneWatchRunsAtATime) {
@@ -124,38 +154,35 @@ TEST_F(SignalsTest, OnlyOneWatchRunsAtATime) {
   EXPECT_NO_THROW((void)watchSignals());
 }
 
-// With the system's default actions, as a command starts: a second interrupt, or any signal
-// after the release, ends the process.
-TEST(SignalsDeathTest, ASecondSignalOrOneAfterTheReleaseTakesTheDefaultAction) {
+// With the system's default actions, as a command starts: signals during the watch never end
+// the process, and one after the release does.
+TEST(SignalsDeathTest, OnlyASignalAfterTheReleaseTakesTheDefaultAction) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        ::signal(SIGINT, SIG_DFL);
+        for (int number : kWatched) ::signal(number, SIG_DFL);
         std::unique_ptr<halt> watcher = watchSignals();
         ::raise(SIGINT);
-        if (watcher->Stopped().ok()) std::exit(1);
-        ::raise(SIGINT);
-        std::exit(0);
-      },
-      testing::KilledBySignal(SIGINT), "");
-  EXPECT_EXIT(
-      {
-        ::signal(SIGTERM, SIG_DFL);
-        std::unique_ptr<halt> watcher = watchSignals();
         ::raise(SIGINT);
         ::raise(SIGTERM);
-        std::exit(0);
+        ::raise(SIGHUP);
+        std::exit(fault::KindOf(watcher->Stopped().error()) == Kind::Interrupted ? 0 : 1);
       },
-      testing::KilledBySignal(SIGTERM), "");
-  EXPECT_EXIT(
-      {
-        ::signal(SIGTERM, SIG_DFL);
-        std::unique_ptr<halt> watcher = watchSignals();
-        watcher->release();
-        ::raise(SIGTERM);
-        std::exit(0);
-      },
-      testing::KilledBySignal(SIGTERM), "");
+      testing::ExitedWithCode(0), "");
+  for (int number : kWatched) {
+    EXPECT_EXIT(
+        {
+          struct rlimit noCore {};  // SIGQUIT's default action would dump one
+          ::setrlimit(RLIMIT_CORE, &noCore);
+          ::signal(number, SIG_DFL);
+          std::unique_ptr<halt> watcher = watchSignals();
+          watcher->release();
+          ::raise(number);
+          std::exit(0);
+        },
+        testing::KilledBySignal(number), "")
+        << number;
+  }
 }
 
 }  // namespace
