@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "adapter/boundedfile/boundedfile.h"
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/store/paths.h"
 #include "adapter/store/set.h"
@@ -32,7 +33,7 @@ fault::Error systemError(std::string_view doing, int err) {
 }  // namespace
 
 fault::Result<std::string> readRecipe(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = boundedfile::OpenToRead(path);
   if (fd < 0) return systemError("open " + path, errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0) {

@@ -70,11 +70,25 @@ fault::Result<std::string> Read(int fd, std::size_t limit, std::size_t spare) {
   return ReadAfterStatus(fd, status, limit, spare);
 }
 
-fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare) {
+int OpenToRead(const std::string& path) {
   int fd;
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return -1;
+  // Only the open was not to wait: reads wait for the data as they would on any file.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return -1;
+  }
+  return fd;
+}
+
+fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare) {
+  const int fd = OpenToRead(path);
   if (fd < 0) return systemError(errno);
   fault::Result<std::string> content = Read(fd, limit, spare);
   ::close(fd);

@@ -25,7 +25,13 @@ extern const fault::Sentinel ErrChangedWhileRead;  // "the file grew past the li
 // reads ahead past the end (json::kPadding) can work on it where it lies.
 fault::Result<std::string> Read(int fd, std::size_t limit, std::size_t spare = 0);
 
-// The same for a file named by its path, opened for reading only and closed on every path.
+// The same for a file named by its path, opened with OpenToRead and closed on every path.
 fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare = 0);
+
+// Opens path for reading, as open(2) does, without waiting for a writer: a named pipe that
+// nobody writes to would otherwise hold the open forever. The descriptor it gives waits as any
+// other does, so a pipe read through it gives what its writers write and ends when they close
+// it, and a pipe with no writer at all reads as empty. -1 with errno set on failure.
+int OpenToRead(const std::string& path);
 
 }  // namespace rvane::boundedfile

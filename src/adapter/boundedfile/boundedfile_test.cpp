@@ -186,6 +186,31 @@ TEST_F(BoundedFileTest, AnEndlessDeviceIsTooLarge) {
   EXPECT_TRUE(fault::Carries(got.error(), ErrTooLarge));
 }
 
+TEST_F(BoundedFileTest, ANamedPipeNeverHoldsTheOpen) {
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  // Nobody writes to it: it reads as an empty document rather than waiting for a writer.
+  fault::Result<std::string> empty = Read(fifo, 1000);
+  ASSERT_TRUE(empty.ok()) << empty.error().Text();
+  EXPECT_EQ(empty.value(), "");
+
+  // Once open, it is read as any pipe is: reads wait for the writer, and end when it closes.
+  const int fd = OpenToRead(fifo);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+  ASSERT_GE(writer, 0) << std::strerror(errno);
+  ASSERT_EQ(::write(writer, "a document", 10), 10);
+  ::close(writer);
+  fault::Result<std::string> got = Read(fd, 1000);
+  ::close(fd);
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  EXPECT_EQ(got.value(), "a document");
+
+  EXPECT_EQ(OpenToRead((dir_ / "missing").string()), -1);
+  EXPECT_EQ(errno, ENOENT);
+}
+
 TEST_F(BoundedFileTest, SystemFailuresComeAsTheyAre) {
   fault::Result<std::string> directory = Read(dir_.string(), 1000);
   ASSERT_FALSE(directory.ok());
