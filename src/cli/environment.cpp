@@ -31,6 +31,7 @@ Environment FromProcess(int argc, char** argv) {
   Environment env;
   if (::sigaction(SIGINT, nullptr, &was) == 0) env.InterruptIgnored = was.sa_handler == SIG_IGN;
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 
   for (int i = 1; i < argc; ++i) env.Args.emplace_back(argv[i]);
   env.Stdout = &out;
