@@ -405,6 +405,36 @@ class Verify(unittest.TestCase):
             "every row\n",
         )
 
+    def test_a_record_naming_half_a_million_unknown_entities_is_told_in_a_few_sentences(self):
+        m = self.write("expectation-manifest.json", manifest([("orders", 3), ("customers", 1)], []))
+        rows = [{"entity": "e%d" % n, "row": n, "verdict": "accepted"} for n in range(1, 500001)]
+        r = self.write("response.json", json.dumps({"spec_version": "0.2", "rows": rows}, separators=(",", ":")))
+        code, out, err = run("verify", m, r)
+        self.assertEqual((code, out), (3, ""))
+        unlisted = "names the entity \"e%d\", which the manifest does not list. It lists orders and customers"
+        self.assertEqual(
+            err,
+            "error: the response record cannot be put beside this manifest: row 1 " + unlisted % 1 + ". Row 2 "
+            + unlisted % 2 + ". Row 3 " + unlisted % 3 + ". Rows 4, 5, 6 and 499994 more name 499997 further "
+            "entities the manifest does not list\n"
+            "       try: number the rows of each entity from one, the first record after the header being one, "
+            "and name the entity of every row when the dataset has more than one\n")
+
+    def test_a_named_pipe_nobody_writes_to_is_an_empty_document(self):
+        m = self.write("expectation-manifest.json", manifest(ORDERS, []))
+        fifo = self.path("pipe")
+        os.mkfifo(fifo)
+        cases = [
+            ([fifo, m], "error: " + fifo + " is not a manifest this build can read. It has to be the JSON "
+             "manifest a run wrote, rather than one of the forms exported beside it: the document is empty\n"),
+            ([m, fifo], "error: " + fifo + " is not a response record this build can read. See "
+             "docs/application-response.md for the shape, and check the member names: the document is empty\n"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                proc = subprocess.run([RVANE, "verify", *args], capture_output=True, timeout=60)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr.decode()), (3, b"", message + TRY_FILES))
+
     def test_the_help_example_is_a_record_python_and_verify_read(self):
         # The three lines documented for the format, as the user would paste them.
         lines = [

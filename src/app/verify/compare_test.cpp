@@ -363,6 +363,20 @@ TEST(Compare, PlacingRefusals) {
        "and customers"},
       {"another entity than the one table", manifestOf({{"orders", 5}}, {}), recordOf({answer("Orders", 1)}),
        "row 1 names the entity \"Orders\", which the manifest does not list. It lists orders"},
+      {"many entities the manifest does not list: the first few named, the others counted",
+       manifestOf(two, {}),
+       recordOf({answer("e1", 1), answer("e2", 2), answer("e1", 3), answer("e3", 4), answer("e4", 5),
+                 answer("e5", 6), answer("e4", 7), answer("e6", 8), answer("e7", 9)}),
+       "rows 1 and 3 name the entity \"e1\", which the manifest does not list. It lists orders and "
+       "customers. Row 2 names the entity \"e2\", which the manifest does not list. It lists orders and "
+       "customers. Row 4 names the entity \"e3\", which the manifest does not list. It lists orders and "
+       "customers. Rows 5, 6, 7 and 2 more name 4 further entities the manifest does not list"},
+      {"one more entity than are named", manifestOf({{"orders", 9}}, {}),
+       recordOf({answer("a", 1), answer("b", 2), answer("c", 3), answer("d", 4), answer("d", 5)}),
+       "row 1 names the entity \"a\", which the manifest does not list. It lists orders. Row 2 names the "
+       "entity \"b\", which the manifest does not list. It lists orders. Row 3 names the entity \"c\", "
+       "which the manifest does not list. It lists orders. Rows 4 and 5 name yet another entity the "
+       "manifest does not list"},
       {"answered twice, once with the entity and once without", manifestOf({{"orders", 5}}, {}),
        recordOf({answer("orders", 3), answer("", 3)}),
        "row 3 is answered twice in the dataset, once with the entity named and once without it"},
@@ -375,6 +389,9 @@ TEST(Compare, PlacingRefusals) {
       {"one table without a name and rows naming two entities", manifestOf({}, {}, "0.1", 4),
        recordOf({answer("b", 1), answer("a", 2), answer("", 3), answer("b", 4)}),
        "the record names 2 entities, a and b, and the dataset is one table"},
+      {"one table without a name and rows naming many entities", manifestOf({}, {}, "0.1", 5),
+       recordOf({answer("e", 1), answer("d", 2), answer("c", 3), answer("b", 4), answer("a", 5)}),
+       "the record names 5 entities, a, b, c and 2 more, and the dataset is one table"},
       {"the same row under two names in a table without a name", manifestOf({}, {}, "0.1", 4),
        recordOf({answer("a", 1), answer("b", 1), answer("", 1)}),
        "row 1 is answered twice in the dataset, once with the entity named and once without it. The "

@@ -18,6 +18,10 @@ namespace {
 
 std::string rowsOf(std::int64_t n) { return n == 1 ? "1 row" : fault::Decimal(n) + " rows"; }
 
+// How many entities a reason names before it counts the rest, as a reason names its rows: a
+// record that names thousands of entities is told in a few sentences, not one for each.
+constexpr std::size_t kNamedEntities = 3;
+
 fault::Reason both(std::string_view one, std::string_view many, const std::string& rest) {
   return {std::string(one) + rest, std::string(many) + rest};
 }
@@ -40,10 +44,25 @@ class reasons {
     return *noEntity_;
   }
 
-  fault::Reason unlisted(std::string_view entity) const {
-    return both("names ", "name ",
-                "the entity " + provider::Show(entity) +
-                    ", which the manifest does not list. It lists " + listed_);
+  // The reason of a row naming an entity the manifest does not list, for one of the first few
+  // such entities; null for a later one, whose rows share the reason of unlistedOthers.
+  const fault::Reason* unlisted(std::string_view entity) {
+    for (const auto& [name, reason] : unlisted_) {
+      if (name == entity) return &reason;
+    }
+    if (unlisted_.size() == kNamedEntities) return nullptr;
+    unlisted_.push_back({entity, both("names ", "name ",
+                                      "the entity " + provider::Show(entity) +
+                                          ", which the manifest does not list. It lists " + listed_)});
+    return &unlisted_.back().second;
+  }
+
+  // The reason the rows naming any of count more unlisted entities share.
+  static fault::Reason unlistedOthers(std::size_t count) {
+    const std::string many = count == 1 ? "name yet another entity the manifest does not list"
+                                        : "name " + fault::Decimal(static_cast<std::int64_t>(count)) +
+                                              " further entities the manifest does not list";
+    return {"names yet another entity the manifest does not list", many};
   }
 
   const fault::Reason& pastEnd(std::size_t t) {
@@ -72,6 +91,7 @@ class reasons {
   const dataset& data_;
   std::string listed_;
   std::optional<fault::Reason> noEntity_;
+  std::vector<std::pair<std::string_view, fault::Reason>> unlisted_;
   std::vector<std::optional<fault::Reason>> pastEnd_;
 };
 
@@ -116,6 +136,16 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
   std::size_t lastTable = dataset::none;
   std::set<std::string_view> named;  // the entities the rows name, for a table without a name
   std::string_view lastNamed;
+  std::set<std::string_view> others;  // the unlisted entities past the first few
+  std::vector<std::int64_t> othersRows;
+  const auto unlisted = [&](const response::Row& row) {
+    if (const fault::Reason* own = why.unlisted(row.Entity)) {
+      grouped.Add(*own, row.Number);
+      return;
+    }
+    others.insert(row.Entity);
+    othersRows.push_back(row.Number);
+  };
 
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const response::Row& row = rows[i];
@@ -130,12 +160,12 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
         lastName = row.Entity;
       }
       if (lastTable == dataset::none) {
-        grouped.Add(why.unlisted(row.Entity), row.Number);
+        unlisted(row);
         continue;
       }
       t = lastTable;
     } else if (!data.unnamed && !row.Entity.empty() && row.Entity != data.tables[0].name) {
-      grouped.Add(why.unlisted(row.Entity), row.Number);
+      unlisted(row);
       continue;
     }
     const std::int64_t bound = data.counted && several ? data.tables[t].rows : data.total;
@@ -148,6 +178,11 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
       lastNamed = row.Entity;
     }
     out.tables[t].push_back({row.Number, static_cast<std::uint32_t>(i)});
+  }
+
+  if (!others.empty()) {
+    const fault::Reason shared = reasons::unlistedOthers(others.size());
+    for (std::int64_t number : othersRows) grouped.Add(shared, number);
   }
 
   // One answer per row: the first in the file stays. A later one is a reason when the two
@@ -179,8 +214,15 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
   for (const repeat& r : repeats) grouped.Add(why.twice(r.table, r.oneUnnamed), rows[r.at].Number);
 
   if (named.size() > 1) {
-    const std::vector<std::string> names(named.begin(), named.end());
-    const std::string text = "the record names " + fault::Decimal(static_cast<std::int64_t>(names.size())) +
+    std::vector<std::string> names;
+    for (std::string_view name : named) {
+      if (names.size() == kNamedEntities) break;
+      names.emplace_back(name);
+    }
+    if (named.size() > kNamedEntities) {
+      names.push_back(fault::Decimal(static_cast<std::int64_t>(named.size() - kNamedEntities)) + " more");
+    }
+    const std::string text = "the record names " + fault::Decimal(static_cast<std::int64_t>(named.size())) +
                              " entities, " + fault::Listed(names) + ", and the dataset is one table";
     grouped.Add({text, text}, 0);
   }
