@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libssl-dev libicu-dev libfyaml-dev libsimdjson-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  python3 python3-yaml python3-stdnum util-linux
+  python3 python3-yaml python3-stdnum util-linux strace
   clang libclang-rt-14-dev
   sqlite3 postgresql mariadb-server
 )

@@ -450,6 +450,18 @@ class Refusals(Scratch):
             with self.subTest(args=[a[:20] for a in args]):
                 self.assertRefused(args, code, want)
 
+    def test_a_named_pipe_nobody_writes_to_is_an_empty_recipe(self):
+        pipe = self.at("pipe.yaml")
+        os.mkfifo(pipe)
+        for command, advice in (("generate", CONFIG_TRY), ("validate", "       try: the message above is what "
+                                "this command found in the recipe. Change it there and run this again\n")):
+            with self.subTest(command):
+                proc = subprocess.run([RVANE, command, pipe], capture_output=True, timeout=60)
+                self.assertEqual((proc.returncode, proc.stdout, proc.stderr.decode()), (3, b"", (
+                    "error: the recipe is empty\n"
+                    "       try: a recipe needs at least a version and one entity\n"
+                    "error: 1 problem in %s\n" % pipe) + advice))
+
     def test_the_recipe_asks_for_a_form_this_build_does_not_write(self):
         # The recipe reader finds these itself, as problems of the recipe.
         no_dialect = report(
