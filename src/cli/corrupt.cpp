@@ -143,6 +143,7 @@ exitCode writeDamaged(streams& out, take::Opened& opened, const takeFlags& flags
   sayNothingDamaged(out, done.value().Counts, "--rows");
   // A warning, not a note: --quiet must not hide that verify will refuse the manifest.
   for (const damage::Oversize& big : done.value().Oversized) out.warn(damage::OversizeSentence(big));
+  for (const std::string& line : done.value().Leftovers) out.warn(line);
   return finish(out, codeOK);
 }
 

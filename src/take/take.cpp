@@ -229,10 +229,13 @@ fault::Result<Result> Opened::Corrupt(const Settings& settings, const catalog::C
   format::StagedFiles files(set);
 
   // The names and the policy's problems in the command line's words, before any file is made.
-  if (fault::Status usable = usableNames(Writes(path_, settings)); !usable.ok()) return std::move(usable).error();
+  const std::vector<std::string> writes = Writes(path_, settings);
+  if (fault::Status usable = usableNames(writes); !usable.ok()) return std::move(usable).error();
   const recipe::Policy policy = settings.Policy();
   const std::vector<recipe::Problem> problems = corrupt::PolicyProblems(policy, catalog, shape_);
   if (!problems.empty()) return refusalOf(problems.front());
+  // A name already taken refuses the run now, not after the whole file was copied.
+  if (fault::Status claimed = set.Claim(writes); !claimed.ok()) return std::move(claimed).error();
 
   auto copy = format::NewPlainCSV(files, OutputName(path_), settings.Delimiter);
   if (!copy.ok()) return std::move(copy).error();
@@ -270,10 +273,11 @@ fault::Result<Result> Opened::Corrupt(const Settings& settings, const catalog::C
   if (fault::Status committed = set.Commit(); !committed.ok()) return committed.error();
 
   take::Result result;
-  result.Written = Writes(path_, settings);
+  result.Written = writes;
   result.Out = settings.Out;
   result.Counts = run.value().Counts();
   result.Oversized = damage::Oversized(result.Counts);
+  result.Leftovers = set.Leftovers();
   return result;
 }
 

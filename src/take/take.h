@@ -104,6 +104,8 @@ struct Result {
   std::string Out{};
   damage::Counts Counts{};
   std::vector<damage::Oversize> Oversized{};
+  // What the commit could not tidy away, one sentence a file to delete by hand.
+  std::vector<std::string> Leftovers{};
 };
 
 class Opened {

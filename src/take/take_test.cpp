@@ -344,6 +344,32 @@ TEST_F(Take, AnInterruptedRunLeavesNothingAndReleasesItsNames) {
   EXPECT_TRUE(done.ok()) << done.error().Text();
 }
 
+// Counts how often it was asked, and never stops.
+class counting final : public corrupt::Halt {
+ public:
+  fault::Status Stopped() const override {
+    ++asked;
+    return fault::Ok();
+  }
+  mutable int asked = 0;
+};
+
+TEST_F(Take, ATakenNameRefusesTheRunBeforeItsFirstRecord) {
+  const std::string path = Write("people.csv", people());
+  fs::create_directories(out());
+  Write("out/expectation-manifest.json", "kept");
+  const Settings s = settings();
+  auto opened = open(path, s);
+  ASSERT_NE(opened, nullptr);
+  counting stop;
+  auto done = opened->Corrupt(s, builtIn(), stop, std::chrono::system_clock::time_point());
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::IO) << done.error().Text();
+  EXPECT_EQ(stop.asked, 0);
+  EXPECT_EQ(listing(), std::vector<std::string>{"expectation-manifest.json"});
+  EXPECT_EQ(bytesOf(out() / "expectation-manifest.json"), "kept");
+}
+
 TEST_F(Take, AWideFileIsDescribedToTheLimitAndCountedWhole) {
   const int columns = static_cast<int>(manifest::ColumnsDescribed) + 3;
   std::string bytes;
