@@ -46,7 +46,9 @@ std::pair<Manifest, std::vector<std::string>> New(std::string specVersion, Run r
     std::sort(problems.begin(), problems.end());
     return {Manifest(), std::move(problems)};
   }
-  return {Manifest(std::move(specVersion), std::move(run), std::move(defects)), {}};
+  // Both members typed, so that the pair is built by moving: from a braced "{}" it would take
+  // the constructor of const references and copy every entry.
+  return {Manifest(std::move(specVersion), std::move(run), std::move(defects)), std::vector<std::string>{}};
 }
 
 }  // namespace rvane::manifest
