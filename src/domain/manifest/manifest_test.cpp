@@ -170,6 +170,41 @@ TEST(New, RefusesEntitiesTheEnvelopeDoesNotList) {
   }
 }
 
+// Checks keeps its own copies: entries handed to it one by one through a single variable,
+// overwritten after each Add, are judged as New judges the list of them.
+TEST(Checks, JudgesEntriesThatDoNotOutliveTheirAdd) {
+  struct Case {
+    const char* what;
+    std::vector<Defect> defects;
+    std::size_t problems;
+  };
+  const Case cases[] = {
+      {"none", {}, 0},
+      {"sound", {entry("a", 1), entry("b", 2), notApplied("a", 3)}, 0},
+      {"identifiers repeated",
+       {entry("a", 1), entry("a", 1), entry("a", 1), entry("b", 1, "b-1"), entry("b", 1, "b-1")},
+       3},
+      {"rows past the count and an unlisted entity",
+       {entry("a", 1), entry("a", 2), entry("b", 1), entry("b", 2, "b-2-x"), entry("a", 1, "a-1-again"),
+        entry("c", 1, "c-1")},
+       2},
+      {"blank identifiers", {entry("a", 1, " "), entry("b", 1, "\t")}, 2},
+  };
+  for (const Case& c : cases) {
+    Checks checks;
+    Defect scratch;
+    for (const Defect& d : c.defects) {
+      scratch = d;
+      checks.Add(scratch);
+      scratch.ID.assign(40, 'x');
+      scratch.Location.Entity.assign(40, 'y');
+    }
+    const std::vector<std::string> got = checks.Finish("0.2", envelope());
+    EXPECT_EQ(got, New("0.2", envelope(), c.defects).second) << c.what;
+    EXPECT_EQ(got.size(), c.problems) << c.what;
+  }
+}
+
 TEST(New, SortsEveryProblemByteWise) {
   Envelope r = envelope();
   r.Seed = "";
