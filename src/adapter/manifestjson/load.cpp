@@ -9,6 +9,7 @@
 
 #include "adapter/boundedfile/boundedfile.h"
 #include "adapter/manifestjson/writer.h"
+#include "fault/defect.h"
 #include "fault/text.h"
 #include "fault/prose.h"
 #include "json/read.h"
@@ -65,13 +66,6 @@ constexpr std::array<std::string_view, 1> kRowNames{"verdict"};
 constexpr std::size_t kLocationLevel = 4;
 
 constexpr std::size_t kMiB = 1024 * 1024;
-
-// What the document says, as the model's records.
-struct decoded {
-  std::string specVersion;
-  std::vector<manifest::Defect> defects;
-  manifest::Run run;
-};
 
 // Decodes each element of the list member `name` with decode(value, path, out).
 template <typename T, typename Decode>
@@ -234,17 +228,29 @@ fault::Status decodeRun(const Value& value, const Path& at, manifest::Run& out) 
   return fault::Ok();
 }
 
-fault::Result<decoded> decode(const Value& root) {
+// What the document says: the envelope returned, each entry handed to `each` as it is decoded.
+fault::Result<Envelope> decode(const Value& root, const std::function<void(const manifest::Defect&)>& each) {
   const Path document;
   fault::Result<Members> members = Members::Of(root, kTopNames, Unknown::Ignore, document);
   if (!members.ok()) return std::move(members).error();
   const Members& m = *members;
-  decoded out;
-  if (fault::Status read = m.Text(kSpecVersion, out.specVersion); !read.ok()) return std::move(read).error();
-  if (fault::Status read = eachOf(m, kDefects, out.defects, decodeDefect); !read.ok()) return std::move(read).error();
+  Envelope out;
+  if (fault::Status read = m.Text(kSpecVersion, out.SpecVersion); !read.ok()) return std::move(read).error();
+  if (const std::optional<Value> given = m.Get(kDefects)) {
+    const Path at = m.At(kDefects);
+    fault::Result<json::List> list = given->AsList(at);
+    if (!list.ok()) return std::move(list).error();
+    std::size_t index = 0;
+    for (const Value element : *list) {
+      const Path elementAt = at.Index(index++);
+      manifest::Defect entry{};
+      if (fault::Status read = decodeDefect(element, elementAt, entry); !read.ok()) return std::move(read).error();
+      each(entry);
+    }
+  }
   if (const std::optional<Value> run = m.Get(kRun)) {
     const Path runAt = m.At(kRun);
-    if (fault::Status read = decodeRun(*run, runAt, out.run); !read.ok()) return std::move(read).error();
+    if (fault::Status read = decodeRun(*run, runAt, out.Run); !read.ok()) return std::move(read).error();
   }
   return out;
 }
@@ -277,7 +283,7 @@ std::string megabytes() { return std::to_string(MaxSize / kMiB); }
 
 }  // namespace
 
-fault::Result<manifest::Manifest> Load(const std::string& path) {
+fault::Result<Envelope> Read(const std::string& path, const std::function<void(const manifest::Defect&)>& each) {
   using fault::Error;
   using fault::Kind;
 
@@ -306,12 +312,18 @@ fault::Result<manifest::Manifest> Load(const std::string& path) {
   fault::Result<json::Document> parsed = json::Document::Parse(std::move(text).value());
   if (!parsed.ok()) return notManifest(std::move(parsed).error());
   const Value root = parsed->Root();
-  fault::Result<decoded> read = decode(root);
+  manifest::Checks checks;
+  std::size_t entries = 0;
+  fault::Result<Envelope> read = decode(root, [&](const manifest::Defect& entry) {
+    checks.Add(entry);
+    ++entries;
+    each(entry);
+  });
   if (!read.ok()) return notManifest(std::move(read).error());
-  decoded& doc = *read;
+  Envelope& doc = *read;
 
-  if (doc.defects.empty()) {
-    if (doc.specVersion.empty()) {
+  if (entries == 0) {
+    if (doc.SpecVersion.empty()) {
       return Error::New(Kind::Config,
                         path + " carries neither a spec version nor a single entry, so it is not a manifest");
     }
@@ -324,11 +336,9 @@ fault::Result<manifest::Manifest> Load(const std::string& path) {
   }
 
   const std::string_view speaks = version::Current().Manifest;
-  const version::Reading reading = version::Compatibility(speaks, doc.specVersion);
-  const bool listsNoEntity = doc.run.Entities.empty();
-  const std::string claimed = doc.specVersion;
-  auto [made, problems] = manifest::New(std::move(doc.specVersion), std::move(doc.run), std::move(doc.defects));
-  if (listsNoEntity && (reading == version::Reading::AsWritten || reading == version::Reading::Later)) {
+  const version::Reading reading = version::Compatibility(speaks, doc.SpecVersion);
+  std::vector<std::string> problems = checks.Finish(doc.SpecVersion, doc.Run);
+  if (doc.Run.Entities.empty() && (reading == version::Reading::AsWritten || reading == version::Reading::Later)) {
     problems.emplace_back(
         "the envelope lists no entity, and from version 0.2 a manifest lists every entity of its dataset with the "
         "rows each one had");
@@ -338,12 +348,21 @@ fault::Result<manifest::Manifest> Load(const std::string& path) {
                       path + " is a manifest this build would not have written: " + fault::Sentences(problems));
   }
   if (reading == version::Reading::Unreadable) {
-    return Error::New(Kind::Config, path + " is written to version " + fault::Shorten(claimed) +
+    return Error::New(Kind::Config, path + " is written to version " + fault::Shorten(doc.SpecVersion) +
                                         " of the manifest format, and this build speaks " + std::string(speaks) +
                                         ". A different major version is one where what a field means has " +
                                         "changed, so reading it here would be guesswork")
         .DoInstead("use a build that speaks that version, or produce the manifest again with this one");
   }
+  return read;
+}
+
+fault::Result<manifest::Manifest> Load(const std::string& path) {
+  std::vector<manifest::Defect> defects;
+  fault::Result<Envelope> read = Read(path, [&defects](const manifest::Defect& entry) { defects.push_back(entry); });
+  if (!read.ok()) return std::move(read).error();
+  auto [made, problems] = manifest::New(std::move(read->SpecVersion), std::move(read->Run), std::move(defects));
+  if (!problems.empty()) throw fault::Defect("manifestjson: a manifest Read passed fails the manifest checks");
   return std::move(made);
 }
 

@@ -3,9 +3,11 @@
 // the files people confuse with it, checked by the manifest rules and by its format version.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "domain/manifest/manifest.h"
+#include "domain/manifest/run.h"
 #include "fault/result.h"
 
 namespace rvane::manifestjson {
@@ -19,5 +21,18 @@ inline constexpr std::size_t MaxSize = 50331648;
 // past it while read; CONFIG when it is not a manifest (an export, a response record, no JSON),
 // breaks the manifest rules (every problem named), or is written to another major version.
 fault::Result<manifest::Manifest> Load(const std::string& path);
+
+// What Read gives besides the entries.
+struct Envelope {
+  std::string SpecVersion;
+  manifest::Run Run;
+};
+
+// Reads the manifest at path as Load does, with the same checks and failures, but hands each
+// entry to `each` in file order as it is read instead of keeping it, so that a reader needing a
+// part of each entry holds no more than that. An entry is valid only during its call. The
+// entries are handed on before the manifest as a whole is judged: when Read fails, whatever
+// was made of them is to be thrown away.
+fault::Result<Envelope> Read(const std::string& path, const std::function<void(const manifest::Defect&)>& each);
 
 }  // namespace rvane::manifestjson

@@ -169,6 +169,37 @@ TEST_F(ManifestLoad, ReadsMembersInAnyCaseAndPassesOverTheUnknown) {
   EXPECT_EQ(got->Run().Entities, (std::vector<manifest::Entity>{{"customer", 1}}));
 }
 
+// Read hands on every entry in file order, as Load keeps them, with the envelope beside; and a
+// manifest that fails its checks after its entries were handed on still fails.
+TEST_F(ManifestLoad, ReadHandsOnTheEntriesLoadKeeps) {
+  json::StringSink sink;
+  Writer w = New(sink, "0.2");
+  for (const manifest::Defect& d : fixture::EveryShape()) ASSERT_TRUE(w.Add(d).ok());
+  ASSERT_TRUE(w.Finish(fixture::Envelope(), 7, 6).ok());
+  const std::string path = file("expectation-manifest.json", sink.Text());
+
+  const fault::Result<manifest::Manifest> kept = Load(path);
+  ASSERT_TRUE(kept.ok()) << kept.error().Text();
+  std::vector<manifest::Defect> handed;
+  const fault::Result<Envelope> read = Read(path, [&handed](const manifest::Defect& d) { handed.push_back(d); });
+  ASSERT_TRUE(read.ok()) << read.error().Text();
+  EXPECT_EQ(handed, kept->Defects());
+  EXPECT_EQ(read->SpecVersion, "0.2");
+  EXPECT_EQ(read->Run, kept->Run());
+
+  // The one entry of manifestText twice over: the list runs from "[{" to the first "}],".
+  std::string twice = manifestText("0.2");
+  const std::size_t from = twice.find("[{") + 1;
+  const std::size_t end = twice.find("}],") + 1;
+  twice.insert(end, "," + twice.substr(from, end - from));
+  const std::string bad = file("twice.json", twice);
+  std::size_t count = 0;
+  const fault::Result<Envelope> refused = Read(bad, [&count](const manifest::Defect&) { ++count; });
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(count, 2u);
+  EXPECT_EQ(refused.error().Text(), bad + kWouldNot + "customer-1: two entries carry this identifier");
+}
+
 // What the writer writes, Load gives back as the same model: every member, every flag, related
 // places at every depth. Only what is not read back differs: the profile, and the invalid byte
 // the file holds as U+FFFD.
