@@ -29,11 +29,15 @@ exitCode verifyWith(streams& out, const std::vector<std::string>& given) {
 
 exitCode compareAt(streams& out, const std::string& manifestPath, const std::string& responsePath) {
   // The manifest first, so that a wrong manifest is reported even when the record is wrong too.
-  fault::Result<manifest::Manifest> promised = manifestjson::Load(manifestPath);
-  if (!promised.ok()) return fail(out, promised.error());
+  // Of its entries only what the comparison reads is kept, as they are read.
+  verify::Promised promised;
+  fault::Result<manifestjson::Envelope> envelope =
+      manifestjson::Read(manifestPath, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
+  if (!envelope.ok()) return fail(out, envelope.error());
+  promised.Close(std::move(envelope->SpecVersion), envelope->Run);
   fault::Result<response::Record> actual = responsejson::Load(responsePath);
   if (!actual.ok()) return fail(out, actual.error());
-  fault::Result<verify::Report> report = verify::Compare(*promised, *actual);
+  fault::Result<verify::Report> report = verify::Compare(promised, *actual);
   if (!report.ok()) return fail(out, report.error());
   say(out, *report);
   return finish(out, report->Failed() ? codeExpectation : codeOK);

@@ -101,7 +101,7 @@ void newer(std::vector<std::string>& limits, std::string_view what, std::string_
                    "version added is not part of this comparison");
 }
 
-std::vector<std::string> limitsOf(const manifest::Manifest& promised, const response::Record& actual,
+std::vector<std::string> limitsOf(const Promised& promised, const response::Record& actual,
                                   const dataset& data) {
   std::vector<std::string> limits;
   newer(limits, "manifest", version::Current().Manifest, promised.SpecVersion());
@@ -158,6 +158,10 @@ void order(std::vector<Finding>& findings, const dataset& data) {
 }  // namespace
 
 fault::Result<Report> Compare(const manifest::Manifest& promised, const response::Record& actual) {
+  return Compare(Promised::Of(promised), actual);
+}
+
+fault::Result<Report> Compare(const Promised& promised, const response::Record& actual) {
   const dataset data = dataset::of(promised);
   fault::Result<placed> placing = place(data, actual);
   if (!placing.ok()) return std::move(placing).error();
@@ -171,14 +175,12 @@ fault::Result<Report> Compare(const manifest::Manifest& promised, const response
   std::string_view lastEntity;
   std::size_t lastTable = dataset::none;
   bool looked = false;
-  for (const manifest::Defect& d : promised.Defects()) {
-    if (!d.Applied) continue;
+  for (const Entry& at : promised.Applied()) {
     ++report.Compared;
-    const manifest::Location& at = d.Location;
     if (at.Row <= 0) {
       // An entry about the file, or about a place with no row of its own, has no answer to
       // be judged by; it is not one the application failed to answer either.
-      report.Unsettled.push_back({at.Entity, at.Row, at.Field, d.Mutator,
+      report.Unsettled.push_back({std::string(at.Entity), at.Row, std::string(at.Field), catalog::ID(at.Mutator),
                                   "the entry names no row, so no answer of the response record "
                                   "can be set beside it"});
       continue;
@@ -194,15 +196,15 @@ fault::Result<Report> Compare(const manifest::Manifest& promised, const response
     }
     const answer* a = t == dataset::none ? nullptr : answers.find(t, at.Row);
     if (a != nullptr) {
-      judgement j = judge(d, actual.Rows[a->at]);
+      judgement j = judge(at, actual.Rows[a->at]);
       if (j.finding) report.Findings.push_back(std::move(*j.finding));
       if (j.unsettled) report.Unsettled.push_back(std::move(*j.unsettled));
       continue;
     }
-    missed.push_back({t, t == dataset::none ? std::string_view(at.Entity) : std::string_view(), at.Row,
-                      report.Findings.size()});
-    report.Findings.push_back(
-        Finding{kIncomplete, at.Entity, at.Row, at.Field, d.Mutator, d.Confidence, std::string(unanswered)});
+    missed.push_back({t, t == dataset::none ? at.Entity : std::string_view(), at.Row, report.Findings.size()});
+    report.Findings.push_back(Finding{kIncomplete, std::string(at.Entity), at.Row, std::string(at.Field),
+                                      catalog::ID(at.Mutator), catalog::Confidence(at.Confidence),
+                                      std::string(unanswered)});
   }
   dropRepeatedMissing(missed, report.Findings);
 

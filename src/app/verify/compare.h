@@ -4,6 +4,7 @@
 // of the manifest's dataset, judges every applied defect by the answer for its row, and
 // reports the rows nobody answered and what the two documents leave open.
 
+#include "app/verify/promised.h"
 #include "app/verify/report.h"
 #include "domain/manifest/manifest.h"
 #include "domain/response/record.h"
@@ -11,10 +12,12 @@
 
 namespace rvane::verify {
 
-// Both documents must be sound: the manifest built by manifest::New (and read with the
+// Both documents must be sound: the manifest one that passed manifest::New's checks (and the
 // reader's entity rule), the record without Problems(). The only failure is a record that
 // cannot be placed on the dataset (CONFIG, naming every reason at once); everything else the
 // comparison finds is a finding, an unsettled entry or a limit of the report.
+fault::Result<Report> Compare(const Promised& promised, const response::Record& actual);
+// The same for a whole manifest, through what the comparison keeps of it.
 fault::Result<Report> Compare(const manifest::Manifest& promised, const response::Record& actual);
 
 }  // namespace rvane::verify

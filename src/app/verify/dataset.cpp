@@ -4,26 +4,21 @@
 
 namespace rvane::verify {
 
-dataset dataset::of(const manifest::Manifest& promised) {
+dataset dataset::of(const Promised& promised) {
   dataset view;
-  const manifest::Run& run = promised.Run();
-  view.total = run.RowsTotal;
-  if (!run.Entities.empty()) {
-    for (const manifest::Entity& e : run.Entities) view.tables.push_back({e.Name, e.Rows});
+  view.total = promised.RowsTotal();
+  if (!promised.Entities().empty()) {
+    for (const manifest::Entity& e : promised.Entities()) view.tables.push_back({e.Name, e.Rows});
   } else {
     // A manifest written before the envelope listed its tables: the names its entries stand
     // in are all there is to go on.
-    for (const manifest::Defect& d : promised.Defects())
-      for (std::string& name : d.NameEntities())
-        if (!name.empty()) view.owned_.push_back(std::move(name));
-    std::sort(view.owned_.begin(), view.owned_.end());
-    view.owned_.erase(std::unique(view.owned_.begin(), view.owned_.end()), view.owned_.end());
-    if (view.owned_.size() <= 1) {
-      const std::string_view name = view.owned_.empty() ? std::string_view() : view.owned_[0];
-      view.tables.push_back({name, run.RowsTotal});
+    const std::vector<std::string>& named = promised.Named();
+    if (named.size() <= 1) {
+      const std::string_view name = named.empty() ? std::string_view() : named[0];
+      view.tables.push_back({name, promised.RowsTotal()});
       view.unnamed = name.empty();
     } else {
-      for (const std::string& name : view.owned_) view.tables.push_back({name, 0});
+      for (const std::string& name : named) view.tables.push_back({name, 0});
       view.counted = false;
     }
   }

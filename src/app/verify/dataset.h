@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "domain/manifest/manifest.h"
+#include "app/verify/promised.h"
 
 namespace rvane::verify {
 
@@ -22,9 +22,9 @@ class dataset {
  public:
   static constexpr std::size_t none = static_cast<std::size_t>(-1);
 
-  // The view of a manifest that passed its checks. The names point into the manifest, or into
-  // the view itself for a manifest that lists no entity, so the manifest must outlive it.
-  static dataset of(const manifest::Manifest& promised);
+  // The view of a manifest that passed its checks. The names point into what is kept of the
+  // manifest, which must outlive the view.
+  static dataset of(const Promised& promised);
 
   dataset(dataset&&) = default;
   dataset& operator=(dataset&&) = default;
@@ -47,7 +47,6 @@ class dataset {
 
  private:
   dataset() = default;
-  std::vector<std::string> owned_;  // names gathered from the entries of an old manifest
   std::vector<std::pair<std::string_view, std::size_t>> byName_;  // sorted, for find
 };
 

@@ -8,15 +8,20 @@ namespace {
 
 using response::Known;
 
-Finding found(const manifest::Defect& d, Kind kind, std::string detail) {
-  return Finding{kind,         d.Location.Entity, d.Location.Row, d.Location.Field,
-                 d.Mutator,    d.Confidence,      std::move(detail)};
+Finding found(const Entry& d, Kind kind, std::string detail) {
+  return Finding{kind,
+                 std::string(d.Entity),
+                 d.Row,
+                 std::string(d.Field),
+                 catalog::ID(d.Mutator),
+                 catalog::Confidence(d.Confidence),
+                 std::move(detail)};
 }
 
 // What became of a value that should have been refused and was taken.
-std::string_view whatIsHeld(const manifest::Defect& d, const response::Row& answer) {
+std::string_view whatIsHeld(const Entry& d, const response::Row& answer) {
   if (!d.HasValueAfter) return "the value was taken";
-  switch (answer.Differs(d.Location.Field, d.ValueAfter)) {
+  switch (answer.Differs(d.Field, d.ValueAfter)) {
     case Known::No:
       return "the value was taken and is held exactly as sent";
     case Known::Yes:
@@ -29,7 +34,7 @@ std::string_view whatIsHeld(const manifest::Defect& d, const response::Row& answ
          "survived as sent or was quietly changed is not settled here";
 }
 
-judgement judgeWarning(const manifest::Defect& d, const response::Row& answer) {
+judgement judgeWarning(const Entry& d, const response::Row& answer) {
   if (answer.Verdict == response::Rejected) {
     return {found(d, kRejectedWrongly,
                   "the manifest expected this to be taken and marked, and it was refused. " +
@@ -40,7 +45,7 @@ judgement judgeWarning(const manifest::Defect& d, const response::Row& answer) {
   switch (answer.Marked()) {
     case Known::Unsaid:
       return {std::nullopt,
-              verify::Unsettled{d.Location.Entity, d.Location.Row, d.Location.Field, d.Mutator,
+              verify::Unsettled{std::string(d.Entity), d.Row, std::string(d.Field), catalog::ID(d.Mutator),
                                 "the manifest expected a mark and the response record does not say "
                                 "whether anything was marked. Add warnings to the row, even as an "
                                 "empty list, to settle it"}};
@@ -60,7 +65,7 @@ std::string refusedWith(const response::Row& answer) {
   return std::string("the application said: ").append(answer.Message);
 }
 
-judgement judge(const manifest::Defect& d, const response::Row& answer) {
+judgement judge(const Entry& d, const response::Row& answer) {
   if (d.Expectation == "rejection") {
     if (answer.Verdict == response::Accepted)
       return {found(d, kAcceptedWrongly, std::string(whatIsHeld(d, answer))), std::nullopt};

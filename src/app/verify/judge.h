@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/verify/report.h"
-#include "domain/manifest/defect.h"
+#include "app/verify/promised.h"
 #include "domain/response/row.h"
 
 namespace rvane::verify {
@@ -17,7 +17,7 @@ struct judgement {
   std::optional<verify::Unsettled> unsettled;
 };
 
-judgement judge(const manifest::Defect& defect, const response::Row& answer);
+judgement judge(const Entry& entry, const response::Row& answer);
 
 // Why the application refused the row, as far as the record says: its code, else its message.
 std::string refusedWith(const response::Row& answer);

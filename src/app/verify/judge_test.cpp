@@ -92,7 +92,7 @@ TEST(Judge, Table) {
       {"warning accepted and marked", entry("warning"), with(answer("accepted"), marked), {}, "", ""},
   };
   for (const Case& c : cases) {
-    const judgement j = judge(c.defect, c.row);
+    const judgement j = judge(Entry::Of(c.defect), c.row);
     ASSERT_EQ(j.finding.has_value(), !c.kind.empty()) << c.what;
     if (j.finding) {
       const Finding want{c.kind, "orders", 4, "pesel", "L3.checksum.off_by_one", "soft", c.detail};

@@ -1,0 +1,46 @@
+#include "app/verify/promised.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace rvane::verify {
+
+Entry Entry::Of(const manifest::Defect& d) {
+  return Entry{d.Location.Entity, d.Location.Row, d.Location.Field, d.Mutator,   d.Expectation,
+               d.Confidence,      d.ValueAfter,   d.HasValueAfter};
+}
+
+Promised::Promised() : texts_(std::make_unique<response::Storage>()) {}
+
+Promised Promised::Of(const manifest::Manifest& manifest) {
+  Promised promised;
+  for (const manifest::Defect& d : manifest.Defects()) promised.Add(d);
+  promised.Close(manifest.SpecVersion(), manifest.Run());
+  return promised;
+}
+
+std::string_view Promised::keep(std::string_view& last, std::string_view text) {
+  if (text != last) last = texts_->Keep(text);
+  return last;
+}
+
+void Promised::Add(const manifest::Defect& d) {
+  for (std::string& name : d.NameEntities()) {
+    if (name.empty()) continue;
+    const auto at = std::lower_bound(named_.begin(), named_.end(), name);
+    if (at == named_.end() || *at != name) named_.insert(at, std::move(name));
+  }
+  if (!d.Applied) return;
+  const Entry e = Entry::Of(d);
+  applied_.push_back(Entry{keep(lastEntity_, e.Entity), e.Row, keep(lastField_, e.Field),
+                           keep(lastMutator_, e.Mutator), keep(lastExpectation_, e.Expectation),
+                           keep(lastConfidence_, e.Confidence), texts_->Keep(e.ValueAfter), e.HasValueAfter});
+}
+
+void Promised::Close(std::string specVersion, const manifest::Run& run) {
+  specVersion_ = std::move(specVersion);
+  rowsTotal_ = run.RowsTotal;
+  entities_ = run.Entities;
+}
+
+}  // namespace rvane::verify
