@@ -417,12 +417,24 @@ fault::Result<Members> Members::Of(const Object& object, std::span<const std::st
   if (known.size() > kMostNames) throw fault::Defect("json: more known member names than Members holds");
   Members members(known, at);
   std::array<std::string_view, kMostNames> spelled{};  // as written, for the message on a repeat
+  // Documents mostly spell the names as the reader's table does, and in its order: the name
+  // after the one matched last is tried first, then every name byte for byte, and only then
+  // without regard to case. No two known names fold to the same, so an exact match is the
+  // match the folding would find.
+  std::size_t next = 0;
   for (const Member member : object) {
     std::size_t match = known.size();
-    for (std::size_t i = 0; i < known.size(); ++i) {
-      if (EqualFold(member.name, known[i])) {
-        match = i;
-        break;
+    if (next < known.size() && member.name == known[next]) {
+      match = next;
+    } else {
+      for (std::size_t i = 0; i < known.size(); ++i) {
+        if (member.name == known[i]) {
+          match = i;
+          break;
+        }
+      }
+      for (std::size_t i = 0; match == known.size() && i < known.size(); ++i) {
+        if (EqualFold(member.name, known[i])) match = i;
       }
     }
     if (match == known.size()) {
@@ -442,6 +454,7 @@ fault::Result<Members> Members::Of(const Object& object, std::span<const std::st
     members.given_ |= bit;
     members.values_[match] = member.value;
     spelled[match] = member.name;
+    next = match + 1;
   }
   return members;
 }
