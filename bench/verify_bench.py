@@ -9,7 +9,7 @@ would leave for the same dataset, then times, in one run:
   rvane verify <manifest> <response>
   /usr/bin/python3 -c "json.load(manifest); json.load(response)"
 
-and reports rvane's peak memory; then both again with glibc's malloc asked to use transparent
+and reports the peak memory of each; then both again with glibc's malloc asked to use transparent
 huge pages, for information. Aims: verify takes at most half the time Python needs just to
 parse the two files, and at most three times the two files' size in memory.
 
@@ -20,7 +20,6 @@ import argparse
 import json
 import os
 import random
-import resource
 import statistics
 import subprocess
 import sys
@@ -140,15 +139,22 @@ def write_documents(manifest_path, response_path, seed=7):
 
 
 def timed(command, runs, env=None):
+    """Median and best wall time, exit status, the last run's standard error, and the largest
+    peak memory of any run in bytes (each run's own, from wait4)."""
     times = []
     status = None
+    peak = 0
     for _ in range(runs):
         start = time.perf_counter()
-        proc = subprocess.run(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+        proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+        tail = proc.stderr.read()
+        _, wait_status, usage = os.wait4(proc.pid, 0)
         times.append(time.perf_counter() - start)
+        proc.stderr.close()
+        proc.returncode = os.waitstatus_to_exitcode(wait_status)
         status = proc.returncode
-        tail = proc.stderr
-    return statistics.median(times), min(times), status, tail
+        peak = max(peak, usage.ru_maxrss * 1024)
+    return statistics.median(times), min(times), status, tail, peak
 
 
 def main():
@@ -166,17 +172,16 @@ def main():
         response_size = os.path.getsize(response_path)
         both = manifest_size + response_size
 
-        # rvane runs first, so that the children's peak memory is rvane's alone.
-        verify_median, verify_best, status, log = timed([args.rvane, "verify", manifest_path, response_path], args.runs)
-        peak = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
+        verify_median, verify_best, status, log, peak = timed(
+            [args.rvane, "verify", manifest_path, response_path], args.runs)
         load = "import json,sys\nfor p in sys.argv[1:]:\n    with open(p, 'rb') as f: json.load(f)\n"
-        python_median, python_best, python_status, _ = timed(
+        python_median, python_best, python_status, _, python_peak = timed(
             ["/usr/bin/python3", "-c", load, manifest_path, response_path], args.runs)
         # On a machine where first touching memory is dear, what huge pages for malloc's memory
         # would change; for information, beside the run as the user starts it.
         huge = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.hugetlb=1")
-        huge_median, _, _, _ = timed([args.rvane, "verify", manifest_path, response_path], args.runs, huge)
-        huge_python, _, _, _ = timed(["/usr/bin/python3", "-c", load, manifest_path, response_path], args.runs, huge)
+        huge_median, _, _, _, _ = timed([args.rvane, "verify", manifest_path, response_path], args.runs, huge)
+        huge_python, _, _, _, _ = timed(["/usr/bin/python3", "-c", load, manifest_path, response_path], args.runs, huge)
 
     mib = 1024 * 1024
     print(f"manifest {manifest_size / mib:.1f} MiB ({entries} entries), response record "
@@ -191,7 +196,8 @@ def main():
     memory = peak / both
     print(f"time: verify / python = {ratio:.2f} (aim: at most 0.50) {'met' if ratio <= 0.5 else 'MISSED'}")
     print(f"peak memory of rvane {peak / mib:.1f} MiB = {memory:.2f} x the two files "
-          f"(aim: at most 3.00) {'met' if memory <= 3 else 'MISSED'}")
+          f"(aim: at most 3.00) {'met' if memory <= 3 else 'MISSED'}; python3 json.load "
+          f"{python_peak / mib:.1f} MiB = {python_peak / both:.2f} x")
     if status not in (0, 4):
         sys.stderr.write(log.decode("utf-8", "replace"))
         return 1
