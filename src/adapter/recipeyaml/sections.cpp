@@ -112,6 +112,15 @@ void reader::entities(const value& v, recipe::Recipe& out) {
   v.eachPair([&](const value& k, const value& item) {
     const auto name = key("entities", k);
     if (!name) return;
+    if (name->empty()) {
+      // No form can carry it: a database refuses a table without a name, and its CSV file
+      // would be the hidden file ".csv".
+      reportOn("entities", k.line(),
+               "an entity has an empty name, and its table needs one: a database refuses an empty name, and "
+               "the CSV file would be the hidden file .csv",
+               {}, "give the entity a name");
+      return;
+    }
     out.Entities.push_back(entity(*name, "entities." + *name, item));
   });
 }
@@ -166,6 +175,13 @@ void reader::fields(const std::string& path, const value& v, recipe::Entity& out
   v.eachPair([&](const value& k, const value& item) {
     const auto name = key(path, k);
     if (!name) return;
+    if (name->empty()) {
+      reportOn(path, k.line(),
+               "a field has an empty name, and its column needs one: a database refuses an empty name, and the "
+               "CSV header would hold an empty cell",
+               {}, "give the field a name");
+      return;
+    }
     out.Fields.push_back(field(*name, path + "." + *name, item));
   });
 }

@@ -44,8 +44,27 @@ TEST(Sections, TopLevel) {
             {"version: \"0.1\"\n1: x\n" + rest, {": the key 1 is not text"}},
             {"version: \"0.1\"\n~: x\n" + rest, {": the key <nil> is not text"}},
             {"version: \"0.1\"\nversion2: x\n" + rest, {"version2: the recipe has no such key"}},
+            {"version: \"0.1\"\nentities:\n  \"\":\n    fields:\n      f: {type: text}\n",
+             {"entities: an entity has an empty name, and its table needs one: a database refuses an empty name, "
+              "and the CSV file would be the hidden file .csv"}},
+            {"version: \"0.1\"\nentities:\n  e:\n    fields:\n      \"\": {type: text}\n      g: {type: text}\n",
+             {"entities.e.fields: a field has an empty name, and its column needs one: a database refuses an empty "
+              "name, and the CSV header would hold an empty cell"}},
+            {"version: \"0.1\"\nentities:\n  \" \":\n    fields:\n      \" \": {type: text}\n", {}},
         },
         top);
+  // The place of an empty name is the line of its key, under the section that holds it.
+  const Result unnamed = Decode("version: \"0.1\"\nentities:\n  e:\n    fields:\n      g: {type: text}\n"
+                                "      \"\": {type: text}\n  \"\":\n    fields:\n      f: {type: text}\n");
+  ASSERT_EQ(unnamed.Problems.size(), 2u);
+  EXPECT_EQ(unnamed.Problems[0].Where, "entities");
+  EXPECT_EQ(unnamed.Problems[0].Line, 7);
+  EXPECT_EQ(unnamed.Problems[0].Hint, "give the entity a name");
+  EXPECT_EQ(unnamed.Problems[1].Where, "entities.e.fields");
+  EXPECT_EQ(unnamed.Problems[1].Line, 6);
+  EXPECT_EQ(unnamed.Problems[1].Hint, "give the field a name");
+  ASSERT_EQ(unnamed.Recipe.Entities.size(), 1u);
+  EXPECT_EQ(unnamed.Recipe.Entities[0].FieldNames(), std::vector<std::string>{"g"});
   const Result unknown = Decode("version: \"0.1\"\nlocale: de-DE\n" + rest);
   EXPECT_EQ(unknown.Problems[0].Allowed, "en-US, pl-PL");
   EXPECT_EQ(unknown.Recipe.Locale, "en-US");
