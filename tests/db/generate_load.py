@@ -79,15 +79,17 @@ FAULTS = [
     "faults/letter_case.yaml",
     "faults/wide_numbers.yaml",
     "faults/empty_key_part.yaml",
+    "faults/padded_keys.yaml",
+    "faults/long_text_key.yaml",
+    "faults/long_postgresql_key.yaml",
+    "faults/empty_names.yaml",
+    "faults/long_names.yaml",
+    "faults/required_blank.yaml",
 ]
 
 # The same kind of recipe for what this build does not mend yet: the database refuses the
 # script loudly (nothing is stored wrong), and --open runs them to show it.
-OPEN = [
-    "faults/padded_keys.yaml",
-    "faults/long_text_key.yaml",
-    "faults/long_postgresql_key.yaml",
-]
+OPEN = []
 
 # Types a build fills without a generator; a field of any other type alone stays empty.
 FILLED_TYPES = ("integer", "decimal", "uuid")
@@ -817,6 +819,7 @@ def loads_into(kind):
 
 
 def test_sqlserver(tool, work, faults):
+    test_sqlserver_refusals(tool, work)
     for name, output, fixtures in SQLSERVER_CASES:
         recipe = Recipe(os.path.join(RECIPES, name))
         label = "sqlserver-" + "-".join(output)
@@ -836,6 +839,30 @@ def test_sqlserver(tool, work, faults):
             fail(f"{name}: {script} differs from expected/{fixture} at line {i + 1}:\n"
                  f"    got  {got_lines[i][:200] if i < len(got_lines) else b'(end)'!r}\n"
                  f"    want {want_lines[i][:200] if i < len(want_lines) else b'(end)'!r}")
+
+
+# Recipes of FAULTS that SQL Server would refuse too, each refused before any file is made with
+# the database named (an empty name is a problem of the recipe itself, whatever the database).
+SQLSERVER_REFUSED = [
+    ("faults/padded_keys.yaml", "to SQL Server such texts are equal"),
+    ("faults/long_text_key.yaml", "so it is typed nvarchar(255), and one of its listed values is 300 UTF-16"),
+    ("faults/required_blank.yaml", "so SQL Server would refuse the NULL"),
+    ("faults/empty_names.yaml", "an entity has an empty name"),
+]
+
+
+def test_sqlserver_refusals(tool, work):
+    for name, said in SQLSERVER_REFUSED:
+        recipe = Recipe(os.path.join(RECIPES, name))
+        out, done = generate(tool, recipe, work, "sqlserver-refused", {"create_tables": "true"},
+                             ["--format", "sql", "--dialect", "sqlserver"])
+        wrote = os.path.exists(out) and os.listdir(out)
+        if done.returncode != 3 or wrote or said.encode() not in done.stderr:
+            fail(f"{name}: not refused for SQL Server before writing (exit {done.returncode}, "
+                 f"wrote {wrote}): {done.stderr[-400:]!r}")
+        else:
+            print(f"{name}: refused for SQL Server before any file was made")
+        shutil.rmtree(out, ignore_errors=True)
 
 
 def main():

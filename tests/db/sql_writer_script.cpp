@@ -4,8 +4,7 @@
 // sql_writer_script <dialect> <create|plain> <shared|per-table> <directory>
 // The dataset: customers keyed on a text holding quotes, backslashes, line breaks and non-ASCII
 // text; accounts belonging to customers and payments belonging to accounts; orders with a key
-// of two fields belonging to customers; a table whose names are as long as the database takes
-// or clips. Fields of every shape, nullable and unique ones, values that are empty or absent,
+// of two fields belonging to customers; a table whose names are as long as the database takes. Fields of every shape, nullable and unique ones, values that are empty or absent,
 // and hostile texts (NUL, 0x1A, "$(", bytes that are not UTF-8, very long texts).
 //
 // The files go through the staged file set into the directory; expect.json beside them lists
@@ -122,14 +121,14 @@ void plan(table& t, std::string parent = "") {
   }
 }
 
-// The longest names the database keeps whole or, on PostgreSQL, clips without a clash.
+// The longest names the database takes: MySQL counts 64 characters, whatever bytes they take;
+// PostgreSQL keeps 63 bytes and a longer name is refused before writing.
 std::pair<std::string, std::vector<std::string>> longNames(std::string_view dialect) {
   if (dialect == "mysql") {
-    return {"long_table_" + repeat("ą", 26), {"k", "column_" + repeat("é", 28)}};
+    return {"long_table_" + repeat("ą", 53), {"k", "column_" + repeat("é", 57)}};
   }
   if (dialect == "postgresql") {
-    // 71 and 67 bytes: PostgreSQL keeps the first 63, cut back to a whole character.
-    return {"long_table_" + repeat("ą", 30), {"k", "column_" + repeat("é", 30)}};
+    return {"long_table_" + repeat("ą", 26), {"k", "column_" + repeat("é", 28)}};
   }
   return {"long_table_" + repeat("ą", 100), {"k", "column_" + repeat("é", 100)}};
 }

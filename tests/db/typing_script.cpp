@@ -83,9 +83,9 @@ std::vector<sqlTableShape> tables() {
   child.parentKey = "id";
   out.push_back(child);
 
-  // 64 bytes of a name: MySQL takes it whole and PostgreSQL keeps 63 (62 where the cut would
-  // fall inside a character); the foreign-key name made for the 56-byte table is 63 bytes, as
-  // long as MariaDB takes.
+  // 64 bytes of a name: MySQL takes it whole, and PostgreSQL would keep 63 (62 where the cut
+  // would fall inside a character), which is why the writer refuses such a name for it; the
+  // foreign-key name made for the 56-byte table is 63 bytes, as long as MariaDB takes.
   sqlTableShape longNames;
   longNames.entity = std::string(56, 't');
   longNames.primary = {std::string(64, 'k')};
@@ -116,6 +116,11 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[2], std::ios::binary);
   for (const std::string& line : d.opening) out << line << "\n" << d.after;
   std::vector<sqlTableShape> all = tables();
+  if (d.name == "postgresql") {
+    // 673 characters of 4 bytes make the widest entry a PostgreSQL index takes (2704 bytes);
+    // typing_tables.py loads such a value.
+    all[0].columns[2].length = 673;
+  }
   if (d.name == "sqlite") {
     // SQLite would keep these only rounded, so their table is refused before writing (the unit
     // tests show it); the database is given the rest.

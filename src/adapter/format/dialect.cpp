@@ -206,9 +206,21 @@ std::string sqliteLiteral(std::string_view value) {
   return joined(v, at, form);
 }
 
+std::string postgresNameFits(std::string_view name) {
+  if (name.size() > postgresName) {
+    return "PostgreSQL keeps names of up to 63 bytes and cuts a longer one without a word, and "
+           "this one has " +
+           std::to_string(name.size());
+  }
+  return "";
+}
+
 std::string mysqlNameFits(std::string_view name) {
-  if (name.size() > mysqlName) {
-    return "MySQL takes names of up to 64 bytes and this one has " + std::to_string(name.size());
+  // MySQL and MariaDB count a name in characters, whatever bytes each takes.
+  const std::size_t characters = fault::CountRunes(name);
+  if (characters > mysqlName) {
+    return "MySQL takes names of up to 64 characters and this one has " +
+           std::to_string(characters);
   }
   if (!name.empty() && name.back() == ' ') {
     return "MySQL and MariaDB refuse a name that ends in a space";
@@ -223,17 +235,22 @@ std::string mysqlNameFits(std::string_view name) {
   return "";
 }
 
+std::size_t utf16Units(std::string_view text) {
+  std::size_t units = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const fault::Decoded d = fault::DecodeAt(text, at);
+    units += d.rune != fault::kInvalidRune && d.rune > 0xFFFF ? 2 : 1;
+    at += d.width;
+  }
+  return units;
+}
+
 std::string sqlServerNameFits(std::string_view name) {
   if (name.find("$(") != std::string_view::npos) {
     return "sqlcmd reads $( as the start of a variable of its own and would change the name "
            "before SQL Server saw it";
   }
-  std::size_t units = 0;
-  for (std::size_t at = 0; at < name.size();) {
-    const fault::Decoded d = fault::DecodeAt(name, at);
-    units += d.rune != fault::kInvalidRune && d.rune > 0xFFFF ? 2 : 1;
-    at += d.width;
-  }
+  const std::size_t units = utf16Units(name);
   if (units > 128) {
     return "SQL Server takes names of up to 128 characters and this one has " +
            std::to_string(units);
@@ -245,36 +262,41 @@ std::pair<dialect, bool> dialectOf(std::string_view name) {
   const auto never = [](std::string_view) { return std::string(); };
   dialect d;
   if (name == "postgresql") {
+    d.called = "PostgreSQL";
     d.opening = {"SET client_encoding = 'UTF8';"};
     d.quote = quotedWith('"', '"');
     d.literal = postgresLiteral;
-    d.nameFits = never;
-    d.clipped = 63;
+    d.nameFits = postgresNameFits;
     d.table.typeOf = postgresType;
     d.table.nativeUUID = true;
     d.table.refuses = postgresRefuses;
   } else if (name == "mysql") {
+    d.called = "MySQL";
     d.opening = {"SET NAMES utf8mb4;",
                  "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');"};
     d.quote = quotedWith('`', '`');
     d.literal = mysqlLiteral;
     d.nameFits = mysqlNameFits;
+    d.padding = "MySQL and MariaDB";
     d.table.typeOf = mysqlType;
     d.table.refuses = mysqlRefuses;
     d.table.keyCollation = "utf8mb4_bin";
     d.table.options = " DEFAULT CHARSET=utf8mb4";
   } else if (name == "sqlserver") {
+    d.called = "SQL Server";
     d.opening = {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;"};
     d.quote = quotedWith('[', ']');
     d.literal = sqlServerLiteral;
     d.after = "GO\n";
     d.nameFits = sqlServerNameFits;
+    d.padding = "SQL Server";
     d.table.nativeUUID = true;
     d.table.keyCollation = "Latin1_General_100_BIN2";
     d.table.filteredUnique = true;
     d.table.typeOf = sqlServerType;
     d.table.refuses = sqlServerRefuses;
   } else if (name == "sqlite") {
+    d.called = "SQLite";
     d.quote = quotedWith('"', '"');
     d.literal = sqliteLiteral;
     d.nameFits = never;

@@ -34,12 +34,16 @@ struct tableRules {
 
 struct dialect {
   std::string name;
+  std::string called;  // the database as a message names it
   std::vector<std::string> opening;  // each followed by a line feed and after
   textRule quote;                    // a table or column name as a quoted identifier
   textRule literal;                  // a value as a string literal expression
   std::string after;                 // written after the line feed ending every statement
+  // Who compares texts with their trailing spaces ignored, so that "x" and "x " are one key
+  // (MariaDB's PAD SPACE collations, utf8mb4_bin among them, and SQL Server under every
+  // collation); empty when the database keeps them apart.
+  std::string padding;
   textRule nameFits;                 // why the database would refuse a name, or empty
-  std::size_t clipped = 0;           // bytes of a name the database keeps; 0 for all
   tableRules table;
 };
 
@@ -68,9 +72,17 @@ std::string sqlServerLiteral(std::string_view value);
 std::string sqliteLiteral(std::string_view value);
 inline constexpr std::size_t kJoinedGroup = 100;
 
-// The name rules: why MySQL (MariaDB) or SQL Server would refuse a name, or the empty text.
-inline constexpr std::size_t mysqlName = 64;
+// The name rules: why PostgreSQL, MySQL (MariaDB) or SQL Server would refuse a name, or the
+// empty text. PostgreSQL takes a longer name than it keeps and cuts it to 63 bytes, so that the
+// table or column would end up with another name than the recipe's: such a name is refused.
+inline constexpr std::size_t postgresName = 63;  // bytes
+inline constexpr std::size_t mysqlName = 64;     // characters
+std::string postgresNameFits(std::string_view name);
 std::string mysqlNameFits(std::string_view name);
 std::string sqlServerNameFits(std::string_view name);
+
+// The length of a text as SQL Server counts it in an nvarchar: UTF-16 code units, a character
+// above U+FFFF counting two.
+std::size_t utf16Units(std::string_view text);
 
 }  // namespace rvane::format

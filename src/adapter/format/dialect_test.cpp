@@ -32,35 +32,39 @@ TEST(DialectOf, KnowsEveryListedDialectAndNoOther) {
 TEST(DialectOf, GivesEachDatabaseItsRecord) {
   struct Case {
     std::string name;
+    std::string called;
     std::vector<std::string> opening;
     std::string quotedName;  // of the name a"b`c]d
     std::string literal;     // of O'Brien
     std::string after;
-    std::size_t clipped;
+    std::string padding;
     bool nativeUUID;
     std::string keyCollation;
     std::string options;
     bool filteredUnique;
   } cases[] = {
-      {"postgresql", {"SET client_encoding = 'UTF8';"}, R"("a""b`c]d")", "'O''Brien'", "", 63,
-       true, "", "", false},
-      {"mysql",
+      {"postgresql", "PostgreSQL", {"SET client_encoding = 'UTF8';"}, R"("a""b`c]d")",
+       "'O''Brien'", "", "", true, "", "", false},
+      {"mysql", "MySQL",
        {"SET NAMES utf8mb4;",
         "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');"},
-       "`a\"b``c]d`", "'O''Brien'", "", 0, false, "utf8mb4_bin", " DEFAULT CHARSET=utf8mb4",
-       false},
-      {"sqlserver", {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;"}, "[a\"b`c]]d]",
-       "N'O''Brien'", "GO\n", 0, true, "Latin1_General_100_BIN2", "", true},
-      {"sqlite", {}, R"("a""b`c]d")", "'O''Brien'", "", 0, false, "", "", false},
+       "`a\"b``c]d`", "'O''Brien'", "", "MySQL and MariaDB", false, "utf8mb4_bin", " DEFAULT CHARSET=utf8mb4", false},
+      {"sqlserver", "SQL Server",
+       {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;"}, "[a\"b`c]]d]",
+       "N'O''Brien'", "GO\n", "SQL Server",
+       true, "Latin1_General_100_BIN2", "", true},
+      {"sqlite", "SQLite", {}, R"("a""b`c]d")", "'O''Brien'", "", "",
+       false, "", "", false},
   };
   for (const Case& c : cases) {
     const auto [d, found] = dialectOf(c.name);
     ASSERT_TRUE(found) << c.name;
+    EXPECT_EQ(d.called, c.called) << c.name;
     EXPECT_EQ(d.opening, c.opening) << c.name;
     EXPECT_EQ(d.quote("a\"b`c]d"), c.quotedName) << c.name;
     EXPECT_EQ(d.literal("O'Brien"), c.literal) << c.name;
     EXPECT_EQ(d.after, c.after) << c.name;
-    EXPECT_EQ(d.clipped, c.clipped) << c.name;
+    EXPECT_EQ(d.padding, c.padding) << c.name;
     EXPECT_EQ(d.table.nativeUUID, c.nativeUUID) << c.name;
     EXPECT_EQ(d.table.keyCollation, c.keyCollation) << c.name;
     EXPECT_EQ(d.table.options, c.options) << c.name;
@@ -188,45 +192,67 @@ TEST(SqliteLiteral, GroupsLongJoinsSoTheExpressionStaysShallow) {
   EXPECT_EQ(sqliteLiteral(flat + "x\n").substr(0, 2), "('");
 }
 
-TEST(NameFits, RefusesWhatMysqlAndSqlServerRefuse) {
+TEST(NameFits, RefusesWhatEachDatabaseRefusesOrCuts) {
   const std::string emoji = "\xf0\x9f\x98\x80";
   std::string emoji64, emoji65;
   for (int i = 0; i < 64; ++i) emoji64 += emoji;
   emoji65 = emoji64 + emoji;
+  std::string polish47, polish64, polish65;  // "ł" takes two bytes
+  for (int i = 0; i < 47; ++i) polish47 += "\xc5\x82";
+  for (int i = 0; i < 64; ++i) polish64 += "\xc5\x82";
+  polish65 = polish64 + "a";
+  const std::string cut = "PostgreSQL keeps names of up to 63 bytes and cuts a longer one without "
+                          "a word, and this one has ";
   struct Case {
-    std::string name, mysql, sqlServer;
+    std::string name, postgres, mysql, sqlServer;
   } cases[] = {
-      {"orders", "", ""},
-      {std::string(64, 'a'), "", ""},
-      {std::string(65, 'a'), "MySQL takes names of up to 64 bytes and this one has 65", ""},
-      {std::string(128, 'a'), "MySQL takes names of up to 64 bytes and this one has 128", ""},
-      {std::string(129, 'a'), "MySQL takes names of up to 64 bytes and this one has 129",
+      {"orders", "", "", ""},
+      {std::string(63, 'a'), "", "", ""},
+      {std::string(64, 'a'), cut + "64", "", ""},
+      {std::string(62, 'a') + "\xc5\x82", cut + "64", "", ""},
+      {std::string(65, 'a'), cut + "65", "MySQL takes names of up to 64 characters and this one has 65", ""},
+      {std::string(128, 'a'), cut + "128", "MySQL takes names of up to 64 characters and this one has 128", ""},
+      {std::string(129, 'a'), cut + "129", "MySQL takes names of up to 64 characters and this one has 129",
        "SQL Server takes names of up to 128 characters and this one has 129"},
-      {"name ", "MySQL and MariaDB refuse a name that ends in a space", ""},
-      {std::string(70, 'a') + " ", "MySQL takes names of up to 64 bytes and this one has 71", ""},
-      {" name", "", ""},
-      {"face" + emoji,
+      // MariaDB takes a 47-character name of 71 bytes, and one of 64 characters and 128 bytes.
+      {polish47, cut + "94", "", ""},
+      {polish64, cut + "128", "", ""},
+      {polish65, cut + "129", "MySQL takes names of up to 64 characters and this one has 65", ""},
+      {"name ", "", "MySQL and MariaDB refuse a name that ends in a space", ""},
+      {std::string(70, 'a') + " ", cut + "71", "MySQL takes names of up to 64 characters and this one has 71", ""},
+      {" name", "", "", ""},
+      {"face" + emoji, "",
        "MariaDB refuses a name with a character such as an emoji, which takes four bytes", ""},
-      {"\xe2\x82\xac", "", ""},
-      {emoji64, "MySQL takes names of up to 64 bytes and this one has 256", ""},
-      {emoji65, "MySQL takes names of up to 64 bytes and this one has 260",
+      {"\xe2\x82\xac", "", "", ""},
+      {emoji64, cut + "256", "MariaDB refuses a name with a character such as an emoji, which takes four bytes",
+       ""},
+      {emoji65, cut + "260", "MySQL takes names of up to 64 characters and this one has 65",
        "SQL Server takes names of up to 128 characters and this one has 130"},
-      {"cost$(x)", "",
+      {"cost$(x)", "", "",
        "sqlcmd reads $( as the start of a variable of its own and would change the name before "
        "SQL Server saw it"},
-      {std::string(200, 'a') + "$(", "MySQL takes names of up to 64 bytes and this one has 202",
+      {std::string(200, 'a') + "$(", cut + "202", "MySQL takes names of up to 64 characters and this one has 202",
        "sqlcmd reads $( as the start of a variable of its own and would change the name before "
        "SQL Server saw it"},
-      {"cost$ (", "", ""},
+      {"cost$ (", "", "", ""},
   };
   for (const Case& c : cases) {
+    EXPECT_EQ(postgresNameFits(c.name), c.postgres) << c.name;
     EXPECT_EQ(mysqlNameFits(c.name), c.mysql) << c.name;
     EXPECT_EQ(sqlServerNameFits(c.name), c.sqlServer) << c.name;
+    EXPECT_EQ(dialectOf("postgresql").first.nameFits(c.name), c.postgres) << c.name;
     EXPECT_EQ(dialectOf("mysql").first.nameFits(c.name), c.mysql) << c.name;
     EXPECT_EQ(dialectOf("sqlserver").first.nameFits(c.name), c.sqlServer) << c.name;
-    EXPECT_EQ(dialectOf("postgresql").first.nameFits(c.name), "") << c.name;
     EXPECT_EQ(dialectOf("sqlite").first.nameFits(c.name), "") << c.name;
   }
+}
+
+TEST(Utf16Units, CountsACharacterAboveTheBasicPlaneTwice) {
+  EXPECT_EQ(utf16Units(""), 0u);
+  EXPECT_EQ(utf16Units("abc"), 3u);
+  EXPECT_EQ(utf16Units("\xc5\x82\xe2\x82\xac"), 2u);
+  EXPECT_EQ(utf16Units("a\xf0\x9f\x98\x80"), 3u);
+  EXPECT_EQ(utf16Units("\xff"), 1u);
 }
 
 // There is no SQL Server to load into, so a whole small script is held against the text its

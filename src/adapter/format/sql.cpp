@@ -1,5 +1,6 @@
 #include "adapter/format/sql.h"
 
+#include <algorithm>
 #include <span>
 #include <utility>
 
@@ -54,26 +55,6 @@ fault::Status nameFits(std::string_view name, const std::string& where, const di
   return fault::Ok();
 }
 
-using seenNames = std::map<std::string, std::string, std::less<>>;  // clipped to full name
-
-// Two different names that the database keeps as the same clipped text.
-fault::Status oneName(seenNames& seen, std::string_view name, const std::string& where,
-                      const dialect& d) {
-  const std::string_view clipped = clippedFor(name, d);
-  const auto found = seen.find(clipped);
-  if (found == seen.end()) {
-    seen.emplace(std::string(clipped), std::string(name));
-    return fault::Ok();
-  }
-  if (found->second == name) return fault::Ok();
-  const std::string bytes = fault::Decimal(static_cast<std::int64_t>(d.clipped));
-  return Error::New(Kind::Config, where + ": " + provider::Quote(found->second) + " and " +
-                                      provider::Quote(name) + " begin with the same " + bytes +
-                                      " bytes, and PostgreSQL keeps only those, so it would "
-                                      "take both for one name")
-      .DoInstead("make them differ in their first " + bytes + " bytes");
-}
-
 std::string listed(std::span<const std::string_view> names) {
   std::string out;
   for (const std::string_view name : names) {
@@ -88,13 +69,6 @@ Error noEntity(const std::string& entity) {
 }
 
 }  // namespace
-
-std::string_view clippedFor(std::string_view name, const dialect& d) {
-  if (d.clipped == 0 || name.size() <= d.clipped) return name;
-  std::size_t end = d.clipped;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  return name.substr(0, end);
-}
 
 fault::Status parentsHaveOneKey(const recipe::Recipe& rec) {
   for (const recipe::Entity& child : rec.Entities) {
@@ -148,26 +122,50 @@ fault::Status namesFit(const recipe::Recipe& rec, const dialect& d) {
   std::vector<std::string_view> entityNames;
   for (const recipe::Entity& entity : rec.Entities) entityNames.push_back(entity.Name);
   if (fault::Status s = caseApart(entityNames, "entities", d); !s.ok()) return s;
-  seenNames tables;
   for (const recipe::Entity& entity : rec.Entities) {
     const std::string where = "entities." + entity.Name;
     if (fault::Status s = nameFits(entity.Name, where, d); !s.ok()) return s;
-    if (fault::Status s = oneName(tables, entity.Name, "entities", d); !s.ok()) return s;
-    seenNames columns;
     const std::string fields = where + ".fields";
     for (const recipe::Field& field : entity.Fields) {
       if (fault::Status s = nameFits(field.Name, fields + "." + field.Name, d); !s.ok()) return s;
-      if (fault::Status s = oneName(columns, field.Name, fields, d); !s.ok()) return s;
-    }
-    if (!entity.Parents.empty()) {
-      if (fault::Status s = oneName(columns, entity.Parents.front().Entity, fields, d); !s.ok()) {
-        return s;
-      }
     }
     std::vector<std::string_view> columnNames;
     for (const recipe::Field& field : entity.Fields) columnNames.push_back(field.Name);
     if (!entity.Parents.empty()) columnNames.push_back(entity.Parents.front().Entity);
     if (fault::Status s = caseApart(columnNames, fields, d); !s.ok()) return s;
+  }
+  return fault::Ok();
+}
+
+namespace {
+
+std::string_view withoutTrailingSpaces(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+}  // namespace
+
+fault::Status keysApartWhenPadded(const recipe::Recipe& rec, const dialect& d) {
+  if (d.padding.empty()) return fault::Ok();
+  for (const recipe::Entity& entity : rec.Entities) {
+    for (const recipe::Field& field : entity.Fields) {
+      const bool inKey = std::find(entity.PrimaryKey.begin(), entity.PrimaryKey.end(),
+                                   field.Name) != entity.PrimaryKey.end();
+      if (!(inKey || field.Unique) || !field.Values) continue;
+      std::map<std::string_view, std::string_view, std::less<>> seen;  // padded to listed
+      for (const std::string& value : *field.Values) {
+        const auto [found, fresh] = seen.emplace(withoutTrailingSpaces(value), value);
+        if (fresh || found->second == value) continue;
+        return Error::New(Kind::Config,
+                          "entities." + entity.Name + ".fields." + field.Name + ": the values " +
+                              provider::Quote(found->second) + " and " + provider::Quote(value) +
+                              " differ only in trailing spaces, and to " + d.padding +
+                              " such texts are equal, so two rows could hold one key")
+            .DoInstead("take the trailing spaces out of the listed values, or write the file for "
+                       "another database");
+      }
+    }
   }
   return fault::Ok();
 }
@@ -183,6 +181,7 @@ fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values)
   }
   if (fault::Status s = parentsHaveOneKey(rec); !s.ok()) return s;
   if (fault::Status s = namesFit(rec, d); !s.ok()) return s;
+  if (fault::Status s = keysApartWhenPadded(rec, d); !s.ok()) return s;
   return tablesFit(rec, values, d);
 }
 

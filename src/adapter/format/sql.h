@@ -26,16 +26,18 @@ namespace rvane::format {
 fault::Status parentsHaveOneKey(const recipe::Recipe& rec);
 
 // Every entity and field name the dialect can carry in a statement and take as it is: no
-// control character, nothing the database refuses, and no two names of one scope (the tables;
-// the columns of a table, its parent column included) that it would clip into one.
+// control character, nothing the database refuses or would cut, and no two names of one scope
+// (the tables; the columns of a table, its parent column included) that it takes for one.
 fault::Status namesFit(const recipe::Recipe& rec, const dialect& d);
 
-// The name as the database keeps it: its first d.clipped bytes, never cut inside a character;
-// the whole name when the database keeps every byte or the name is short enough.
-std::string_view clippedFor(std::string_view name, const dialect& d);
+// A key or unique field whose listed values hold two that differ only in trailing spaces, on a
+// database that takes such texts for one (dialect::padding). Only listed values can do it:
+// no generator ends a value with a space, and a pattern puts its spaces in every value alike.
+// Refused rather than drawn again, so that every form of a recipe holds the same rows.
+fault::Status keysApartWhenPadded(const recipe::Recipe& rec, const dialect& d);
 
 // For the output form "sql" only: the dialect is one of dataset::Dialects(), then
-// parentsHaveOneKey, namesFit and tablesFit, the first failure returned.
+// parentsHaveOneKey, namesFit, keysApartWhenPadded and tablesFit, the first failure returned.
 fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values);
 
 // One open script file.

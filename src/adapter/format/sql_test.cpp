@@ -46,6 +46,11 @@ fault::Status writeAll(MemoryFiles& files, const recipe::Recipe& rec,
 }
 
 const std::string k63 = std::string(63, 'a');
+const std::string kPolish64 = [] {
+  std::string out;
+  for (int i = 0; i < 64; ++i) out += "\xc5\x82";  // ł
+  return out;
+}();
 
 TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
   struct Case {
@@ -98,44 +103,45 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
        "entities.p.fields.x\xff: the name is not valid UTF-8, and the database would refuse it "
        "or read other characters into it",
        "rename it in UTF-8"},
-      {"MySQL name of 65 bytes", "mysql",
+      {"MySQL name of 65 characters", "mysql",
        [&](recipe::Recipe& r) { field(r, 0, std::string(65, 'n')); }, Kind::Config,
        "entities.p.fields." + std::string(65, 'n') +
-           ": MySQL takes names of up to 64 bytes and this one has 65",
+           ": MySQL takes names of up to 64 characters and this one has 65",
        "shorten or rename it, or write the file for another database"},
-      {"MySQL name of 64 bytes", "mysql",
+      {"MySQL name of 64 characters", "mysql",
        [&](recipe::Recipe& r) { field(r, 0, std::string(64, 'n')); }, Kind::Unknown, "", ""},
+      {"MySQL name of 64 characters and 128 bytes", "mysql",
+       [&](recipe::Recipe& r) { field(r, 0, kPolish64); }, Kind::Unknown, "", ""},
       {"SQL Server variable", "sqlserver", [](recipe::Recipe& r) { r.Entities[0].Name = "$(p)"; },
        Kind::Config,
        "entities.$(p): sqlcmd reads $( as the start of a variable of its own and would change "
        "the name before SQL Server saw it",
        "shorten or rename it, or write the file for another database"},
-      {"two fields clipped into one", "postgresql",
+      {"PostgreSQL field name of 64 bytes", "postgresql",
+       [&](recipe::Recipe& r) { field(r, 0, std::string(62, 'a') + "\xc5\x82"); }, Kind::Config,
+       "entities.p.fields." + std::string(62, 'a') +
+           "\xc5\x82: PostgreSQL keeps names of up to 63 bytes and cuts a longer one without a "
+           "word, and this one has 64",
+       "shorten or rename it, or write the file for another database"},
+      {"PostgreSQL names of 63 bytes", "postgresql",
        [&](recipe::Recipe& r) {
-         field(r, 0, k63 + "_first");
-         field(r, 0, k63 + "_second");
+         r.Entities[0].Name = k63;
+         r.Entities[1].Parents[0].Entity = k63;
+         field(r, 1, k63);
        },
-       Kind::Config,
-       "entities.p.fields: \"" + k63 + "_first\" and \"" + k63 +
-           "_second\" begin with the same 63 bytes, and PostgreSQL keeps only those, so it would "
-           "take both for one name",
-       "make them differ in their first 63 bytes"},
+       Kind::Unknown, "", ""},
+      {"PostgreSQL table name of 64 bytes", "postgresql",
+       [&](recipe::Recipe& r) { r.Entities.push_back(entity(k63 + "x", {"v"})); }, Kind::Config,
+       "entities." + k63 +
+           "x: PostgreSQL keeps names of up to 63 bytes and cuts a longer one without a word, and "
+           "this one has 64",
+       "shorten or rename it, or write the file for another database"},
       {"the same on MySQL is no clash", "mysql",
        [&](recipe::Recipe& r) {
          field(r, 0, std::string(60, 'a') + "_1");
          field(r, 0, std::string(60, 'a') + "_2");
        },
        Kind::Unknown, "", ""},
-      {"a name that is the clipped other", "postgresql",
-       [&](recipe::Recipe& r) {
-         field(r, 1, k63);
-         field(r, 1, k63 + "b");
-       },
-       Kind::Config,
-       "entities.c.fields: \"" + k63 + "\" and \"" + k63 +
-           "b\" begin with the same 63 bytes, and PostgreSQL keeps only those, so it would take "
-           "both for one name",
-       "make them differ in their first 63 bytes"},
       {"two fields apart only in letter case", "sqlite",
        [&](recipe::Recipe& r) {
          field(r, 0, "Name");
@@ -160,27 +166,56 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
          field(r, 0, "name");
        },
        Kind::Unknown, "", ""},
-      {"two tables clipped into one", "postgresql",
-       [&](recipe::Recipe& r) {
-         r.Entities.push_back(entity(k63 + "x", {"v"}));
-         r.Entities.push_back(entity(k63 + "y", {"v"}));
+      {"keys apart only by a trailing space on MySQL", "mysql",
+       [](recipe::Recipe& r) { r.Entities[0].Fields[0].Values = {{"a", "x", "b", "x "}}; },
+       Kind::Config,
+       "entities.p.fields.id: the values \"x\" and \"x \" differ only in trailing spaces, and to "
+       "MySQL and MariaDB such texts are equal, so two rows could hold one key",
+       "take the trailing spaces out of the listed values, or write the file for another database"},
+      {"unique values apart only by trailing spaces on SQL Server", "sqlserver",
+       [](recipe::Recipe& r) {
+         r.Entities[1].Fields[0].Unique = true;
+         r.Entities[1].Fields[0].Values = {{"x  ", "y", "x "}};
        },
        Kind::Config,
-       "entities: \"" + k63 + "x\" and \"" + k63 +
-           "y\" begin with the same 63 bytes, and PostgreSQL keeps only those, so it would take "
-           "both for one name",
-       "make them differ in their first 63 bytes"},
-      {"a field clipped into the parent column", "postgresql",
-       [&](recipe::Recipe& r) {
-         r.Entities[0].Name = k63 + "parent";
-         r.Entities[1].Parents[0].Entity = r.Entities[0].Name;
-         field(r, 1, k63 + "field");
+       "entities.c.fields.v: the values \"x  \" and \"x \" differ only in trailing spaces, and to "
+       "SQL Server such texts are equal, so two rows could hold one key",
+       "take the trailing spaces out of the listed values, or write the file for another database"},
+      {"a part of a key of two fields", "mysql",
+       [](recipe::Recipe& r) {
+         r.Entities[0].PrimaryKey = {"id", "name"};
+         r.Entities[1].Parents.clear();
+         r.Entities[0].Fields[1].Values = {{" ", ""}};
        },
        Kind::Config,
-       "entities.c.fields: \"" + k63 + "field\" and \"" + k63 +
-           "parent\" begin with the same 63 bytes, and PostgreSQL keeps only those, so it would "
-           "take both for one name",
-       "make them differ in their first 63 bytes"},
+       "entities.p.fields.name: the values \" \" and \"\" differ only in trailing spaces, and to "
+       "MySQL and MariaDB such texts are equal, so two rows could hold one key",
+       "take the trailing spaces out of the listed values, or write the file for another database"},
+      {"trailing spaces keep keys apart in PostgreSQL and SQLite", "postgresql",
+       [](recipe::Recipe& r) { r.Entities[0].Fields[0].Values = {{"x", "x "}}; }, Kind::Unknown,
+       "", ""},
+      {"a leading space keeps keys apart on MySQL", "mysql",
+       [](recipe::Recipe& r) { r.Entities[0].Fields[0].Values = {{"x", " x", "x\t"}}; },
+       Kind::Unknown, "", ""},
+      {"a field outside every key may repeat itself padded", "sqlserver",
+       [](recipe::Recipe& r) { r.Entities[0].Fields[1].Values = {{"x", "x "}}; }, Kind::Unknown,
+       "", ""},
+      {"a required field this build leaves empty, in a created table", "sqlite",
+       [](recipe::Recipe& r) {
+         r.Output.CreateTables = true;
+         r.Entities[1].Fields[0].Required = true;
+         r.Entities[1].Fields[0].Expression = "${x}";
+       },
+       Kind::Config,
+       "entities.c.fields.v: the field is required, and this build leaves it empty in every row, "
+       "so SQLite would refuse the NULL written into its NOT NULL column",
+       "drop required, or give the field a generator, values or a type this build fills"},
+      {"the same field into a table of the user's own", "sqlite",
+       [](recipe::Recipe& r) {
+         r.Entities[1].Fields[0].Required = true;
+         r.Entities[1].Fields[0].Expression = "${x}";
+       },
+       Kind::Unknown, "", ""},
       {"table limits", "mysql",
        [](recipe::Recipe& r) {
          r.Output.CreateTables = true;
@@ -220,24 +255,6 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
     rec.Output.Format = "csv";
     EXPECT_TRUE(SQLFits(rec, &values).ok()) << c.what;
   }
-}
-
-TEST(SQLFits, TheCutNeverFallsInsideACharacter) {
-  const auto [d, found] = dialectOf("postgresql");
-  ASSERT_TRUE(found);
-  const std::string name = std::string(62, 'a') + "ł" + "tail";  // ł is bytes 63 and 64
-  EXPECT_EQ(clippedFor(name, d), std::string(62, 'a'));
-  EXPECT_EQ(clippedFor(k63 + "xyz", d), k63);
-  EXPECT_EQ(clippedFor(k63, d), k63);
-  const auto [mysql, also] = dialectOf("mysql");
-  ASSERT_TRUE(also);
-  EXPECT_EQ(clippedFor(name, mysql), name);
-  // Two names whose cut falls inside different characters clip to the same 62 bytes.
-  recipe::Recipe rec = sqlRecipe("postgresql", {entity("t", {std::string(62, 'a') + "ł",
-                                                             std::string(62, 'a') + "ż"})});
-  const fault::Status s = SQLFits(rec, nullptr);
-  ASSERT_FALSE(s.ok());
-  EXPECT_NE(s.error().Message().find("begin with the same 63 bytes"), std::string::npos);
 }
 
 TEST(SQL, NeedsAValueSourceToCreateTables) {

@@ -5,8 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "app/generate/prepare.h"
 #include "fault/error.h"
 #include "fault/text.h"
+#include "fault/utf8.h"
 
 namespace rvane::format {
 namespace {
@@ -14,7 +16,6 @@ namespace {
 using generate::ShapeKind;
 
 constexpr std::int64_t kPostgresVarchar = 10485760;
-constexpr std::size_t kPostgresName = 63;
 
 const std::string kNumbersHint =
     "shorten the numbers, or leave create_tables out and create the table yourself";
@@ -82,36 +83,66 @@ std::int64_t mysqlFixedBytes(const sqlColumn& c) {
   return packed(c.shape.Digits) + packed(c.shape.Places);
 }
 
-// The name cut to at most max bytes, never inside a character, as PostgreSQL cuts it.
-std::string clippedName(std::string_view name, std::size_t max) {
-  if (name.size() <= max) return std::string(name);
-  std::size_t end = max;
-  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
-  return std::string(name.substr(0, end));
-}
-
-// The first of two names cut to the same text, as the refusal PostgreSQL (the one database
-// that cuts names rather than refusing them) would otherwise make mid-script.
-refusal clipClash(std::string_view what, std::string_view first, std::string_view second,
-                  std::size_t max) {
-  const std::string a = clippedName(first, max);
-  if (first == second || a != clippedName(second, max)) return {};
-  return {"the " + std::string(what) + " " + std::string(first) + " and " + std::string(second) +
-              " both become " + a + " in PostgreSQL, which keeps at most " +
-              n(static_cast<std::int64_t>(max)) + " bytes of a name",
-          "rename one of them, or leave create_tables out and create the table yourself"};
-}
-
-// An earlier table whose name the database cuts to the same text as this one's.
-refusal tableNameClash(const recipe::Recipe& rec, const recipe::Entity& entity,
-                       const dialect& d) {
-  if (d.clipped == 0) return {};
-  for (const recipe::Entity& earlier : rec.Entities) {
-    if (&earlier == &entity) break;
-    refusal r = clipClash("tables", earlier.Name, entity.Name, d.clipped);
-    if (!r.reason.empty()) return r;
+// An unlimited text column in a key is typed with keyWidth characters, and MySQL and SQL
+// Server refuse a longer value in strict mode (or cut it, and two cut values can collide): the
+// listed values are measured, as count gives a value's length in the database's units.
+refusal listedFitKeyWidth(const sqlTableShape& shape, std::string_view type,
+                          std::string_view units, std::size_t (*count)(std::string_view)) {
+  for (const sqlColumn& c : shape.columns) {
+    if (!c.key || c.limited || c.shape.Kind != ShapeKind::Text) continue;
+    std::size_t longest = 0;
+    for (const std::string& value : c.values) longest = std::max(longest, count(value));
+    if (longest <= static_cast<std::size_t>(keyWidth)) continue;
+    return {"the column " + c.name + " is in a key and has no max_length, so it is typed " +
+                std::string(type) + ", and one of its listed values is " +
+                n(static_cast<std::int64_t>(longest)) + " " + std::string(units) + " long",
+            "give the field a max_length that holds its longest value, or shorten the value"};
   }
   return {};
+}
+
+// The most bytes a value of the column takes as PostgreSQL stores it in an index entry, with
+// its length header and alignment, placed after the entry's first at bytes.
+std::int64_t postgresEntryEnd(const sqlColumn& c, std::int64_t at) {
+  const auto aligned = [](std::int64_t offset, std::int64_t to) { return (offset + to - 1) / to * to; };
+  switch (c.shape.Kind) {
+    case ShapeKind::Date: return aligned(at, 4) + 4;
+    case ShapeKind::Uuid: return at + 16;
+    case ShapeKind::Integer:
+      if (c.shape.Digits <= 9) return aligned(at, 4) + 4;
+      if (c.shape.Digits <= 18) return aligned(at, 8) + 8;
+      [[fallthrough]];
+    case ShapeKind::Decimal: {
+      // A header, a word of sign and scale, and one word for each four digits on either side
+      // of the point, with one to spare for where the groups fall.
+      const std::int64_t groups = (c.shape.Digits + 3) / 4 + (c.shape.Places + 3) / 4 + 1;
+      return aligned(at, 4) + 4 + 2 + 2 * groups;
+    }
+    case ShapeKind::Text: break;
+  }
+  std::int64_t bytes = 0;
+  if (!c.values.empty()) {
+    for (const std::string& value : c.values) {
+      bytes = std::max<std::int64_t>(bytes, static_cast<std::int64_t>(value.size()));
+    }
+  } else if (c.limited) {
+    // A length in characters (graphemes are held to code points too) may take 4 bytes each.
+    bytes = c.unit.Text() == recipe::kBytes ? lengthOf(c) : 4 * lengthOf(c);
+  } else {
+    // No generator writes a text longer than keyWidth characters without a max_length.
+    bytes = 4 * keyWidth;
+  }
+  // A text of up to 126 bytes has a one-byte header and no alignment.
+  if (bytes + 1 <= 127) return at + 1 + bytes;
+  return aligned(at, 4) + 4 + bytes;
+}
+
+// The most bytes an index entry over the columns may take: the entry's own 8-byte header, the
+// values, and the whole rounded up to 8.
+std::int64_t postgresEntryBytes(const std::vector<const sqlColumn*>& columns) {
+  std::int64_t at = 8;
+  for (const sqlColumn* c : columns) at = postgresEntryEnd(*c, at);
+  return (at + 7) / 8 * 8;
 }
 
 }  // namespace
@@ -138,6 +169,7 @@ sqlColumn columnOf(const recipe::Field& field, const generate::Values& values) {
   c.shape = values.ShapeOf(request);
   c.length = field.MaxLength;
   c.limited = field.HasMaxLength;
+  c.unit = field.Unit();
   c.values = field.Values.value_or(std::vector<std::string>{});
   if (c.shape.Kind == ShapeKind::Integer || c.shape.Kind == ShapeKind::Decimal) {
     if (plainNumber(field.MinValue)) c.smallest = field.MinValue;
@@ -328,13 +360,26 @@ refusal numbersFit(const sqlTableShape& shape, std::int64_t widest, std::string_
 refusal postgresRefuses(const sqlTableShape& shape) {
   refusal r = numbersFit(shape, 1000, "PostgreSQL");
   if (!r.reason.empty()) return r;
-  // PostgreSQL cuts a longer name to 63 bytes without a word; two columns cut to the same name
-  // would make the table fail, so the table is refused before anything is written.
-  for (std::size_t i = 0; i < shape.columns.size(); ++i) {
-    for (std::size_t j = 0; j < i; ++j) {
-      r = clipClash("columns", shape.columns[j].name, shape.columns[i].name, kPostgresName);
-      if (!r.reason.empty()) return r;
+  // A B-tree index takes no entry above postgresKey bytes and refuses the row that would make
+  // one. A long text may be compressed first, but one that does not compress is refused, so
+  // every value is counted at its full width.
+  const auto refused = [](std::string_view what, std::int64_t bytes) {
+    return refusal{std::string(what) + " may take " + n(bytes) +
+                       " bytes of an index entry in PostgreSQL, whose indexes take at most " +
+                       n(postgresKey) + ", 4 bytes for each character of a text column",
+                   "lower max_length of its text fields or shorten their listed values, or "
+                   "leave create_tables out and create the table yourself"};
+  };
+  std::vector<const sqlColumn*> primary;
+  for (const sqlColumn& c : shape.columns) {
+    if (inKey(shape.primary, c.name)) primary.push_back(&c);
+    if (!c.unique) continue;
+    if (const std::int64_t bytes = postgresEntryBytes({&c}); bytes > postgresKey) {
+      return refused("the column " + c.name, bytes);
     }
+  }
+  if (const std::int64_t bytes = postgresEntryBytes(primary); !primary.empty() && bytes > postgresKey) {
+    return refused("the primary key", bytes);
   }
   return {};
 }
@@ -364,6 +409,8 @@ refusal sqliteRefuses(const sqlTableShape& shape) {
 
 refusal sqlServerRefuses(const sqlTableShape& shape) {
   refusal r = numbersFit(shape, 38, "SQL Server");
+  if (!r.reason.empty()) return r;
+  r = listedFitKeyWidth(shape, "nvarchar(255)", "UTF-16 code units", utf16Units);
   if (!r.reason.empty()) return r;
   for (const sqlColumn& c : shape.columns) {
     if (c.key && c.shape.Kind == ShapeKind::Text && c.limited && c.length > sqlServerNvarchar) {
@@ -403,6 +450,8 @@ std::string mysqlGeneratedName(const sqlTableShape& shape) {
 refusal mysqlRefuses(const sqlTableShape& shape) {
   refusal r = numbersFit(shape, 65, "MySQL");
   if (!r.reason.empty()) return r;
+  r = listedFitKeyWidth(shape, "varchar(255)", "characters", fault::CountRunes);
+  if (!r.reason.empty()) return r;
   std::int64_t primary = 0;
   std::int64_t row = 0;
   std::int64_t nullable = 0;
@@ -432,14 +481,14 @@ refusal mysqlRefuses(const sqlTableShape& shape) {
             kMysqlHint};
   }
   const std::string name = mysqlGeneratedName(shape);
-  if (name.size() > mysqlName) {
+  if (fault::CountRunes(name) > mysqlName) {
     return {"MySQL names a constraint of this table " + name + ", which is longer than " +
-                n(static_cast<std::int64_t>(mysqlName)) + " bytes, and refuses the table",
+                n(static_cast<std::int64_t>(mysqlName)) + " characters, and refuses the table",
             "shorten the name of the entity, or leave create_tables out and create the table "
             "yourself"};
   }
-  // MariaDB refuses a foreign-key name of exactly 64 bytes too (MySQL takes it), so a script
-  // that should load into both stops one byte short.
+  // MariaDB refuses a foreign-key name of exactly 64 bytes too (MySQL takes it), however many
+  // characters they make, so a script that should load into both stops one byte short.
   if (!shape.parent.empty()) {
     const std::string foreign = shape.entity + "_ibfk_1";
     if (foreign.size() == mysqlName) {
@@ -457,9 +506,19 @@ fault::Status tablesFit(const recipe::Recipe& rec, const generate::Values* value
                         const dialect& d) {
   if (!rec.Output.CreateTables || values == nullptr || !d.table.refuses) return fault::Ok();
   for (const recipe::Entity& entity : rec.Entities) {
+    // A required column is NOT NULL; a field this build never fills would put NULL into it in
+    // every row (in a key the planner refuses the same field for every form).
+    for (const recipe::Field& field : entity.Fields) {
+      if (!field.Required || !generate::leftBlank(field, *values)) continue;
+      return fault::Error::New(fault::Kind::Config,
+                               "entities." + entity.Name + ".fields." + field.Name +
+                                   ": the field is required, and this build leaves it empty in "
+                                   "every row, so " +
+                                   d.called + " would refuse the NULL written into its NOT NULL column")
+          .DoInstead("drop required, or give the field a generator, values or a type this build fills");
+    }
     const sqlTableShape shape = shapeOfTable(rec, entity, entity.FieldNames(), *values);
     refusal r = d.table.refuses(shape);
-    if (r.reason.empty()) r = tableNameClash(rec, entity, d);
     if (r.reason.empty()) continue;
     return fault::Error::New(fault::Kind::Config, "entities." + entity.Name + ": " + r.reason)
         .DoInstead(std::move(r.hint));

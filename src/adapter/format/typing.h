@@ -9,6 +9,7 @@
 
 #include "adapter/format/dialect.h"
 #include "app/generate/values.h"
+#include "domain/recipe/length_unit.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
 
@@ -22,13 +23,15 @@ inline constexpr std::int64_t mysqlMediumText = 4194303;
 inline constexpr std::int64_t mysqlKey = 3072;  // bytes of a MySQL index
 inline constexpr std::int64_t mysqlRow = 65535;  // bytes of a MySQL row
 inline constexpr std::int64_t sqlServerNvarchar = 4000;
-// mysqlName (64 bytes of a MySQL name) lives with the dialects.
+inline constexpr std::int64_t postgresKey = 2704;  // bytes of an entry of a PostgreSQL B-tree index
+// mysqlName (64 characters of a MySQL name) lives with the dialects.
 
 struct sqlColumn {
   std::string name;
   generate::Shape shape;
   std::int64_t length = 0;  // the field's max_length
   bool limited = false;     // the field gives a max_length
+  recipe::LengthUnit unit;  // what length counts in
   bool notNull = false;
   bool key = false;     // part of the primary key, a unique field, or the parent column
   bool unique = false;  // gets a UNIQUE constraint or index of its own

@@ -383,10 +383,47 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
   for (int i = 0; i < 5; ++i) {
     wideRow.columns.push_back(column("c" + std::to_string(i), kText, 3300, true));
   }
-  sqlTableShape clash;
-  clash.entity = "c";
-  clash.columns = {column(std::string(63, 'x') + "1", kText),
-                   column(std::string(63, 'x') + "2", kText)};
+  // A text key without max_length, typed varchar(255) or nvarchar(255), and values for it.
+  const auto listedKey = [](std::vector<std::string> values) {
+    sqlColumn c = keyed(column("code", kText), false);
+    c.values = std::move(values);
+    sqlTableShape s = oneColumn(c);
+    s.primary = {"code"};
+    return s;
+  };
+  const std::string emoji = "\xf0\x9f\x98\x80";
+  std::string emoji127, emoji128;
+  for (int i = 0; i < 127; ++i) emoji127 += emoji;
+  emoji128 = emoji127 + emoji;
+  std::string polish255;
+  for (int i = 0; i < 255; ++i) polish255 += "\xc5\x82";
+  // A unique text column of PostgreSQL, limited or listed.
+  const auto uniqueText = [](std::int64_t length, std::string unit = "characters") {
+    sqlColumn c = keyed(column("t", kText, length, true), true);
+    c.unit = unit;
+    return oneColumn(c);
+  };
+  const auto uniqueListed = [](std::size_t bytes) {
+    sqlColumn c = keyed(column("t", kText), true);
+    c.values = {"short", std::string(bytes, 'v')};
+    return oneColumn(c);
+  };
+  const std::string postgresHint =
+      "lower max_length of its text fields or shorten their listed values, or leave create_tables "
+      "out and create the table yourself";
+  const auto postgresIndex = [](std::string what, int bytes) {
+    return what + " may take " + std::to_string(bytes) +
+           " bytes of an index entry in PostgreSQL, whose indexes take at most 2704, 4 bytes for "
+           "each character of a text column";
+  };
+  sqlTableShape numberKey;  // integer, bigint and a wide decimal ahead of a text
+  numberKey.entity = "n";
+  numberKey.primary = {"a", "b", "c", "d"};
+  numberKey.columns = {keyed(column("a", integer(9)), false), keyed(column("b", integer(18)), false),
+                       keyed(column("c", decimal(30, 10)), false),
+                       keyed(column("d", kText, 660, true), false)};
+  const std::string listedHint =
+      "give the field a max_length that holds its longest value, or shorten the value";
 
   const std::string numbersHint =
       "shorten the numbers, or leave create_tables out and create the table yourself";
@@ -430,7 +467,7 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
        mysqlHint},
       {"mysql", withParent,
        "MySQL names a constraint of this table " + name60 +
-           "_ibfk_1, which is longer than 64 bytes, and refuses the table",
+           "_ibfk_1, which is longer than 64 characters, and refuses the table",
        "shorten the name of the entity, or leave create_tables out and create the table "
        "yourself"},
       {"mysql", checked, "", ""},
@@ -440,11 +477,36 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
        "shorten the name of the entity, or leave create_tables out and create the table "
        "yourself"},
       {"mysql", at63, "", ""},
-      {"postgresql", clash,
-       "the columns " + clash.columns[0].name + " and " + clash.columns[1].name + " both become " +
-           std::string(63, 'x') + " in PostgreSQL, which keeps at most 63 bytes of a name",
-       "rename one of them, or leave create_tables out and create the table yourself"},
-      {"sqlite", clash, "", ""},
+      {"mysql", listedKey({"short", std::string(255, 'k')}), "", ""},
+      {"mysql", listedKey({polish255, emoji128}), "", ""},
+      {"mysql", listedKey({"short", std::string(256, 'k')}),
+       "the column code is in a key and has no max_length, so it is typed varchar(255), and one "
+       "of its listed values is 256 characters long",
+       listedHint},
+      {"sqlserver", listedKey({polish255, emoji127 + "x"}), "", ""},
+      {"sqlserver", listedKey({emoji128}),
+       "the column code is in a key and has no max_length, so it is typed nvarchar(255), and one "
+       "of its listed values is 256 UTF-16 code units long",
+       listedHint},
+      {"postgresql", listedKey({std::string(2000, 'k')}), "", ""},
+      {"sqlite", listedKey({std::string(3000, 'k')}), "", ""},
+      // PostgreSQL's entry: an 8-byte header, a 4-byte length, the text, rounded up to 8.
+      {"postgresql", uniqueText(673), "", ""},
+      {"postgresql", uniqueText(674), postgresIndex("the column t", 2712), postgresHint},
+      {"postgresql", uniqueText(2692, "bytes"), "", ""},
+      {"postgresql", uniqueText(2693, "bytes"), postgresIndex("the column t", 2712), postgresHint},
+      {"postgresql", uniqueText(673, "graphemes"), "", ""},
+      {"postgresql", uniqueListed(2692), "", ""},
+      {"postgresql", uniqueListed(2693), postgresIndex("the column t", 2712), postgresHint},
+      {"postgresql", wideKey, postgresIndex("the primary key", 3216), postgresHint},
+      {"postgresql", numberKey, "", ""},
+      {"postgresql", [&] {
+         sqlTableShape wider = numberKey;
+         wider.columns[3].length = 662;
+         return wider;
+       }(),
+       postgresIndex("the primary key", 2712), postgresHint},
+      {"postgresql", oneColumn(column("t", kText, 5000, true)), "", ""},
       {"sqlite", oneColumn(column("n", integer(18))), "", ""},
       {"sqlite", oneColumn(column("n", integer(19))),
        "the column n holds whole numbers of 19 digits, and SQLite keeps a whole number exactly only up to 18, so "
@@ -500,26 +562,25 @@ TEST(TypingTest, MysqlGeneratedNamePrefersTheForeignKeyOnATie) {
   EXPECT_EQ(mysqlGeneratedName(s), "t_chk_100");
 }
 
-TEST(TypingTest, TablesFitRefusesTablesPostgresqlCutsToOneName) {
+TEST(TypingTest, TablesFitRefusesARequiredFieldThisBuildLeavesEmpty) {
   Tables t;
   t.rec.Output.CreateTables = true;
-  const std::string stem(63, 'n');
-  t.rec.Entities[0].Name = stem + "_customer";
-  t.rec.Entities[1].Parents.clear();
-  t.rec.Entities[1].Name = stem + "_order";
-  const fault::Status refused = tablesFit(t.rec, &t.values, dialectNamed("postgresql"));
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().Message(),
-            "entities." + stem + "_order: the tables " + stem + "_customer and " + stem +
-                "_order both become " + stem + " in PostgreSQL, which keeps at most 63 bytes of "
-                "a name");
-  EXPECT_EQ(refused.error().Instead(),
-            "rename one of them, or leave create_tables out and create the table yourself");
+  recipe::Field& note = t.rec.Entity("order")->Fields[4];  // required, unique
+  ASSERT_EQ(note.Name, "note");
+  note.Expression = "${code}";
+  for (const char* name : {"postgresql", "mysql", "sqlserver", "sqlite"}) {
+    const dialect d = dialectNamed(name);
+    const fault::Status refused = tablesFit(t.rec, &t.values, d);
+    ASSERT_FALSE(refused.ok()) << name;
+    EXPECT_EQ(refused.error().Message(),
+              "entities.order.fields.note: the field is required, and this build leaves it empty "
+              "in every row, so " + d.called + " would refuse the NULL written into its NOT NULL column")
+        << name;
+    EXPECT_EQ(refused.error().Instead(),
+              "drop required, or give the field a generator, values or a type this build fills");
+  }
+  note.Required = false;  // nullable: an empty column is what it holds
   EXPECT_TRUE(tablesFit(t.rec, &t.values, dialectNamed("sqlite")).ok());
-  t.rec.Entities[1].Name = std::string(62, 'n') + "ó";  // cut before the character: 62 bytes
-  EXPECT_TRUE(tablesFit(t.rec, &t.values, dialectNamed("postgresql")).ok());
-  t.rec.Entities[1].Name = stem;  // taken whole, and the same as the other cut
-  EXPECT_FALSE(tablesFit(t.rec, &t.values, dialectNamed("postgresql")).ok());
 }
 
 TEST(TypingTest, TablesFitNamesTheFirstEntityRefused) {
@@ -538,7 +599,7 @@ TEST(TypingTest, TablesFitNamesTheFirstEntityRefused) {
   EXPECT_EQ(refused.error().Instead(),
             "lower max_length of its text fields, or leave create_tables out and create the "
             "table yourself");
-  EXPECT_TRUE(tablesFit(t.rec, &t.values, dialectNamed("postgresql")).ok());
+  EXPECT_TRUE(tablesFit(t.rec, &t.values, dialectNamed("sqlite")).ok());
   EXPECT_TRUE(tablesFit(t.rec, nullptr, dialectNamed("mysql")).ok());
   t.rec.Output.CreateTables = false;
   EXPECT_TRUE(tablesFit(t.rec, &t.values, dialectNamed("mysql")).ok());
