@@ -19,8 +19,10 @@ fill left empty). Then, by the mode:
   (sqlite3 for sqlite). Every table then holds the CSV: the same number of rows, NULL exactly
   where the CSV cell is empty, every other value byte for byte (as a number in a numeric
   column), the columns typed as their fields are declared, and the database refuses a copied
-  key, a repeated unique value, a child naming no parent and a value outside a CHECK. A recipe
-  whose child names a parent without a one-field key is refused before any file is written.
+  key, a repeated unique value, a child naming no parent and a value outside a CHECK. The same
+  script with a statement the database refuses put before its commit leaves no row loaded. A
+  recipe whose child names a parent without a one-field key is refused before any file is
+  written.
 - sqlserver: no server here; the script of a small recipe equals an expected script written out
   by hand under expected/.
 
@@ -457,6 +459,17 @@ class SQLite(Database):
         conn.close()
         return got
 
+    def count(self, e):
+        conn = sqlite3.connect(self.path)
+        try:
+            return conn.execute(f"SELECT count(*) FROM {dq(e.name)}").fetchone()[0]
+        except sqlite3.OperationalError as err:
+            if "no such table" in str(err):
+                return None
+            raise
+        finally:
+            conn.close()
+
     def execute(self, sql):
         conn = sqlite3.connect(self.path)
         conn.execute("PRAGMA foreign_keys = ON")
@@ -504,6 +517,13 @@ class Postgres(Database):
         done = run(self.psql + ["-c", sql])
         return None if done.returncode == 0 else done.stderr.decode(errors="replace")
 
+    def count(self, e):
+        done = run(self.psql + ["-A", "-t", "-c", f"SELECT count(*) FROM {dq(e.name)}"])
+        if done.returncode != 0 and b"does not exist" in done.stderr:
+            return None
+        loaded(done, "psql counting rows")
+        return int(done.stdout)
+
 
 class MariaDB(Database):
     def __init__(self, client, name):
@@ -537,6 +557,13 @@ class MariaDB(Database):
     def execute(self, sql):
         done = run(self.client + ["-e", sql])
         return None if done.returncode == 0 else done.stderr.decode(errors="replace")
+
+    def count(self, e):
+        done = run(self.client + ["-N", "-B", "-e", f"SELECT count(*) FROM {bq(e.name)}"])
+        if done.returncode != 0 and b"doesn't exist" in done.stderr:
+            return None
+        loaded(done, "mariadb counting rows")
+        return int(done.stdout)
 
 
 def loaded(result, what):
@@ -694,6 +721,31 @@ def check_constraints(recipe, tables, db, label):
     return held
 
 
+def all_or_nothing(recipe, script, db, kind):
+    """The script with a statement the database refuses put before its commit: the load stops,
+    and no table holds a row. PostgreSQL and sqlite undo the CREATE TABLE statements too;
+    MariaDB, which cannot undo one, keeps its tables empty."""
+    with open(script, "rb") as f:
+        body = f.read()
+    commit = body.rindex(b"\nCOMMIT;\n") + 1
+    refused_statement = f"INSERT INTO {db.quote('no such table')} (x) VALUES ('1');\n".encode()
+    done = db.load(body[:commit] + refused_statement + body[commit:])
+    label = f"{recipe.name} ({kind}-halfway)"
+    if done.returncode == 0:
+        fail(f"{label}: {kind} took a script with a statement it refuses")
+        return
+    held = {e.name: db.count(e) for e in recipe.entities}
+    if kind == "mysql":
+        kept = {n: c for n, c in held.items() if c != 0}
+    else:
+        kept = {n: c for n, c in held.items() if c is not None}
+    if kept:
+        fail(f"{label}: a load that stopped at a refused statement left {kept} behind")
+    else:
+        rows = body.count(b"\nINSERT INTO ")
+        print(f"{label}: stopped at the refused statement after {rows} rows, and left no row behind")
+
+
 def sql_test(tool, recipe, tables, db_for, kind, work, faults):
     label = f"{kind}-refused"
     if not faults and not any(r == recipe.name and sql for r, sql in CASES):
@@ -746,6 +798,8 @@ def sql_test(tool, recipe, tables, db_for, kind, work, faults):
             if create:
                 line += f"; {check_constraints(recipe, tables, db, label)} constraints refused what they forbid"
             print(line)
+            if create and not faults:
+                all_or_nothing(recipe, os.path.join(out, names[0]), db_for(f"{kind}-halfway"), kind)
 
 
 # Modes ----------------------------------------------------------------------------------------

@@ -28,10 +28,13 @@ NUMERIC = ("integer", "bigint", "decimal")
 
 
 def loaded(result, what):
-    # PostgreSQL tells of the names it clips on the error channel; only the exit status counts.
+    # PostgreSQL tells of what it notices on the error channel; only the exit status counts.
     if result.returncode != 0:
         sys.stderr.buffer.write(result.stdout[-4000:] + result.stderr[-4000:])
         raise SystemExit(f"FAIL: {what} exited with {result.returncode}")
+
+
+TRANSACTION = (b"BEGIN;", b"START TRANSACTION;", b"BEGIN TRANSACTION;", b"COMMIT;", b"COMMIT TRANSACTION;")
 
 
 def write(tool, database, mode, layout, work):
@@ -50,9 +53,10 @@ def write(tool, database, mode, layout, work):
             raise SystemExit(f"FAIL: {path} carries a raw NUL, carriage return or 0x1A")
         if mode == "plain":
             # Without CREATE TABLE every statement stands on one line of its own, whatever its
-            # values hold: a line is an opening statement, an INSERT, a GO, or empty.
+            # values hold: a line is an opening statement, the transaction's begin or commit,
+            # an INSERT, a GO, or empty.
             for line in body.split(b"\n"):
-                if line and line != b"GO" and not line.startswith(b"SET ") and not (
+                if line and line not in TRANSACTION and line != b"GO" and not line.startswith(b"SET ") and not (
                         line.startswith(b"INSERT INTO ") and line.endswith(b");")):
                     raise SystemExit(f"FAIL: {path} has a line that is no whole statement: "
                                      f"{line[:80]!r}")

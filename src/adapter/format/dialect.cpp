@@ -267,6 +267,8 @@ std::pair<dialect, bool> dialectOf(std::string_view name) {
     d.quote = quotedWith('"', '"');
     d.literal = postgresLiteral;
     d.nameFits = postgresNameFits;
+    d.begin = "BEGIN;";
+    d.commit = "COMMIT;";
     d.table.typeOf = postgresType;
     d.table.nativeUUID = true;
     d.table.refuses = postgresRefuses;
@@ -277,6 +279,9 @@ std::pair<dialect, bool> dialectOf(std::string_view name) {
     d.quote = quotedWith('`', '`');
     d.literal = mysqlLiteral;
     d.nameFits = mysqlNameFits;
+    d.begin = "START TRANSACTION;";
+    d.commit = "COMMIT;";
+    d.ddlCommits = true;
     d.padding = "MySQL and MariaDB";
     d.table.typeOf = mysqlType;
     d.table.refuses = mysqlRefuses;
@@ -284,11 +289,15 @@ std::pair<dialect, bool> dialectOf(std::string_view name) {
     d.table.options = " DEFAULT CHARSET=utf8mb4";
   } else if (name == "sqlserver") {
     d.called = "SQL Server";
-    d.opening = {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;"};
+    // With XACT_ABORT a failed statement rolls the whole transaction back rather than only
+    // itself.
+    d.opening = {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;", "SET XACT_ABORT ON;"};
     d.quote = quotedWith('[', ']');
     d.literal = sqlServerLiteral;
     d.after = "GO\n";
     d.nameFits = sqlServerNameFits;
+    d.begin = "BEGIN TRANSACTION;";
+    d.commit = "COMMIT TRANSACTION;";
     d.padding = "SQL Server";
     d.table.nativeUUID = true;
     d.table.keyCollation = "Latin1_General_100_BIN2";
@@ -300,6 +309,10 @@ std::pair<dialect, bool> dialectOf(std::string_view name) {
     d.quote = quotedWith('"', '"');
     d.literal = sqliteLiteral;
     d.nameFits = never;
+    // Without it the sqlite3 shell commits every statement on its own, syncing the file each
+    // time.
+    d.begin = "BEGIN;";
+    d.commit = "COMMIT;";
     d.table.typeOf = sqliteType;
     d.table.refuses = sqliteRefuses;
   } else {

@@ -39,6 +39,13 @@ struct dialect {
   textRule quote;                    // a table or column name as a quoted identifier
   textRule literal;                  // a value as a string literal expression
   std::string after;                 // written after the line feed ending every statement
+  // Each script is one transaction, so that a load is all or nothing: begin follows the
+  // opening statements and commit ends the script.
+  std::string begin;
+  std::string commit;
+  // The database commits at every CREATE TABLE (MySQL and MariaDB), so the tables of a script
+  // are created before its transaction begins.
+  bool ddlCommits = false;
   // Who compares texts with their trailing spaces ignored, so that "x" and "x " are one key
   // (MariaDB's PAD SPACE collations, utf8mb4_bin among them, and SQL Server under every
   // collation); empty when the database keeps them apart.

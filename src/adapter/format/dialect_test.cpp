@@ -37,6 +37,8 @@ TEST(DialectOf, GivesEachDatabaseItsRecord) {
     std::string quotedName;  // of the name a"b`c]d
     std::string literal;     // of O'Brien
     std::string after;
+    std::string begin, commit;
+    bool ddlCommits;
     std::string padding;
     bool nativeUUID;
     std::string keyCollation;
@@ -44,16 +46,17 @@ TEST(DialectOf, GivesEachDatabaseItsRecord) {
     bool filteredUnique;
   } cases[] = {
       {"postgresql", "PostgreSQL", {"SET client_encoding = 'UTF8';"}, R"("a""b`c]d")",
-       "'O''Brien'", "", "", true, "", "", false},
+       "'O''Brien'", "", "BEGIN;", "COMMIT;", false, "", true, "", "", false},
       {"mysql", "MySQL",
        {"SET NAMES utf8mb4;",
         "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');"},
-       "`a\"b``c]d`", "'O''Brien'", "", "MySQL and MariaDB", false, "utf8mb4_bin", " DEFAULT CHARSET=utf8mb4", false},
+       "`a\"b``c]d`", "'O''Brien'", "", "START TRANSACTION;", "COMMIT;", true,
+       "MySQL and MariaDB", false, "utf8mb4_bin", " DEFAULT CHARSET=utf8mb4", false},
       {"sqlserver", "SQL Server",
-       {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;"}, "[a\"b`c]]d]",
-       "N'O''Brien'", "GO\n", "SQL Server",
+       {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;", "SET XACT_ABORT ON;"}, "[a\"b`c]]d]",
+       "N'O''Brien'", "GO\n", "BEGIN TRANSACTION;", "COMMIT TRANSACTION;", false, "SQL Server",
        true, "Latin1_General_100_BIN2", "", true},
-      {"sqlite", "SQLite", {}, R"("a""b`c]d")", "'O''Brien'", "", "",
+      {"sqlite", "SQLite", {}, R"("a""b`c]d")", "'O''Brien'", "", "BEGIN;", "COMMIT;", false, "",
        false, "", "", false},
   };
   for (const Case& c : cases) {
@@ -64,6 +67,9 @@ TEST(DialectOf, GivesEachDatabaseItsRecord) {
     EXPECT_EQ(d.quote("a\"b`c]d"), c.quotedName) << c.name;
     EXPECT_EQ(d.literal("O'Brien"), c.literal) << c.name;
     EXPECT_EQ(d.after, c.after) << c.name;
+    EXPECT_EQ(d.begin, c.begin) << c.name;
+    EXPECT_EQ(d.commit, c.commit) << c.name;
+    EXPECT_EQ(d.ddlCommits, c.ddlCommits) << c.name;
     EXPECT_EQ(d.padding, c.padding) << c.name;
     EXPECT_EQ(d.table.nativeUUID, c.nativeUUID) << c.name;
     EXPECT_EQ(d.table.keyCollation, c.keyCollation) << c.name;
@@ -270,6 +276,7 @@ TEST(SqlServer, WritesTheExpectedScript) {
   const std::string want =
       "SET NOCOUNT ON;\nGO\n"
       "SET QUOTED_IDENTIFIER ON;\nGO\n"
+      "SET XACT_ABORT ON;\nGO\n"
       "INSERT INTO [order [lines]]] ([note]) VALUES (N'O''Brien');\nGO\n"
       "INSERT INTO [order [lines]]] ([note]) VALUES (CAST(N'C:\\' AS nvarchar(max)) + "
       "NCHAR(36) + N'(HOME)' + NCHAR(13) + NCHAR(10) + N'GO');\nGO\n"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "adapter/format/typing.h"
+#include "app/generate/prepare.h"
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
 #include "fault/defect.h"
@@ -195,23 +196,60 @@ fault::Status SQL::fail(Error error) {
   return failed_;
 }
 
-fault::Result<statements*> SQL::open(const std::string& name) {
+bool SQL::createsFirst() const { return rec_.Output.CreateTables && dialect_.ddlCommits; }
+
+std::string SQL::createOf(const recipe::Entity& entity,
+                          const std::vector<std::string>& columns) const {
+  if (values_ == nullptr) throw fault::Defect("SQL: asked to create tables without a value source");
+  return create(shapeOfTable(rec_, entity, columns, *values_), dialect_);
+}
+
+fault::Result<statements*> SQL::open(const std::string& name,
+                                     std::span<const recipe::Entity* const> created) {
   fault::Result<WriteCloser*> file = files_.Create(name);
   if (!file.ok()) return std::move(file).error();
   auto into = std::make_unique<statements>(**file);
-  for (const std::string& statement : dialect_.opening) {
-    into->to.put(statement);
+  const auto statement = [&](std::string_view text) {
+    into->to.put(text);
     into->to.put('\n');
     into->to.put(dialect_.after);
+  };
+  for (const std::string& opening : dialect_.opening) statement(opening);
+  // A database that commits at every CREATE TABLE gets all the file's tables before its
+  // transaction, each followed by an empty line.
+  for (const recipe::Entity* entity : created) {
+    into->to.put(createOf(*entity, entity->FieldNames()));
+    into->to.put('\n');
   }
+  statement(dialect_.begin);
   statements* made = into.get();
   (rec_.Output.FilePerEntity ? own_ : shared_) = std::move(into);
   return made;
 }
 
-fault::Result<statements*> SQL::fileFor(const dataset::Table& planned) {
-  if (rec_.Output.FilePerEntity) return open(planned.Entity + ".sql");
-  if (!shared_) return open("dataset.sql");
+fault::Status SQL::close(statements& script) {
+  script.to.put(dialect_.commit);
+  script.to.put('\n');
+  script.to.put(dialect_.after);
+  return finish(script.to, script.file);
+}
+
+fault::Result<statements*> SQL::openShared() {
+  if (!createsFirst()) return open("dataset.sql", {});
+  fault::Result<std::vector<const recipe::Entity*>> order = generate::inDependencyOrder(rec_);
+  if (!order.ok()) return std::move(order).error();
+  return open("dataset.sql", *order);
+}
+
+fault::Result<statements*> SQL::fileFor(const dataset::Table& planned,
+                                        const recipe::Entity& entity) {
+  if (rec_.Output.FilePerEntity) {
+    const recipe::Entity* const created[] = {&entity};
+    return open(planned.Entity + ".sql",
+                createsFirst() ? std::span<const recipe::Entity* const>(created)
+                               : std::span<const recipe::Entity* const>());
+  }
+  if (!shared_) return openShared();
   if (shared_->written != 0) shared_->to.put('\n');
   shared_->written = 0;
   return shared_.get();
@@ -224,7 +262,7 @@ fault::Status SQL::Begin(const dataset::Table& planned) {
   if (entity == nullptr) return fail(noEntity(planned.Entity));
   fault::Result<std::string> column = parentColumn(*entity, planned);
   if (!column.ok()) return fail(std::move(column).error());
-  fault::Result<statements*> into = fileFor(planned);
+  fault::Result<statements*> into = fileFor(planned, *entity);
   if (!into.ok()) return fail(std::move(into).error());
 
   sqlTable table;
@@ -250,12 +288,8 @@ fault::Status SQL::Begin(const dataset::Table& planned) {
   current_ = std::move(table);
   inTable_ = true;
 
-  if (rec_.Output.CreateTables) {
-    if (values_ == nullptr) {
-      throw fault::Defect("SQL: asked to create tables without a value source");
-    }
-    const sqlTableShape shape = shapeOfTable(rec_, *entity, planned.Columns, *values_);
-    current_.into->to.put(create(shape, dialect_));
+  if (rec_.Output.CreateTables && !createsFirst()) {
+    current_.into->to.put(createOf(*entity, planned.Columns));
     ++current_.into->written;
   }
   return fault::Ok();
@@ -306,7 +340,7 @@ fault::Status SQL::End(const dataset::Table& planned) {
   current_ = sqlTable{};
   if (!rec_.Output.FilePerEntity) return fault::Ok();
   std::unique_ptr<statements> own = std::move(own_);
-  if (fault::Status finished = finish(own->to, own->file); !finished.ok()) {
+  if (fault::Status finished = close(*own); !finished.ok()) {
     return fail(std::move(finished).error());
   }
   return fault::Ok();
@@ -317,10 +351,10 @@ fault::Status SQL::Finish() {
   if (rec_.Output.FilePerEntity) return fault::Ok();
   if (!shared_) {
     // A dataset without tables still gives a script: its opening statements.
-    fault::Result<statements*> opened = open("dataset.sql");
+    fault::Result<statements*> opened = openShared();
     if (!opened.ok()) return fail(std::move(opened).error());
   }
-  if (fault::Status finished = finish(shared_->to, shared_->file); !finished.ok()) {
+  if (fault::Status finished = close(*shared_); !finished.ok()) {
     return fail(std::move(finished).error());
   }
   return fault::Ok();

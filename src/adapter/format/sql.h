@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "adapter/format/csv.h"
 #include "adapter/format/dialect.h"
@@ -49,7 +51,9 @@ struct statements {
 };
 
 // A generated dataset as SQL. Every value is a string literal of the dialect, an absent one
-// NULL; a child table's last column names its parent row by the parent's key value. The
+// NULL; a child table's last column names its parent row by the parent's key value. Each script
+// is one transaction, from the dialect's begin after its opening statements to its commit at
+// the end, so that a load stops with nothing loaded when the database refuses a statement. The
 // files, the recipe and the value source must outlive the writer. Failures of writing are
 // seen when a file is closed; every other failure is kept and given back by every later call.
 class SQL final : public generate::Writer {
@@ -77,8 +81,17 @@ class SQL final : public generate::Writer {
   };
 
   fault::Status fail(fault::Error error);
-  fault::Result<statements*> open(const std::string& name);
-  fault::Result<statements*> fileFor(const dataset::Table& planned);
+  // Whether every CREATE TABLE of a script comes before its transaction (dialect::ddlCommits).
+  bool createsFirst() const;
+  std::string createOf(const recipe::Entity& entity, const std::vector<std::string>& columns) const;
+  // A script file with its opening statements, the CREATE TABLE of each entity given, and the
+  // statement that begins its transaction.
+  fault::Result<statements*> open(const std::string& name,
+                                  std::span<const recipe::Entity* const> created);
+  fault::Result<statements*> openShared();
+  fault::Result<statements*> fileFor(const dataset::Table& planned, const recipe::Entity& entity);
+  // Commits the script's transaction and closes the file.
+  fault::Status close(statements& script);
 
   Files& files_;
   const recipe::Recipe& rec_;

@@ -279,35 +279,43 @@ TEST(SQL, ValuesNullsAndParentReferences) {
   // and out of range.
   const Case cases[] = {
       {"sqlite",
+       "BEGIN;\n"
        "INSERT INTO \"p\" (\"id\") VALUES ('P''1');\n"
        "INSERT INTO \"p\" (\"id\") VALUES ('a' || char(10) || 'b');\n"
        "\n"
        "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('', NULL, 'P''1');\n"
        "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('x', '', 'a' || char(10) || 'b');\n"
        "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES (NULL, 'y', NULL);\n"
-       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('z', '', NULL);\n"},
+       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('z', '', NULL);\n"
+       "COMMIT;\n"},
       {"postgresql",
        "SET client_encoding = 'UTF8';\n"
+       "BEGIN;\n"
        "INSERT INTO \"p\" (\"id\") VALUES ('P''1');\n"
        "INSERT INTO \"p\" (\"id\") VALUES (E'a\\nb');\n"
        "\n"
        "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('', NULL, 'P''1');\n"
        "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('x', '', E'a\\nb');\n"
        "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES (NULL, 'y', NULL);\n"
-       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('z', '', NULL);\n"},
+       "INSERT INTO \"c\" (\"v\", \"w\", \"p\") VALUES ('z', '', NULL);\n"
+       "COMMIT;\n"},
       {"mysql",
        "SET NAMES utf8mb4;\n"
        "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');\n"
+       "START TRANSACTION;\n"
        "INSERT INTO `p` (`id`) VALUES ('P''1');\n"
        "INSERT INTO `p` (`id`) VALUES ('a\\nb');\n"
        "\n"
        "INSERT INTO `c` (`v`, `w`, `p`) VALUES ('', NULL, 'P''1');\n"
        "INSERT INTO `c` (`v`, `w`, `p`) VALUES ('x', '', 'a\\nb');\n"
        "INSERT INTO `c` (`v`, `w`, `p`) VALUES (NULL, 'y', NULL);\n"
-       "INSERT INTO `c` (`v`, `w`, `p`) VALUES ('z', '', NULL);\n"},
+       "INSERT INTO `c` (`v`, `w`, `p`) VALUES ('z', '', NULL);\n"
+       "COMMIT;\n"},
       {"sqlserver",
        "SET NOCOUNT ON;\nGO\n"
        "SET QUOTED_IDENTIFIER ON;\nGO\n"
+       "SET XACT_ABORT ON;\nGO\n"
+       "BEGIN TRANSACTION;\nGO\n"
        "INSERT INTO [p] ([id]) VALUES (N'P''1');\nGO\n"
        "INSERT INTO [p] ([id]) VALUES (CAST(N'a' AS nvarchar(max)) + NCHAR(10) + N'b');\nGO\n"
        "\n"
@@ -315,7 +323,8 @@ TEST(SQL, ValuesNullsAndParentReferences) {
        "INSERT INTO [c] ([v], [w], [p]) VALUES (N'x', N'', CAST(N'a' AS nvarchar(max)) + "
        "NCHAR(10) + N'b');\nGO\n"
        "INSERT INTO [c] ([v], [w], [p]) VALUES (NULL, N'y', NULL);\nGO\n"
-       "INSERT INTO [c] ([v], [w], [p]) VALUES (N'z', N'', NULL);\nGO\n"},
+       "INSERT INTO [c] ([v], [w], [p]) VALUES (N'z', N'', NULL);\nGO\n"
+       "COMMIT TRANSACTION;\nGO\n"},
   };
   for (const Case& c : cases) {
     const recipe::Recipe rec =
@@ -358,6 +367,8 @@ TEST(SQL, SqlServerScriptWithTables) {
   EXPECT_EQ(files.text("dataset.sql"),
             "SET NOCOUNT ON;\nGO\n"
             "SET QUOTED_IDENTIFIER ON;\nGO\n"
+            "SET XACT_ABORT ON;\nGO\n"
+            "BEGIN TRANSACTION;\nGO\n"
             "CREATE TABLE [p] (\n"
             "  [id] nvarchar(255) COLLATE Latin1_General_100_BIN2 NOT NULL,\n"
             "  [email] nvarchar(255) COLLATE Latin1_General_100_BIN2,\n"
@@ -378,7 +389,8 @@ TEST(SQL, SqlServerScriptWithTables) {
             "INSERT INTO [c] ([v], [p]) VALUES (N'ok', N'P''1');\nGO\n"
             "INSERT INTO [c] ([v], [p]) VALUES (CAST(N'$' AS nvarchar(max)) + NCHAR(36) + N'(', "
             "CAST(N'' AS nvarchar(max)) + NCHAR(36) + N'(x)');\nGO\n"
-            "INSERT INTO [c] ([v], [p]) VALUES (N'\xef\xbf\xbd|', NULL);\nGO\n");
+            "INSERT INTO [c] ([v], [p]) VALUES (N'\xef\xbf\xbd|', NULL);\nGO\n"
+            "COMMIT TRANSACTION;\nGO\n");
 }
 
 TEST(SQL, SectionsOfTheSharedScript) {
@@ -394,11 +406,13 @@ TEST(SQL, SectionsOfTheSharedScript) {
                        nullptr)
                   .ok());
   EXPECT_EQ(files.text("dataset.sql"),
+            "BEGIN;\n"
             "INSERT INTO \"a\" (\"x\") VALUES ('1');\n"
             "\n"
             "INSERT INTO \"c\" (\"x\") VALUES ('2');\n"
             "INSERT INTO \"c\" (\"x\") VALUES ('3');\n"
-            "\n");
+            "\n"
+            "COMMIT;\n");
 }
 
 TEST(SQL, OneFilePerTableAndAnEmptyDataset) {
@@ -408,16 +422,81 @@ TEST(SQL, OneFilePerTableAndAnEmptyDataset) {
   ASSERT_TRUE(writeAll(files, rec, {{table("a", {"x"}), {row({"1"})}}, {table("b", {"x"}), {}}},
                        nullptr)
                   .ok());
-  const std::string opening = "SET NOCOUNT ON;\nGO\nSET QUOTED_IDENTIFIER ON;\nGO\n";
+  const std::string opening =
+      "SET NOCOUNT ON;\nGO\nSET QUOTED_IDENTIFIER ON;\nGO\nSET XACT_ABORT ON;\nGO\n"
+      "BEGIN TRANSACTION;\nGO\n";
+  const std::string closing = "COMMIT TRANSACTION;\nGO\n";
   EXPECT_EQ(files.order, (std::vector<std::string>{"a.sql", "b.sql"}));
-  EXPECT_EQ(files.text("a.sql"), opening + "INSERT INTO [a] ([x]) VALUES (N'1');\nGO\n");
-  EXPECT_EQ(files.text("b.sql"), opening);
+  EXPECT_EQ(files.text("a.sql"), opening + "INSERT INTO [a] ([x]) VALUES (N'1');\nGO\n" + closing);
+  EXPECT_EQ(files.text("b.sql"), opening + closing);
   for (const auto& [name, file] : files.made) EXPECT_EQ(file->closes, 1) << name;
 
   rec.Output.FilePerEntity = false;
   MemoryFiles none;
   ASSERT_TRUE(writeAll(none, rec, {}, nullptr).ok());
-  EXPECT_EQ(none.text("dataset.sql"), opening);
+  EXPECT_EQ(none.text("dataset.sql"), opening + closing);
+}
+
+// MySQL and MariaDB commit at every CREATE TABLE, and the rows after one would no longer be in
+// the transaction: every table of a script is created before it begins, in the order of the
+// plan (a child listed before its parent comes after it).
+TEST(SQL, MysqlCreatesEveryTableBeforeItsTransaction) {
+  recipe::Recipe rec =
+      sqlRecipe("mysql", {entity("c", {"v"}, {}, {"p"}), entity("p", {"id"}, {"id"}), entity("e", {"x"})});
+  rec.Output.CreateTables = true;
+  const TypedValues values;
+  const std::string opening =
+      "SET NAMES utf8mb4;\n"
+      "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');\n";
+  const std::string createP =
+      "CREATE TABLE `p` (\n"
+      "  `id` varchar(255) COLLATE utf8mb4_bin NOT NULL,\n"
+      "  PRIMARY KEY (`id`)\n"
+      ") DEFAULT CHARSET=utf8mb4;\n";
+  const std::string createE =
+      "CREATE TABLE `e` (\n"
+      "  `x` longtext\n"
+      ") DEFAULT CHARSET=utf8mb4;\n";
+  const std::string createC =
+      "CREATE TABLE `c` (\n"
+      "  `v` longtext,\n"
+      "  `p` varchar(255) COLLATE utf8mb4_bin NOT NULL,\n"
+      "  FOREIGN KEY (`p`) REFERENCES `p` (`id`)\n"
+      ") DEFAULT CHARSET=utf8mb4;\n";
+  const std::vector<planned> tables = {{table("p", {"id"}), {row({"1"})}},
+                                       {table("e", {"x"}), {}},
+                                       {table("c", {"v"}, "p"), {row({"a"}, 0)}}};
+  MemoryFiles shared;
+  ASSERT_TRUE(writeAll(shared, rec, tables, &values).ok());
+  EXPECT_EQ(shared.text("dataset.sql"),
+            opening + createP + "\n" + createE + "\n" + createC + "\n" +
+                "START TRANSACTION;\n"
+                "INSERT INTO `p` (`id`) VALUES ('1');\n"
+                "\n"
+                "INSERT INTO `c` (`v`, `p`) VALUES ('a', '1');\n"
+                "COMMIT;\n");
+
+  rec.Output.FilePerEntity = true;
+  MemoryFiles each;
+  ASSERT_TRUE(writeAll(each, rec, tables, &values).ok());
+  EXPECT_EQ(each.text("p.sql"), opening + createP + "\nSTART TRANSACTION;\n"
+                                "INSERT INTO `p` (`id`) VALUES ('1');\nCOMMIT;\n");
+  EXPECT_EQ(each.text("e.sql"), opening + createE + "\nSTART TRANSACTION;\nCOMMIT;\n");
+
+  // Every other database takes CREATE TABLE inside the transaction, which undoes it too.
+  rec.Output.Dialect = "postgresql";
+  rec.Output.FilePerEntity = false;
+  MemoryFiles postgres;
+  ASSERT_TRUE(writeAll(postgres, rec, {tables[0]}, &values).ok());
+  EXPECT_EQ(postgres.text("dataset.sql"),
+            "SET client_encoding = 'UTF8';\n"
+            "BEGIN;\n"
+            "CREATE TABLE \"p\" (\n"
+            "  \"id\" text NOT NULL,\n"
+            "  PRIMARY KEY (\"id\")\n"
+            ");\n"
+            "INSERT INTO \"p\" (\"id\") VALUES ('1');\n"
+            "COMMIT;\n");
 }
 
 TEST(SQL, RefusalsAndFailedWrites) {

@@ -33,8 +33,10 @@ std::string fieldPath(const recipe::Entity& entity, const recipe::Field& field) 
   return "entities." + entity.Name + ".fields." + field.Name;
 }
 
-// Parents before children: passes over the entities in recipe order, each placing every
-// entity whose parent is placed. An entity whose parent is not in the recipe is never placed.
+}  // namespace
+
+// Passes over the entities in recipe order, each placing every entity whose parent is placed.
+// An entity whose parent is not in the recipe is never placed.
 fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe::Recipe& recipe) {
   for (const recipe::Entity& entity : recipe.Entities) {
     if (entity.Parents.size() > 1) {
@@ -68,6 +70,8 @@ fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe
   }
   return order;
 }
+
+namespace {
 
 fault::Status checkListed(const recipe::Entity& entity, const recipe::Field& field, const Values& values) {
   const Request request = CheckRequest(entity.Name, field);

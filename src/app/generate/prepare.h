@@ -28,6 +28,10 @@ inline constexpr std::int64_t maxInt = std::numeric_limits<std::int64_t>::max();
 // each entity and while the children of parent rows are drawn.
 fault::Result<Plan> Prepare(const recipe::Recipe& recipe, const Values& values, const Halt& stop);
 
+// The recipe's entities with parents before children, the order of the plan's tables; refused
+// when an entity has more than one parent or the relations form a loop.
+fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe::Recipe& recipe);
+
 // What follows belongs to the row producer of this folder.
 
 // A field that never gets a value: it has an expression, or it has no generator and no listed

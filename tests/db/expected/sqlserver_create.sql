@@ -2,6 +2,10 @@ SET NOCOUNT ON;
 GO
 SET QUOTED_IDENTIFIER ON;
 GO
+SET XACT_ABORT ON;
+GO
+BEGIN TRANSACTION;
+GO
 CREATE TABLE [pair] (
   [id] int NOT NULL,
   [name] nvarchar(255) COLLATE Latin1_General_100_BIN2 NOT NULL,
@@ -43,4 +47,6 @@ GO
 INSERT INTO [line [item]]] ([line], [sku], [pair]) VALUES (N'-0.05', N'日本', N'1');
 GO
 INSERT INTO [line [item]]] ([line], [sku], [pair]) VALUES (N'-0.12', N'日本', N'8');
+GO
+COMMIT TRANSACTION;
 GO
