@@ -51,8 +51,8 @@ TEST(Fail, PrintsTheFullTextOnOneLineWithTheAdvice) {
 }
 
 TEST(NextMove, ChoosesTakenThenHintThenKindAndCommand) {
-  const std::string rule4generic = "check the flags of this command. rvane help quick lists them with what each one takes";
-  const std::string rule4verify =
+  const std::string checkTheFlags = "check the flags of this command. rvane help quick lists them with what each one takes";
+  const std::string checkTheDocuments =
       "check that each file is the document it is meant to be. The message above names which one and what was wrong with it";
   const std::string defect =
       "this is a defect in the tool rather than in anything you gave it. Report it with the command that caused it";
@@ -66,12 +66,12 @@ TEST(NextMove, ChoosesTakenThenHintThenKindAndCommand) {
       {Error::New(Kind::Config, "c"), "validate",
        "the message above is what this command found in the recipe. Change it there and run this again"},
       {Error::New(Kind::Config, "c"), "generate", "rvane validate <recipe> reports every problem the recipe has at once"},
-      {Error::New(Kind::Config, "c"), "quick", rule4generic},
-      {Error::New(Kind::Config, "c"), "verify", rule4verify},
+      {Error::New(Kind::Config, "c"), "quick", checkTheFlags},
+      {Error::New(Kind::Config, "c"), "verify", checkTheDocuments},
       {Error::New(Kind::Data, "d"), "validate", "the recipe is valid and cannot be satisfied, so change what it asks for"},
       {Error::New(Kind::Data, "d"), "corrupt",
        "the file cannot be used as it stands, so change the file or the flags describing it"},
-      {Error::New(Kind::Data, "d"), "verify", rule4verify},
+      {Error::New(Kind::Data, "d"), "verify", checkTheDocuments},
       {Error::New(Kind::IO, "i"), "verify", "check the path exists and that this account may write there"},
       {Error::New(Kind::Interrupted, "s"), "generate", "nothing was left behind, so the same command can simply be run again"},
       {Error::New(Kind::Terminated, "s"), "corrupt", "nothing was left behind, so the same command can simply be run again"},

@@ -20,7 +20,8 @@ bool amex(std::string_view value) {
   return false;
 }
 
-// Steps 1 to 3 of Validate: what makes a text a card number of any form.
+// What makes a text a card number of any form: some digits, nothing else, and no more of them
+// than the longest card has. Validate asks this before it looks for the number's scheme.
 std::optional<std::string> shapeFault(std::string_view value) {
   if (value.empty()) return "an empty value is not a card number";
   if (const auto at = toolkit::FirstNonDigit(value)) {

@@ -67,7 +67,7 @@ bool settlementCloses(std::string_view eight) {
   return sum % polishSettlementModulus == 0;
 }
 
-// Step 1 of reading: spaces dropped, then the shape every IBAN has. The original and the
+// Reading a written IBAN: spaces dropped, then the shape every IBAN has. The original and the
 // offsets are kept only for a caller that writes the number back (places).
 std::optional<ibanValue> read(std::string_view written, bool places = false) {
   ibanValue v;
@@ -94,7 +94,8 @@ std::optional<ibanValue> read(std::string_view written, bool places = false) {
 
 bool polish(std::string_view text) { return text.starts_with("PL"); }
 
-// Step 2: the Polish shape; none when the number is not Polish or has it.
+// The Polish shape, asked once the shape of every IBAN holds; none when the number is not
+// Polish or has it.
 std::optional<std::string_view> polishFault(std::string_view text) {
   if (!polish(text)) return std::nullopt;
   if (text.size() != polishLength) return polishLengthReason;
