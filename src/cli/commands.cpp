@@ -1,10 +1,11 @@
-// The verb table. A command whose body is not in this build still parses its flags, so a user
-// learns about a mistyped flag at once, and then ends with a failure that says it is missing.
+// The verb table: each command's name, the flags it declares, its body, and, for help, the
+// advice it words itself for a bad flag.
 
 #include "cli/dispatch.h"
 #include "fault/prose.h"
 #include "cli/corrupt.h"
 #include "cli/generate.h"
+#include "cli/help.h"
 #include "cli/quick.h"
 #include "cli/validate.h"
 #include "cli/verify.h"
@@ -32,12 +33,6 @@ std::string helpInsteadOf(const FlagSet& set, const std::vector<std::string>& ar
   return "rvane help help";
 }
 
-verb unbuilt(std::string name) {
-  const std::string what = "the " + name + " command";
-  return verb{std::move(name), nullptr,
-              [what](streams& out, const parsed&) { return notBuilt(out, what); }, nullptr};
-}
-
 }  // namespace
 
 const std::vector<verb>& verbs() {
@@ -53,9 +48,9 @@ const std::vector<verb>& verbs() {
                      [](streams& out, const parsed& given) { return validateWith(out, given); }, nullptr});
     t.push_back(verb{"quick", declareQuick, [](streams& out, const parsed& given) { return quickWith(out, given); },
                      nullptr});
-    verb help = unbuilt("help");
-    help.insteadOf = helpInsteadOf;
-    t.push_back(std::move(help));
+    t.push_back(verb{"help", nullptr,
+                     [](streams& out, const parsed& given) { return answerHelp(out, given.rest); },
+                     helpInsteadOf});
     return t;
   }();
   return table;

@@ -169,12 +169,6 @@ std::vector<std::string> commandNames() {
   return names;
 }
 
-exitCode notBuilt(streams& out, std::string_view what) {
-  return fail(out, Error::New(Kind::Runtime, std::string(what) + " is not part of this build of rvane yet")
-                       .DoInstead("this build knows the command and its flags but cannot run it yet, so "
-                                  "use a later build for this"));
-}
-
 exitCode dispatch(Environment& environment) {
   FlagSet top("rvane");
   top.Switch("version");

@@ -53,8 +53,4 @@ exitCode dispatch(Environment& environment);
 // Runs work under the crash guard: anything thrown becomes the crash report and status 1.
 exitCode guard(const Environment& environment, const std::function<exitCode()>& work);
 
-
-// The failure every registered command whose body is not in this build ends with.
-exitCode notBuilt(streams& out, std::string_view what);
-
 }  // namespace rvane::cli

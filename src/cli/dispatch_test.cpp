@@ -112,15 +112,6 @@ TEST(Dispatch, CorruptAndQuickFlagListsAndHelpsOwnAdvice) {
   }
 }
 
-TEST(Dispatch, UnbuiltCommandsFailAsRuntimeAfterTheirFlagsParse) {
-  for (const char* name : {"help"}) {
-    const Outcome o = run({name, "x"});
-    EXPECT_EQ(o.code, 1) << name;
-    EXPECT_EQ(firstLine(o.err), "error: the " + std::string(name) + " command is not part of this build of rvane yet");
-    EXPECT_EQ(o.out, "");
-  }
-}
-
 TEST(Dispatch, VersionReportAsTextAndJson) {
   Outcome text = run({"--version"});
   EXPECT_EQ(text.code, 0);

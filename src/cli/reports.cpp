@@ -16,8 +16,6 @@ fault::Error notYet(std::string_view what) {
 
 }  // namespace
 
-std::optional<fault::Error> printHelp(streams&) { return notYet("the help text"); }
-
 std::optional<fault::Error> printVersion(streams& out, bool json) {
   const version::Set v = version::Current();
   if (json) {
@@ -46,9 +44,5 @@ std::optional<fault::Error> printVersion(streams& out, bool json) {
 }
 
 std::optional<fault::Error> printLicense(streams&, bool) { return notYet("the licence report"); }
-
-exitCode printCommandHelp(streams& out, std::string_view name) {
-  return fail(out, notYet("the help of " + std::string(name)));
-}
 
 }  // namespace rvane::cli

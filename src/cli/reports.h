@@ -1,6 +1,7 @@
 #pragma once
 // What the tool prints about itself on the data channel: help and the version and licence
-// reports. Each printer gives the failure that stopped it, or nothing.
+// reports. Each printer gives the failure that stopped it, or nothing. The help texts
+// themselves are in help.h.
 
 #include <optional>
 #include <string_view>

@@ -1,0 +1,177 @@
+#include "cli/help.h"
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+#include "cli/dispatch.h"
+#include "fault/prose.h"
+
+namespace rvane::cli {
+namespace {
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+Outcome run(std::vector<std::string> args) {
+  StringWriter out, err;
+  Environment env;
+  env.Args = std::move(args);
+  env.Stdout = &out;
+  env.Stderr = &err;
+  const int code = Run(env);
+  return {code, out.Text(), err.Text()};
+}
+
+std::string lastLine(const std::string& text) {
+  const std::string body = text.substr(0, text.size() - 1);
+  return body.substr(body.rfind('\n') + 1);
+}
+
+// Every flag a command declares is documented, and nothing else is: a flag added to a command
+// without its line in the help, or a line left behind, fails here.
+TEST(Help, EveryDeclaredFlagIsDocumentedAndNoOther) {
+  for (const verb& v : verbs()) {
+    FlagSet own(v.name);
+    if (v.declare) v.declare(own);
+    std::vector<std::string> documented;
+    const auto doc = std::find_if(commandDocs().begin(), commandDocs().end(),
+                                  [&](const commandDoc& d) { return d.name == v.name; });
+    ASSERT_NE(doc, commandDocs().end()) << v.name;
+    for (const flagDoc& f : doc->flags) documented.insert(documented.end(), f.names.begin(), f.names.end());
+    std::sort(documented.begin(), documented.end());
+    EXPECT_EQ(documented, own.Spellings()) << v.name;
+  }
+  // The top-level flags, as the refusal of a run with no command lists them.
+  std::vector<std::string> documented;
+  for (const flagDoc& f : flagDocs()) documented.insert(documented.end(), f.names.begin(), f.names.end());
+  std::sort(documented.begin(), documented.end());
+  EXPECT_EQ(fault::Joined(documented), "--help, --json, --license, --no-color, --quiet, --verbose, --version, -h");
+}
+
+TEST(Help, AnswersOfTheHelpCommand) {
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{"help", "genrators"}, 2,
+       "error: no help for genrators\n"
+       "       help describes a command this build has, or the generators it can fill a field with\n"
+       "       allowed: corrupt, generate, help, quick, validate, verify, generators\n"
+       "       try: rvane help generators\n"},
+      {{"help", "zzzzzzzz"}, 2,
+       "error: no help for zzzzzzzz\n"
+       "       help describes a command this build has, or the generators it can fill a field with\n"
+       "       allowed: corrupt, generate, help, quick, validate, verify, generators\n       try: rvane help\n"},
+      {{"help", "quick", "generate"}, 2,
+       "error: help describes one command at a time\n       each command has its own flags and its own answer\n"
+       "       allowed: one command name, or nothing at all\n       try: rvane help quick\n"},
+  };
+  for (const Case& c : cases) {
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.code, c.code) << c.args[1];
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.out, "");
+  }
+}
+
+TEST(Help, EveryWayOfAskingGivesTheSameText) {
+  const Outcome general = run({"--help"});
+  EXPECT_EQ(general.code, 0);
+  EXPECT_EQ(general.err, "");
+  EXPECT_EQ(run({"-h"}).out, general.out);
+  EXPECT_EQ(run({"help"}).out, general.out);
+  for (const commandDoc& doc : commandDocs()) {
+    const Outcome asked = run({"help", doc.name});
+    EXPECT_EQ(asked.code, 0) << doc.name;
+    EXPECT_EQ(asked.out, renderCommandHelp(doc) + "\n");
+    EXPECT_EQ(run({doc.name, "--help"}).out, asked.out) << doc.name;
+    EXPECT_EQ(run({doc.name, "-h"}).out, asked.out) << doc.name;
+  }
+  EXPECT_EQ(run({"help", "generators"}).out, renderGenerators() + "\n");
+}
+
+TEST(Help, GeneralHelpBlocksAndItsLastLine) {
+  const std::string text = renderHelp();
+  EXPECT_TRUE(text.starts_with("rvane produces test data together with a manifest that says how the system under "
+                               "test should react to it.\n\nExamples:\n  rvane quick pesel\n"));
+  EXPECT_TRUE(text.ends_with("\n  143  TERMINATED   stopped by the system"));
+  EXPECT_EQ(lastLine(run({"--help"}).out), "  143  TERMINATED   stopped by the system");
+  EXPECT_NE(text.find("\n\nUsage:\n  rvane <command> [arguments]\n  rvane --version\n  rvane --license\n\n"),
+            std::string::npos);
+  EXPECT_NE(text.find("\n  --verbose    Print progress detail of long runs on the log channel.\n"), std::string::npos);
+  EXPECT_NE(text.find("\n  --quiet      Print only warnings and failures on the log channel.\n"), std::string::npos);
+}
+
+TEST(Help, CommandListAndExitCodesArePadded) {
+  const std::string commands = renderCommands();
+  EXPECT_TRUE(commands.starts_with(
+      "Commands:\n"
+      "  generate <recipe>              Produce the dataset a recipe describes.\n"
+      "  verify <manifest> <response>   Compare a manifest against what your application did.\n"));
+  EXPECT_TRUE(commands.ends_with("\n\n  A run writes nothing until it has succeeded, so a run that fails or is\n"
+                                 "  stopped leaves the output directory as it found it, and an existing file\n"
+                                 "  stops the run rather than being overwritten."));
+  const std::string codes = renderExitCodes();
+  EXPECT_TRUE(codes.starts_with("    0  OK           the run succeeded\n    1  RUNTIME      a tool failure"));
+  EXPECT_NE(codes.find("\n  130  INTERRUPTED  stopped by the user\n"), std::string::npos);
+}
+
+TEST(Help, UsageLinesAndTheBlocksOfOneCommand) {
+  struct Case {
+    std::string name, usage;
+    bool ownFlags;
+  } cases[] = {{"generate", "generate [flags] <recipe>", true},
+               {"verify", "verify <manifest> <response>", false},
+               {"corrupt", "corrupt [flags] <file>", true},
+               {"validate", "validate <recipe>", false},
+               {"quick", "quick [flags] <generator>", true},
+               {"help", "help [command|generators]", false}};
+  for (const Case& c : cases) {
+    const auto doc = std::find_if(commandDocs().begin(), commandDocs().end(),
+                                  [&](const commandDoc& d) { return d.name == c.name; });
+    ASSERT_NE(doc, commandDocs().end());
+    EXPECT_EQ(usageLine(*doc), c.usage);
+    const std::string text = renderCommandHelp(*doc);
+    EXPECT_NE(text.find("\n\nUsage:\n  rvane " + c.usage + "\n\nExample:\n  " + doc->example + "\n\n"),
+              std::string::npos)
+        << c.name;
+    EXPECT_EQ(text.find("Flags of " + c.name + ":") != std::string::npos, c.ownFlags) << c.name;
+    EXPECT_TRUE(text.ends_with(
+        "Flags of the tool, accepted before or after the command:\n"
+        "  --json       Print machine readable output. Supported by --version, --license, validate and generate. "
+        "One report at a time.\n"
+        "  --no-color   Turn color off even when the output is a terminal.\n"
+        "  --quiet      Print only warnings and failures on the log channel.\n"
+        "  --verbose    Print progress detail of long runs on the log channel.\n"
+        "  -h, --help   Print this text."))
+        << c.name;
+  }
+}
+
+TEST(Help, ManifestFormsAndTheResponseExample) {
+  const std::string generate = run({"help", "generate"}).out;
+  EXPECT_NE(generate.find("\n  --manifest <form>   Also write the manifest in this form beside the JSON one: gherkin, "
+                          "csv, markdown. Without it only the JSON is written.\n"),
+            std::string::npos);
+  EXPECT_LT(generate.find("--dialect <name>"), generate.find("--manifest <form>"));
+  const std::string corrupt = run({"help", "corrupt"}).out;
+  EXPECT_LT(corrupt.find("--locale <name>"), corrupt.find("--manifest <form>"));
+  const std::string verify = run({"help", "verify"}).out;
+  EXPECT_NE(verify.find("\n  {\"spec_version\": \"0.2\", \"rows\": [\n"
+                        "    {\"row\": 1, \"verdict\": \"rejected\", \"code\": \"ERR_CHECKSUM\"},\n"
+                        "    {\"row\": 2, \"verdict\": \"accepted\"}]}\n"),
+            std::string::npos);
+}
+
+// A flag list pads to the widest flag of its own list, counting characters rather than bytes.
+TEST(Help, FlagListPadsByCharacters) {
+  EXPECT_EQ(renderFlagList("Flags:", {{"--a", {"--a"}, "one"}, {"--żółw <x>", {"--żółw"}, "two"}}),
+            "Flags:\n  --a          one\n  --żółw <x>   two");
+}
+
+}  // namespace
+}  // namespace rvane::cli
