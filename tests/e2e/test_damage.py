@@ -24,6 +24,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "examples", "damage"))
 from respond import respond  # noqa: E402  the example's application that does what it is told
 
+import e2e
+
 RVANE = None
 CATALOG = os.path.join(HERE, "..", "..", "data", "catalog.yaml")
 EXAMPLES = os.path.join(HERE, "..", "..", "examples")
@@ -121,9 +123,7 @@ def ledger(seed="ledger", output="", rows="40%", per_row="any", excluded="id", p
 
 
 def run(*args, cwd=None):
-    env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
-    proc = subprocess.run([RVANE, *args], capture_output=True, cwd=cwd, env=env, timeout=120)
-    return proc.returncode, proc.stdout.decode("utf-8"), proc.stderr.decode("utf-8", "replace")
+    return e2e.run(RVANE, *args, cwd=cwd)
 
 
 def text_of(path):

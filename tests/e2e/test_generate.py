@@ -20,6 +20,8 @@ import unittest
 
 from expected import as_dict, report
 
+import e2e
+
 RVANE = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "shop", "recipe.yaml")
@@ -52,9 +54,7 @@ entities:
 
 
 def run(*args, cwd=None):
-    env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
-    proc = subprocess.run([RVANE, *args], capture_output=True, cwd=cwd, env=env, timeout=120)
-    return proc.returncode, proc.stdout.decode("utf-8"), proc.stderr.decode("utf-8", "replace")
+    return e2e.run(RVANE, *args, cwd=cwd)
 
 
 def generate(*args, cwd=None):

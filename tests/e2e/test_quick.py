@@ -14,6 +14,8 @@ import uuid as uuidlib
 
 from expected import report
 
+import e2e
+
 RVANE = None
 
 NAMES = [
@@ -44,10 +46,7 @@ SETTING_WHY = (
 
 
 def run(*args, stdout=subprocess.PIPE, timeout=120):
-    env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
-    proc = subprocess.run([RVANE, *args], stdout=stdout, stderr=subprocess.PIPE, env=env, timeout=timeout)
-    out = proc.stdout.decode("utf-8") if proc.stdout is not None else ""
-    return proc.returncode, out, proc.stderr.decode("utf-8", "replace")
+    return e2e.run(RVANE, *args, stdout=stdout, timeout=timeout)
 
 
 def values(*args):

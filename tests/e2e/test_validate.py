@@ -15,6 +15,8 @@ import unittest
 
 from expected import as_dict, ordered, report
 
+import e2e
+
 RVANE = None
 HERE = os.path.dirname(os.path.abspath(__file__))
 EXAMPLE = os.path.join(HERE, "..", "..", "examples", "shop", "recipe.yaml")
@@ -46,10 +48,7 @@ def no_damage_in(layer):
 
 
 def run(*args, cwd=None, stdout=subprocess.PIPE):
-    env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
-    proc = subprocess.run([RVANE, *args], stdout=stdout, stderr=subprocess.PIPE, cwd=cwd, env=env, timeout=120)
-    out = proc.stdout.decode("utf-8") if proc.stdout is not None else None
-    return proc.returncode, out, proc.stderr.decode("utf-8", "replace")
+    return e2e.run(RVANE, *args, cwd=cwd, stdout=stdout)
 
 
 def validate(*args, cwd=None):

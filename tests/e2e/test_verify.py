@@ -11,6 +11,8 @@ import sys
 import tempfile
 import unittest
 
+import e2e
+
 RVANE = None
 
 TRY_FILES = (
@@ -36,9 +38,7 @@ NO_ANSWER = (
 
 
 def run(*args):
-    env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
-    proc = subprocess.run([RVANE, *args], capture_output=True, env=env)
-    return proc.returncode, proc.stdout.decode("utf-8", "replace"), proc.stderr.decode("utf-8", "replace")
+    return e2e.run(RVANE, *args, errors="replace")
 
 
 def entry(entity, row, field, mutator, expectation, confidence, after="x", applied=True):
