@@ -1,20 +1,16 @@
 #include "cli/reports.h"
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "fault/prose.h"
+#include "fault/utf8.h"
 #include "json/write.h"
+#include "license/license.h"
 #include "version/version.h"
 
 namespace rvane::cli {
-
-namespace {
-
-fault::Error notYet(std::string_view what) {
-  return fault::Error::New(fault::Kind::Runtime, std::string(what) + " is not part of this build of rvane yet")
-      .DoInstead("this build cannot print it yet, so use a later build for this");
-}
-
-}  // namespace
 
 std::optional<fault::Error> printVersion(streams& out, bool json) {
   const version::Set v = version::Current();
@@ -43,6 +39,131 @@ std::optional<fault::Error> printVersion(streams& out, bool json) {
   return std::nullopt;
 }
 
-std::optional<fault::Error> printLicense(streams&, bool) { return notYet("the licence report"); }
+namespace {
+
+std::string_view withoutFinalLineFeeds(std::string_view text) {
+  while (text.ends_with('\n')) text.remove_suffix(1);
+  return text;
+}
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  const std::size_t length = fault::CountRunes(text);
+  if (length < width) out.append(width - length, ' ');
+  return out;
+}
+
+// Lines of columns padded to the widest text of each column but the last.
+std::vector<std::string> columns(const std::vector<std::vector<std::string>>& rows) {
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows) {
+    widths.resize(std::max(widths.size(), row.size()));
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], fault::CountRunes(row[i]));
+  }
+  std::vector<std::string> lines;
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      line += "  " + (i + 1 == row.size() ? row[i] : padded(row[i], widths[i]));
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string licenseText() {
+  const version::Set v = version::Current();
+  std::vector<std::string> blocks;
+  blocks.push_back("rvane " + std::string(v.Tool) + " is under the " + std::string(license::OwnSPDX) +
+                   " licence:\n\n" + std::string(withoutFinalLineFeeds(license::Own())));
+  std::vector<std::vector<std::string>> libraries;
+  for (const license::Library& l : license::ThirdParty()) {
+    libraries.push_back({std::string(l.Name), std::string(l.Version), std::string(l.License), std::string(l.Source)});
+  }
+  blocks.push_back("Libraries this binary links, with the versions this build found:\n" +
+                   fault::Joined(columns(libraries), "\n"));
+  std::string lists = "Word lists built into this binary, by the project they were taken from:";
+  const std::vector<license::Group> groups = license::BySource(license::DataRows());
+  std::vector<std::vector<std::string>> sources;
+  for (const license::Group& g : groups) sources.push_back({g.Project + " " + g.Version, g.License, g.Source});
+  const std::vector<std::string> sourceLines = columns(sources);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    lists += "\n" + sourceLines[i] + "\n      " + fault::Joined(groups[i].Corpora);
+  }
+  blocks.push_back(lists);
+  std::string notices = "The full notices follow.";
+  const std::string rule(72, '#');
+  for (const license::Library& l : license::ThirdParty()) {
+    notices += "\n\n" + rule + "\n" + std::string(l.Name) + " " + std::string(l.Version) + ", from /usr/share/doc/" +
+               std::string(l.Notice) + "\n" + rule + "\n\n" + std::string(withoutFinalLineFeeds(license::NoticeOf(l)));
+  }
+  notices += "\n\n" + rule + "\nthe word lists\n" + rule + "\n\n" +
+             std::string(withoutFinalLineFeeds(license::DataNotice()));
+  blocks.push_back(notices);
+  return fault::Joined(blocks, "\n\n");
+}
+
+void licenseJSON(json::Writer& w) {
+  const auto text = [&w](std::string_view key, std::string_view value) {
+    w.Key(key);
+    w.String(value);
+  };
+  w.BeginObject();
+  w.Key("tool");
+  w.BeginObject();
+  text("name", "rvane");
+  text("version", version::Current().Tool);
+  text("license", license::OwnSPDX);
+  text("notice", license::Own());
+  w.EndObject();
+  w.Key("libraries");
+  w.BeginArray();
+  for (const license::Library& l : license::ThirdParty()) {
+    w.BeginObject();
+    text("name", l.Name);
+    text("version", l.Version);
+    text("license", l.License);
+    text("source", l.Source);
+    text("notice", license::NoticeOf(l));
+    w.EndObject();
+  }
+  w.EndArray();
+  w.Key("data");
+  w.BeginArray();
+  for (const license::Group& g : license::BySource(license::DataRows())) {
+    w.BeginObject();
+    text("project", g.Project);
+    text("version", g.Version);
+    text("license", g.License);
+    text("source", g.Source);
+    w.Key("lists");
+    w.BeginArray();
+    for (const std::string& corpus : g.Corpora) w.String(corpus);
+    w.EndArray();
+    w.EndObject();
+  }
+  w.EndArray();
+  text("data_notice", license::DataNotice());
+  w.EndObject();
+}
+
+}  // namespace
+
+std::optional<fault::Error> printLicense(streams& out, bool json) {
+  if (!json) {
+    out.emit(licenseText());
+    return std::nullopt;
+  }
+  json::StringSink text;
+  json::Writer w(text);
+  licenseJSON(w);
+  // A report that cannot be encoded counts as a failed write of the data channel.
+  if (fault::Status done = w.Flush(); !done.ok()) {
+    out.keepDataErr(std::move(done).error());
+  } else {
+    out.emit(text.Text());
+  }
+  return std::nullopt;
+}
 
 }  // namespace rvane::cli

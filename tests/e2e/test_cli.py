@@ -3,6 +3,7 @@
 Usage: test_cli.py <path to the rvane binary>
 """
 
+import json
 import os
 import pty
 import select
@@ -10,16 +11,15 @@ import subprocess
 import sys
 import unittest
 
+import e2e
+
 RVANE = None
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 ESC_RED = "\x1b[31merror: \x1b[0m"
 
 
 def run(*args, env=None, stdout=subprocess.PIPE):
-    full_env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
-    full_env.update(env or {})
-    proc = subprocess.run([RVANE, *args], stdout=stdout, stderr=subprocess.PIPE, env=full_env)
-    out = proc.stdout.decode("utf-8", "replace") if proc.stdout is not None else ""
-    return proc.returncode, out, proc.stderr.decode("utf-8", "replace")
+    return e2e.run(RVANE, *args, env=env, stdout=stdout, errors="replace")
 
 
 def run_on_terminal(*args, env=None):
@@ -128,6 +128,76 @@ class Reports(unittest.TestCase):
             self.assertIn(status.strip(), ("0", "6"))
             if status.strip() == "6":
                 self.assertIn("cannot write to standard output", proc.stderr)
+
+
+class Help(unittest.TestCase):
+    def test_the_general_help_on_the_data_channel_ending_with_the_last_exit_code(self):
+        for args in (["--help"], ["-h"], ["help"], ["--no-color", "help"]):
+            code, out, err = run(*args)
+            self.assertEqual((code, err), (0, ""), args)
+            self.assertTrue(out.startswith("rvane produces test data"), args)
+            self.assertTrue(out.endswith("\n  143  TERMINATED   stopped by the system\n"), args)
+
+    def test_help_of_every_command_in_both_spellings(self):
+        for name in ("generate", "verify", "corrupt", "validate", "quick", "help"):
+            code, out, err = run("help", name)
+            self.assertEqual((code, err), (0, ""), name)
+            self.assertEqual(run(name, "--help"), (0, out, ""), name)
+            self.assertIn("\nUsage:\n  rvane " + name, out)
+
+    def test_a_report_and_help_together_and_json_with_help(self):
+        code, out, err = run("--version", "--license")
+        self.assertEqual((code, err), (0, ""))
+        self.assertTrue(out.startswith("rvane 0.3.0\ncorruption catalog 0.1\nmanifest format 0.2\nrecipe schema 0.1\n\nrvane 0.3.0 is under the MIT licence:\n"))
+        code, out, err = run("--json", "--help")
+        self.assertEqual((code, out), (2, ""))
+
+
+class License(unittest.TestCase):
+    LIBRARIES = ["libfyaml", "RE2", "simdjson", "OpenSSL libcrypto", "ICU", "libstdc++, the C++ runtime"]
+
+    def test_json_lists_exactly_what_this_build_contains(self):
+        code, out, err = run("--license", "--json")
+        self.assertEqual((code, err), (0, ""))
+        self.assertEqual(out.count("\n"), 1)
+        for raw in ("<", ">", "&"):  # written the classic way
+            self.assertNotIn(raw, out)
+        doc = json.loads(out)
+        self.assertEqual(list(doc), ["tool", "libraries", "data", "data_notice"])
+        self.assertEqual(doc["tool"]["license"], "MIT")
+        with open(os.path.join(ROOT, "LICENSE"), encoding="utf-8") as f:
+            self.assertEqual(doc["tool"]["notice"], f.read())
+        self.assertEqual([l["name"] for l in doc["libraries"]], self.LIBRARIES)
+        for library in doc["libraries"]:
+            self.assertEqual(list(library), ["name", "version", "license", "source", "notice"])
+        self.assertEqual([(d["project"], d["license"], len(d["lists"])) for d in doc["data"]],
+                         [("@faker-js/faker", "MIT", 9), ("zipcodes", "BSD-3-Clause", 1)])
+        self.assertEqual(doc["data"][1]["lists"], ["en-US/postal-places"])
+        with open(os.path.join(ROOT, "data", "NOTICE"), encoding="utf-8") as f:
+            self.assertEqual(doc["data_notice"], f.read())
+        # The rows speak of nothing but what is built in: no window program, typeface or icon
+        # set, and no public-domain postal list. The notices are the packages' own words.
+        rows = json.dumps([doc["libraries"], doc["data"]]).lower()
+        for library in doc["libraries"]:
+            rows = rows.replace(json.dumps(library["notice"]).lower(), "")
+        for absent in ("typeface", "font", "icon", "window", "public domain", "public-domain", "embedded"):
+            self.assertFalse(absent in rows, absent)
+
+    def test_text_gives_the_same_rows_as_the_json(self):
+        code, out, err = run("--license")
+        self.assertEqual((code, err), (0, ""))
+        doc = json.loads(run("--license", "--json")[1])
+        self.assertTrue(out.startswith("rvane 0.3.0 is under the MIT licence:\n\nMIT License\n"))
+        for library in doc["libraries"]:
+            row = [line for line in out.splitlines() if line.startswith("  " + library["name"] + " ")]
+            self.assertEqual(len(row), 1, library["name"])
+            self.assertEqual(row[0].split()[-1], library["source"])
+            self.assertIn("  " + library["version"] + "  ", row[0])
+            self.assertIn("  " + library["license"] + "  ", row[0])
+            self.assertIn(library["notice"].rstrip("\n"), out)
+        self.assertIn("\n  zipcodes 8.0.0          BSD-3-Clause  https://github.com/davglass/zipcodes\n"
+                      "      en-US/postal-places\n", out)
+        self.assertIn(doc["data_notice"].rstrip("\n"), out)
 
 
 class Colour(unittest.TestCase):
