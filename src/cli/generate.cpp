@@ -9,6 +9,7 @@
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/values/source.h"
 #include "cli/damage.h"
+#include "cli/progress.h"
 #include "cli/recipes.h"
 #include "cli/signals.h"
 #include "cli/wording.h"
@@ -180,9 +181,13 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   }
 
   std::unique_ptr<halt> watcher = watchSignals();
+  // With --verbose the run counts its writes into the progress, which passes the watcher's
+  // stop check through.
+  progress told(out, *watcher);
+  generate::Halt& stop = flags.verbose ? static_cast<generate::Halt&>(told) : *watcher;
   // The one reading of the clock: when the run began, the manifest's time stamp.
   const auto start = std::chrono::system_clock::now();
-  auto written = prepared.value().Write(settings, *watcher, start);
+  auto written = prepared.value().Write(settings, stop, start);
   if (!written.ok()) return fail(out, written.error());
   writePlan(out, written.value().Plan, recipe.Unchecked, replaced, flags, false);
   for (const std::string& line : unusedForm(recipe, settings)) out.note(line);

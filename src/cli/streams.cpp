@@ -100,4 +100,8 @@ void streams::detail(std::string_view text) {
   writeLog(std::string(indent) + plain(text));
 }
 
+void streams::progress(std::string_view text) {
+  if (level == verbosity::levelVerbose) writeLog(plain(text));
+}
+
 }  // namespace rvane::cli

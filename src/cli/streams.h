@@ -42,6 +42,8 @@ class streams {
   void warn(std::string_view text);
   void note(std::string_view text);
   void detail(std::string_view text);
+  // A line of progress of a long run; shown with --verbose only.
+  void progress(std::string_view text);
 
   verbosity level = verbosity::levelNormal;
   std::string verb;  // the command being run; empty while only reports run

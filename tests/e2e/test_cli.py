@@ -9,6 +9,7 @@ import pty
 import select
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import e2e
@@ -198,6 +199,44 @@ class License(unittest.TestCase):
         self.assertIn("\n  zipcodes 8.0.0          BSD-3-Clause  https://github.com/davglass/zipcodes\n"
                       "      en-US/postal-places\n", out)
         self.assertIn(doc["data_notice"].rstrip("\n"), out)
+
+
+class Verbose(unittest.TestCase):
+    RECIPE = """version: "0.1"
+seed: "progress"
+entities:
+  customers:
+    count: 3000
+    primary_key: id
+    fields:
+      id: { type: integer }
+      email: { generator: email }
+  orders:
+    count: 20
+    fields:
+      id: { type: integer }
+"""
+
+    def test_progress_of_each_table_on_the_log_channel_only(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            recipe = os.path.join(tmp, "recipe.yaml")
+            with open(recipe, "w", encoding="utf-8") as f:
+                f.write(self.RECIPE)
+            code, out, err = run("generate", "--verbose", "--out", os.path.join(tmp, "v"), recipe)
+            self.assertEqual((code, out), (0, ""), err)
+            lines = err.splitlines()
+            self.assertIn("customers: writing 3000 rows", lines)
+            self.assertIn("orders: writing 20 rows", lines)
+            took = [l for l in lines if " rows written in " in l]
+            self.assertEqual([l.split(" in ")[0] for l in took], ["customers: 3000 rows written", "orders: 20 rows written"])
+            for line in took:
+                self.assertRegex(line, r" in [0-9]+\.[0-9]{3} s$")
+            code, out, plain = run("generate", "--out", os.path.join(tmp, "p"), recipe)
+            self.assertEqual((code, out), (0, ""))
+            self.assertNotIn("rows written in", plain)
+            self.assertNotIn("writing", plain)
+            with open(os.path.join(tmp, "v", "customers.csv"), "rb") as a, open(os.path.join(tmp, "p", "customers.csv"), "rb") as b:
+                self.assertEqual(a.read(), b.read())
 
 
 class Colour(unittest.TestCase):

@@ -26,6 +26,10 @@ class Counter {
   virtual ~Counter() = default;
   // Told after each record that was written.
   virtual void Wrote() = 0;
+  // Told when a table has begun and when it has ended, so that a count can be one table's;
+  // a counter of the whole run needs neither.
+  virtual void Began(const Table&) {}
+  virtual void Ended(const Table&) {}
 };
 
 // A sink that passes every call through to another and, when it has a counter, calls Wrote()
@@ -34,8 +38,8 @@ class Counted final : public Sink {
  public:
   Counted(Sink& sink, Counter* counter) : sink_(sink), counter_(counter) {}
 
-  fault::Status Begin(const Table& table) override { return sink_.Begin(table); }
-  fault::Status End(const Table& table) override { return sink_.End(table); }
+  fault::Status Begin(const Table& table) override;
+  fault::Status End(const Table& table) override;
   fault::Status Finish() override { return sink_.Finish(); }
   fault::Status Write(const Record& record) override;
 

@@ -48,6 +48,27 @@ class CountingHalt final : public Halt, public Counter {
   void Wrote() override { ++wrote; }
 };
 
+// A counter of each table: what it heard, in order.
+class TableCounter final : public Counter {
+ public:
+  std::vector<std::string> heard;
+  void Began(const Table& t) override { heard.push_back("began " + t.Entity); }
+  void Wrote() override { heard.push_back("wrote"); }
+  void Ended(const Table& t) override { heard.push_back("ended " + t.Entity); }
+};
+
+// Refuses to begin the table "closed" and to end the table "stuck".
+class Refusing final : public Sink {
+ public:
+  fault::Status Begin(const Table& t) override { return refuse(t.Entity == "closed"); }
+  fault::Status End(const Table& t) override { return refuse(t.Entity == "stuck"); }
+  fault::Status Finish() override { return fault::Ok(); }
+  fault::Status Write(const Record&) override { return fault::Ok(); }
+
+ private:
+  static fault::Status refuse(bool no) { return no ? fault::Status(fault::Error::Plain("refused")) : fault::Ok(); }
+};
+
 struct Plain {
   int anything = 0;
 };
@@ -105,6 +126,22 @@ TEST(CountedBy, ReturnsTheFirstErrorAsTheSinkGaveIt) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().Text(), "cannot write");
   EXPECT_EQ(watcher.wrote, 0);
+}
+
+TEST(CountedBy, TellsEachTableThatBeganAndEndedAroundItsRecords) {
+  Recording sink;
+  TableCounter counter;
+  Counted counted = CountedBy(sink, counter);
+  drive(counted);
+  EXPECT_EQ(counter.heard, (std::vector<std::string>{"began t", "wrote", "wrote", "ended t"}));
+
+  Refusing refusing;
+  TableCounter told;
+  Counted through = CountedBy(refusing, told);
+  EXPECT_FALSE(through.Begin(Table{.Entity = "closed"}).ok());
+  EXPECT_TRUE(through.Begin(Table{.Entity = "stuck"}).ok());
+  EXPECT_FALSE(through.End(Table{.Entity = "stuck"}).ok());
+  EXPECT_EQ(told.heard, std::vector<std::string>{"began stuck"});  // a refused call tells nothing
 }
 
 }  // namespace

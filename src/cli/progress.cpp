@@ -1,0 +1,45 @@
+#include "cli/progress.h"
+
+#include "fault/prose.h"
+#include "fault/text.h"
+
+namespace rvane::cli {
+
+namespace {
+
+// The clock is read once in this many rows: rows take microseconds, so this keeps the reading
+// off the cost of a row while still telling often enough.
+constexpr std::int64_t rowsBetweenLooks = 256;
+
+}  // namespace
+
+std::string seconds(std::chrono::nanoseconds took) {
+  const std::int64_t millis = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
+  std::string fraction = fault::Decimal(millis % 1000);
+  fraction.insert(0, 3 - fraction.size(), '0');
+  return fault::Decimal(millis / 1000) + "." + fraction + " s";
+}
+
+void progress::Began(const dataset::Table& table) {
+  table_ = &table;
+  written_ = 0;
+  began_ = told_ = now_();
+  out_.progress(table.Entity + ": writing " + fault::Counted(table.Rows, "row"));
+}
+
+void progress::Wrote() {
+  ++written_;
+  if (table_ == nullptr || written_ % rowsBetweenLooks != 0 || written_ == table_->Rows) return;
+  const clock::time_point at = now_();
+  if (at - told_ < every) return;
+  told_ = at;
+  out_.progress(table_->Entity + ": " + fault::Decimal(written_) + " of " + fault::Counted(table_->Rows, "row") +
+                " written");
+}
+
+void progress::Ended(const dataset::Table& table) {
+  out_.progress(table.Entity + ": " + fault::Counted(written_, "row") + " written in " + seconds(now_() - began_));
+  table_ = nullptr;
+}
+
+}  // namespace rvane::cli
