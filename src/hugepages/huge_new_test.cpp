@@ -1,4 +1,5 @@
 // The replaced operator new is linked into this test binary as into the program.
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -23,13 +24,23 @@ TEST(HugeNew, LargeBlocksStartJustPastAHugePageAndHoldTheirBytes) {
   }
 }
 
-TEST(HugeNew, SmallBlocksStayWithMalloc) {
-  std::vector<std::unique_ptr<char[]>> blocks;
-  for (std::size_t size : {std::size_t{1}, std::size_t{64}, std::size_t{4096}, std::size_t{kHuge - 1}}) {
-    blocks.push_back(std::make_unique<char[]>(size));
-    blocks.back()[size - 1] = 'x';
+// What any operator new promises: a block aligned for every fundamental type, whose bytes are
+// all the caller's, of every size on both sides of the size the replacement takes over at.
+TEST(HugeNew, EveryBlockIsAlignedForAnyTypeAndHoldsEachOfItsBytes) {
+  std::vector<std::unique_ptr<unsigned char[]>> blocks;
+  const std::size_t sizes[] = {1, 7, 64, 4096, kHuge - 1, kHuge, kHuge + 1};
+  for (std::size_t size : sizes) {
+    blocks.push_back(std::make_unique<unsigned char[]>(size));
+    unsigned char* block = blocks.back().get();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(std::max_align_t), 0u) << size;
+    for (std::size_t i = 0; i < size; ++i) block[i] = static_cast<unsigned char>(i * 31 + size);
   }
-  SUCCEED();
+  // Written all at once and read back afterwards: no two blocks overlap.
+  for (std::size_t b = 0; b < blocks.size(); ++b) {
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < sizes[b]; ++i) wrong += blocks[b][i] != static_cast<unsigned char>(i * 31 + sizes[b]);
+    EXPECT_EQ(wrong, 0u) << sizes[b];
+  }
 }
 
 TEST(HugeNew, GrowingAndFreeingManyLargeBuffersKeepsWorking) {
