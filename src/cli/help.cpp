@@ -16,13 +16,6 @@ namespace {
 // The forms the manifest can also be written in, in the order the exports are listed.
 constexpr std::string_view manifestForms[] = {"gherkin", "csv", "markdown"};
 
-std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text);
-  const std::size_t length = fault::CountRunes(text);
-  if (length < width) out.append(width - length, ' ');
-  return out;
-}
-
 std::size_t widest(const std::vector<std::string>& texts) {
   std::size_t most = 0;
   for (const std::string& t : texts) most = std::max(most, fault::CountRunes(t));
@@ -172,6 +165,13 @@ std::string exampleBlock() {
 }
 
 }  // namespace
+
+std::string padded(std::string_view text, std::size_t width) {
+  std::string out(text);
+  const std::size_t length = fault::CountRunes(text);
+  if (length < width) out.append(width - length, ' ');
+  return out;
+}
 
 const std::vector<flagDoc>& crossCuttingFlagDocs() {
   static const std::vector<flagDoc> docs = {

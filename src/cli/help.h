@@ -36,6 +36,8 @@ const std::vector<flagDoc>& crossCuttingFlagDocs();
 // The six commands in help order.
 const std::vector<commandDoc>& commandDocs();
 
+// The text followed by blanks up to width characters (not bytes); longer texts as they are.
+std::string padded(std::string_view text, std::size_t width);
 // "Heading" and one padded line per flag.
 std::string renderFlagList(std::string_view heading, const std::vector<flagDoc>& docs);
 // "Commands:" with one padded line per command, and the promise every run keeps.

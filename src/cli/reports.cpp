@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/help.h"
 #include "fault/prose.h"
 #include "fault/utf8.h"
 #include "json/write.h"
@@ -44,13 +45,6 @@ namespace {
 std::string_view withoutFinalLineFeeds(std::string_view text) {
   while (text.ends_with('\n')) text.remove_suffix(1);
   return text;
-}
-
-std::string padded(std::string_view text, std::size_t width) {
-  std::string out(text);
-  const std::size_t length = fault::CountRunes(text);
-  if (length < width) out.append(width - length, ' ');
-  return out;
 }
 
 // Lines of columns padded to the widest text of each column but the last.
