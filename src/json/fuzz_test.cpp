@@ -17,6 +17,7 @@
 #include "json/fuzz/check.h"
 #include "json/read.h"
 #include "json/write.h"
+#include "testkit/oracle.h"
 
 namespace rvane::json {
 namespace {
@@ -59,10 +60,8 @@ std::string hex(std::string_view bytes) {
 
 class PythonOracle : public ::testing::Test {
  protected:
-  static constexpr const char* kPython = "/usr/bin/python3";
-
   void SetUp() override {
-    if (!fs::exists(kPython)) GTEST_SKIP() << "no " << kPython;
+    if (!fs::exists(testkit::kPython)) GTEST_SKIP() << "no " << testkit::kPython;
     std::string pattern = (fs::temp_directory_path() / "json-oracle-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
@@ -76,7 +75,7 @@ class PythonOracle : public ::testing::Test {
     const fs::path code = dir_ / "oracle.py", in = dir_ / "in.txt", out = dir_ / "out.txt";
     std::ofstream(code) << script;
     std::ofstream(in, std::ios::binary) << input;
-    const std::string command = std::string(kPython) + " " + code.string() + " < " + in.string() + " > " + out.string();
+    const std::string command = std::string(testkit::kPython) + " " + code.string() + " < " + in.string() + " > " + out.string();
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the oracle failed";
     std::ifstream result(out, std::ios::binary);

@@ -137,7 +137,7 @@ TEST(Load, TheBuiltInCatalogLoadsWithEveryEntry) {
 
 // The built-in document read by PyYAML, rendered line by line as dump_catalog.py renders it.
 std::vector<std::string> readByPyYAML() {
-  const std::string command = "/usr/bin/python3 " RVANE_SOURCE_DIR "/tests/catalog/dump_catalog.py " RVANE_SOURCE_DIR
+  const std::string command = std::string(testkit::kPython) + " " RVANE_SOURCE_DIR "/tests/catalog/dump_catalog.py " RVANE_SOURCE_DIR
                               "/data/catalog.yaml";
   return testkit::OutputLines(command);
 }
@@ -174,7 +174,7 @@ std::string commaJoined(const std::vector<std::string>& items) {
 }
 
 TEST(Load, ReadsEveryValueAsPyYAMLDoes) {
-  if (!std::ifstream("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3 to read the catalog with";
+  if (!std::ifstream(testkit::kPython)) GTEST_SKIP() << "no /usr/bin/python3 to read the catalog with";
   const std::vector<std::string> theirs = readByPyYAML();
   ASSERT_FALSE(theirs.empty()) << "PyYAML printed nothing";
 

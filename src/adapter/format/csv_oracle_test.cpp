@@ -11,6 +11,7 @@
 #include "adapter/format/csv.h"
 #include "adapter/store/set.h"
 #include "json/write.h"
+#include "testkit/oracle.h"
 
 namespace rvane::format {
 namespace {
@@ -146,7 +147,7 @@ class CSVOracle : public ::testing::Test {
     }
     const fs::path expected = dir_ / ("expected-" + reader + ".json");
     std::ofstream(expected, std::ios::binary) << text.Text();
-    const std::string command = "/usr/bin/python3 " RVANE_SOURCE_DIR "/tests/csv/read_back.py " +
+    const std::string command = std::string(testkit::kPython) + " " RVANE_SOURCE_DIR "/tests/csv/read_back.py " +
                                 reader + " '" + expected.string() + "'";
     return std::system(command.c_str()) == 0;
   }

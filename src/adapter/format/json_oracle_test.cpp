@@ -12,6 +12,7 @@
 #include "adapter/format/json_writer.h"
 #include "adapter/store/set.h"
 #include "json/write.h"
+#include "testkit/oracle.h"
 
 namespace rvane::format {
 namespace {
@@ -290,7 +291,7 @@ class JSONOracle : public ::testing::Test {
     std::ofstream(expected, std::ios::binary) << text.Text();
     std::ofstream(reader, std::ios::binary) << kReader;
     const std::string command =
-        "/usr/bin/python3 '" + reader.string() + "' '" + expected.string() + "'";
+        std::string(testkit::kPython) + " '" + reader.string() + "' '" + expected.string() + "'";
     return std::system(command.c_str()) == 0;
   }
 

@@ -7,6 +7,7 @@
 
 #include "adapter/manifestexport/export.h"
 #include "adapter/manifestexport/fixture.h"
+#include "testkit/oracle.h"
 
 namespace rvane::manifestexport {
 namespace {
@@ -134,7 +135,7 @@ TEST(CSVExport, ReadsBackWithPythonsCsvModule) {
 
   std::ofstream(dir / "expectation-manifest.csv", std::ios::binary) << sink.Text();
   writeExpected(dir / "expected.json", expected);
-  const std::string command = "/usr/bin/python3 " RVANE_SOURCE_DIR "/tests/e2e/manifest_csv_oracle.py '" +
+  const std::string command = std::string(testkit::kPython) + " " RVANE_SOURCE_DIR "/tests/e2e/manifest_csv_oracle.py '" +
                               (dir / "expectation-manifest.csv").string() + "' '" + (dir / "expected.json").string() +
                               "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << sink.Text();

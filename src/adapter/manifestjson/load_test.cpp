@@ -12,6 +12,7 @@
 
 #include "adapter/manifestjson/fixture.h"
 #include "adapter/manifestjson/writer.h"
+#include "testkit/oracle.h"
 
 namespace rvane::manifestjson {
 namespace {
@@ -228,7 +229,7 @@ TEST_F(ManifestLoad, ReadsBackWhatTheWriterWrote) {
   EXPECT_EQ(got->Defects(), defects);
 
   // An outside reader agrees that the file is one JSON document with these entries.
-  const std::string check = "/usr/bin/python3 -c \"import json,sys; d=json.load(open(sys.argv[1])); "
+  const std::string check = std::string(testkit::kPython) + " -c \"import json,sys; d=json.load(open(sys.argv[1])); "
                             "sys.exit(0 if len(d['defects'])==7 and d['run']['defects_applied']==6 else 1)\" '" +
                             path + "'";
   EXPECT_EQ(std::system(check.c_str()), 0);

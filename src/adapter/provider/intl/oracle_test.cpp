@@ -14,11 +14,10 @@
 #include <unistd.h>
 
 #include "adapter/provider/intl/testing.h"
+#include "testkit/oracle.h"
 
 namespace rvane::intl {
 namespace {
-
-constexpr const char* kPython = "/usr/bin/python3";
 
 struct Line {
   std::string mode;  // "gen" or "judge"
@@ -26,11 +25,7 @@ struct Line {
   std::string value;
 };
 
-bool oracleAvailable() {
-  const std::string probe = std::string(kPython) +
-                            " -c 'import stdnum.ean, stdnum.iban, stdnum.bic' 2>/dev/null";
-  return std::system(probe.c_str()) == 0;
-}
+bool oracleAvailable() { return testkit::PythonImports("stdnum.ean, stdnum.iban, stdnum.bic"); }
 
 // The judge's "1" or "0" for each line, through files in a directory of the test's own.
 std::vector<std::string> judged(const std::vector<Line>& lines) {
@@ -43,7 +38,7 @@ std::vector<std::string> judged(const std::vector<Line>& lines) {
     std::ofstream file(in, std::ios::binary);
     for (const Line& l : lines) file << l.mode << '\t' << l.scheme << '\t' << l.value << '\n';
   }
-  const std::string command = std::string(kPython) + " " RVANE_SOURCE_DIR
+  const std::string command = std::string(testkit::kPython) + " " RVANE_SOURCE_DIR
                               "/tests/schemes/intl_oracle.py < " + in.string() + " > " +
                               out.string();
   EXPECT_EQ(std::system(command.c_str()), 0) << command;

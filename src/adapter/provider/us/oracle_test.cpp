@@ -29,7 +29,7 @@ std::vector<std::string> run(const std::string& args, const std::string& input) 
   const auto path = std::filesystem::temp_directory_path() /
                     ("rvane_us_oracle_" + std::to_string(::getpid()) + ".txt");
   std::ofstream(path, std::ios::binary) << input;
-  const std::string command = "/usr/bin/python3 " + kScript + " " + args + " < " + path.string();
+  const std::string command = std::string(testkit::kPython) + " " + kScript + " " + args + " < " + path.string();
   std::vector<std::string> lines = testkit::OutputLines(command);
   std::filesystem::remove(path);
   return lines;
@@ -138,7 +138,7 @@ TEST(Oracle, OurVerdictsMatchStdnumsOnGoodAndBrokenNumbers) {
 }
 
 TEST(Oracle, GeneratedValuesAreTheDrawsWorkedOutApart) {
-  if (!std::filesystem::exists("/usr/bin/python3")) GTEST_SKIP() << "no /usr/bin/python3";
+  if (!std::filesystem::exists(testkit::kPython)) GTEST_SKIP() << "no /usr/bin/python3";
   const SSN ssn;
   const ABA aba;
   std::string input;
