@@ -26,14 +26,14 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples", "damage"))
 from respond import respond  # noqa: E402  the example's application that does what it is told
 
+import e2e  # noqa: E402
+
 RVANE = None
 ROWS = 60
 
 
 def run(*args, cwd=None, timeout=120):
-    env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
-    proc = subprocess.run([RVANE, *args], capture_output=True, cwd=cwd, env=env, timeout=timeout)
-    return proc.returncode, proc.stdout.decode("utf-8"), proc.stderr.decode("utf-8", "replace")
+    return e2e.run(RVANE, *args, cwd=cwd, timeout=timeout)
 
 
 def made(generator, locale="en-US"):
