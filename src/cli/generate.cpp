@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adapter/format/choose.h"
+#include "adapter/manifestexport/export.h"
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/values/source.h"
 #include "cli/damage.h"
@@ -23,8 +24,6 @@
 namespace rvane::cli {
 
 namespace {
-
-constexpr std::string_view exportForms[] = {"gherkin", "csv", "markdown"};
 
 std::string joined(std::span<const std::string_view> names) {
   std::string out;
@@ -280,11 +279,11 @@ exitCode generateWith(streams& out, const parsed& given) {
     return usage(out, {"generate takes one recipe", "it reads a recipe and writes the dataset that recipe describes",
                        "one path to a recipe file", "rvane generate recipe.yaml"});
   }
-  if (!own.manifest.empty() && !holds(exportForms, own.manifest)) {
+  if (!own.manifest.empty() && !holds(manifestexport::Forms(), own.manifest)) {
     return usage(out, {"this build does not write a manifest in the form " + fault::Shorten(own.manifest),
                        "the manifest is always written as JSON, and this flag asks for an extra form of it beside "
                        "that one",
-                       joined(exportForms), "rvane generate --manifest gherkin recipe.yaml"});
+                       joined(manifestexport::Forms()), "rvane generate --manifest gherkin recipe.yaml"});
   }
   return generateFrom(out, given.rest[0], own, given.flags);
 }

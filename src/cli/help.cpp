@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adapter/manifestexport/export.h"
 #include "adapter/responsejson/load.h"
 #include "adapter/values/source.h"
 #include "cli/dispatch.h"
@@ -12,9 +13,6 @@
 namespace rvane::cli {
 
 namespace {
-
-// The forms the manifest can also be written in, in the order the exports are listed.
-constexpr std::string_view manifestForms[] = {"gherkin", "csv", "markdown"};
 
 std::size_t widest(const std::vector<std::string>& texts) {
   std::size_t most = 0;
@@ -30,9 +28,8 @@ std::string withoutTrailingBlanks(std::string line) {
 std::string joinedBlocks(const std::vector<std::string>& blocks) { return fault::Joined(blocks, "\n\n"); }
 
 flagDoc manifestFlagDoc() {
-  std::vector<std::string> forms(std::begin(manifestForms), std::end(manifestForms));
   return {"--manifest <form>", {"--manifest"},
-          "Also write the manifest in this form beside the JSON one: " + fault::Joined(forms) +
+          "Also write the manifest in this form beside the JSON one: " + fault::Joined(manifestexport::Forms()) +
               ". Without it only the JSON is written."};
 }
 
