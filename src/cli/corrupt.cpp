@@ -5,6 +5,7 @@
 
 #include "adapter/catalogyaml/load.h"
 #include "cli/damage.h"
+#include "cli/progress.h"
 #include "cli/recipes.h"
 #include "cli/signals.h"
 #include "cli/wording.h"
@@ -132,11 +133,15 @@ exitCode sayWhatWouldHappen(streams& out, const take::Opened& opened, const take
 }
 
 exitCode writeDamaged(streams& out, take::Opened& opened, const takeFlags& flags, const catalog::Catalog& described,
-                      halt& watcher) {
+                      halt& watcher, bool verbose) {
   const take::Settings settings = flags.settings();
+  // With --verbose the copy counts its records into the progress, which passes the watcher's
+  // answer through.
+  progress told(out, watcher);
+  corrupt::Halt& stop = verbose ? static_cast<corrupt::Halt&>(told) : watcher;
   // The one reading of the clock: when the run began, the manifest's time stamp.
   const auto at = std::chrono::system_clock::now();
-  auto done = opened.Corrupt(settings, described, watcher, at);
+  auto done = opened.Corrupt(settings, described, stop, at);
   if (!done.ok()) return fail(out, done.error());
   out.note(listOf(done.value().Written) + " written to " + done.value().Out);
   for (const std::string& line : summaryOf(done.value().Counts, settings.Manifest)) out.note(line);
@@ -147,7 +152,7 @@ exitCode writeDamaged(streams& out, take::Opened& opened, const takeFlags& flags
   return finish(out, codeOK);
 }
 
-exitCode corruptFile(streams& out, const std::string& path, const takeFlags& flags) {
+exitCode corruptFile(streams& out, const std::string& path, const takeFlags& flags, bool verbose) {
   // A seed nothing could repeat the run from is refused before anything is read.
   if (std::optional<problem> blank = blankSeedRefused(flags.seed)) {
     blank->instead = "give a seed such as --seed 42, or leave --seed out to run with seed 0";
@@ -182,7 +187,7 @@ exitCode corruptFile(streams& out, const std::string& path, const takeFlags& fla
     if (fault::Status stopped = watcher->Stopped(); !stopped.ok()) return fail(out, stopped.error());
     return sayWhatWouldHappen(out, *opened.value(), flags, described.value());
   }
-  return writeDamaged(out, *opened.value(), flags, described.value(), *watcher);
+  return writeDamaged(out, *opened.value(), flags, described.value(), *watcher, verbose);
 }
 
 }  // namespace
@@ -249,7 +254,7 @@ exitCode corruptWith(streams& out, const parsed& given) {
                        "damage in them",
                        "one path to a comma separated file", std::string(kLayersExample)});
   }
-  return corruptFile(out, given.rest[0], takeFlagsOf(given.set));
+  return corruptFile(out, given.rest[0], takeFlagsOf(given.set), given.flags.verbose);
 }
 
 }  // namespace rvane::cli

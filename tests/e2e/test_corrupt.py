@@ -291,6 +291,15 @@ class Command(unittest.TestCase):
         with open(self.source, "rb") as a, open(os.path.join(out, "records.corrupted.csv"), "rb") as b:
             self.assertEqual(a.read(), b.read())
 
+    def test_verbose_shows_the_copy_as_it_goes_on_the_log_channel_only(self):
+        out = os.path.join(self.work, "out")
+        for verbose in (False, True):
+            flags = ["--verbose"] if verbose else []
+            code, stdout, err = run("corrupt", *flags, "--layers", "L2", "--out", out, "--overwrite", self.source)
+            self.assertEqual((code, stdout), (0, ""), err)
+            took = [line for line in err.splitlines() if line.startswith("records: 20 rows written in ")]
+            self.assertEqual(len(took), 1 if verbose else 0, err)
+
     def test_byte_order_mark_warned_in_both_runs_and_manifest_forms_named(self):
         marked = write_csv(os.path.join(self.work, "marked.csv"), [["id", "v"], ["1", "a"], ["2", "b"]], bom=True)
         out = os.path.join(self.work, "out")
