@@ -4,14 +4,17 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
 #include <new>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "app/generate/joined_key.h"
 #include "app/generate/prepare.h"
 #include "app/generate/rules.h"
+#include "app/generate/taken.h"
 #include "domain/provider/agreement.h"
 #include "domain/seed/share.h"
 #include "domain/seed/source.h"
@@ -25,7 +28,6 @@ namespace {
 using fault::Decimal;
 using fault::Error;
 using fault::Kind;
-using Texts = std::set<std::string, std::less<>>;
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
 constexpr std::string_view firstPurpose = "value";
@@ -64,7 +66,10 @@ struct column {
   std::optional<std::string> role;   // the role it plays in its row
   bool asked = false;                // the domain below was asked for
   std::optional<Domain> domain;
-  Texts seen;  // a unique field's values held by the rows so far
+  takenSet seen;  // a unique field's values held by the rows so far
+  // The field is drawn again on a further attempt at a row: it is a key part, or agrees with
+  // a field that is. Any other field would draw what it drew before, so it keeps its value.
+  bool redrawn = false;
 };
 
 // A rule in agreement order, by column.
@@ -91,8 +96,8 @@ struct keySet {
   bool distinct = false;           // the parts' values together must be new
   bool joined = false;             // the joined text must be new
   std::vector<std::size_t> at;     // the key's columns in key order, for the joined text
-  Texts taken;
-  Texts joinedTaken;
+  takenSet taken;  // the parts' key texts (see keyText)
+  takenSet joinedTaken;
   bool counted = false;
   bool countable = false;
   std::vector<Domain> domains;
@@ -117,6 +122,7 @@ class tableRun {
       const recipe::Field& field = entity_.Fields[i];
       column& c = columns_[i];
       c.field = &field;
+      c.seen = takenSet(table_.Rows);
       c.request = FieldRequest(field);
       c.blank = leftBlank(field, values_);
       c.bound = bound.contains(field.Name);
@@ -152,6 +158,7 @@ class tableRun {
       }
     }
     makeKey();
+    markRedrawn();
     built_.resize(columns_.size());
     absent_.resize(columns_.size());
     drawn_.resize(columns_.size());
@@ -171,7 +178,7 @@ class tableRun {
     }
     if (!kept) {
       if (fault::Status walked = walkKey(r); !walked.ok()) return walked;
-      if (fault::Status built = build(r, 0, true); !built.ok()) return built;
+      if (fault::Status built = build(r, uniqueTries, true); !built.ok()) return built;
       if (!claim()) {
         return Error::New(Kind::Runtime, "entities." + entity_.Name +
                                              ": the key the walk found free at row " + Decimal(r + 1) +
@@ -203,6 +210,8 @@ class tableRun {
       key.parts.push_back(static_cast<std::size_t>(part - entity_.Fields.data()));
     }
     key.distinct = !key.parts.empty();
+    key.taken = takenSet(table_.Rows);
+    key.joinedTaken = takenSet(table_.Rows);
     if (parent_ && !entity_.PrimaryKey.empty()) {
       for (const std::string& name : entity_.PrimaryKey) {
         if (const std::size_t at = indexOf(name); at != none) key.at.push_back(at);
@@ -228,26 +237,56 @@ class tableRun {
     key_ = std::move(key);
   }
 
+  // A further attempt at a row draws the key parts anew, and so every field that agrees with
+  // one of them, directly or through another field; the rest would draw again what they drew.
+  void markRedrawn() {
+    for (column& c : columns_) c.redrawn = c.part != none;
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (const step& s : steps_) {
+        if (columns_[s.subject].redrawn) continue;
+        for (const step::partner& p : s.partners) {
+          if (!columns_[p.column].redrawn) continue;
+          columns_[s.subject].redrawn = true;
+          changed = true;
+          break;
+        }
+      }
+    }
+  }
+
   // One attempt at the row: the free fields in field order, then the bound ones in agreement
-  // order. With forced, the key parts take the values the key walk found.
+  // order. Attempt 0 draws every field; a later one (uniqueTries for the one after the key
+  // walk) only those marked redrawn, the others keeping their values and claims. With forced,
+  // the key parts take the values the key walk found.
   fault::Status build(std::int64_t r, int attempt, bool forced) {
+    const bool again = attempt > 0;
+    const int drawAttempt = forced ? 0 : attempt;
     std::fill(drawn_.begin(), drawn_.end(), false);
     for (std::size_t i = 0; i < columns_.size(); ++i) {
       if (columns_[i].bound) continue;
+      if (again && !columns_[i].redrawn) {
+        drawn_[i] = true;
+        continue;
+      }
       if (forced && columns_[i].part != none) {
         built_[i] = forced_[columns_[i].part];
         absent_[i] = false;
         drawn_[i] = true;
         continue;
       }
-      if (fault::Status drawn = oneValue(i, r, attempt); !drawn.ok()) return drawn;
+      if (fault::Status drawn = oneValue(i, r, drawAttempt); !drawn.ok()) return drawn;
     }
     for (const step& s : steps_) {
+      if (again && !columns_[s.subject].redrawn) {
+        drawn_[s.subject] = true;
+        continue;
+      }
       // A subject of two rules keeps its later value, so the earlier one gives back what it
       // claimed: it stays free for other rows, and a walk never passes it as taken.
       if (columns_[s.subject].field->Unique && drawn_[s.subject]) unclaim(s.subject);
       if (fault::Status agreed = agreeFor(s); !agreed.ok()) return agreed;
-      if (fault::Status drawn = oneValue(s.subject, r, attempt); !drawn.ok()) return drawn;
+      if (fault::Status drawn = oneValue(s.subject, r, drawAttempt); !drawn.ok()) return drawn;
     }
     return fault::Ok();
   }
@@ -310,9 +349,8 @@ class tableRun {
       }
       fault::Result<std::string> value = values_.Produce(c.request);
       if (!value.ok()) return value;
-      const auto place = c.seen.lower_bound(value.value());
-      if (place == c.seen.end() || *place != value.value()) {
-        pending_.emplace_back(i, c.seen.emplace_hint(place, value.value()));
+      if (c.seen.insert(value.value())) {
+        pending_.push_back(i);
         return value;
       }
     }
@@ -357,7 +395,8 @@ class tableRun {
                                         Decimal(r + 1) + " of " + Decimal(table_.Rows))
           .DoInstead("lower the count, drop unique, or widen what the field draws from");
     }
-    pending_.emplace_back(i, c.seen.insert(candidate).first);
+    c.seen.insert(candidate);
+    pending_.push_back(i);
     return candidate;
   }
 
@@ -376,40 +415,49 @@ class tableRun {
     return c.domain ? &*c.domain : nullptr;
   }
 
+  // A claim of the row's is its column's value as built_ holds it: a column claims at most
+  // once in an attempt (a second rule gives the first claim back before it draws).
   void unclaim(std::size_t i) {
-    for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-      if (it->first != i) continue;
-      columns_[i].seen.erase(it->second);
-      pending_.erase(it);
-      return;
-    }
+    const auto it = std::find(pending_.begin(), pending_.end(), i);
+    if (it == pending_.end()) return;
+    columns_[i].seen.erase(built_[i]);
+    pending_.erase(it);
   }
 
-  // Gives back every unique value the refused attempt claimed.
+  // Gives back the unique values the refused attempt claimed in the fields the next attempt
+  // draws again; the others will hold the same values then.
   void release() {
-    for (const auto& [i, at] : pending_) columns_[i].seen.erase(at);
-    pending_.clear();
+    auto kept = pending_.begin();
+    for (const std::size_t i : pending_) {
+      if (columns_[i].redrawn) {
+        columns_[i].seen.erase(built_[i]);
+      } else {
+        *kept++ = i;
+      }
+    }
+    pending_.erase(kept, pending_.end());
   }
 
   // Takes the built row's key, or refuses it when an earlier row has it.
   bool claim() {
     keySet& key = *key_;
-    Texts::iterator keyPlace;
-    Texts::iterator joinedPlace;
     if (key.distinct) {
       text_.clear();
-      for (const std::size_t p : key.parts) appendKeyPart(text_, built_[p]);
-      keyPlace = key.taken.lower_bound(text_);
-      if (keyPlace != key.taken.end() && *keyPlace == text_) return false;
+      if (key.parts.size() == 1) {
+        text_ = built_[key.parts.front()];
+      } else {
+        for (const std::size_t p : key.parts) appendKeyPart(text_, built_[p]);
+      }
+      if (!key.joined) return key.taken.insert(text_);
+      if (key.taken.contains(text_)) return false;
     }
     if (key.joined) {
       joinedText_.clear();
       JoinedKey(joinedText_, key.at, built_);
-      joinedPlace = key.joinedTaken.lower_bound(joinedText_);
-      if (joinedPlace != key.joinedTaken.end() && *joinedPlace == joinedText_) return false;
+      if (key.joinedTaken.contains(joinedText_)) return false;
     }
-    if (key.distinct) key.taken.emplace_hint(keyPlace, text_);
-    if (key.joined) key.joinedTaken.emplace_hint(joinedPlace, joinedText_);
+    if (key.distinct) key.taken.insert(text_);
+    if (key.joined) key.joinedTaken.insert(joinedText_);
     return true;
   }
 
@@ -462,7 +510,11 @@ class tableRun {
     const std::optional<std::int64_t> free = key.walk->next(start, [&](std::int64_t position) {
       valuesAt(position);
       text_.clear();
-      keyOf(text_, forced_);
+      if (forced_.size() == 1) {
+        text_ = forced_.front();
+      } else {
+        keyOf(text_, forced_);
+      }
       if (key.taken.contains(text_)) return false;
       if (!key.joined) return true;
       joinedText_.clear();
@@ -493,7 +545,7 @@ class tableRun {
   std::vector<step> steps_;
   std::optional<keySet> key_;
   std::map<std::string, walker, std::less<>> walkers_;            // by field name, a zero byte and domain key
-  std::vector<std::pair<std::size_t, Texts::iterator>> pending_;  // what this attempt claimed
+  std::vector<std::size_t> pending_;  // the columns whose values the row claimed
   std::optional<Domain> fresh_;
 
   // The row being built, by column.
@@ -543,6 +595,64 @@ fault::Status writeTable(const dataset::Table& table, const recipe::Entity& enti
 }
 
 }  // namespace
+
+// The most positions held in one array: four bytes each, half a gigabyte of address space at
+// most, of which only the pages walks reach are ever made.
+constexpr std::int64_t mostDense = std::int64_t{1} << 27;
+
+walker::jumps::jumps(std::int64_t size) : size_(size) {
+  if (size > 0 && size <= mostDense) {
+    auto* made = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(size), sizeof(std::uint32_t)));
+    if (made == nullptr) throw std::bad_alloc();
+    dense_.reset(made);
+  }
+}
+
+std::optional<std::int64_t> walker::jumps::find(std::int64_t at) const {
+  if (dense_) {
+    const std::uint32_t to = dense_.get()[at];
+    if (to == 0) return std::nullopt;
+    return std::int64_t{to} - 1;
+  }
+  if (keys_.empty()) return std::nullopt;
+  const std::uint64_t key = static_cast<std::uint64_t>(at) + 1;
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t slot = static_cast<std::size_t>(key * 0x9e3779b97f4a7c15u >> 20) & mask;; slot = (slot + 1) & mask) {
+    if (keys_[slot] == key) return values_[slot];
+    if (keys_[slot] == 0) return std::nullopt;
+  }
+}
+
+void walker::jumps::set(std::int64_t at, std::int64_t to) {
+  if (dense_) {
+    dense_.get()[at] = static_cast<std::uint32_t>(to + 1);
+    return;
+  }
+  if ((used_ + 1) * 4 > keys_.size() * 3) {
+    std::vector<std::uint64_t> keys(keys_.empty() ? 1024 : keys_.size() * 2, 0);
+    std::vector<std::int64_t> values(keys.size(), 0);
+    keys.swap(keys_);
+    values.swap(values_);
+    used_ = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] != 0) set(static_cast<std::int64_t>(keys[i] - 1), values[i]);
+    }
+  }
+  const std::uint64_t key = static_cast<std::uint64_t>(at) + 1;
+  const std::size_t mask = keys_.size() - 1;
+  for (std::size_t slot = static_cast<std::size_t>(key * 0x9e3779b97f4a7c15u >> 20) & mask;; slot = (slot + 1) & mask) {
+    if (keys_[slot] == key) {
+      values_[slot] = to;
+      return;
+    }
+    if (keys_[slot] == 0) {
+      keys_[slot] = key;
+      values_[slot] = to;
+      ++used_;
+      return;
+    }
+  }
+}
 
 void keyOf(std::string& out, const std::vector<std::string>& values) {
   for (const std::string& value : values) appendKeyPart(out, value);

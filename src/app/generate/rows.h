@@ -4,7 +4,8 @@
 // distinct by a few seeded redraws and then a seeded walk over the values that are left.
 
 #include <cstdint>
-#include <map>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,27 +53,49 @@ class walker {
   std::optional<std::int64_t> next(std::int64_t start, Free&& free);
 
  private:
+  // Where a search that reaches a position jumps to. A walk runs when a table is nearly
+  // full, so it may pass most positions: up to a bound they are held in one array of the
+  // domain's size, whose pages are only made as walks reach them; past it, in a hash table.
+  class jumps {
+   public:
+    explicit jumps(std::int64_t size);
+    // The position a search reaching at jumps to; none when no search passed at.
+    std::optional<std::int64_t> find(std::int64_t at) const;
+    void set(std::int64_t at, std::int64_t to);
+
+   private:
+    struct freed {
+      void operator()(std::uint32_t* p) const { std::free(p); }
+    };
+    std::int64_t size_;
+    std::unique_ptr<std::uint32_t, freed> dense_;  // to + 1 by position, 0 for none
+    std::vector<std::uint64_t> keys_;               // at + 1, 0 for an empty slot
+    std::vector<std::int64_t> values_;
+    std::size_t used_ = 0;
+  };
+
   std::int64_t size_;
-  std::map<std::int64_t, std::int64_t> jump_;
+  std::optional<jumps> jump_;  // made by the first search
   std::vector<std::int64_t> passed_;  // kept between searches only for its room
 };
 
 template <typename Free>
 std::optional<std::int64_t> walker::next(std::int64_t start, Free&& free) {
   passed_.clear();
+  if (!jump_) jump_.emplace(size_);
   std::int64_t travelled = 0;
   std::int64_t at = start;
   while (travelled < size_) {
-    if (const auto jump = jump_.find(at); jump != jump_.end()) {
+    if (const std::optional<std::int64_t> to = jump_->find(at)) {
       passed_.push_back(at);
-      std::int64_t ahead = jump->second - at;
+      std::int64_t ahead = *to - at;
       if (ahead < 0) ahead += size_;
       travelled += ahead;
-      at = jump->second;
+      at = *to;
       continue;
     }
     if (free(at)) {
-      for (const std::int64_t p : passed_) jump_[p] = at;
+      for (const std::int64_t p : passed_) jump_->set(p, at);
       return at;
     }
     passed_.push_back(at);

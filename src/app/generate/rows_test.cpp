@@ -364,18 +364,27 @@ TEST(Run, UniqueFieldsRunningOut) {
 }
 
 TEST(Run, KeysRedrawTheirPartsThenWalk) {
-  const recipe::Recipe r = R({Root("t", 4, {F("a", "stuck"), F("note"), F("b", "stuck")}, {"a", "b"})});
+  recipe::Entity e = Root("t", 4, {F("a", "stuck"), F("note"), F("b", "stuck"), F("echo", "echo")}, {"a", "b"});
+  e.Consistency = {Rule{"echo", RuleKind::Matches, {"a"}}};
+  const recipe::Recipe r = R({e});
   FakeValues two;
-  two.Generator("loose", "")
+  two.Generator("stuck", "letter")
+      .Generator("echo", "", {"letter"})
       .Produces("stuck", [](const Request&) -> fault::Result<std::string> { return std::string("a"); })
       .Counts("stuck", [](const Request&) {
         return listDomain("ab", {"a", "b"});
+      })
+      .Produces("echo", [](const Request& q) -> fault::Result<std::string> {
+        return "echo " + std::string(q.Agrees.Value("letter").value_or("?"));
       });
   KeptWriter w;
   ASSERT_TRUE(generate::Run(planOf(r, 4), r, two, w, NeverStops()).ok());
   const std::vector<dataset::Record>& rows = w.Records["t"];
   std::set<std::pair<std::string, std::string>> keys;
-  for (const dataset::Record& row : rows) keys.insert({row.Values[0], row.Values[2]});
+  for (const dataset::Record& row : rows) {
+    keys.insert({row.Values[0], row.Values[2]});
+    EXPECT_EQ(row.Values[3], "echo " + row.Values[0]) << "a field agreeing with a part follows it";
+  }
   EXPECT_EQ(keys,
             (std::set<std::pair<std::string, std::string>>{{"a", "a"}, {"a", "b"}, {"b", "a"}, {"b", "b"}}));
 
@@ -386,18 +395,22 @@ TEST(Run, KeysRedrawTheirPartsThenWalk) {
   std::int64_t at = start == 0 ? 1 : start;  // combination 0 is row 0's key
   EXPECT_EQ((std::pair{rows[1].Values[0], rows[1].Values[2]}), combinations[static_cast<std::size_t>(at)]);
 
-  // Only the key's parts change from one attempt to the next.
+  // Only the key's parts draw anew from one attempt to the next, and the field agreeing with a
+  // part draws again with it (once more for the walked key); the rest keep their first values.
   std::vector<std::string> aPurposes;
   std::vector<std::string> notePurposes;
+  std::vector<std::string> echoPurposes;
   for (const FakeValues::Drawn& d : two.Draws()) {
     if (d.Row != 1) continue;
     if (d.Field == "a") aPurposes.push_back(d.Purpose);
     if (d.Field == "note") notePurposes.push_back(d.Purpose);
+    if (d.Field == "echo") echoPurposes.push_back(d.Purpose);
   }
   std::vector<std::string> want = {"value"};
   for (int n = 1; n < uniqueTries; ++n) want.push_back("value:key#" + std::to_string(n));
   EXPECT_EQ(aPurposes, want) << "the walked values are forced, not drawn";
-  EXPECT_EQ(notePurposes, std::vector<std::string>(uniqueTries + 1, "value"));
+  EXPECT_EQ(notePurposes, std::vector<std::string>{"value"});
+  EXPECT_EQ(echoPurposes, std::vector<std::string>(uniqueTries + 1, "value"));
 }
 
 TEST(Run, KeysRunningOut) {

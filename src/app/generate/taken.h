@@ -1,0 +1,66 @@
+#pragma once
+// The texts a table's rows have taken: the values of a unique field, or the keys of a primary
+// key. Asked and added to once or more for every row of a keyed table, so held in one flat
+// table: a text that spells a whole number in its one plain way is held as that number, any
+// other text once in one buffer, found through a hash of it.
+//
+// Membership is exact: a hash only decides where a text is looked for, never whether it is
+// taken, so nothing written depends on it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rvane::generate {
+
+class takenSet {
+ public:
+  // Expected is the number of texts the set is likely to end with (a table's rows); room for
+  // that many is made at once, up to a bound, so that a table of known size is not copied as
+  // it grows.
+  explicit takenSet(std::int64_t expected = 0);
+
+  bool contains(std::string_view text) const;
+  // Adds the text; false when it was held already.
+  bool insert(std::string_view text);
+  // Removes the text if it is held. Removing the text added last gives back its room.
+  void erase(std::string_view text);
+
+  std::size_t size() const { return count_; }
+
+ private:
+  // Open addressing with linear probing over any number of slots (a hash picks its first slot
+  // by multiplying, not by masking), so that room can be made for exactly the expected count.
+  // A slot holds 0 when empty. A number n is held as n + 1 in unsigned arithmetic: -1 is the
+  // one number that would read as an empty slot, and is held apart as a flag. A text is held
+  // as its place in buffer_ plus one in the low 40 bits, with 24 bits of its hash above them,
+  // so that most texts that merely share a slot are told apart without reading the buffer.
+  struct table {
+    std::vector<std::uint64_t> slots;
+    std::size_t used = 0;
+  };
+
+  // Where the text is held, or the empty slot where it would go.
+  struct spot {
+    std::size_t at = 0;
+    bool held = false;
+  };
+
+  spot findNumber(std::uint64_t word) const;
+  spot findText(std::uint64_t hash, std::string_view text) const;
+  std::uint64_t hashOfSlot(bool numbers, std::uint64_t word) const;
+  void makeRoom(table& t, bool numbers);
+  void remove(table& t, bool numbers, std::size_t at);
+  std::string_view textAt(std::uint64_t word) const;
+
+  table numbers_;
+  table texts_;
+  bool minusOne_ = false;  // -1 is held
+  std::string buffer_;      // each held text: its length as a base-128 number, then its bytes
+  std::size_t count_ = 0;
+  std::size_t expected_ = 0;
+};
+
+}  // namespace rvane::generate

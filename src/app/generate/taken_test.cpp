@@ -1,0 +1,91 @@
+#include "app/generate/taken.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/generate/rows.h"
+#include "domain/seed/source.h"
+
+namespace rvane::generate {
+namespace {
+
+// Texts that are numbers in their one plain form are held apart from the others: each must
+// still be told from the texts that spell the same number another way.
+TEST(TakenSet, NumbersAndTheirOtherSpellingsAreDifferentTexts) {
+  const std::vector<std::string> texts = {
+      "0", "-0", "00", "+0", "7", "07", "-7", "-07", "-1", "1", "",
+      "9223372036854775807", "-9223372036854775808", "9223372036854775808", "-9223372036854775809",
+      "18446744073709551615", "18446744073709551616", "1 ", " 1", "1.0", "1e3", "٣", "abc",
+      std::string("1\0", 2), std::string(200, 'x'), std::string(200, 'x') + "y"};
+  takenSet set;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_FALSE(set.contains(texts[i])) << "[" << texts[i] << "] before it was added";
+    EXPECT_TRUE(set.insert(texts[i])) << "[" << texts[i] << "]";
+    EXPECT_FALSE(set.insert(texts[i])) << "[" << texts[i] << "] a second time";
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      EXPECT_EQ(set.contains(texts[j]), j <= i) << "[" << texts[j] << "] after [" << texts[i] << "]";
+    }
+  }
+  EXPECT_EQ(set.size(), texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    set.erase(texts[i]);
+    for (std::size_t j = 0; j < texts.size(); ++j) {
+      EXPECT_EQ(set.contains(texts[j]), j > i) << "[" << texts[j] << "] after removing [" << texts[i] << "]";
+    }
+  }
+  EXPECT_EQ(set.size(), 0u);
+}
+
+// Seeded adds and removals, many of them landing on texts already held, against std::set:
+// removals in the middle of a run of full slots must leave every other text findable, as the
+// table grows past the room it was made with.
+TEST(TakenSet, AgreesWithAnOrderedSetThroughAddsAndRemovals) {
+  const seed::Source s("taken");
+  for (const std::int64_t expected : {std::int64_t{0}, std::int64_t{3000}}) {
+    takenSet set(expected);
+    std::set<std::string> want;
+    for (std::int64_t step = 0; step < 20000; ++step) {
+      const std::int64_t n = s.IntN({"t", step, "", "n"}, 3000);
+      std::string text = s.IntN({"t", step, "", "kind"}, 2) == 0 ? std::to_string(n - 1500) : "k" + std::to_string(n);
+      const std::int64_t what = s.IntN({"t", step, "", "what"}, 4);
+      if (what == 0) {
+        set.erase(text);
+        want.erase(text);
+      } else if (what == 1) {
+        ASSERT_EQ(set.contains(text), want.contains(text)) << text << " at step " << step;
+      } else {
+        ASSERT_EQ(set.insert(text), want.insert(text).second) << text << " at step " << step;
+      }
+      ASSERT_EQ(set.size(), want.size()) << "at step " << step;
+    }
+    for (std::int64_t n = 0; n < 3000; ++n) {
+      for (const std::string& text : {std::to_string(n - 1500), "k" + std::to_string(n)}) {
+        EXPECT_EQ(set.contains(text), want.contains(text)) << text;
+      }
+    }
+  }
+}
+
+// A domain too large for one array of jumps keeps them in a hash table: the walk still finds
+// the first free position from its start, round the end too.
+TEST(Walker, FindsTheFirstFreePositionInAVastDomain) {
+  const std::int64_t size = std::int64_t{1} << 40;
+  const seed::Source s("walker");
+  walker w(size);
+  std::set<std::int64_t> taken;
+  for (std::int64_t round = 0; round < 3000; ++round) {
+    // Starts crowd near the end of the domain, so that searches pass each other and wrap.
+    const std::int64_t start = size - 1 - s.IntN({"vast", round, "", "start"}, 400);
+    std::int64_t want = start;
+    while (taken.contains(want)) want = want + 1 == size ? 0 : want + 1;
+    const std::optional<std::int64_t> got = w.next(start, [&](std::int64_t at) { return !taken.contains(at); });
+    ASSERT_EQ(got, want) << "round " << round;
+    taken.insert(*got);
+  }
+}
+
+}  // namespace
+}  // namespace rvane::generate
