@@ -334,6 +334,8 @@ class tableRun {
     fault::Result<std::string> value = c.field->Unique ? uniqueValue(i, r) : values_.Produce(c.request);
     if (!value.ok()) return std::move(value).error();
     built_[i] = std::move(value).value();
+    // The key is looked up once the whole row is built; a key of one part can be fetched now.
+    if (c.part != none && key_->parts.size() == 1) key_->taken.prefetch(built_[i]);
     return fault::Ok();
   }
 

@@ -112,6 +112,17 @@ bool takenSet::contains(std::string_view text) const {
   return findText(hashText(text), text).held;
 }
 
+void takenSet::prefetch(std::string_view text) const {
+  std::int64_t n = 0;
+  if (plainNumber(text, n)) {
+    if (!numbers_.slots.empty()) {
+      __builtin_prefetch(&numbers_.slots[home(mix(static_cast<std::uint64_t>(n) + 1), numbers_.slots.size())]);
+    }
+  } else if (!texts_.slots.empty()) {
+    __builtin_prefetch(&texts_.slots[home(hashText(text), texts_.slots.size())]);
+  }
+}
+
 // Keeps the table at most three quarters full, where a probe rarely passes a cache line; the
 // first table of a set gets room for the expected count, any later growth doubles it.
 void takenSet::makeRoom(table& t, bool numbers) {

@@ -25,6 +25,9 @@ class takenSet {
   bool contains(std::string_view text) const;
   // Adds the text; false when it was held already.
   bool insert(std::string_view text);
+  // Asks the processor to fetch the slot where the text would be looked for, so that a look-up
+  // made after other work finds it at hand; nothing else changes.
+  void prefetch(std::string_view text) const;
   // Removes the text if it is held. Removing the text added last gives back its room.
   void erase(std::string_view text);
 
