@@ -34,6 +34,8 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j$$(nproc)
 
+# Every benchmark in bench/, each beside its yardstick. RVANE_BENCH_LARGE=1 also times the keyed
+# tables at 10,000,000 rows, some minutes more.
 bench: deps
 	cmake -S . -B $(BUILD)-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DRVANE_TESTS=OFF -DRVANE_BENCH=ON
 	cmake --build $(BUILD)-bench
