@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
+#include <limits>
 #include <cstddef>
 #include <functional>
 #include <map>
@@ -53,6 +55,21 @@ void appendKeyPart(std::string& out, std::string_view value) {
 std::optional<Domain> usable(std::optional<Domain> domain) {
   if (domain && domain->Size > 0 && !domain->At) return std::nullopt;
   return domain;
+}
+
+// Tells the set the span of an integer field's bounds, the numbers its values will be.
+void expectBounds(takenSet& set, const recipe::Field& field) {
+  if (field.Type != "integer" || !field.Generator.empty() || field.Values) return;
+  std::int64_t low = 0;
+  std::int64_t high = 0;
+  const auto number = [](const std::string& text, std::int64_t& value) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+  };
+  if (!number(field.MinValue, low) || !number(field.MaxValue, high) || low > high) return;
+  const std::uint64_t span = static_cast<std::uint64_t>(high) - static_cast<std::uint64_t>(low);
+  if (span == std::numeric_limits<std::uint64_t>::max()) return;
+  set.expectNumbers(low, span + 1);
 }
 
 // One field of the table being written, with everything a row asks of it worked out once.
@@ -123,6 +140,7 @@ class tableRun {
       column& c = columns_[i];
       c.field = &field;
       c.seen = takenSet(table_.Rows);
+      if (field.Unique) expectBounds(c.seen, field);
       c.request = FieldRequest(field);
       c.blank = leftBlank(field, values_);
       c.bound = bound.contains(field.Name);
@@ -233,6 +251,7 @@ class tableRun {
       }
     }
     if (!key.distinct && !key.joined) return;
+    if (key.distinct && key.parts.size() == 1) expectBounds(key.taken, *columns_[key.parts.front()].field);
     for (std::size_t p = 0; p < key.parts.size(); ++p) columns_[key.parts[p]].part = p;
     key_ = std::move(key);
   }

@@ -65,6 +65,14 @@ std::size_t home(std::uint64_t hash, std::size_t size) {
 takenSet::takenSet(std::int64_t expected)
     : expected_(static_cast<std::size_t>(std::clamp<std::int64_t>(expected, 0, static_cast<std::int64_t>(mostExpected)))) {}
 
+void takenSet::expectNumbers(std::int64_t first, std::uint64_t count) {
+  // Eight bytes of bits a row at most, less than a table's slots would take at that many rows.
+  if (count == 0 || count / 64 > std::max<std::size_t>(expected_, 1024)) return;
+  bitsFirst_ = first;
+  bitsCount_ = count;
+  bits_.assign(static_cast<std::size_t>((count + 63) / 64), 0);
+}
+
 std::string_view takenSet::textAt(std::uint64_t word) const {
   std::size_t at = static_cast<std::size_t>(word & placeMask) - 1;
   std::size_t length = 0;
@@ -106,6 +114,7 @@ std::uint64_t takenSet::hashOfSlot(bool numbers, std::uint64_t word) const {
 bool takenSet::contains(std::string_view text) const {
   std::int64_t n = 0;
   if (plainNumber(text, n)) {
+    if (std::size_t bit = 0; expected(n, bit)) return (bits_[bit / 64] >> (bit % 64) & 1) != 0;
     if (n == -1) return minusOne_;
     return findNumber(static_cast<std::uint64_t>(n) + 1).held;
   }
@@ -115,7 +124,9 @@ bool takenSet::contains(std::string_view text) const {
 void takenSet::prefetch(std::string_view text) const {
   std::int64_t n = 0;
   if (plainNumber(text, n)) {
-    if (!numbers_.slots.empty()) {
+    if (std::size_t bit = 0; expected(n, bit)) {
+      __builtin_prefetch(&bits_[bit / 64]);
+    } else if (!numbers_.slots.empty()) {
       __builtin_prefetch(&numbers_.slots[home(mix(static_cast<std::uint64_t>(n) + 1), numbers_.slots.size())]);
     }
   } else if (!texts_.slots.empty()) {
@@ -127,7 +138,7 @@ void takenSet::prefetch(std::string_view text) const {
 // first table of a set gets room for the expected count, any later growth doubles it.
 void takenSet::makeRoom(table& t, bool numbers) {
   if ((t.used + 1) * 4 <= t.slots.size() * 3) return;
-  const bool first = numbers_.slots.empty() && texts_.slots.empty();
+  const bool first = bits_.empty() && numbers_.slots.empty() && texts_.slots.empty();
   std::size_t size = t.slots.empty() ? 16 : t.slots.size() * 2;
   if (first) size = std::max(size, expected_ * 4 / 3 + 1);
   std::vector<std::uint64_t> old(size, 0);
@@ -145,6 +156,14 @@ void takenSet::makeRoom(table& t, bool numbers) {
 bool takenSet::insert(std::string_view text) {
   std::int64_t n = 0;
   if (plainNumber(text, n)) {
+    if (std::size_t bit = 0; expected(n, bit)) {
+      std::uint64_t& word = bits_[bit / 64];
+      const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+      if ((word & mask) != 0) return false;
+      word |= mask;
+      ++count_;
+      return true;
+    }
     if (n == -1) {
       if (minusOne_) return false;
       minusOne_ = true;
@@ -202,6 +221,13 @@ void takenSet::remove(table& t, bool numbers, std::size_t at) {
 void takenSet::erase(std::string_view text) {
   std::int64_t n = 0;
   if (plainNumber(text, n)) {
+    if (std::size_t bit = 0; expected(n, bit)) {
+      std::uint64_t& word = bits_[bit / 64];
+      const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+      if ((word & mask) != 0) --count_;
+      word &= ~mask;
+      return;
+    }
     if (n == -1) {
       if (minusOne_) --count_;
       minusOne_ = false;

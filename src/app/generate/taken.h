@@ -22,6 +22,12 @@ class takenSet {
   // it grows.
   explicit takenSet(std::int64_t expected = 0);
 
+  // Numbers from first to first + count - 1 are likely texts of this set (the bounds of an
+  // integer field): when they are few enough beside the expected count, each is held as one
+  // bit, which is smaller and found without a hash. Any other text is held as before. Called
+  // before the first insert.
+  void expectNumbers(std::int64_t first, std::uint64_t count);
+
   bool contains(std::string_view text) const;
   // Adds the text; false when it was held already.
   bool insert(std::string_view text);
@@ -58,6 +64,16 @@ class takenSet {
   void remove(table& t, bool numbers, std::size_t at);
   std::string_view textAt(std::uint64_t word) const;
 
+  // The bit of a number among the expected ones, or none.
+  bool expected(std::int64_t n, std::size_t& bit) const {
+    const std::uint64_t offset = static_cast<std::uint64_t>(n) - static_cast<std::uint64_t>(bitsFirst_);
+    bit = static_cast<std::size_t>(offset);
+    return offset < bitsCount_;
+  }
+
+  std::int64_t bitsFirst_ = 0;
+  std::uint64_t bitsCount_ = 0;
+  std::vector<std::uint64_t> bits_;
   table numbers_;
   table texts_;
   bool minusOne_ = false;  // -1 is held

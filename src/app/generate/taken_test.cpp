@@ -41,14 +41,16 @@ TEST(TakenSet, NumbersAndTheirOtherSpellingsAreDifferentTexts) {
 
 // Seeded adds and removals, many of them landing on texts already held, against std::set:
 // removals in the middle of a run of full slots must leave every other text findable, as the
-// table grows past the room it was made with.
+// table grows past the room it was made with; and numbers expected as bits (from -1000 to
+// 999, -1 among them) and numbers outside that span held apart.
 TEST(TakenSet, AgreesWithAnOrderedSetThroughAddsAndRemovals) {
   const seed::Source s("taken");
-  for (const std::int64_t expected : {std::int64_t{0}, std::int64_t{3000}}) {
+  for (const auto& [expected, bits] : {std::pair{0, false}, std::pair{3000, false}, std::pair{3000, true}}) {
     takenSet set(expected);
+    if (bits) set.expectNumbers(-1000, 2000);
     std::set<std::string> want;
     for (std::int64_t step = 0; step < 20000; ++step) {
-      const std::int64_t n = s.IntN({"t", step, "", "n"}, 3000);
+      const std::int64_t n = s.IntN({"t", step, "", "n"}, 3000);  // numbers from -1500 to 1499
       std::string text = s.IntN({"t", step, "", "kind"}, 2) == 0 ? std::to_string(n - 1500) : "k" + std::to_string(n);
       const std::int64_t what = s.IntN({"t", step, "", "what"}, 4);
       if (what == 0) {
