@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <limits>
 #include <cstddef>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <new>
@@ -113,7 +113,8 @@ struct keySet {
   bool distinct = false;           // the parts' values together must be new
   bool joined = false;             // the joined text must be new
   std::vector<std::size_t> at;     // the key's columns in key order, for the joined text
-  takenSet taken;  // the parts' key texts (see keyText)
+  // The parts' key texts: a key of one part by its value, one of several by keyOf's text.
+  takenSet taken;
   takenSet joinedTaken;
   bool counted = false;
   bool countable = false;
