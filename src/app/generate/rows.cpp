@@ -87,6 +87,12 @@ struct column {
   // The field is drawn again on a further attempt at a row: it is a key part, or agrees with
   // a field that is. Any other field would draw what it drew before, so it keeps its value.
   bool redrawn = false;
+  // A unique field no other field reads and no key holds, drawn at its place in the row and
+  // told from the values taken only once the other free fields are drawn, so that the look-up
+  // of its value, which misses the cache in a large table, overlaps their work. Its values
+  // depend on nothing else the row draws, and the other fields on nothing of it, so the order
+  // changes no value.
+  bool deferred = false;
 };
 
 // A rule in agreement order, by column.
@@ -178,6 +184,10 @@ class tableRun {
     }
     makeKey();
     markRedrawn();
+    for (column& c : columns_) c.deferred = c.field->Unique && !c.bound && c.part == none && !c.blank;
+    for (const step& s : steps_) {
+      for (const step::partner& p : s.partners) columns_[p.column].deferred = false;
+    }
     built_.resize(columns_.size());
     absent_.resize(columns_.size());
     drawn_.resize(columns_.size());
@@ -295,8 +305,13 @@ class tableRun {
         drawn_[i] = true;
         continue;
       }
-      if (fault::Status drawn = oneValue(i, r, drawAttempt); !drawn.ok()) return drawn;
+      fault::Status drawn = columns_[i].deferred ? firstDraw(i, r) : oneValue(i, r, drawAttempt);
+      if (!drawn.ok()) {
+        if (fault::Status settled = settle(r); !settled.ok()) return settled;  // an earlier field's
+        return drawn;
+      }
     }
+    if (fault::Status settled = settle(r); !settled.ok()) return settled;
     for (const step& s : steps_) {
       if (again && !columns_[s.subject].redrawn) {
         drawn_[s.subject] = true;
@@ -359,7 +374,43 @@ class tableRun {
     return fault::Ok();
   }
 
-  fault::Result<std::string> uniqueValue(std::size_t i, std::int64_t r) {
+  // The first draw of a deferred field: its value as oneValue would draw it before asking
+  // whether it is taken, which settle does.
+  fault::Status firstDraw(std::size_t i, std::int64_t r) {
+    column& c = columns_[i];
+    drawn_[i] = true;
+    c.request.At = seed::Coordinate{entity_.Name, r, c.field->Name, firstPurpose};
+    if (c.empty && c.empty->Takes(r)) {
+      built_[i].clear();
+      absent_[i] = true;
+      return fault::Ok();
+    }
+    absent_[i] = false;
+    fault::Result<std::string> value = values_.Produce(c.request);
+    if (!value.ok()) return std::move(value).error();
+    built_[i] = std::move(value).value();
+    c.seen.prefetch(built_[i]);
+    deferred_.push_back(i);
+    return fault::Ok();
+  }
+
+  // Finishes the deferred fields in field order, from their first draws.
+  fault::Status settle(std::int64_t r) {
+    for (const std::size_t i : deferred_) {
+      fault::Result<std::string> value = uniqueValue(i, r, &built_[i]);
+      if (!value.ok()) {
+        deferred_.clear();
+        return std::move(value).error();
+      }
+      built_[i] = std::move(value).value();
+    }
+    deferred_.clear();
+    return fault::Ok();
+  }
+
+  // The field's value, new among its values taken; first, when given, is the value of the first
+  // draw already made.
+  fault::Result<std::string> uniqueValue(std::size_t i, std::int64_t r, std::string* first = nullptr) {
     column& c = columns_[i];
     const std::string_view purpose = c.request.At.Purpose;
     for (int attempt = 0; attempt < uniqueTries; ++attempt) {
@@ -369,7 +420,8 @@ class tableRun {
         fault::AppendDecimal(purpose_, attempt);
         c.request.At.Purpose = purpose_;
       }
-      fault::Result<std::string> value = values_.Produce(c.request);
+      fault::Result<std::string> value =
+          attempt == 0 && first != nullptr ? fault::Result<std::string>(std::move(*first)) : values_.Produce(c.request);
       if (!value.ok()) return value;
       if (c.seen.insert(value.value())) {
         pending_.push_back(i);
@@ -567,7 +619,8 @@ class tableRun {
   std::vector<step> steps_;
   std::optional<keySet> key_;
   std::map<std::string, walker, std::less<>> walkers_;            // by field name, a zero byte and domain key
-  std::vector<std::size_t> pending_;  // the columns whose values the row claimed
+  std::vector<std::size_t> pending_;   // the columns whose values the row claimed
+  std::vector<std::size_t> deferred_;  // deferred columns drawn and not yet told from the taken
   std::optional<Domain> fresh_;
 
   // The row being built, by column.

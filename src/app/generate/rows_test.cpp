@@ -50,6 +50,11 @@ FakeValues stuckValues() {
       .Picks("three", "three", {"a", "b", "c"})
       .Produces("serial",
                 [](const Request& r) -> fault::Result<std::string> { return std::to_string(r.At.Row); })
+      .Produces("fails at row 5",
+                [](const Request& r) -> fault::Result<std::string> {
+                  if (r.At.Row == 4) return fault::Error::New(fault::Kind::Config, "the later field failed");
+                  return std::string("fine");
+                })
       .Picks("", "values", {});
   return v;
 }
@@ -347,6 +352,13 @@ TEST(Run, UniqueFieldsRunningOut) {
        "entities.t.fields.code is unique and every one of the 4 values it can take in this row is already "
        "used, "
        "at row 5 of 5",
+       "lower the count, drop unique, or widen what the field draws from", 4},
+      // A unique field is told from the values taken after the free fields that follow it
+      // are drawn; its failure still comes before theirs, in field order.
+      {"a domain used up in the row where a later field fails",
+       R({Root("t", 5, {Unique(F("code", "stuck")), F("late", "fails at row 5")})}), 5,
+       "entities.t.fields.code is unique and every one of the 4 values it can take in this row is already "
+       "used, at row 5 of 5",
        "lower the count, drop unique, or widen what the field draws from", 4},
       {"a domain that is not counted", R({Root("t", 3, {Unique(F("code", "jammed"))})}), 3,
        "entities.t.fields.code is unique and 20 draws in a row landed on a value already used, at row 2 of "
