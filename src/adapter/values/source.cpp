@@ -185,6 +185,8 @@ fault::Result<std::string> Source::Produce(const generate::Request& request) con
   return made;
 }
 
+void Source::Prepare(generate::Request& request) const { PrepareType(request); }
+
 std::pair<bool, std::string> Source::Accepts(const generate::Request& request,
                                              std::string_view value) const {
   return values::Accepts(request, value);

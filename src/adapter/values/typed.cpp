@@ -229,6 +229,17 @@ generate::Shape numberShape(const generate::Request& request, std::string_view k
   return {shapeKind, std::max(wholeDigits(span->Low), wholeDigits(span->High)), places};
 }
 
+// The span PrepareType kept on the request.
+Span spanFrom(const generate::Request& request) {
+  Span span;
+  span.Kind = request.Type == integerType ? integerType : decimalType;
+  span.Low = request.Range->Low;
+  span.High = request.Range->High;
+  span.Digits = request.Range->Digits;
+  span.Bounded = request.Range->Bounded;
+  return span;
+}
+
 std::string quoted(std::string_view value) { return provider::Show(value); }
 
 }  // namespace
@@ -261,6 +272,14 @@ std::string Span::Text(std::int64_t units) const {
 }
 
 fault::Result<Span> SpanOf(const generate::Request& request) { return spanOf(request, request.Type); }
+
+void PrepareType(generate::Request& request) {
+  request.Range = std::nullopt;
+  if (request.Type != integerType && request.Type != decimalType) return;
+  const fault::Result<Span> span = SpanOf(request);
+  if (!span) return;
+  request.Range = generate::NumberRange{span->Low, span->High, span->Digits, span->Bounded};
+}
 
 std::int64_t Measure(std::string_view text, const recipe::LengthUnit& unit) {
   if (unit.Text() == recipe::kBytes) return static_cast<std::int64_t>(text.size());
@@ -297,7 +316,7 @@ fault::Result<std::string> FromType(const seed::Source& seed, const generate::Re
     return uuidValue(seed, request);
   }
   if (request.Type == integerType || request.Type == decimalType) {
-    fault::Result<Span> span = SpanOf(request);
+    fault::Result<Span> span = request.Range ? fault::Result<Span>(spanFrom(request)) : SpanOf(request);
     if (!span) return wrapped(request, std::move(span).error());
     std::int64_t units = 0;
     if (span->Kind == integerType || span->Bounded) {

@@ -33,6 +33,11 @@ bool Fits(const generate::Request& request, std::string_view text);
 // UUID for "uuid" (the uuid scheme on the same request); a CONFIG failure for any other type.
 fault::Result<std::string> FromType(const seed::Source& seed, const generate::Request& request);
 
+// Sets the request's Range to the span FromType draws an integer or decimal from; leaves it
+// none for any other type or a span that cannot be drawn, so that FromType reads the bounds
+// again and gives the failure.
+void PrepareType(generate::Request& request);
+
 // Whether one entry of a field's values list suits the field's type and maximum length; when
 // not, the reason as one sentence.
 std::pair<bool, std::string> Accepts(const generate::Request& request, std::string_view value);

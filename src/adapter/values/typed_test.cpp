@@ -193,6 +193,35 @@ TEST(FromType, AnUnboundedDecimalTakesTwoDraws) {
   }
 }
 
+TEST(FromType, DrawsTheSameFromARangeReadOnce) {
+  // Bounded and unbounded, whole and decimal, with and without a limit: a prepared request
+  // must draw exactly what a request that reads its bounds each time draws.
+  const Field fields[] = {{"integer", -1, "1", "999999999"}, {"decimal", -1, "0", "99999.99"},
+                          {"decimal", 7},                   {"integer", 3},
+                          {"integer", -1, "-5", ""},        {"decimal", 9, "", "12.5"}};
+  for (const Field& field : fields) {
+    generate::Request plain = requestOf(field);
+    generate::Request prepared = requestOf(field);
+    PrepareType(prepared);
+    ASSERT_TRUE(prepared.Range.has_value()) << field.type << " " << field.minValue << " " << field.maxValue;
+    for (std::int64_t row = 0; row < 300; ++row) {
+      plain.At.Row = row;
+      prepared.At.Row = row;
+      EXPECT_EQ(*FromType(demo, prepared), *FromType(demo, plain)) << field.type << " row " << row;
+    }
+  }
+  // A span that cannot be drawn is left unread, so the value still gives the failure.
+  generate::Request refused = requestOf({"integer", 0}, "quantity");
+  PrepareType(refused);
+  EXPECT_FALSE(refused.Range.has_value());
+  fault::Result<std::string> value = FromType(demo, refused);
+  ASSERT_FALSE(value.ok());
+  EXPECT_EQ(value.error().Text(), "quantity: an integer needs at least one digit, and the field accepts 0");
+  generate::Request text = requestOf({"string"}, "note");
+  PrepareType(text);
+  EXPECT_FALSE(text.Range.has_value());
+}
+
 TEST(FromType, WrapsARangeFailureInTheFieldsName) {
   fault::Result<std::string> value = FromType(demo, requestOf({"integer", 0}, "quantity"));
   ASSERT_FALSE(value.ok());

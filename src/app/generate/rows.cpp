@@ -149,6 +149,7 @@ class tableRun {
       c.seen = takenSet(table_.Rows);
       if (field.Unique) expectBounds(c.seen, field);
       c.request = FieldRequest(field);
+      values_.Prepare(c.request);
       c.blank = leftBlank(field, values_);
       c.bound = bound.contains(field.Name);
       if (field.HasEmptyShare && field.EmptyShare > 0 && !field.Required) {

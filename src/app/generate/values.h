@@ -18,6 +18,16 @@
 
 namespace rvane::generate {
 
+// The numbers an integer or decimal field draws, in the value source's units, both ends
+// included: its type, bounds and maximum length read once (Values::Prepare) rather than for
+// every value drawn.
+struct NumberRange {
+  std::int64_t Low = 0;
+  std::int64_t High = 0;
+  std::int64_t Digits = 0;  // the characters an unbounded number may take
+  bool Bounded = false;     // min_value or max_value was given
+};
+
 // One value asked of the value source. At views names the caller holds (see seed::Coordinate):
 // a request made from a field views that field's name, so the field must outlive it.
 struct Request {
@@ -34,6 +44,9 @@ struct Request {
   std::string MinValue{};             // the bounds as written
   std::string MaxValue{};
   std::vector<recipe::Parameter> Settings{};  // the generator settings written on the field
+  // What Values::Prepare read from the fields above; none until then, or when they give no
+  // range to draw from. It is kept right only while those fields stay as they were.
+  std::optional<NumberRange> Range{};
 
   // The value of the first setting of that name; none when no setting has it. The view is into
   // this request's own settings.
@@ -102,6 +115,9 @@ class Values {
   // The value at the request's coordinate under its agreement. A failure is passed on
   // unchanged and ends the run.
   virtual fault::Result<std::string> Produce(const Request& request) const = 0;
+  // Reads once what the request's values need read only once, for a request that is asked again
+  // and again with a new coordinate and agreement. What Produce gives is the same either way.
+  virtual void Prepare(Request&) const {}
   // Whether a field declared by its type alone (no generator, no listed values, no expression)
   // gets values.
   virtual bool ProducesType(std::string_view type) const = 0;
