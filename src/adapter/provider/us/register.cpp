@@ -44,10 +44,11 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
   std::stable_sort(r.byCode_.begin(), r.byCode_.end(),
                    [&r](std::size_t a, std::size_t b) { return r.codes_[a] < r.codes_[b]; });
   By<std::size_t> entryOf;
+  std::vector<Named> byName;  // one entry per place name, in register order
   for (const auto& e : r.entries_) {
-    auto [at, fresh] = entryOf.try_emplace(e.place.Name, r.byName_.size());
-    if (fresh) r.byName_.push_back(Named{e.place.Name, {}, {}, {}});
-    Named& entry = r.byName_[at->second];
+    auto [at, fresh] = entryOf.try_emplace(e.place.Name, byName.size());
+    if (fresh) byName.push_back(Named{e.place.Name, {}, {}, {}});
+    Named& entry = byName[at->second];
     entry.regions.push_back(e.place.Region);
     entry.codes.push_back(e.code);
     auto it = std::find_if(entry.codesByRegion.begin(), entry.codesByRegion.end(),
@@ -60,27 +61,23 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
   for (const auto& e : r.entries_) r.codesByRegion_[e.place.Region].push_back(e.code);
   // At most half the slots full, so a search ends after a step or two.
   std::size_t slots = 16;
-  while (slots < 2 * r.byName_.size()) slots *= 2;
-  r.nameSlots_.assign(slots, 0);
-  for (std::size_t i = 0; i < r.byName_.size(); ++i) {
-    const std::uint64_t h = Hash{}(r.byName_[i].name);
-    std::size_t at = static_cast<std::size_t>(h) & (slots - 1);
-    while (r.nameSlots_[at] != 0) at = (at + 1) & (slots - 1);
-    r.nameSlots_[at] = (h & 0xFFFFFFFF00000000u) | (i + 1);
+  while (slots < 2 * byName.size()) slots *= 2;
+  r.nameSlots_.resize(slots);
+  for (Named& entry : byName) {
+    std::size_t at = Hash{}(entry.name) & (slots - 1);
+    while (!r.nameSlots_[at].codes.empty()) at = (at + 1) & (slots - 1);
+    r.nameSlots_[at] = std::move(entry);
   }
   return r;
 }
 
 const PostalRegistry::Named* PostalRegistry::named(std::string_view name) const {
   if (nameSlots_.empty()) return nullptr;
-  const std::uint64_t h = Hash{}(name);
   const std::size_t mask = nameSlots_.size() - 1;
-  for (std::size_t at = static_cast<std::size_t>(h) & mask;; at = (at + 1) & mask) {
-    const std::uint64_t slot = nameSlots_[at];
-    if (slot == 0) return nullptr;
-    if ((slot & 0xFFFFFFFF00000000u) != (h & 0xFFFFFFFF00000000u)) continue;
-    const Named& candidate = byName_[static_cast<std::size_t>(slot & 0xFFFFFFFFu) - 1];
-    if (candidate.name == name) return &candidate;
+  for (std::size_t at = Hash{}(name) & mask;; at = (at + 1) & mask) {
+    const Named& slot = nameSlots_[at];
+    if (slot.codes.empty()) return nullptr;
+    if (slot.name == name) return &slot;
   }
 }
 

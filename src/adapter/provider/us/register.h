@@ -69,9 +69,9 @@ class PostalRegistry {
     std::vector<std::string> codes;
     std::vector<std::pair<std::string, std::vector<std::string>>> codesByRegion;
   };
-  // The place name's entry, or null. The names sit in one array and are found through a flat
-  // table of their hashes: a generated row asks once for the place it drew, at random, so the
-  // look-up is kept to as few cache lines as it can be.
+  // The place name's entry, or null. The entries themselves fill an open-addressed table of
+  // their names' hashes: a generated row asks once for the place it drew, at random, so the
+  // look-up is kept to as few cache lines as it can be, usually the entry's own.
   const Named* named(std::string_view name) const;
 
   std::vector<PostalEntry> entries_;
@@ -79,8 +79,8 @@ class PostalRegistry {
   std::vector<std::string> regions_;
   std::vector<std::string> codes_;
   std::vector<std::size_t> byCode_;  // positions in code order
-  std::vector<Named> byName_;          // one entry per place name, in register order
-  std::vector<std::uint64_t> nameSlots_;  // high half: the name's hash; low half: its entry + 1
+  // One slot per entry of a place name, at most half of them full; a free slot has no codes.
+  std::vector<Named> nameSlots_;
   By<std::vector<std::string>> codesByRegion_;
 };
 
