@@ -35,6 +35,9 @@ fault::Result<std::string> Postal::Generate(const provider::Request& request) co
   if ((!pool || pool->empty()) && city) pool = &r.CodesByName(*city);
   if (!pool || pool->empty()) pool = &r.Codes();
   if (pool->empty()) return std::string();  // only a register without lines; never built in
+  // A place has a code or two as a rule, and they lie where the draw's hashing cannot reach
+  // the cache; fetching them meanwhile takes the wait for them off the value.
+  __builtin_prefetch(pool->data());
   const auto at = toolkit::Draw(request, ":postal-code", static_cast<std::int64_t>(pool->size()));
   return (*pool)[static_cast<std::size_t>(at)];
 }
