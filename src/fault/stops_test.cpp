@@ -31,5 +31,18 @@ TEST(FirstStop, FindsTheFirstStopAtEveryPlace) {
   EXPECT_EQ(FirstStop(stops, (high + ",").data(), 0, high.size() + 1), high.size());
 }
 
+// The bytes past n are looked at and must not count: a stop there is no stop.
+TEST(StopIn16, OnlyTheFirstNBytesCount) {
+  const Stops stops = Stops::Of(';', '"', '\n', '\r');
+  for (std::size_t n = 0; n < 16; ++n) {
+    for (std::size_t at = 0; at < 16; ++at) {
+      std::string sixteen(16, 'x');
+      sixteen[at] = ';';
+      EXPECT_EQ(StopIn16(stops, sixteen.data(), n), at < n) << n << " " << at;
+    }
+    EXPECT_FALSE(StopIn16(stops, std::string(16, 'x').data(), n));
+  }
+}
+
 }  // namespace
 }  // namespace rvane::fault

@@ -77,6 +77,17 @@ bool lines::needsQuotes(std::string_view text) const {
 }
 
 void lines::field(std::string_view text) {
+  // Most fields are shorter than sixteen bytes and need no quotes: copied into the buffer first,
+  // one compare of sixteen bytes there tells, where a scan of the text itself would go byte by
+  // byte. Bytes past the field are masked off.
+  if (text.size() < buffered::kSlack) {
+    char* at = out_.room(text.size());
+    std::memcpy(at, text.data(), text.size());
+    if (!fault::StopIn16(special_, at, text.size())) {
+      out_.keep(text.size());
+      return;
+    }
+  }
   if (!needsQuotes(text)) {
     out_.put(text);
     return;

@@ -37,6 +37,15 @@ class buffered {
     if (used_ == kSize) drain();
     if (used_ < kSize) bytes_[used_++] = c;
   }
+  // Where n more bytes (n at most kSize) can be written straight into the buffer, with
+  // kSlack readable bytes after them, so that what is put there can be scanned sixteen bytes
+  // at a time without reading past the buffer; kept only once keep(n) is called.
+  static constexpr std::size_t kSlack = 16;
+  char* room(std::size_t n) {
+    if (kSize - used_ < n) drain();
+    return bytes_.data() + used_;
+  }
+  void keep(std::size_t n) { used_ += n; }
   // Hands what is buffered to the file.
   const fault::Status& flush();
   // The first failure of the file, or none.
@@ -48,7 +57,7 @@ class buffered {
   WriteCloser& file_;
   std::size_t used_ = 0;
   fault::Status failed_;
-  std::array<char, kSize> bytes_{};
+  std::array<char, kSize + kSlack> bytes_{};
 };
 
 // Flushes the buffer, then closes the file; a failed flush skips the close. Either failure
