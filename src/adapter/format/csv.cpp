@@ -82,7 +82,8 @@ void lines::field(std::string_view text) {
   // byte. Bytes past the field are masked off.
   if (text.size() < buffered::kSlack) {
     char* at = out_.room(text.size());
-    std::memcpy(at, text.data(), text.size());
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
     if (!fault::StopIn16(special_, at, text.size())) {
       out_.keep(text.size());
       return;
