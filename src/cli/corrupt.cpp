@@ -174,11 +174,8 @@ exitCode corruptFile(streams& out, const std::string& path, const takeFlags& fla
   // columns are worked out ends the run as cleanly as one during the copy.
   std::unique_ptr<halt> watcher = watchSignals();
   auto opened = take::Opened::Open(path, settings, *watcher);
+  // The opened source closes the file when it goes, whichever way the command ends.
   if (!opened.ok()) return fail(out, opened.error());
-  struct closing {
-    take::Opened& opened;
-    ~closing() { opened.Close(); }
-  } closeAtTheEnd{*opened.value()};
 
   sayWhatWasWorkedOut(out, *opened.value(), flags.dryRun);
   if (flags.dryRun) {

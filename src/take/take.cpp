@@ -18,13 +18,12 @@
 #include "domain/manifest/run.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/capabilities.h"
+#include "fault/text.h"
 #include "version/version.h"
 
 namespace rvane::take {
 
 namespace {
-
-bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
 bool among(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
@@ -124,9 +123,7 @@ std::vector<std::string> NamesIn(std::string_view written) {
   std::vector<std::string> names;
   while (true) {
     const std::size_t comma = written.find(',');
-    std::string_view piece = written.substr(0, comma);
-    while (!piece.empty() && blank(piece.front())) piece.remove_prefix(1);
-    while (!piece.empty() && blank(piece.back())) piece.remove_suffix(1);
+    const std::string_view piece = fault::Trimmed(written.substr(0, comma));
     if (!piece.empty()) names.emplace_back(piece);
     if (comma == std::string_view::npos) break;
     written.remove_prefix(comma + 1);
@@ -201,14 +198,20 @@ fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, con
 
 void Opened::Close() { (void)file_->Close(); }
 
+fault::Status Opened::refusedBefore(const std::vector<std::string>& writes, const Settings& settings,
+                                    const catalog::Catalog& catalog) const {
+  if (fault::Status usable = usableNames(writes); !usable.ok()) return usable;
+  const std::vector<recipe::Problem> problems = corrupt::PolicyProblems(settings.Policy(), catalog, shape_);
+  if (!problems.empty()) return refusalOf(problems.front());
+  return fault::Ok();
+}
+
 fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalog& catalog) const {
-  // The real run refuses these before its first record, in this order, so the dry run does too.
   take::Plan plan;
   plan.Writes = Writes(path_, settings);
-  if (fault::Status usable = usableNames(plan.Writes); !usable.ok()) return std::move(usable).error();
+  // What the real run refuses before its first file, so the dry run does too.
+  if (fault::Status usable = refusedBefore(plan.Writes, settings, catalog); !usable.ok()) return usable.error();
   const recipe::Policy policy = settings.Policy();
-  const std::vector<recipe::Problem> problems = corrupt::PolicyProblems(policy, catalog, shape_);
-  if (!problems.empty()) return refusalOf(problems.front());
   auto expected = corrupt::Expect(policy, catalog, seed::Source(settings.Seed), Table().Entity, Table().Rows);
   if (!expected.ok()) return std::move(expected).error();
   plan.Expected = expected.value();
@@ -228,12 +231,9 @@ fault::Result<Result> Opened::Corrupt(const Settings& settings, const catalog::C
   set.Protect(path_);
   format::StagedFiles files(set);
 
-  // The names and the policy's problems in the command line's words, before any file is made.
   const std::vector<std::string> writes = Writes(path_, settings);
-  if (fault::Status usable = usableNames(writes); !usable.ok()) return std::move(usable).error();
+  if (fault::Status usable = refusedBefore(writes, settings, catalog); !usable.ok()) return usable.error();
   const recipe::Policy policy = settings.Policy();
-  const std::vector<recipe::Problem> problems = corrupt::PolicyProblems(policy, catalog, shape_);
-  if (!problems.empty()) return refusalOf(problems.front());
   // A name already taken refuses the run now, not after the whole file was copied.
   if (fault::Status claimed = set.Claim(writes); !claimed.ok()) return std::move(claimed).error();
 

@@ -133,6 +133,11 @@ class Opened {
                                       corrupt::Halt& stop, std::chrono::system_clock::time_point at);
 
  private:
+  // The names a run writes and the policy, in the command line's words, refused as both the
+  // dry run and the real run refuse them before any file is made.
+  fault::Status refusedBefore(const std::vector<std::string>& writes, const Settings& settings,
+                              const catalog::Catalog& catalog) const;
+
   Opened(std::unique_ptr<sourcecsv::File> file, infer::Schema shape, values::Source from, std::string path)
       : file_(std::move(file)), shape_(std::move(shape)), from_(std::move(from)), path_(std::move(path)) {}
 
