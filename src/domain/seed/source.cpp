@@ -30,11 +30,54 @@ void put32(std::uint8_t* at, std::uint32_t v) {
   std::memcpy(at, &v, 4);
 }
 
+// Copies a text of the lengths coordinates have, a few to a few dozen bytes, with fixed-size
+// moves of its first and last bytes (overlapping when the length is between two sizes), so that
+// building a message makes no call for each of its five texts; only a long text goes to
+// memcpy. Every byte read lies within the text.
+inline void copyText(std::uint8_t* at, const char* from, std::size_t n) {
+  if (n >= 8) {
+    if (n > 32) {
+      std::memcpy(at, from, n);
+      return;
+    }
+    std::uint64_t a;
+    std::uint64_t b;
+    if (n > 16) {
+      std::uint64_t c;
+      std::uint64_t d;
+      std::memcpy(&a, from, 8);
+      std::memcpy(&b, from + 8, 8);
+      std::memcpy(&c, from + n - 16, 8);
+      std::memcpy(&d, from + n - 8, 8);
+      std::memcpy(at, &a, 8);
+      std::memcpy(at + 8, &b, 8);
+      std::memcpy(at + n - 16, &c, 8);
+      std::memcpy(at + n - 8, &d, 8);
+      return;
+    }
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(at, &a, 8);
+    std::memcpy(at + n - 8, &b, 8);
+    return;
+  }
+  if (n >= 4) {
+    std::uint32_t a;
+    std::uint32_t b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(at, &a, 4);
+    std::memcpy(at + n - 4, &b, 4);
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) at[i] = static_cast<std::uint8_t>(from[i]);
+}
+
 // The text's length in bytes, then its bytes: moving bytes from one text to the next changes
 // the lengths, so every coordinate makes a message of its own.
 std::uint8_t* appendFramed(std::uint8_t* at, std::string_view text) {
   at = put64(at, text.size());
-  if (!text.empty()) std::memcpy(at, text.data(), text.size());
+  copyText(at, text.data(), text.size());
   return at + text.size();
 }
 
@@ -49,7 +92,8 @@ constexpr std::size_t paddedSize(std::size_t size) {
 using Words = std::array<std::uint32_t, 8>;
 
 // The message of one seed and coordinate, built once per draw, padded in place: the rounds of a
-// rejection only rewrite the counter at its end.
+// rejection only rewrite the counter at its end. A suffix extends the purpose: the message is
+// the one of the coordinate whose purpose is the two joined, built without joining them first.
 //
 // The message is padded here and the blocks handed to OpenSSL's block function in one update,
 // the state read from the context: SHA256_Final would pad again in the context's own buffer,
@@ -59,19 +103,26 @@ using Words = std::array<std::uint32_t, 8>;
 // marks it deprecated, not removed. The pinned digests of the tests guard the state read here.
 class Message {
  public:
-  Message(std::string_view seed, const Coordinate& c)
-      : size_(framing + seed.size() + c.Entity.size() + c.Field.size() + c.Purpose.size()),
+  Message(std::string_view seed, const Coordinate& c, std::string_view suffix)
+      : size_(framing + seed.size() + c.Entity.size() + c.Field.size() + c.Purpose.size() +
+              suffix.size()),
         padded_(paddedSize(size_)) {
-    if (size_ > messageRoom) spill_ = std::make_unique_for_overwrite<std::uint8_t[]>(padded_);
+    if (size_ > messageRoom) spill_ = std::make_unique_for_overwrite<std::uint8_t[]>(padded_ + block);
     data_ = spill_ ? spill_.get() : room_;
     std::uint8_t* at = appendFramed(data_, seed);
     at = appendFramed(at, c.Entity);
     at = put64(at, static_cast<std::uint64_t>(c.Row));  // two's complement
     at = appendFramed(at, c.Field);
-    at = appendFramed(at, c.Purpose);
+    at = put64(at, c.Purpose.size() + suffix.size());
+    copyText(at, c.Purpose.data(), c.Purpose.size());
+    at += c.Purpose.size();
+    copyText(at, suffix.data(), suffix.size());
+    at += suffix.size();
     at += 4;  // the round, written by derive
     *at++ = 0x80;
-    std::memset(at, 0, padded_ - 8 - (size_ + 1));
+    // The zeros run from here to the length, fewer than a block of them: a whole block is
+    // cleared with fixed-size stores, and the length written over its end.
+    std::memset(at, 0, block);
     put64(data_ + padded_ - 8, std::uint64_t{size_} * 8);
   }
   Message(const Message&) = delete;
@@ -96,9 +147,9 @@ class Message {
   std::size_t padded_;  // the message with its padding
   std::unique_ptr<std::uint8_t[]> spill_;  // only for a message longer than messageRoom
   std::uint8_t* data_;
-  // The message within messageRoom, and one block more for its padding; left unset, since every
-  // byte hashed is written first.
-  std::uint8_t room_[messageRoom + block];
+  // The message within messageRoom, its padding and the block of zeros cleared past it; left
+  // unset, since every byte hashed is written first.
+  std::uint8_t room_[messageRoom + 2 * block];
 };
 
 [[noreturn]] void badBound(std::int64_t bound) {
@@ -113,10 +164,10 @@ bool TooLong(std::string_view seed) {
   return seed.size() > Longest && fault::CountRunes(seed) > Longest;
 }
 
-std::int64_t Source::IntN(const Coordinate& c, std::int64_t bound) const {
+std::int64_t Source::IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const {
   if (bound <= 0) badBound(bound);
   const auto n = static_cast<std::uint64_t>(bound);
-  Message message(seed_, c);
+  Message message(seed_, c, suffix);
   for (std::uint32_t round = 0;; ++round) {
     const Words words = message.derive(round);
     const std::uint64_t v = std::uint64_t{words[0]} << 32 | words[1];  // the digest's first 8 bytes
@@ -128,8 +179,8 @@ std::int64_t Source::IntN(const Coordinate& c, std::int64_t bound) const {
   }
 }
 
-Digest Source::Bytes(const Coordinate& c) const {
-  const Words words = Message(seed_, c).derive(0);
+Digest Source::Bytes(const Coordinate& c, std::string_view suffix) const {
+  const Words words = Message(seed_, c, suffix).derive(0);
   Digest digest;
   for (std::size_t i = 0; i < words.size(); ++i) put32(digest.data() + 4 * i, words[i]);
   return digest;

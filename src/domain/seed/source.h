@@ -45,10 +45,13 @@ class Source {
   // A whole number in [0, bound), exactly uniform. The bound is signed so that a miscomputed
   // bound arrives as the negative number it is: a bound of 0 or below is a programming fault
   // and throws fault::Defect.
-  std::int64_t IntN(const Coordinate& c, std::int64_t bound) const;
+  std::int64_t IntN(const Coordinate& c, std::int64_t bound) const { return IntN(c, {}, bound); }
+  // IntN of the coordinate whose purpose is c's followed by suffix (a draw's own colon-led
+  // part, ":pesel-year"), without joining the two anywhere first.
+  std::int64_t IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const;
 
-  // The 32-byte digest of the coordinate with round 0.
-  Digest Bytes(const Coordinate& c) const;
+  // The 32-byte digest of the coordinate with round 0, its purpose followed by suffix.
+  Digest Bytes(const Coordinate& c, std::string_view suffix = {}) const;
 
   // A reproducible choice of percent % of a table's rows, keyed on the entity, field and
   // purpose of at (its Row is not used). The percentage counts in parts per 10000, rounded

@@ -1,6 +1,7 @@
 #include "domain/seed/source.h"
 
 #include <gtest/gtest.h>
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -169,6 +170,61 @@ TEST(Source, DrawsMatchTheReference) {
     // skipped the rejection would give the first round's value instead.
     const std::uint64_t n = static_cast<std::uint64_t>(d.bound);
     EXPECT_EQ(First64(source.Bytes(c)) < (0 - n) % n, d.rejected > 0);
+  }
+}
+
+// The digest of the message written out plainly, framing and all, in a string and hashed in
+// one call of OpenSSL's: the draw builds the same bytes with its own copying and padding.
+Digest PlainDigest(std::string_view seed, const Coordinate& c, std::string_view suffix) {
+  std::string message;
+  const auto put64 = [&message](std::uint64_t v) {
+    for (int shift = 56; shift >= 0; shift -= 8) message += static_cast<char>(v >> shift);
+  };
+  const auto framed = [&](std::string_view text) {
+    put64(text.size());
+    message += text;
+  };
+  framed(seed);
+  framed(c.Entity);
+  put64(static_cast<std::uint64_t>(c.Row));
+  framed(c.Field);
+  framed(std::string(c.Purpose) + std::string(suffix));
+  message.append(4, '\0');  // round 0
+  Digest digest;
+  SHA256(reinterpret_cast<const unsigned char*>(message.data()), message.size(), digest.data());
+  return digest;
+}
+
+TEST(Source, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
+  // Each text from empty to past every copy size and the stack's room, the others at the
+  // lengths of a typical coordinate, and the suffix with and without a purpose.
+  const std::string letters(300, 'x');
+  const auto cut = [&letters](std::size_t n) { return std::string_view(letters).substr(0, n); };
+  for (std::size_t n = 0; n <= letters.size(); ++n) {
+    SCOPED_TRACE(n);
+    const struct Case {
+      std::string_view seed;
+      Coordinate at;
+      std::string_view suffix;
+    } cases[] = {
+        {cut(n), {"person", 7, "email", "value"}, ""},
+        {"bench", {cut(n), -7, "email", "value"}, ":shape"},
+        {"bench", {"person", 7, cut(n), "value"}, ":shape"},
+        {"bench", {"person", 7, "email", cut(n)}, ""},
+        {"bench", {"person", 7, "email", cut(n)}, ":postal-code"},
+        {"bench", {"person", 7, "email", ""}, cut(n)},
+        {"bench", {"person", 7, "email", "value"}, cut(n)},
+    };
+    for (const Case& c : cases) {
+      const Source source{std::string(c.seed)};
+      const Digest want = PlainDigest(c.seed, c.at, c.suffix);
+      ASSERT_EQ(Hex(source.Bytes(c.at, c.suffix)), Hex(want));
+      // A bound of 2^62 divides 2^64, so nothing is rejected and the value is the low 62 bits
+      // of the digest's first eight bytes.
+      constexpr std::uint64_t bound = std::uint64_t{1} << 62;
+      ASSERT_EQ(source.IntN(c.at, c.suffix, static_cast<std::int64_t>(bound)),
+                static_cast<std::int64_t>(First64(want) % bound));
+    }
   }
 }
 

@@ -216,18 +216,6 @@ TEST(StrictDate, ReadsYYYYMMDDOfARealDayOnly) {
   for (const Case& c : cases) EXPECT_EQ(StrictDate(c.text), c.want) << '"' << c.text << '"';
 }
 
-TEST(Suffixed, JoinsThePurposeAndItsSuffixWhateverTheirLength) {
-  const std::string longPurpose(300, 'p');
-  for (const std::string& purpose : {std::string(), std::string("value"), longPurpose}) {
-    const seed::Coordinate at{"people", -3, "ssn", purpose};
-    const Suffixed joined(at, ":ssn-group");
-    EXPECT_EQ(joined.At().Purpose, purpose + ":ssn-group");
-    EXPECT_EQ(joined.At().Entity, "people");
-    EXPECT_EQ(joined.At().Row, -3);
-    EXPECT_EQ(joined.At().Field, "ssn");
-  }
-}
-
 // What a suffixed draw must equal: the same draw at a coordinate whose purpose is the two
 // texts joined in a plain string.
 void expectPlainlyJoined(const seed::Coordinate& at, std::string_view suffix) {
@@ -237,16 +225,13 @@ void expectPlainlyJoined(const seed::Coordinate& at, std::string_view suffix) {
   plain.Purpose = joined;
   constexpr std::int64_t bound = std::int64_t{1} << 62;
 
-  const Suffixed suffixed(at, suffix);
-  EXPECT_EQ(suffixed.At().Purpose, joined);
-  EXPECT_EQ(source.Bytes(suffixed.At()), source.Bytes(plain));
-  EXPECT_EQ(source.IntN(suffixed.At(), bound), source.IntN(plain, bound));
+  EXPECT_EQ(source.Bytes(at, suffix), source.Bytes(plain));
   EXPECT_EQ(Draw(source, at, suffix, bound), source.IntN(plain, bound));
   const provider::Request request{.Source = source, .At = at, .Agrees = {}};
   EXPECT_EQ(Draw(request, suffix, bound), source.IntN(plain, bound));
 }
 
-TEST(Suffixed, AnEmptyPurposeAndAnEmptySuffixDrawAsAPlainlyJoinedPurpose) {
+TEST(Draw, AnEmptyPurposeAndAnEmptySuffixDrawAsAPlainlyJoinedPurpose) {
   // A default view holds no pointer at all: joining it copies nothing and reads nothing.
   const seed::Coordinate empty{"people", 4, "pesel", std::string_view()};
   expectPlainlyJoined(empty, std::string_view());
@@ -255,9 +240,10 @@ TEST(Suffixed, AnEmptyPurposeAndAnEmptySuffixDrawAsAPlainlyJoinedPurpose) {
   expectPlainlyJoined({"people", 4, "pesel", "value"}, std::string_view());
 }
 
-TEST(Suffixed, APurposeLongerThanTheRoomDrawsAsAPlainlyJoinedPurpose) {
-  // Every length from none to well past the room kept in the object, so that the lengths
-  // either side of it, with and without a suffix, are all among them.
+TEST(Draw, APurposeOfAnyLengthDrawsAsAPlainlyJoinedPurpose) {
+  // Every length from none to well past the message kept on the stack, with and without a
+  // suffix, so that the lengths either side of every copy size and of the stack's room are
+  // all among them.
   const std::string longSuffix = ":" + std::string(199, 's');
   const std::string purposes(400, 'p');
   for (std::size_t length = 0; length <= purposes.size(); ++length) {
