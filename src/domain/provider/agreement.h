@@ -2,11 +2,11 @@
 // What the fields of one row already agree on: for each role ("gender", "birth_date") the
 // value drawn for the field that plays it, so that a scheme can encode the same facts.
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace rvane::provider {
 
@@ -20,15 +20,24 @@ class Agreement {
   std::optional<std::string_view> Value(std::string_view role) const;
 
   // Sets the role to the value, or removes the role when value is none. The texts already held
-  // are reused, so a row producer that agrees on the same roles row after row stops allocating
-  // once they have grown to size.
+  // are reused, a removed role's included, so a row producer that agrees on the same roles row
+  // after row stops allocating once they have grown to size.
   void Set(std::string_view role, std::optional<std::string_view> value);
 
-  friend bool operator==(const Agreement&, const Agreement&) = default;
+  // The same roles present, each with the same value.
+  friend bool operator==(const Agreement& a, const Agreement& b);
 
  private:
   friend Agreement NewAgreement(const std::map<std::string, std::string>& values);
-  std::map<std::string, std::string, std::less<>> values_;
+  // An agreement holds a role or three, asked for by every value drawn: a short list searched
+  // in order beats any tree or table.
+  struct entry {
+    std::string role;
+    std::string value;
+    bool present = false;
+  };
+  const entry* find(std::string_view role) const;
+  std::vector<entry> values_;
 };
 
 // An agreement holding a copy of values: later changes to the caller's map do not reach it.
