@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <utility>
 
@@ -21,7 +23,9 @@ namespace rvane::produce {
 namespace {
 
 // The plan a trial draws: at most rows rows of every table, with the ownership of child rows
-// cut to match; no implied rules.
+// cut to match; no implied rules. A child row is kept only with its parent row: the first
+// rows of a child table may belong to a parent row past the cut, and a trial row without its
+// parent would be refused by the nested document, which a real run of the whole plan is not.
 generate::Plan cut(const generate::Plan& plan, std::int64_t rows) {
   generate::Plan small;
   small.Notes = plan.Notes;
@@ -29,11 +33,20 @@ generate::Plan cut(const generate::Plan& plan, std::int64_t rows) {
   small.Locale = plan.Locale;
   small.Tag = plan.Tag;
   small.Entities = plan.Entities;
+  std::map<std::string, std::int64_t, std::less<>> kept;  // parents come before their children
   for (dataset::Table& t : small.Entities) {
-    if (t.Rows > rows) {
-      t.Rows = rows;
-      t.Ownership = t.Ownership.Cut(rows);
+    std::int64_t keep = std::min(t.Rows, rows);
+    if (!t.Parent.empty()) {
+      const auto parent = kept.find(t.Parent);
+      const std::vector<std::int64_t>& ends = t.Ownership.Ends();
+      const auto parents = static_cast<std::size_t>(parent == kept.end() ? 0 : parent->second);
+      keep = std::min(keep, parents == 0 || ends.empty() ? 0 : ends[std::min(parents, ends.size()) - 1]);
     }
+    if (keep < t.Rows) {
+      t.Rows = keep;
+      t.Ownership = t.Ownership.Cut(keep);
+    }
+    kept[t.Entity] = keep;
   }
   return small;
 }

@@ -117,6 +117,53 @@ TEST(DryRun, DrawsOneRowOfEveryTableAndNamesTheRunNoteLast) {
   EXPECT_EQ(linesOf(contentOf(settings.Into + "/line.csv")).size(), 20001U);
 }
 
+// The nested document places every row inside its parent's. A trial of one row a table must
+// then keep no child row whose parent row it leaves out, even when the first child rows belong
+// to a later parent row: the dry run is refused otherwise, and the real run is not.
+TEST(DryRun, KeepsNoChildRowWithoutItsParentRow) {
+  for (int seed = 0;; ++seed) {
+    ASSERT_LT(seed, 200) << "no seed leaves the first parent row without children";
+    const recipe::Recipe recipe = recipeOf(R"(version: "0.1"
+seed: "orphan-)" + std::to_string(seed) + R"("
+entities:
+  zeta:
+    count: 20
+    fields:
+      name:
+        generator: first_name
+  line:
+    belongs_to:
+      zeta: 0-2
+    fields:
+      qty:
+        type: integer
+        min_value: 1
+        max_value: 9
+output:
+  format: json
+)");
+    const Prepared run = prepared(recipe);
+    const dataset::Table& line = run.Plan().Entities[1];
+    ASSERT_EQ(line.Entity, "line");
+    if (line.Rows == 0 || line.Ownership.ParentOf(0) == 0) continue;
+
+    auto names = run.Files(Settings{});
+    ASSERT_TRUE(names.ok()) << names.error().Message();
+    EXPECT_EQ(names.value(), (std::vector<std::string>{"dataset.json", "run-note.json"}));
+    auto held = run.Trial();
+    ASSERT_TRUE(held.ok()) << held.error().Message();
+    ASSERT_EQ(held.value().size(), 1U);
+    EXPECT_NE(held.value()[0].Text.find("\"name\""), std::string::npos);
+    EXPECT_EQ(held.value()[0].Text.find("\"qty\""), std::string::npos);
+
+    Settings settings;
+    settings.Into = freshDir();
+    auto written = run.Write(settings, going(), std::chrono::system_clock::time_point());
+    ASSERT_TRUE(written.ok()) << written.error().Message();
+    return;
+  }
+}
+
 TEST(DryRun, RefusesTheNamesARealRunRefuses) {
   struct Case {
     std::string entity;
