@@ -27,9 +27,7 @@ Environment FromProcess(int argc, char** argv) {
   static FdWriter out(STDOUT_FILENO);
   static FdWriter err(STDERR_FILENO);
 
-  struct sigaction was {};
   Environment env;
-  if (::sigaction(SIGINT, nullptr, &was) == 0) env.InterruptIgnored = was.sa_handler == SIG_IGN;
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 

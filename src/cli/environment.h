@@ -15,7 +15,6 @@ struct Environment {
   Writer* Stderr = nullptr;        // null when there is no standard error
   bool StderrIsTerminal = false;   // a character device; unknown counts as not
   bool NoColorRequested = false;   // NO_COLOR set to a non-empty value
-  bool InterruptIgnored = false;   // SIGINT was ignored when the process started
 };
 
 // Builds the environment of this process. Also ignores SIGPIPE, so that writing to a closed

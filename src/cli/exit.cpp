@@ -78,7 +78,9 @@ std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view ver
       }
       return closingRule(verb);
     case Kind::IO:
-      return "check the path exists and that this account may write there";
+      // These two only read; the others read their input and write their output.
+      if (verb == "validate" || verb == "verify") return "check the path exists and that this account may read it";
+      return "check the path exists and that this account may read it, and write where the output goes";
     case Kind::Interrupted:
     case Kind::Terminated:
       return "nothing was left behind, so the same command can simply be run again";

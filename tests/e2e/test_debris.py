@@ -31,7 +31,7 @@ INTERRUPTED = ("error: stopped before the dataset was complete. No output file w
 TERMINATED = ("error: stopped by the system before the dataset was complete. No output file was left "
               "behind and the temporary files this run made are gone\n")
 STOPPED_TRY = "       try: nothing was left behind, so the same command can simply be run again\n"
-IO_TRY = "       try: check the path exists and that this account may write there\n"
+IO_TRY = "       try: check the path exists and that this account may read it, and write where the output goes\n"
 
 # What a run replacing files finds there before it starts.
 EARLIER = {"alpha.csv": b"earlier alpha\n", "bulk.csv": b"earlier bulk\n", "run-note.json": b"earlier note\n"}

@@ -38,7 +38,7 @@ SYNTHETIC = (
     "must not be treated as one."
 )
 CONFIG_TRY = "       try: rvane validate <recipe> reports every problem the recipe has at once\n"
-IO_TRY = "       try: check the path exists and that this account may write there\n"
+IO_TRY = "       try: check the path exists and that this account may read it, and write where the output goes\n"
 TAKEN_TRY = "       try: delete it, choose another directory with --out, or add --overwrite to replace it\n"
 STOPPED_TRY = "       try: nothing was left behind, so the same command can simply be run again\n"
 RENAME_TRY = "       try: rename the entity\n"

@@ -23,7 +23,7 @@ EXAMPLE = os.path.join(HERE, "..", "..", "examples", "shop", "recipe.yaml")
 
 CONFIG_TRY = ("       try: the message above is what this command found in the recipe. Change it there and run "
               "this again\n")
-IO_TRY = "       try: check the path exists and that this account may write there\n"
+IO_TRY = "       try: check the path exists and that this account may read it\n"
 REPORT_MEMBERS = ["recipe", "usable", "entities", "fields", "problems", "unchecked", "tables", "rows"]
 
 SMALL = """version: "0.1"

@@ -375,7 +375,7 @@ class Verify(unittest.TestCase):
         self.assertEqual((code, out), (6, ""))
         lines = err.splitlines()
         self.assertTrue(lines[0].startswith("error: cannot read the response record " + absent + ": "), err)
-        self.assertEqual(lines[1], "       try: check the path exists and that this account may write there")
+        self.assertEqual(lines[1], "       try: check the path exists and that this account may read it")
         # The manifest is read first: a missing one is reported even when the record is fine.
         code, out, err = run("verify", absent, r)
         self.assertEqual((code, out), (6, ""))
