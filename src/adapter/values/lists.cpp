@@ -250,7 +250,7 @@ fault::Result<Listing> regions(const Source& source, const generate::Request& re
   if (!Access::shared(source).enUS) return entriesOf(source, Slot::Regions, kRegions);
   const us::PostalRegistry& registry = us::Registry();
   if (const std::optional<std::string_view> city = request.Agrees.Value("city")) {
-    const std::vector<std::string>& of = registry.RegionsByPlace(*city);
+    const corpus::List& of = registry.RegionsByPlace(*city);
     if (!of.empty()) return Listing{&of, nullptr, kRegions, kRegionsOf, *city};
   }
   return fixed(registry.Regions(), kRegions, kRegions);

@@ -392,7 +392,7 @@ TEST(Row, PostalCodeAgreesWithTheCityAndRegion) {
     const std::string region = source.Produce(ask("region", row, {{"city", city}})).value();
     const std::string code =
         source.Produce(ask("postal_code", row, {{"city", city}, {"region", region}})).value();
-    const std::vector<std::string>& codes = registry.CodesByPlace(city, region);
+    const us::PostalRegistry::CodeSpan codes = registry.CodesByPlace(city, region);
     EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end())
         << code << " is not a code of " << city << ", " << region;
   }

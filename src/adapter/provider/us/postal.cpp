@@ -29,17 +29,17 @@ fault::Result<std::string> Postal::Generate(const provider::Request& request) co
   const PostalRegistry& r = registry();
   const auto city = request.Agrees.Value("city");
   const auto region = request.Agrees.Value("region");
-  const std::vector<std::string>* pool = nullptr;
-  if (city && region) pool = &r.CodesByPlace(*city, *region);
-  if ((!pool || pool->empty()) && region) pool = &r.CodesByRegion(*region);
-  if ((!pool || pool->empty()) && city) pool = &r.CodesByName(*city);
-  if (!pool || pool->empty()) pool = &r.Codes();
-  if (pool->empty()) return std::string();  // only a register without lines; never built in
+  PostalRegistry::CodeSpan pool;
+  if (city && region) pool = r.CodesByPlace(*city, *region);
+  if (pool.empty() && region) pool = r.CodesByRegion(*region);
+  if (pool.empty() && city) pool = r.CodesByName(*city);
+  if (pool.empty()) pool = r.Codes();
+  if (pool.empty()) return std::string();  // only a register without lines; never built in
   // A place has a code or two as a rule, and they lie where the draw's hashing cannot reach
   // the cache; fetching them meanwhile takes the wait for them off the value.
-  __builtin_prefetch(pool->data());
-  const auto at = toolkit::Draw(request, ":postal-code", static_cast<std::int64_t>(pool->size()));
-  return (*pool)[static_cast<std::size_t>(at)];
+  __builtin_prefetch(pool.data());
+  const auto at = toolkit::Draw(request, ":postal-code", static_cast<std::int64_t>(pool.size()));
+  return pool[static_cast<std::size_t>(at)];
 }
 
 provider::Verdict Postal::Validate(std::string_view value) const {
@@ -49,8 +49,9 @@ provider::Verdict Postal::Validate(std::string_view value) const {
 
 std::vector<std::string> Postal::CodesFor(const provider::Place& place) const {
   const PostalRegistry& r = registry();
-  if (place.Region.empty()) return r.CodesByName(place.Name);
-  return r.CodesByPlace(place.Name, place.Region);
+  const PostalRegistry::CodeSpan codes =
+      place.Region.empty() ? r.CodesByName(place.Name) : r.CodesByPlace(place.Name, place.Region);
+  return {codes.begin(), codes.end()};
 }
 
 std::optional<provider::Place> Postal::PlaceFor(std::string_view code) const {

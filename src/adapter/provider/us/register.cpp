@@ -1,19 +1,118 @@
 // Building the postal register and its indexes, once.
+//
+// Every index is a few flat arrays: the look-up of a place drawn at random for a row reaches
+// a slot, a record holding everything of its name, and the codes, a cache line each; and the
+// build allocates per array rather than per name.
 
 #include "adapter/provider/us/register.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "fault/defect.h"
 
 namespace rvane::us {
 namespace {
 
-const std::vector<std::string>& none() {
-  static const std::vector<std::string> empty;
+constexpr std::uint64_t kLow = 0xffffffffu;
+constexpr std::size_t kLine = 64;
+
+const corpus::List& none() {
+  static const corpus::List empty;
   return empty;
 }
 
+// FNV-1a over the bytes: a look-up by a viewed text allocates nothing, and nothing but the
+// speed depends on the hash, since no table is ever read in the order of its slots. The low
+// bits choose the slot, the high half is kept in it to pass over other keys unread.
+std::uint64_t hashOf(std::string_view text) {
+  std::uint64_t h = 14695981039346656037u;
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
+  return h;
+}
+
+// A table for this many keys with at most half its slots full, so a search ends after a step
+// or two.
+std::size_t slotsFor(std::size_t keys) {
+  std::size_t slots = 16;
+  while (slots < 2 * keys) slots *= 2;
+  return slots;
+}
+
+// The value of the key in the table, when same(value) says it is the key's.
+template <typename Same>
+std::optional<std::uint32_t> probe(const std::vector<std::uint64_t>& table, std::string_view key,
+                                   const Same& same) {
+  if (table.empty()) return std::nullopt;
+  const std::uint64_t h = hashOf(key);
+  const std::size_t mask = table.size() - 1;
+  for (std::size_t at = h & mask;; at = (at + 1) & mask) {
+    const std::uint64_t slot = table[at];
+    if (slot == 0) return std::nullopt;
+    const auto value = static_cast<std::uint32_t>((slot & kLow) - 1);
+    if ((slot & ~kLow) == (h & ~kLow) && same(value)) return value;
+  }
+}
+
+// Puts a key the table lacks; the slot it took.
+std::uint32_t put(std::vector<std::uint64_t>& table, std::string_view key, std::uint32_t value) {
+  const std::uint64_t h = hashOf(key);
+  const std::size_t mask = table.size() - 1;
+  std::size_t at = h & mask;
+  while (table[at] != 0) at = (at + 1) & mask;
+  table[at] = (h & ~kLow) | (std::uint64_t{value} + 1);
+  return static_cast<std::uint32_t>(at);
+}
+
+// The distinct texts of a list, numbered in order of first appearance.
+struct Numbered {
+  std::vector<std::uint32_t> of;     // the number of each text
+  std::vector<std::uint32_t> first;  // the position of each number's first text
+};
+
+Numbered number(const std::vector<std::string>& texts) {
+  // Grown as the numbers are given, and dropped once they are known: the register has tens
+  // of thousands of entries, but about fifty regions.
+  std::vector<std::uint64_t> table(slotsFor(0), 0);
+  Numbered n;
+  n.of.reserve(texts.size());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::string& text = texts[i];
+    const auto seen =
+        probe(table, text, [&](std::uint32_t id) { return texts[n.first[id]] == text; });
+    if (seen) {
+      n.of.push_back(*seen);
+      continue;
+    }
+    const auto id = static_cast<std::uint32_t>(n.first.size());
+    if (2 * (n.first.size() + 1) > table.size()) {
+      table.assign(2 * table.size(), 0);
+      for (std::uint32_t kept = 0; kept < id; ++kept) put(table, texts[n.first[kept]], kept);
+    }
+    put(table, text, id);
+    n.first.push_back(static_cast<std::uint32_t>(i));
+    n.of.push_back(id);
+  }
+  return n;
+}
+
+// The start of each number's run when the positions are sorted by number, stably; one more
+// at the end.
+std::vector<std::uint32_t> runsOf(const Numbered& n) {
+  std::vector<std::uint32_t> start(n.first.size() + 1, 0);
+  for (const std::uint32_t id : n.of) ++start[id + 1];
+  for (std::size_t id = 1; id < start.size(); ++id) start[id] += start[id - 1];
+  return start;
+}
+
+// The positions sorted by number, stably, given the runs.
+std::vector<std::uint32_t> sortedBy(const Numbered& n, std::vector<std::uint32_t> cursor) {
+  std::vector<std::uint32_t> order(n.of.size());
+  for (std::size_t i = 0; i < n.of.size(); ++i) {
+    order[cursor[n.of[i]]++] = static_cast<std::uint32_t>(i);
+  }
+  return order;
+}
 
 }  // namespace
 
@@ -43,67 +142,175 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
   for (std::size_t i = 0; i < r.byCode_.size(); ++i) r.byCode_[i] = i;
   std::stable_sort(r.byCode_.begin(), r.byCode_.end(),
                    [&r](std::size_t a, std::size_t b) { return r.codes_[a] < r.codes_[b]; });
-  By<std::size_t> entryOf;
-  std::vector<Named> byName;  // one entry per place name, in register order
-  for (const auto& e : r.entries_) {
-    auto [at, fresh] = entryOf.try_emplace(e.place.Name, byName.size());
-    if (fresh) byName.push_back(Named{e.place.Name, {}, {}, {}});
-    Named& entry = byName[at->second];
-    entry.regions.push_back(e.place.Region);
-    entry.codes.push_back(e.code);
-    auto it = std::find_if(entry.codesByRegion.begin(), entry.codesByRegion.end(),
-                           [&e](const auto& kept) { return kept.first == e.place.Region; });
-    if (it == entry.codesByRegion.end()) {
-      it = entry.codesByRegion.insert(it, {e.place.Region, {}});
-    }
-    it->second.push_back(e.code);
+  const std::size_t count = r.entries_.size();
+
+  // The regions, each with its codes in register order.
+  const Numbered regions = number(r.regions_);
+  r.regionSlots_.assign(slotsFor(regions.first.size()), 0);
+  r.regionNames_.reserve(regions.first.size());
+  for (std::uint32_t id = 0; id < regions.first.size(); ++id) {
+    r.regionNames_.push_back(r.regions_[regions.first[id]]);
+    put(r.regionSlots_, r.regionNames_.back(), id);
   }
-  for (const auto& e : r.entries_) r.codesByRegion_[e.place.Region].push_back(e.code);
-  // At most half the slots full, so a search ends after a step or two.
-  std::size_t slots = 16;
-  while (slots < 2 * byName.size()) slots *= 2;
-  r.nameSlots_.resize(slots);
-  for (Named& entry : byName) {
-    std::size_t at = Hash{}(entry.name) & (slots - 1);
-    while (!r.nameSlots_[at].codes.empty()) at = (at + 1) & (slots - 1);
-    r.nameSlots_[at] = std::move(entry);
+  const std::vector<std::uint32_t> regionStart = runsOf(regions);
+  for (std::uint32_t id = 0; id < regions.first.size(); ++id) {
+    r.regionCodes_.emplace_back(regionStart[id], regionStart[id + 1] - regionStart[id]);
+  }
+  r.byRegion_.reserve(count);
+  for (const std::uint32_t e : sortedBy(regions, regionStart)) r.byRegion_.push_back(r.codes_[e]);
+
+  // The codes of each name in register order, then its groups by region, in the order the
+  // regions first appear among its entries.
+  const Numbered names = number(r.names_);
+  const std::size_t nameCount = names.first.size();
+  const std::vector<std::uint32_t> nameStart = runsOf(names);
+  const std::vector<std::uint32_t> order = sortedBy(names, nameStart);
+  r.grouped_.reserve(count);
+  for (const std::uint32_t e : order) r.grouped_.push_back(r.codes_[e]);
+  std::vector<Group> groups;
+  std::vector<std::uint32_t> groupStart(nameCount + 1, 0);
+  std::vector<std::uint32_t> groupOf(count);  // of each entry, in groups
+  for (std::uint32_t id = 0; id < nameCount; ++id) {
+    groupStart[id] = static_cast<std::uint32_t>(groups.size());
+    for (std::uint32_t k = nameStart[id]; k < nameStart[id + 1]; ++k) {
+      const std::uint32_t region = regions.of[order[k]];
+      auto g = groupStart[id];
+      while (g < groups.size() && groups[g].region != region) ++g;
+      if (g == groups.size()) groups.push_back(Group{region, 0, 0});
+      ++groups[g].count;
+      groupOf[order[k]] = g;
+    }
+    groupStart[id + 1] = static_cast<std::uint32_t>(groups.size());
+    // A name in one region has the same codes by place as by name.
+    if (groupStart[id + 1] - groupStart[id] == 1) {
+      groups[groupStart[id]].at = nameStart[id];
+      continue;
+    }
+    std::uint32_t at = static_cast<std::uint32_t>(r.grouped_.size());
+    for (auto g = groupStart[id]; g < groupStart[id + 1]; ++g) {
+      groups[g].at = at;
+      at += groups[g].count;
+    }
+    r.grouped_.resize(at);
+    std::vector<std::uint32_t> filled(groupStart[id + 1] - groupStart[id], 0);
+    for (std::uint32_t k = nameStart[id]; k < nameStart[id + 1]; ++k) {
+      const std::uint32_t g = groupOf[order[k]];
+      r.grouped_[groups[g].at + filled[g - groupStart[id]]++] = r.codes_[order[k]];
+    }
+  }
+
+  // The regions of each name, one per code; names with the same ones share the list.
+  std::vector<std::string> regionKeys(nameCount);
+  for (std::uint32_t id = 0; id < nameCount; ++id) {
+    std::string& key = regionKeys[id];
+    key.resize(4 * (nameStart[id + 1] - nameStart[id]));
+    for (std::uint32_t k = nameStart[id]; k < nameStart[id + 1]; ++k) {
+      std::memcpy(&key[4 * (k - nameStart[id])], &regions.of[order[k]], 4);
+    }
+  }
+  const Numbered lists = number(regionKeys);
+  r.regionLists_.resize(lists.first.size());
+  for (std::uint32_t list = 0; list < lists.first.size(); ++list) {
+    const std::uint32_t id = lists.first[list];
+    corpus::List& of = r.regionLists_[list];
+    of.reserve(nameStart[id + 1] - nameStart[id]);
+    for (std::uint32_t k = nameStart[id]; k < nameStart[id + 1]; ++k) {
+      of.push_back(r.regions_[order[k]]);
+    }
+  }
+
+  // The records, each within a line when it fits one, and the slots naming them.
+  std::vector<std::uint32_t> recordAt(nameCount);
+  std::size_t end = 0;
+  const auto sizeOf = [&](std::uint32_t id) {
+    return sizeof(Named) + sizeof(Group) * (groupStart[id + 1] - groupStart[id]) +
+           r.names_[names.first[id]].size();
+  };
+  for (std::uint32_t id = 0; id < nameCount; ++id) {
+    const std::size_t size = sizeOf(id);
+    std::size_t at = (end + 3) & ~std::size_t{3};
+    if (size <= kLine && at / kLine != (at + size - 1) / kLine) at = (at / kLine + 1) * kLine;
+    recordAt[id] = static_cast<std::uint32_t>(at);
+    end = at + size;
+  }
+  r.records_.resize((end + kLine - 1) / kLine);
+  char* bytes = reinterpret_cast<char*>(r.records_.data());
+  r.nameSlots_.assign(slotsFor(nameCount), 0);
+  for (std::uint32_t id = 0; id < nameCount; ++id) {
+    const std::string& name = r.names_[names.first[id]];
+    const Named header{nameStart[id], nameStart[id + 1] - nameStart[id],
+                       groupStart[id + 1] - groupStart[id], lists.of[id],
+                       static_cast<std::uint32_t>(name.size())};
+    char* at = bytes + recordAt[id];
+    std::memcpy(at, &header, sizeof header);
+    at += sizeof header;
+    for (auto g = groupStart[id]; g < groupStart[id + 1]; ++g, at += sizeof(Group)) {
+      std::memcpy(at, &groups[g], sizeof(Group));
+    }
+    std::memcpy(at, name.data(), name.size());
+    put(r.nameSlots_, name, recordAt[id]);
   }
   return r;
 }
 
-const PostalRegistry::Named* PostalRegistry::named(std::string_view name) const {
-  if (nameSlots_.empty()) return nullptr;
-  const std::size_t mask = nameSlots_.size() - 1;
-  for (std::size_t at = Hash{}(name) & mask;; at = (at + 1) & mask) {
-    const Named& slot = nameSlots_[at];
-    if (slot.codes.empty()) return nullptr;
-    if (slot.name == name) return &slot;
+PostalRegistry::Named PostalRegistry::header(std::uint32_t record) const {
+  Named h;
+  std::memcpy(&h, reinterpret_cast<const char*>(records_.data()) + record, sizeof h);
+  return h;
+}
+
+PostalRegistry::Group PostalRegistry::group(std::uint32_t record, std::uint32_t n) const {
+  Group g;
+  std::memcpy(&g,
+              reinterpret_cast<const char*>(records_.data()) + record + sizeof(Named) +
+                  n * sizeof(Group),
+              sizeof g);
+  return g;
+}
+
+std::optional<std::uint32_t> PostalRegistry::named(std::string_view name) const {
+  return probe(nameSlots_, name, [&](std::uint32_t record) {
+    const Named h = header(record);
+    const char* text = reinterpret_cast<const char*>(records_.data()) + record + sizeof(Named) +
+                       h.groups * sizeof(Group);
+    return std::string_view(text, h.nameSize) == name;
+  });
+}
+
+std::optional<std::uint32_t> PostalRegistry::regionOf(std::string_view region) const {
+  return probe(regionSlots_, region,
+               [&](std::uint32_t id) { return regionNames_[id] == region; });
+}
+
+const corpus::List& PostalRegistry::RegionsByPlace(std::string_view name) const {
+  const auto found = named(name);
+  return found ? regionLists_[header(*found).regions] : none();
+}
+
+PostalRegistry::CodeSpan PostalRegistry::CodesByPlace(std::string_view name,
+                                                   std::string_view region) const {
+  const auto found = named(name);
+  if (!found) return {};
+  const Named h = header(*found);
+  for (std::uint32_t n = 0; n < h.groups; ++n) {
+    const Group g = group(*found, n);
+    if (regionNames_[g.region] == region) return CodeSpan(grouped_.data() + g.at, g.count);
   }
+  return {};
 }
 
-const std::vector<std::string>& PostalRegistry::RegionsByPlace(std::string_view name) const {
-  const Named* found = named(name);
-  return found == nullptr ? none() : found->regions;
+PostalRegistry::CodeSpan PostalRegistry::CodesByName(std::string_view name) const {
+  const auto found = named(name);
+  if (!found) return {};
+  const Named h = header(*found);
+  return CodeSpan(grouped_.data() + h.codesAt, h.codes);
 }
 
-const std::vector<std::string>& PostalRegistry::CodesByPlace(std::string_view name,
-                                                             std::string_view region) const {
-  const Named* found = named(name);
-  if (found == nullptr) return none();
-  for (const auto& [kept, codes] : found->codesByRegion) {
-    if (kept == region) return codes;
-  }
-  return none();
-}
-
-const std::vector<std::string>& PostalRegistry::CodesByName(std::string_view name) const {
-  const Named* found = named(name);
-  return found == nullptr ? none() : found->codes;
-}
-
-const std::vector<std::string>& PostalRegistry::CodesByRegion(std::string_view region) const {
-  const auto it = codesByRegion_.find(region);
-  return it == codesByRegion_.end() ? none() : it->second;
+PostalRegistry::CodeSpan PostalRegistry::CodesByRegion(std::string_view region) const {
+  const auto found = regionOf(region);
+  if (!found) return {};
+  const auto [at, count] = regionCodes_[*found];
+  return CodeSpan(byRegion_.data() + at, count);
 }
 
 std::optional<std::size_t> PostalRegistry::IndexOf(std::string_view code) const {
@@ -125,7 +332,7 @@ const PostalRegistry& Registry() {
   return registry;
 }
 
-const std::vector<std::string>& RegionsOf(std::string_view name) {
+const corpus::List& RegionsOf(std::string_view name) {
   return Registry().RegionsByPlace(name);
 }
 

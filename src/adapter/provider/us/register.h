@@ -7,9 +7,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -26,6 +26,9 @@ struct PostalEntry {
 
 class PostalRegistry {
  public:
+  // Codes viewed in the register's own storage, valid as long as the register.
+  using CodeSpan = std::span<const std::string>;
+
   // The register of the lines "code|place|region" in their order; an error naming the first
   // line that does not split into exactly three fields.
   static fault::Result<PostalRegistry> From(const corpus::List& lines);
@@ -37,51 +40,64 @@ class PostalRegistry {
   const std::vector<std::string>& Codes() const { return codes_; }
 
   // The regions of the entries of a place name, one per entry; empty for an unknown name.
-  const std::vector<std::string>& RegionsByPlace(std::string_view name) const;
+  // Names with the same regions share one list.
+  const corpus::List& RegionsByPlace(std::string_view name) const;
   // The codes of a place (name and region), of a place name in any region, of a region; each
   // in register order and empty when the register has none.
-  const std::vector<std::string>& CodesByPlace(std::string_view name,
-                                               std::string_view region) const;
-  const std::vector<std::string>& CodesByName(std::string_view name) const;
-  const std::vector<std::string>& CodesByRegion(std::string_view region) const;
+  CodeSpan CodesByPlace(std::string_view name, std::string_view region) const;
+  CodeSpan CodesByName(std::string_view name) const;
+  CodeSpan CodesByRegion(std::string_view region) const;
   // The position of a code in the register (the first, should a code occur twice); a binary
   // search.
   std::optional<std::size_t> IndexOf(std::string_view code) const;
 
  private:
-  // FNV-1a over the bytes: a look-up by a viewed text allocates nothing, and no order of a
-  // hashed container is ever read, so nothing depends on the hash but the speed.
-  struct Hash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const {
-      std::uint64_t h = 14695981039346656037u;
-      for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-      return static_cast<std::size_t>(h);
-    }
-  };
-  template <typename T>
-  using By = std::unordered_map<std::string, T, Hash, std::equal_to<>>;
-  // Everything known of one place name; a name lies in few regions, so its codes by region are
-  // a short list searched in order.
+  // One place name, kept in records_ at a multiple of 4 bytes and, unless the name is long,
+  // within one cache line: this header, its groups, then the name's bytes.
   struct Named {
-    std::string name;
-    std::vector<std::string> regions;
-    std::vector<std::string> codes;
-    std::vector<std::pair<std::string, std::vector<std::string>>> codesByRegion;
+    std::uint32_t codesAt;    // its codes in grouped_, in register order
+    std::uint32_t codes;
+    std::uint32_t groups;     // the Group records that follow the header
+    std::uint32_t regions;    // its regions, one per code, in regionLists_
+    std::uint32_t nameSize;
   };
-  // The place name's entry, or null. The entries themselves fill an open-addressed table of
-  // their names' hashes: a generated row asks once for the place it drew, at random, so the
-  // look-up is kept to as few cache lines as it can be, usually the entry's own.
-  const Named* named(std::string_view name) const;
+  // The codes of the name in one region, in grouped_, in register order.
+  struct Group {
+    std::uint32_t region;  // in regionNames_
+    std::uint32_t at;
+    std::uint32_t count;
+  };
+  // The storage of the records, aligned so that a record within a line is within a cache line.
+  struct alignas(64) Line {
+    char bytes[64];
+  };
+  // A slot of an open-addressed table: the high half of the key's hash and, below it, one
+  // more than what the key stands for; zero when free.
+  using Slot = std::uint64_t;
+
+  // The record of the place name at its byte offset in records_, or none.
+  std::optional<std::uint32_t> named(std::string_view name) const;
+  Named header(std::uint32_t record) const;
+  Group group(std::uint32_t record, std::uint32_t n) const;
+  std::optional<std::uint32_t> regionOf(std::string_view region) const;
 
   std::vector<PostalEntry> entries_;
   std::vector<std::string> names_;
   std::vector<std::string> regions_;
   std::vector<std::string> codes_;
   std::vector<std::size_t> byCode_;  // positions in code order
-  // One slot per entry of a place name, at most half of them full; a free slot has no codes.
-  std::vector<Named> nameSlots_;
-  By<std::vector<std::string>> codesByRegion_;
+  // The place names: at most half the slots full, each naming its record's offset.
+  std::vector<Slot> nameSlots_;
+  std::vector<Line> records_;
+  // The codes of every name, grouped by name; then those of the names with more than one
+  // region, grouped by name and region (a name in one region reads its codes by name).
+  std::vector<std::string> grouped_;
+  std::vector<corpus::List> regionLists_;
+  // The distinct regions, in order of first appearance, each with its codes in byRegion_.
+  std::vector<Slot> regionSlots_;
+  std::vector<std::string> regionNames_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> regionCodes_;
+  std::vector<std::string> byRegion_;
 };
 
 // The register of the built-in en-US list, built on the first call. A missing list or a bad
@@ -90,6 +106,6 @@ class PostalRegistry {
 const PostalRegistry& Registry();
 
 // The regions in which a place name occurs, one per code; empty for a name the register lacks.
-const std::vector<std::string>& RegionsOf(std::string_view name);
+const corpus::List& RegionsOf(std::string_view name);
 
 }  // namespace rvane::us
