@@ -67,11 +67,11 @@ std::int64_t lengthOf(std::string_view text, bool bytes) {
 bool bytesUnit(const generate::Request& request) { return request.Unit.Text() == recipe::kBytes; }
 
 Listing listed(const corpus::Found& found, std::string_view list, std::string_view key) {
-  return Listing{found.Entries.get(), &found.Entries, list, key, {}};
+  return Listing{found.Entries.get(), &found.Entries, list, key, {}, nullptr};
 }
 
 Listing fixed(const corpus::List& entries, std::string_view list, std::string_view key) {
-  return Listing{&entries, nullptr, list, key, {}};
+  return Listing{&entries, nullptr, list, key, {}, nullptr};
 }
 
 // A list the locale has, or the refusal naming it.
@@ -242,7 +242,12 @@ fault::Result<Listing> lastNames(const Source& source, const generate::Request& 
 }
 
 fault::Result<Listing> cities(const Source& source, const generate::Request&) {
-  if (Access::shared(source).enUS) return fixed(us::Registry().PlaceNames(), kCities, kCities);
+  if (Access::shared(source).enUS) {
+    // The row's postal code (and region) look up the place drawn here.
+    Listing places = fixed(us::Registry().PlaceNames(), kCities, kCities);
+    places.Ahead = us::PrefetchPlace;
+    return places;
+  }
   return entriesOf(source, Slot::Cities, kCities);
 }
 
@@ -251,7 +256,7 @@ fault::Result<Listing> regions(const Source& source, const generate::Request& re
   const us::PostalRegistry& registry = us::Registry();
   if (const std::optional<std::string_view> city = request.Agrees.Value("city")) {
     const corpus::List& of = registry.RegionsByPlace(*city);
-    if (!of.empty()) return Listing{&of, nullptr, kRegions, kRegionsOf, *city};
+    if (!of.empty()) return Listing{&of, nullptr, kRegions, kRegionsOf, *city, nullptr};
   }
   return fixed(registry.Regions(), kRegions, kRegions);
 }
@@ -282,6 +287,9 @@ fault::Result<std::string> pick(const Source& source, const Listing& listing,
     return fault::Error::New(fault::Kind::Data, std::move(message));
   }
   const std::int64_t at = source.Seed().IntN(request.At, static_cast<std::int64_t>(fitted.size()));
+  if (listing.Ahead != nullptr && &fitted == listing.Entries) {
+    listing.Ahead(static_cast<std::size_t>(at));
+  }
   return fitted[static_cast<std::size_t>(at)];
 }
 

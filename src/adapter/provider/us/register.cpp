@@ -236,6 +236,7 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
   r.records_.resize((end + kLine - 1) / kLine);
   char* bytes = reinterpret_cast<char*>(r.records_.data());
   r.nameSlots_.assign(slotsFor(nameCount), 0);
+  std::vector<std::uint32_t> slotOf(nameCount);
   for (std::uint32_t id = 0; id < nameCount; ++id) {
     const std::string& name = r.names_[names.first[id]];
     const Named header{nameStart[id], nameStart[id + 1] - nameStart[id],
@@ -248,7 +249,13 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
       std::memcpy(at, &groups[g], sizeof(Group));
     }
     std::memcpy(at, name.data(), name.size());
-    put(r.nameSlots_, name, recordAt[id]);
+    slotOf[id] = put(r.nameSlots_, name, recordAt[id]);
+  }
+
+  r.ahead_.reserve(count);
+  for (std::size_t e = 0; e < count; ++e) {
+    const std::uint32_t id = names.of[e];
+    r.ahead_.push_back(Ahead{slotOf[id], recordAt[id], nameStart[id], groups[groupOf[e]].at});
   }
   return r;
 }
@@ -331,6 +338,8 @@ const PostalRegistry& Registry() {
   }();
   return registry;
 }
+
+void PrefetchPlace(std::size_t entry) { Registry().Prefetch(entry); }
 
 const corpus::List& RegionsOf(std::string_view name) {
   return Registry().RegionsByPlace(name);

@@ -51,6 +51,20 @@ class PostalRegistry {
   // search.
   std::optional<std::size_t> IndexOf(std::string_view code) const;
 
+  // Starts loading what a look-up of the place of an entry (by its name, or its name and
+  // region) reads, so that the cache misses overlap other work: a row asks for the codes of
+  // the city it has just drawn. entry is below Entries().size(). Reads the entry's own hint
+  // only and changes nothing. Always inlined: GCC 12 takes a function that only prefetches
+  // for one without effects, and drops the call when it does not inline it.
+  [[gnu::always_inline]] void Prefetch(std::size_t entry) const {
+    const Ahead& a = ahead_[entry];
+    const char* record = reinterpret_cast<const char*>(records_.data()) + a.record;
+    __builtin_prefetch(&nameSlots_[a.slot]);
+    __builtin_prefetch(record);
+    __builtin_prefetch(&grouped_[a.codes]);
+    __builtin_prefetch(&grouped_[a.place]);  // the same line, for a name in one region
+  }
+
  private:
   // One place name, kept in records_ at a multiple of 4 bytes and, unless the name is long,
   // within one cache line: this header, its groups, then the name's bytes.
@@ -70,6 +84,14 @@ class PostalRegistry {
   // The storage of the records, aligned so that a record within a line is within a cache line.
   struct alignas(64) Line {
     char bytes[64];
+  };
+  // Where a look-up of an entry's place reads: its name's slot, record (a byte offset) and
+  // codes, and the codes of the entry's own region.
+  struct Ahead {
+    std::uint32_t slot;
+    std::uint32_t record;
+    std::uint32_t codes;
+    std::uint32_t place;
   };
   // A slot of an open-addressed table: the high half of the key's hash and, below it, one
   // more than what the key stands for; zero when free.
@@ -98,12 +120,15 @@ class PostalRegistry {
   std::vector<std::string> regionNames_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> regionCodes_;
   std::vector<std::string> byRegion_;
+  std::vector<Ahead> ahead_;  // one per entry
 };
 
 // The register of the built-in en-US list, built on the first call. A missing list or a bad
 // line throws fault::Defect: "us: the postal registry is missing from the binary", or "us: the
 // postal registry has a line that is not code, place and region: " and the line.
 const PostalRegistry& Registry();
+// Registry().Prefetch(entry), for a list of the register's place names to call at its pick.
+void PrefetchPlace(std::size_t entry);
 
 // The regions in which a place name occurs, one per code; empty for a name the register lacks.
 const corpus::List& RegionsOf(std::string_view name);
