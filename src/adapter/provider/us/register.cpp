@@ -329,14 +329,16 @@ std::optional<std::size_t> PostalRegistry::IndexOf(std::string_view code) const 
 }
 
 const PostalRegistry& Registry() {
-  static const PostalRegistry registry = [] {
+  // Never destroyed: the process ends without walking its arrays, and the pointer keeps the
+  // register reachable, so a leak check counts it as in use.
+  static const PostalRegistry* const registry = [] {
     const corpus::Found list = corpus::Load("en-US", "postal-places");
     if (!list.Ok) throw fault::Defect("us: the postal registry is missing from the binary");
     auto built = PostalRegistry::From(*list.Entries);
     if (!built.ok()) throw fault::Defect(built.error().Text());
-    return std::move(built).value();
+    return new PostalRegistry(std::move(built).value());
   }();
-  return registry;
+  return *registry;
 }
 
 void PrefetchPlace(std::size_t entry) { Registry().Prefetch(entry); }

@@ -123,9 +123,10 @@ class PostalRegistry {
   std::vector<Ahead> ahead_;  // one per entry
 };
 
-// The register of the built-in en-US list, built on the first call. A missing list or a bad
-// line throws fault::Defect: "us: the postal registry is missing from the binary", or "us: the
-// postal registry has a line that is not code, place and region: " and the line.
+// The register of the built-in en-US list, built on the first call and never destroyed. A
+// missing list or a bad line throws fault::Defect: "us: the postal registry is missing from the
+// binary", or "us: the postal registry has a line that is not code, place and region: " and
+// the line.
 const PostalRegistry& Registry();
 // Registry().Prefetch(entry), for a list of the register's place names to call at its pick.
 void PrefetchPlace(std::size_t entry);
