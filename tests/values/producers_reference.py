@@ -7,8 +7,9 @@ Run with /usr/bin/python3 (standard library only):
                                          draws of composed_test.cpp ("// reference:begin" to
                                          "// reference:end"), the date outcomes of
                                          typed_test.cpp ("dates"), the plain names of
-                                         composed_test.cpp ("names") and the positions of
-                                         the birth-date domain in domains_test.cpp ("births")
+                                         composed_test.cpp ("names"), its e-mail addresses
+                                         ("emails") and the positions of the birth-date
+                                         domain in domains_test.cpp ("births")
   producers_reference.py --print         print that table afresh as C++ rows
 
 Each row is {kind, setting, seed, entity, row, field, purpose, max_length (-1 for none),
@@ -288,6 +289,47 @@ def check_names(path):
     return wrong if found else 1
 
 
+# The lists the e-mail test hands out when a row agrees on no names, in the test's order.
+EMAIL_GIVEN = ["Anna", "Łucja", "Zoë"]
+EMAIL_SURNAMES = ["Kowalski", "Nowak-Żak", "Ørsted"]
+EMAIL_SHAPES = [lambda g, s: f"{g}.{s}", lambda g, s: g[0] + s, lambda g, s: g + s,
+                lambda g, s: f"{g}_{s}", lambda g, s: f"{s}.{g}"]
+
+
+def email(at, given, surname, picked, limit):
+    if picked:
+        given = EMAIL_GIVEN[at.int_n(":given", len(EMAIL_GIVEN))].encode()
+        surname = EMAIL_SURNAMES[at.int_n(":surname", len(EMAIL_SURNAMES))].encode()
+    g, s = ascii_name(given), ascii_name(surname)
+    shape = at.int_n(":shape", 5)
+    local = EMAIL_SHAPES[shape](g, s) if g and s else g or s or "user"
+    if at.int_n(":numbered", 2) == 1:
+        local += f"{at.int_n(':number', 100):02d}"
+    domain = ["example.com", "example.net", "example.org"][at.int_n(":domain", 3)]
+    room = limit - 1 - len(domain)
+    if limit >= 0 and len(local) > room:
+        local = local[:room].rstrip("._")
+    return local + "@" + domain
+
+
+EMAIL_ROW = re.compile(r"\{" + LITERALS + r"\s*,\s*" + LITERALS + r",\s*(true|false),\s*(-?\d+),\s*(-?\d+),\s*"
+                       + STRING + r"\s*\}")
+
+
+def check_emails(path):
+    found = EMAIL_ROW.findall(between(path, "emails"))
+    wrong = 0
+    for given, surname, picked, row, limit, expected in found:
+        at = At("demo", "customer", int(row), "email", "value")
+        got = email(at, c_bytes(given), c_bytes(surname), picked == "true", int(limit))
+        if got != unescape(expected):
+            wrong += 1
+            print(f"email {c_bytes(given)!r} {c_bytes(surname)!r} row {row} limit {limit}: table "
+                  f"{unescape(expected)!r}, reference {got!r}", file=sys.stderr)
+    print(f"{len(found)} e-mail addresses checked, {wrong} differ")
+    return wrong if found else 1
+
+
 def check_births(path):
     found = re.findall(r'\{(\d+), "([^"]*)"\}', between(path, "births"))
     first = datetime.date(1930, 1, 1)
@@ -312,5 +354,6 @@ if __name__ == "__main__":
     folder = sys.argv[1]
     failed = (check_draws(f"{folder}/composed_test.cpp") + check_dates(f"{folder}/typed_test.cpp")
               + check_names(f"{folder}/composed_test.cpp")
+              + check_emails(f"{folder}/composed_test.cpp")
               + check_births(f"{folder}/domains_test.cpp"))
     sys.exit(1 if failed else 0)

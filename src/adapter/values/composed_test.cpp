@@ -232,6 +232,68 @@ TEST(Email, BuildsEveryShapeFromTheAgreedNames) {
   EXPECT_EQ(domains, (std::set<std::string>{"example.com", "example.net", "example.org"}));
 }
 
+// Whole addresses, recomputed from the seed's definition and unicodedata by
+// tests/values/producers_reference.py: every shape, names that fold to other letters or to
+// none, agreed empty names, cuts at the point, the underline and inside the number, and names
+// picked from the lists (the given names Anna, Łucja, Zoë; the surnames Kowalski, Nowak-Żak,
+// Ørsted) when the row agrees on none.
+TEST(Email, GivesTheAddressesComputedApart) {
+  struct Case {
+    std::string_view given, surname;
+    bool picked;
+    std::int64_t row, maxLength;  // -1: no limit
+    std::string_view expected;
+  } const cases[] = {
+      // emails:begin
+      {"Anna", "Kowalski", false, 1, -1, "anna.kowalski@example.org"},
+      {"Anna", "Kowalski", false, 2, -1, "akowalski48@example.net"},
+      {"Anna", "Kowalski", false, 13, -1, "annakowalski@example.com"},
+      {"Anna", "Kowalski", false, 0, -1, "anna_kowalski@example.org"},
+      {"Anna", "Kowalski", false, 3, -1, "kowalski.anna39@example.org"},
+      {"Anna", "Kowalski", false, 9, -1, "anna.kowalski55@example.com"},
+      {"Łucja", "Nowak-Żak", false, 9, -1, "lucja.nowakzak55@example.com"},
+      {"Łucja", "Nowak-Żak", false, 14, -1, "lucjanowakzak@example.com"},
+      {"Zoë", "Straße", false, 3, -1, "strasse.zoe39@example.org"},
+      {"İlkay", "Ørsted", false, 2, -1, "iorsted48@example.net"},
+      {"Þór", "Dvořák", false, 0, -1, "thor_dvorak@example.org"},
+      {"Æsa", "Œuvre", false, 25, -1, "aesaoeuvre@example.net"},
+      {"李", "Αλέξης", false, 5, -1, "user70@example.com"},
+      {"", "Nowak", false, 1, -1, "nowak@example.org"},
+      {"Zoë", "-", false, 2, -1, "zoe48@example.net"},
+      {"", "", false, 0, -1, "user@example.org"},
+      {"Anna", "Kowalski", false, 3, 13, "k@example.org"},
+      {"Anna", "Kowalski", false, 1, 17, "anna@example.org"},
+      {"Anna", "Kowalski", false, 0, 17, "anna@example.org"},
+      {"Anna", "Kowalski", false, 2, 20, "akowalsk@example.net"},
+      {"Anna", "Kowalski", false, 5, 26, "anna_kowalski7@example.com"},
+      {"Anna", "Kowalski", false, 3, 27, "kowalski.anna39@example.org"},
+      {"Łucja", "Nowak-Żak", false, 3, 17, "nowak@example.org"},
+      {"李", "Αλέξης", false, 5, 13, "u@example.com"},
+      {"Anna", "Kowalski", false, 13, 200, "annakowalski@example.com"},
+      {"", "", true, 0, -1, "anna_kowalski@example.org"},
+      {"", "", true, 1, -1, "anna.orsted@example.org"},
+      {"", "", true, 2, -1, "aorsted48@example.net"},
+      {"", "", true, 3, -1, "orsted.lucja39@example.org"},
+      {"", "", true, 4, -1, "zoe.kowalski@example.net"},
+      {"", "", true, 6, 22, "anna_kowal@example.com"},
+      // emails:end
+  };
+  Lists lists;
+  lists.given = {"Anna", "Łucja", "Zoë"};
+  lists.surnames = {"Kowalski", "Nowak-Żak", "Ørsted"};
+  for (const Case& c : cases) {
+    generate::Request request = at("customer", c.row, "email");
+    if (c.maxLength >= 0) request = limited(request, c.maxLength);
+    if (!c.picked) {
+      request.Agrees =
+          provider::NewAgreement({{"given_name", std::string(c.given)}, {"surname", std::string(c.surname)}});
+    }
+    fault::Result<std::string> address = Email(demo, request, lists.of(lists.given), lists.of(lists.surnames));
+    ASSERT_TRUE(address.ok()) << address.error().Text();
+    EXPECT_EQ(*address, c.expected) << c.given << " " << c.surname << " row " << c.row << " limit " << c.maxLength;
+  }
+}
+
 TEST(Email, PicksNamesWithABareRequestWhenTheRowHasNone) {
   Lists lists;
   generate::Request request = limited(at("customer", 3, "email"), 40);
