@@ -5,6 +5,7 @@
 #include <unicode/unistr.h>
 #include <unicode/utf16.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -120,44 +121,94 @@ std::string_view plainSpelling(char32_t c) {
 
 bool keptAscii(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-// The name for one part of an address: the row's agreed value when it has one, else a pick from
-// the list function, asked with nothing but the request's coordinate.
-fault::Result<std::string> nameFor(const seed::Source& seed, const generate::Request& request,
-                                   std::string_view role, const NameEntries& entries, std::string_view part) {
-  if (std::optional<std::string_view> agreed = request.Agrees.Value(role)) return std::string(*agreed);
+// The name for one part of an address, viewed where it lives: in the row's agreement when the
+// row has one, else in the list picked from, which held keeps alive. The list function is asked
+// with nothing but the request's coordinate.
+struct Name {
+  std::string_view text;
+  corpus::Held held;  // null for an agreed name
+};
+
+fault::Result<Name> nameFor(const seed::Source& seed, const generate::Request& request, std::string_view role,
+                            const NameEntries& entries, std::string_view part) {
+  if (std::optional<std::string_view> agreed = request.Agrees.Value(role)) return Name{*agreed, nullptr};
   generate::Request bare;
   bare.At = request.At;
   fault::Result<corpus::Held> list = entries(bare);
   if (!list) return std::move(list).error();
-  const corpus::Held& held = *list;
+  corpus::Held held = std::move(*list);
   if (!held || held->empty()) {
     return fault::Error::New(fault::Kind::Config, "there are no names to make an e-mail address from for " +
                                                       std::string(request.At.Field));
   }
   const auto at = draw(seed, request, part, static_cast<std::int64_t>(held->size()));
-  return (*held)[static_cast<std::size_t>(at)];
+  const std::string_view text = (*held)[static_cast<std::size_t>(at)];
+  return Name{text, std::move(held)};
 }
 
-fault::Result<std::string> fitAddress(std::string local, std::string_view domain,
-                                      const generate::Request& request) {
+// The refusal of a maximum length below the shortest address; none when there is no limit.
+fault::Status fitsShortest(const generate::Request& request) {
+  if (!request.HasMaxLength || request.MaxLength >= EmailShortest) return fault::Ok();
+  return config("an email address here is at least " + number(EmailShortest) +
+                    " characters, one letter, the at sign and a domain such as " + std::string(emailDomains[0]) +
+                    ", and " + std::string(request.At.Field) + " accepts " + number(request.MaxLength),
+                "raise max_length to " + number(EmailShortest) + " or more");
+}
+
+// The local part cut to the room the maximum length leaves beside the domain, without a point
+// or underline left hanging at the end, then the at sign and the domain.
+void fitAddress(std::string& address, std::string_view domain, const generate::Request& request) {
   if (request.HasMaxLength) {
-    if (request.MaxLength < EmailShortest) {
-      return config("an email address here is at least " + number(EmailShortest) +
-                        " characters, one letter, the at sign and a domain such as " +
-                        std::string(emailDomains[0]) + ", and " + std::string(request.At.Field) + " accepts " +
-                        number(request.MaxLength),
-                    "raise max_length to " + number(EmailShortest) + " or more");
-    }
     const auto room = static_cast<std::size_t>(request.MaxLength - 1 - static_cast<std::int64_t>(domain.size()));
-    if (local.size() > room) {
-      local.resize(room);
-      while (!local.empty() && (local.back() == '.' || local.back() == '_')) local.pop_back();
+    if (address.size() > room) {
+      address.resize(room);
+      while (!address.empty() && (address.back() == '.' || address.back() == '_')) address.pop_back();
     }
   }
-  local.reserve(local.size() + 1 + domain.size());
-  local.push_back('@');
-  local.append(domain);
-  return local;
+  address.push_back('@');
+  address.append(domain);
+}
+
+// AsciiName of a name holding a byte beyond ASCII, appended to out: lower-cased and decomposed
+// by ICU, then walked for the letters and digits that remain and the plain spellings.
+void appendUnicodePlain(std::string& out, std::string_view name) {
+  icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
+  text.toLower(icu::Locale::getRoot());
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  icu::UnicodeString decomposed;
+  if (U_SUCCESS(status)) decomposed = nfd->normalize(text, status);
+  // Without the normaliser's data the lower-cased text still yields its plain letters; marks
+  // stay attached and are dropped with the letters they sit on.
+  const icu::UnicodeString& walked = U_SUCCESS(status) ? decomposed : text;
+  for (int32_t i = 0; i < walked.length();) {
+    const UChar32 c = walked.char32At(i);
+    i += U16_LENGTH(c);
+    if (c < 0x80) {
+      if (keptAscii(static_cast<char>(c))) out.push_back(static_cast<char>(c));
+      continue;
+    }
+    out.append(plainSpelling(static_cast<char32_t>(c)));
+  }
+}
+
+// AsciiName of the name appended to out. An ASCII name, the common case, is folded in place
+// in one pass; at the first byte beyond ASCII what was folded is taken back and ICU does it all.
+void appendPlain(std::string& out, std::string_view name) {
+  const std::size_t start = out.size();
+  out.resize(start + name.size());
+  char* to = out.data() + start;
+  for (char c : name) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      out.resize(start);
+      appendUnicodePlain(out, name);
+      return;
+    }
+    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    if (keptAscii(lower)) *to++ = lower;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 }  // namespace
@@ -247,88 +298,59 @@ fault::Result<std::string> BirthDate(const seed::Source& seed, const generate::R
 std::string AsciiName(std::string_view name) {
   std::string out;
   out.reserve(name.size());
-  bool ascii = true;
-  for (char c : name) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ascii = false;
-      break;
-    }
-  }
-  if (ascii) {
-    for (char c : name) {
-      const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-      if (keptAscii(lower)) out.push_back(lower);
-    }
-    return out;
-  }
-
-  icu::UnicodeString text =
-      icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<int32_t>(name.size())));
-  text.toLower(icu::Locale::getRoot());
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-  icu::UnicodeString decomposed;
-  if (U_SUCCESS(status)) decomposed = nfd->normalize(text, status);
-  // Without the normaliser's data the lower-cased text still yields its plain letters; marks
-  // stay attached and are dropped with the letters they sit on.
-  const icu::UnicodeString& walked = U_SUCCESS(status) ? decomposed : text;
-  for (int32_t i = 0; i < walked.length();) {
-    const UChar32 c = walked.char32At(i);
-    i += U16_LENGTH(c);
-    if (c < 0x80) {
-      if (keptAscii(static_cast<char>(c))) out.push_back(static_cast<char>(c));
-      continue;
-    }
-    out.append(plainSpelling(static_cast<char32_t>(c)));
-  }
+  appendPlain(out, name);
   return out;
 }
 
 fault::Result<std::string> Email(const seed::Source& seed, const generate::Request& request,
                                  const NameEntries& givenNames, const NameEntries& surnames) {
-  fault::Result<std::string> given = nameFor(seed, request, "given_name", givenNames, ":given");
+  fault::Result<Name> given = nameFor(seed, request, "given_name", givenNames, ":given");
   if (!given) return std::move(given).error();
-  fault::Result<std::string> surname = nameFor(seed, request, "surname", surnames, ":surname");
+  fault::Result<Name> surname = nameFor(seed, request, "surname", surnames, ":surname");
   if (!surname) return std::move(surname).error();
-  const std::string g = AsciiName(*given);
-  const std::string s = AsciiName(*surname);
-  const std::int64_t shape = draw(seed, request, ":shape", shapeCount);
+  if (fault::Status fits = fitsShortest(request); !fits) return std::move(fits).error();
 
-  std::string local;
-  local.reserve(g.size() + s.size() + 4 + 1 + emailDomainLength);
-  if (g.empty() && s.empty()) {
-    local = "user";
-  } else if (g.empty()) {
-    local = s;
-  } else if (s.empty()) {
-    local = g;
-  } else {
-    switch (shape) {
+  // The plain names side by side in the one string the address is built in, then put in the
+  // order of the shape. A plain name is no longer than the name it comes from, so the reserve
+  // covers a separator, a two-digit number, the at sign and the domain as well. The shape is
+  // drawn only when both names are there; no draw depends on another, so leaving it out
+  // changes no other.
+  std::string address;
+  address.reserve(given->text.size() + surname->text.size() + 4 + emailDomainLength);
+  appendPlain(address, given->text);
+  const std::size_t g = address.size();
+  appendPlain(address, surname->text);
+  const std::size_t s = address.size() - g;
+  if (g == 0 && s == 0) {
+    address = "user";
+  } else if (g != 0 && s != 0) {
+    switch (draw(seed, request, ":shape", shapeCount)) {
       case shapeDotted:
-        local.append(g).append(".").append(s);
+        address.insert(g, 1, '.');
         break;
       case shapeInitial:
-        local.append(g, 0, 1).append(s);
+        address.erase(1, g - 1);
         break;
       case shapeJoined:
-        local.append(g).append(s);
         break;
       case shapeUnderline:
-        local.append(g).append("_").append(s);
+        address.insert(g, 1, '_');
         break;
       case shapeReversed:
       default:
-        local.append(s).append(".").append(g);
+        std::rotate(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(g), address.end());
+        address.insert(s, 1, '.');
         break;
     }
   }
   if (draw(seed, request, ":numbered", 2) == 1) {
     const auto n = static_cast<int>(draw(seed, request, ":number", 100));
-    local.push_back(static_cast<char>('0' + n / 10));
-    local.push_back(static_cast<char>('0' + n % 10));
+    address.push_back(static_cast<char>('0' + n / 10));
+    address.push_back(static_cast<char>('0' + n % 10));
   }
   const std::string_view domain = emailDomains[static_cast<std::size_t>(draw(seed, request, ":domain", 3))];
-  return fitAddress(std::move(local), domain, request);
+  fitAddress(address, domain, request);
+  return address;
 }
 
 fault::Result<std::string> Password(const seed::Source& seed, const generate::Request& request) {
