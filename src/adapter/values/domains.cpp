@@ -1,7 +1,8 @@
 #include "adapter/values/domains.h"
 
+#include <cstdint>
+#include <limits>
 #include <memory>
-#include <set>
 #include <utility>
 
 #include "adapter/values/composed.h"
@@ -25,6 +26,29 @@ void inRange(std::string_view key, std::int64_t position, std::int64_t size) {
 }
 
 generate::Domain empty(std::string key) { return generate::Domain{std::move(key), 0, {}}; }
+
+// The texts a list domain keeps, end to end in one string: text i runs from the end of text
+// i - 1 to ends[i]. Two allocations for a list of tens of thousands rather than one a text.
+struct Packed {
+  std::string text;
+  std::vector<std::size_t> ends;
+
+  std::string_view At(std::size_t i) const {
+    const std::size_t from = i == 0 ? 0 : ends[i - 1];
+    return std::string_view(text).substr(from, ends[i] - from);
+  }
+};
+
+// FNV-1a of the text. It only sorts texts into slots to find repeats; which texts are kept, and
+// in what order, is the list's, so the hash reaches no output.
+std::uint64_t hashOf(std::string_view text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : text) {
+    h ^= static_cast<unsigned char>(c);
+    h *= 1099511628211ull;
+  }
+  return h;
+}
 
 }  // namespace
 
@@ -89,19 +113,42 @@ std::optional<generate::Domain> PatternDomain(std::string key, std::string_view 
 
 generate::Domain ListDomain(std::string key, const std::vector<std::string>& entries,
                             const generate::Request& request) {
-  auto kept = std::make_shared<std::vector<std::string>>();
-  kept->reserve(entries.size());
-  std::set<std::string_view> seen;
-  for (const std::string& entry : entries) {
-    if (!Fits(request, entry)) continue;
-    if (!seen.insert(entry).second) continue;
-    kept->push_back(entry);
+  if (entries.size() >= std::numeric_limits<std::uint32_t>::max()) {
+    throw fault::Defect("ListDomain: " + fault::Decimal(static_cast<std::int64_t>(entries.size())) +
+                        " entries, more than a slot can name");
   }
-  const auto size = static_cast<std::int64_t>(kept->size());
-  return generate::Domain{std::move(key), size, [kept = std::shared_ptr<const std::vector<std::string>>(kept),
+  auto kept = std::make_shared<Packed>();
+  std::size_t bytes = 0;
+  for (const std::string& entry : entries) bytes += entry.size();
+  kept->text.reserve(bytes);
+  kept->ends.reserve(entries.size());
+  // Open addressing over at least twice as many slots as entries; a slot holds 0, or one more
+  // than the position of the first entry with its text.
+  std::size_t slots = 16;
+  while (slots < 2 * entries.size()) slots *= 2;
+  const std::size_t mask = slots - 1;
+  std::vector<std::uint32_t> first(slots, 0);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string& entry = entries[i];
+    if (!Fits(request, entry)) continue;
+    std::size_t slot = static_cast<std::size_t>(hashOf(entry)) & mask;
+    bool repeat = false;
+    for (; first[slot] != 0; slot = (slot + 1) & mask) {
+      if (entries[first[slot] - 1] == entry) {
+        repeat = true;
+        break;
+      }
+    }
+    if (repeat) continue;
+    first[slot] = static_cast<std::uint32_t>(i + 1);
+    kept->text.append(entry);
+    kept->ends.push_back(kept->text.size());
+  }
+  const auto size = static_cast<std::int64_t>(kept->ends.size());
+  return generate::Domain{std::move(key), size, [kept = std::shared_ptr<const Packed>(kept),
                                                  size](std::int64_t i) {
                             inRange("list", i, size);
-                            return (*kept)[static_cast<std::size_t>(i)];
+                            return std::string(kept->At(static_cast<std::size_t>(i)));
                           }};
 }
 

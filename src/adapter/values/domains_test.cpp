@@ -232,6 +232,8 @@ TEST(ListDomain, FitsThenDropsRepeats) {
       {{"kobieta", "mężczyzna"}, 8, "characters", {"kobieta"}},
       {{"bb", "ccc"}, 1, "characters", {}},
       {{}, -1, "characters", {}},
+      {{"", "a", "", "a"}, -1, "characters", {"", "a"}},
+      {{"ab", "a", "b", "ba", "abc", "ab"}, -1, "characters", {"ab", "a", "b", "ba", "abc"}},
   };
   for (const Case& c : cases) {
     generate::Request request = requestOf("string", c.maxLength);
@@ -241,6 +243,21 @@ TEST(ListDomain, FitsThenDropsRepeats) {
     ASSERT_EQ(domain.Size, static_cast<std::int64_t>(c.kept.size()));
     for (std::size_t i = 0; i < c.kept.size(); ++i) EXPECT_EQ(domain.At(static_cast<std::int64_t>(i)), c.kept[i]);
   }
+}
+
+TEST(ListDomain, KeepsTheFirstOfEveryTextOfALongList) {
+  // Entry i is text 7i mod 1237 (a prime), so the first 1,237 entries hold every text once and
+  // the rest repeat them; the texts whose number ends in 0 are longer than the limit.
+  const auto text = [](int t) { return t % 10 == 0 ? "long text " + std::to_string(t) : "t" + std::to_string(t); };
+  std::vector<std::string> entries, kept;
+  for (int i = 0; i < 5000; ++i) entries.push_back(text(i * 7 % 1237));
+  for (int i = 0; i < 1237; ++i) {
+    if (i * 7 % 1237 % 10 != 0) kept.push_back(text(i * 7 % 1237));
+  }
+  ASSERT_EQ(kept.size(), 1237u - 124u);
+  const generate::Domain domain = ListDomain("values", entries, requestOf("string", 8));
+  ASSERT_EQ(domain.Size, static_cast<std::int64_t>(kept.size()));
+  for (std::size_t i = 0; i < kept.size(); ++i) ASSERT_EQ(domain.At(static_cast<std::int64_t>(i)), kept[i]) << i;
 }
 
 TEST(ListDomain, KeepsItsOwnCopyOfTheEntries) {
