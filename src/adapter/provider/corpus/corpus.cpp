@@ -82,6 +82,8 @@ struct Store::Caches {
 
 List Parse(std::string_view text) {
   List entries;
+  // At most one entry a line: the vector is sized once instead of growing and moving its entries.
+  entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   while (!text.empty()) {
     const auto end = text.find('\n');
     std::string_view line = text.substr(0, end);
