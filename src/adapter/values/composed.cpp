@@ -119,7 +119,24 @@ std::string_view plainSpelling(char32_t c) {
   return {};
 }
 
-bool keptAscii(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+constexpr bool keptAscii(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+// What each byte of a name becomes in its plain spelling when the name is ASCII: a kept letter
+// or digit (capitals lower-cased), 0 for a byte that is dropped, and beyondAscii for a byte of
+// a longer character, which sends the whole name to ICU.
+constexpr unsigned char beyondAscii = 1;
+constexpr std::array<unsigned char, 256> plainBytes = [] {
+  std::array<unsigned char, 256> table{};
+  for (int b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
+    if (b >= 0x80) {
+      table[static_cast<std::size_t>(b)] = beyondAscii;
+    } else if (keptAscii(c)) {
+      table[static_cast<std::size_t>(b)] = static_cast<unsigned char>(c);
+    }
+  }
+  return table;
+}();
 
 // The name for one part of an address, viewed where it lives: in the row's agreement when the
 // row has one, else in the list picked from, which held keeps alive. The list function is asked
@@ -199,14 +216,15 @@ void appendPlain(std::string& out, std::string_view name) {
   const std::size_t start = out.size();
   out.resize(start + name.size());
   char* to = out.data() + start;
-  for (char c : name) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
+  for (const char c : name) {
+    const unsigned char plain = plainBytes[static_cast<unsigned char>(c)];
+    if (plain == beyondAscii) {
       out.resize(start);
       appendUnicodePlain(out, name);
       return;
     }
-    const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    if (keptAscii(lower)) *to++ = lower;
+    *to = static_cast<char>(plain);  // a dropped byte is overwritten by the next kept one
+    to += plain != 0;
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
 }
