@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -121,9 +122,9 @@ std::string_view plainSpelling(char32_t c) {
 
 constexpr bool keptAscii(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-// What each byte of a name becomes in its plain spelling when the name is ASCII: a kept letter
-// or digit (capitals lower-cased), 0 for a byte that is dropped, and beyondAscii for a byte of
-// a longer character, which sends the whole name to ICU.
+// What each ASCII byte of a name becomes in its plain spelling: a kept letter or digit
+// (capitals lower-cased), or 0 for a byte that is dropped; beyondAscii marks the bytes of
+// longer characters.
 constexpr unsigned char beyondAscii = 1;
 constexpr std::array<unsigned char, 256> plainBytes = [] {
   std::array<unsigned char, 256> table{};
@@ -163,9 +164,8 @@ fault::Result<Name> nameFor(const seed::Source& seed, const generate::Request& r
   return Name{text, std::move(held)};
 }
 
-// The refusal of a maximum length below the shortest address; none when there is no limit.
-fault::Status fitsShortest(const generate::Request& request) {
-  if (!request.HasMaxLength || request.MaxLength >= EmailShortest) return fault::Ok();
+// The refusal of a maximum length below the shortest address.
+fault::Error belowShortest(const generate::Request& request) {
   return config("an email address here is at least " + number(EmailShortest) +
                     " characters, one letter, the at sign and a domain such as " + std::string(emailDomains[0]) +
                     ", and " + std::string(request.At.Field) + " accepts " + number(request.MaxLength),
@@ -210,21 +210,68 @@ void appendUnicodePlain(std::string& out, std::string_view name) {
   }
 }
 
-// AsciiName of the name appended to out. An ASCII name, the common case, is folded in place
-// in one pass; at the first byte beyond ASCII what was folded is taken back and ICU does it all.
+// The plain spellings of the letters from U+0080 to U+024F (Latin-1, Latin Extended-A and B),
+// each worked out once by ICU on the letter alone. For a name of these letters and ASCII they
+// give what ICU gives for the whole name: lower-casing in the root locale changes each of them
+// on its own (only the Greek final sigma looks at its neighbours), and decomposition then only
+// reorders marks, which are dropped, never moving a letter that is kept.
+constexpr char32_t latinFirst = 0x80;
+constexpr char32_t latinEnd = 0x250;
+
+struct LatinPlain {
+  char text[2];
+  std::uint8_t size;
+  bool fits;  // the spelling is at most the two bytes of the letter; ICU takes a name where not
+};
+
+const std::array<LatinPlain, latinEnd - latinFirst>& latinPlains() {
+  static const std::array<LatinPlain, latinEnd - latinFirst> table = [] {
+    std::array<LatinPlain, latinEnd - latinFirst> made{};
+    for (char32_t c = latinFirst; c < latinEnd; ++c) {
+      const char letter[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+      std::string plain;
+      appendUnicodePlain(plain, std::string_view(letter, 2));
+      LatinPlain& entry = made[c - latinFirst];
+      entry.fits = plain.size() <= 2;
+      if (!entry.fits) continue;
+      std::memcpy(entry.text, plain.data(), plain.size());
+      entry.size = static_cast<std::uint8_t>(plain.size());
+    }
+    return made;
+  }();
+  return table;
+}
+
+// AsciiName of the name appended to out. A name of ASCII and the letters of latinPlains, the
+// common case, is folded in place in one pass, never growing; at the first byte of anything
+// else what was folded is taken back and ICU does it all.
 void appendPlain(std::string& out, std::string_view name) {
   const std::size_t start = out.size();
   out.resize(start + name.size());
   char* to = out.data() + start;
-  for (const char c : name) {
-    const unsigned char plain = plainBytes[static_cast<unsigned char>(c)];
-    if (plain == beyondAscii) {
-      out.resize(start);
-      appendUnicodePlain(out, name);
-      return;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const unsigned char plain = plainBytes[static_cast<unsigned char>(name[i])];
+    if (plain != beyondAscii) {
+      *to = static_cast<char>(plain);  // a dropped byte is overwritten by the next kept one
+      to += plain != 0;
+      continue;
     }
-    *to = static_cast<char>(plain);  // a dropped byte is overwritten by the next kept one
-    to += plain != 0;
+    // Two bytes C2 80 to C9 8F are the letters U+0080 to U+024F.
+    const auto lead = static_cast<unsigned char>(name[i]);
+    const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
+    const char32_t c = static_cast<char32_t>((lead & 0x1F) << 6 | (next & 0x3F));
+    if (lead >= 0xC2 && lead <= 0xC9 && (next & 0xC0) == 0x80 && c < latinEnd) {
+      const LatinPlain& entry = latinPlains()[c - latinFirst];
+      if (entry.fits) {
+        std::memcpy(to, entry.text, 2);  // the two bytes of the letter are there to take them
+        to += entry.size;
+        ++i;
+        continue;
+      }
+    }
+    out.resize(start);
+    appendUnicodePlain(out, name);
+    return;
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
 }
@@ -326,7 +373,7 @@ fault::Result<std::string> Email(const seed::Source& seed, const generate::Reque
   if (!given) return std::move(given).error();
   fault::Result<Name> surname = nameFor(seed, request, "surname", surnames, ":surname");
   if (!surname) return std::move(surname).error();
-  if (fault::Status fits = fitsShortest(request); !fits) return std::move(fits).error();
+  if (request.HasMaxLength && request.MaxLength < EmailShortest) return belowShortest(request);
 
   // The plain names side by side in the one string the address is built in, then put in the
   // order of the shape. A plain name is no longer than the name it comes from, so the reserve

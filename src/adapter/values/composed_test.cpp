@@ -188,6 +188,25 @@ TEST(AsciiName, SpellsNamesInPlainLetters) {
   for (const Case& c : cases) EXPECT_EQ(AsciiName(c.name), c.plain) << c.name;
 }
 
+// A name ending in a combining mark, which is dropped, is spelled by ICU as a whole; without
+// the mark a name of ASCII and letters below U+0250 is spelled letter by letter. Both agree
+// for every such letter, alone and between others.
+TEST(AsciiName, SpellsLatinLettersOneByOneAsICUSpellsTheWholeName) {
+  const auto utf8 = [](char32_t c) {
+    return std::string{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+  };
+  const std::string mark = "\u0301";
+  for (char32_t c = 0x80; c < 0x250; ++c) {
+    const std::string letter = utf8(c);
+    EXPECT_EQ(AsciiName(letter), AsciiName(letter + mark)) << "U+" << std::hex << static_cast<int>(c);
+    for (char32_t d = 0x80; d < 0x250; d += 13) {
+      const std::string name = "Ab" + letter + utf8(d) + "-Z9" + letter;
+      EXPECT_EQ(AsciiName(name), AsciiName(name + mark)) << "U+" << std::hex << static_cast<int>(c) << " U+"
+                                                         << static_cast<int>(d);
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // E-mail addresses
 
