@@ -15,7 +15,10 @@ namespace rvane::fault {
 template <typename T>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : held_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: implicit by design
+  // By reference rather than by value: a value taken by value would be moved twice on its way
+  // in, and most values are short strings, whose move is a copy.
+  Result(const T& value) : held_(std::in_place_index<0>, value) {}  // NOLINT: implicit by design
+  Result(T&& value) : held_(std::in_place_index<0>, std::move(value)) {}  // NOLINT
   Result(Error error) : held_(std::in_place_index<1>, std::move(error)) {}  // NOLINT
 
   bool ok() const { return held_.index() == 0; }
@@ -54,7 +57,9 @@ class [[nodiscard]] Result {
 template <>
 class [[nodiscard]] Result<void> {
  public:
-  Result() = default;
+  // Written out rather than defaulted: Ok() returns {}, and a defaulted constructor would have
+  // that zero the whole room of an Error on every success.
+  Result() {}  // NOLINT(modernize-use-equals-default)
   Result(Error error) : error_(std::move(error)) {}  // NOLINT: implicit by design
 
   bool ok() const { return !error_.has_value(); }
