@@ -40,6 +40,35 @@ fault::Result<std::string> fromValues(const Source& source, const generate::Requ
   return request.Values[static_cast<std::size_t>(at)];
 }
 
+// The row of the request's generator: the one Prepare found, else looked up by name.
+const Generator* rowOf(const generate::Request& request) {
+  if (request.Resolved != nullptr) return static_cast<const Generator*>(request.Resolved);
+  return Find(request.Generator);
+}
+
+// Produce's value before its length is judged; name is what a value too long is blamed on.
+fault::Result<std::string> drawn(const Source& source, const generate::Request& request,
+                                 std::string_view& name) {
+  if (!request.Values.empty()) {
+    // Entries of the list are judged against the field before a run, not here.
+    name = "the list under values";
+    return fromValues(source, request);
+  }
+  if (request.Generator.empty()) {
+    name = request.Type;
+    return FromType(source.Seed(), request);
+  }
+  const Generator* row = rowOf(request);
+  if (row == nullptr) {
+    return fault::Error::New(fault::Kind::Config, "no generator called " + request.Generator);
+  }
+  name = row->name;
+  if (row->entries == nullptr) return row->produce(source, request);
+  fault::Result<Listing> listing = row->entries(source, request);
+  if (!listing.ok()) return listing.error();
+  return pick(source, *listing, request);
+}
+
 }  // namespace
 
 Source::Source(std::string locale, std::string seed)
@@ -157,35 +186,20 @@ fault::Status Source::CheckSetting(std::string_view generator, std::string_view 
 
 fault::Result<std::string> Source::Produce(const generate::Request& request) const {
   std::string_view name;
-  fault::Result<std::string> made = std::string();
-  if (!request.Values.empty()) {
-    // Entries of the list are judged against the field before a run, not here.
-    name = "the list under values";
-    made = fromValues(*this, request);
-  } else if (!request.Generator.empty()) {
-    const Generator* row = Find(request.Generator);
-    if (row == nullptr) {
-      return fault::Error::New(fault::Kind::Config, "no generator called " + request.Generator);
-    }
-    name = row->name;
-    if (row->entries != nullptr) {
-      fault::Result<Listing> listing = row->entries(*this, request);
-      if (!listing.ok()) return listing.error();
-      made = pick(*this, *listing, request);
-    } else {
-      made = row->produce(*this, request);
-    }
-  } else {
-    name = request.Type;
-    made = FromType(seed_, request);
+  // One Result from the draw to the caller: each move of it is a visit of the variant and a copy
+  // of a short value, once per value of a run.
+  fault::Result<std::string> made = drawn(*this, request, name);
+  if (made.ok() && request.HasMaxLength) {
+    const std::int64_t length = Measure(*made, request.Unit);
+    if (length > request.MaxLength) made = tooLong(name, length, request);
   }
-  if (!made.ok() || !request.HasMaxLength) return made;
-  const std::int64_t length = Measure(*made, request.Unit);
-  if (length > request.MaxLength) return tooLong(name, length, request);
   return made;
 }
 
-void Source::Prepare(generate::Request& request) const { PrepareType(request); }
+void Source::Prepare(generate::Request& request) const {
+  PrepareType(request);
+  request.Resolved = request.Generator.empty() ? nullptr : Find(request.Generator);
+}
 
 std::pair<bool, std::string> Source::Accepts(const generate::Request& request,
                                              std::string_view value) const {
@@ -199,7 +213,7 @@ fault::Status Source::TypeFits(const generate::Request& request) const {
 generate::Shape Source::ShapeOf(const generate::Request& request) const {
   std::string_view generatorType;
   if (!request.Generator.empty()) {
-    if (const Generator* row = Find(request.Generator)) generatorType = row->type;
+    if (const Generator* row = rowOf(request)) generatorType = row->type;
   }
   return values::ShapeOf(request, generatorType);
 }
@@ -207,7 +221,7 @@ generate::Shape Source::ShapeOf(const generate::Request& request) const {
 std::optional<generate::Domain> Source::DomainOf(const generate::Request& request) const {
   if (!request.Values.empty()) return ListDomain("values", request.Values, request);
   if (request.Generator.empty()) return TypeDomain(request);
-  const Generator* row = Find(request.Generator);
+  const Generator* row = rowOf(request);
   if (row == nullptr) return std::nullopt;
   if (row->entries != nullptr) {
     const fault::Result<Listing> listing = row->entries(*this, request);

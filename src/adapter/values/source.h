@@ -94,7 +94,8 @@ class Source final : public generate::Values,
   // The value of one request: a pick from its values list, else its generator's value, else
   // the value of its declared type; a DATA failure when it is longer than the field accepts.
   fault::Result<std::string> Produce(const generate::Request& request) const override;
-  // The range of a field declared by its type alone as integer or decimal.
+  // The range of a field declared by its type alone as integer or decimal, and the row of its
+  // generator.
   void Prepare(generate::Request& request) const override;
   std::pair<bool, std::string> Accepts(const generate::Request& request,
                                        std::string_view value) const override;

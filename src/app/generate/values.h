@@ -47,6 +47,10 @@ struct Request {
   // What Values::Prepare read from the fields above; none until then, or when they give no
   // range to draw from. It is kept right only while those fields stay as they were.
   std::optional<NumberRange> Range{};
+  // What Values::Prepare found for the generator, read back only by the value source that set
+  // it, so that a value drawn again and again does not look its generator up by name each time.
+  // Null until then; like Range, kept right only while Generator stays as it was.
+  const void* Resolved = nullptr;
 
   // The value of the first setting of that name; none when no setting has it. The view is into
   // this request's own settings.
