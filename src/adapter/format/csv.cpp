@@ -1,12 +1,17 @@
 #include "adapter/format/csv.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
 #include "fault/defect.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace rvane::format {
 
@@ -76,19 +81,36 @@ bool lines::needsQuotes(std::string_view text) const {
   return false;
 }
 
-void lines::field(std::string_view text) {
-  // Most fields are shorter than sixteen bytes and need no quotes: copied into the buffer first,
-  // one compare of sixteen bytes there tells, where a scan of the text itself would go byte by
-  // byte. Bytes past the field are masked off.
-  if (text.size() < buffered::kSlack) {
-    char* at = out_.room(text.size());
-    // An empty view may have no data at all, which memcpy must not be given.
-    if (!text.empty()) std::memcpy(at, text.data(), text.size());
-    if (!fault::StopIn16(special_, at, text.size())) {
-      out_.keep(text.size());
-      return;
-    }
+namespace {
+
+// Copies a field with two fixed-size copies, the first and last bytes of it, overlapping in the
+// middle: the compiler makes each a load and a store, where a call of memcpy for each of the
+// many short fields of a line would cost more than the copy.
+inline void copyField(char* to, const char* from, std::size_t n) {
+  const auto ends = [&](std::size_t width) {
+    std::memcpy(to, from, width);
+    std::memcpy(to + n - width, from + n - width, width);
+  };
+  if (n > 64) {
+    std::memcpy(to, from, n);
+  } else if (n > 32) {
+    ends(32);
+  } else if (n >= 16) {
+    ends(16);
+  } else if (n >= 8) {
+    ends(8);
+  } else if (n >= 4) {
+    ends(4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
   }
+}
+
+}  // namespace
+
+void lines::field(std::string_view text) {
   if (!needsQuotes(text)) {
     out_.put(text);
     return;
@@ -104,12 +126,95 @@ void lines::field(std::string_view text) {
   out_.put('"');
 }
 
+bool lines::plain(const std::vector<std::string>& fields, std::optional<std::string_view> tail) {
+  // Held in locals: every byte stored through the buffer may alias members and the vector, which
+  // would otherwise be read again after each one.
+  const std::string* const given = fields.data();
+  const std::size_t many = fields.size();
+  const std::string_view delimiter = delimiter_;
+  const std::size_t count = many + (tail ? 1 : 0);
+  std::size_t size = count * delimiter.size() + (tail ? tail->size() : 0);  // a line feed for the last
+  for (std::size_t i = 0; i < many; ++i) size += given[i].size();
+  if (size > buffered::kSize) return false;
+  char* const start = out_.room(size);
+  char* at = start;
+  const auto put = [&at](std::string_view text) {
+    copyField(at, text.data(), text.size());
+    at += text.size();
+  };
+  const auto separate = [&at, delimiter] {
+    if (delimiter.size() == 1) {
+      *at++ = delimiter.front();
+    } else {
+      std::memcpy(at, delimiter.data(), delimiter.size());
+      at += delimiter.size();
+    }
+  };
+  for (std::size_t i = 0; i < many; ++i) {
+    if (i != 0) separate();
+    put(given[i]);
+  }
+  if (tail) {
+    if (many != 0) separate();
+    put(*tail);
+  }
+  const std::size_t length = static_cast<std::size_t>(at - start);
+  if (!unquoted(start, length, count - 1)) return false;
+  *at = '\n';
+  out_.keep(length + 1);
+  return true;
+}
+
+bool lines::unquoted(const char* line, std::size_t n, std::size_t delimiters) const {
+  const auto lead = static_cast<unsigned char>(delimiter_.front());
+  const std::size_t expected =
+      delimiters * static_cast<std::size_t>(std::count(delimiter_.begin(), delimiter_.end(), delimiter_.front()));
+#if defined(__SSE2__)
+  // Sixteen bytes at a time, the lanes past the line masked off in the last piece; the count of
+  // the lead byte is summed in two 64-bit lanes, which no line can overflow.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i first = _mm_set1_epi8(static_cast<char>(lead));
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i bad = zero;
+  __m128i seen = zero;
+  const auto scan = [&](std::size_t from, __m128i in) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + from));
+    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)),
+                                      _mm_cmpeq_epi8(v, lf));
+    bad = _mm_or_si128(bad, _mm_and_si128(stop, in));
+    const __m128i leads = _mm_and_si128(_mm_cmpeq_epi8(v, first), _mm_and_si128(in, one));
+    seen = _mm_add_epi64(seen, _mm_sad_epu8(leads, zero));
+  };
+  std::size_t from = 0;
+  for (; from + 16 <= n; from += 16) scan(from, _mm_set1_epi8(-1));
+  if (from < n) {
+    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    scan(from, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n - from)), lanes));
+  }
+  if (_mm_movemask_epi8(bad) != 0) return false;
+  std::uint64_t sums[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), seen);
+  return sums[0] + sums[1] == expected;
+#else
+  std::size_t seen = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(line[i]);
+    if (c == '"' || c == '\r' || c == '\n') return false;
+    if (c == lead) ++seen;
+  }
+  return seen == expected;
+#endif
+}
+
 fault::Status lines::write(const std::vector<std::string>& fields,
                            std::optional<std::string_view> tail) {
   const std::size_t count = fields.size() + (tail ? 1 : 0);
   if (count == 1 && (tail ? tail->empty() : fields.front().empty())) {
-    out_.put("\"\"");
-  } else {
+    out_.put("\"\"\n");
+  } else if (count == 0 || !plain(fields, tail)) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i != 0) out_.put(delimiter_);
       field(fields[i]);
@@ -118,8 +223,8 @@ fault::Status lines::write(const std::vector<std::string>& fields,
       if (!fields.empty()) out_.put(delimiter_);
       field(*tail);
     }
+    out_.put('\n');
   }
-  out_.put('\n');
   if (!out_.state().ok()) return cannotWrite(out_.state());
   return fault::Ok();
 }

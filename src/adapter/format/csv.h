@@ -81,6 +81,15 @@ class lines {
  private:
   void field(std::string_view text);
   bool needsQuotes(std::string_view text) const;
+  // The whole line, line feed included, straight into the buffer when it fits there and no
+  // field needs quotes, which is most lines; false with nothing kept otherwise.
+  bool plain(const std::vector<std::string>& fields, std::optional<std::string_view> tail);
+  // Whether the n bytes of a line just put in the buffer, fields joined by the given number of
+  // delimiters, hold no quote, carriage return or line feed, and the delimiter's first byte only
+  // in the delimiters: then no field needs quotes. A field with that byte and not the whole
+  // delimiter answers false too, and is left to the exact test. The kSlack bytes after the
+  // line are read.
+  bool unquoted(const char* line, std::size_t n, std::size_t delimiters) const;
 
   WriteCloser& file_;
   buffered out_;
