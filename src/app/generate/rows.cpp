@@ -109,6 +109,9 @@ struct step {
   // Roles that other rules of the same subject agree on and this one does not: removed before
   // this rule draws, so each rule's draw sees only its own partners.
   std::vector<std::string> others;
+  // For each of roles, the columns of the partners playing it, in partner order: found once, so
+  // that a row compares no role names.
+  std::vector<std::vector<std::size_t>> players;
 };
 
 // What keeps the keys of a table distinct: the parts' values taken together, and, for a table
@@ -149,6 +152,8 @@ class tableRun {
       c.seen = takenSet(table_.Rows);
       if (field.Unique) expectBounds(c.seen, field);
       c.request = FieldRequest(field);
+      // The entity and field of every draw of the column; a draw sets its row and purpose.
+      c.request.At.Entity = entity_.Name;
       values_.Prepare(c.request);
       c.blank = leftBlank(field, values_);
       c.bound = bound.contains(field.Name);
@@ -171,6 +176,12 @@ class tableRun {
             {partner, !generator.empty() && readsValueOf(entity_, values_, generator, name)});
         const std::optional<std::string>& role = columns_[partner].role;
         if (role && std::find(s.roles.begin(), s.roles.end(), *role) == s.roles.end()) s.roles.push_back(*role);
+      }
+      for (const std::string& role : s.roles) {
+        std::vector<std::size_t>& players = s.players.emplace_back();
+        for (const step::partner& p : s.partners) {
+          if (columns_[p.column].role == role) players.push_back(p.column);
+        }
       }
       steps_.push_back(std::move(s));
     }
@@ -219,7 +230,7 @@ class tableRun {
     record.Values.swap(built_);
     built_.resize(columns_.size());
     if (std::find(absent_.begin(), absent_.end(), true) != absent_.end()) {
-      record.Absent = absent_;
+      record.Absent.assign(absent_.begin(), absent_.end());
     } else {
       record.Absent.clear();
     }
@@ -333,23 +344,22 @@ class tableRun {
   fault::Status agreeFor(const step& s) {
     provider::Agreement& agreement = columns_[s.subject].request.Agrees;
     for (const std::string& role : s.others) agreement.Set(role, std::nullopt);
-    for (const std::string& role : s.roles) {
-      std::optional<std::string_view> value;
-      for (const step::partner& p : s.partners) {
-        if (!drawn_[p.column]) {
-          if (columns_[p.column].bound && p.read) {
-            return Error::New(Kind::Runtime,
-                              "entities." + entity_.Name + ": " + columns_[s.subject].field->Name +
-                                  " was about to be drawn before " + columns_[p.column].field->Name +
-                                  ", whose value it reads, so the rules of this table were not "
-                                  "put in order");
-          }
-          continue;
-        }
-        if (built_[p.column].empty() || columns_[p.column].role != role) continue;
-        value = built_[p.column];
+    if (s.roles.empty()) return fault::Ok();
+    for (const step::partner& p : s.partners) {
+      if (!drawn_[p.column] && columns_[p.column].bound && p.read) {
+        return Error::New(Kind::Runtime,
+                          "entities." + entity_.Name + ": " + columns_[s.subject].field->Name +
+                              " was about to be drawn before " + columns_[p.column].field->Name +
+                              ", whose value it reads, so the rules of this table were not "
+                              "put in order");
       }
-      agreement.Set(role, value);
+    }
+    for (std::size_t k = 0; k < s.roles.size(); ++k) {
+      std::optional<std::string_view> value;
+      for (const std::size_t column : s.players[k]) {
+        if (drawn_[column] && !built_[column].empty()) value = built_[column];
+      }
+      agreement.Set(s.roles[k], value);
     }
     return fault::Ok();
   }
@@ -360,7 +370,8 @@ class tableRun {
     drawn_[i] = true;
     const std::string_view purpose =
         attempt > 0 && c.part != none ? std::string_view(keyPurposes()[attempt]) : firstPurpose;
-    c.request.At = seed::Coordinate{entity_.Name, r, c.field->Name, purpose};
+    c.request.At.Row = r;
+    c.request.At.Purpose = purpose;
     if (c.blank || (c.empty && c.empty->Takes(r))) {
       built_[i].clear();
       absent_[i] = true;
@@ -380,7 +391,8 @@ class tableRun {
   fault::Status firstDraw(std::size_t i, std::int64_t r) {
     column& c = columns_[i];
     drawn_[i] = true;
-    c.request.At = seed::Coordinate{entity_.Name, r, c.field->Name, firstPurpose};
+    c.request.At.Row = r;
+    c.request.At.Purpose = firstPurpose;
     if (c.empty && c.empty->Takes(r)) {
       built_[i].clear();
       absent_[i] = true;
@@ -626,8 +638,9 @@ class tableRun {
 
   // The row being built, by column.
   std::vector<std::string> built_;
-  std::vector<bool> absent_;
-  std::vector<bool> drawn_;
+  // Bytes rather than bits: they are set and read for every value.
+  std::vector<char> absent_;
+  std::vector<char> drawn_;
   std::vector<std::string> forced_;  // the key parts' values the walk found
 
   std::string purpose_;
