@@ -210,36 +210,23 @@ def loads(args, work, written):
             sys.stderr.buffer.write(done.stderr[-4000:])
             raise SystemExit("psql could not load the script")
         count = run(psql + ["-A", "-t", "-c", "SELECT count(*) FROM person"]).stdout.decode().strip()
-    print(f"  PostgreSQL (psql -f, as written: one INSERT a transaction) {took:8.2f} s "
+    print(f"  PostgreSQL (psql -f, as written: one transaction)  {took:8.2f} s "
           f"{int(count) / took:11,.0f} rows/s; rvane wrote it in {wrote.wall:.2f} s ({took / wrote.wall:.1f}x)")
 
+    # The script is one transaction of its own, as every script rvane writes: sqlite3 takes it as
+    # it stands.
     script, wrote = written["sqlite"]
-    with open(script, "rb") as f:
-        body = f.read()
-    # As written, every INSERT is a transaction of its own, each synced to disk: a slice of the
-    # script tells the rate; the whole script runs inside one transaction.
-    head = body.split(b"\n")
-    slice_rows = min(10000, args.rows)
-    statements = [s for s in head if s.startswith(b"INSERT")][:slice_rows]
-    opening = [s for s in head[:20] if s.startswith(b"CREATE") or s.startswith(b"  ") or s.startswith(b")")]
-    partial = b"\n".join(opening) + b"\n" + b"\n".join(statements) + b"\n"
-    db = os.path.join(work, "slice.sqlite")
-    start = time.perf_counter()
-    done = subprocess.run(["sqlite3", "-bail", db], input=partial, capture_output=True)
-    slice_took = time.perf_counter() - start
-    if done.returncode != 0:
-        sys.stderr.buffer.write(done.stderr[-2000:])
-        raise SystemExit("sqlite3 could not load the slice")
-    print(f"  sqlite3, as written (one INSERT a transaction), first {slice_rows:,} rows: {slice_took:7.2f} s "
-          f"{slice_rows / slice_took:11,.0f} rows/s, so {args.rows / (slice_rows / slice_took):,.0f} s for all")
     db = os.path.join(work, "all.sqlite")
-    start = time.perf_counter()
-    done = subprocess.run(["sqlite3", "-bail", db], input=b"BEGIN;\n" + body + b"COMMIT;\n", capture_output=True)
-    took = time.perf_counter() - start
+    with open(script, "rb") as f:
+        start = time.perf_counter()
+        done = subprocess.run(["sqlite3", "-bail", db], stdin=f, capture_output=True)
+        took = time.perf_counter() - start
     if done.returncode != 0:
         sys.stderr.buffer.write(done.stderr[-2000:])
         raise SystemExit("sqlite3 could not load the script")
-    print(f"  sqlite3, the whole script inside BEGIN/COMMIT       {took:8.2f} s {args.rows / took:11,.0f} rows/s; "
+    count = subprocess.run(["sqlite3", db, "SELECT count(*) FROM person"], capture_output=True,
+                           check=True).stdout.decode().strip()
+    print(f"  sqlite3, as written (one transaction)              {took:8.2f} s {int(count) / took:11,.0f} rows/s; "
           f"rvane wrote it in {wrote.wall:.2f} s ({took / wrote.wall:.1f}x)")
 
 

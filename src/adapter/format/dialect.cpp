@@ -1,5 +1,9 @@
 #include "adapter/format/dialect.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <string>
 
@@ -126,6 +130,32 @@ std::string valid(std::string_view value) {
     at += d.width;
   }
   return out;
+}
+
+bool PlainLiteral(std::string_view value) {
+  const auto* b = reinterpret_cast<const unsigned char*>(value.data());
+  std::size_t i = 0;
+#if defined(__SSE2__)
+  // Sixteen bytes at a time: a byte below a space or at 0x80 and above is below a space when
+  // read as signed.
+  const __m128i space = _mm_set1_epi8(' ');
+  const __m128i del = _mm_set1_epi8(0x7f);
+  const __m128i quote = _mm_set1_epi8('\'');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i dollar = _mm_set1_epi8('$');
+  for (; i + 16 <= value.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+    const __m128i odd = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)),
+        _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, dollar))));
+    if (_mm_movemask_epi8(odd) != 0) return false;
+  }
+#endif
+  for (; i < value.size(); ++i) {
+    const unsigned char c = b[i];
+    if (c < ' ' || c >= 0x7f || c == '\'' || c == '\\' || c == '$') return false;
+  }
+  return true;
 }
 
 textRule quotedWith(char open, char close) {
@@ -294,6 +324,7 @@ std::pair<dialect, bool> dialectOf(std::string_view name) {
     d.opening = {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;", "SET XACT_ABORT ON;"};
     d.quote = quotedWith('[', ']');
     d.literal = sqlServerLiteral;
+    d.plainOpen = "N'";
     d.after = "GO\n";
     d.nameFits = sqlServerNameFits;
     d.begin = "BEGIN TRANSACTION;";

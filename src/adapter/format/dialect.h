@@ -38,6 +38,9 @@ struct dialect {
   std::vector<std::string> opening;  // each followed by a line feed and after
   textRule quote;                    // a table or column name as a quoted identifier
   textRule literal;                  // a value as a string literal expression
+  // What literal writes before a PlainLiteral value, which it then writes as it stands and
+  // closes with a single quotation mark: the one form every value of most rows takes.
+  std::string_view plainOpen = "'";
   std::string after;                 // written after the line feed ending every statement
   // Each script is one transaction, so that a load is all or nothing: begin follows the
   // opening statements and commit ends the script.
@@ -63,6 +66,22 @@ textRule quotedWith(char open, char close);
 
 // The value with each run of bytes that are not valid UTF-8 replaced by one U+FFFD.
 std::string valid(std::string_view value);
+
+// Printable ASCII without the quotation mark, the backslash and the dollar sign: a value no
+// dialect escapes, which each writes as its plainOpen, the value and a closing quotation mark.
+bool PlainLiteral(std::string_view value);
+
+// The value as the dialect's literal, appended to out: a plain value straight, any other
+// through the dialect's literal rule.
+inline void AppendLiteral(std::string& out, const dialect& d, std::string_view value) {
+  if (!PlainLiteral(value)) {
+    out += d.literal(value);
+    return;
+  }
+  out += d.plainOpen;
+  out += value;
+  out += '\'';
+}
 
 // The literal rules. Each first makes the value valid UTF-8, and none lets a raw line break,
 // NUL or 0x1A into the statement.

@@ -108,8 +108,8 @@ struct LiteralCase {
   std::string postgres, mysql, sqlServer, sqlite;
 };
 
-TEST(Literal, WritesEveryDialectsForm) {
-  const LiteralCase cases[] = {
+const std::vector<LiteralCase>& literalCases() {
+  static const std::vector<LiteralCase> cases = {
       {"", "''", "''", "N''", "''"},
       {"O'Brien", "'O''Brien'", "'O''Brien'", "N'O''Brien'", "'O''Brien'"},
       {R"(C:\temp)", R"(E'C:\\temp')", R"('C:\\temp')", R"(N'C:\temp')", R"('C:\temp')"},
@@ -140,11 +140,47 @@ TEST(Literal, WritesEveryDialectsForm) {
       {"\xc3\xa9t\xc3\xa9", "'\xc3\xa9t\xc3\xa9'", "'\xc3\xa9t\xc3\xa9'", "N'\xc3\xa9t\xc3\xa9'",
        "'\xc3\xa9t\xc3\xa9'"},
   };
-  for (const LiteralCase& c : cases) {
+  return cases;
+}
+
+TEST(Literal, WritesEveryDialectsForm) {
+  for (const LiteralCase& c : literalCases()) {
     EXPECT_EQ(postgresLiteral(c.value), c.postgres) << c.value;
     EXPECT_EQ(mysqlLiteral(c.value), c.mysql) << c.value;
     EXPECT_EQ(sqlServerLiteral(c.value), c.sqlServer) << c.value;
     EXPECT_EQ(sqliteLiteral(c.value), c.sqlite) << c.value;
+  }
+}
+
+// A value is appended as the dialect's literal rule writes it, whether it takes the plain way
+// or not: every case above, every byte alone and between letters, and a quotation mark at every
+// place of values on either side of the sixteen bytes scanned at once.
+TEST(AppendLiteral, WritesWhatTheLiteralRuleWrites) {
+  std::vector<std::string> values;
+  for (const LiteralCase& c : literalCases()) values.push_back(c.value);
+  for (int b = 0; b < 256; ++b) {
+    values.push_back(std::string(1, static_cast<char>(b)));
+    values.push_back("ab" + std::string(1, static_cast<char>(b)) + "cd");
+  }
+  for (std::size_t n = 0; n <= 40; ++n) {
+    values.push_back(std::string(n, 'x'));
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string quoted(n, 'x');
+      quoted[at] = '\'';
+      values.push_back(quoted);
+    }
+  }
+  for (const std::string_view name : dataset::Dialects()) {
+    const dialect d = dialectOf(name).first;
+    for (const std::string& v : values) {
+      std::string out = "VALUES (";
+      AppendLiteral(out, d, v);
+      EXPECT_EQ(out, "VALUES (" + d.literal(v)) << name << " " << v;
+    }
+  }
+  EXPECT_TRUE(PlainLiteral("Anna Smith-Jones, 12.50 (paid) #7 @home ~"));
+  for (const std::string_view odd : {"caf\xc3\xa9", "a'b", "C:\\", "$5", "tab\there", "del\x7f"}) {
+    EXPECT_FALSE(PlainLiteral(odd)) << odd;
   }
 }
 

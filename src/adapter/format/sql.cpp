@@ -310,8 +310,8 @@ fault::Status SQL::Write(const dataset::Record& record) {
     } else {
       // A record shorter than its table holds empty texts in the columns it does not reach,
       // as in every other form.
-      statement_ += dialect_.literal(i < record.Values.size() ? std::string_view(record.Values[i])
-                                                              : std::string_view());
+      AppendLiteral(statement_, dialect_,
+                    i < record.Values.size() ? std::string_view(record.Values[i]) : std::string_view());
     }
   }
   if (!table.column.empty()) {
@@ -319,7 +319,7 @@ fault::Status SQL::Write(const dataset::Record& record) {
     if (record.Parent < 0 || record.Parent >= *table.parentRows) {
       statement_ += "NULL";
     } else {
-      statement_ += dialect_.literal(table.reference.of(record.Parent));
+      AppendLiteral(statement_, dialect_, table.reference.of(record.Parent));
     }
   }
   statement_ += ");\n";
