@@ -8,6 +8,7 @@
 #include "adapter/values/composed.h"
 #include "adapter/values/typed.h"
 #include "fault/defect.h"
+#include "fault/hash.h"
 #include "fault/text.h"
 
 namespace rvane::values {
@@ -38,17 +39,6 @@ struct Packed {
     return std::string_view(text).substr(from, ends[i] - from);
   }
 };
-
-// FNV-1a of the text. It only sorts texts into slots to find repeats; which texts are kept, and
-// in what order, is the list's, so the hash reaches no output.
-std::uint64_t hashOf(std::string_view text) {
-  std::uint64_t h = 14695981039346656037ull;
-  for (const char c : text) {
-    h ^= static_cast<unsigned char>(c);
-    h *= 1099511628211ull;
-  }
-  return h;
-}
 
 }  // namespace
 
@@ -124,14 +114,13 @@ generate::Domain ListDomain(std::string key, const std::vector<std::string>& ent
   kept->ends.reserve(entries.size());
   // Open addressing over at least twice as many slots as entries; a slot holds 0, or one more
   // than the position of the first entry with its text.
-  std::size_t slots = 16;
-  while (slots < 2 * entries.size()) slots *= 2;
+  const std::size_t slots = fault::SlotsFor(entries.size());
   const std::size_t mask = slots - 1;
   std::vector<std::uint32_t> first(slots, 0);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string& entry = entries[i];
     if (!Fits(request, entry)) continue;
-    std::size_t slot = static_cast<std::size_t>(hashOf(entry)) & mask;
+    std::size_t slot = static_cast<std::size_t>(fault::HashText(entry)) & mask;
     bool repeat = false;
     for (; first[slot] != 0; slot = (slot + 1) & mask) {
       if (entries[first[slot] - 1] == entry) {

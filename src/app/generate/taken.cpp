@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "fault/hash.h"
+
 namespace rvane::generate {
 
 namespace {
@@ -11,33 +13,6 @@ namespace {
 constexpr std::size_t mostExpected = std::size_t{1} << 24;
 constexpr std::uint64_t placeBits = 40;
 constexpr std::uint64_t placeMask = (std::uint64_t{1} << placeBits) - 1;
-
-// The last step of MurmurHash3: every bit of the input moves every bit of the output.
-std::uint64_t mix(std::uint64_t x) {
-  x ^= x >> 33;
-  x *= 0xff51afd7ed558ccdu;
-  x ^= x >> 33;
-  x *= 0xc4ceb9fe1a85ec53u;
-  x ^= x >> 33;
-  return x;
-}
-
-std::uint64_t hashText(std::string_view text) {
-  std::uint64_t h = 0x9e3779b97f4a7c15u ^ text.size();
-  std::size_t i = 0;
-  for (; i + 8 <= text.size(); i += 8) {
-    std::uint64_t w = 0;
-    std::copy_n(text.data() + i, 8, reinterpret_cast<char*>(&w));
-    h = (h ^ w) * 0xbf58476d1ce4e5b9u;
-    h ^= h >> 31;
-  }
-  if (i < text.size()) {
-    std::uint64_t w = 0;
-    std::copy_n(text.data() + i, text.size() - i, reinterpret_cast<char*>(&w));
-    h ^= w;
-  }
-  return mix(h);
-}
 
 // The whole number the text spells in its one plain way (an optional minus and digits without
 // a leading zero, "0" alone for zero), within 64 bits; none for any other text. Every number
@@ -87,7 +62,7 @@ std::string_view takenSet::textAt(std::uint64_t word) const {
 takenSet::spot takenSet::findNumber(std::uint64_t word) const {
   const std::vector<std::uint64_t>& slots = numbers_.slots;
   if (slots.empty()) return {};
-  std::size_t at = home(mix(word), slots.size());
+  std::size_t at = home(fault::Mix(word), slots.size());
   while (slots[at] != 0) {
     if (slots[at] == word) return {at, true};
     if (++at == slots.size()) at = 0;
@@ -108,7 +83,7 @@ takenSet::spot takenSet::findText(std::uint64_t hash, std::string_view text) con
 }
 
 std::uint64_t takenSet::hashOfSlot(bool numbers, std::uint64_t word) const {
-  return numbers ? mix(word) : hashText(textAt(word));
+  return numbers ? fault::Mix(word) : fault::HashText(textAt(word));
 }
 
 bool takenSet::contains(std::string_view text) const {
@@ -118,7 +93,7 @@ bool takenSet::contains(std::string_view text) const {
     if (n == -1) return minusOne_;
     return findNumber(static_cast<std::uint64_t>(n) + 1).held;
   }
-  return findText(hashText(text), text).held;
+  return findText(fault::HashText(text), text).held;
 }
 
 void takenSet::prefetch(std::string_view text) const {
@@ -127,10 +102,10 @@ void takenSet::prefetch(std::string_view text) const {
     if (std::size_t bit = 0; expected(n, bit)) {
       __builtin_prefetch(&bits_[bit / 64]);
     } else if (!numbers_.slots.empty()) {
-      __builtin_prefetch(&numbers_.slots[home(mix(static_cast<std::uint64_t>(n) + 1), numbers_.slots.size())]);
+      __builtin_prefetch(&numbers_.slots[home(fault::Mix(static_cast<std::uint64_t>(n) + 1), numbers_.slots.size())]);
     }
   } else if (!texts_.slots.empty()) {
-    __builtin_prefetch(&texts_.slots[home(hashText(text), texts_.slots.size())]);
+    __builtin_prefetch(&texts_.slots[home(fault::HashText(text), texts_.slots.size())]);
   }
 }
 
@@ -178,7 +153,7 @@ bool takenSet::insert(std::string_view text) {
     ++count_;
     return true;
   }
-  const std::uint64_t hash = hashText(text);
+  const std::uint64_t hash = fault::HashText(text);
   if (findText(hash, text).held) return false;
   makeRoom(texts_, false);
   const std::uint64_t word = (hash >> placeBits << placeBits) | (buffer_.size() + 1);
@@ -237,7 +212,7 @@ void takenSet::erase(std::string_view text) {
     if (found.held) remove(numbers_, true, found.at);
     return;
   }
-  const spot found = findText(hashText(text), text);
+  const spot found = findText(fault::HashText(text), text);
   if (!found.held) return;
   const std::size_t start = static_cast<std::size_t>(texts_.slots[found.at] & placeMask) - 1;
   const std::string_view held = textAt(texts_.slots[found.at]);

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "fault/defect.h"
+#include "fault/hash.h"
 
 namespace rvane::us {
 namespace {
@@ -22,29 +23,15 @@ const corpus::List& none() {
   return empty;
 }
 
-// FNV-1a over the bytes: a look-up by a viewed text allocates nothing, and nothing but the
-// speed depends on the hash, since no table is ever read in the order of its slots. The low
-// bits choose the slot, the high half is kept in it to pass over other keys unread.
-std::uint64_t hashOf(std::string_view text) {
-  std::uint64_t h = 14695981039346656037u;
-  for (const char c : text) h = (h ^ static_cast<unsigned char>(c)) * 1099511628211u;
-  return h;
-}
-
-// A table for this many keys with at most half its slots full, so a search ends after a step
-// or two.
-std::size_t slotsFor(std::size_t keys) {
-  std::size_t slots = 16;
-  while (slots < 2 * keys) slots *= 2;
-  return slots;
-}
+// A slot holds the high half of its key's hash, to pass over other keys unread, and one more
+// than its value below it; the low bits of the hash choose the first slot.
 
 // The value of the key in the table, when same(value) says it is the key's.
 template <typename Same>
 std::optional<std::uint32_t> probe(const std::vector<std::uint64_t>& table, std::string_view key,
                                    const Same& same) {
   if (table.empty()) return std::nullopt;
-  const std::uint64_t h = hashOf(key);
+  const std::uint64_t h = fault::HashText(key);
   const std::size_t mask = table.size() - 1;
   for (std::size_t at = h & mask;; at = (at + 1) & mask) {
     const std::uint64_t slot = table[at];
@@ -56,7 +43,7 @@ std::optional<std::uint32_t> probe(const std::vector<std::uint64_t>& table, std:
 
 // Puts a key the table lacks; the slot it took.
 std::uint32_t put(std::vector<std::uint64_t>& table, std::string_view key, std::uint32_t value) {
-  const std::uint64_t h = hashOf(key);
+  const std::uint64_t h = fault::HashText(key);
   const std::size_t mask = table.size() - 1;
   std::size_t at = h & mask;
   while (table[at] != 0) at = (at + 1) & mask;
@@ -73,7 +60,7 @@ struct Numbered {
 Numbered number(const std::vector<std::string>& texts) {
   // Grown as the numbers are given, and dropped once they are known: the register has tens
   // of thousands of entries, but about fifty regions.
-  std::vector<std::uint64_t> table(slotsFor(0), 0);
+  std::vector<std::uint64_t> table(fault::SlotsFor(0), 0);
   Numbered n;
   n.of.reserve(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -146,7 +133,7 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
 
   // The regions, each with its codes in register order.
   const Numbered regions = number(r.regions_);
-  r.regionSlots_.assign(slotsFor(regions.first.size()), 0);
+  r.regionSlots_.assign(fault::SlotsFor(regions.first.size()), 0);
   r.regionNames_.reserve(regions.first.size());
   for (std::uint32_t id = 0; id < regions.first.size(); ++id) {
     r.regionNames_.push_back(r.regions_[regions.first[id]]);
@@ -235,7 +222,7 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
   }
   r.records_.resize((end + kLine - 1) / kLine);
   char* bytes = reinterpret_cast<char*>(r.records_.data());
-  r.nameSlots_.assign(slotsFor(nameCount), 0);
+  r.nameSlots_.assign(fault::SlotsFor(nameCount), 0);
   std::vector<std::uint32_t> slotOf(nameCount);
   for (std::uint32_t id = 0; id < nameCount; ++id) {
     const std::string& name = r.names_[names.first[id]];
