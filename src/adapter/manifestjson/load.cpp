@@ -330,8 +330,8 @@ fault::Result<Envelope> Read(const std::string& path, const std::function<void(c
     if (responseRecord(root)) {
       return Error::New(Kind::Config,
                         path + " is an application response record rather than a manifest. It says what an " +
-                            "application did with the rows it was given, so open it with the response button " +
-                            "beside a manifest that is already open, or pass it to verify as the response");
+                            "application did with the rows it was given, so pass it to verify as the second path, " +
+                            "after the manifest");
     }
   }
 

@@ -78,8 +78,7 @@ TEST_F(ManifestLoad, TellsAManifestFromEverythingElse) {
       {"response record",
        R"({"spec_version":"0.2","rows":[{"entity":"customer","row":1,"verdict":"refused"}]})", fault::Kind::Config,
        " is an application response record rather than a manifest. It says what an application did with the rows it "
-       "was given, so open it with the response button beside a manifest that is already open, or pass it to verify "
-       "as the response"},
+       "was given, so pass it to verify as the second path, after the manifest"},
       {"response record with blank verdicts is judged as a manifest",
        R"({"spec_version":"0.2","rows":[{"verdict":" "}]})", fault::Kind::Config,
        kWouldNot + "the envelope has no catalog_version, so nothing says which catalog these identifiers came from..."},
