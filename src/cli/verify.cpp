@@ -49,9 +49,17 @@ void say(streams& out, const verify::Report& report) {
                                  : " entries against what the application did"));
   const bool several = report.Entities.size() > 1;
   std::int64_t soft = 0;
+  std::int64_t hard = 0;
+  // A hard finding fails the run and is labelled as a failure; a soft one is a warning.
   for (const verify::Finding& f : report.Findings) {
-    out.warn(placeOf(several, f.Entity, f.Row, f.Field) + followedBy(f.Kind, f.Detail));
-    if (!f.Hard()) ++soft;
+    const std::string line = placeOf(several, f.Entity, f.Row, f.Field) + followedBy(f.Kind, f.Detail);
+    if (f.Hard()) {
+      out.report(line, {}, {}, {});
+      ++hard;
+    } else {
+      out.warn(line);
+      ++soft;
+    }
   }
   for (const verify::Unsettled& u : report.Unsettled)
     out.warn(placeOf(several, u.Entity, u.Row, u.Field) + u.Reason);
@@ -63,6 +71,10 @@ void say(streams& out, const verify::Report& report) {
              "reported and do not fail the run");
   }
   for (const std::string& limit : report.Limits) out.detail("not settled here: " + limit);
+  if (hard > 0) {
+    out.note(fault::Decimal(hard) + (hard == 1 ? " hard expectation was not met, so this run fails"
+                                               : " hard expectations were not met, so this run fails"));
+  }
 }
 
 std::string followedBy(std::string_view kind, std::string_view detail) {

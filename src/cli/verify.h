@@ -20,7 +20,8 @@ exitCode verifyWith(streams& out, const std::vector<std::string>& given);
 // finding is hard and 0 otherwise.
 exitCode compareAt(streams& out, const std::string& manifestPath, const std::string& responsePath);
 
-// Prints a report on the log channel.
+// Prints a report on the log channel: hard findings as failures, soft ones and unsettled
+// entries as warnings, and, when the run fails, a closing line counting what failed it.
 void say(streams& out, const verify::Report& report);
 
 // The kind alone, or the kind, ". " and the detail with its first character raised.

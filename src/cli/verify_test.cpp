@@ -50,7 +50,7 @@ TEST(Verify, SayPrintsTheReportOnTheLogChannel) {
   report.Unsettled = {{"customers", 2, "name", "L3.sentinel.placeholder_value", "the manifest expected a mark"}};
   report.Limits = {"one", "two"};
   const std::string warnings =
-      "warning: the dataset arrived incomplete. The dataset had 3 records of orders\n"
+      "error: the dataset arrived incomplete. The dataset had 3 records of orders\n"
       "warning: row 2 of orders, email: accepted although it should have been rejected. The value was taken\n"
       "warning: row 1 of customers, name: expected a mark, got silence\n"
       "warning: row 2 of customers, name: the manifest expected a mark\n";
@@ -63,7 +63,8 @@ TEST(Verify, SayPrintsTheReportOnTheLogChannel) {
            "2 disagreements rest on rules belonging to your application rather than to the data, so "
            "they are reported and do not fail the run\n"
            "       not settled here: one\n"
-           "       not settled here: two\n"},
+           "       not settled here: two\n"
+           "1 hard expectation was not met, so this run fails\n"},
       {verbosity::levelQuiet, warnings},
   };
   for (const Case& c : cases) {
@@ -74,6 +75,24 @@ TEST(Verify, SayPrintsTheReportOnTheLogChannel) {
     EXPECT_EQ(log.Text(), c.want);
     EXPECT_EQ(data.Text(), "");
   }
+}
+
+TEST(Verify, SayCountsTheHardFindingsThatFailTheRun) {
+  verify::Report report;
+  report.Compared = 2;
+  report.Entities = {"orders"};
+  report.Findings = {
+      {verify::kAcceptedWrongly, "orders", 1, "email", "L2.string.empty", "hard", "the value was taken"},
+      {verify::kRejectedWrongly, "orders", 2, "surname", "REV.name.apostrophe", "hard", ""},
+  };
+  StringWriter data, log;
+  streams out(data, &log, false);
+  say(out, report);
+  EXPECT_EQ(log.Text(),
+            "compared 2 entries against what the application did\n"
+            "error: row 1, email: accepted although it should have been rejected. The value was taken\n"
+            "error: row 2, surname: rejected although it should have been accepted\n"
+            "2 hard expectations were not met, so this run fails\n");
 }
 
 TEST(Verify, SayWithoutFindings) {

@@ -301,8 +301,9 @@ class Forms(Scratch):
         del answer["code"]
         self.assertEqual(self.verified(m, record), (4, "", (
             "compared %d entries against what the application did\n" % len(done) +
-            "warning: row %d of %s, %s: accepted although it should have been rejected. The value was taken and "
-            "is held exactly as sent\n" % (row, entity, field))))
+            "error: row %d of %s, %s: accepted although it should have been rejected. The value was taken and "
+            "is held exactly as sent\n" % (row, entity, field) +
+            "1 hard expectation was not met, so this run fails\n")))
 
     def test_sqlite_takes_a_value_longer_than_its_varchar(self):
         # sqlite does not hold a varchar to its length, as the update below shows, so a value

@@ -6,6 +6,7 @@ Usage: test_verify.py <path to the rvane binary>
 
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -31,6 +32,10 @@ SOFT_NOTE = (
     " rest on rules belonging to your application rather than to the data, so they are reported "
     "and do not fail the run\n"
 )
+def fails(n):
+    return "%d hard expectation%s not met, so this run fails\n" % (n, " was" if n == 1 else "s were")
+
+
 NO_ANSWER = (
     "The response record says nothing about this row, so the application neither took it nor "
     "refused it"
@@ -109,8 +114,9 @@ PLACEHOLDER = ("orders", 3, "birth_date", "L3.sentinel.placeholder_value", "warn
 
 
 def three(**changes):
-    """Answers for rows 1 to 3 of orders, all rejected unless changed."""
-    rows = {n: answer(n, "rejected") for n in (1, 2, 3)}
+    """Answers for rows 1 to 3 of orders unless changed: row 2, which EMAIL_EMPTY damages, refused,
+    and the other two taken, as rows nothing was done to should be."""
+    rows = {n: answer(n, "rejected" if n == 2 else "accepted") for n in (1, 2, 3)}
     for n, a in changes.items():
         rows[int(n[1:])] = a
     return [rows[n] for n in sorted(rows)]
@@ -142,8 +148,8 @@ CASES = [
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "warning: row 2, email: accepted although it should have been rejected. The value was taken and "
-        "is held exactly as sent\n",
+        "error: row 2, email: accepted although it should have been rejected. The value was taken and "
+        "is held exactly as sent\n" + fails(1),
     ),
     (
         "a hard rejection taken and changed on the way in",
@@ -152,23 +158,23 @@ CASES = [
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "warning: row 2, email: accepted although it should have been rejected. The value was taken and "
-        "what is held now is not what was sent, so it was not refused and not kept either\n",
+        "error: row 2, email: accepted although it should have been rejected. The value was taken and "
+        "what is held now is not what was sent, so it was not refused and not kept either\n" + fails(1),
     ),
     (
         "a hard acceptance refused with a code",
         manifest(ORDERS, [entry(*SURNAME)]),
-        record(three(r1=answer(1, "rejected", code="E_NAME", message="bad name"))),
+        record(three(r1=answer(1, "rejected", code="E_NAME", message="bad name"), r2=answer(2, "accepted"))),
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "warning: row 1, surname: rejected although it should have been accepted. The application "
-        "answered E_NAME\n",
+        "error: row 1, surname: rejected although it should have been accepted. The application "
+        "answered E_NAME\n" + fails(1),
     ),
     (
         "a soft warning met with silence does not fail the run",
         manifest(ORDERS, [entry(*PLACEHOLDER)]),
-        record(three(r3=answer(3, "accepted"))),
+        record(three(r2=answer(2, "accepted"))),
         [],
         0,
         "compared 1 entry against what the application did\n"
@@ -179,7 +185,7 @@ CASES = [
     (
         "a warning whose marks the record does not give is unsettled",
         manifest(ORDERS, [entry(*PLACEHOLDER)]),
-        record(three(r3={"row": 3, "verdict": "accepted", "stored": {}})),
+        record(three(r2=answer(2, "accepted"), r3={"row": 3, "verdict": "accepted", "stored": {}})),
         [],
         0,
         "compared 1 entry against what the application did\n"
@@ -189,31 +195,31 @@ CASES = [
     (
         "a row nobody answered: the table's shortfall first, then the entry",
         manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
-        record([answer(1, "rejected"), answer(3, "rejected")]),
+        record([answer(1, "accepted"), answer(3, "accepted")]),
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "warning: the dataset arrived incomplete. The dataset had 3 records and the response record "
+        "error: the dataset arrived incomplete. The dataset had 3 records and the response record "
         "answers for 2, so 1 was never reacted to: row 2\n"
-        "warning: row 2, email: the dataset arrived incomplete. " + NO_ANSWER + "\n",
+        "error: row 2, email: the dataset arrived incomplete. " + NO_ANSWER + "\n" + fails(2),
     ),
     (
         "two tables name the entity in the place",
         manifest([("orders", 2), ("customers", 2)],
                  [entry("customers", 1, "email", "L2.string.empty", "rejection", "hard", ""),
                   entry("orders", 2, "name", "UNI.zero_width.space", "rejection", "soft", "A\u200bB")]),
-        record([answer(1, "rejected", "orders"), answer(2, "accepted", "orders"),
-                answer(1, "accepted", "customers"), answer(2, "rejected", "customers")]),
+        record([answer(1, "accepted", "orders"), answer(2, "accepted", "orders"),
+                answer(1, "accepted", "customers"), answer(2, "accepted", "customers")]),
         [],
         4,
         "compared 2 entries against what the application did\n"
         "warning: row 2 of orders, name: accepted although it should have been rejected. The value was "
         "taken. The response record does not say what is held now, so whether it survived as sent or "
         "was quietly changed is not settled here\n"
-        "warning: row 1 of customers, email: accepted although it should have been rejected. The value "
+        "error: row 1 of customers, email: accepted although it should have been rejected. The value "
         "was taken. The response record does not say what is held now, so whether it survived as sent "
         "or was quietly changed is not settled here\n"
-        "1 disagreement" + SOFT_NOTE,
+        "1 disagreement" + SOFT_NOTE + fails(1),
     ),
     (
         "two tables: a shortfall names its table",
@@ -223,8 +229,8 @@ CASES = [
         [],
         4,
         "compared 0 entries against what the application did\n"
-        "warning: the dataset arrived incomplete. The dataset had 3 records of customers and the response "
-        "record answers for 1, so 2 were never reacted to: rows 1 and 3\n",
+        "error: the dataset arrived incomplete. The dataset had 3 records of customers and the response "
+        "record answers for 1, so 2 were never reacted to: rows 1 and 3\n" + fails(1),
     ),
     (
         "what the record leaves out is listed as not settled",
@@ -254,7 +260,7 @@ CASES = [
     (
         "--quiet keeps the warnings only, and the status",
         manifest(ORDERS, [entry(*PLACEHOLDER)]),
-        {"spec_version": "0.2", "rows": three(r3=answer(3, "accepted"))},
+        {"spec_version": "0.2", "rows": three(r2=answer(2, "accepted"))},
         ["--quiet"],
         0,
         "warning: row 3, birth_date: expected a mark, got silence. The value was taken and nothing was "
@@ -266,7 +272,7 @@ CASES = [
         bare(three(r2=answer(2, "accepted"))),
         ["--quiet"],
         4,
-        "warning: row 2, email: accepted although it should have been rejected. The value was taken. The "
+        "error: row 2, email: accepted although it should have been rejected. The value was taken. The "
         "response record does not say what is held now, so whether it survived as sent or was quietly "
         "changed is not settled here\n",
     ),
@@ -452,6 +458,39 @@ class Verify(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertTrue(err.startswith("compared 1 entry against what the application did\n" + ALL_WELL), err)
 
+
+EXAMPLE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
+                       "examples", "damage")
+
+
+class DamageExample(unittest.TestCase):
+    """examples/damage generated and answered by its stand-in application."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.dir = tempfile.mkdtemp(prefix="rvane-verify-example-")
+        out = os.path.join(cls.dir, "damage")
+        code, _, err = run("generate", os.path.join(EXAMPLE, "recipe.yaml"), "--out", out)
+        if code != 0:
+            raise AssertionError(err)
+        cls.manifest = os.path.join(out, "expectation-manifest.json")
+        cls.response = os.path.join(cls.dir, "response.json")
+        proc = subprocess.run(["/usr/bin/python3", os.path.join(EXAMPLE, "respond.py"), cls.manifest, cls.response],
+                              capture_output=True, text=True, timeout=60)
+        if proc.returncode != 0:
+            raise AssertionError(proc.stderr)
+        with open(cls.manifest, encoding="utf-8") as f:
+            cls.entries = [d for d in json.load(f)["defects"] if d["applied"]]
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.dir)
+
+    def test_the_stand_in_application_passes(self):
+        self.assertGreater(len(self.entries), 10)
+        self.assertEqual(run("verify", self.manifest, self.response),
+                         (0, "", "compared %d entries against what the application did\n" % len(self.entries)
+                          + ALL_WELL))
 
 if __name__ == "__main__":
     RVANE = os.path.abspath(sys.argv[1])

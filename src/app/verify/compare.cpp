@@ -131,19 +131,22 @@ std::vector<std::string> limitsOf(const Promised& promised, const response::Reco
   return limits;
 }
 
-// By the table's place in the order, then by row; the order of the entries within that.
+// By the table's place in the order, then the hard findings before the soft, then by row; the
+// order of the entries within that.
 void order(std::vector<Finding>& findings, const dataset& data) {
   struct key {
     std::size_t position;
+    bool soft;
     std::int64_t row;
     std::size_t at;
   };
   std::vector<key> keys;
   keys.reserve(findings.size());
   for (std::size_t i = 0; i < findings.size(); ++i)
-    keys.push_back({data.position(findings[i].Entity), findings[i].Row, i});
+    keys.push_back({data.position(findings[i].Entity), !findings[i].Hard(), findings[i].Row, i});
   const auto before = [](const key& a, const key& b) {
     if (a.position != b.position) return a.position < b.position;
+    if (a.soft != b.soft) return b.soft;
     if (a.row != b.row) return a.row < b.row;
     return a.at < b.at;
   };

@@ -65,7 +65,9 @@ struct Unanswered {
 };
 
 struct Report {
-  std::vector<Finding> Findings;  // by table order, then row; a table's shortfall first
+  // By table order; within a table the hard findings before the soft ones, each by row, so
+  // that a table's shortfall comes first.
+  std::vector<Finding> Findings;
   std::vector<verify::Unsettled> Unsettled;  // manifest order
   std::int64_t Compared = 0;  // applied defects judged
   std::int64_t NeverReacted = 0;  // rows the record never answered
