@@ -10,6 +10,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import unicodedata
 import unittest
 
 import e2e
@@ -341,6 +342,83 @@ CASES = [
 ]
 
 
+# A REV run: three names a careful application takes as they are, the Polish one sent
+# decomposed.
+REV = [("people", 3)]
+REV_NAMES = [
+    entry("people", 1, "surname", "REV.name.apostrophe", "acceptance", "hard", "D'Angelo"),
+    entry("people", 2, "surname", "REV.name.cjk", "acceptance", "hard", "\u4f50\u85e4"),
+    entry("people", 3, "surname", "REV.name.diacritics", "acceptance", "hard", "Wo\u0301jcik"),
+]
+
+
+def held(*names):
+    """Rows 1 to 3 taken and marked, each holding the given surname (None: stored says nothing)."""
+    rows = []
+    for n, name in enumerate(names, start=1):
+        a = answer(n, "accepted", warnings=["surname: unusual"])
+        if name is None:
+            del a["stored"]
+        else:
+            a["stored"] = {"surname": name}
+        rows.append(a)
+    return record(rows)
+
+
+CHANGED = "accepted, but what is held is not what was sent. What was sent is "
+CASES += [
+    (
+        "a REV run held as sent, the decomposed name held composed",
+        manifest(REV, REV_NAMES),
+        held("D'Angelo", "\u4f50\u85e4", "W\u00f3jcik"),
+        [],
+        0,
+        "compared 3 entries against what the application did\n" + ALL_WELL,
+    ),
+    (
+        "a REV run whose names were mangled on the way in",
+        manifest(REV, REV_NAMES),
+        held("DAngelo", "?", "Wo\u0301jcik"),
+        [],
+        4,
+        "compared 3 entries against what the application did\n"
+        "error: row 1, surname: " + CHANGED + "\"D'Angelo\" and what is held now is \"DAngelo\"\n"
+        "error: row 2, surname: " + CHANGED + "\"\u4f50\u85e4\" and what is held now is \"?\"\n" + fails(2),
+    ),
+    (
+        "a REV run whose record does not say what is held leaves it open",
+        manifest(REV, REV_NAMES),
+        held(None, None, None),
+        [],
+        0,
+        "compared 3 entries against what the application did\n" + ALL_WELL +
+        "       not settled here: no row says what the application holds now, so a value taken as sent "
+        "and a value quietly changed on the way in look the same here\n",
+    ),
+    (
+        "a REV name held without its diacritic",
+        manifest(REV, REV_NAMES),
+        held("D'Angelo", "\u4f50\u85e4", "Wojcik"),
+        [],
+        4,
+        "compared 3 entries against what the application did\n"
+        "error: row 3, surname: " + CHANGED + "\"Wo\u0301jcik\" and what is held now is \"Wojcik\"\n"
+        + fails(1),
+    ),
+    (
+        "a soft value held otherwise is a warning",
+        manifest(ORDERS, [entry("orders", 2, "note", "UNI.emoji.basic", "acceptance", "soft",
+                                "thanks \U0001f600")]),
+        record(three(r2=answer(2, "accepted", stored={"note": "thanks ?"}))),
+        [],
+        0,
+        "compared 1 entry against what the application did\n"
+        "warning: row 2, note: " + CHANGED + "\"thanks \U0001f600\" and what is held now is \"thanks ?\"\n"
+        "1 disagreement" + SOFT_NOTE,
+    ),
+]
+
+
 class Verify(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory(prefix="rvane-verify-")
@@ -463,8 +541,14 @@ EXAMPLE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.a
                        "examples", "damage")
 
 
+def mangled(text):
+    """What an importer that keeps plain ASCII only and drops apostrophes makes of a text."""
+    return "".join(c for c in text if c.isascii() and c != "'")
+
+
 class DamageExample(unittest.TestCase):
-    """examples/damage generated and answered by its stand-in application."""
+    """examples/damage generated and answered by its stand-in application, then by one that
+    mangles what it takes."""
 
     @classmethod
     def setUpClass(cls):
@@ -481,6 +565,8 @@ class DamageExample(unittest.TestCase):
             raise AssertionError(proc.stderr)
         with open(cls.manifest, encoding="utf-8") as f:
             cls.entries = [d for d in json.load(f)["defects"] if d["applied"]]
+        with open(cls.response, encoding="utf-8") as f:
+            cls.record = json.load(f)
 
     @classmethod
     def tearDownClass(cls):
@@ -491,6 +577,35 @@ class DamageExample(unittest.TestCase):
         self.assertEqual(run("verify", self.manifest, self.response),
                          (0, "", "compared %d entries against what the application did\n" % len(self.entries)
                           + ALL_WELL))
+
+    def test_an_importer_that_mangles_what_it_takes_fails(self):
+        record = json.loads(json.dumps(self.record))
+        for row in record["rows"]:
+            if row["verdict"] == "accepted" and row.get("stored"):
+                row["stored"] = {k: mangled(v) for k, v in row["stored"].items()}
+        path = os.path.join(self.dir, "mangled.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(record, f, ensure_ascii=False)
+        # The findings Python's own NFC expects: every value taken whose mangled form is another text.
+        want = {"hard": [], "soft": []}
+        for d in self.entries:
+            after = d["value_after"]
+            if d["expectation"] == "rejection":
+                continue
+            if unicodedata.normalize("NFC", mangled(after)) != unicodedata.normalize("NFC", after):
+                where = d["location"]
+                want[d["confidence"]].append("row %d of %s, %s: accepted, but what is held is not what was sent"
+                                             % (where["row"], where["entity"], where["field"]))
+        self.assertTrue(want["hard"], "the example holds no hard value this importer mangles")
+        code, out, err = run("verify", self.manifest, path)
+        self.assertEqual((code, out), (4, ""), err)
+        lines = err.splitlines()
+        got = {label: sorted(line[len(label) + 2:].split(". What was sent is ")[0] for line in lines
+                             if line.startswith(label + ": "))
+               for label in ("error", "warning")}
+        self.assertEqual(got, {"error": sorted(want["hard"]), "warning": sorted(want["soft"])})
+        self.assertEqual(lines[-1], fails(len(want["hard"])).rstrip("\n"))
+
 
 if __name__ == "__main__":
     RVANE = os.path.abspath(sys.argv[1])

@@ -201,6 +201,7 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
     if (a != nullptr) {
       judgement j = judge(at, actual.Rows[a->at]);
       if (j.finding) report.Findings.push_back(std::move(*j.finding));
+      if (j.changed) report.Findings.push_back(std::move(*j.changed));
       if (j.unsettled) report.Unsettled.push_back(std::move(*j.unsettled));
       continue;
     }

@@ -247,6 +247,50 @@ TEST(Compare, Table) {
   }
 }
 
+// What is kept of a manifest, as the command keeps it; with a source, of a run over a file.
+Promised promisedOf(const std::vector<manifest::Entity>& entities, const std::vector<manifest::Defect>& defects,
+                    std::string source = "") {
+  Promised promised;
+  for (const manifest::Defect& d : defects) promised.Add(d);
+  manifest::Run run;
+  run.Entities = entities;
+  for (const manifest::Entity& e : entities) run.RowsTotal += e.Rows;
+  run.Source = std::move(source);
+  promised.Close("0.2", run);
+  return promised;
+}
+
+// A value taken should be held as it was sent; the finding carries the entry's confidence and
+// sits among the hard or the soft findings of its table by it.
+TEST(Compare, ValuesHeldOtherwiseThanSent) {
+  const auto held = [](response::Row r, const response::Field* fields, std::size_t n) {
+    r.Stored = {fields, n};
+    return r;
+  };
+  static const response::Field mangled[] = {{"surname", "DAngelo"}};
+  static const response::Field composed[] = {{"surname", "W\u00f3jcik"}};
+  static const response::Field asSent[] = {{"surname", "D'Angelo"}};
+  const auto surname = [](std::int64_t row, std::string confidence, std::string after) {
+    manifest::Defect d = entry("orders", row, "acceptance", std::move(confidence), "surname");
+    d.Mutator = "REV.name.apostrophe";
+    d.Layer = "REV";
+    d.ValueAfter = std::move(after);
+    return d;
+  };
+  auto got = Compare(promisedOf({{"orders", 4}}, {surname(1, "soft", "D'Angelo"), surname(2, "hard", "Wo\u0301jcik"),
+                                                  surname(3, "hard", "D'Angelo"), surname(4, "hard", "D'Angelo")}),
+                     recordOf({held(answer("orders", 1, "accepted"), mangled, 1),
+                               held(answer("orders", 2, "accepted"), composed, 1),
+                               held(answer("orders", 3, "accepted"), asSent, 1),
+                               held(answer("orders", 4, "accepted"), mangled, 1)}));
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  const std::string detail = "what was sent is \"D'Angelo\" and what is held now is \"DAngelo\"";
+  EXPECT_THAT(got->Findings,
+              ElementsAre(Finding{kChanged, "orders", 4, "surname", "REV.name.apostrophe", "hard", detail},
+                          Finding{kChanged, "orders", 1, "surname", "REV.name.apostrophe", "soft", detail}));
+  EXPECT_TRUE(got->Failed());
+}
+
 TEST(Compare, EntitiesAreTheTablesInOrder) {
   auto got = Compare(manifestOf({{"orders", 1}, {"customers", 1}}, {}),
                      recordOf({answer("customers", 1), answer("orders", 1)}));

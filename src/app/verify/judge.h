@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/verify/report.h"
 #include "app/verify/promised.h"
@@ -11,13 +12,20 @@
 
 namespace rvane::verify {
 
-// What one judgement gives: a finding, an entry left unsettled, or neither.
+// What one judgement gives: a finding on the verdict or the marks, a finding on what is held,
+// an entry left unsettled, or none of them.
 struct judgement {
   std::optional<Finding> finding;
+  std::optional<Finding> changed;  // a value taken and held otherwise than it was sent
   std::optional<verify::Unsettled> unsettled;
 };
 
 judgement judge(const Entry& entry, const response::Row& answer);
+
+// Whether a held text keeps what was sent: the same bytes, or the same text once both are in
+// NFC, since composing what was sent decomposed changes no character a reader sees. Text that
+// is not well-formed UTF-8 keeps only its own bytes.
+bool kept(std::string_view held, std::string_view sent);
 
 // Why the application refused the row, as far as the record says: its code, else its message.
 std::string refusedWith(const response::Row& answer);

@@ -45,6 +45,8 @@ const std::string unsettledMark =
     "the manifest expected a mark and the response record does not say whether anything was "
     "marked. Add warnings to the row, even as an empty list, to settle it";
 
+const std::string heldOtherDetail = "what was sent is \"44051401359\" and what is held now is \"44051401358\"";
+
 TEST(Judge, Table) {
   const auto code = [](response::Row& r) { r.Code = "ERR_CHECKSUM"; r.Message = "bad digit"; };
   const auto message = [](response::Row& r) { r.Message = "bad digit"; };
@@ -60,36 +62,53 @@ TEST(Judge, Table) {
     Kind kind;  // empty: no finding
     std::string detail;
     std::string unsettled;  // empty: none
+    std::string changed;  // the detail of the finding on what is held; empty: none
   } cases[] = {
-      {"rejection rejected", entry("rejection"), answer("rejected"), {}, "", ""},
+      {"rejection rejected", entry("rejection"), answer("rejected"), {}, "", "", ""},
       {"rejection accepted, no value after", entry("rejection", false), with(answer("accepted"), heldSame),
-       kAcceptedWrongly, "the value was taken", ""},
-      {"rejection accepted, nothing stored", entry("rejection"), answer("accepted"), kAcceptedWrongly, unsaidHeld, ""},
+       kAcceptedWrongly, "the value was taken", "", ""},
+      {"rejection accepted, nothing stored", entry("rejection"), answer("accepted"), kAcceptedWrongly, unsaidHeld, "", ""},
       {"rejection accepted, field not stored", entry("rejection"), with(answer("accepted"), heldElse),
-       kAcceptedWrongly, unsaidHeld, ""},
+       kAcceptedWrongly, unsaidHeld, "", ""},
       {"rejection accepted, held as sent", entry("rejection"), with(answer("accepted"), heldSame),
-       kAcceptedWrongly, "the value was taken and is held exactly as sent", ""},
+       kAcceptedWrongly, "the value was taken and is held exactly as sent", "", ""},
       {"rejection accepted, held otherwise", entry("rejection"), with(answer("accepted"), heldOther),
        kAcceptedWrongly,
        "the value was taken and what is held now is not what was sent, so it was not refused and "
        "not kept either",
-       ""},
-      {"acceptance accepted, held otherwise is not examined", entry("acceptance"),
-       with(answer("accepted"), heldOther), {}, "", ""},
+       "", ""},
+      {"acceptance accepted, held otherwise", entry("acceptance"), with(answer("accepted"), heldOther), {}, "", "",
+       heldOtherDetail},
+      {"acceptance accepted, held as sent", entry("acceptance"), with(answer("accepted"), heldSame), {}, "", "", ""},
+      {"acceptance accepted, field not stored", entry("acceptance"), with(answer("accepted"), heldElse), {}, "",
+       "", ""},
+      {"acceptance accepted, nothing stored", entry("acceptance"), answer("accepted"), {}, "", "", ""},
+      {"acceptance accepted, no value after", entry("acceptance", false), with(answer("accepted"), heldOther), {},
+       "", "", ""},
+      {"acceptance rejected: what is held is not looked at", entry("acceptance"),
+       with(with(answer("rejected"), heldOther), code), kRejectedWrongly, "the application answered ERR_CHECKSUM",
+       "", ""},
       {"acceptance rejected with code and message: the code alone", entry("acceptance"),
-       with(answer("rejected"), code), kRejectedWrongly, "the application answered ERR_CHECKSUM", ""},
+       with(answer("rejected"), code), kRejectedWrongly, "the application answered ERR_CHECKSUM", "", ""},
       {"acceptance rejected with a message only", entry("acceptance"), with(answer("rejected"), message),
-       kRejectedWrongly, "the application said: bad digit", ""},
+       kRejectedWrongly, "the application said: bad digit", "", ""},
       {"acceptance rejected saying nothing", entry("acceptance"), answer("rejected"), kRejectedWrongly,
-       "the response record does not say why", ""},
+       "the response record does not say why", "", ""},
       {"warning rejected", entry("warning"), with(answer("rejected"), code), kRejectedWrongly,
        "the manifest expected this to be taken and marked, and it was refused. the application "
        "answered ERR_CHECKSUM",
-       ""},
-      {"warning accepted, warnings not given", entry("warning"), answer("accepted"), {}, "", unsettledMark},
+       "", ""},
+      {"warning accepted, warnings not given", entry("warning"), answer("accepted"), {}, "", unsettledMark, ""},
       {"warning accepted in silence", entry("warning"), with(answer("accepted"), silent), kSilent,
-       "the value was taken and nothing was said about it", ""},
-      {"warning accepted and marked", entry("warning"), with(answer("accepted"), marked), {}, "", ""},
+       "the value was taken and nothing was said about it", "", ""},
+      {"warning accepted and marked", entry("warning"), with(answer("accepted"), marked), {}, "", "", ""},
+      {"warning accepted and marked, held otherwise", entry("warning"),
+       with(with(answer("accepted"), marked), heldOther), {}, "", "", heldOtherDetail},
+      {"warning accepted in silence, held otherwise: both", entry("warning"),
+       with(with(answer("accepted"), silent), heldOther), kSilent, "the value was taken and nothing was said about it",
+       "", heldOtherDetail},
+      {"warning accepted, warnings not given, held otherwise", entry("warning"), with(answer("accepted"), heldOther),
+       {}, "", unsettledMark, heldOtherDetail},
   };
   for (const Case& c : cases) {
     const judgement j = judge(Entry::Of(c.defect), c.row);
@@ -98,12 +117,56 @@ TEST(Judge, Table) {
       const Finding want{c.kind, "orders", 4, "pesel", "L3.checksum.off_by_one", "soft", c.detail};
       EXPECT_EQ(*j.finding, want) << c.what;
     }
+    ASSERT_EQ(j.changed.has_value(), !c.changed.empty()) << c.what;
+    if (j.changed) {
+      const Finding want{kChanged, "orders", 4, "pesel", "L3.checksum.off_by_one", "soft", c.changed};
+      EXPECT_EQ(*j.changed, want) << c.what;
+    }
     ASSERT_EQ(j.unsettled.has_value(), !c.unsettled.empty()) << c.what;
     if (j.unsettled) {
       const Unsettled want{"orders", 4, "pesel", "L3.checksum.off_by_one", c.unsettled};
       EXPECT_EQ(*j.unsettled, want) << c.what;
     }
   }
+}
+
+// What is held keeps what was sent when it is the same text in NFC, and only then.
+TEST(Judge, Kept) {
+  struct Case {
+    const char* what;
+    std::string_view held, sent;
+    bool want;
+  } cases[] = {
+      {"the same bytes", "D'Angelo", "D'Angelo", true},
+      {"both empty", "", "", true},
+      {"an apostrophe dropped", "DAngelo", "D'Angelo", false},
+      {"a question mark for what could not be stored", "?", "\u4f50\u85e4", false},
+      {"a diacritic dropped", "Wojcik", "W\u00f3jcik", false},
+      {"sent decomposed, held composed", "W\u00f3jcik", "Wo\u0301jcik", true},
+      {"sent composed, held decomposed", "Wo\u0301jcik", "W\u00f3jcik", true},
+      {"a Hangul syllable and its jamo", "\u1112\u1161\u11ab", "\ud55c", true},
+      {"the angstrom sign is A with a ring in NFC", "\u212b", "\u00c5", true},
+      {"a ligature is another text in NFC", "fi", "\ufb01", false},
+      {"case matters", "wójcik", "Wójcik", false},
+      {"a trailing blank matters", "Wójcik ", "Wójcik", false},
+      {"a broken byte keeps only its own bytes", "\xff", "\xff", true},
+      {"two broken bytes differ", "\xfe", "\xff", false},
+      {"a broken byte beside what it decomposes to", "e\u0301\xff", "\u00e9\xff", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(kept(c.held, c.sent), c.want) << c.what;
+}
+
+TEST(Judge, ChangedValuesAreQuotedAndShortened) {
+  manifest::Defect d = entry("acceptance");
+  d.ValueAfter = std::string(300, 'a');
+  const response::Field held[] = {{"pesel", "a\tb"}};
+  response::Row r = answer("accepted");
+  r.HasStored = true;
+  r.Stored = held;
+  const judgement j = judge(Entry::Of(d), r);
+  ASSERT_TRUE(j.changed.has_value());
+  EXPECT_EQ(j.changed->Detail, "what was sent is \"" + std::string(200, 'a') +
+                                   "... (shortened)\" and what is held now is \"a\\tb\"");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ inline constexpr Kind kAcceptedWrongly = "accepted although it should have been 
 inline constexpr Kind kRejectedWrongly = "rejected although it should have been accepted";
 inline constexpr Kind kSilent = "expected a mark, got silence";
 inline constexpr Kind kIncomplete = "the dataset arrived incomplete";
+inline constexpr Kind kChanged = "accepted, but what is held is not what was sent";
 
 // A disagreement between manifest and record.
 struct Finding {

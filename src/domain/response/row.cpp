@@ -4,13 +4,19 @@
 
 namespace rvane::response {
 
-Known Row::Differs(std::string_view field, std::string_view sent) const {
-  if (!HasStored) return Known::Unsaid;
+const Field* Row::Holds(std::string_view field) const {
+  if (!HasStored) return nullptr;
   // From the end: the last of a field given twice is what is held.
   for (auto held = Stored.rbegin(); held != Stored.rend(); ++held) {
-    if (held->Name == field) return held->Text == sent ? Known::No : Known::Yes;
+    if (held->Name == field) return &*held;
   }
-  return Known::Unsaid;
+  return nullptr;
+}
+
+Known Row::Differs(std::string_view field, std::string_view sent) const {
+  const Field* held = Holds(field);
+  if (held == nullptr) return Known::Unsaid;
+  return held->Text == sent ? Known::No : Known::Yes;
 }
 
 Known Row::Marked() const {

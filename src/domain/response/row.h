@@ -43,6 +43,9 @@ struct Row {
   bool HasStored = false;
   bool HasWarnings = false;
 
+  // What the row holds for field, or null unless the row says what it holds and names that
+  // field; of a field given twice, the last.
+  const response::Field* Holds(std::string_view field) const;
   // Whether what the row holds for field differs from sent, byte for byte: Unsaid unless the
   // row says what it holds and names that field.
   Known Differs(std::string_view field, std::string_view sent) const;
