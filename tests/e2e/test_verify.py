@@ -366,6 +366,11 @@ def held(*names):
 
 
 CHANGED = "accepted, but what is held is not what was sent. What was sent is "
+REFUSED_CLEAN = "warning: rejected although nothing was done to it. "
+FROM_SOURCE = dict(manifest([("contacts", 6)], [entry("contacts", 2, "email", "L2.string.empty", "rejection",
+                                                       "hard", "")]))
+FROM_SOURCE["run"] = dict(FROM_SOURCE["run"], source="contacts.csv", recipe="")
+
 CASES += [
     (
         "a REV run held as sent, the decomposed name held composed",
@@ -414,6 +419,48 @@ CASES += [
         0,
         "compared 1 entry against what the application did\n"
         "warning: row 2, note: " + CHANGED + "\"thanks \U0001f600\" and what is held now is \"thanks ?\"\n"
+        "1 disagreement" + SOFT_NOTE,
+    ),
+    (
+        "clean rows refused without codes",
+        manifest([("orders", 9)], [entry(*EMAIL_EMPTY)]),
+        record([answer(n, "rejected" if n in (1, 2, 3, 5, 9) else "accepted") for n in range(1, 10)]),
+        [],
+        0,
+        "compared 1 entry against what the application did\n" + REFUSED_CLEAN +
+        "4 rows carry no damage and were refused: rows 1, 3, 5 and 9\n"
+        "1 disagreement" + SOFT_NOTE,
+    ),
+    (
+        "clean rows refused with codes, one line a table, beside a hard finding",
+        manifest([("orders", 3), ("customers", 300)],
+                 [entry("orders", 2, "email", "L2.string.empty", "rejection", "hard", "")]),
+        record([answer(1, "rejected", "orders", code="E_EMAIL"), answer(2, "accepted", "orders", stored={"email": "n/a"}),
+                answer(3, "accepted", "orders")] +
+               [answer(n, "rejected" if n % 100 else "accepted", "customers",
+                       code="E_SSN" if n % 3 else ("E_ZIP" if n % 2 else "E_AGE")) for n in range(1, 301)]),
+        [],
+        4,
+        "compared 1 entry against what the application did\n"
+        "error: row 2 of orders, email: accepted although it should have been rejected. The value was "
+        "taken and what is held now is not what was sent, so it was not refused and not kept either\n"
+        "warning: rejected although nothing was done to it. 1 row of orders carries no damage and was "
+        "refused: row 1. The application answered E_EMAIL\n"
+        "warning: rejected although nothing was done to it. 297 rows of customers carry no damage and were "
+        "refused: rows 1-99, 101-199 and 201-299. The application answered E_SSN for 198 of them, E_ZIP for "
+        "50 and E_AGE for 49\n"
+        "2 disagreements" + SOFT_NOTE + fails(1),
+    ),
+    (
+        "clean rows of a damaged file refused",
+        FROM_SOURCE,
+        record([answer(n, "rejected", code="E_PHONE") for n in range(1, 7)]),
+        [],
+        0,
+        "compared 1 entry against what the application did\n" + REFUSED_CLEAN +
+        "5 rows carry no damage and were refused: rows 1 and 3-6. The application answered E_PHONE for 5 of "
+        "them. They are rows of the file as it was given, so the source may already hold values this "
+        "application refuses\n"
         "1 disagreement" + SOFT_NOTE,
     ),
 ]

@@ -1,6 +1,7 @@
 #include "app/verify/compare.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -92,6 +93,84 @@ void addShortfall(Report& report, const dataset& data, const placed& answers) {
   }
 }
 
+// The codes given for the rows of one table refused with nothing done to them, and how often.
+class codes {
+ public:
+  void Add(std::string_view code) {
+    if (code.empty()) return;
+    // A record mostly repeats one code row after row, and its reader keeps one text for it.
+    if (last_ != nullptr && last_->first == code) {
+      ++last_->second;
+      return;
+    }
+    last_ = &*counts_.try_emplace(code, 0).first;
+    ++last_->second;
+  }
+
+  // ". The application answered E_X for 5 of them, E_Y for 3 and E_Z for 1", the three given
+  // most often, the more often first and then by the code; for one row ". The application
+  // answered E_X"; nothing when no row gives a code.
+  std::string Said(std::int64_t rows) const {
+    if (counts_.empty()) return {};
+    std::vector<std::pair<std::string_view, std::int64_t>> most(counts_.begin(), counts_.end());
+    const auto oftener = [](const auto& a, const auto& b) {
+      return a.second != b.second ? a.second > b.second : a.first < b.first;
+    };
+    const std::size_t shown = std::min<std::size_t>(most.size(), kCodesShown);
+    std::partial_sort(most.begin(), most.begin() + static_cast<std::ptrdiff_t>(shown), most.end(), oftener);
+    std::string out = ". The application answered ";
+    if (rows == 1) return out.append(most[0].first);
+    std::vector<std::string> named;
+    for (std::size_t i = 0; i < shown; ++i) {
+      std::string one(most[i].first);
+      one.append(" for ").append(fault::Decimal(most[i].second));
+      if (i == 0) one.append(" of them");
+      named.push_back(std::move(one));
+    }
+    return out.append(fault::Listed(named));
+  }
+
+ private:
+  static constexpr std::size_t kCodesShown = 3;
+  std::map<std::string_view, std::int64_t> counts_;
+  std::pair<const std::string_view, std::int64_t>* last_ = nullptr;
+};
+
+// The rows answered "rejected" that no applied entry damaged, one soft finding per table. The
+// application's own rules may be stricter than what the data was made to, so this never fails
+// the run; a source the user gave is the user's own data, which may already hold what the
+// application refuses.
+void addRefusedClean(Report& report, const dataset& data, const placed& answers, const response::Record& actual,
+                     const std::vector<char>& damaged, bool fromSource) {
+  for (std::size_t t = 0; t < data.tables.size(); ++t) {
+    std::vector<Span> spans;
+    std::int64_t refused = 0;
+    codes given;
+    for (const answer& a : answers.tables[t]) {
+      const response::Row& row = actual.Rows[a.at];
+      if (damaged[a.at] || row.Verdict != response::Rejected) continue;
+      ++refused;
+      given.Add(row.Code);
+      if (!spans.empty() && spans.back().To + 1 == a.number) {
+        spans.back().To = a.number;
+      } else {
+        spans.push_back({a.number, a.number});
+      }
+    }
+    if (refused == 0) continue;
+    const std::string_view name = data.single() ? std::string_view() : data.tables[t].name;
+    std::string detail = fault::Decimal(refused) + (refused == 1 ? " row" : " rows");
+    if (!name.empty()) detail.append(" of ").append(name);
+    detail.append(refused == 1 ? " carries no damage and was refused: " : " carry no damage and were refused: ");
+    detail.append(Said(spans, shownInSentence, English));
+    detail.append(given.Said(refused));
+    if (fromSource)
+      detail.append(refused == 1 ? ". It is a row of the file as it was given" : ". They are rows of the file as it was given")
+          .append(", so the source may already hold values this application refuses");
+    report.Findings.push_back(Finding{kRefusedClean, std::string(name), 0, {}, {}, "soft", std::move(detail)});
+  }
+}
+
 void newer(std::vector<std::string>& limits, std::string_view what, std::string_view speaks,
            std::string_view claimed) {
   if (version::Compatibility(speaks, claimed) != version::Reading::Later) return;
@@ -175,6 +254,8 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
   for (const table& t : data.tables) report.Entities.emplace_back(t.name);
 
   std::vector<missing> missed;
+  // The answers on a row some applied entry damaged, by their place in the record.
+  std::vector<char> damaged(actual.Rows.size(), 0);
   std::string_view lastEntity;
   std::size_t lastTable = dataset::none;
   bool looked = false;
@@ -199,6 +280,7 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
     }
     const answer* a = t == dataset::none ? nullptr : answers.find(t, at.Row);
     if (a != nullptr) {
+      damaged[a->at] = 1;
       judgement j = judge(at, actual.Rows[a->at]);
       if (j.finding) report.Findings.push_back(std::move(*j.finding));
       if (j.changed) report.Findings.push_back(std::move(*j.changed));
@@ -213,6 +295,7 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
   dropRepeatedMissing(missed, report.Findings);
 
   addShortfall(report, data, answers);
+  addRefusedClean(report, data, answers, actual, damaged, promised.FromSource());
   report.Limits = limitsOf(promised, actual, data);
   order(report.Findings, data);
   return report;

@@ -2,7 +2,8 @@
 // The verify comparison: did the application under test do with each damaged value what the
 // expectation manifest says it should? It places every answer of a response record on a row
 // of the manifest's dataset, judges every applied defect by the answer for its row, and
-// reports the rows nobody answered and what the two documents leave open.
+// reports the rows nobody answered, the rows refused that nothing was done to, and what the
+// two documents leave open.
 
 #include "app/verify/promised.h"
 #include "app/verify/report.h"

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 
 namespace rvane::verify {
@@ -65,8 +66,9 @@ manifest::Manifest manifestOf(std::vector<manifest::Entity> entities, std::vecto
   return m;
 }
 
-// Rows are made of literals, which outlive them.
-response::Row answer(std::string_view entity, std::int64_t number, std::string_view verdict = "rejected") {
+// Rows are made of literals, which outlive them. A row is taken unless said otherwise, as a row
+// nothing was done to should be.
+response::Row answer(std::string_view entity, std::int64_t number, std::string_view verdict = "accepted") {
   response::Row r;
   r.Entity = entity;
   r.Number = number;
@@ -78,7 +80,7 @@ response::Row answer(std::string_view entity, std::int64_t number, std::string_v
 
 // Answers for rows from..to of one entity.
 std::vector<response::Row> answers(std::string_view entity, std::int64_t from, std::int64_t to,
-                                   std::string_view verdict = "rejected") {
+                                   std::string_view verdict = "accepted") {
   std::vector<response::Row> rows;
   for (std::int64_t n = from; n <= to; ++n) rows.push_back(answer(entity, n, verdict));
   return rows;
@@ -137,7 +139,8 @@ TEST(Compare, Table) {
        {}, 1, 0, {}},
       {"refused entries are not compared",
        manifestOf(orders5, {refused("orders", 2), entry("orders", 3)}),
-       recordOf(answers("orders", 1, 5)), {}, {}, 1, 0, {}},
+       recordOf(joined({answers("orders", 1, 2), answers("orders", 3, 3, "rejected"), answers("orders", 4, 5)})),
+       {}, {}, 1, 0, {}},
       {"two entries on an unanswered row: one finding from the first, after the table's shortfall",
        manifestOf(orders5, {entry("orders", 4, "rejection", "soft", "email"),
                             entry("orders", 4, "rejection", "hard", "name")}),
@@ -200,7 +203,7 @@ TEST(Compare, Table) {
        2, 0, {}},
       {"an old manifest naming two entities: bounded by the total, counted as a whole",
        manifestOf({}, {entry("b", 3), entry("a", 1)}, "0.1", 6),
-       recordOf({answer("a", 6), answer("b", 3, "accepted"), answer("b", 6)}),
+       recordOf({answer("a", 6), answer("b", 3), answer("b", 6)}),
        {incomplete("", "the dataset had 6 records and the response record answers for 3, so 3 were "
                        "never reacted to"),
         {kIncomplete, "a", 1, "email", mutator, "hard", noAnswer},
@@ -208,7 +211,7 @@ TEST(Compare, Table) {
        {}, 2, 3, {}},
       {"an old manifest of one named table is counted",
        manifestOf({}, {entry("orders", 2)}, "0.1", 3),
-       recordOf({answer("", 1), answer("orders", 2)}),
+       recordOf({answer("", 1), answer("orders", 2, "rejected")}),
        {incomplete("", "the dataset had 3 records and the response record answers for 2, so 1 was "
                        "never reacted to: row 3")},
        {}, 1, 1, {{"", {{3, 3}}}}},
@@ -229,7 +232,7 @@ TEST(Compare, Table) {
          loose.Location.Field.clear();
          return manifestOf({}, {entry("a", 4), loose, entry("b", 1), entry("a", 4)}, "0.1", 5);
        }(),
-       recordOf({answer("b", 1), answer("b", 2), answer("b", 3), answer("b", 5)}),
+       recordOf({answer("b", 1, "rejected"), answer("b", 2), answer("b", 3), answer("b", 5)}),
        {incomplete("", "the dataset had 5 records and the response record answers for 4, so 1 was "
                        "never reacted to"),
         {kIncomplete, "a", 4, "email", mutator, "hard", noAnswer},
@@ -247,6 +250,16 @@ TEST(Compare, Table) {
   }
 }
 
+response::Row refusedAs(std::string_view entity, std::int64_t number, std::string_view code) {
+  response::Row r = answer(entity, number, "rejected");
+  r.Code = code;
+  return r;
+}
+
+Finding refusedClean(std::string entity, std::string detail) {
+  return Finding{kRefusedClean, std::move(entity), 0, "", "", "soft", std::move(detail)};
+}
+
 // What is kept of a manifest, as the command keeps it; with a source, of a run over a file.
 Promised promisedOf(const std::vector<manifest::Entity>& entities, const std::vector<manifest::Defect>& defects,
                     std::string source = "") {
@@ -258,6 +271,70 @@ Promised promisedOf(const std::vector<manifest::Entity>& entities, const std::ve
   run.Source = std::move(source);
   promised.Close("0.2", run);
   return promised;
+}
+
+TEST(Compare, CleanRowsRefused) {
+  const std::vector<manifest::Entity> two = {{"orders", 3}, {"customers", 2}};
+  struct Case {
+    const char* what;
+    Promised promised;
+    response::Record actual;
+    std::vector<Finding> findings;
+  } cases[] = {
+      {"one row, no code", promisedOf({{"orders", 3}}, {}),
+       recordOf({answer("orders", 1), answer("orders", 2, "rejected"), answer("orders", 3)}),
+       {refusedClean("", "1 row carries no damage and was refused: row 2")}},
+      {"one row with a code", promisedOf({{"orders", 3}}, {}),
+       recordOf({answer("orders", 1), refusedAs("orders", 2, "E_RANGE"), answer("orders", 3)}),
+       {refusedClean("", "1 row carries no damage and was refused: row 2. The application answered E_RANGE")}},
+      {"rows as spans, a damaged row refused apart, the three commonest codes",
+       promisedOf({{"orders", 12}}, {entry("orders", 4)}),
+       recordOf({refusedAs("orders", 1, "E_B"), refusedAs("orders", 2, "E_B"), refusedAs("orders", 3, "E_B"),
+                 refusedAs("orders", 4, "E_B"), refusedAs("orders", 5, "E_A"), refusedAs("orders", 6, "E_D"),
+                 answer("orders", 7, "rejected"), refusedAs("orders", 8, "E_C"), refusedAs("orders", 9, "E_A"),
+                 answer("orders", 10), answer("orders", 11), answer("orders", 12)}),
+       {refusedClean("", "8 rows carry no damage and were refused: rows 1-3 and 5-9. The application answered "
+                         "E_B for 3 of them, E_A for 2 and E_C for 1")}},
+      {"a row whose only entry was not applied is clean",
+       promisedOf({{"orders", 2}}, {refused("orders", 1)}),
+       recordOf({answer("orders", 1, "rejected"), answer("orders", 2)}),
+       {refusedClean("", "1 row carries no damage and was refused: row 1")}},
+      {"more runs than a sentence names",
+       promisedOf({{"orders", 20}}, {}),
+       [] {
+         std::vector<response::Row> rows;
+         for (std::int64_t n = 1; n <= 20; ++n) rows.push_back(answer("orders", n, n % 3 == 0 ? "rejected" : "accepted"));
+         return recordOf(rows);
+       }(),
+       {refusedClean("", "6 rows carry no damage and were refused: rows 3, 6, 9, 12, 15 and 1 more")}},
+      {"two tables: one finding each, after the hard findings of its table",
+       promisedOf(two, {entry("orders", 3), entry("customers", 1, "acceptance", "soft")}),
+       recordOf({refusedAs("orders", 1, "E_X"), refusedAs("orders", 2, "E_X"), answer("orders", 3),
+                 answer("customers", 1, "rejected"), answer("customers", 2, "rejected")}),
+       {{kAcceptedWrongly, "orders", 3, "email", mutator, "hard", unsaidHeld},
+        refusedClean("orders", "2 rows of orders carry no damage and were refused: rows 1-2. The application "
+                               "answered E_X for 2 of them"),
+        refusedClean("customers", "1 row of customers carries no damage and was refused: row 2"),
+        {kRejectedWrongly, "customers", 1, "email", mutator, "soft", "the response record does not say why"}}},
+      {"a damaged file: the rows left alone are the user's own",
+       promisedOf({{"contacts", 5}}, {entry("contacts", 3)}, "contacts.csv"),
+       recordOf(answers("contacts", 1, 5, "rejected")),
+       {refusedClean("", "4 rows carry no damage and were refused: rows 1-2 and 4-5. They are rows of the file "
+                         "as it was given, so the source may already hold values this application refuses")}},
+      {"one row of a damaged file",
+       promisedOf({{"contacts", 2}}, {}, "contacts.csv"),
+       recordOf({answer("contacts", 1, "rejected"), answer("contacts", 2)}),
+       {refusedClean("", "1 row carries no damage and was refused: row 1. It is a row of the file as it was "
+                         "given, so the source may already hold values this application refuses")}},
+  };
+  for (const Case& c : cases) {
+    fault::Result<Report> got = Compare(c.promised, c.actual);
+    ASSERT_TRUE(got.ok()) << c.what << ": " << got.error().Text();
+    EXPECT_THAT(got->Findings, ElementsAreArray(c.findings)) << c.what;
+    // Refusing clean rows alone never fails the run.
+    const bool hard = std::any_of(c.findings.begin(), c.findings.end(), [](const Finding& f) { return f.Hard(); });
+    EXPECT_EQ(got->Failed(), hard) << c.what;
+  }
 }
 
 // A value taken should be held as it was sent; the finding carries the entry's confidence and
@@ -315,7 +392,7 @@ TEST(Compare, FailedOnlyForAHardFinding) {
   EXPECT_TRUE(hard->Failed());
   // A row nobody answered fails the run even when every entry is soft.
   auto shortfall = Compare(manifestOf(orders, {entry("orders", 1, "rejection", "soft")}),
-                           recordOf(answers("orders", 1, 1)));
+                           recordOf(answers("orders", 1, 1, "rejected")));
   ASSERT_TRUE(shortfall.ok());
   EXPECT_TRUE(shortfall->Failed());
 }
@@ -479,7 +556,7 @@ TEST(Compare, ManyRowsOutOfOrder) {
   std::vector<response::Row> rows;
   for (std::int64_t i = n; i >= 1; --i) {
     if (i == 777) continue;
-    rows.push_back(answer("orders", i, i == 1234 ? "accepted" : "rejected"));
+    rows.push_back(answer("orders", i, i == 5 ? "rejected" : "accepted"));
   }
   auto got = Compare(manifestOf({{"orders", n}}, {entry("orders", 1234), entry("orders", 777), entry("orders", 5)}),
                      recordOf(rows));

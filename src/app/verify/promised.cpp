@@ -40,6 +40,7 @@ void Promised::Add(const manifest::Defect& d) {
 void Promised::Close(std::string specVersion, const manifest::Run& run) {
   specVersion_ = std::move(specVersion);
   rowsTotal_ = run.RowsTotal;
+  fromSource_ = !run.Source.empty();
   entities_ = run.Entities;
 }
 

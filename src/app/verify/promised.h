@@ -57,12 +57,16 @@ class Promised {
   // The names the entries stand in, every one of them, not empty, sorted and without repeats:
   // what an old manifest that lists no entity gives to go on.
   const std::vector<std::string>& Named() const { return named_; }
+  // Whether the run damaged a file it was given rather than data it made: then the rows it
+  // left alone are the user's own.
+  bool FromSource() const { return fromSource_; }
 
  private:
   std::string_view keep(std::string_view& last, std::string_view text);
 
   std::string specVersion_;
   std::int64_t rowsTotal_ = 0;
+  bool fromSource_ = false;
   std::vector<manifest::Entity> entities_;
   std::vector<Entry> applied_;
   std::vector<std::string> named_;

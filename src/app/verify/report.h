@@ -18,6 +18,7 @@ inline constexpr Kind kRejectedWrongly = "rejected although it should have been 
 inline constexpr Kind kSilent = "expected a mark, got silence";
 inline constexpr Kind kIncomplete = "the dataset arrived incomplete";
 inline constexpr Kind kChanged = "accepted, but what is held is not what was sent";
+inline constexpr Kind kRefusedClean = "rejected although nothing was done to it";
 
 // A disagreement between manifest and record.
 struct Finding {
@@ -67,7 +68,7 @@ struct Unanswered {
 
 struct Report {
   // By table order; within a table the hard findings before the soft ones, each by row, so
-  // that a table's shortfall comes first.
+  // that a table's shortfall and its clean rows refused come first of their kind.
   std::vector<Finding> Findings;
   std::vector<verify::Unsettled> Unsettled;  // manifest order
   std::int64_t Compared = 0;  // applied defects judged
