@@ -46,6 +46,11 @@ std::string verifyInput() {
       "\nA row left out is reported as never answered, which fails the run. A dataset of several\n"
       "tables names the table of each row in \"entity\". The optional code, message, stored and\n"
       "warnings each let the report say more about what the application did.\n"
+      "A damaged value that should be taken, taken and shown in \"stored\" as held otherwise\n"
+      "than it was sent, is a disagreement (the same text in NFC counts as kept); without\n"
+      "\"stored\" naming the field, what is held is not examined. Rows refused although nothing\n"
+      "was done to them make one warning a table, which never fails the run on its own. Hard\n"
+      "disagreements print as \"error:\" and fail the run, soft ones as \"warning:\".\n"
       "The whole format is described in docs/application-response.md.";
   return text;
 }
