@@ -66,9 +66,10 @@ void say(streams& out, const verify::Report& report) {
   if (report.Findings.empty())
     out.note("the application did what the manifest said it should, for every entry compared");
   if (soft > 0) {
-    out.note(fault::Decimal(soft) + (soft == 1 ? " disagreement" : " disagreements") +
-             " rest on rules belonging to your application rather than to the data, so they are "
-             "reported and do not fail the run");
+    const bool one = soft == 1;
+    out.note(fault::Decimal(soft) + (one ? " disagreement rests" : " disagreements rest") +
+             " on rules belonging to your application rather than to the data, so " +
+             (one ? "it is reported and does not" : "they are reported and do not") + " fail the run");
   }
   for (const std::string& limit : report.Limits) out.detail("not settled here: " + limit);
   if (hard > 0) {

@@ -578,8 +578,8 @@ class Examples(Scratch):
         self.assertEqual(run("verify", *pair), (
             0, "", "compared 6 entries against what the application did\n"
             "warning: row 23, first_name: rejected although it should have been accepted. The application answered "
-            "ERR_CHARSET\n1 disagreement rest on rules belonging to your application rather than to the data, so they "
-            "are reported and do not fail the run\n"))
+            "ERR_CHARSET\n1 disagreement rests on rules belonging to your application rather than to the data, so it "
+            "is reported and does not fail the run\n"))
 
 
 def unexplained(damaged, clean, manifest, tables=TABLES):

@@ -30,8 +30,8 @@ USAGE = (
 )
 ALL_WELL = "the application did what the manifest said it should, for every entry compared\n"
 SOFT_NOTE = (
-    " rest on rules belonging to your application rather than to the data, so they are reported "
-    "and do not fail the run\n"
+    " rests on rules belonging to your application rather than to the data, so it is reported "
+    "and does not fail the run\n"
 )
 def fails(n):
     return "%d hard expectation%s not met, so this run fails\n" % (n, " was" if n == 1 else "s were")
