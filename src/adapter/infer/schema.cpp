@@ -35,6 +35,9 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
     field.Type = finding.Type;
     field.Scheme = finding.Scheme;
     field.NamePart = finding.NamePart;
+    // A column a numbering scheme was recognised in has that scheme's fixed shape; nothing
+    // tells whether any other column's values come from a closed set, so it counts as text.
+    field.Closed = finding.Type == "identifier";
     out.fields_.push_back(std::move(field));
     out.findings_.push_back(std::move(finding));
   }

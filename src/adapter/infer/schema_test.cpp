@@ -47,6 +47,7 @@ TEST(Schema, FindingsAndFieldsFollowTheHeader) {
     field.Type = type;
     field.Scheme = scheme;
     field.NamePart = part;
+    field.Closed = type == "identifier";  // a recognised scheme's fixed shape; the rest counts as text
     wanted.push_back(field);
   }
   EXPECT_EQ(schema->FieldsOf("people"), wanted);

@@ -48,6 +48,8 @@ struct Generator {
   Needs needs{};              // empty: it needs nothing
   Reads reads{};              // empty: it reads nothing
   std::vector<Setting> settings{};
+  // Its values come from a closed set of words or codes, or take one fixed shape.
+  bool closed = false;
 };
 
 // Every row, sorted by name in byte order.

@@ -62,6 +62,7 @@ std::vector<recipe::FieldInfo> Schema::FieldsOf(std::string_view entity) const {
     if (auto type = source_.TypeOf(generator)) info.Type = std::move(*type);
     if (auto scheme = source_.ProviderOf(generator)) info.Scheme = std::move(*scheme);
     if (auto part = source_.NamePartOf(generator)) info.NamePart = std::move(*part);
+    info.Closed = info.Closed || source_.ClosedOf(generator) || info.Type == "identifier";
   }
   return infos;
 }

@@ -109,6 +109,11 @@ std::optional<recipe::NamePart> Source::NamePartOf(std::string_view generator) c
   return recipe::NamePart(row->namePart);
 }
 
+bool Source::ClosedOf(std::string_view generator) const {
+  const Generator* row = Find(generator);
+  return row != nullptr && row->closed;
+}
+
 std::optional<std::string> Source::RoleOf(std::string_view generator) const {
   const Generator* row = Find(generator);
   if (row == nullptr || row->role.empty()) return std::nullopt;

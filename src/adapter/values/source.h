@@ -64,6 +64,9 @@ class Source final : public generate::Values,
   // The generator that fills a declared type without being named ("uuid" -> uuid).
   std::optional<std::string> FillerOf(std::string_view type) const;
   std::optional<recipe::NamePart> NamePartOf(std::string_view generator) const;
+  // Whether the generator's values come from a closed set or take one fixed shape (gender,
+  // region, currency, sku); false for an unknown one.
+  bool ClosedOf(std::string_view generator) const;
   std::optional<std::string> RoleOf(std::string_view generator) const override;
   // The roles of the same row the generator reads under this Source's locale, sorted.
   std::vector<std::string> RolesRead(std::string_view generator) const override;

@@ -440,16 +440,24 @@ TEST(Schema, FieldsReadThroughTheirGenerators) {
   EXPECT_THAT(schema.EntityNames(), ElementsAre("people"));
   const std::vector<recipe::FieldInfo> fields = schema.FieldsOf("people");
   ASSERT_EQ(fields.size(), 6u);
+  // Identifiers and lists of values are closed: damage to be taken that changes a value stays off them.
   const struct {
     std::string_view type, scheme, part;
-  } want[] = {{"identifier", "uuid", ""}, {"identifier", "PL.pesel", ""}, {"date", "", ""},
-              {"string", "", "given"},    {"string", "", ""},              {"string", "", ""}};
+    bool closed;
+  } want[] = {{"identifier", "uuid", "", true}, {"identifier", "PL.pesel", "", true}, {"date", "", "", false},
+              {"string", "", "given", false},   {"string", "", "", true},              {"string", "", "", false}};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     SCOPED_TRACE(fields[i].Name);
     EXPECT_EQ(fields[i].Type, want[i].type);
     EXPECT_EQ(fields[i].Scheme, want[i].scheme);
     EXPECT_EQ(fields[i].NamePart, want[i].part);
+    EXPECT_EQ(fields[i].Closed, want[i].closed);
   }
+  // The generators of codes and of closed sets of words; names and places stay open.
+  for (const auto& [generator, closed] : std::vector<std::pair<std::string, bool>>{
+           {"gender", true}, {"region", true}, {"currency", true}, {"sku", true}, {"first_name", false},
+           {"last_name", false}, {"city", false}, {"email", false}, {"password", false}, {"no_such", false}})
+    EXPECT_EQ(source.ClosedOf(generator), closed) << generator;
   EXPECT_THAT(fields[4].Values, ElementsAre("a"));
   EXPECT_THAT(schema.PrimaryKeyOf("people"), ElementsAre("id"));
   EXPECT_THAT(schema.FieldsOf("nobody"), IsEmpty());

@@ -10,6 +10,15 @@ namespace {
 
 bool ofDates(const recipe::FieldInfo& field) { return field.Type == "date" || field.Type == "datetime"; }
 
+// Damage the application is expected to take although it changes the value (an emoji added, a
+// letter swapped for a look-alike): only where any text is good text. Rewriting the same text in
+// another normalisation form keeps the value, and REV writes a value valid in its column's own
+// kind, so neither is held to that.
+bool takesAChangedValue(const catalog::Entry& entry) {
+  if (entry.Expectation != "acceptance" && entry.Expectation != "warning") return false;
+  return entry.Layer != "REV" && !Needs(entry, capability::kUnicodeNormalization);
+}
+
 }  // namespace
 
 bool Needs(const catalog::Entry& entry, std::string_view capability) {
@@ -91,6 +100,8 @@ std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& 
   if (entry.Expectation == "acceptance" && entry.Confidence == "hard" &&
       (column.Field.Unique || column.Key))
     out.emplace_back("that is neither unique nor part of the primary key");
+  if (column.Field.Closed && takesAChangedValue(entry))
+    out.emplace_back("of free text rather than of values from a closed set or of one fixed shape");
   return out;
 }
 

@@ -68,7 +68,9 @@ bool Needs(const catalog::Entry& entry, std::string_view capability);
 // encoded gender; the run merely having some rule somewhere promises nothing. And a value that
 // must be taken without question (a hard acceptance) must not land on a unique or key column,
 // where a second row holding the same replacement would rightly be refused as a duplicate. No
-// damage lands on a key other tables point at.
+// damage lands on a key other tables point at. Damage expected to be taken although it changes
+// the value lands only on free text: a gender, a region or an identifier with an emoji added is
+// one a careful application refuses.
 std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& column);
 
 }  // namespace rvane::corrupt

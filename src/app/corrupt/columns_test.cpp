@@ -63,6 +63,10 @@ TEST(Columns, WhatAColumnLacksForAnEntry) {
   keyedSurname.Key = true;
   Column tied = plain;
   tied.TiedToDates = true;
+  Column closed = plain;
+  closed.Field.Closed = true;
+  Column closedSurname = surname;
+  closedSurname.Field.Closed = true;
   struct Case {
     const char* entry;
     const Column& column;
@@ -80,6 +84,18 @@ TEST(Columns, WhatAColumnLacksForAnEntry) {
       {"L4.coherence.national_id_vs_gender", tied, {"tied by a consistency rule to a column of genders"}},
       {"L4.coherence.declared_rule", plain, {"tied by a consistency rule to another column"}},
       {"L4.coherence.declared_rule", tied, {}},
+      // Damage to be taken that changes the value stays off closed sets and fixed shapes; the
+      // same text in another normalisation form, damage to be refused and REV's valid values
+      // may land there.
+      {"UNI.emoji.basic", closed, {"of free text rather than of values from a closed set or of one fixed shape"}},
+      {"UNI.emoji.zwj_sequence", closed, {"of free text rather than of values from a closed set or of one fixed shape"}},
+      {"UNI.case.turkish_dotless_i", closed,
+       {"of free text rather than of values from a closed set or of one fixed shape"}},
+      {"L3.sentinel.placeholder_value", closed,
+       {"of free text rather than of values from a closed set or of one fixed shape"}},
+      {"UNI.normalization.nfc_vs_nfd", closed, {}},
+      {"UNI.zero_width.space", closed, {}},
+      {"REV.name.null_surname", closedSurname, {}},
   };
   for (const Case& c : cases) {
     const catalog::Entry* entry = described.Lookup(c.entry);

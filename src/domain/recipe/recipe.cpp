@@ -68,6 +68,7 @@ std::vector<FieldInfo> Recipe::FieldsOf(std::string_view entity) const {
         .Values = f.Values.value_or(std::vector<std::string>{}),
         .Scheme = {},
         .NamePart = {},
+        .Closed = (f.Values && !f.Values->empty()) || f.Type == "identifier",
     });
   }
   return infos;

@@ -41,7 +41,8 @@ TEST(Recipe, FieldsOfTakesSettingsOverAndDefaultsTheUnit) {
        .MaxLength = 40,
        .HasMaxLength = true,
        .LengthUnit = kBytes},
-      {.Name = "tier", .LengthUnit = kCharacters, .Values = {"gold", "silver"}},
+      // A list of values is a closed set.
+      {.Name = "tier", .LengthUnit = kCharacters, .Values = {"gold", "silver"}, .Closed = true},
   };
   for (std::size_t i = 0; i < fields.size(); ++i) {
     EXPECT_EQ(fields[i], want[i]) << fields[i].Name;

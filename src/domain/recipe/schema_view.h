@@ -24,6 +24,10 @@ struct FieldInfo {
   std::vector<std::string> Values{};  // the allowed values; empty when the column has no list
   std::string Scheme{};               // identifier scheme such as "PL.pesel"; empty when none
   recipe::NamePart NamePart{};
+  // The values come from a closed set (a list of values, a generator of codes or words such as
+  // genders, regions, currencies or stock codes) or take one fixed shape (an identifier), so a
+  // value with anything added or changed is one a careful application refuses.
+  bool Closed = false;
 
   // LengthUnit, or "characters" when it is empty.
   recipe::LengthUnit Unit() const;
