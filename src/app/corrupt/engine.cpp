@@ -6,6 +6,7 @@
 #include "domain/provider/show.h"
 #include "fault/prose.h"
 #include "fault/text.h"
+#include "fault/utf8.h"
 
 namespace rvane::corrupt {
 
@@ -78,8 +79,24 @@ manifest::Defect undescribed(const Order& order) {
 // Why the damaged value breaks the column's declared length for another reason than the
 // damage itself; empty when it fits, or when going past the limit is the damage.
 std::string overrun(const catalog::Entry& entry, const recipe::FieldInfo& field, std::string_view value) {
-  if (field.Fits(value) || Needs(entry, capability::kSchemaMaxLength)) return {};
+  if (Needs(entry, capability::kSchemaMaxLength)) return {};
   const recipe::LengthUnit unit = field.Unit();
+  if (field.Fits(value)) {
+    // Many applications count characters where the column counts graphemes, so a value fits
+    // for certain only when it fits by both counts.
+    if (!field.HasMaxLength || unit.Text() != recipe::kGraphemes) return {};
+    const auto characters = static_cast<std::int64_t>(fault::CountRunes(value));
+    if (characters <= field.MaxLength) return {};
+    std::string out = "with this damage the value would be ";
+    fault::AppendDecimal(out, unit.Count(value));
+    out += " graphemes but ";
+    fault::AppendDecimal(out, characters);
+    out += " characters long, and the column allows at most ";
+    fault::AppendDecimal(out, field.MaxLength);
+    out += " graphemes, so an application that counts characters would be right to refuse it for its length, "
+           "and this build cannot promise that it fits";
+    return out;
+  }
   std::string out = "with this damage the value would be ";
   fault::AppendDecimal(out, unit.Count(value));
   out += ' ';
@@ -116,6 +133,7 @@ Engine::Engine(const catalog::Catalog& catalog, const Mutators& mutators, const 
     std::vector<std::string> words;
     for (const capability::Name& name : can_.Missing(entry.Requires)) words.push_back(name.Words());
     prepared_.push_back({&entry, mutators.Lookup(entry.ID), fault::Listed(words),
+                         capability::FieldScoped(entry.Requires),
                          entry.Expectation == "acceptance" || entry.Expectation == "warning"});
   }
 }
@@ -137,15 +155,19 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
   };
 
   // Refusals before damage, the first that applies: nothing implements it, the run lacks what
-  // it needs, the column lacks what it needs, the column's type or scheme is not covered.
+  // it needs, the column lacks a capability the catalog names, the column's type or scheme is
+  // not covered, the column is not one the damage itself may land on (tied by a rule, free
+  // text, ...), which is asked only of a column of the right type and scheme.
   if (p.mutator == nullptr)
     return refuse(FailureKind::Unimplemented, "this build carries no implementation of this damage, only its description");
   if (!p.runLacks.empty())
     return refuse(FailureKind::RunLacksCapability, "this damage needs " + p.runLacks + ", which this run does not have");
-  if (const std::vector<std::string> lacks = ColumnLacks(entry, col); !lacks.empty()) {
+  const std::vector<std::string> lacks = ColumnLacks(entry, col);
+  const auto cannot = [&] {
     return refuse(FailureKind::RunLacksCapability, "this damage needs to land on a column " + fault::Listed(lacks) +
                                                        ", and the column " + provider::Quote(column) + " is not one");
-  }
+  };
+  if (!lacks.empty() && !p.scoped.empty() && !col.Offers.Missing(p.scoped).empty()) return cannot();
   if (!entry.CoversFieldType(field.Type)) {
     const std::string type = fault::Blank(field.Type) ? std::string("of no declared type") : field.Type;
     return refuse(FailureKind::FieldTypeNotCovered,
@@ -157,6 +179,7 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
     return refuse(FailureKind::SchemeNotCovered,
                   "the field holds " + holds + " and this damage applies to " + joinedWithOr(entry.AppliesTo.Providers));
   }
+  if (!lacks.empty()) return cannot();
 
   // The record's earlier damage: one answer per record, one defect per cell.
   if (row.answer_ != RowDamage::owes::nothing && (row.answer_ == RowDamage::owes::taking) != p.takes) {

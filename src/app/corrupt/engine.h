@@ -121,6 +121,7 @@ class Engine {
     const catalog::Entry* entry;
     const mutator::Mutator* mutator;
     std::string runLacks;  // the words of the run capabilities missing, empty when none
+    std::vector<capability::Name> scoped;  // the column-scoped capabilities it requires
     bool takes;            // the application is expected to take the value (accept or warn)
   };
   struct attempt;

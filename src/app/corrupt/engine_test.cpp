@@ -101,10 +101,12 @@ TEST(Engine, RefusalsBeforeDamageInTheirOrder) {
   recipe::FieldInfo surname = Field("surname", "string");
   surname.NamePart = "surname";
   surname.Unique = true;
+  recipe::FieldInfo sex = Field("sex", "string");
+  sex.Closed = true;
   Fixture f(testing::Table{"person",
                            {Field("note", "string"), Field("count", "integer"), Field("loose", ""),
                             Field("code", "identifier"), Field("pesel", "identifier", "PL.pesel"),
-                            Field("born", "date"), surname},
+                            Field("born", "date"), surname, sex},
                            {},
                            {recipe::Rule{"pesel", recipe::RuleKind::Matches, {"born"}}}});
   for (const char* id : {"L3.checksum.off_by_one", "L2.string.empty", "UNI.emoji.basic", "REV.name.null_surname",
@@ -138,14 +140,19 @@ TEST(Engine, RefusalsBeforeDamageInTheirOrder) {
       {"L4.coherence.national_id_vs_gender", "pesel", everything, "run_lacks_capability",
        "this damage needs to land on a column tied by a consistency rule to a column of genders, and the column "
        "\"pesel\" is not one"},
-      {"L4.coherence.national_id_vs_birthdate", "code", everything, "run_lacks_capability",
-       "this damage needs to land on a column tied by a consistency rule to a column of dates, and the column "
-       "\"code\" is not one"},
+      // What the damage itself needs of a column is asked only of a column of its type and scheme.
+      {"L4.coherence.national_id_vs_birthdate", "code", everything, "scheme_not_covered",
+       "the field holds values of no numbering scheme and this damage applies to PL.pesel"},
+      {"L4.coherence.national_id_vs_gender", "note", everything, "field_type_not_covered",
+       "the field is string and this damage applies to identifier"},
+      {"UNI.emoji.basic", "sex", everything, "run_lacks_capability",
+       "this damage needs to land on a column of free text rather than of values from a closed set or of one "
+       "fixed shape, and the column \"sex\" is not one"},
   };
   for (const Case& c : cases) {
     const Engine engine = f.engine(c.can);
     const Record record(f.columns, {{"note", "n"}, {"count", "1"}, {"loose", "l"}, {"code", "c"},
-                                    {"pesel", "p"}, {"born", "b"}, {"surname", "s"}});
+                                    {"pesel", "p"}, {"born", "b"}, {"surname", "s"}, {"sex", "x"}});
     RowDamage row;
     const Applied a = engine.ApplyInRow(orderOf(c.mutator, c.field), record, row);
     EXPECT_FALSE(a.Entry.Applied) << c.mutator;
@@ -225,7 +232,7 @@ TEST(Engine, AnAppliedDefectCarriesWhatTheFileNowHolds) {
 
 TEST(Engine, AValueTooLongForItsColumnIsDeclinedAndTheOtherColumnsTried) {
   Fixture f(testing::Table{"person", {sized("short", 5, "bytes"), sized("wide", 50, "characters"),
-                                      sized("grapheme", 3, "graphemes")}});
+                                      sized("grapheme", 3, "graphemes"), sized("decomposed", 3, "graphemes")}});
   f.registry.Add("UNI.emoji.basic", [](const mutator::Target& t) {
     return mutator::Outcome::Damaged(std::string(t.Value) + "\u00e9\u00e9");
   });
@@ -233,7 +240,7 @@ TEST(Engine, AValueTooLongForItsColumnIsDeclinedAndTheOtherColumnsTried) {
     return mutator::Outcome::Damaged(std::string(t.Value) + "xxxxxxxxxx");
   });
   const Engine engine = f.engine(capability::KnownNames());
-  const Record record(f.columns, {{"short", "abc"}, {"wide", "abc"}, {"grapheme", "e\u0301"}});
+  const Record record(f.columns, {{"short", "abc"}, {"wide", "abc"}, {"grapheme", "e"}, {"decomposed", "e\u0301"}});
   RowDamage row;
   // Alone, the aimed column's refusal.
   Applied a = engine.ApplyInRow(orderOf("UNI.emoji.basic", "short"), record, row);
@@ -242,10 +249,18 @@ TEST(Engine, AValueTooLongForItsColumnIsDeclinedAndTheOtherColumnsTried) {
   EXPECT_EQ(a.Entry.FailureReason,
             "with this damage the value would be 7 bytes long, and the column allows at most 5, so the application "
             "would be right to refuse it for its length rather than for this damage");
-  // Graphemes are counted as graphemes: e with its accent and two more letters make 3.
+  // In graphemes a value fits for certain only when its characters fit as well: e and two more
+  // letters do, e with a combining accent and two more letters make 3 graphemes but 4 characters.
   a = engine.ApplyInRow(orderOf("UNI.emoji.basic", "grapheme"), record, row);
   EXPECT_TRUE(a.Entry.Applied);
   row.Clear();
+  a = engine.ApplyInRow(orderOf("UNI.emoji.basic", "decomposed"), record, row);
+  EXPECT_FALSE(a.Entry.Applied);
+  EXPECT_EQ(a.Entry.FailureKind.Text(), "declined_by_mutator");
+  EXPECT_EQ(a.Entry.FailureReason,
+            "with this damage the value would be 3 graphemes but 4 characters long, and the column allows at most 3 "
+            "graphemes, so an application that counts characters would be right to refuse it for its length, and "
+            "this build cannot promise that it fits");
   // With another column, that one carries it and the entry names it.
   a = engine.ApplyInRow(orderOf("UNI.emoji.basic", "short", {"wide"}), record, row);
   EXPECT_TRUE(a.Entry.Applied);
