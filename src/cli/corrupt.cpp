@@ -127,6 +127,7 @@ exitCode sayWhatWouldHappen(streams& out, const take::Opened& opened, const take
     out.note("in " + layer.Layer + ": " + counted(layer.Ordered, "kind") + ", of which this build implements " +
              std::to_string(layer.Implemented));
   }
+  if (fewLand(plan.value().Reach)) out.note(reachLine(plan.value().Reach));
   out.note("a real run would write " + listOf(plan.value().Writes) + " in " + plan.value().Out);
   sayWhatIsInTheWay(out, plan.value().Out, plan.value().Writes, settings.Overwrite);
   return finish(out, codeOK);
@@ -145,7 +146,7 @@ exitCode writeDamaged(streams& out, take::Opened& opened, const takeFlags& flags
   if (!done.ok()) return fail(out, done.error());
   out.note(listOf(done.value().Written) + " written to " + done.value().Out);
   for (const std::string& line : summaryOf(done.value().Counts, settings.Manifest)) out.note(line);
-  sayNothingDamaged(out, done.value().Counts, "--rows");
+  sayNothingDamaged(out, done.value().Counts, opened.Table().Rows, "--rows");
   // A warning, not a note: --quiet must not hide that verify will refuse the manifest.
   for (const damage::Oversize& big : done.value().Oversized) out.warn(damage::OversizeSentence(big));
   for (const std::string& line : done.value().Leftovers) out.warn(line);

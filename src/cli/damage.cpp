@@ -4,8 +4,46 @@
 #include "cli/recipes.h"
 #include "cli/wording.h"
 #include "fault/prose.h"
+#include "fault/text.h"
 
 namespace rvane::cli {
+
+namespace {
+
+// "L1 has", "L1 and L5 have".
+std::string have(const std::vector<std::string>& layers) {
+  return fault::Listed(layers) + (layers.size() == 1 ? " has" : " have");
+}
+
+}  // namespace
+
+std::string reachLine(const damage::Reach& reach) {
+  std::vector<std::string> parts;
+  const std::string applies = " damage this build applies to these columns";
+  if (!reach.Applies.empty() || reach.Asked.size() > 1) {
+    std::string said;
+    if (reach.Asked.size() == 1) {
+      said = reach.Asked.front() + " holds" + applies;
+    } else {
+      said = "of " + fault::Joined(reach.Asked) + ", ";
+      if (reach.Applies.empty()) {
+        said += "none holds" + applies;
+      } else if (reach.Applies.size() == reach.Asked.size()) {
+        said += "all hold" + applies;
+      } else {
+        said += "only " + fault::Listed(reach.Applies) + (reach.Applies.size() == 1 ? " holds" : " hold") + applies;
+      }
+    }
+    if (reach.Landing > 0)
+      said += ", " + fault::Decimal(reach.Landing) + " of the " + fault::Decimal(reach.Kinds) + " kinds asked";
+    parts.push_back(std::move(said));
+  }
+  if (!reach.Unimplemented.empty()) parts.push_back(have(reach.Unimplemented) + " none implemented");
+  if (!reach.Unsuited.empty()) parts.push_back(have(reach.Unsuited) + " none that suits these columns");
+  return fault::Joined(parts, "; ");
+}
+
+bool fewLand(const damage::Reach& reach) { return !reach.Asked.empty() && 2 * reach.Landing < reach.Kinds; }
 
 std::vector<std::string> summaryOf(const damage::Counts& counts, std::string_view form) {
   std::vector<std::string> lines;
@@ -15,6 +53,7 @@ std::vector<std::string> summaryOf(const damage::Counts& counts, std::string_vie
     lines.push_back(counted(counts.Missing(), "defect") +
                     " could not be applied, and the manifest carries the reason for each one");
     lines.insert(lines.end(), counts.ByKind.begin(), counts.ByKind.end());
+    if (2 * counts.Applied < counts.Requested && !counts.Reach.Asked.empty()) lines.push_back(reachLine(counts.Reach));
   }
   if (counts.Unpartnered > 0) {
     lines.push_back(counted(counts.Unpartnered, "defect") +
@@ -38,8 +77,13 @@ std::vector<std::string> plannedDamage(const recipe::Recipe& recipe) {
           " of them. A real run writes one manifest entry per ordered defect, applied or not"};
 }
 
-void sayNothingDamaged(streams& out, const damage::Counts& counts, std::string_view raise) {
+void sayNothingDamaged(streams& out, const damage::Counts& counts, std::int64_t rows, std::string_view raise) {
   if (counts.Requested != 0 || counts.Unpartnered != 0) return;
+  // Every share takes none of no rows, so raising it would not help.
+  if (rows == 0) {
+    out.warn("there were no rows to damage, so nothing was damaged");
+    return;
+  }
   out.warn("the random pick took none of the rows, so nothing was damaged. Raise " + std::string(raise) +
            ", up to 100% for every row, or try another seed");
 }

@@ -29,6 +29,47 @@ TEST(DamageWording, SummaryOfARun) {
                 "second record for such a defect to span"}));
 }
 
+TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
+  struct Case {
+    damage::Reach reach;
+    std::string line;
+  } cases[] = {
+      {{{"L1", "L2", "L3", "L5"}, {"L2", "L3"}, {"L1", "L5"}, {}, 27, 5},
+       "of L1, L2, L3, L5, only L2 and L3 hold damage this build applies to these columns, 5 of the 27 kinds asked; "
+       "L1 and L5 have none implemented"},
+      {{{"L1", "L2", "L3", "L5"}, {"L3"}, {"L1", "L5"}, {"L2"}, 27, 2},
+       "of L1, L2, L3, L5, only L3 holds damage this build applies to these columns, 2 of the 27 kinds asked; "
+       "L1 and L5 have none implemented; L2 has none that suits these columns"},
+      {{{"L2", "UNI"}, {"L2", "UNI"}, {}, {}, 15, 7},
+       "of L2, UNI, all hold damage this build applies to these columns, 7 of the 15 kinds asked"},
+      {{{"L0", "L4"}, {}, {"L0"}, {"L4"}, 12, 0},
+       "of L0, L4, none holds damage this build applies to these columns; L0 has none implemented; L4 has none that "
+       "suits these columns"},
+      {{{"L2"}, {"L2"}, {}, {}, 9, 3}, "L2 holds damage this build applies to these columns, 3 of the 9 kinds asked"},
+      {{{"L1"}, {}, {"L1"}, {}, 5, 0}, "L1 has none implemented"},
+      {{{"L4"}, {}, {}, {"L4"}, 7, 0}, "L4 has none that suits these columns"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(reachLine(c.reach), c.line);
+
+  // A run says it after its refusals by kind when fewer than half its orders were applied.
+  damage::Counts half;
+  half.Requested = 4;
+  half.Applied = 2;
+  half.Reach = cases[0].reach;
+  EXPECT_EQ(summaryOf(half, "").size(), 2u);
+  damage::Counts fewer = half;
+  fewer.Applied = 1;
+  fewer.ByKind = {"  3 because this build has no implementation of them yet"};
+  EXPECT_EQ(summaryOf(fewer, ""), (std::vector<std::string>{
+                                      "4 defects ordered, 1 applied, manifest in expectation-manifest.json",
+                                      "3 defects could not be applied, and the manifest carries the reason for each one",
+                                      "  3 because this build has no implementation of them yet", cases[0].line}));
+  // A dry run says it when fewer than half the kinds asked can land.
+  EXPECT_TRUE(fewLand(cases[0].reach));
+  EXPECT_FALSE(fewLand(damage::Reach{{"L2"}, {"L2"}, {}, {}, 4, 2}));
+  EXPECT_FALSE(fewLand(damage::Reach{}));
+}
+
 TEST(DamageWording, PlannedDamageOfAPolicy) {
   recipe::Recipe r;
   EXPECT_TRUE(plannedDamage(r).empty());

@@ -119,8 +119,9 @@ void writePlan(streams& out, const generate::Plan& plan, const std::vector<recip
   writeUnchecked(out, unchecked);
   for (const produce::Override& o : overrides) out.detail(overrideLine(o));
   for (const dataset::Table& t : plan.Entities) {
-    out.detail(t.Entity + ": " + counted(t.Rows, "row") + ", " +
-               counted(static_cast<std::int64_t>(t.Columns.size()), "column"));
+    // Every form writes a child table's parent key as a column of its own after the fields.
+    const auto columns = static_cast<std::int64_t>(t.Columns.size()) + (t.Parent.empty() ? 0 : 1);
+    out.detail(t.Entity + ": " + counted(t.Rows, "row") + ", " + counted(columns, "column"));
   }
   for (const generate::Implied& i : plan.Implied) out.detail(impliedLine(i));
   out.note(counted(static_cast<std::int64_t>(plan.Entities.size()), "table") + ", " +
@@ -173,6 +174,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
     if (!names.ok()) return fail(out, names.error());
     writePlan(out, prepared.value().Plan(), recipe.Unchecked, replaced, flags, true);
     for (const std::string& line : plannedDamage(recipe)) out.note(line);
+    if (const auto reach = produce::ReachOf(recipe, source); reach && fewLand(*reach)) out.note(reachLine(*reach));
     for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
     out.note("a real run would write " + listOf(names.value()) + " in " + settings.Into);
     sayWhatIsInTheWay(out, settings.Into, names.value(), settings.Replace);
@@ -192,7 +194,8 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
   out.note("wrote " + listOf(written.value().Files) + " in " + settings.Into);
   damageTold(out, written.value(), settings);
-  if (written.value().Damaged) sayNothingDamaged(out, written.value().Counts, "rows in the policy of the recipe");
+  if (written.value().Damaged)
+    sayNothingDamaged(out, written.value().Counts, written.value().Rows, "rows in the policy of the recipe");
   // A warning, so that --quiet keeps it: a claim left behind refuses the next run.
   for (const std::string& line : written.value().Leftovers) out.warn(line);
   return finish(out, codeOK);

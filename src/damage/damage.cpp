@@ -1,5 +1,6 @@
 #include "damage/damage.h"
 
+#include <algorithm>
 #include <ctime>
 #include <utility>
 
@@ -57,6 +58,7 @@ class entriesOf final : public corrupted::Entries {
 }  // namespace
 
 struct Run::parts {
+  Reach reach;
   corrupt::Selector selector;
   counting bytes;
   manifestjson::Writer canonical;
@@ -70,7 +72,8 @@ struct Run::parts {
   corrupted::Writer writer;
 
   parts(const Ask& ask, corrupt::Selector s, json::Sink& manifest, json::Sink* exportTo)
-      : selector(std::move(s)),
+      : reach(ReachOf(ask.Policy, *ask.Described, ask.Can, *ask.Schema)),
+        selector(std::move(s)),
         bytes(manifest),
         canonical(manifestjson::New(bytes, SpecVersion)),
         exported(exportTo != nullptr ? manifestexport::New(ask.Form, *exportTo, *ask.Described, ask.WidestRows)
@@ -100,6 +103,7 @@ damage::Counts Run::Counts() const {
   c.ByKind = p_->writer.ByKind();
   c.Unpartnered = p_->selector.Unpartnered();
   c.ManifestBytes = p_->bytes.Bytes();
+  c.Reach = p_->reach;
   return c;
 }
 
@@ -149,6 +153,32 @@ Planned PlanOf(const std::vector<std::string>& layers, const catalog::Catalog& c
     out.Ordered += plan.Ordered;
     out.Implemented += plan.Implemented;
     out.ByLayer.push_back(std::move(plan));
+  }
+  return out;
+}
+
+Reach ReachOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const capability::Set& can,
+              const recipe::SchemaView& view) {
+  const capability::Set offered = can.With(mutators::Brings());
+  std::vector<corrupt::Columns> tables;
+  for (const std::string& entity : view.EntityNames()) tables.emplace_back(view, entity);
+  Reach out;
+  out.Asked = policy.Layers;
+  for (const std::string& layer : policy.Layers) {
+    bool implemented = false, lands = false;
+    for (const catalog::Entry& entry : catalog.InLayer(layer)) {
+      ++out.Kinds;
+      if (mutators::Lookup(entry.ID) == nullptr) continue;
+      implemented = true;
+      if (!offered.Missing(entry.Requires).empty()) continue;
+      if (std::none_of(tables.begin(), tables.end(), [&](const corrupt::Columns& table) {
+            return corrupt::LandsIn(entry, table, policy.ExcludeFields);
+          }))
+        continue;
+      lands = true;
+      ++out.Landing;
+    }
+    (lands ? out.Applies : implemented ? out.Unsuited : out.Unimplemented).push_back(layer);
   }
   return out;
 }

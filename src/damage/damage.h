@@ -71,6 +71,20 @@ struct Ask {
   const corrupt::Typed* Typed = nullptr;
 };
 
+// Of the layers a policy asks for, which hold damage that can land in this dataset: a kind this
+// build implements, whose needs the run meets, and that covers some column not excluded. Each
+// asked layer is in exactly one of Applies, Unimplemented and Unsuited, in the policy's order.
+struct Reach {
+  std::vector<std::string> Asked{};          // the policy's layers
+  std::vector<std::string> Applies{};        // a kind of the layer can land here
+  std::vector<std::string> Unimplemented{};  // no kind of the layer is implemented
+  std::vector<std::string> Unsuited{};       // kinds are implemented, and none can land here
+  std::int64_t Kinds = 0;                    // the kinds of damage the asked layers describe
+  std::int64_t Landing = 0;                  // of those, the ones that can land here
+
+  friend bool operator==(const Reach&, const Reach&) = default;
+};
+
 // What a run did.
 struct Counts {
   std::int64_t Requested = 0;  // manifest entries written
@@ -79,6 +93,7 @@ struct Counts {
   std::int64_t Unpartnered = 0;       // set-integrity orders dropped for want of a second row
   // Bytes of the manifest JSON file as written; known once the run is finished.
   std::int64_t ManifestBytes = 0;
+  damage::Reach Reach{};  // which of the asked layers can give damage in this dataset
 
   std::int64_t Missing() const { return Requested - Applied; }
 };
@@ -147,5 +162,10 @@ std::string Stamp(std::chrono::system_clock::time_point at);
 
 // What the layers would order, in the order given.
 Planned PlanOf(const std::vector<std::string>& layers, const catalog::Catalog& catalog);
+
+// Which of the policy's layers can give damage in the view's tables, to a run that offers can
+// (the mutator library's own capabilities are added, as a run adds them).
+Reach ReachOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const capability::Set& can,
+              const recipe::SchemaView& view);
 
 }  // namespace rvane::damage

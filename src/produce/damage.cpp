@@ -134,6 +134,14 @@ capability::Set CanDo(const recipe::Recipe& recipe, const values::Source& values
       .With(values::CapabilitiesOf(recipe, values));
 }
 
+std::optional<damage::Reach> ReachOf(const recipe::Recipe& recipe, const values::Source& values) {
+  if (!recipe.Policy.Asks()) return std::nullopt;
+  auto described = catalogyaml::Load();
+  if (!described.ok()) return std::nullopt;
+  const values::Schema view = values::SchemaOf(recipe, values);
+  return damage::ReachOf(recipe.Policy, *described, CanDo(recipe, values, view), view);
+}
+
 std::int64_t WidestCount(const recipe::Recipe& recipe) {
   std::int64_t widest = 1;
   for (const recipe::Entity& e : recipe.Entities)

@@ -54,6 +54,10 @@ fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, 
                                                   dataset::Sink& next, format::Files& manifests,
                                                   std::string_view form);
 
+// Which of the policy's layers can give damage in the recipe's dataset, judged as a real run
+// judges it; none without layers, or when the built-in catalog does not load.
+std::optional<damage::Reach> ReachOf(const recipe::Recipe& recipe, const values::Source& values);
+
 // What a generate run offers the catalog: what its output form offers, what the schema view
 // tells, and what the generators' schemes and word lists bring.
 capability::Set CanDo(const recipe::Recipe& recipe, const values::Source& values, const recipe::SchemaView& view);

@@ -206,6 +206,12 @@ fault::Status Opened::refusedBefore(const std::vector<std::string>& writes, cons
   return fault::Ok();
 }
 
+capability::Set Opened::offered() const {
+  return capability::NewSet(format::CapabilitiesOf("csv"))
+      .With(recipe::CapabilitiesOf(shape_))
+      .With(values::CapabilitiesOfView(shape_, from_));
+}
+
 fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalog& catalog) const {
   take::Plan plan;
   plan.Writes = Writes(path_, settings);
@@ -216,6 +222,7 @@ fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalo
   if (!expected.ok()) return std::move(expected).error();
   plan.Expected = expected.value();
   plan.Planned = damage::PlanOf(settings.Layers, catalog);
+  plan.Reach = damage::ReachOf(policy, catalog, offered(), shape_);
   plan.Out = settings.Out;
   return plan;
 }
@@ -247,9 +254,7 @@ fault::Result<Result> Opened::Corrupt(const Settings& settings, const catalog::C
   ask.Schema = &shape_;
   ask.Policy = policy;
   ask.Seed = settings.Seed;
-  ask.Can = capability::NewSet(format::CapabilitiesOf("csv"))
-                .With(recipe::CapabilitiesOf(shape_))
-                .With(values::CapabilitiesOfView(shape_, from_));
+  ask.Can = offered();
   ask.Schemes = &schemes;
   ask.Form = settings.Manifest;
   ask.WidestRows = std::max<std::int64_t>(1, Table().Rows);

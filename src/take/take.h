@@ -94,6 +94,7 @@ std::vector<std::string> Writes(std::string_view path, const Settings& settings)
 struct Plan {
   damage::Planned Planned{};
   corrupt::Expected Expected{};
+  damage::Reach Reach{};  // which of the asked layers can give damage in the file
   std::vector<std::string> Writes{};
   std::string Out{};
 };
@@ -137,6 +138,9 @@ class Opened {
   // dry run and the real run refuse them before any file is made.
   fault::Status refusedBefore(const std::vector<std::string>& writes, const Settings& settings,
                               const catalog::Catalog& catalog) const;
+  // What the run offers the catalog: what CSV offers, what the inferred schema tells and what
+  // the schemes found in it bring.
+  capability::Set offered() const;
 
   Opened(std::unique_ptr<sourcecsv::File> file, infer::Schema shape, values::Source from, std::string path)
       : file_(std::move(file)), shape_(std::move(shape)), from_(std::move(from)), path_(std::move(path)) {}

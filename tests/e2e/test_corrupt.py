@@ -291,6 +291,23 @@ class Command(unittest.TestCase):
         with open(self.source, "rb") as a, open(os.path.join(out, "records.corrupted.csv"), "rb") as b:
             self.assertEqual(a.read(), b.read())
 
+    def test_both_runs_say_which_asked_layers_can_give_damage(self):
+        reach = ("of L1, L2, L5, none holds damage this build applies to these columns; L1 and L5 have none "
+                 "implemented; L2 has none that suits these columns")
+        # layers, flags, what the run says of them (None: nothing). Every kind of UNI can land on
+        # the two columns of text, which a dry run goes by; a real run says it when fewer than half
+        # its orders were applied, as one answer a record and one defect a cell leave here.
+        cases = [("L1,L2,L5", [], reach), ("L1,L2,L5", ["--dry-run"], reach),
+                 ("UNI", [], "UNI holds damage this build applies to these columns, 6 of the 6 kinds asked"),
+                 ("UNI", ["--dry-run"], None)]
+        for layers, flags, line in cases:
+            with self.subTest(layers=layers, flags=flags):
+                code, _, err = run("corrupt", "--layers", layers, "--rows", "100%", "--per-row", "any",
+                                   "--out", os.path.join(self.work, "out"), "--overwrite", *flags, self.source)
+                self.assertEqual(code, 0, err)
+                said = [l for l in err.splitlines() if "damage this build applies" in l or "none implemented" in l]
+                self.assertEqual(said, [line] if line else [])
+
     def test_verbose_shows_the_copy_as_it_goes_on_the_log_channel_only(self):
         out = os.path.join(self.work, "out")
         for verbose in (False, True):

@@ -111,6 +111,8 @@ BECAUSE = {
     "scheme_not_covered": "no column follows a numbering scheme they apply to",
     "unimplemented": "this build has no implementation of them yet",
 }
+# Which of the ledger's five layers give damage here: all of them, though less than half their kinds.
+REACH_LEDGER = "of L2, L3, L4, UNI, REV, all hold damage this build applies to these columns, 17 of the 36 kinds asked"
 ALL_WELL = "the application did what the manifest said it should, for every entry compared\n"
 CONFIG_TRY = "       try: rvane validate <recipe> reports every problem the recipe has at once\n"
 STAMP = re.compile(r'"generated_at": "(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"')
@@ -412,14 +414,15 @@ class Runs(Scratch):
                 note = as_dict(read_note(os.path.join(out, "run-note.json")))
                 files = ["customer.csv", "invoice.csv", "expectation-manifest.json"] + exported + ["run-note.json"]
                 self.assertEqual(sorted(os.listdir(out)), sorted(files))
-                self.assertEqual(err.splitlines(True)[-(4 + len(kinds)):], [
+                reach = [REACH_LEDGER + "\n"] if 2 * len(done) < len(defects) else []
+                self.assertEqual(err.splitlines(True)[-(4 + len(kinds) + len(reach)):], [
                     "2 tables, %d rows written\n" % sum(t["rows"] for t in note["tables"]),
                     "wrote %s and %s in %s\n" % (", ".join(files[:-1]), files[-1], out),
                     "%d defects ordered, %d applied, manifest in %s\n" % (len(defects), len(done), named),
                     "%d defects could not be applied, and the manifest carries the reason for each one\n"
                     % (len(defects) - len(done)),
                 ] + ["  %d because %s\n" % (sum(1 for d in defects if d.get("failure_kind") == k), BECAUSE[k])
-                     for k in kinds])
+                     for k in kinds] + reach)
                 if flags == ["--manifest", "csv"]:
                     # Every entry, applied or not, as Python's csv module reads the export.
                     rows = rows_of(os.path.join(out, "expectation-manifest.csv"))
@@ -432,23 +435,163 @@ class Runs(Scratch):
 
 
     def test_a_run_that_orders_nothing_says_why(self):
-        one = ('version: "0.1"\nseed: "one"\nentities:\n  a:\n    count: 1\n    primary_key: id\n    fields:\n'
+        one = ('version: "0.1"\nseed: "one"\nentities:\n  a:\n    count: %d\n    primary_key: id\n    fields:\n'
                "      id: {type: integer, min_value: 1, max_value: 9}\n      name: {generator: last_name}\n"
                "policy:\n  layers: [L5]\n  rows: \"%s\"\n  per_row: any\n")
+        raise_rows = ("warning: the random pick took none of the rows, so nothing was damaged. Raise rows in the "
+                      "policy of the recipe, up to 100% for every row, or try another seed\n")
         cases = [
             # Every defect of L5 spans two records, and a table of one row has no second.
-            ("100%", "3 defects about the integrity of the set were not ordered at all, because a table of one row "
-                     "has no second record for such a defect to span\n"),
-            ("0%", "warning: the random pick took none of the rows, so nothing was damaged. Raise rows in the policy "
-                   "of the recipe, up to 100% for every row, or try another seed\n"),
+            (1, "100%", "3 defects about the integrity of the set were not ordered at all, because a table of one row "
+                        "has no second record for such a defect to span\n"),
+            (1, "0%", raise_rows),
+            # Too small a share for a number type is none at all.
+            (1, "1e-400%", raise_rows),
+            # With no rows no share helps.
+            (0, "100%", "warning: there were no rows to damage, so nothing was damaged\n"),
+            (0, "5%", "warning: there were no rows to damage, so nothing was damaged\n"),
         ]
-        for i, (rows, last) in enumerate(cases):
-            with self.subTest(rows=rows):
-                out, err = self.generated(one % rows, "one%d" % i)
+        for i, (count, rows, last) in enumerate(cases):
+            with self.subTest(count=count, rows=rows):
+                out, err = self.generated(one % (count, rows), "one%d" % i)
                 self.assertEqual(err.splitlines(True)[-2:],
                                  ["0 defects ordered, 0 applied, manifest in expectation-manifest.json\n", last])
                 manifest = load(os.path.join(out, "expectation-manifest.json"))
                 self.assertEqual((manifest["defects"], manifest["run"]["defects_requested"]), ([], 0))
+
+# Columns of a closed set or a fixed shape beside free text, every row given the taking damage of UNI.
+SHAPES = """version: "0.1"
+seed: "shapes"
+locale: pl-PL
+entities:
+  person:
+    count: 60
+    fields:
+      sex: {generator: gender}
+      region: {generator: region}
+      currency: {generator: currency}
+      sku: {generator: sku}
+      ward: {values: [cardiology, dermatology, neurology]}
+      pesel: {generator: pesel}
+      first_name: {generator: first_name}
+      city: {generator: city}
+%s
+policy:
+  layers: [UNI]
+  rows: "100%%"
+  per_row: any
+"""
+# Damage the application should take although it changes the value.
+TAKEN_CHANGED = {"UNI.emoji.basic", "UNI.emoji.zwj_sequence", "UNI.case.turkish_dotless_i"}
+FREE_TEXT = 'this damage needs to land on a column of free text rather than of values from a closed set or of one ' \
+            'fixed shape, and the column "%s" is not one'
+
+
+class Aim(Scratch):
+    """Where damage lands, and what a run says when little of it can."""
+
+    def test_damage_to_be_taken_that_changes_a_value_stays_off_closed_sets(self):
+        out, _ = self.generated(SHAPES % "", "shapes")
+        defects = load(os.path.join(out, "expectation-manifest.json"))["defects"]
+        landed = {}
+        for d in defects:
+            if d["applied"]:
+                landed.setdefault(d["location"]["field"], set()).add(d["mutator"])
+        # field, whether taking damage that changes the value may land there
+        cases = [("sex", False), ("region", False), ("currency", False), ("sku", False), ("ward", False),
+                 ("pesel", False), ("first_name", True), ("city", True)]
+        for field, free in cases:
+            with self.subTest(field=field):
+                self.assertEqual(bool(landed.get(field, set()) & TAKEN_CHANGED), free, landed.get(field))
+        # Damage to be refused, and the same text in another normalisation form, still land there.
+        self.assertTrue(any(landed.get(f, set()) - TAKEN_CHANGED for f in ("sex", "region", "currency", "sku", "ward")))
+
+    def test_with_no_free_text_left_the_reason_is_recorded(self):
+        only = SHAPES.replace("      first_name: {generator: first_name}\n      city: {generator: city}\n", "")
+        out, _ = self.generated(only % "", "closed")
+        refused = {(d["mutator"], d["failure_kind"], d["failure_reason"]) for d in
+                   load(os.path.join(out, "expectation-manifest.json"))["defects"] if d["mutator"] in TAKEN_CHANGED}
+        # The refusal names the first column the damage applies to.
+        self.assertEqual(refused, {(m, "run_lacks_capability", FREE_TEXT % "sex") for m in TAKEN_CHANGED})
+
+    def test_a_run_says_which_asked_layers_can_give_damage(self):
+        table = ('version: "0.1"\nseed: "reach"\nentities:\n  t:\n    count: 10\n    fields:\n'
+                 "      name: {generator: last_name}\n      n: {type: integer}\n"
+                 'policy:\n  layers: [%s]\n  rows: "100%%"\n  per_row: any\n')
+        cases = [
+            ("L1, L2, L5", "of L1, L2, L5, only L2 holds damage this build applies to these columns, 1 of the 20 kinds "
+                           "asked; L1 and L5 have none implemented"),
+            ("L0, L4", "of L0, L4, none holds damage this build applies to these columns; L0 has none implemented; L4 "
+                       "has none that suits these columns"),
+            ("L3", "L3 has none that suits these columns"),
+        ]
+        for i, (layers, line) in enumerate(cases):
+            with self.subTest(layers=layers):
+                out, err = self.generated(table % layers, "reach%d" % i)
+                self.assertIn(line + "\n", err)
+                code, _, err = run("generate", "--dry-run", self.at("reach%d.yaml" % i))
+                self.assertEqual(code, 0, err)
+                self.assertIn(line + "\n", err)
+        # Every kind of UNI can land on the name, so a dry run does not say it.
+        write(self.at("most.yaml"), table % "UNI")
+        self.assertNotIn("damage this build applies", run("generate", "--dry-run", self.at("most.yaml"))[2])
+
+    def test_refusals_in_the_engines_order(self):
+        # L4's rules between fields in a table with no identifier column, beside one with a PESEL
+        # tied to its birth date and gender: the run can carry them, the table has no column of
+        # their type.
+        table = ('version: "0.1"\nseed: "order"\nlocale: pl-PL\nentities:\n'
+                 "  person:\n    count: 5\n    consistency:\n      - pesel matches: [born, sex]\n    fields:\n"
+                 "      pesel: {generator: pesel}\n      born: {generator: birth_date}\n"
+                 "      sex: {generator: gender}\n"
+                 "  t:\n    count: 20\n    fields:\n"
+                 "      name: {generator: last_name}\n      born: {generator: birth_date}\n"
+                 'policy:\n  layers: [L4]\n  rows: "100%"\n')
+        out, _ = self.generated(table, "order")
+        got = {(d["mutator"], d["failure_kind"], d["failure_reason"])
+               for d in load(os.path.join(out, "expectation-manifest.json"))["defects"]
+               if d["mutator"].startswith("L4.coherence.national_id") and d["location"]["entity"] == "t"}
+        self.assertEqual(got, {(m, "field_type_not_covered", "the field is string and this damage applies to identifier")
+                               for m in ("L4.coherence.national_id_vs_birthdate", "L4.coherence.national_id_vs_gender")})
+
+    def test_a_value_fits_graphemes_only_when_its_characters_fit_too(self):
+        # NFD writes Zoë as Zoe and a combining diaeresis: 3 graphemes, 4 characters.
+        table = ('version: "0.1"\nseed: "nfd"\nentities:\n  t:\n    count: 6\n    fields:\n'
+                 "      name: {type: string, values: [Zo\u00eb], max_length: %d, counted_in: graphemes}\n"
+                 'policy:\n  layers: [UNI]\n  rows: "100%%"\n')
+        cases = [
+            (3, False, "with this damage the value would be 3 graphemes but 4 characters long, and the column allows "
+                       "at most 3 graphemes, so an application that counts characters would be right to refuse it for "
+                       "its length, and this build cannot promise that it fits"),
+            (4, True, None),
+        ]
+        for most, fits, reason in cases:
+            with self.subTest(most=most):
+                out, _ = self.generated(table % most, "nfd%d" % most)
+                nfd = [d for d in load(os.path.join(out, "expectation-manifest.json"))["defects"]
+                       if d["mutator"] == "UNI.normalization.nfc_vs_nfd"]
+                self.assertEqual([(d["applied"], d.get("failure_reason")) for d in nfd], [(fits, reason)])
+                if fits:
+                    self.assertEqual(nfd[0]["value_after"], "Zoe\u0308")
+
+    def test_the_parent_column_may_be_excluded(self):
+        cases = [
+            ("id, customer", None),
+            ("id, custmer", 'error: policy.exclude_fields names "custmer", and no table has a field of that name, so the '
+                            'column it was meant to spare would be damaged\n       try: write "customer", as the field '
+                            "is spelled\n"),
+        ]
+        for excluded, refusal in cases:
+            with self.subTest(excluded=excluded):
+                write(self.at("parent.yaml"), ledger(excluded=excluded))
+                got = run("generate", "parent.yaml", "--out", "out", "--overwrite", cwd=self.dir)
+                if refusal is None:
+                    self.assertEqual(got[0], 0, got[2])
+                    defects = load(self.at("out", "expectation-manifest.json"))["defects"]
+                    self.assertFalse([d for d in defects if d["location"].get("field") == "customer"])
+                else:
+                    self.assertEqual(got, (3, "", refusal))
+
 
 class DryRun(Scratch):
     def test_lists_the_files_and_the_planned_damage_and_writes_nothing(self):
@@ -479,15 +622,19 @@ class DryRun(Scratch):
                 write(os.path.join(home, "ledger.yaml"), ledger(output=output))
                 code, stdout, err = run("generate", "ledger.yaml", "--out", "out", "--dry-run", *flags, cwd=home)
                 self.assertEqual((code, stdout), (0, ""))
-                self.assertEqual(err.splitlines()[-3:], [
-                    "2 tables, %d rows would be written" % total, planned, "a real run would write %s in out" % files])
+                self.assertEqual(err.splitlines()[-4:], [
+                    "2 tables, %d rows would be written" % total, planned, REACH_LEDGER,
+                    "a real run would write %s in out" % files])
+                # The invoice is written with its four fields and the key of its customer.
+                self.assertIn("       invoice: %d rows, 5 columns" % manifest["run"]["entities"][1]["rows_total"],
+                              err.splitlines())
                 self.assertEqual(os.listdir(home), ["ledger.yaml"])
         # With --json the plan goes to standard output and the two notes stay on the log.
         code, stdout, err = run("generate", "ledger.yaml", "--dry-run", "--json", cwd=self.at("dry0"))
         self.assertEqual(code, 0, err)
         self.assertEqual([t["entity"] for t in json.loads(stdout)["tables"]], TABLES)
-        self.assertEqual(err, planned + "\na real run would write customer.csv, invoice.csv, expectation-manifest.json "
-                         "and run-note.json in .\n")
+        self.assertEqual(err, planned + "\n" + REACH_LEDGER + "\na real run would write customer.csv, invoice.csv, "
+                         "expectation-manifest.json and run-note.json in .\n")
         self.assertEqual(os.listdir(self.at("dry0")), ["ledger.yaml"])
 
 

@@ -168,8 +168,9 @@ class Example(Scratch):
         self.assertEqual(err, "".join([
             "       output.dir came from the command line as %s, and the recipe does not set it\n" % out,
             "       customer: 200 rows, 11 columns\n",
-            "       order: %d rows, 4 columns\n" % tables[1]["rows"],
-            "       order_line: %d rows, 4 columns\n" % tables[2]["rows"],
+            # A child table's columns: its fields and the key of its parent.
+            "       order: %d rows, 5 columns\n" % tables[1]["rows"],
+            "       order_line: %d rows, 5 columns\n" % tables[2]["rows"],
             "       customer: first_name follows gender, though no rule says so\n",
             "       customer: email follows first_name and last_name, though no rule says so\n",
             "       customer: region follows city, though no rule says so\n",
@@ -556,7 +557,8 @@ class DryRun(Scratch):
             "a real run would write customer.csv, order.csv, order_line.csv and run-note.json in " + out,
         ])
         for t in note["tables"]:
-            self.assertIn("       %s: %d rows, %d columns" % (t["entity"], t["rows"], len(t["columns"])), lines)
+            written = len(t["columns"]) + (1 if t.get("parent") else 0)  # the parent's key is a column too
+            self.assertIn("       %s: %d rows, %d columns" % (t["entity"], t["rows"], written), lines)
 
         write(os.path.join(out, "order.csv"), "earlier\n")
         write(os.path.join(out, "run-note.json"), "earlier\n")

@@ -265,6 +265,21 @@ class Policy(Scratch):
                     want["hint"] = instead
                 self.assertEqual(doc["problems"], [want])
 
+    def test_policies_a_damage_run_takes(self):
+        child = ("  b:\n    belongs_to:\n      a: 1-2\n    fields:\n      z:\n        type: integer\n")
+        cases = [
+            # A share too small for a number type reads as none.
+            (SMALL, '  layers: [L2]\n  rows: "1e-400%"\n'),
+            # The column belongs_to adds is named after the parent, and is never damaged.
+            (SMALL + child, "  layers: [L2]\n  exclude_fields: [a]\n"),
+        ]
+        for i, (recipe, policy) in enumerate(cases):
+            with self.subTest(policy=policy):
+                name = self.recipe("taken%d.yaml" % i, recipe + "policy:\n" + policy)
+                got, out, err = self.validated(name)
+                self.assertEqual((got, out), (0, ""), err)
+                self.assertEqual([l for l in err.splitlines() if l.startswith("error: ")], [])
+
     def test_a_policy_that_orders_nothing_is_not_judged_further(self):
         # No layers: the reader says so, and a run never reads the rest of the policy either.
         name = self.recipe("idle.yaml", SMALL + 'policy:\n  rows: "10"\n  exclude_fields: [z]\n')

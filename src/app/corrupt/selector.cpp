@@ -28,6 +28,29 @@ recipe::Problem rowsProblem(std::string what, std::string hint = {}) {
   return {std::string(kRows), std::move(what), {}, std::move(hint), 0};
 }
 
+// Whether a decimal number the reader found out of range is too small for it rather than too
+// large: its first significant digit, moved by the exponent, stands below the units place.
+bool belowRange(std::string_view number) {
+  if (!number.empty() && number.front() == '-') number.remove_prefix(1);
+  const std::size_t e = number.find_first_of("eE");
+  const std::string_view digits = number.substr(0, e);
+  std::int64_t exponent = 0;
+  if (e != std::string_view::npos) {
+    std::string_view written = number.substr(e + 1);
+    const bool negative = !written.empty() && written.front() == '-';
+    if (!written.empty() && (written.front() == '-' || written.front() == '+')) written.remove_prefix(1);
+    // A wider exponent than this is past either end of the range whatever the digits are.
+    for (const char c : written) exponent = std::min<std::int64_t>(exponent * 10 + (c - '0'), 1'000'000'000);
+    if (negative) exponent = -exponent;
+  }
+  const std::size_t point = std::min(digits.find('.'), digits.size());
+  const std::size_t first = digits.find_first_of("123456789");
+  if (first == std::string_view::npos) return true;
+  const auto place = first < point ? static_cast<std::int64_t>(point - first) - 1
+                                   : -static_cast<std::int64_t>(first - point);
+  return place + exponent < 0;
+}
+
 // The rows share as written, or the problem with it.
 std::variant<share, recipe::Problem> shareOf(std::string_view written) {
   const std::string_view text = fault::Trimmed(written);
@@ -43,7 +66,12 @@ std::variant<share, recipe::Problem> shareOf(std::string_view written) {
   const bool plus = !number.empty() && number.front() == '+';
   if (plus) number.remove_prefix(1);
   double value = 0;
-  const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+  // A share too small for the number type is as good as none.
+  if (ec == std::errc::result_out_of_range && end == number.data() + number.size() && belowRange(number)) {
+    value = 0;
+    ec = std::errc();
+  }
   if (number.empty() || ec != std::errc() || end != number.data() + number.size() ||
       (plus && (number.front() == '-' || number.front() == '+'))) {
     return rowsProblem(said + ", which is not a number followed by a percent sign");
@@ -142,7 +170,10 @@ std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const 
     }
   }
 
-  std::vector<std::string> fields;  // every field name of every table, each once, in schema order
+  // Every column name of every table, each once, in schema order: the fields, and the column a
+  // child table's parent adds, named after the parent. That column is never damaged, so naming
+  // it spares nothing more, and is no mistake either.
+  std::vector<std::string> fields;
   const std::vector<std::string> entities = view.EntityNames();
   std::vector<std::vector<recipe::FieldInfo>> fieldsOf;
   fieldsOf.reserve(entities.size());
@@ -150,6 +181,8 @@ std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const 
     fieldsOf.push_back(view.FieldsOf(entity));
     for (const recipe::FieldInfo& f : fieldsOf.back())
       if (!named(fields, f.Name)) fields.push_back(f.Name);
+    for (const recipe::ParentInfo& parent : view.ParentsOf(entity))
+      if (!named(fields, parent.Entity)) fields.push_back(parent.Entity);
   }
   std::vector<std::string> unknown;
   for (const std::string& name : policy.ExcludeFields) {
@@ -188,6 +221,17 @@ fault::Error Refusal(const recipe::Problem& problem) {
   if (!problem.Allowed.empty()) return std::move(error).DoInstead(problem.Hint + ". Allowed: " + problem.Allowed);
   if (!problem.Hint.empty()) return std::move(error).DoInstead(problem.Hint);
   return error;
+}
+
+bool Covers(const catalog::Entry& entry, const Column& column) {
+  const recipe::FieldInfo& f = column.Field;
+  return entry.CoversFieldType(f.Type) && entry.CoversProvider(f.Scheme) && ColumnLacks(entry, column).empty();
+}
+
+bool LandsIn(const catalog::Entry& entry, const Columns& table, const std::vector<std::string>& excluded) {
+  if (!aimsAtAField(entry)) return false;
+  return std::any_of(table.All().begin(), table.All().end(),
+                     [&](const Column& c) { return !named(excluded, c.Field.Name) && Covers(entry, c); });
 }
 
 // Where one walk entry lands in one table: the covered columns to draw from, or the column a
@@ -241,7 +285,7 @@ Selector::table& Selector::tableOf(std::string_view entity) {
         if (available.empty()) available = f.Name;
         if (!entry->CoversFieldType(f.Type)) continue;
         if (typed.empty()) typed = f.Name;
-        if (entry->CoversProvider(f.Scheme) && ColumnLacks(*entry, column).empty()) a.covered.push_back(f.Name);
+        if (Covers(*entry, column)) a.covered.push_back(f.Name);
       }
       a.nearest = !typed.empty() ? typed : available;
     }

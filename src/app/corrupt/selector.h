@@ -124,6 +124,13 @@ fault::Status UsablePerRow(std::string_view text);
 // "exactly_one", "any".
 std::vector<std::string> PerRowChoices();
 
+// Whether the entry may be aimed at the column: the column's type and scheme are ones the entry
+// applies to, and the column is one it may land on (ColumnLacks).
+bool Covers(const catalog::Entry& entry, const Column& column);
+// Whether an order of the entry in the table would be aimed at a column it covers, the
+// excluded fields left out; false for an entry that aims at no column.
+bool LandsIn(const catalog::Entry& entry, const Columns& table, const std::vector<std::string>& excluded);
+
 // The walk over the entries of the layers, in the order above: each layer's entries spread
 // evenly between 0 and 1 and shifted by the layer's place, so that layers interleave in
 // proportion to their sizes. Exposed for tests.

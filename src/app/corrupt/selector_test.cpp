@@ -55,6 +55,12 @@ TEST(Selector, RowsShareAsWritten) {
       {"abc%", "policy.rows says \"abc%\", which is not a number followed by a percent sign"},
       {"%", "policy.rows says \"%\", which is not a number followed by a percent sign"},
       {"1e400%", "policy.rows says \"1e400%\", which is not a number followed by a percent sign"},
+      // Too small for the number type is as good as none.
+      {"1e-400%", ""},
+      {"-1e-400%", ""},
+      {"0.00001e-320%", ""},
+      {"1000e-99999999999999999999%", ""},
+      {"1e-400x%", "policy.rows says \"1e-400x%\", which is not a number followed by a percent sign"},
       {"+-5%", "policy.rows says \"+-5%\", which is not a number followed by a percent sign"},
       {"10 %", "policy.rows says \"10 %\", which is not a number followed by a percent sign"},
       {"inf%", "policy.rows says \"inf%\", which is not a number this build can count rows with",
@@ -156,6 +162,19 @@ TEST(Selector, PolicyProblemsInTheOrderTheyAreChecked) {
     EXPECT_EQ(selector.error().Message(), problems.front().What);
   }
   EXPECT_TRUE(PolicyProblems(policyOf({"L2", "UNI"}, "5%", "any", {"id"}), BuiltIn(), view).empty());
+}
+
+TEST(Selector, TheParentColumnOfAChildTableMayBeExcluded) {
+  // The column belongs_to adds is named after the parent; it is never damaged, so naming it is no
+  // mistake, and it leaves no table with something to damage that it had not.
+  const View view({Table{"patient", {Field("id", "integer")}, {"id"}},
+                   Table{"visit", {Field("day", "date")}, {}, {}, {{"patient", 0, 3}}}});
+  EXPECT_TRUE(PolicyProblems(policyOf({"L2"}, "5%", "", {"patient"}), BuiltIn(), view).empty());
+  const std::vector<recipe::Problem> problems = PolicyProblems(policyOf({"L2"}, "5%", "", {"patient", "day"}),
+                                                               BuiltIn(), view);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0].What,
+            "policy.exclude_fields leaves nothing to damage in visit, because it names every field the entity has");
 }
 
 // The orders of every row of a table, one after another, as a writer would ask.
@@ -348,6 +367,7 @@ TEST(Selector, ExpectCountsWhatTheOrdersWouldBe) {
       {policyOf({"L5"}, "100%", "any"), 1},
       {policyOf({"L5"}, "100%"), 2},
       {policyOf({"L2"}, "75%"), 40},
+      {policyOf({"L2"}, "1e-400%"), 40},
       {policyOf({"SEC"}, "50%"), 40},
   };
   const View view({Table{"t", {Field("name", "string")}}});
