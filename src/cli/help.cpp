@@ -62,7 +62,9 @@ std::vector<commandDoc> buildCommandDocs() {
        "Reads a recipe, produces its records and writes them as CSV, JSON or SQL statements\n"
        "beside a note of what the run made. Nothing appears under its final name until the whole\n"
        "run has succeeded, so a failed or stopped run leaves nothing behind. With --verbose the\n"
-       "log channel shows each table's progress and how long it took.",
+       "log channel shows each table's progress and how long it took. The layers of damage a\n"
+       "policy can name, what each needs of the data and which this build applies, are in\n"
+       "docs/recipe.md.",
        "", "rvane generate --out ./data recipe.yaml",
        {{"--out <dir>", {"--out"}, "Write the dataset here rather than where the recipe says."},
         {"--seed <text>", {"--seed"}, "Draw from this seed rather than the one in the recipe. The same seed gives the same data."},
@@ -81,7 +83,8 @@ std::vector<commandDoc> buildCommandDocs() {
       {"corrupt", "Damage a file this tool did not make.", "<file>",
        "Reads a comma separated file, works out what its columns hold from the values, and\n"
        "writes them back damaged beside a manifest of what should happen to each defect. What\n"
-       "could not be worked out is listed rather than guessed.",
+       "could not be worked out is listed rather than guessed. The layers --layers takes, what\n"
+       "each needs of the file and which this build applies, are in docs/recipe.md.",
        "", "rvane corrupt --layers L2,L3 --rows 5% contacts.csv",
        {{"--layers <list>", {"--layers"}, "Which lines of defence to attack, such as L2,L3. Required, because there is no safe default."},
         {"--rows <share>", {"--rows"}, "The share of rows to damage, such as 5%. Defaults to 5%."},

@@ -1,9 +1,11 @@
 """The recipe reference holds: each complete recipe in docs/recipe.md is valid and generates,
-every fragment is YAML, and every key its tables name is one the tool takes.
+every fragment is YAML, every key its tables name is one the tool takes, and its table of layers
+names every kind of damage the catalog describes and, of those, the ones this build applies.
 
 Usage: test_docs.py <path to the rvane binary>
 """
 
+import json
 import os
 import re
 import sys
@@ -16,6 +18,7 @@ import e2e
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DOC = os.path.join(ROOT, "docs", "recipe.md")
+CATALOG = os.path.join(ROOT, "data", "catalog.yaml")
 
 
 def blocks():
@@ -70,6 +73,64 @@ class RecipeReference(unittest.TestCase):
                     yaml.safe_dump(recipe, f)
                 code, _, err = e2e.run(RVANE, "validate", path)
                 self.assertEqual(code, 0, text + err)
+
+
+def layer_rows():
+    """The rows of the table of layers: {layer: (kinds, applied)}, each a list of identifiers."""
+    with open(DOC, encoding="utf-8") as f:
+        section = f.read().split("### The layers", 1)[1]
+    rows = {}
+    for line in section.splitlines():
+        cells = [c.strip() for c in line.strip().strip("|").split("|")]
+        if len(cells) != 6 or not cells[0].startswith("`"):
+            continue
+        named = [re.findall(r"`([^`]+)`", c) for c in cells[:4]]
+        rows[named[0][0]] = (named[2], named[3])
+    return rows
+
+
+def implemented(tmp, layers):
+    """The kinds this build applies, by what its manifest says of each: a run at 100 % with up to
+    three defects a row, over more rows than the walk has kinds, orders every kind at least once."""
+    recipe = os.path.join(tmp, "every-kind.yaml")
+    with open(recipe, "w", encoding="utf-8") as f:
+        yaml.safe_dump({"version": "0.1", "entities": {"t": {"count": 60, "fields": {"n": {"type": "integer"}}}},
+                        "policy": {"layers": layers, "rows": "100%", "per_row": "any"}}, f)
+    code, _, err = e2e.run(RVANE, "generate", "--out", os.path.join(tmp, "out"), recipe)
+    if code != 0:
+        raise AssertionError(err)
+    with open(os.path.join(tmp, "out", "expectation-manifest.json"), encoding="utf-8") as f:
+        defects = json.load(f)["defects"]
+    return {d["mutator"] for d in defects if d.get("failure_kind") != "unimplemented"}, {d["mutator"] for d in defects}
+
+
+class Layers(unittest.TestCase):
+    def test_the_table_of_layers_is_the_catalog_and_the_registry(self):
+        with open(CATALOG, encoding="utf-8") as f:
+            entries = yaml.safe_load(f)["mutators"]
+        layers = list(dict.fromkeys(e["layer"] for e in entries))
+        rows = layer_rows()
+        self.assertEqual(list(rows), layers, "one row per layer the catalog describes damage in, in its order")
+        with tempfile.TemporaryDirectory() as tmp:
+            applied, ordered = implemented(tmp, layers)
+        self.assertEqual(ordered, {e["id"] for e in entries})
+        for layer, (kinds, said) in rows.items():
+            described = [e["id"] for e in entries if e["layer"] == layer]
+            self.assertEqual(kinds, described, layer)
+            self.assertEqual(said, [k for k in described if k in applied], layer)
+
+    def test_the_policy_names_the_layers_of_the_table_and_sec_is_refused(self):
+        with open(DOC, encoding="utf-8") as f:
+            key = next(line for line in f if line.startswith("| `layers` |"))
+        self.assertEqual(re.findall(r"`(L\d|[A-Z]{3})`", key), list(layer_rows()))
+        with tempfile.TemporaryDirectory() as tmp:
+            recipe = os.path.join(tmp, "sec.yaml")
+            with open(recipe, "w", encoding="utf-8") as f:
+                yaml.safe_dump({"version": "0.1", "entities": {"t": {"count": 1, "fields": {"n": {"type": "integer"}}}},
+                                "policy": {"layers": ["SEC"]}}, f)
+            code, _, err = e2e.run(RVANE, "validate", recipe)
+        self.assertNotEqual(code, 0)
+        self.assertIn('policy.layers names "SEC", and this build describes no damage in that layer', err)
 
 
 if __name__ == "__main__":
