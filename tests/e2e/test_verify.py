@@ -33,6 +33,10 @@ SOFT_NOTE = (
     " rests on rules belonging to your application rather than to the data, so it is reported "
     "and does not fail the run\n"
 )
+SOFT_NOTES = (
+    " rest on rules belonging to your application rather than to the data, so they are reported "
+    "and do not fail the run\n"
+)
 def fails(n):
     return "%d hard expectation%s not met, so this run fails\n" % (n, " was" if n == 1 else "s were")
 
@@ -449,7 +453,7 @@ CASES += [
         "warning: rejected although nothing was done to it. 297 rows of customers carry no damage and were "
         "refused: rows 1-99, 101-199 and 201-299. The application answered E_SSN for 198 of them, E_ZIP for "
         "50 and E_AGE for 49\n"
-        "2 disagreements" + SOFT_NOTE + fails(1),
+        "2 disagreements" + SOFT_NOTES + fails(1),
     ),
     (
         "clean rows of a damaged file refused",
