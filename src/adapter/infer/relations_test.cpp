@@ -222,6 +222,13 @@ TEST(Relations, EachFileGivesItsRelationsAndRules) {
     EXPECT_EQ(schema->Findings()[0].Type, "identifier");
     EXPECT_EQ(schema->Relations(), c.relations);
     EXPECT_EQ(schema->RulesOf("people"), c.rules);
+    // What each related column carries reaches the damage through the view.
+    for (const recipe::FieldInfo& field : schema->FieldsOf("people")) {
+      recipe::Carried want = recipe::Carried::Nothing;
+      for (const Relation& r : c.relations)
+        if (r.With == field.Name) want = r.Kind == RelationKind::Date ? recipe::Carried::Date : recipe::Carried::Gender;
+      EXPECT_EQ(field.Carries, want) << field.Name;
+    }
     const std::vector<capability::Name> offered = recipe::CapabilitiesOf(*schema);
     EXPECT_EQ(std::find(offered.begin(), offered.end(),
                         capability::Name(capability::kSchemaFieldRelations)) != offered.end(),

@@ -55,6 +55,15 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
     }
   }
   out.rules_ = RulesFrom(out.relations_);
+  // The rules tie each related column to its identifier; what it carries says for which damage.
+  std::map<std::string_view, recipe::FieldInfo*, std::less<>> fieldNamed;
+  if (!out.relations_.empty())
+    for (recipe::FieldInfo& field : out.fields_) fieldNamed.emplace(field.Name, &field);
+  for (const Relation& relation : out.relations_) {
+    const auto found = fieldNamed.find(relation.With);
+    if (found == fieldNamed.end()) continue;
+    found->second->Carries = relation.Kind == RelationKind::Date ? recipe::Carried::Date : recipe::Carried::Gender;
+  }
   return out;
 }
 

@@ -73,7 +73,8 @@ class Schema final : public recipe::SchemaView {
  public:
   // A new list holding the entity name.
   std::vector<std::string> EntityNames() const override;
-  // One field per column for the schema's own entity; empty for any other name.
+  // One field per column for the schema's own entity, a column a relation found carrying the
+  // date or the gender it agrees on; empty for any other name.
   std::vector<recipe::FieldInfo> FieldsOf(std::string_view entity) const override;
   // Always empty: one file is one table, and nothing in it names a key.
   std::vector<recipe::ParentInfo> ParentsOf(std::string_view entity) const override;

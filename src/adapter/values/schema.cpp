@@ -63,6 +63,8 @@ std::vector<recipe::FieldInfo> Schema::FieldsOf(std::string_view entity) const {
     if (auto scheme = source_.ProviderOf(generator)) info.Scheme = std::move(*scheme);
     if (auto part = source_.NamePartOf(generator)) info.NamePart = std::move(*part);
     info.Closed = info.Closed || source_.ClosedOf(generator) || info.Type == "identifier";
+    // The column an identifier's generator reads its gender from is the one it agrees with.
+    if (source_.RoleOf(generator) == std::optional<std::string>("gender")) info.Carries = recipe::Carried::Gender;
   }
   return infos;
 }

@@ -429,6 +429,8 @@ recipe::Recipe peopleRecipe() {
       {.Name = "given", .Generator = "first_name"},
       {.Name = "note", .Type = "string", .Values = std::vector<std::string>{"a"}},
       {.Name = "odd", .Type = "string", .Generator = "no_such"},
+      {.Name = "sex", .Generator = "gender"},
+      {.Name = "plec", .Type = "string", .Values = std::vector<std::string>{"K", "M"}},
   };
   recipe.Entities = {people};
   return recipe;
@@ -439,19 +441,30 @@ TEST(Schema, FieldsReadThroughTheirGenerators) {
   const Schema schema = SchemaOf(peopleRecipe(), source);
   EXPECT_THAT(schema.EntityNames(), ElementsAre("people"));
   const std::vector<recipe::FieldInfo> fields = schema.FieldsOf("people");
-  ASSERT_EQ(fields.size(), 6u);
+  ASSERT_EQ(fields.size(), 8u);
+  using recipe::Carried;
   // Identifiers and lists of values are closed: damage to be taken that changes a value stays off them.
   const struct {
     std::string_view type, scheme, part;
     bool closed;
-  } want[] = {{"identifier", "uuid", "", true}, {"identifier", "PL.pesel", "", true}, {"date", "", "", false},
-              {"string", "", "given", false},   {"string", "", "", true},              {"string", "", "", false}};
+    Carried carries, holds;
+  } want[] = {{"identifier", "uuid", "", true, Carried::Nothing, Carried::Nothing},
+              {"identifier", "PL.pesel", "", true, Carried::Nothing, Carried::Nothing},
+              {"date", "", "", false, Carried::Nothing, Carried::Date},
+              {"string", "", "given", false, Carried::Nothing, Carried::Nothing},
+              {"string", "", "", true, Carried::Nothing, Carried::Nothing},
+              {"string", "", "", false, Carried::Nothing, Carried::Nothing},
+              // The gender generator's column carries a gender; a list of K and M is only a list.
+              {"string", "", "", true, Carried::Gender, Carried::Gender},
+              {"string", "", "", true, Carried::Nothing, Carried::Nothing}};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     SCOPED_TRACE(fields[i].Name);
     EXPECT_EQ(fields[i].Type, want[i].type);
     EXPECT_EQ(fields[i].Scheme, want[i].scheme);
     EXPECT_EQ(fields[i].NamePart, want[i].part);
     EXPECT_EQ(fields[i].Closed, want[i].closed);
+    EXPECT_EQ(fields[i].Carries, want[i].carries);
+    EXPECT_EQ(fields[i].Holds(), want[i].holds);
   }
   // The generators of codes and of closed sets of words; names and places stay open.
   for (const auto& [generator, closed] : std::vector<std::pair<std::string, bool>>{
@@ -462,11 +475,14 @@ TEST(Schema, FieldsReadThroughTheirGenerators) {
   EXPECT_THAT(schema.PrimaryKeyOf("people"), ElementsAre("id"));
   EXPECT_THAT(schema.FieldsOf("nobody"), IsEmpty());
   EXPECT_THAT(schema.RulesOf("nobody"), IsEmpty());
-  // pesel reads the birth date one field plays: generation adds the agreement.
+  // pesel reads the birth date and the gender fields play, the given name the gender:
+  // generation adds the agreements.
   const std::vector<recipe::Rule> rules = schema.RulesOf("people");
-  ASSERT_EQ(rules.size(), 1u);
+  ASSERT_EQ(rules.size(), 2u);
   EXPECT_EQ(rules[0].Field, "pesel");
-  EXPECT_THAT(rules[0].With, ElementsAre("born"));
+  EXPECT_THAT(rules[0].With, ElementsAre("born", "sex"));
+  EXPECT_EQ(rules[1].Field, "given");
+  EXPECT_THAT(rules[1].With, ElementsAre("sex"));
 }
 
 TEST(Schema, CapabilitiesComeFromSchemesAndWordLists) {

@@ -8,8 +8,6 @@ namespace rvane::corrupt {
 
 namespace {
 
-bool ofDates(const recipe::FieldInfo& field) { return field.Type == "date" || field.Type == "datetime"; }
-
 // Damage the application is expected to take although it changes the value (an emoji added, a
 // letter swapped for a look-alike): only where any text is good text. Rewriting the same text in
 // another normalisation form keeps the value, and REV writes a value valid in its column's own
@@ -60,7 +58,9 @@ Columns::Columns(const recipe::SchemaView& view, std::string_view entity) : enti
     Column* from = find(a);
     const Column* to = find(b);
     if (from == nullptr || to == nullptr || from == to) return;
-    (ofDates(to->Field) ? from->TiedToDates : from->TiedToOther) = true;
+    from->Tied = true;
+    if (to->Field.Holds() == recipe::Carried::Date) from->TiedToDates = true;
+    if (to->Field.Holds() == recipe::Carried::Gender) from->TiedToGenders = true;
   };
   for (const recipe::Rule& rule : view.RulesOf(entity)) {
     for (const std::string& with : rule.With) {
@@ -92,8 +92,8 @@ std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& 
     if (Needs(entry, capability::kIdentifierEncodesDate)) {
       if (!column.TiedToDates) out.emplace_back("tied by a consistency rule to a column of dates");
     } else if (Needs(entry, capability::kIdentifierEncodesGender)) {
-      if (!column.TiedToOther) out.emplace_back("tied by a consistency rule to a column of genders");
-    } else if (!column.TiedToDates && !column.TiedToOther) {
+      if (!column.TiedToGenders) out.emplace_back("tied by a consistency rule to a column of genders");
+    } else if (!column.Tied) {
       out.emplace_back("tied by a consistency rule to another column");
     }
   }

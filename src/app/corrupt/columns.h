@@ -24,10 +24,11 @@ struct Column {
   // would reach every child row as well, unrecorded, and two alike would leave children unable
   // to say which row they belong to.
   bool Referenced = false;
-  // A consistency rule ties the column to another column of dates (a birth date beside a
-  // national identifier), or to another column that is not of dates (a gender beside it).
+  // A consistency rule ties the column to another column: any, one carrying a date (a birth
+  // date beside a national identifier), one carrying a gender.
+  bool Tied = false;
   bool TiedToDates = false;
-  bool TiedToOther = false;
+  bool TiedToGenders = false;
   capability::Set Offers{};  // what the column offers by its own FieldInfo
 };
 
@@ -64,8 +65,9 @@ bool Needs(const catalog::Entry& entry, std::string_view capability);
 //
 // The needs beyond the catalog's names keep the manifest true. A damage that breaks the
 // agreement between two columns (it requires bound columns) must land on a column a rule ties
-// to the column it is to disagree with: a date for an encoded birth date, another column for an
-// encoded gender; the run merely having some rule somewhere promises nothing. And a value that
+// to the column it is to disagree with: one carrying a date for an encoded birth date, one
+// carrying a gender for an encoded gender (FieldInfo::Holds, the same for a recipe's rule and
+// an inferred relation); the run merely having some rule somewhere promises nothing. And a value that
 // must be taken without question (a hard acceptance) must not land on a unique or key column,
 // where a second row holding the same replacement would rightly be refused as a duplicate. No
 // damage lands on a key other tables point at. Damage expected to be taken although it changes

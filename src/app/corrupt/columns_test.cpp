@@ -9,29 +9,53 @@ namespace {
 
 using testing::Field;
 
+recipe::FieldInfo carrying(recipe::FieldInfo field, recipe::Carried carried) {
+  field.Carries = carried;
+  return field;
+}
+
 TEST(Columns, KeysAndTiesComeFromTheTable) {
+  // "sex" carries a gender as a gender generator's column does; "plec" and "urodzony" as
+  // inference marks what it found beside an identifier; "city" carries nothing.
   const testing::View view({testing::Table{
       "p",
       {Field("id", "integer"), Field("pesel", "identifier", "PL.pesel"), Field("born", "date"),
-       Field("sex", "string"), Field("nip", "identifier", "PL.nip")},
+       carrying(Field("sex", "string"), recipe::Carried::Gender), Field("nip", "identifier", "PL.nip"),
+       Field("p2", "identifier", "PL.pesel"), carrying(Field("urodzony", "string"), recipe::Carried::Date),
+       Field("p3", "identifier", "PL.pesel"), Field("city", "string"), Field("p4", "identifier", "PL.pesel"),
+       carrying(Field("plec", "string"), recipe::Carried::Gender)},
       {"id"},
       // The birth date is the subject here: the tie runs both ways.
       {recipe::Rule{"born", recipe::RuleKind::DerivedFrom, {"pesel"}},
-       recipe::Rule{"sex", recipe::RuleKind::Matches, {"pesel", "ghost"}}}}});
+       recipe::Rule{"sex", recipe::RuleKind::Matches, {"pesel", "ghost"}},
+       recipe::Rule{"p2", recipe::RuleKind::Matches, {"urodzony"}},
+       recipe::Rule{"p3", recipe::RuleKind::Matches, {"city"}},
+       recipe::Rule{"p4", recipe::RuleKind::Matches, {"plec"}}}}});
   const Columns columns(view, "p");
-  ASSERT_EQ(columns.All().size(), 5u);
-  const Column* id = columns.Find("id");
-  const Column* pesel = columns.Find("pesel");
-  const Column* born = columns.Find("born");
-  const Column* nip = columns.Find("nip");
-  ASSERT_TRUE(id && pesel && born && nip);
-  EXPECT_TRUE(id->Key);
-  EXPECT_FALSE(pesel->Key);
-  EXPECT_TRUE(pesel->TiedToDates);
-  EXPECT_TRUE(pesel->TiedToOther);
-  EXPECT_FALSE(born->TiedToDates);
-  EXPECT_TRUE(born->TiedToOther);
-  EXPECT_FALSE(nip->TiedToDates || nip->TiedToOther);
+  ASSERT_EQ(columns.All().size(), 11u);
+  struct Case {
+    const char* column;
+    bool key, tied, toDates, toGenders;
+  } cases[] = {
+      {"id", true, false, false, false},
+      {"pesel", false, true, true, true},
+      {"born", false, true, false, false},
+      {"sex", false, true, false, false},
+      {"nip", false, false, false, false},
+      {"p2", false, true, true, false},   // an inferred date relation alone: no gender damage
+      {"urodzony", false, true, false, false},
+      {"p3", false, true, false, false},  // tied to a column that carries neither
+      {"p4", false, true, false, true},
+      {"plec", false, true, false, false},
+  };
+  for (const Case& c : cases) {
+    const Column* column = columns.Find(c.column);
+    ASSERT_NE(column, nullptr) << c.column;
+    EXPECT_EQ(column->Key, c.key) << c.column;
+    EXPECT_EQ(column->Tied, c.tied) << c.column;
+    EXPECT_EQ(column->TiedToDates, c.toDates) << c.column;
+    EXPECT_EQ(column->TiedToGenders, c.toGenders) << c.column;
+  }
   EXPECT_EQ(columns.Find("ghost"), nullptr);
   EXPECT_TRUE(Columns(view, "nobody").All().empty());
 }
@@ -62,7 +86,9 @@ TEST(Columns, WhatAColumnLacksForAnEntry) {
   Column keyedSurname = surname;
   keyedSurname.Key = true;
   Column tied = plain;
-  tied.TiedToDates = true;
+  tied.Tied = tied.TiedToDates = true;
+  Column toGender = plain;
+  toGender.Tied = toGender.TiedToGenders = true;
   Column closed = plain;
   closed.Field.Closed = true;
   Column closedSurname = surname;
@@ -82,6 +108,8 @@ TEST(Columns, WhatAColumnLacksForAnEntry) {
       {"L4.coherence.national_id_vs_birthdate", plain, {"tied by a consistency rule to a column of dates"}},
       {"L4.coherence.national_id_vs_birthdate", tied, {}},
       {"L4.coherence.national_id_vs_gender", tied, {"tied by a consistency rule to a column of genders"}},
+      {"L4.coherence.national_id_vs_gender", toGender, {}},
+      {"L4.coherence.national_id_vs_birthdate", toGender, {"tied by a consistency rule to a column of dates"}},
       {"L4.coherence.declared_rule", plain, {"tied by a consistency rule to another column"}},
       {"L4.coherence.declared_rule", tied, {}},
       // Damage to be taken that changes the value stays off closed sets and fixed shapes; the

@@ -7,6 +7,11 @@ recipe::LengthUnit FieldInfo::Unit() const {
   return LengthUnit;
 }
 
+Carried FieldInfo::Holds() const {
+  if (Carries != Carried::Nothing) return Carries;
+  return Type == "date" || Type == "datetime" ? Carried::Date : Carried::Nothing;
+}
+
 bool FieldInfo::Fits(std::string_view value) const {
   return !HasMaxLength || Unit().Count(value) <= MaxLength;
 }

@@ -12,6 +12,15 @@
 
 namespace rvane::recipe {
 
+// What a column holds that an identifier tied to it by a consistency rule can encode: a date
+// (a birth date beside a national identifier) or a gender. Damage that makes the two disagree
+// needs a partner of its own kind.
+enum class Carried {
+  Nothing,
+  Date,
+  Gender,
+};
+
 // A column as a schema view shows it.
 struct FieldInfo {
   std::string Name{};
@@ -28,7 +37,13 @@ struct FieldInfo {
   // genders, regions, currencies or stock codes) or take one fixed shape (an identifier), so a
   // value with anything added or changed is one a careful application refuses.
   bool Closed = false;
+  // What the column carries where its type does not say it: the gender of a gender
+  // generator's column, or what inference found a column to carry for an identifier beside it.
+  Carried Carries = Carried::Nothing;
 
+  // Carries, or a date for a column of dates: what the column holds for an identifier a rule
+  // ties to it.
+  Carried Holds() const;
   // LengthUnit, or "characters" when it is empty.
   recipe::LengthUnit Unit() const;
   // True when the column has no maximum length or value is at most MaxLength units long.
