@@ -67,6 +67,8 @@ fault::Error refusalOf(recipe::Problem problem) {
       break;
     }
   }
+  // A run over a file has no policy to drop.
+  if (problem.Hint == corrupt::kEmptiedTableHint) problem.Hint = "remove a name from the list, or name fewer columns";
   return corrupt::Refusal(problem);
 }
 

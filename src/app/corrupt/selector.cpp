@@ -97,6 +97,15 @@ bool named(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// Whether an exclusion list names the field. Names are compared trimmed of white space: the
+// command line trims what it is given, a header may keep blanks around a name, and no two
+// names of one table are alike once trimmed.
+bool excludes(const std::vector<std::string>& excluded, std::string_view field) {
+  const std::string_view name = fault::Trimmed(field);
+  return std::any_of(excluded.begin(), excluded.end(),
+                     [&](const std::string& e) { return fault::Trimmed(e) == name; });
+}
+
 std::int64_t drawStart(const seed::Source& source, std::size_t walk) {
   if (walk == 0) return 0;
   return source.IntN({"", 0, "", "corrupt:walk"}, static_cast<std::int64_t>(walk));
@@ -180,13 +189,13 @@ std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const 
   for (const std::string& entity : entities) {
     fieldsOf.push_back(view.FieldsOf(entity));
     for (const recipe::FieldInfo& f : fieldsOf.back())
-      if (!named(fields, f.Name)) fields.push_back(f.Name);
+      if (!named(fields, fault::Trimmed(f.Name))) fields.emplace_back(fault::Trimmed(f.Name));
     for (const recipe::ParentInfo& parent : view.ParentsOf(entity))
-      if (!named(fields, parent.Entity)) fields.push_back(parent.Entity);
+      if (!named(fields, fault::Trimmed(parent.Entity))) fields.emplace_back(fault::Trimmed(parent.Entity));
   }
   std::vector<std::string> unknown;
   for (const std::string& name : policy.ExcludeFields) {
-    if (named(fields, name) || named(unknown, name)) continue;
+    if (excludes(fields, name) || named(unknown, name)) continue;
     unknown.push_back(name);
     const std::optional<std::string> near = fault::Nearest(name, fields);
     out.push_back({std::string(kExcluded),
@@ -203,7 +212,7 @@ std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const 
     const auto& fs = fieldsOf[i];
     if (fs.empty()) continue;
     if (std::all_of(fs.begin(), fs.end(),
-                    [&](const recipe::FieldInfo& f) { return named(policy.ExcludeFields, f.Name); }))
+                    [&](const recipe::FieldInfo& f) { return excludes(policy.ExcludeFields, f.Name); }))
       bare.push_back(entities[i]);
   }
   if (!bare.empty()) {
@@ -211,7 +220,7 @@ std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const 
                    "policy.exclude_fields leaves nothing to damage in " + fault::Joined(bare) +
                        ", because it names every field " +
                        (bare.size() == 1 ? "the entity has" : "those entities have"),
-                   {}, "remove a name from the list, or drop the policy", 0});
+                   {}, std::string(kEmptiedTableHint), 0});
   }
   return out;
 }
@@ -281,7 +290,7 @@ Selector::table& Selector::tableOf(std::string_view entity) {
       std::string typed, available;
       for (const Column& column : columns.All()) {
         const recipe::FieldInfo& f = column.Field;
-        if (named(excluded_, f.Name)) continue;
+        if (excludes(excluded_, f.Name)) continue;
         if (available.empty()) available = f.Name;
         if (!entry->CoversFieldType(f.Type)) continue;
         if (typed.empty()) typed = f.Name;

@@ -54,6 +54,10 @@ struct Expected {
   friend bool operator==(const Expected&, const Expected&) = default;
 };
 
+// The hint of an exclusion list that leaves a table nothing to damage, which a run with no
+// policy of its own words in its own way.
+inline constexpr std::string_view kEmptiedTableHint = "remove a name from the list, or drop the policy";
+
 // Every problem of a damage policy against a catalog and a schema, in the order they are
 // checked: the rows share, the layers (each named once, each holding damage in this build's
 // catalog), then the excluded fields (each naming a field, and none leaving a table with

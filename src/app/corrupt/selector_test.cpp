@@ -134,6 +134,10 @@ TEST(Selector, PolicyProblemsInTheOrderTheyAreChecked) {
       {policyOf({"L2"}, "100%", "", {"label"}), {"policy.exclude_fields"},
        {"policy.exclude_fields leaves nothing to damage in tag, because it names every field the entity has"},
        {"remove a name from the list, or drop the policy"}},
+      // Compared trimmed, so a name with blanks around it still names its field.
+      {policyOf({"L2"}, "100%", "", {" label\t"}), {"policy.exclude_fields"},
+       {"policy.exclude_fields leaves nothing to damage in tag, because it names every field the entity has"},
+       {"remove a name from the list, or drop the policy"}},
       {policyOf({"L2"}, "100%", "", {"label", "id", "pesel"}), {"policy.exclude_fields"},
        {"policy.exclude_fields leaves nothing to damage in person, tag, because it names every field those "
         "entities have"},
