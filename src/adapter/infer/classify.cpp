@@ -85,6 +85,36 @@ const provider::Provider* narrowestOf(const std::vector<const provider::Provider
   return found;
 }
 
+// Why a column no scheme took whole is text: the one scheme that took most of its sampled
+// values, with how many, or that none did. Counting a scheme stops once it can no longer have
+// most of them, so a column of plain text costs about half its sample per scheme.
+std::string mostlyAccepted(const dataset::Sample& sample, const std::vector<const provider::Provider*>& classifiers,
+                           const std::string& amount) {
+  const std::size_t all = sample.Values.size();
+  const provider::Provider* best = nullptr;
+  std::size_t most = all / 2;  // more than half, to be most of them
+  for (const provider::Provider* scheme : classifiers) {
+    std::size_t taken = 0, refused = 0;
+    for (const std::string& value : sample.Values) {
+      if (scheme->Validate(value).Valid) {
+        ++taken;
+      } else if (++refused >= all - most) {
+        break;
+      }
+    }
+    if (taken > most) {
+      most = taken;
+      best = scheme;
+    }
+  }
+  if (best == nullptr) {
+    return "not every one of " + amount + " of this column passes the check of any one numbering scheme, and "
+           "none takes most of them, so the column is read as text";
+  }
+  return fault::Decimal(static_cast<std::int64_t>(most)) + " of " + amount + " of this column pass the " +
+         best->ID() + " check; the rest do not, so the column is read as text";
+}
+
 std::string_view namesWord(std::string_view part) {
   if (part == recipe::kGiven) return "given names";
   if (part == recipe::kSurname) return "surnames";
@@ -133,7 +163,7 @@ Finding byValues(const dataset::Sample& sample,
 
   const std::string amount = amountOf(sample);
   if (accepting.empty()) {
-    out.Basis = "no numbering scheme this build carries accepted " + amount + " of this column";
+    out.Basis = mostlyAccepted(sample, classifiers, amount);
     return out;
   }
   if (accepting.size() == 1) {

@@ -51,6 +51,18 @@ std::vector<std::string> oneBrokenAmong(std::size_t n) {
   return out;
 }
 
+std::vector<std::string> mostlyIban() {
+  std::vector<std::string> out = Made("iban", 7);
+  out.insert(out.begin() + 2, {"n/a", "PL00", "unknown"});
+  return out;
+}
+
+std::vector<std::string> halfIban() {
+  std::vector<std::string> out = Made("iban", 5);
+  for (const std::string& pesel : Made("pesel", 5)) out.push_back(pesel);
+  return out;
+}
+
 struct Case {
   std::string name;
   std::string header;
@@ -64,7 +76,10 @@ struct Case {
 
 const std::string kOnly = ", and recognising a numbering scheme takes at least 8, since a few "
                           "values can pass a check digit by chance";
-const std::string kNoScheme = "no numbering scheme this build carries accepted ";
+const std::string kNoScheme = "not every one of ";
+const std::string kNoneTakesMost =
+    " of this column passes the check of any one numbering scheme, and none takes most of them, so the column "
+    "is read as text";
 const std::string kNoValue =
     "the column holds no value at all, so nothing in it could confirm a numbering scheme";
 
@@ -92,38 +107,45 @@ std::vector<Case> cases() {
       {"sampled part", "id", Made("pesel", 20), 5231, "identifier", "PL.pesel",
        single("the first 20 of 5231 values", "PL.pesel"), ""},
       {"one broken of a thousand", "id", oneBrokenAmong(1000), -1, "string", "",
-       kNoScheme + "1000 values of this column", ""},
+       "999 of 1000 values of this column pass the PL.pesel check; the rest do not, so the column is read as "
+       "text",
+       ""},
+      {"most of a sampled part", "account", mostlyIban(), 4000, "string", "",
+       "7 of the first 10 of 4000 values of this column pass the iban check; the rest do not, so the column is "
+       "read as text",
+       ""},
+      {"half is not most", "account", halfIban(), -1, "string", "", kNoScheme + "10 values" + kNoneTakesMost, ""},
       {"regon of local units", "regon", localUnits(8), -1, "string", "",
-       kNoScheme + "8 values of this column", ""},
-      {"e-mail", "email", Made("email", 10), -1, "string", "", kNoScheme + "10 values of this column", ""},
+       kNoScheme + "8 values" + kNoneTakesMost, ""},
+      {"e-mail", "email", Made("email", 10), -1, "string", "", kNoScheme + "10 values" + kNoneTakesMost, ""},
       {"dates year first", "born", Made("birth_date", 8), -1, "string", "",
-       kNoScheme + "8 values of this column", ""},
+       kNoScheme + "8 values" + kNoneTakesMost, ""},
       {"dates with points", "born",
        {"15.03.1990", "01.01.2000", "29.02.1996", "31.12.1985", "07.07.1977", "10.10.2010",
         "11.11.1911", "30.04.1966"},
-       -1, "string", "", kNoScheme + "8 values of this column", ""},
+       -1, "string", "", kNoScheme + "8 values" + kNoneTakesMost, ""},
       {"dates in eight digits", "born",
        repeated({"19900315", "20000101", "19960229", "19851231"}, 8), -1, "string", "",
-       kNoScheme + "8 values of this column", ""},
+       kNoScheme + "8 values" + kNoneTakesMost, ""},
       {"postal codes", "kod",
        {"00-950", "31-042", "80-180", "61-701", "50-077", "90-001", "15-950", "70-001"},
-       -1, "string", "", kNoScheme + "8 values of this column", ""},
+       -1, "string", "", kNoScheme + "8 values" + kNoneTakesMost, ""},
       {"zip codes", "zip", repeated({"10001", "94105", "60601", "02108", "73301"}, 9), -1, "string", "",
-       kNoScheme + "9 values of this column", ""},
+       kNoScheme + "9 values" + kNoneTakesMost, ""},
       {"integers", "qty", {"1", "2", "3", "40", "500", "6000", "70000", "800000", "12"}, -1, "string", "",
-       kNoScheme + "9 values of this column", ""},
+       kNoScheme + "9 values" + kNoneTakesMost, ""},
       {"decimals", "price", repeated({"3.14", "0.50", "12.00", "999.99", "-1.5"}, 8), -1, "string", "",
-       kNoScheme + "8 values of this column", ""},
+       kNoScheme + "8 values" + kNoneTakesMost, ""},
       {"free text", "note",
        repeated({"Ala ma kota", "the quick brown fox", "zażółć gęślą jaźń", "n/a"}, 8), -1, "string", "",
-       kNoScheme + "8 values of this column", ""},
+       kNoScheme + "8 values" + kNoneTakesMost, ""},
       {"listed values", "colour", repeated({"red", "green", "blue"}, 12), -1, "string", "",
-       kNoScheme + "12 values of this column", ""},
+       kNoScheme + "12 values" + kNoneTakesMost, ""},
       {"surnames", "Nazwisko", Made("last_name", 10), -1, "string", "",
-       kNoScheme + "10 values of this column, and its header is one this build reads as naming surnames",
+       kNoScheme + "10 values" + kNoneTakesMost + ", and its header is one this build reads as naming surnames",
        "surname"},
       {"given names", "First Name", Made("first_name", 8), -1, "string", "",
-       kNoScheme + "8 values of this column, and its header is one this build reads as naming given names",
+       kNoScheme + "8 values" + kNoneTakesMost + ", and its header is one this build reads as naming given names",
        "given"},
       {"few full names", "imię i nazwisko", {"Jan Kowalski", "Anna Nowak"}, -1, "string", "",
        "it holds only 2 values" + kOnly + ", and its header is one this build reads as naming full names",
