@@ -90,9 +90,25 @@ void sayWhatWasWorkedOut(streams& out, const take::Opened& opened, bool dryRun) 
     out.warn("the source begins with a byte order mark and the output does not. That is a consequence of writing "
              "rather than damage that was ordered, so it is not in the manifest");
   }
-  // Empty lines are records of their own here, so nothing of the source is dropped.
+  if (const char separator = opened.LooksSeparatedBy(); separator != 0) {
+    out.warn("the header reads as one column and holds " + sourcecsv::SeparatorNamed(separator) +
+             ", so the file looks " +
+             sourcecsv::Separated(std::string(1, separator)) + ". If it is, run this again with " +
+             sourcecsv::DelimiterFlag(separator));
+  }
+  // A line with nothing on it is a record only where a record is one empty value.
+  const bool oneColumn = table.Columns.size() == 1;
   out.detail("the output is written as UTF-8 with newline line endings and this tool's quoting, whatever the source "
-             "used, and every record of the source comes back, an empty line as a record with one empty value");
+             "used, except that an empty field written \"\" keeps its quotation marks, which tell an empty text "
+             "from a missing value; " +
+             std::string(oneColumn ? "every record of the source comes back, an empty line as a record with one "
+                                     "empty value"
+                                   : "a line with nothing on it is not a record, so it does not come back"));
+  if (const std::int64_t empty = opened.EmptyLinesLeftOut(); empty > 0) {
+    out.note(counted(empty, "empty line") + " of the source " + (empty == 1 ? "was" : "were") +
+             " left out: in a file of several columns a line with nothing on it is no record, so it is not damaged, "
+             "takes no row number and is not in the copy, and the manifest counts it");
+  }
   out.note("what this mode does not read out of a file is listed in the manifest, and damage needing any of it is "
            "recorded as not applied with the reason");
 }
@@ -198,7 +214,7 @@ take::Settings takeFlags::settings() const {
   s.Rows = rows;
   s.PerRow = perRow;
   s.ExcludeFields = take::NamesIn(excludeFields);
-  s.Delimiter = delimiter;
+  s.Delimiter = take::DelimiterIn(delimiter);
   s.Locale = locale;
   s.Overwrite = overwrite;
   s.Manifest = manifest;
@@ -250,7 +266,9 @@ exitCode corruptWith(streams& out, const parsed& given) {
   if (given.rest.size() != 1) {
     return usage(out, {"corrupt takes one file", "it reads a file of records and writes those records back with "
                        "damage in them",
-                       "one path to a comma separated file", std::string(kLayersExample)});
+                       "one path to a " + sourcecsv::Separated(take::DelimiterIn(given.set.ValueOf("delimiter"))) +
+                           " file",
+                       std::string(kLayersExample)});
   }
   return corruptFile(out, given.rest[0], takeFlagsOf(given.set), given.flags.verbose);
 }

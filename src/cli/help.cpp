@@ -91,7 +91,8 @@ std::vector<commandDoc> buildCommandDocs() {
         {"--out <dir>", {"--out"}, "Write the damaged file and the manifest here. Defaults to the current directory."},
         {"--seed <text>", {"--seed"}, "Draw from this seed. The same seed and the same file give the same damage."},
         {"--delimiter <char>", {"--delimiter"},
-         "The character between fields, for reading and for writing back. Defaults to a comma."},
+         "The character between fields, for reading and for writing back. Defaults to a comma. "
+         "A tab may be written tab or \\t."},
         {"--per-row <how>", {"--per-row"}, "exactly_one or any, for how many defects one damaged row carries."},
         {"--exclude-fields <list>", {"--exclude-fields"}, "Columns to leave alone, whatever the layers say."},
         {"--locale <name>", {"--locale"},

@@ -83,7 +83,7 @@ fault::Status usableNames(const std::vector<std::string>& names) {
 
 // What the run records of the inference: every relation, and the first ColumnsDescribed
 // findings with the count of all of them.
-manifest::Inference inferenceOf(const infer::Schema& shape) {
+manifest::Inference inferenceOf(const infer::Schema& shape, std::int64_t emptyLines) {
   manifest::Inference told;
   told.Method = "values-validated";
   const std::vector<infer::Finding>& findings = shape.Findings();
@@ -97,6 +97,7 @@ manifest::Inference inferenceOf(const infer::Schema& shape) {
     told.Relations.push_back({r.Field, r.With, std::string(infer::String(r.Kind)), r.Basis});
   told.NotInferred = infer::NotInferred();
   told.ColumnsTotal = static_cast<std::int64_t>(findings.size());
+  told.EmptyLinesLeftOut = emptyLines;
   return told;
 }
 
@@ -131,6 +132,11 @@ std::vector<std::string> NamesIn(std::string_view written) {
     written.remove_prefix(comma + 1);
   }
   return names;
+}
+
+std::string DelimiterIn(std::string_view typed) {
+  if (typed == "\\t" || typed == "tab") return "\t";
+  return std::string(typed);
 }
 
 std::string_view Name(RefusalKind kind) {
@@ -272,7 +278,7 @@ fault::Result<Result> Opened::Corrupt(const Settings& settings, const catalog::C
   envelope.Locale = settings.Locale;
   envelope.CatalogVersion = std::string(version::Current().Catalog);
   envelope.Source = path_;
-  envelope.Inference = inferenceOf(shape_);
+  envelope.Inference = inferenceOf(shape_, file_->EmptyLinesLeftOut());
   envelope.RowsTotal = Table().Rows;
   envelope.RowsMutated = run.value().RowsMutated();
   envelope.Entities.push_back({Table().Entity, Table().Rows});

@@ -52,6 +52,10 @@ Settings Defaults();
 // the order kept.
 std::vector<std::string> NamesIn(std::string_view written);
 
+// The delimiter as a user types it: "\t" (a backslash and a t) and "tab" stand for a tab,
+// which a shell makes awkward to type; anything else is taken as it is.
+std::string DelimiterIn(std::string_view typed);
+
 enum class RefusalKind {
   NotRefused = 0,
   NoLayers = 1,
@@ -119,6 +123,10 @@ class Opened {
   const dataset::Table& Table() const { return file_->Table(); }
   const infer::Schema& Shape() const { return shape_; }
   bool HadByteOrderMark() const { return file_->HadByteOrderMark(); }
+  // The empty lines the survey left out of a file of several columns.
+  std::int64_t EmptyLinesLeftOut() const { return file_->EmptyLinesLeftOut(); }
+  // The separator a header read as one column looks written with; 0 for none.
+  char LooksSeparatedBy() const { return file_->LooksSeparatedBy(); }
   // Closes the source; closing twice is harmless.
   void Close();
 

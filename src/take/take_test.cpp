@@ -80,6 +80,13 @@ TEST(NamesIn, TrimsAndDropsEmptyPieces) {
   EXPECT_EQ(NamesIn("first name,id"), (std::vector<std::string>{"first name", "id"}));
 }
 
+TEST(DelimiterIn, TakesATabAsTyped) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\\t", "\t"}, {"tab", "\t"}, {"\t", "\t"}, {";", ";"}, {",", ","}, {"Tab", "Tab"}, {"\\n", "\\n"}, {"", ""},
+  };
+  for (const auto& [typed, want] : cases) EXPECT_EQ(DelimiterIn(typed), want) << typed;
+}
+
 TEST(OutputName, IsTheEntityOfThePath) {
   EXPECT_EQ(OutputName("data/orders.csv"), "orders.corrupted.csv");
   EXPECT_EQ(OutputName("a.b.csv"), "a.b.corrupted.csv");

@@ -7,6 +7,9 @@ The people of the corrupt end-to-end test are loaded into a private PostgreSQL s
 written back out by the server itself, COPY ... TO ... WITH (FORMAT csv, HEADER); that file is
 damaged and checked as every other source of those records is: the copy read back by Python's
 csv module, every applied defect's value_after in its cell, the source unchanged, verify 0.
+
+The server also reads a copy back: an empty text the source wrote "" stays an empty text and
+an empty field stays NULL, so a copy of a file with NOT NULL text columns still loads.
 """
 
 import os
@@ -48,6 +51,36 @@ class PostgresqlCopy(test_corrupt.Damaging, unittest.TestCase):
             loaded = subprocess.run(psql, input=script.encode(), capture_output=True)
             self.assertEqual(loaded.returncode, 0, loaded.stderr.decode())
         self.damaged(path)
+
+
+class PostgresqlLoadsTheCopy(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="rvane-corrupt-load-")
+        os.chmod(self.work, 0o755)
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def test_empty_texts_and_missing_values_load_as_they_were(self):
+        # A timetable's headsigns: empty texts written "", a missing platform written as nothing,
+        # and an empty line at the end that is no record.
+        source = os.path.join(self.work, "stops.csv")
+        with open(source, "w", encoding="utf-8", newline="") as f:
+            f.write('id,headsign,platform\n1,"",\n2,North,3\n3,"",""\n\n')
+        out = os.path.join(self.work, "out")
+        code, _, err = test_corrupt.run("corrupt", "--layers", "L2", "--rows", "0%", "--out", out, source)
+        self.assertEqual(code, 0, err)
+        copy = os.path.join(out, "stops.corrupted.csv")
+        server = os.path.join(self.work, "server")
+        os.mkdir(server)
+        give(server_user(), out)
+        script = ("CREATE TABLE stops (id int, headsign text NOT NULL, platform text);\n"
+                  f"COPY stops FROM '{copy}' WITH (FORMAT csv, HEADER);\n"
+                  "SELECT id, quote_nullable(headsign), quote_nullable(platform) FROM stops ORDER BY id;\n")
+        with postgresql_server(server) as psql:
+            loaded = subprocess.run(psql + ["-A", "-t", "-F", "|"], input=script.encode(), capture_output=True)
+        self.assertEqual(loaded.returncode, 0, loaded.stderr.decode())
+        self.assertEqual(loaded.stdout.decode().split(), ["1|''|NULL", "2|'North'|'3'", "3|''|''"])
 
 
 if __name__ == "__main__":

@@ -379,6 +379,177 @@ class Command(unittest.TestCase):
         self.interrupted(wide, os.path.join(self.work, "wide-out"), 0.5)
 
 
+class RealFiles(unittest.TestCase):
+    """Files as people have them: empty lines, quoted empty fields, marks, tabs, blanks around
+    names, no header. Each is copied with nothing damaged (--rows 0%) or refused, and the copy,
+    the log and the manifest say exactly what happened."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="rvane-corrupt-real-")
+
+    def source(self, name, data):
+        path = os.path.join(self.work, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def copied(self, name, data, *flags):
+        """corrupt with nothing damaged: the copy's bytes, the log and the manifest."""
+        path = self.source(name, data)
+        out = os.path.join(self.work, name + ".out")
+        code, _, err = run("corrupt", "--layers", "L2", "--rows", "0%", "--out", out, *flags, path)
+        self.assertEqual(code, 0, err)
+        entity = os.path.splitext(name)[0]
+        with open(os.path.join(out, entity + ".corrupted.csv"), "rb") as f:
+            copy = f.read()
+        with open(os.path.join(out, "expectation-manifest.json"), encoding="utf-8") as f:
+            manifest = json.load(f)
+        return copy, err, manifest
+
+    def test_copies(self):
+        tab = "warning: the header reads as one column and holds a tab, so the file looks tab separated. If it " \
+              "is, run this again with --delimiter tab"
+        cases = [
+            # name, source, flags, the copy, rows, empty lines left out, a line the log holds or None
+            ("trailing.csv", b"id,name\n1,a\n2,b\n\n", [], b"id,name\n1,a\n2,b\n", 2, 1,
+             "1 empty line of the source was left out: in a file of several columns a line with nothing on it is "
+             "no record, so it is not damaged, takes no row number and is not in the copy, and the manifest "
+             "counts it"),
+            ("among.csv", b"id,name\r\n\r\n1,a\r\n\r\n\r\n2,b\r\n", [], b"id,name\n1,a\n2,b\n", 2, 3,
+             "3 empty lines of the source were left out: in a file of several columns a line with nothing on it "
+             "is no record, so it is not damaged, takes no row number and is not in the copy, and the manifest "
+             "counts it"),
+            ("single.csv", b"v\n\na\n", [], b'v\n""\na\n', 2, 0,
+             "       the output is written as UTF-8 with newline line endings and this tool's quoting, whatever "
+             "the source used, except that an empty field written \"\" keeps its quotation marks, which tell an "
+             "empty text from a missing value; every record of the source comes back, an empty line as a record "
+             "with one empty value"),
+            ("quoted.csv", b'id,headsign,n\n1,"",\n2,x,""\n"3","",""\n', [],
+             b'id,headsign,n\n1,"",\n2,x,""\n3,"",""\n', 3, 0, None),
+            ("marked.csv", b'"\xef\xbb\xbfid",b\n1,2\n', [], b"id,b\n1,2\n", 1, 0,
+             "warning: the source begins with a byte order mark and the output does not. That is a consequence "
+             "of writing rather than damage that was ordered, so it is not in the manifest"),
+            ("escaped.tsv", b"id\tname\n1\tAnn\n", ["--delimiter", "\\t"], b"id\tname\n1\tAnn\n", 1, 0, None),
+            ("named.tsv", b"id\tname\n1\tAnn\n", ["--delimiter", "tab"], b"id\tname\n1\tAnn\n", 1, 0, None),
+            ("plain.tsv", b"id\tname\n1\tAnn\n", [], b"id\tname\n1\tAnn\n", 1, 0, tab),
+            ("semi.csv", b"id;name\n1;Ann\n", [], b"id;name\n1;Ann\n", 1, 0,
+             "warning: the header reads as one column and holds a semicolon, so the file looks semicolon "
+             "separated. If it is, run this again with --delimiter ';'"),
+        ]
+        for name, data, flags, want, rows, left_out, line in cases:
+            with self.subTest(name):
+                copy, err, manifest = self.copied(name, data, *flags)
+                self.assertEqual(copy, want)
+                self.assertEqual(manifest["run"]["rows_total"], rows)
+                inference = manifest["run"]["schema_inference"]
+                self.assertEqual(inference.get("empty_lines_left_out", 0), left_out)
+                header = want.split(b"\n")[0].decode()
+                self.assertEqual([c["field"] for c in inference["columns"]],
+                                 header.split("\t") if flags else header.split(","))
+                if line is not None:
+                    self.assertIn(line, err.splitlines())
+                self.assertEqual("left out:" in err, left_out > 0, err)
+                self.assertEqual("looks tab separated" in err, line == tab, err)
+
+    def test_refusals(self):
+        headerless = "The first line is read as the header, so a file without one needs a header line added " \
+                     "above its records"
+        cases = [
+            # name, source, flags, the error line, the try line
+            ("twice.csv", b"\xef\xbb\xbf\xef\xbb\xbfa,b\n1,2\n", [],
+             "begins with two byte order marks: line 1, column 1 holds a second one. A file has one mark at "
+             "most, at its very start, and one anywhere else is a character of the data, here an invisible "
+             "first character of the first column's name",
+             "remove the first three bytes of the file (EF BB BF), and with them one of the marks, and run this "
+             "again"),
+            ("twice_quoted.csv", b'\xef\xbb\xbf"\xef\xbb\xbfa",b\n1,2\n', [],
+             "begins with two byte order marks: line 1, column 2 holds a second one. A file has one mark at "
+             "most, at its very start, and one anywhere else is a character of the data, here an invisible "
+             "first character of the first column's name",
+             "remove the first three bytes of the file (EF BB BF), and with them one of the marks, and run this "
+             "again"),
+            ("ragged.tsv", b"id\tname\n1\tSmith, Ann\n", [],
+             "cannot be read as comma separated data: line 2 has a different number of fields from the header "
+             "row",
+             "its header reads as one column holding a tab, so the file looks tab separated: run this again with "
+             "--delimiter tab"),
+            ("quote.csv", b'id;name\n1;A"nn\n', ["--delimiter", ";"],
+             "cannot be read as semicolon separated data: line 2, column 4 has a quotation mark inside a field "
+             "that does not start with one. A field holding a quotation mark has to be wrapped in quotation "
+             "marks, with the one inside written twice",
+             "check the quoting on that line, or say which delimiter this file uses"),
+            ("nameless.csv", b"1430,,x\n1431,,y\n", [],
+             "has a column with no name, at position 2. Every column needs a name, because the manifest says "
+             "which column each defect landed in. " + headerless,
+             "add a header name and run this again, or a header line if the file has none"),
+            ("repeated.csv", b"1430,1430,x\n1431,1431,y\n", [],
+             "has two columns called 1430. Names have to differ, because a manifest naming that column would "
+             "point at either of them. " + headerless,
+             "rename one of them and run this again, or add a header line if the file has none"),
+        ]
+        for name, data, flags, error, instead in cases:
+            with self.subTest(name):
+                path = self.source(name, data)
+                out = os.path.join(self.work, name + ".out")
+                code, _, err = run("corrupt", "--layers", "L2", "--out", out, *flags, path)
+                self.assertEqual(code, 5, err)
+                self.assertEqual(err.splitlines()[:2], ["error: " + path + " " + error, "       try: " + instead])
+                self.assertFalse(os.path.exists(out))
+
+    def test_names_with_blanks_are_excluded_by_their_trimmed_names(self):
+        path = self.source("blanks.csv", b"id, note \n" + b"".join(b"%d,text %d\n" % (i, i) for i in range(20)))
+        out = os.path.join(self.work, "blanks.out")
+        for excluded, damaged in (([], {"id", " note "}), (["--exclude-fields", " note "], {"id"})):
+            code, _, err = run("corrupt", "--layers", "L2,UNI", "--rows", "100%", *excluded, "--out", out,
+                               "--overwrite", path)
+            self.assertEqual(code, 0, err)
+            with open(os.path.join(out, "expectation-manifest.json"), encoding="utf-8") as f:
+                fields = {e["location"]["field"] for e in json.load(f)["defects"]}
+            self.assertEqual(fields, damaged, excluded)
+        code, _, err = run("corrupt", "--layers", "L2", "--exclude-fields", "id, note", "--out", out, path)
+        self.assertEqual(code, 3, err)
+        self.assertEqual(err.splitlines()[-2:],
+                         ["error: --exclude-fields leaves nothing to damage in blanks, because it names every "
+                          "field the entity has", "       try: remove a name from the list, or name fewer columns"])
+        code, _, err = run("corrupt", "--layers", "L2", "--exclude-fields", "nte", "--out", out, path)
+        self.assertEqual(code, 3, err)
+        self.assertEqual(err.splitlines()[-1], '       try: write "note", as the field is spelled')
+
+    def test_a_column_most_values_of_one_scheme_pass_is_text_and_says_how_many(self):
+        ibans = made("iban", "pl-PL")[:9]
+        path = self.source("accounts.csv", ("account\n" + "\n".join(ibans + ["n/a"]) + "\n").encode())
+        code, _, err = run("corrupt", "--layers", "L2", "--dry-run", path)
+        self.assertEqual(code, 0, err)
+        self.assertIn("       account taken for a column of string values, because 9 of 10 values of this column "
+                      "pass the iban check; the rest do not, so the column is read as text", err.splitlines())
+
+    def test_relations_drive_the_damage_of_their_own_kind(self):
+        """Birth-date damage lands on a PESEL inference tied to a date column, gender damage only
+        where it is tied to a gender column: on the example, and on it without its gender."""
+        example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "corrupt", "contacts.csv")
+        rows = read_rows(example)
+        dated = write_csv(os.path.join(self.work, "dated.csv"), [r[:3] for r in rows])
+        cases = [
+            (example, {"L4.coherence.national_id_vs_birthdate": True, "L4.coherence.national_id_vs_gender": True}),
+            (dated, {"L4.coherence.national_id_vs_birthdate": True, "L4.coherence.national_id_vs_gender": False}),
+        ]
+        for path, applied in cases:
+            with self.subTest(os.path.basename(path)):
+                out = os.path.join(self.work, os.path.basename(path) + ".out")
+                code, _, err = run("corrupt", "--layers", "L4", "--rows", "100%", "--out", out, path)
+                self.assertEqual(code, 0, err)
+                with open(os.path.join(out, "expectation-manifest.json"), encoding="utf-8") as f:
+                    entries = json.load(f)["defects"]
+                for mutator, landed in applied.items():
+                    mine = [e for e in entries if e["mutator"] == mutator]
+                    self.assertTrue(mine, mutator)
+                    self.assertEqual({e["applied"] for e in mine}, {landed}, mutator)
+                    if not landed:
+                        self.assertEqual({e["failure_reason"] for e in mine},
+                                         {"this damage needs to land on a column tied by a consistency rule to a "
+                                          'column of genders, and the column "pesel" is not one'})
+
+
 if __name__ == "__main__":
     RVANE = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0]], verbosity=2)

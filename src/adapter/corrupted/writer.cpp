@@ -94,6 +94,8 @@ fault::Status Writer::Write(const dataset::Record& record) {
     copy_.Values[at->index] = std::move(a.Change.Value);
     // A value generation left out is written now: the damaged value must reach the file.
     if (at->index < copy_.Absent.size()) copy_.Absent[at->index] = false;
+    // And in this tool's quoting, whatever the source's quotation marks were.
+    if (at->index < copy_.QuotedEmpty.size()) copy_.QuotedEmpty[at->index] = false;
   }
   if (mutated) ++rowsMutated_;
   return next_.Write(copy_);

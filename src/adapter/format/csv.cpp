@@ -210,14 +210,20 @@ bool lines::unquoted(const char* line, std::size_t n, std::size_t delimiters) co
 }
 
 fault::Status lines::write(const std::vector<std::string>& fields,
-                           std::optional<std::string_view> tail) {
+                           std::optional<std::string_view> tail,
+                           const std::vector<bool>* quotedEmpty) {
   const std::size_t count = fields.size() + (tail ? 1 : 0);
+  const std::size_t quoted = quotedEmpty == nullptr ? 0 : std::min(quotedEmpty->size(), fields.size());
   if (count == 1 && (tail ? tail->empty() : fields.front().empty())) {
     out_.put("\"\"\n");
-  } else if (count == 0 || !plain(fields, tail)) {
+  } else if (count == 0 || quoted != 0 || !plain(fields, tail)) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
       if (i != 0) out_.put(delimiter_);
-      field(fields[i]);
+      if (i < quoted && (*quotedEmpty)[i] && fields[i].empty()) {
+        out_.put("\"\"");
+      } else {
+        field(fields[i]);
+      }
     }
     if (tail) {
       if (!fields.empty()) out_.put(delimiter_);
@@ -356,7 +362,7 @@ fault::Status PlainCSV::Begin(const dataset::Table& table) {
 fault::Status PlainCSV::Write(const dataset::Record& record) {
   if (!failed_.ok()) return failed_;
   if (!lines_) throw fault::Defect("PlainCSV: Write before Begin");
-  if (fault::Status line = lines_->write(record.Values); !line.ok()) {
+  if (fault::Status line = lines_->write(record.Values, std::nullopt, &record.QuotedEmpty); !line.ok()) {
     return fail(std::move(line).error());
   }
   return fault::Ok();

@@ -72,10 +72,12 @@ class lines {
   // Writes one line: each field quoted when it holds the delimiter, a double quote, a carriage
   // return or a line feed (its double quotes doubled), the fields joined by the delimiter, one
   // line feed at the end; a line of one empty field is written "" so that it is not an empty
-  // line. The tail, when there is one, is a last field after the given ones. A failure of the
-  // file gives IO "cannot write the dataset", wrapping the cause, at the line that met it.
+  // line. The tail, when there is one, is a last field after the given ones. An empty field
+  // marked in quotedEmpty (which may be shorter than fields) is written "" as well. A failure
+  // of the file gives IO "cannot write the dataset", wrapping the cause, at the line that met it.
   fault::Status write(const std::vector<std::string>& fields,
-                      std::optional<std::string_view> tail = std::nullopt);
+                      std::optional<std::string_view> tail = std::nullopt,
+                      const std::vector<bool>* quotedEmpty = nullptr);
   fault::Status finish() { return format::finish(out_, file_); }
 
  private:
@@ -148,7 +150,8 @@ class CSV final : public generate::Writer {
 fault::Result<std::unique_ptr<CSV>> NewCSV(Files& files, const recipe::Recipe& rec);
 
 // One table written to one named file with the table's columns and nothing added: no parent
-// column, and values as they are. A second table is refused. The first failure is kept.
+// column, and values as they are, an empty one marked QuotedEmpty written "". A second table
+// is refused. The first failure is kept.
 class PlainCSV final : public generate::Writer {
  public:
   PlainCSV(Files& files, std::string name, std::string delimiter);

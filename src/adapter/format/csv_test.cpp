@@ -85,6 +85,33 @@ TEST(Lines, NoFieldsIsAnEmptyLineAndOneEmptyFieldIsTwoQuotes) {
   EXPECT_EQ(plain(",", {""}, {{""}, {"x"}}), "\"\"\n\"\"\nx\n");
 }
 
+TEST(PlainCSV, AnEmptyFieldMarkedQuotedEmptyIsWrittenInQuotes) {
+  struct Case {
+    std::vector<std::string> values;
+    std::vector<bool> quoted;
+    std::string want;
+  };
+  const Case cases[] = {
+      {{"1", "", ""}, {false, true}, "1,\"\",\n"},
+      {{"", "", ""}, {true, false, true}, "\"\",,\"\"\n"},
+      {{"x", "y"}, {true, true}, "x,y\n"},  // only an empty value keeps the quotes
+      {{"a,b", ""}, {false, true}, "\"a,b\",\"\"\n"},
+      {{"", ""}, {}, ",\n"},
+  };
+  for (const Case& c : cases) {
+    testing::MemoryFiles files;
+    auto w = NewPlainCSV(files, "out.csv", ",");
+    ASSERT_TRUE(w.ok());
+    const dataset::Table t = table("t", {"a", "b", "c"});
+    ASSERT_TRUE((*w)->Begin(t).ok());
+    dataset::Record r = row(c.values);
+    r.QuotedEmpty = c.quoted;
+    ASSERT_TRUE((*w)->Write(r).ok());
+    ASSERT_TRUE((*w)->End(t).ok());
+    EXPECT_EQ(files.text("out.csv"), "a,b,c\n" + c.want) << c.want;
+  }
+}
+
 TEST(Lines, LongLinesCrossTheBufferWhole) {
   // Values around the buffer's size, so that lines go through the buffer in pieces and past it.
   std::vector<std::vector<std::string>> rows;

@@ -48,9 +48,9 @@ constexpr std::array<std::string_view, 12> kRunNames{
 enum { kEntityName, kEntityRows };
 constexpr std::array<std::string_view, 2> kEntityNames{"entity", "rows_total"};
 
-enum { kMethod, kColumns, kRelations, kNotInferred, kColumnsTotal };
-constexpr std::array<std::string_view, 5> kInferenceNames{"method", "columns", "relations", "not_inferred",
-                                                          "columns_total"};
+enum { kMethod, kColumns, kRelations, kNotInferred, kColumnsTotal, kEmptyLinesLeftOut };
+constexpr std::array<std::string_view, 6> kInferenceNames{"method",        "columns",      "relations",
+                                                          "not_inferred",  "columns_total", "empty_lines_left_out"};
 
 enum { kColumnField, kColumnType, kColumnScheme, kColumnBasis };
 constexpr std::array<std::string_view, 4> kColumnNames{"field", "type", "numbering_scheme", "basis"};
@@ -158,6 +158,7 @@ fault::Status decodeInference(const Value& value, const Path& at, manifest::Infe
   const Members& m = *members;
   if (fault::Status read = m.Text(kMethod, out.Method); !read.ok()) return read;
   if (fault::Status read = m.Int(kColumnsTotal, out.ColumnsTotal); !read.ok()) return read;
+  if (fault::Status read = m.Int(kEmptyLinesLeftOut, out.EmptyLinesLeftOut); !read.ok()) return read;
   if (fault::Status read =
           eachOf(m, kColumns, out.Columns,
                  [](const Value& v, const Path& p, manifest::InferredColumn& column) -> fault::Status {

@@ -212,7 +212,8 @@ TEST_F(ManifestLoad, ReadsBackWhatTheWriterWrote) {
       .Columns = {{"pesel", "string", "PL.pesel", "passes"}, {"name", "string", "", "text"}},
       .Relations = {{"pesel", "birth_date", "date", "agrees"}},
       .NotInferred = {"uniqueness", "order"},
-      .ColumnsTotal = 3};
+      .ColumnsTotal = 3,
+      .EmptyLinesLeftOut = 2};
   json::StringSink sink;
   Writer w = New(sink, "0.2");
   for (const manifest::Defect& d : defects) ASSERT_TRUE(w.Add(d).ok());

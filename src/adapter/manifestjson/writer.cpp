@@ -222,6 +222,7 @@ void Writer::writeRun(const manifest::Run& run, std::int64_t requested, std::int
     for (const std::string& sentence : inference.NotInferred) out.String(sentence);
     out.EndArray();
     whole("columns_total", inference.ColumnsTotal);
+    if (inference.EmptyLinesLeftOut != 0) whole("empty_lines_left_out", inference.EmptyLinesLeftOut);
     out.EndObject();
   }
   whole("rows_total", run.RowsTotal);

@@ -25,12 +25,12 @@ Error cannotRead(const std::string& path, int code) {
   return Error::Wrap(Kind::IO, Error::Plain(std::strerror(code)), "cannot read " + path);
 }
 
-Error notRegular(const std::string& path, const struct stat& status) {
+Error notRegular(const std::string& path, const struct stat& status, std::string_view delimiter) {
   return Error::New(Kind::Data, path + " is " + (S_ISDIR(status.st_mode) ? "a directory" : "a device or a pipe") +
                                     " rather than a file. This mode reads its source twice, once to count the "
                                     "records and once to damage them, so the source has to be a file that is "
                                     "still there the second time")
-      .DoInstead("give the path of a comma separated file");
+      .DoInstead("give the path of a " + Separated(delimiter) + " file");
 }
 
 Identity identityOf(const struct stat& status) {
@@ -68,12 +68,43 @@ std::string parserSaid(const Failure& failure) {
   }
 }
 
+constexpr char kFirstLineIsTheHeader[] =
+    "The first line is read as the header, so a file without one needs a header line added above its records";
+
+// A header of one column that holds one of these was most likely split by it.
+constexpr char kLikelySeparators[] = {'\t', ';', '|'};
+
 std::string hexByte(unsigned char byte) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
 }
 
 }  // namespace
+
+std::string Separated(std::string_view delimiter) {
+  if (delimiter == ",") return "comma separated";
+  if (delimiter == "\t") return "tab separated";
+  if (delimiter == ";") return "semicolon separated";
+  if (delimiter == "|") return "vertical bar separated";
+  return "\"" + std::string(delimiter) + "\" separated";
+}
+
+std::string SeparatorNamed(char separator) {
+  switch (separator) {
+    case '\t': return "a tab";
+    case ';': return "a semicolon";
+    case '|': return "a vertical bar";
+    case ',': return "a comma";
+    default: return std::string("\"") + separator + "\"";
+  }
+}
+
+std::string DelimiterFlag(char separator) {
+  if (separator == '\t') return "--delimiter tab";
+  return std::string("--delimiter '") + separator + "'";
+}
+
+std::string File::separated() const { return Separated(delimiter_); }
 
 File::File(std::string path, std::string delimiter, int fd, Identity opened)
     : path_(std::move(path)), delimiter_(std::move(delimiter)), fd_(fd), opened_(opened) {}
@@ -85,7 +116,9 @@ File::~File() {
 fault::Result<std::unique_ptr<File>> File::Open(const std::string& path, char32_t delimiter,
                                                 const corrupt::Halt& stop) {
   struct stat status;
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return notRegular(path, status);
+  std::string bytes;
+  fault::AppendRune(bytes, delimiter);
+  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return notRegular(path, status, bytes);
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -99,10 +132,8 @@ fault::Result<std::unique_ptr<File>> File::Open(const std::string& path, char32_
   }
   if (!S_ISREG(status.st_mode)) {
     ::close(fd);
-    return notRegular(path, status);
+    return notRegular(path, status, bytes);
   }
-  std::string bytes;
-  fault::AppendRune(bytes, delimiter);
   std::unique_ptr<File> file(new File(path, std::move(bytes), fd, identityOf(status)));
   if (fault::Status surveyed = file->survey(stop); !surveyed.ok()) {
     (void)file->Close();
@@ -141,14 +172,14 @@ fault::Status File::usableHeader(const std::vector<std::string>& header) const {
       return Error::New(Kind::Data, path_ + " has a column with no name, at position " +
                                         fault::Decimal(static_cast<std::int64_t>(i + 1)) +
                                         ". Every column needs a name, because the manifest says which column "
-                                        "each defect landed in")
-          .DoInstead("add a header name and run this again");
+                                        "each defect landed in. " + kFirstLineIsTheHeader)
+          .DoInstead("add a header name and run this again, or a header line if the file has none");
     }
     if (!seen.emplace(name).second) {
       return Error::New(Kind::Data, path_ + " has two columns called " + fault::Shorten(name) +
                                         ". Names have to differ, because a manifest naming that column would "
-                                        "point at either of them")
-          .DoInstead("rename one of them and run this again");
+                                        "point at either of them. " + kFirstLineIsTheHeader)
+          .DoInstead("rename one of them and run this again, or add a header line if the file has none");
     }
   }
   return fault::Ok();
@@ -160,6 +191,13 @@ fault::Status File::survey(const corrupt::Halt& stop) {
   if (fault::Status read = readHeader(pass, header); !read.ok()) return read;
   bom_ = pass.HadByteOrderMark();
   const std::size_t columns = header.size();
+  if (columns == 1) {
+    for (const char separator : kLikelySeparators) {
+      if (header[0].find(separator) == std::string::npos) continue;
+      looksSeparatedBy_ = separator;
+      break;
+    }
+  }
   table_.Entity = EntityOf(path_);
   table_.Columns = header;
   samples_.assign(columns, dataset::Sample{});
@@ -174,7 +212,14 @@ fault::Status File::survey(const corrupt::Halt& stop) {
     const Tokenizer::Got got = pass.Next(fields, columns, count);
     if (got == Tokenizer::Got::End) break;
     if (got == Tokenizer::Got::Failed) return readFailure(pass.failure());
-    if (count != columns) return ragged(pass.RecordLine());
+    if (count != columns) {
+      // An empty line has one field, so only a file of several columns gets here with one.
+      if (pass.EmptyLine()) {
+        ++emptyLines_;
+        continue;
+      }
+      return ragged(pass.RecordLine());
+    }
     ++rows;
     gather(fields, rows);
   }
@@ -252,6 +297,14 @@ fault::Error File::ragged(std::int64_t line) const {
 
 fault::Error File::readFailure(const Failure& failure) const {
   if (failure.fault == Fault::System) return cannotRead(path_, failure.code);
+  if (failure.fault == Fault::SecondMark) {
+    return Error::New(Kind::Data, path_ + " begins with two byte order marks: " + where(failure) +
+                                      " holds a second one. A file has one mark at most, at its very start, and "
+                                      "one anywhere else is a character of the data, here an invisible first "
+                                      "character of the first column's name")
+        .DoInstead("remove the first three bytes of the file (EF BB BF), and with them one of the marks, and run "
+                   "this again");
+  }
   if (failure.fault == Fault::TooLong) {
     return Error::New(Kind::Data, path_ + " has a record starting on line " + fault::Decimal(failure.line) +
                                       " that is longer than 1 MiB. This mode reads at most 1 MiB as one record, "
@@ -265,9 +318,10 @@ fault::Error File::readFailure(const Failure& failure) const {
   char start[kZeroByteWindow];
   const ssize_t n = fd_ >= 0 ? ::pread(fd_, start, sizeof start, 0) : -1;
   if (n > 0 && std::memchr(start, '\0', static_cast<std::size_t>(n)) != nullptr) {
-    return Error::New(Kind::Data, path_ + " is not comma separated text. It holds a zero byte near its start, "
-                                          "which text does not, so it is probably a picture, an archive, a "
-                                          "program or a spreadsheet saved in its own format")
+    return Error::New(Kind::Data, path_ + " is not " + separated() +
+                                      " text. It holds a zero byte near its start, which text does not, so it is "
+                                      "probably a picture, an archive, a program or a spreadsheet saved in its "
+                                      "own format")
         .DoInstead("choose a CSV file with a header row, or save the data as CSV from the program that made it");
   }
   if (failure.fault == Fault::NotUtf8) {
@@ -278,8 +332,13 @@ fault::Error File::readFailure(const Failure& failure) const {
                                       "encoding would come out garbled")
         .DoInstead("save the file as UTF-8 (spreadsheets call it CSV UTF-8) and run this again");
   }
-  return Error::New(Kind::Data, path_ + " cannot be read as comma separated data: " + parserSaid(failure))
-      .DoInstead("check the quoting on that line, or say which delimiter this file uses");
+  Error refused = Error::New(Kind::Data, path_ + " cannot be read as " + separated() + " data: " + parserSaid(failure));
+  if (looksSeparatedBy_ != 0) {
+    return std::move(refused).DoInstead("its header reads as one column holding " + SeparatorNamed(looksSeparatedBy_) +
+                                        ", so the file looks " + Separated(std::string(1, looksSeparatedBy_)) +
+                                        ": run this again with " + DelimiterFlag(looksSeparatedBy_));
+  }
+  return std::move(refused).DoInstead("check the quoting on that line, or say which delimiter this file uses");
 }
 
 fault::Result<bool> File::Next(dataset::Record& record) {
@@ -303,29 +362,37 @@ fault::Result<bool> File::Next(dataset::Record& record) {
   record.Absent.clear();
   record.Parent = dataset::NoParent;
   std::size_t count = 0;
-  switch (reading_->Next(record.Values, columns, count)) {
-    case Tokenizer::Got::Failed: {
-      Error failed = readFailure(reading_->failure());
-      (void)Close();
-      return failed;
-    }
-    case Tokenizer::Got::End: {
-      if (row_ < table_.Rows) {
-        return changedUnderneath("it held " + fault::Decimal(table_.Rows) + " records when it was surveyed and " +
-                                 fault::Decimal(row_) + " when it was read");
+  do {
+    switch (reading_->Next(record.Values, columns, count)) {
+      case Tokenizer::Got::Failed: {
+        Error failed = readFailure(reading_->failure());
+        (void)Close();
+        return failed;
       }
-      if (fault::Status same = unchanged(); !same.ok()) return std::move(same).error();
-      readingDone_ = true;
-      if (fault::Status closed = Close(); !closed.ok()) return std::move(closed).error();
-      return false;
+      case Tokenizer::Got::End: {
+        if (row_ < table_.Rows) {
+          return changedUnderneath("it held " + fault::Decimal(table_.Rows) + " records when it was surveyed and " +
+                                   fault::Decimal(row_) + " when it was read");
+        }
+        if (fault::Status same = unchanged(); !same.ok()) return std::move(same).error();
+        readingDone_ = true;
+        if (fault::Status closed = Close(); !closed.ok()) return std::move(closed).error();
+        return false;
+      }
+      case Tokenizer::Got::Record:
+        break;
     }
-    case Tokenizer::Got::Record:
-      break;
-  }
+  } while (count != columns && reading_->EmptyLine());  // as the survey left them out
   if (count != columns) {
     Error failed = ragged(reading_->RecordLine());
     (void)Close();
     return failed;
+  }
+  // Cleared and refilled within its capacity: no allocation once a record has needed it.
+  record.QuotedEmpty.clear();
+  for (const std::size_t at : reading_->QuotedEmpty()) {
+    if (record.QuotedEmpty.empty()) record.QuotedEmpty.resize(columns);
+    record.QuotedEmpty[at] = true;
   }
   if (++row_ > table_.Rows) {
     return changedUnderneath("it held " + fault::Decimal(table_.Rows) +

@@ -51,9 +51,17 @@ class File final : public corrupt::Records {
   const std::vector<dataset::Sample>& Samples() const { return samples_; }
   // The file began with the UTF-8 byte order mark (the damaged copy is written without it).
   bool HadByteOrderMark() const { return bom_; }
+  // The lines with nothing on them the survey left out: in a file of several columns such a
+  // line is no record, so it takes no row number and does not reach the copy. A file of one
+  // column reads it as a record of one empty value, and leaves none out.
+  std::int64_t EmptyLinesLeftOut() const { return emptyLines_; }
+  // The separator the file looks written with when its header reads as one column: the first
+  // of a tab, a semicolon and a vertical bar the header holds; 0 for none or for a wider header.
+  char LooksSeparatedBy() const { return looksSeparatedBy_; }
 
-  // The reading pass: the next record into record (its strings reused), false at the end. The
-  // first call starts the pass; the end and every failure close the file.
+  // The reading pass: the next record into record (its strings reused, QuotedEmpty marking
+  // the fields written ""), false at the end. The first call starts the pass; the end and
+  // every failure close the file.
   fault::Result<bool> Next(dataset::Record& record) override;
 
   // Closes the file if it is still open; closing twice is harmless.
@@ -69,6 +77,7 @@ class File final : public corrupt::Records {
   fault::Error readFailure(const Failure& failure) const;
   fault::Error changedUnderneath(const std::string& what);
   fault::Error ragged(std::int64_t line) const;
+  std::string separated() const;
 
   std::string path_;
   std::string delimiter_;  // its UTF-8 bytes
@@ -78,10 +87,23 @@ class File final : public corrupt::Records {
   std::vector<dataset::Sample> samples_;
   std::vector<std::int64_t> budget_;  // sample bytes left per column
   bool bom_ = false;
+  std::int64_t emptyLines_ = 0;
+  char looksSeparatedBy_ = 0;
   std::unique_ptr<Tokenizer> reading_;  // the reading pass, once started
   bool readingDone_ = false;
   std::int64_t row_ = 0;
 };
+
+// How data split by that delimiter (its UTF-8 bytes) is called: "comma separated", "tab
+// separated", "semicolon separated", "vertical bar separated", or the character in quotation
+// marks followed by " separated".
+std::string Separated(std::string_view delimiter);
+
+// "a tab", "a semicolon", "a vertical bar", "a comma", or the character in quotation marks.
+std::string SeparatorNamed(char separator);
+
+// How a user passes that separator on the command line: "--delimiter tab", "--delimiter ';'".
+std::string DelimiterFlag(char separator);
 
 // The last element of the path without its extension: cut at the last "." unless that is its
 // first character ("contacts.csv" is contacts, ".env" stays ".env", "a.b.csv" is a.b).

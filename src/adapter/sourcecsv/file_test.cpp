@@ -28,6 +28,13 @@ class FileTest : public testing::Scratch {
 };
 
 const std::string kQuoting = "check the quoting on that line, or say which delimiter this file uses";
+const std::string kOneMark =
+    "A file has one mark at most, at its very start, and one anywhere else is a character of the data, here an "
+    "invisible first character of the first column's name";
+const std::string kDropAMark =
+    "remove the first three bytes of the file (EF BB BF), and with them one of the marks, and run this again";
+const std::string kHeaderless =
+    ". The first line is read as the header, so a file without one needs a header line added above its records";
 
 std::string header(std::size_t columns) {
   std::string line;
@@ -61,9 +68,38 @@ TEST_F(FileTest, RefusesMalformedFiles) {
        "<path> cannot be read as comma separated data: line 3 has a different number of fields from the "
        "header row",
        kQuoting},
-      {"empty line among two columns", "id,name\n1,Ann\n\n3,Cy\n", fault::Kind::Data,
+      {"a quoted empty line among two columns", "id,name\n1,Ann\n\"\"\n3,Cy\n", fault::Kind::Data,
        "<path> cannot be read as comma separated data: line 3 has a different number of fields from the "
        "header row",
+       kQuoting},
+      {"a blank line among two columns", "id,name\n1,Ann\n \n3,Cy\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 3 has a different number of fields from the "
+       "header row",
+       kQuoting},
+      {"a tab separated file read with commas", "id\tname\n1\tSmith, Ann\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 2 has a different number of fields from the "
+       "header row",
+       "its header reads as one column holding a tab, so the file looks tab separated: run this again with "
+       "--delimiter tab"},
+      {"a semicolon separated file read with commas", "id;name\n1;\"Ann\" B\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 2, column 3 has a quotation mark inside a field "
+       "that does not start with one. A field holding a quotation mark has to be wrapped in quotation marks, "
+       "with the one inside written twice",
+       "its header reads as one column holding a semicolon, so the file looks semicolon separated: run this "
+       "again with --delimiter ';'"},
+      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFid,name\n1,Ann\n", fault::Kind::Data,
+       "<path> begins with two byte order marks: line 1, column 1 holds a second one. " + kOneMark, kDropAMark},
+      {"a mark and a quoted mark", "\xEF\xBB\xBF\"\xEF\xBB\xBFid\",name\n1,Ann\n", fault::Kind::Data,
+       "<path> begins with two byte order marks: line 1, column 2 holds a second one. " + kOneMark, kDropAMark},
+      {"two marks inside the quote", "\"\xEF\xBB\xBF\xEF\xBB\xBFid\",name\n1,Ann\n", fault::Kind::Data,
+       "<path> begins with two byte order marks: line 1, column 2 holds a second one. " + kOneMark, kDropAMark},
+      {"a quoted mark and an unclosed quote", "\"\xEF\xBB\xBFid,name\n1,Ann\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 1, column 1 opens a quoted field that is never "
+       "closed: the file ends inside it. A quotation mark is missing there, or there is one too many",
+       kQuoting},
+      {"a quoted mark and a stray quote after it", "\"\xEF\xBB\xBFid\"x,name\n1,Ann\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 1, column 5 has a quoted field that does not end "
+       "where it should. A quotation mark is missing there, or there is one too many",
        kQuoting},
       {"lone carriage return", "id,name\r1,Ann\r", fault::Kind::Data,
        "<path> cannot be read as comma separated data: line 1, column 8 has a carriage return that no line "
@@ -101,12 +137,17 @@ TEST_F(FileTest, RefusesMalformedFiles) {
        "give a file with at least one row of data"},
       {"third name empty", "id,name, \t\n1,2,3\n", fault::Kind::Data,
        "<path> has a column with no name, at position 3. Every column needs a name, because the manifest "
-       "says which column each defect landed in",
-       "add a header name and run this again"},
+       "says which column each defect landed in" + kHeaderless,
+       "add a header name and run this again, or a header line if the file has none"},
       {"names the same but for blanks", "id, name,name \n1,2,3\n", fault::Kind::Data,
        "<path> has two columns called name. Names have to differ, because a manifest naming that column "
-       "would point at either of them",
-       "rename one of them and run this again"},
+       "would point at either of them" + kHeaderless,
+       "rename one of them and run this again, or add a header line if the file has none"},
+      {"no header: the first record repeats a value", "1430,1430,x\n1431,1431,y\n", fault::Kind::Data,
+       "<path> has two columns called 1430. Names have to differ, because a manifest naming that column "
+       "would point at either of them" + kHeaderless,
+       "rename one of them and run this again, or add a header line if the file has none"},
+
   };
   for (const Case& c : cases) {
     fault::Result<std::unique_ptr<File>> opened = OpenBytes(c.bytes);
@@ -114,6 +155,51 @@ TEST_F(FileTest, RefusesMalformedFiles) {
     EXPECT_EQ(fault::KindOf(opened.error()), c.kind) << c.what;
     EXPECT_EQ(opened.error().Text(), Placed(c.text)) << c.what;
     EXPECT_EQ(fault::InsteadOf(opened.error()), c.hint) << c.what;
+  }
+}
+
+TEST_F(FileTest, RefusalsNameTheDelimiterGiven) {
+  struct Case {
+    char32_t delimiter;
+    std::string separated;
+  };
+  const Case cases[] = {
+      {U',', "comma separated"},      {U';', "semicolon separated"}, {U'\t', "tab separated"},
+      {U'|', "vertical bar separated"}, {U'§', "\"§\" separated"},
+  };
+  for (const Case& c : cases) {
+    fault::Result<std::unique_ptr<File>> opened = OpenBytes("id\nA\"n\n", c.delimiter);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().Text(),
+              path_ + " cannot be read as " + c.separated +
+                  " data: line 2, column 2 has a quotation mark inside a field that does not start with one. A "
+                  "field holding a quotation mark has to be wrapped in quotation marks, with the one inside "
+                  "written twice");
+    fault::Result<std::unique_ptr<File>> binary = OpenBytes(std::string("a\n\0\"\n", 5), c.delimiter);
+    ASSERT_FALSE(binary.ok());
+    EXPECT_EQ(binary.error().Text(), path_ + " is not " + c.separated +
+                                         " text. It holds a zero byte near its start, which text does not, so it "
+                                         "is probably a picture, an archive, a program or a spreadsheet saved in "
+                                         "its own format");
+    fault::Result<std::unique_ptr<File>> directory = File::Open(dir_.string(), c.delimiter, corrupt::NeverStops());
+    ASSERT_FALSE(directory.ok());
+    EXPECT_EQ(fault::InsteadOf(directory.error()), "give the path of a " + c.separated + " file");
+  }
+}
+
+TEST_F(FileTest, AOneColumnHeaderHoldingASeparatorIsNoted) {
+  struct Case {
+    std::string bytes;
+    char looks;
+  };
+  const Case cases[] = {
+      {"id\tname\n1\tAnn\n", '\t'}, {"id;name\n1;Ann\n", ';'},     {"id|name\n1|Ann\n", '|'},
+      {"a;b|c\td\n1\n", '\t'},       {"id\n1;2\n", 0},               {"id,na;me\n1,2\n", 0},
+  };
+  for (const Case& c : cases) {
+    fault::Result<std::unique_ptr<File>> opened = OpenBytes(c.bytes);
+    ASSERT_TRUE(opened.ok()) << c.bytes;
+    EXPECT_EQ((*opened)->LooksSeparatedBy(), c.looks) << c.bytes;
   }
 }
 
@@ -153,6 +239,12 @@ TEST_F(FileTest, CopiesEveryRecord) {
       {"marked file with a quoted header", "\xEF\xBB\xBF\"id\",\"name\"\r\n\"1\",\"Ann\"\r\n", U',',
        {{"id", "name"}, {"1", "Ann"}}, true},
       {"empty values of one column", "value\na\n\n\nb\n\n", U',', {{"value"}, {"a"}, {""}, {""}, {"b"}, {""}}, false},
+      {"empty lines of two columns left out", "\xEF\xBB\xBFid,name\r\n1,Ann\r\n\r\n\n2,\"\"\r\n\r\n", U',',
+       {{"id", "name"}, {"1", "Ann"}, {"2", ""}}, true},
+      {"a mark inside the first quote", "\"\xEF\xBB\xBFid\",b\n1,2\n", U',', {{"id", "b"}, {"1", "2"}}, true},
+      {"a mark inside a lone quoted name", "\"\xEF\xBB\xBF\"\"id\"\n1\n", U',', {{"\"id"}, {"1"}}, true},
+      {"a mark later in the header is data", "id,\"\xEF\xBB\xBF" "b\"\n1,2\n", U',',
+       {{"id", "\xEF\xBB\xBF" "b"}, {"1", "2"}}, false},
       {"two-byte delimiter", "id§name\n1§a\n2§\"b§c\"\n", U'§', {{"id", "name"}, {"1", "a"}, {"2", "b§c"}}, false},
       {"three-byte delimiter", "id→name\n1→\"a→b\"\n", U'→', {{"id", "name"}, {"1", "a→b"}}, false},
       {"header names kept as written", " id ,name\n1,2\n", U',', {{" id ", "name"}, {"1", "2"}}, false},
@@ -181,6 +273,40 @@ TEST_F(FileTest, FillsTheTable) {
   EXPECT_FALSE((*opened)->Next(record).value());  // the end stays the end
   EXPECT_TRUE((*opened)->Close().ok());
   EXPECT_TRUE((*opened)->Close().ok());
+}
+
+TEST_F(FileTest, EmptyLinesAndQuotedEmptyFields) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::int64_t leftOut;
+    std::vector<dataset::Record> records;
+    dataset::Sample second;  // of the last column
+  };
+  const Case cases[] = {
+      {"two columns", "id,name\n\n1,\"\"\n\n\n2,b\n\n", 4,
+       {{{"1", ""}, {}, dataset::NoParent, {false, true}}, {{"2", "b"}, {}, dataset::NoParent, {}}},
+       {"name", {"b"}, {2}, 1, 1}},
+      {"a quoted empty field at the end of the file", "a,b\n\"\",\"\"", 0,
+       {{{"", ""}, {}, dataset::NoParent, {true, true}}},
+       {"b", {}, {}, 0, 1}},
+      {"one column keeps its empty lines", "v\n\n\"\"\nx\n", 0,
+       {{{""}, {}, dataset::NoParent, {}}, {{""}, {}, dataset::NoParent, {true}}, {{"x"}, {}, dataset::NoParent, {}}},
+       {"v", {"x"}, {3}, 1, 2}},
+  };
+  for (const Case& c : cases) {
+    fault::Result<std::unique_ptr<File>> opened = OpenBytes(c.bytes);
+    ASSERT_TRUE(opened.ok()) << c.what << ": " << opened.error().Text();
+    File& file = **opened;
+    EXPECT_EQ(file.EmptyLinesLeftOut(), c.leftOut) << c.what;
+    EXPECT_EQ(file.Table().Rows, static_cast<std::int64_t>(c.records.size())) << c.what;
+    EXPECT_EQ(file.Samples().back(), c.second) << c.what;
+    std::vector<dataset::Record> read;
+    dataset::Record record;
+    for (fault::Result<bool> next = file.Next(record); next.ok() && *next; next = file.Next(record))
+      read.push_back(record);
+    EXPECT_EQ(read, c.records) << c.what;
+  }
 }
 
 TEST_F(FileTest, SamplesEveryColumn) {

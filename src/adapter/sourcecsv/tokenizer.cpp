@@ -23,6 +23,10 @@ constexpr std::size_t kBuffer = 256 * 1024;
 
 constexpr char kMark[] = "\xEF\xBB\xBF";
 
+// The bytes looked at for the mark before the first record: a quotation mark, the mark and a
+// second mark after it.
+constexpr std::size_t kMarkLookahead = 7;
+
 }  // namespace
 
 Tokenizer::Tokenizer(int fd, std::string_view delimiter) : fd_(fd), delimiter_(delimiter) {
@@ -147,6 +151,8 @@ std::int64_t Tokenizer::columnAt(std::int64_t lineStart, std::int64_t at) const 
     }
     from += n;
   }
+  // A mark inside the first quotation mark is no character of the line.
+  if (markInQuote_ && lineStart == 0 && at > 1) --column;
   return column;
 }
 
@@ -156,6 +162,29 @@ Tokenizer::Got Tokenizer::endRecord(std::vector<std::string>& fields, std::size_
     return Got::Failed;
   }
   fields.resize(std::min(count, keep));
+  return Got::Record;
+}
+
+// The mark is taken off before the first record is tokenized, so that the first field starts
+// with its own first character: a mark as the file's first bytes, or one right inside the
+// quotation mark that opens the first field (where some programs write it), which the quoted
+// field then steps over. A mark right after that one is not the file's mark but a character,
+// which the first name would begin with unseen, so the file is refused there.
+Tokenizer::Got Tokenizer::startingMark() {
+  const auto markAt = [&](std::size_t i) {
+    return end_ - pos_ >= i + 3 && std::memcmp(buf_.get() + pos_ + i, kMark, 3) == 0;
+  };
+  const auto quoteAt = [&](std::size_t i) { return end_ - pos_ > i && buf_[pos_ + i] == '"'; };
+  if (markAt(0)) {
+    bom_ = true;
+    pos_ += 3;
+    lineStart_ = 3;
+    if (markAt(0)) return fail(Fault::SecondMark, absolute(pos_));
+    if (quoteAt(0) && markAt(1)) return fail(Fault::SecondMark, absolute(pos_ + 1));
+  } else if (quoteAt(0) && markAt(1)) {
+    bom_ = markInQuote_ = skipMark_ = true;
+    if (markAt(4)) return fail(Fault::SecondMark, absolute(pos_ + 4));
+  }
   return Got::Record;
 }
 
@@ -180,19 +209,15 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
   if (!started_) {
     started_ = true;
     buf_ = std::make_unique<char[]>(kBuffer);
-    // The mark goes before the first record is tokenized, so that a quoted first name (as
-    // spreadsheets write it) starts with its quotation mark.
-    while (end_ - pos_ < 3 && refill()) {
+    while (end_ - pos_ < kMarkLookahead && refill()) {
     }
     if (failure_.fault != Fault::None) return Got::Failed;
-    if (end_ - pos_ >= 3 && std::memcmp(buf_.get() + pos_, kMark, 3) == 0) {
-      bom_ = true;
-      pos_ += 3;
-      lineStart_ = 3;
-    }
+    if (startingMark() == Got::Failed) return Got::Failed;
   }
   recordStart_ = absolute(pos_);
   recordLine_ = line_;
+  emptyLine_ = false;
+  quotedEmpty_.clear();
   if (pos_ == end_ && !refill()) return failure_.fault != Fault::None ? Got::Failed : Got::End;
 
   // The buffer stays where it is for the tokenizer's life; refills move bytes within it.
@@ -205,6 +230,7 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
   };
   // At a line feed or carriage return outside quotes: the record ends, or a lone return fails.
   const auto lineEnd = [&]() -> Got {
+    emptyLine_ = absolute(pos_) == recordStart_;
     if (b[pos_] == '\r') {
       if (!ensure(2) || b[pos_ + 1] != '\n') {
         if (failure_.fault != Fault::None) return Got::Failed;
@@ -231,6 +257,10 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
     if (b[pos_] == '"') {
       const std::int64_t quoteLine = line_, quoteLineStart = lineStart_, quoteAt = absolute(pos_);
       ++pos_;
+      if (skipMark_) [[unlikely]] {
+        skipMark_ = false;
+        pos_ += 3;  // startingMark saw the whole mark in the buffer
+      }
       for (;;) {
         const Step step = take(field, quoted_);
         if (step == Step::More) continue;
@@ -246,12 +276,14 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
         ++pos_;  // a quotation mark: written twice, or the end of the field
         if (!ensure(1)) {
           if (failure_.fault != Fault::None) return Got::Failed;
+          if (field.empty() && count <= keep) quotedEmpty_.push_back(count - 1);
           return endRecord(fields, keep, count);
         }
         if (b[pos_] != '"') break;
         field.push_back('"');
         ++pos_;
       }
+      if (field.empty() && count <= keep) quotedEmpty_.push_back(count - 1);
       const unsigned char c = b[pos_];
       if (c == '\n' || c == '\r') return lineEnd();
       if (c == static_cast<unsigned char>(delimiter_[0]) && delimiterHere()) {

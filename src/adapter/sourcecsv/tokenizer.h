@@ -26,6 +26,7 @@ enum class Fault {
   Unclosed,    // a quoted field still open at the end of the file
   LoneReturn,  // a carriage return outside quotes that no line feed follows
   NotUtf8,     // a byte that does not begin a well-formed UTF-8 character
+  SecondMark,  // a byte order mark right after the one the file begins with
   Ragged,      // a record whose number of fields differs from the header's (found by the caller)
   System,      // the read itself failed
 };
@@ -57,8 +58,14 @@ class Tokenizer {
   const Failure& failure() const { return failure_; }
   // The line the last record given (or the one that failed) starts on, from 1.
   std::int64_t RecordLine() const { return recordLine_; }
-  // The file began with the UTF-8 byte order mark, which is not part of the first record.
+  // The file began with the UTF-8 byte order mark, which is not part of the first record: as
+  // its first bytes, or right inside the quotation mark that opens the first field, where some
+  // programs put it. A second mark right after that one is refused (SecondMark).
   bool HadByteOrderMark() const { return bom_; }
+  // The last record given was a line with nothing on it: one empty field, not quoted.
+  bool EmptyLine() const { return emptyLine_; }
+  // The places among the kept fields of the last record given of those written "", in order.
+  const std::vector<std::size_t>& QuotedEmpty() const { return quotedEmpty_; }
 
  private:
   bool refill();
@@ -67,6 +74,7 @@ class Tokenizer {
   Got fail(Fault fault, std::int64_t at);
   Got fail(Fault fault, std::int64_t line, std::int64_t lineStart, std::int64_t at);
   Got endRecord(std::vector<std::string>& fields, std::size_t keep, std::size_t count);
+  Got startingMark();
   std::int64_t columnAt(std::int64_t lineStart, std::int64_t at) const;
   std::int64_t absolute(std::size_t index) const { return base_ + static_cast<std::int64_t>(index); }
 
@@ -91,12 +99,16 @@ class Tokenizer {
   bool eof_ = false;
   bool started_ = false;
   bool bom_ = false;
+  bool markInQuote_ = false;  // the mark stood inside the first quotation mark
+  bool skipMark_ = false;     // and the first field has not passed it yet
+  bool emptyLine_ = false;
   bool bad_ = false;  // end_ stops at a byte that is not UTF-8
   std::int64_t line_ = 1;          // the line pos_ is on
   std::int64_t lineStart_ = 0;     // the file offset that line begins at
   std::int64_t recordStart_ = 0;   // the file offset the record being read begins at
   std::int64_t recordLine_ = 1;
   std::string scratch_;  // where the fields past keep go
+  std::vector<std::size_t> quotedEmpty_;
   Failure failure_;
 };
 

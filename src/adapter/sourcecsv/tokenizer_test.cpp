@@ -15,6 +15,8 @@ struct Tokens {
   Rows rows;
   Failure failure;
   bool bom = false;
+  std::vector<bool> emptyLines;                     // per record
+  std::vector<std::vector<std::size_t>> quotedEmpty;  // per record
 };
 
 class TokenizerTest : public testing::Scratch {
@@ -32,6 +34,8 @@ class TokenizerTest : public testing::Scratch {
       if (got != Tokenizer::Got::Record) break;
       EXPECT_EQ(fields.size(), count);
       out.rows.push_back(fields);
+      out.emptyLines.push_back(pass.EmptyLine());
+      out.quotedEmpty.push_back(pass.QuotedEmpty());
     }
     out.failure = pass.failure();
     out.bom = pass.HadByteOrderMark();
@@ -79,6 +83,37 @@ TEST_F(TokenizerTest, TellsTheByteOrderMark) {
   const Tokens inside = Tokenize("id\n\xEF\xBB\xBF" "1\n");
   EXPECT_FALSE(inside.bom);
   EXPECT_EQ(inside.rows, (Rows{{"id"}, {"\xEF\xBB\xBF" "1"}}));
+  // Right inside the quotation mark that opens the first field, as some programs write it.
+  const Tokens quoted = Tokenize("\"\xEF\xBB\xBF" "id\",b\n");
+  EXPECT_TRUE(quoted.bom);
+  EXPECT_EQ(quoted.rows, (Rows{{"id", "b"}}));
+  // Inside a later quote it is text again.
+  const Tokens later = Tokenize("a,\"\xEF\xBB\xBF" "b\"\n\"\xEF\xBB\xBF" "c\"\n");
+  EXPECT_FALSE(later.bom);
+  EXPECT_EQ(later.rows, (Rows{{"a", "\xEF\xBB\xBF" "b"}, {"\xEF\xBB\xBF" "c"}}));
+}
+
+TEST_F(TokenizerTest, MarksEmptyLinesAndQuotedEmptyFields) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<bool> emptyLines;
+    std::vector<std::vector<std::size_t>> quotedEmpty;
+  };
+  const Case cases[] = {
+      {"empty lines, LF and CRLF", "a\n\n\r\nb\n", {false, true, true, false}, {{}, {}, {}, {}}},
+      {"a quoted empty field is no empty line", "\"\"\n\"\",,\"\"\n", {false, false}, {{0}, {0, 2}}},
+      {"at the end of the file", "a,\"\"", {false}, {{1}}},
+      {"quoted, not empty", "\"x\",\"\"\"\"\n", {false}, {{}}},
+      {"a blank line is not empty", " \n", {false}, {{}}},
+      {"after a marked header", "\xEF\xBB\xBFh\n\n", {false, true}, {{}, {}}},
+  };
+  for (const Case& c : cases) {
+    const Tokens got = Tokenize(c.bytes);
+    EXPECT_EQ(got.failure.fault, Fault::None) << c.what;
+    EXPECT_EQ(got.emptyLines, c.emptyLines) << c.what;
+    EXPECT_EQ(got.quotedEmpty, c.quotedEmpty) << c.what;
+  }
 }
 
 TEST_F(TokenizerTest, FindsFaultsWhereTheyAre) {
@@ -102,6 +137,11 @@ TEST_F(TokenizerTest, FindsFaultsWhereTheyAre) {
       {"sequence cut off by the end", "ab\xE2\x86", Fault::NotUtf8, 1, 3, 0},
       {"encoded surrogate", "a\n\xED\xA0\x80\n", Fault::NotUtf8, 2, 1, 1},
       {"Windows-1250 text", "id,name\n1,Za\xBF\xF3\xB3\xE6\n", Fault::NotUtf8, 2, 5, 1},
+      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFid\n1\n", Fault::SecondMark, 1, 1, 0},
+      {"a mark, then a second one inside the quote", "\xEF\xBB\xBF\"\xEF\xBB\xBFid\"\n", Fault::SecondMark, 1, 2, 0},
+      {"two marks inside the quote", "\"\xEF\xBB\xBF\xEF\xBB\xBFid\"\n", Fault::SecondMark, 1, 2, 0},
+      {"a mark inside the quote is no column", "\"\xEF\xBB\xBFid\"x\n", Fault::BadQuote, 1, 5, 0},
+      {"nor on the next line", "\"\xEF\xBB\xBFi\nd\"x\n", Fault::BadQuote, 2, 3, 0},
   };
   for (const Case& c : cases) {
     const Tokens got = Tokenize(c.bytes);
@@ -147,6 +187,27 @@ TEST_F(TokenizerTest, ReadsAcrossBufferEdges) {
   const Tokens got = Tokenize(bytes, "→");
   EXPECT_EQ(got.failure.fault, Fault::None);
   EXPECT_EQ(got.rows, want);
+}
+
+TEST_F(TokenizerTest, MarksQuotedEmptyFieldsAcrossBufferEdges) {
+  std::string bytes;
+  std::vector<std::vector<std::size_t>> want;
+  std::vector<bool> empty;
+  for (int i = 0; i < 60000; ++i) {
+    if (i % 5 == 4) {
+      bytes += "\n";
+      want.push_back({});
+      empty.push_back(true);
+      continue;
+    }
+    bytes += std::string(static_cast<std::size_t>(i % 11), 'a') + ",\"\"," + (i % 2 ? "\"\"" : "x") + "\n";
+    want.push_back(i % 2 ? std::vector<std::size_t>{1, 2} : std::vector<std::size_t>{1});
+    empty.push_back(false);
+  }
+  const Tokens got = Tokenize(bytes);
+  EXPECT_EQ(got.failure.fault, Fault::None);
+  EXPECT_EQ(got.quotedEmpty, want);
+  EXPECT_EQ(got.emptyLines, empty);
 }
 
 TEST_F(TokenizerTest, KeepsNoMoreFieldsThanAsked) {

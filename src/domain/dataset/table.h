@@ -29,9 +29,16 @@ struct Record {
   // it are present.
   std::vector<bool> Absent{};
   std::int64_t Parent = NoParent;  // the index of the parent row within the parent table
+  // Whether an empty value was written "" in the file it was read from, which a reader such as
+  // a database's CSV loader takes for an empty text where a field with nothing in it is a
+  // missing value; a copy of that file keeps the quotation marks. May be shorter than Values:
+  // columns beyond it were not quoted.
+  std::vector<bool> QuotedEmpty{};
 
   // The column is below the length of Absent and marked absent.
   bool AbsentAt(std::size_t column) const { return column < Absent.size() && Absent[column]; }
+  // The column is below the length of QuotedEmpty and marked there.
+  bool QuotedEmptyAt(std::size_t column) const { return column < QuotedEmpty.size() && QuotedEmpty[column]; }
 
   friend bool operator==(const Record&, const Record&) = default;
 };

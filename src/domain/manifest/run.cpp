@@ -101,6 +101,9 @@ void inference(const Inference& in, std::vector<std::string>& out) {
     out.push_back("the envelope says the file has " + fault::Decimal(in.ColumnsTotal) +
                   " columns and describes " + fault::Decimal(described) +
                   " of them, which is more than there are");
+  if (in.EmptyLinesLeftOut < 0)
+    out.push_back("the envelope says " + fault::Decimal(in.EmptyLinesLeftOut) +
+                  " empty lines were left out of the file, and a count of lines is not below zero");
 }
 
 }  // namespace

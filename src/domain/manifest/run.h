@@ -49,6 +49,8 @@ struct Inference {
   std::vector<InferredRelation> Relations{};
   std::vector<std::string> NotInferred{};  // what inference from one file does not work out
   std::int64_t ColumnsTotal = 0;           // the columns of the file, described or not
+  // The lines with nothing on them left out of a file of several columns, which are no records.
+  std::int64_t EmptyLinesLeftOut = 0;
 
   friend bool operator==(const Inference&, const Inference&) = default;
 };
