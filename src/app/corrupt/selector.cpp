@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <set>
 #include <system_error>
 #include <utility>
 #include <variant>
@@ -183,19 +184,24 @@ std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const 
   // child table's parent adds, named after the parent. That column is never damaged, so naming
   // it spares nothing more, and is no mistake either.
   std::vector<std::string> fields;
+  // The same names, trimmed and sorted: a source may have thousands of columns, too many to look
+  // through for each.
+  std::set<std::string, std::less<>> known;
+  const auto add = [&](std::string_view name) {
+    const std::string_view trimmed = fault::Trimmed(name);
+    if (known.emplace(trimmed).second) fields.emplace_back(trimmed);
+  };
   const std::vector<std::string> entities = view.EntityNames();
   std::vector<std::vector<recipe::FieldInfo>> fieldsOf;
   fieldsOf.reserve(entities.size());
   for (const std::string& entity : entities) {
     fieldsOf.push_back(view.FieldsOf(entity));
-    for (const recipe::FieldInfo& f : fieldsOf.back())
-      if (!named(fields, fault::Trimmed(f.Name))) fields.emplace_back(fault::Trimmed(f.Name));
-    for (const recipe::ParentInfo& parent : view.ParentsOf(entity))
-      if (!named(fields, fault::Trimmed(parent.Entity))) fields.emplace_back(fault::Trimmed(parent.Entity));
+    for (const recipe::FieldInfo& f : fieldsOf.back()) add(f.Name);
+    for (const recipe::ParentInfo& parent : view.ParentsOf(entity)) add(parent.Entity);
   }
   std::vector<std::string> unknown;
   for (const std::string& name : policy.ExcludeFields) {
-    if (excludes(fields, name) || named(unknown, name)) continue;
+    if (known.contains(fault::Trimmed(name)) || named(unknown, name)) continue;
     unknown.push_back(name);
     const std::optional<std::string> near = fault::Nearest(name, fields);
     out.push_back({std::string(kExcluded),
