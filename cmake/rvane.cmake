@@ -24,6 +24,21 @@ function(rvane_test name)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# rvane_fuzz(<name> SOURCES <files...> [DEPS <targets...>])
+# A libFuzzer target, built only with RVANE_FUZZ and then also by the target "fuzz". Its corpus
+# sits beside it in fuzz/corpus; scripts/fuzz.sh runs every target from a copy of its corpus.
+function(rvane_fuzz name)
+  if(NOT RVANE_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_compile_options(${name} PRIVATE ${RVANE_WARNINGS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS})
+  add_dependencies(fuzz ${name})
+endfunction()
+
 # rvane_embed(<name> NAMESPACE <ns> BASE <dir> FILES <files...>)
 # Turns files into byte arrays inside a static library rvane_<name>. The generated header
 # <name>.h declares Find(path) and Files() in namespace <ns>; a path is the file's name
