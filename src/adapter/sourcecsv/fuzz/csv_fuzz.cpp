@@ -1,0 +1,200 @@
+// The coverage-guided fuzz target of the source reader, driven the way a corrupt run drives it:
+// the survey, the schema inferred from the samples, the dry-run plan and the damaged copy, and
+// then the copy read back by the same reader. The first two bytes of an input set the run up
+// and the rest is the file:
+//   byte 0, from '0': the delimiter, one of , ; tab | and the two-byte section sign;
+//   byte 1, from '0': no damage, damage to values only (the layers that keep the file's shape),
+//                     or every layer.
+// Beyond not crashing, every input must hold to what the reader promises:
+//   - a refused file is refused as DATA, and a refusal of one place in the file names its line;
+//   - a file the reader takes is copied whole: read back, the copy of a run without damage gives
+//     the source's header and records, and one with damage to values alone as many records.
+
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapter/catalogyaml/load.h"
+#include "adapter/mutators/registry.h"
+#include "adapter/sourcecsv/file.h"
+#include "take/take.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace rvane;
+
+[[noreturn]] void broken(const std::string& what) {
+  std::fprintf(stderr, "csv_fuzz: %s\n", what.c_str());
+  std::abort();
+}
+
+class neverStops final : public corrupt::Halt {
+ public:
+  fault::Status Stopped() const override { return fault::Ok(); }
+};
+
+// A directory of the process's own, removed when it ends.
+struct scratch {
+  scratch() {
+    std::string pattern = (fs::temp_directory_path() / "rvane-csv-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) broken("cannot make a scratch directory");
+    dir = pattern;
+    source = (dir / "source.csv").string();
+    out = (dir / "out").string();
+    fs::create_directories(out);
+  }
+  ~scratch() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  fs::path dir;
+  std::string source, out;
+};
+
+const catalog::Catalog& builtIn() {
+  static const catalog::Catalog described = [] {
+    fault::Result<catalog::Catalog> loaded = catalogyaml::Load();
+    if (!loaded.ok()) broken("the built-in catalog does not load: " + loaded.error().Text());
+    return std::move(loaded).value();
+  }();
+  return described;
+}
+
+// The layers whose damage changes values only, never the lines and fields of the file.
+std::vector<std::string> valueLayers(const std::vector<std::string>& layers) {
+  std::vector<std::string> kept;
+  for (const std::string& layer : layers)
+    if (layer != "L0" && layer != "L1") kept.push_back(layer);
+  return kept;
+}
+
+struct contents {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> records;
+};
+
+// Every record of the file at path, by the reader itself; a refusal breaks the run with why.
+contents readBack(const std::string& path, char32_t delimiter, const std::string& what) {
+  auto opened = sourcecsv::File::Open(path, delimiter, corrupt::NeverStops());
+  if (!opened.ok()) broken(what + " is refused on reading it back: " + opened.error().Text());
+  sourcecsv::File& file = *opened.value();
+  contents out;
+  out.header = file.Table().Columns;
+  dataset::Record record;
+  for (;;) {
+    fault::Result<bool> next = file.Next(record);
+    if (!next.ok()) broken(what + " fails in the reading pass: " + next.error().Text());
+    if (!*next) break;
+    out.records.push_back(record.Values);
+  }
+  if (static_cast<std::int64_t>(out.records.size()) != file.Table().Rows) {
+    broken(what + ": the survey counted " + std::to_string(file.Table().Rows) + " records and the reading pass gave " +
+           std::to_string(out.records.size()));
+  }
+  return out;
+}
+
+// The refusals about the file as a whole rather than one place in it.
+bool wholeFile(std::string_view text) {
+  static constexpr std::string_view kWhole[] = {
+      " is empty.",        " has a header and no records.",  " columns, and this mode reads at most ",
+      " has a column with no name, ", " has two columns called ", " holds a zero byte near its start",
+  };
+  for (std::string_view phrase : kWhole)
+    if (text.find(phrase) != std::string_view::npos) return true;
+  return false;
+}
+
+// The text names "line N" with N one of the file's lines.
+bool namesALine(std::string_view text, std::int64_t lines) {
+  for (std::size_t at = text.find("line "); at != std::string_view::npos; at = text.find("line ", at + 1)) {
+    std::size_t i = at + 5;
+    std::int64_t n = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && n <= lines) n = n * 10 + (text[i++] - '0');
+    if (i > at + 5 && n >= 1 && n <= lines) return true;
+  }
+  return false;
+}
+
+void checkRefusal(const fault::Error& refused, std::string_view bytes) {
+  const std::string text = refused.Text();
+  if (fault::KindOf(refused) != fault::Kind::Data) broken("a file is refused as other than DATA: " + text);
+  std::int64_t lines = 1;
+  for (char c : bytes) lines += c == '\n' ? 1 : 0;
+  if (!wholeFile(text) && !namesALine(text, lines)) broken("a refusal names no line of the file: " + text);
+}
+
+std::string_view strip(std::string_view name) {
+  return name.substr(0, 3) == "\xEF\xBB\xBF" ? name.substr(3) : name;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  static const scratch where;
+  static constexpr std::string_view kDelimiters[] = {",", ";", "\t", "|", "\xC2\xA7"};
+  static constexpr char32_t kRunes[] = {U',', U';', U'\t', U'|', U'\u00A7'};
+  const std::size_t pick = static_cast<std::uint8_t>(data[0] - '0') % 5;
+  const int damage = static_cast<std::uint8_t>(data[1] - '0') % 3;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+  std::ofstream(where.source, std::ios::binary | std::ios::trunc) << bytes;
+
+  const std::vector<std::string> layers = mutators::Coverage(builtIn()).Layers();
+  take::Settings settings = take::Defaults();
+  settings.Out = where.out;
+  settings.Overwrite = true;
+  settings.Seed = "fuzz";
+  settings.Delimiter = std::string(kDelimiters[pick]);
+  settings.Layers = damage == 0 ? std::vector<std::string>{"L2"} : damage == 1 ? valueLayers(layers) : layers;
+  settings.Rows = damage == 0 ? "0%" : "100%";
+  settings.PerRow = "any";
+
+  neverStops stop;
+  auto opened = take::Opened::Open(where.source, settings, stop);
+  if (!opened.ok()) {
+    checkRefusal(opened.error(), bytes);
+    return 0;
+  }
+  const contents source = readBack(where.source, kRunes[pick], "a source the survey took");
+  if (source.header != opened.value()->Table().Columns) broken("the survey and the reading pass disagree on the header");
+
+  auto plan = opened.value()->Plan(settings, builtIn());
+  auto done = opened.value()->Corrupt(settings, builtIn(), stop, std::chrono::system_clock::time_point());
+  if (plan.ok() != done.ok()) {
+    broken("the dry run and the real run disagree: " + (plan.ok() ? done.error().Text() : plan.error().Text()));
+  }
+  if (!done.ok()) {
+    if (fault::KindOf(done.error()) != fault::Kind::Config) broken("the run fails: " + done.error().Text());
+    return 0;
+  }
+  if (damage == 2) return 0;  // damage to the file's shape may leave a copy no reader takes
+
+  const std::string copyPath = (fs::path(where.out) / take::OutputName(where.source)).string();
+  const contents copy = readBack(copyPath, kRunes[pick], "the damaged copy");
+  if (copy.records.size() != source.records.size()) {
+    broken("the copy has " + std::to_string(copy.records.size()) + " records and the source " +
+           std::to_string(source.records.size()));
+  }
+  if (damage == 1) return 0;
+  // A first name that begins with a byte order mark reads back as the copy's own mark; what
+  // becomes of such a source is the reader's own tests' business, so the mark is passed over.
+  std::vector<std::string> header = source.header;
+  if (!header.empty() && !copy.header.empty()) header[0] = std::string(strip(header[0]));
+  if (copy.header != header && copy.header != source.header) broken("the copy's header differs from the source's");
+  for (std::size_t i = 0; i < copy.records.size(); ++i) {
+    if (copy.records[i] != source.records[i]) broken("record " + std::to_string(i + 1) + " of the copy differs");
+  }
+  return 0;
+}
