@@ -1,0 +1,134 @@
+// The coverage-guided fuzz target of the manifest reader: any bytes as the manifest verify is
+// given, read past the JSON layer through the manifest's own checks, then used as verify uses
+// it. Beyond not crashing, every input must hold to what the reader promises:
+//   - a refused manifest is refused as CONFIG (its content) or DATA (its size), with a reason;
+//   - the streamed reading verify makes and the whole reading agree;
+//   - a manifest read is one the writer writes again, and that writing reads back the same;
+//   - an answer on every row its applied entries name places on its dataset.
+
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "adapter/manifestjson/load.h"
+#include "adapter/manifestjson/writer.h"
+#include "app/verify/compare.h"
+#include "app/verify/promised.h"
+#include "domain/response/record.h"
+#include "json/write.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace rvane;
+
+[[noreturn]] void broken(const std::string& what) {
+  std::fprintf(stderr, "manifest_fuzz: %s\n", what.c_str());
+  std::abort();
+}
+
+// A file of the process's own, removed when it ends.
+struct scratch {
+  scratch() {
+    std::string pattern = (fs::temp_directory_path() / "rvane-manifest-fuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) broken("cannot make a scratch directory");
+    dir = pattern;
+    file = (dir / "expectation-manifest.json").string();
+  }
+  ~scratch() {
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+  fs::path dir;
+  std::string file;
+};
+
+void put(const std::string& path, std::string_view bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// The manifest written again by the writer a run uses; empty when the writer refuses its
+// envelope, which a manifest of an older version, listing no entity, may have.
+std::string writtenAgain(const manifest::Manifest& read) {
+  json::StringSink sink;
+  manifestjson::Writer writer = manifestjson::New(sink, read.SpecVersion());
+  std::int64_t applied = 0;
+  for (const manifest::Defect& d : read.Defects()) {
+    if (fault::Status added = writer.Add(d); !added.ok()) broken("the writer refuses an entry read: " + added.error().Text());
+    applied += d.Applied ? 1 : 0;
+  }
+  const std::int64_t requested = static_cast<std::int64_t>(read.Defects().size());
+  if (fault::Status finished = writer.Finish(read.Run(), requested, applied); !finished.ok()) {
+    if (!read.Run().Entities.empty()) broken("the writer refuses an envelope read: " + finished.error().Text());
+    return {};
+  }
+  return sink.Text();
+}
+
+// A record answering every row an applied entry names, once each, with rejection.
+response::Record answering(const manifest::Manifest& read) {
+  response::Record record;
+  record.SpecVersion = std::string(response::FormatVersion);
+  record.HasRows = true;
+  std::set<std::pair<std::string_view, std::int64_t>> answered;
+  for (const manifest::Defect& d : read.Defects()) {
+    if (!d.Applied || d.Location.Row <= 0) continue;
+    if (!answered.emplace(d.Location.Entity, d.Location.Row).second) continue;
+    response::Row row;
+    row.Entity = d.Location.Entity;
+    row.Number = d.Location.Row;
+    row.Verdict = response::Rejected;
+    record.Rows.push_back(row);
+  }
+  return record;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const scratch where;
+  put(where.file, std::string_view(reinterpret_cast<const char*>(data), size));
+
+  verify::Promised promised;
+  fault::Result<manifestjson::Envelope> streamed =
+      manifestjson::Read(where.file, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
+  fault::Result<manifest::Manifest> whole = manifestjson::Load(where.file);
+  if (streamed.ok() != whole.ok()) broken("the streamed and the whole reading disagree");
+  if (!whole.ok()) {
+    const fault::Kind kind = fault::KindOf(whole.error());
+    if (kind != fault::Kind::Config && kind != fault::Kind::Data) broken("a refusal of another kind: " + whole.error().Text());
+    if (whole.error().Text() != streamed.error().Text()) broken("the two readings refuse for different reasons");
+    return 0;
+  }
+  const manifest::Manifest& read = whole.value();
+  if (streamed.value().SpecVersion != read.SpecVersion() || !(streamed.value().Run == read.Run()))
+    broken("the two readings give different envelopes");
+
+  const std::string again = writtenAgain(read);
+  if (!again.empty()) {
+    put(where.file, again);
+    fault::Result<manifest::Manifest> reread = manifestjson::Load(where.file);
+    if (!reread.ok()) broken("a manifest written again is refused: " + reread.error().Text());
+    if (reread.value().SpecVersion() != read.SpecVersion() || !(reread.value().Run() == read.Run()) ||
+        reread.value().Defects() != read.Defects()) {
+      broken("a manifest written again reads back otherwise");
+    }
+  }
+
+  promised.Close(streamed.value().SpecVersion, streamed.value().Run);
+  const response::Record record = answering(read);
+  if (record.Problems().empty()) {
+    fault::Result<verify::Report> report = verify::Compare(promised, record);
+    if (!report.ok()) broken("an answer on every damaged row does not place: " + report.error().Text());
+  }
+  return 0;
+}
