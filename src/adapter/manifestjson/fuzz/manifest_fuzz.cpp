@@ -6,13 +6,8 @@
 //   - a manifest read is one the writer writes again, and that writing reads back the same;
 //   - an answer on every row its applied entries name places on its dataset.
 
-#include <stdlib.h>
-
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
@@ -25,32 +20,13 @@
 #include "app/verify/promised.h"
 #include "domain/response/record.h"
 #include "json/write.h"
+#include "testkit/fuzz.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace rvane;
 
-[[noreturn]] void broken(const std::string& what) {
-  std::fprintf(stderr, "manifest_fuzz: %s\n", what.c_str());
-  std::abort();
-}
-
-// A file of the process's own, removed when it ends.
-struct scratch {
-  scratch() {
-    std::string pattern = (fs::temp_directory_path() / "rvane-manifest-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) broken("cannot make a scratch directory");
-    dir = pattern;
-    file = (dir / "expectation-manifest.json").string();
-  }
-  ~scratch() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-  fs::path dir;
-  std::string file;
-};
+[[noreturn]] void broken(const std::string& what) { testkit::Broken("manifest_fuzz", what); }
 
 void put(const std::string& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -95,13 +71,14 @@ response::Record answering(const manifest::Manifest& read) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const scratch where;
-  put(where.file, std::string_view(reinterpret_cast<const char*>(data), size));
+  static const testkit::Scratch scratch("manifest_fuzz");
+  static const std::string file = scratch.Path("expectation-manifest.json");
+  put(file, std::string_view(reinterpret_cast<const char*>(data), size));
 
   verify::Promised promised;
   fault::Result<manifestjson::Envelope> streamed =
-      manifestjson::Read(where.file, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
-  fault::Result<manifest::Manifest> whole = manifestjson::Load(where.file);
+      manifestjson::Read(file, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
+  fault::Result<manifest::Manifest> whole = manifestjson::Load(file);
   if (streamed.ok() != whole.ok()) broken("the streamed and the whole reading disagree");
   if (!whole.ok()) {
     const fault::Kind kind = fault::KindOf(whole.error());
@@ -115,8 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string again = writtenAgain(read);
   if (!again.empty()) {
-    put(where.file, again);
-    fault::Result<manifest::Manifest> reread = manifestjson::Load(where.file);
+    put(file, again);
+    fault::Result<manifest::Manifest> reread = manifestjson::Load(file);
     if (!reread.ok()) broken("a manifest written again is refused: " + reread.error().Text());
     if (reread.value().SpecVersion() != read.SpecVersion() || !(reread.value().Run() == read.Run()) ||
         reread.value().Defects() != read.Defects()) {

@@ -7,14 +7,9 @@
 //   - placing refuses it as CONFIG or gives a report in its stated order: findings by table and
 //     row, the unanswered rows in ascending runs within their table, as many as never reacted.
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -24,32 +19,13 @@
 #include "app/verify/compare.h"
 #include "app/verify/promised.h"
 #include "domain/manifest/manifest.h"
+#include "testkit/fuzz.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace rvane;
 
-[[noreturn]] void broken(const std::string& what) {
-  std::fprintf(stderr, "response_fuzz: %s\n", what.c_str());
-  std::abort();
-}
-
-// A file of the process's own, removed when it ends.
-struct scratch {
-  scratch() {
-    std::string pattern = (fs::temp_directory_path() / "rvane-response-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) broken("cannot make a scratch directory");
-    dir = pattern;
-    file = (dir / "response.json").string();
-  }
-  ~scratch() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-  fs::path dir;
-  std::string file;
-};
+[[noreturn]] void broken(const std::string& what) { testkit::Broken("response_fuzz", what); }
 
 // The manifest every record is compared with: a customer table of 10 rows and an orders table
 // of 5, with entries of every shape.
@@ -90,11 +66,12 @@ void checkReport(const verify::Report& report) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const scratch where;
-  std::ofstream(where.file, std::ios::binary | std::ios::trunc)
+  static const testkit::Scratch scratch("response_fuzz");
+  static const std::string file = scratch.Path("response.json");
+  std::ofstream(file, std::ios::binary | std::ios::trunc)
       << std::string_view(reinterpret_cast<const char*>(data), size);
 
-  fault::Result<response::Record> read = responsejson::Load(where.file);
+  fault::Result<response::Record> read = responsejson::Load(file);
   if (!read.ok()) {
     const fault::Kind kind = fault::KindOf(read.error());
     if (kind != fault::Kind::Config && kind != fault::Kind::Data) broken("a refusal of another kind: " + read.error().Text());

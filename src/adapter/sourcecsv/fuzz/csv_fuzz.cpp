@@ -10,13 +10,9 @@
 //   - a file the reader takes is copied whole: read back, the copy of a run without damage gives
 //     the source's header and records, and one with damage to values alone as many records.
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,38 +24,18 @@
 #include "adapter/mutators/registry.h"
 #include "adapter/sourcecsv/file.h"
 #include "take/take.h"
+#include "testkit/fuzz.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace rvane;
 
-[[noreturn]] void broken(const std::string& what) {
-  std::fprintf(stderr, "csv_fuzz: %s\n", what.c_str());
-  std::abort();
-}
+[[noreturn]] void broken(const std::string& what) { testkit::Broken("csv_fuzz", what); }
 
 class neverStops final : public corrupt::Halt {
  public:
   fault::Status Stopped() const override { return fault::Ok(); }
-};
-
-// A directory of the process's own, removed when it ends.
-struct scratch {
-  scratch() {
-    std::string pattern = (fs::temp_directory_path() / "rvane-csv-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) broken("cannot make a scratch directory");
-    dir = pattern;
-    source = (dir / "source.csv").string();
-    out = (dir / "out").string();
-    fs::create_directories(out);
-  }
-  ~scratch() {
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
-  fs::path dir;
-  std::string source, out;
 };
 
 const catalog::Catalog& builtIn() {
@@ -143,17 +119,20 @@ std::string_view strip(std::string_view name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const scratch where;
+  static const testkit::Scratch scratch("csv_fuzz");
+  static const std::string path = scratch.Path("source.csv"), out = scratch.Path("out");
+  static const bool made = fs::create_directories(out);
+  (void)made;
   static constexpr std::string_view kDelimiters[] = {",", ";", "\t", "|", "\xC2\xA7"};
   static constexpr char32_t kRunes[] = {U',', U';', U'\t', U'|', U'\u00A7'};
   const std::size_t pick = static_cast<std::uint8_t>(data[0] - '0') % 5;
   const int damage = static_cast<std::uint8_t>(data[1] - '0') % 3;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-  std::ofstream(where.source, std::ios::binary | std::ios::trunc) << bytes;
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 
   const std::vector<std::string> layers = mutators::Coverage(builtIn()).Layers();
   take::Settings settings = take::Defaults();
-  settings.Out = where.out;
+  settings.Out = out;
   settings.Overwrite = true;
   settings.Seed = "fuzz";
   settings.Delimiter = std::string(kDelimiters[pick]);
@@ -162,12 +141,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.PerRow = "any";
 
   neverStops stop;
-  auto opened = take::Opened::Open(where.source, settings, stop);
+  auto opened = take::Opened::Open(path, settings, stop);
   if (!opened.ok()) {
     checkRefusal(opened.error(), bytes);
     return 0;
   }
-  const contents source = readBack(where.source, kRunes[pick], "a source the survey took");
+  const contents source = readBack(path, kRunes[pick], "a source the survey took");
   if (source.header != opened.value()->Table().Columns) broken("the survey and the reading pass disagree on the header");
 
   auto plan = opened.value()->Plan(settings, builtIn());
@@ -181,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (damage == 2) return 0;  // damage to the file's shape may leave a copy no reader takes
 
-  const std::string copyPath = (fs::path(where.out) / take::OutputName(where.source)).string();
+  const std::string copyPath = (fs::path(out) / take::OutputName(path)).string();
   const contents copy = readBack(copyPath, kRunes[pick], "the damaged copy");
   if (copy.records.size() != source.records.size()) {
     broken("the copy has " + std::to_string(copy.records.size()) + " records and the source " +
