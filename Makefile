@@ -1,8 +1,11 @@
-# For people: the README's two commands, and the benchmarks. CI runs the test target too.
+# For people: the README's two commands, the benchmarks and the fuzz targets. CI runs the test
+# and fuzz targets too.
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-.PHONY: deps build run test bench clean
+FUZZ_SECONDS ?= 60
+
+.PHONY: deps build run test bench fuzz clean
 
 deps:
 	@bash scripts/deps.sh
@@ -41,5 +44,12 @@ bench: deps
 	cmake --build $(BUILD)-bench
 	for b in $(BUILD)-bench/bench/*_bench; do $$b; done
 
+# The libFuzzer targets, built with clang and both sanitizers apart from the gcc build, each run
+# for FUZZ_SECONDS from a scratch copy of its corpus; any finding fails, with its input shown.
+fuzz: deps
+	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DRVANE_FUZZ=ON -DRVANE_TESTS=OFF $(CMAKE_FLAGS)
+	cmake --build $(BUILD)-fuzz --target fuzz
+	bash scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz
