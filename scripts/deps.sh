@@ -8,7 +8,7 @@ packages=(
   libssl-dev libicu-dev libfyaml-dev libsimdjson-dev libre2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   python3 python3-yaml python3-stdnum util-linux strace
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev llvm-14
   sqlite3 postgresql mariadb-server
 )
 

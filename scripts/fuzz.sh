@@ -28,7 +28,8 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || true)}"
+# The symbolizer turns a sanitizer's addresses into functions and lines (llvm-14 brings it).
+export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || command -v llvm-symbolizer-14 || true)}"
 
 names=()
 for entry in "${targets[@]}"; do
@@ -75,7 +76,7 @@ for name in "${names[@]}"; do
   for f in "${findings[@]}"; do
     [ -e "$f" ] || continue
     echo "--- $name: the input $(basename "$f"), $(stat -c %s "$f") bytes, gzip in base64 ---"
-    gzip -9c "$f" | base64 -w 100
+    gzip -9nc "$f" | base64 -w 100
     echo "--- its first 512 bytes ---"
     head -c 512 "$f" | od -A d -t x1z -v
   done
