@@ -50,11 +50,12 @@ for entry in "${targets[@]}"; do
     continue
   fi
   # A fixed seed and a bounded time, so that a run is repeatable and ends; the slowest input
-  # and the memory a run may take are bounded too, so that a hang or a leak is a finding.
+  # and the memory a run may take are bounded too, so that a hang or a leak is a finding. An
+  # input slower than usual but within the bound (a busy machine) is not one.
   (
     cd "$work"
     rc=0
-    TMPDIR="$work/tmp" "$build/$binary" -seed=1 -max_total_time="$seconds" -timeout=60 -rss_limit_mb=4096 \
+    TMPDIR="$work/tmp" "$build/$binary" -seed=1 -max_total_time="$seconds" -timeout=60 -report_slow_units=60 -rss_limit_mb=4096 \
       -print_final_stats=1 $options -artifact_prefix="$work/findings/" "$work/corpus" >"$work/log" 2>&1 || rc=$?
     echo "$rc" >"$work/rc"
   ) &
