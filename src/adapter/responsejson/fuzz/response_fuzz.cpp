@@ -47,7 +47,10 @@ void checkReport(const verify::Report& report) {
     const verify::Finding& a = report.Findings[i - 1];
     const verify::Finding& b = report.Findings[i];
     const auto ta = tableOf(a.Entity), tb = tableOf(b.Entity);
-    if (ta > tb || (ta == tb && a.Row > b.Row)) broken("the findings are out of order");
+    // Table by table, the hard findings before the soft ones, each group by row.
+    const bool later = ta > tb || (ta == tb && !a.Hard() && b.Hard()) ||
+                       (ta == tb && a.Hard() == b.Hard() && a.Row > b.Row);
+    if (later) broken("the findings are out of order");
   }
   std::int64_t unanswered = 0;
   for (const verify::Unanswered& u : report.Unanswered) {

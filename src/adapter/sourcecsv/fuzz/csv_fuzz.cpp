@@ -111,10 +111,6 @@ void checkRefusal(const fault::Error& refused, std::string_view bytes) {
   if (!wholeFile(text) && !namesALine(text, lines)) broken("a refusal names no line of the file: " + text);
 }
 
-std::string_view strip(std::string_view name) {
-  return name.substr(0, 3) == "\xEF\xBB\xBF" ? name.substr(3) : name;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -167,11 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
            std::to_string(source.records.size()));
   }
   if (damage == 1) return 0;
-  // A first name that begins with a byte order mark reads back as the copy's own mark; what
-  // becomes of such a source is the reader's own tests' business, so the mark is passed over.
-  std::vector<std::string> header = source.header;
-  if (!header.empty() && !copy.header.empty()) header[0] = std::string(strip(header[0]));
-  if (copy.header != header && copy.header != source.header) broken("the copy's header differs from the source's");
+  if (copy.header != source.header) broken("the copy's header differs from the source's");
   for (std::size_t i = 0; i < copy.records.size(); ++i) {
     if (copy.records[i] != source.records[i]) broken("record " + std::to_string(i + 1) + " of the copy differs");
   }
