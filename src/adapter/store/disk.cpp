@@ -5,7 +5,6 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -27,8 +26,8 @@ Injector& injector() {
 std::uint32_t randomNumber() {
   std::uint32_t value = 0;
   if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
-  static std::atomic<std::uint32_t> counter{0};
-  return static_cast<std::uint32_t>(::getpid()) * 2654435761u + counter.fetch_add(1);
+  static std::uint32_t counter = 0;
+  return static_cast<std::uint32_t>(::getpid()) * 2654435761u + counter++;
 }
 
 int renameat2NoReplace(const std::string& from, const std::string& to) {

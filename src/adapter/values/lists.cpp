@@ -139,7 +139,7 @@ Shared::Shared(std::string_view locale_)
 
 const corpus::Found& Shared::Resolved(Slot slot) {
   Once& once = slots_[static_cast<std::size_t>(slot)];
-  std::call_once(once.flag, [&] {
+  if (!once.loaded) {
     switch (slot) {
       case Slot::FirstFemale:
         once.found = corpus::Load(locale, kFirstFemale);
@@ -171,7 +171,8 @@ const corpus::Found& Shared::Resolved(Slot slot) {
       case Slot::Count:
         break;
     }
-  });
+    once.loaded = true;
+  }
   return once.found;
 }
 
@@ -184,12 +185,8 @@ std::size_t Shared::recentSlot(const FitKey& key) {
 
 const corpus::List& Shared::Fitted(const corpus::List& list, std::int64_t limit, bool bytes) {
   const FitKey key{&list, limit, bytes};
-  std::atomic<const Fitting*>& recent = recent_[recentSlot(key)];
-  if (const Fitting* seen = recent.load(std::memory_order_acquire); seen && seen->key == key) {
-    return *seen->fitted;
-  }
-  // Held across the search, the fitting and the store, so each key is fitted once.
-  const std::lock_guard lock(mu_);
+  const Fitting*& recent = recent_[recentSlot(key)];
+  if (recent != nullptr && recent->key == key) return *recent->fitted;
   const Fitting* fitting = nullptr;
   if (const auto hit = kept_.find(key); hit != kept_.end()) {
     fitting = hit->second;
@@ -210,7 +207,7 @@ const corpus::List& Shared::Fitted(const corpus::List& list, std::int64_t limit,
     fitting = fittings_.back().get();
     kept_.emplace(key, fitting);
   }
-  recent.store(fitting, std::memory_order_release);
+  recent = fitting;
   return *fitting->fitted;
 }
 

@@ -2,14 +2,13 @@
 // The list-backed generators of the value source: first names, surnames (with the Polish
 // feminine and neutral forms), cities, regions, currency codes and test card numbers; the words
 // of the gender generator; and the pick every list-backed generator shares, fitted to the
-// request's maximum length through a cache the copies of a Source share.
+// request's maximum length through a cache the copies of a Source share. The program runs on
+// one thread, so the caches take no lock.
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,7 +63,7 @@ struct Shared {
   Shared(const Shared&) = delete;
   Shared& operator=(const Shared&) = delete;
 
-  // The list of the slot, loaded on first use; later calls read it without a lock.
+  // The list of the slot, loaded on first use.
   const corpus::Found& Resolved(Slot slot);
   // The entries of the list that are at most limit long (bytes, or code points), in order; the
   // list itself when none is dropped. Valid as long as this object.
@@ -77,7 +76,7 @@ struct Shared {
 
  private:
   struct Once {
-    std::once_flag flag;
+    bool loaded = false;
     corpus::Found found;
   };
   std::array<Once, static_cast<std::size_t>(Slot::Count)> slots_;
@@ -98,12 +97,11 @@ struct Shared {
   static std::size_t recentSlot(const FitKey& key);
 
   // The fittings last served, by a hash of their key: a value of a field with a length limit
-  // finds its fitting here with one atomic load, without the lock or the map. A fitting, once
-  // made, never changes or moves, so a pointer read here stays valid.
+  // finds its fitting here with one load and compare, without the map. A fitting, once made,
+  // never changes or moves, so a pointer kept here stays valid.
   static constexpr std::size_t kRecent = 16;
-  std::array<std::atomic<const Fitting*>, kRecent> recent_{};
-  // Every fitting, made once under the lock.
-  std::mutex mu_;
+  std::array<const Fitting*, kRecent> recent_{};
+  // Every fitting, each made once.
   std::map<FitKey, const Fitting*> kept_;
   std::vector<std::unique_ptr<const corpus::List>> owned_;
   std::vector<std::unique_ptr<const Fitting>> fittings_;

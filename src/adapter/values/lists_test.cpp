@@ -7,7 +7,6 @@
 #include <map>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "adapter/provider/corpus/corpus.h"
@@ -307,8 +306,9 @@ TEST(Fitting, IsMadeOncePerListLimitAndUnitAndShared) {
   EXPECT_NE(&Access::shared(other).Fitted(*regions.Entries, 12, false), &fitted);
 }
 
-// Copies used from several threads at once give what one thread alone gives.
-TEST(Fitting, CopiesOnSeveralThreadsAgreeWithOne) {
+// Copies of one Source share its fittings: every limit asked in turn, row by row, through
+// copies gives what a fresh Source gives for that limit alone.
+TEST(Fitting, CopiesSharingTheCachesAgreeWithAFreshSource) {
   const Source source = Source::New("pl-PL", "threads");
   const std::vector<std::string> generators = {"first_name", "last_name", "city", "region"};
   const auto run = [&](const Source& s, std::int64_t max) {
@@ -321,11 +321,14 @@ TEST(Fitting, CopiesOnSeveralThreadsAgreeWithOne) {
   std::vector<std::vector<std::string>> alone;
   for (std::int64_t max = 12; max < 16; ++max) alone.push_back(run(Source::New("pl-PL", "threads"), max));
   std::vector<std::vector<std::string>> together(alone.size());
-  std::vector<std::thread> threads;
-  for (std::size_t i = 0; i < alone.size(); ++i) {
-    threads.emplace_back([&, i] { together[i] = run(source, static_cast<std::int64_t>(i) + 12); });
+  for (std::int64_t row = 0; row < 200; ++row) {
+    for (std::size_t i = 0; i < alone.size(); ++i) {
+      const Source copy = source;
+      for (const std::string& g : generators) {
+        together[i].push_back(copy.Produce(limited(ask(g, row), static_cast<std::int64_t>(i) + 12)).value());
+      }
+    }
   }
-  for (std::thread& t : threads) t.join();
   EXPECT_EQ(together, alone);
 }
 

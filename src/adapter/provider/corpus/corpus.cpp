@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
-#include <shared_mutex>
 #include <utility>
 
 #include "data.h"
@@ -25,26 +23,21 @@ Found answer(Held held) {
   return Found{std::move(held), ok};
 }
 
-// One of the three caches: a map from key to list that only grows. Lookups share the lock;
-// a store takes it alone and overwrites, so the later of two racing builds wins (both built
-// the same content).
+// One of the three caches: a map from key to list that only grows.
 class Cache {
  public:
   std::optional<Held> Get(std::string_view key) const {
-    std::shared_lock lock(mu_);
     const auto it = kept_.find(key);
     if (it == kept_.end()) return std::nullopt;
     return it->second;
   }
 
   Held Put(std::string key, Held held) {
-    std::unique_lock lock(mu_);
     kept_.insert_or_assign(std::move(key), held);
     return held;
   }
 
  private:
-  mutable std::shared_mutex mu_;
   std::map<std::string, Held, std::less<>> kept_;
 };
 

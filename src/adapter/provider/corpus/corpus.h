@@ -3,8 +3,7 @@
 // end and a list derived from others, each remembered for the life of the process.
 //
 // A missing list is never an error here: it answers false, and the caller words the refusal.
-// Every function is safe to call from any thread; two threads that build the same entry at
-// once both store the same content, the later store winning.
+// The program runs on one thread, so the caches take no lock.
 
 #include <functional>
 #include <memory>
@@ -68,7 +67,7 @@ class Store {
   // The first list's entries followed by the second's; false when either is missing.
   Found Joined(std::string_view locale, std::string_view first, std::string_view second);
   // The list build(locale) makes, remembered under the name; false when it has no entry. The
-  // build runs without a lock held, so it may itself call Load, Joined or Derived.
+  // build may itself call Load, Joined or Derived.
   Found Derived(std::string_view locale, std::string_view name, const Build& build);
 
  private:

@@ -8,7 +8,6 @@
 
 #include <atomic>
 #include <map>
-#include <thread>
 
 namespace rvane::corpus {
 namespace {
@@ -178,24 +177,23 @@ TEST(Store, DerivedRemembersAFailedOrEmptyBuild) {
   EXPECT_EQ(builds, 2);
 }
 
-TEST(Store, ThreadsRacingForOneListAllSeeTheSameEntries) {
+// A build may read the store itself, and every later ask of a list is answered with the list
+// first made.
+TEST(Store, ABuildMayReadTheStoreAndLaterAsksShareOneList) {
   Watched tree = sample();
   Store store(tree);
-  std::vector<std::thread> threads;
   std::vector<Found> seen(8);
   for (std::size_t i = 0; i < seen.size(); ++i) {
-    threads.emplace_back([&, i] {
-      seen[i] = i % 2 == 0 ? store.Joined("pl-PL", "first", "second")
-                           : store.Derived("pl-PL", "copy", [&](std::string_view locale) {
-                               return std::optional<List>(*store.Load(locale, "first").Entries);
-                             });
-    });
+    seen[i] = i % 2 == 0 ? store.Joined("pl-PL", "first", "second")
+                         : store.Derived("pl-PL", "copy", [&](std::string_view locale) {
+                             return std::optional<List>(*store.Load(locale, "first").Entries);
+                           });
   }
-  for (auto& t : threads) t.join();
   for (std::size_t i = 0; i < seen.size(); ++i) {
     ASSERT_TRUE(seen[i].Ok);
-    EXPECT_EQ(*seen[i].Entries, *seen[i % 2].Entries);
+    EXPECT_EQ(seen[i].Entries, seen[i % 2].Entries);
   }
+  EXPECT_EQ(*seen[1].Entries, *store.Load("pl-PL", "first").Entries);
 }
 
 TEST(BuiltIn, HasTheTwoLocales) {
