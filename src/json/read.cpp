@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "fault/defect.h"
+#include "fault/huge_pages.h"
 #include "fault/prose.h"
 #include "json/scan.h"
 #include "json/write.h"
@@ -369,6 +371,16 @@ fault::Error flawRefusal(std::string_view body, const scan::Flaw& flaw) {
   return refusal("not valid JSON at " + scan::Where(body, flaw.at) + ": " + flaw.what);
 }
 
+// The parser's structure index (four bytes a structural character) and the document's tape
+// (eight bytes a value) and strings over a text of size bytes, each written once from end to
+// end while parsing: on huge pages where the text is large enough (see fault/huge_pages.h).
+// Each range stays within what the parser allocated for that size.
+void adviseHugePages(dom::parser& parser, dom::document& document, std::size_t size) {
+  fault::AdviseHugePages(parser.implementation->structural_indexes.get(), size * sizeof(std::uint32_t));
+  fault::AdviseHugePages(document.tape.get(), (size + 3) * sizeof(std::uint64_t));
+  fault::AdviseHugePages(document.string_buf.get(), 5 * size / 3);
+}
+
 }  // namespace
 
 fault::Result<Document> Document::Parse(std::string text) {
@@ -392,6 +404,10 @@ fault::Result<Document> Document::Parse(std::string text) {
     // The parser does not count an empty innermost object or list against its limit, and
     // counts the others from one; one level of room leaves the bound to the scan above.
     if (const auto code = parser.allocate(body.size(), kMaxDepth + 1)) return parserRefusal(code);
+    if (const auto code = parsed->document.allocate(std::max(body.size(), dom::MINIMAL_DOCUMENT_CAPACITY))) {
+      return parserRefusal(code);
+    }
+    adviseHugePages(parser, parsed->document, body.size());
     const auto root = parser.parse_into_document(parsed->document, body.data(), body.size(), false);
     if (root.error() != simdjson::SUCCESS) {
       // The parser says only what kind of flaw it met; the scan finds where.
