@@ -35,22 +35,34 @@ struct Setting {
   fault::Status (*check)(std::string_view value);
 };
 
-struct Generator {
+}  // namespace rvane::values
+
+namespace rvane::generate {
+
+// A registry row is what a request prepared by the value source carries (Request::Resolved):
+// generation declares the type and never looks inside it.
+struct Resolution {
   std::string_view name{};
   std::string_view type{};  // the declared type of its values
-  Producer produce = nullptr;  // a row has either produce ...
-  Entries entries = nullptr;   // ... or entries
-  Counted counted = nullptr;   // a producer's domain; none for a row that is never counted
+  values::Producer produce = nullptr;  // a row has either produce ...
+  values::Entries entries = nullptr;   // ... or entries
+  values::Counted counted = nullptr;   // a producer's domain; none for a row that is never counted
   const provider::Provider* behind = nullptr;
   std::string_view list{};    // the word-list family; empty for most
   std::string_view role{};    // the role its value plays in its row; empty for none
   std::string_view namePart{};  // the part of a person's name it makes; empty for none
-  Needs needs{};              // empty: it needs nothing
-  Reads reads{};              // empty: it reads nothing
-  std::vector<Setting> settings{};
+  values::Needs needs{};      // empty: it needs nothing
+  values::Reads reads{};      // empty: it reads nothing
+  std::vector<values::Setting> settings{};
   // Its values come from a closed set of words or codes, or take one fixed shape.
   bool closed = false;
 };
+
+}  // namespace rvane::generate
+
+namespace rvane::values {
+
+using Generator = generate::Resolution;
 
 // Every row, sorted by name in byte order.
 std::span<const Generator> Rows();

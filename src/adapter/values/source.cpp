@@ -7,6 +7,7 @@
 #include "adapter/values/domains.h"
 #include "adapter/values/lists.h"
 #include "adapter/values/registry.h"
+#include "adapter/values/schema.h"
 #include "adapter/values/typed.h"
 #include "domain/provider/show.h"
 #include "fault/text.h"
@@ -42,7 +43,7 @@ fault::Result<std::string> fromValues(const Source& source, const generate::Requ
 
 // The row of the request's generator: the one Prepare found, else looked up by name.
 const Generator* rowOf(const generate::Request& request) {
-  if (request.Resolved != nullptr) return static_cast<const Generator*>(request.Resolved);
+  if (request.Resolved != nullptr) return request.Resolved;
   return Find(request.Generator);
 }
 
@@ -199,6 +200,10 @@ fault::Result<std::string> Source::Produce(const generate::Request& request) con
     if (length > request.MaxLength) made = tooLong(name, length, request);
   }
   return made;
+}
+
+std::unique_ptr<recipe::SchemaView> Source::ViewOf(const recipe::Recipe& recipe) const {
+  return std::make_unique<Schema>(SchemaOf(recipe, *this));
 }
 
 void Source::Prepare(generate::Request& request) const {

@@ -28,6 +28,10 @@ struct NumberRange {
   bool Bounded = false;     // min_value or max_value was given
 };
 
+// What a value source found for a request's generator when it prepared the request: opaque to
+// generation, defined by the value source that makes it.
+struct Resolution;
+
 // One value asked of the value source. At views names the caller holds (see seed::Coordinate):
 // a request made from a field views that field's name, so the field must outlive it.
 struct Request {
@@ -50,7 +54,7 @@ struct Request {
   // What Values::Prepare found for the generator, read back only by the value source that set
   // it, so that a value drawn again and again does not look its generator up by name each time.
   // Null until then; like Range, kept right only while Generator stays as it was.
-  const void* Resolved = nullptr;
+  const Resolution* Resolved = nullptr;
 
   // The value of the first setting of that name; none when no setting has it. The view is into
   // this request's own settings.
