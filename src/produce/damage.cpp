@@ -8,6 +8,7 @@
 #include "adapter/format/choose.h"
 #include "adapter/format/typing.h"
 #include "adapter/provider/toolkit/dates.h"
+#include "adapter/values/schema.h"
 #include "app/corrupt/selector.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/capabilities.h"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "adapter/values/schema.h"
 #include "produce/produce.h"
 #include "produce/testing.h"
 

@@ -14,6 +14,7 @@
 #include "adapter/store/names.h"
 #include "adapter/store/paths.h"
 #include "adapter/store/set.h"
+#include "adapter/values/schema.h"
 #include "domain/dataset/vocabulary.h"
 #include "domain/manifest/run.h"
 #include "domain/provider/show.h"

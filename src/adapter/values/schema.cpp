@@ -1,8 +1,9 @@
+#include "adapter/values/schema.h"
+
 #include <algorithm>
 #include <set>
 
 #include "adapter/values/registry.h"
-#include "adapter/values/source.h"
 #include "app/generate/rules.h"
 
 namespace rvane::values {
@@ -84,9 +85,5 @@ std::vector<recipe::Rule> Schema::RulesOf(std::string_view entity) const {
 }
 
 Schema SchemaOf(const recipe::Recipe& recipe, const Source& source) { return Schema(recipe, source); }
-
-std::unique_ptr<recipe::SchemaView> Source::ViewOf(const recipe::Recipe& recipe) const {
-  return std::make_unique<Schema>(SchemaOf(recipe, *this));
-}
 
 }  // namespace rvane::values

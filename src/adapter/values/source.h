@@ -75,7 +75,7 @@ class Source final : public generate::Values,
   // this Source's; true for an unknown generator, which Known answers.
   std::pair<bool, std::string> CanProduce(std::string_view generator,
                                           std::string_view locale) const override;
-  // A Schema of the recipe under this Source (SchemaOf below), as validation asks for it.
+  // A Schema of the recipe under this Source (see schema.h), as validation asks for it.
   std::unique_ptr<recipe::SchemaView> ViewOf(const recipe::Recipe& recipe) const override;
   // The ID of the scheme behind the generator.
   std::optional<std::string> ProviderOf(std::string_view generator) const;
@@ -120,32 +120,5 @@ class Source final : public generate::Values,
 std::vector<std::string> Locales();
 // The distinct names of every generator's settings, sorted: "pattern".
 std::vector<std::string> SettingNames();
-
-// What the generators of a recipe's fields bring: each scheme's capabilities, and
-// corpus.names-international for a word-list generator. Each name once, in no set order.
-std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const Source& source);
-// The capabilities of the schemes a view's fields name.
-std::vector<capability::Name> CapabilitiesOfView(const recipe::SchemaView& view,
-                                                 const Source& source);
-
-// A recipe seen through the generators: field types, schemes and name parts filled in from the
-// generator of each field (or the filler of its type), and the rules as generation applies
-// them. It holds its own copy of the recipe.
-class Schema final : public recipe::SchemaView {
- public:
-  Schema(recipe::Recipe recipe, Source source);
-
-  std::vector<std::string> EntityNames() const override;
-  std::vector<recipe::FieldInfo> FieldsOf(std::string_view entity) const override;
-  std::vector<recipe::ParentInfo> ParentsOf(std::string_view entity) const override;
-  std::vector<std::string> PrimaryKeyOf(std::string_view entity) const override;
-  std::vector<recipe::Rule> RulesOf(std::string_view entity) const override;
-
- private:
-  recipe::Recipe rec_;
-  Source source_;
-};
-
-Schema SchemaOf(const recipe::Recipe& recipe, const Source& source);
 
 }  // namespace rvane::values

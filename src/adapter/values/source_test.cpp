@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "adapter/values/composed.h"
+#include "adapter/values/schema.h"
 #include "adapter/values/typed.h"
 #include "domain/capability/name.h"
 #include "domain/provider/agreement.h"

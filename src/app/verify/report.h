@@ -2,6 +2,7 @@
 // What the verify comparison found when it set a response record beside an expectation
 // manifest: the disagreements, the entries it could not settle, and the rows nobody answered.
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,7 +79,9 @@ struct Report {
   std::vector<std::string> Entities;  // the dataset's table names in order
 
   // True when any finding is hard.
-  bool Failed() const;
+  bool Failed() const {
+    return std::any_of(Findings.begin(), Findings.end(), [](const Finding& f) { return f.Hard(); });
+  }
 };
 
 }  // namespace rvane::verify

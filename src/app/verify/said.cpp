@@ -21,10 +21,6 @@ std::string Span::String() const {
   return out;
 }
 
-bool Report::Failed() const {
-  return std::any_of(Findings.begin(), Findings.end(), [](const Finding& f) { return f.Hard(); });
-}
-
 std::string Said(const std::vector<Span>& spans, std::int64_t most, const Words& words) {
   std::size_t shown = most < 0 ? 0 : static_cast<std::size_t>(most);
   std::int64_t more = 0;
