@@ -4,7 +4,6 @@
 // field) spend their time on. A Stops is a plain value, made once per file.
 
 #include <cstddef>
-#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -40,27 +39,6 @@ inline std::size_t FirstStop(const Stops& stops, const char* text, std::size_t f
 #endif
   while (from < end && !stops.table[static_cast<unsigned char>(text[from])]) ++from;
   return from;
-}
-
-// Whether the first n (below 16) of the sixteen readable bytes at text hold a stop; all
-// sixteen must be readable.
-inline bool StopIn16(const Stops& stops, const char* text, std::size_t n) {
-#if defined(__SSE2__)
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  const __m128i hit =
-      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stops.bytes[0]))),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stops.bytes[1])))),
-                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stops.bytes[2]))),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(stops.bytes[3])))));
-  const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)) & ((1u << n) - 1u);
-  return mask != 0;
-#else
-  return FirstStop(stops, text, 0, n) != n;
-#endif
-}
-
-inline bool HasStop(const Stops& stops, std::string_view text) {
-  return FirstStop(stops, text.data(), 0, text.size()) != text.size();
 }
 
 }  // namespace rvane::fault

@@ -14,7 +14,6 @@ TEST(FirstStop, FindsTheFirstStopAtEveryPlace) {
   for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 40u}) {
     const std::string plain(size, 'a');
     EXPECT_EQ(FirstStop(stops, plain.data(), 0, plain.size()), size);
-    EXPECT_FALSE(HasStop(stops, plain));
     for (std::size_t at = 0; at < size; ++at) {
       for (char stop : {',', '"', '\n', '\r'}) {
         std::string text = plain;
@@ -27,21 +26,8 @@ TEST(FirstStop, FindsTheFirstStopAtEveryPlace) {
   }
   // A byte above 127 whose low seven bits are a stop is no stop.
   const std::string high = "\xac\xa2\x8a\x8d zażółć gęślą jaźń \xac\xa2\x8a\x8d";
-  EXPECT_FALSE(HasStop(stops, high));
+  EXPECT_EQ(FirstStop(stops, high.data(), 0, high.size()), high.size());
   EXPECT_EQ(FirstStop(stops, (high + ",").data(), 0, high.size() + 1), high.size());
-}
-
-// The bytes past n are looked at and must not count: a stop there is no stop.
-TEST(StopIn16, OnlyTheFirstNBytesCount) {
-  const Stops stops = Stops::Of(';', '"', '\n', '\r');
-  for (std::size_t n = 0; n < 16; ++n) {
-    for (std::size_t at = 0; at < 16; ++at) {
-      std::string sixteen(16, 'x');
-      sixteen[at] = ';';
-      EXPECT_EQ(StopIn16(stops, sixteen.data(), n), at < n) << n << " " << at;
-    }
-    EXPECT_FALSE(StopIn16(stops, std::string(16, 'x').data(), n));
-  }
 }
 
 }  // namespace

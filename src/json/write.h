@@ -113,8 +113,6 @@ class Writer {
 
   // The writer's state: no failure, or the first one met.
   const fault::Status& State() const { return state_; }
-  // How many objects and lists are open.
-  std::size_t Depth() const { return open_.size(); }
 
  private:
   struct Frame {

@@ -44,7 +44,8 @@ class Prepared {
   // Only Manifest, Into and Reads of the settings are read.
   fault::Result<std::vector<std::string>> Files(const Settings& settings) const;
   // The data files of the dry run as held in memory, sorted by name: every table's first row
-  // (none for a table of no rows) written by the real writer.
+  // (none for a table of no rows) written by the real writer. Kept for the tests: only through
+  // it can they hold the rows a dry run draws against the first rows a real run writes.
   fault::Result<std::vector<File>> Trial() const;
   // The real run into settings.Into; stop is polled by the row producer and the writers. start
   // is when the run began, read once from the clock by the caller: the manifest's time stamp.

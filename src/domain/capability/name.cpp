@@ -13,58 +13,49 @@ constexpr std::string_view columnLead = "a column ";
 // words; Words puts "a column " in front.
 struct Row {
   std::string_view name;
-  Supplier supplier;
   bool fieldScoped;
   std::string_view words;
 };
 
 constexpr std::array<Row, 30> table{{
-    {kOutputCharsetControl, Supplier::Writer, false,
+    // Brought by the output format and writer.
+    {kOutputCharsetControl, false,
      "a way to write the file in a character encoding other than the one it declares"},
-    {kOutputLineEndingControl, Supplier::Writer, false,
-     "a way to choose the line ending of each line"},
-    {kOutputByteLevelWrite, Supplier::Writer, false,
-     "a way to write bytes that are not valid text"},
-    {kOutputBOMControl, Supplier::Writer, false, "a way to add or remove a byte order mark"},
-    {kFormatCSV, Supplier::Writer, false, "output written as CSV"},
-    {kFormatJSON, Supplier::Writer, false, "output written as JSON"},
-    {kSchemaFieldType, Supplier::Schema, false, "a declared type for every column"},
-    {kSchemaMaxLength, Supplier::Schema, true, "with a declared maximum length"},
-    {kSchemaEnumValues, Supplier::Schema, true, "with a declared list of allowed values"},
-    {kSchemaRequiredFields, Supplier::Schema, true, "declared as required"},
-    {kSchemaFieldRelations, Supplier::Schema, false,
-     "columns bound by a rule (such as two dates in order)"},
-    {kSchemaPersonName, Supplier::Schema, true, "known to hold people's names"},
-    {kSchemaSurname, Supplier::Schema, true, "known to hold surnames"},
-    {kRelationForeignKey, Supplier::Schema, false, "a table that points at another table"},
-    {kKeyPrimary, Supplier::Schema, false, "a table with a declared primary key"},
-    {kKeyUnique, Supplier::Schema, true, "declared as unique"},
-    {kIdentifierCheckDigit, Supplier::Provider, false,
-     "an identifier with a check digit (such as a PESEL)"},
-    {kIdentifierEncodesDate, Supplier::Provider, false,
-     "an identifier that encodes a date (such as a PESEL)"},
-    {kIdentifierEncodesGender, Supplier::Provider, false,
-     "an identifier that encodes a gender (such as a PESEL)"},
-    {kIdentifierReservedRange, Supplier::Provider, false,
+    {kOutputLineEndingControl, false, "a way to choose the line ending of each line"},
+    {kOutputByteLevelWrite, false, "a way to write bytes that are not valid text"},
+    {kOutputBOMControl, false, "a way to add or remove a byte order mark"},
+    {kFormatCSV, false, "output written as CSV"},
+    {kFormatJSON, false, "output written as JSON"},
+    // Brought by the recipe or the inferred schema.
+    {kSchemaFieldType, false, "a declared type for every column"},
+    {kSchemaMaxLength, true, "with a declared maximum length"},
+    {kSchemaEnumValues, true, "with a declared list of allowed values"},
+    {kSchemaRequiredFields, true, "declared as required"},
+    {kSchemaFieldRelations, false, "columns bound by a rule (such as two dates in order)"},
+    {kSchemaPersonName, true, "known to hold people's names"},
+    {kSchemaSurname, true, "known to hold surnames"},
+    {kRelationForeignKey, false, "a table that points at another table"},
+    {kKeyPrimary, false, "a table with a declared primary key"},
+    {kKeyUnique, true, "declared as unique"},
+    // Brought by an identifier scheme or value generator.
+    {kIdentifierCheckDigit, false, "an identifier with a check digit (such as a PESEL)"},
+    {kIdentifierEncodesDate, false, "an identifier that encodes a date (such as a PESEL)"},
+    {kIdentifierEncodesGender, false, "an identifier that encodes a gender (such as a PESEL)"},
+    {kIdentifierReservedRange, false,
      "an identifier with a block that is never issued (such as an EAN barcode number)"},
-    {kIdentifierUnassignedTarget, Supplier::Provider, false,
+    {kIdentifierUnassignedTarget, false,
      "an identifier with a block nobody is assigned (such as an ABA routing number)"},
-    {kReferencePostalToPlace, Supplier::Provider, false,
-     "a list of which postal codes belong to which places"},
-    {kProviderEmail, Supplier::Provider, false, "e-mail addresses made by this tool"},
-    {kCurrencyMinorUnits, Supplier::Provider, false,
-     "amounts of money in a currency this tool knows"},
-    {kDateArithmetic, Supplier::Provider, false,
-     "dates worked out from a reference point (such as business days and leap days)"},
-    {kCorpusUnicode, Supplier::Corpus, false,
-     "a set of Unicode characters (such as emoji and invisible characters)"},
-    {kCorpusCoercibleValues, Supplier::Corpus, false,
-     "a set of values that spreadsheets turn into another type on sight"},
-    {kCorpusSentinelValues, Supplier::Corpus, false,
-     "a set of placeholder values (such as an all nines postal code)"},
-    {kCorpusNamesInternational, Supplier::Corpus, false, "a set of real names from many scripts"},
-    {kUnicodeNormalization, Supplier::Engine, false,
-     "a way to write text in another Unicode normalisation form"},
+    {kReferencePostalToPlace, false, "a list of which postal codes belong to which places"},
+    {kProviderEmail, false, "e-mail addresses made by this tool"},
+    {kCurrencyMinorUnits, false, "amounts of money in a currency this tool knows"},
+    {kDateArithmetic, false, "dates worked out from a reference point (such as business days and leap days)"},
+    // Brought by built-in sets of values.
+    {kCorpusUnicode, false, "a set of Unicode characters (such as emoji and invisible characters)"},
+    {kCorpusCoercibleValues, false, "a set of values that spreadsheets turn into another type on sight"},
+    {kCorpusSentinelValues, false, "a set of placeholder values (such as an all nines postal code)"},
+    {kCorpusNamesInternational, false, "a set of real names from many scripts"},
+    // Brought by the damage engine itself.
+    {kUnicodeNormalization, false, "a way to write text in another Unicode normalisation form"},
 }};
 
 // The table's rows in byte order of their names, built once, for lookups by binary search.
@@ -105,22 +96,6 @@ std::string Name::ColumnWords() const {
   return std::string(row->words);
 }
 
-std::string_view String(Supplier supplier) {
-  switch (supplier) {
-    case Supplier::Writer:
-      return "writer";
-    case Supplier::Schema:
-      return "schema";
-    case Supplier::Provider:
-      return "provider";
-    case Supplier::Corpus:
-      return "corpus";
-    case Supplier::Engine:
-      return "engine";
-  }
-  return "";
-}
-
 std::vector<Name> KnownNames() {
   std::vector<Name> names;
   names.reserve(table.size());
@@ -129,12 +104,6 @@ std::vector<Name> KnownNames() {
 }
 
 bool Known(const Name& name) { return find(name.Text()) != nullptr; }
-
-std::optional<Supplier> SupplierOf(const Name& name) {
-  const Row* row = find(name.Text());
-  if (row == nullptr) return std::nullopt;
-  return row->supplier;
-}
 
 std::vector<Name> FieldScoped(const std::vector<Name>& names) {
   std::vector<Name> scoped;

@@ -7,7 +7,6 @@
 
 #include <compare>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -40,18 +39,6 @@ class Name {
  private:
   std::string text_;
 };
-
-// The part of the system that brings a capability.
-enum class Supplier {
-  Writer,    // the output format and writer
-  Schema,    // the recipe or the inferred schema
-  Provider,  // an identifier scheme or value generator
-  Corpus,    // built-in sets of values
-  Engine,    // the damage engine itself
-};
-
-// "writer", "schema", "provider", "corpus", "engine".
-std::string_view String(Supplier supplier);
 
 // The 30 known names, in the order of the capability table.
 inline constexpr std::string_view kOutputCharsetControl = "output.charset-control";
@@ -88,11 +75,8 @@ inline constexpr std::string_view kUnicodeNormalization = "unicode.normalization
 // Every known name, in table order.
 std::vector<Name> KnownNames();
 
-// Whether the name is one of the 30 known ones (has a supplier).
+// Whether the name is one of the 30 known ones.
 bool Known(const Name& name);
-
-// The supplier of a known name; none for an unknown one.
-std::optional<Supplier> SupplierOf(const Name& name);
 
 // The names, in the given order and duplicates kept, that are column-scoped: they must hold
 // for the damaged column itself, not merely somewhere in the run.

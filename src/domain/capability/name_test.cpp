@@ -37,7 +37,6 @@ TEST(Name, TableHoldsThirtyDistinctKnownNamesSixOfThemColumnScoped) {
   EXPECT_EQ(std::set<Name>(names.begin(), names.end()).size(), 30u);
   for (const Name& name : names) {
     EXPECT_TRUE(Known(name)) << name.Text();
-    EXPECT_TRUE(SupplierOf(name).has_value()) << name.Text();
     // Column words exist exactly for the names whose words begin "a column ".
     EXPECT_EQ(!name.ColumnWords().empty(), name.Words().starts_with("a column ")) << name.Text();
   }
@@ -47,26 +46,16 @@ TEST(Name, TableHoldsThirtyDistinctKnownNamesSixOfThemColumnScoped) {
   EXPECT_EQ(scoped, six);
 }
 
-TEST(Name, SupplierOfNamesTheBringingPart) {
+TEST(Name, KnownIsExactlyTheTable) {
   struct Case {
     Name name;
-    std::optional<Supplier> supplier;
-    std::string_view text;
+    bool known;
   } cases[] = {
-      {kOutputBOMControl, Supplier::Writer, "writer"},
-      {kRelationForeignKey, Supplier::Schema, "schema"},
-      {kDateArithmetic, Supplier::Provider, "provider"},
-      {kCorpusSentinelValues, Supplier::Corpus, "corpus"},
-      {kUnicodeNormalization, Supplier::Engine, "engine"},
-      {"corpus.klingon", std::nullopt, ""},
+      {kOutputBOMControl, true},     {kRelationForeignKey, true},   {kDateArithmetic, true},
+      {kCorpusSentinelValues, true}, {kUnicodeNormalization, true}, {"corpus.klingon", false},
+      {"Corpus.unicode", false},     {"corpus.unicode ", false},    {"", false},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(SupplierOf(c.name), c.supplier) << c.name.Text();
-    EXPECT_EQ(Known(c.name), c.supplier.has_value()) << c.name.Text();
-    if (c.supplier) {
-      EXPECT_EQ(String(*c.supplier), c.text);
-    }
-  }
+  for (const Case& c : cases) EXPECT_EQ(Known(c.name), c.known) << c.name.Text();
 }
 
 TEST(FieldScoped, KeepsGivenOrderAndDuplicates) {

@@ -26,10 +26,6 @@ std::span<const std::string_view> Forms() { return forms; }
 
 std::span<const std::string_view> Dialects() { return dialects; }
 
-bool UsableDialect(std::string_view name) {
-  return std::find(dialects.begin(), dialects.end(), name) != dialects.end();
-}
-
 bool UsableEncoding(std::string_view name) {
   return name.empty() || sameIgnoringAsciiCase(name, "utf-8") ||
          sameIgnoringAsciiCase(name, "utf8");

@@ -14,9 +14,6 @@ std::span<const std::string_view> Forms();
 // "postgresql", "mysql", "sqlserver", "sqlite", in that order.
 std::span<const std::string_view> Dialects();
 
-// The name is exactly one of the dialects (case counts).
-bool UsableDialect(std::string_view name);
-
 // The name, lower-cased, is empty, "utf-8" or "utf8": UTF-8 is the only encoding written.
 bool UsableEncoding(std::string_view name);
 

@@ -17,18 +17,6 @@ TEST(Forms, ListsFormsAndDialectsInOrder) {
             (std::vector<std::string_view>{"postgresql", "mysql", "sqlserver", "sqlite"}));
 }
 
-TEST(UsableDialect, MatchesExactly) {
-  struct Case {
-    std::string name;
-    bool usable;
-  } cases[] = {
-      {"postgresql", true}, {"mysql", true},       {"sqlserver", true},
-      {"sqlite", true},     {"PostgreSQL", false}, {"postgres", false},
-      {"", false},          {" sqlite", false},    {"sqlite3", false},
-  };
-  for (const Case& c : cases) EXPECT_EQ(UsableDialect(c.name), c.usable) << c.name;
-}
-
 TEST(UsableEncoding, AcceptsUtf8InAnyCaseAndTheEmptyName) {
   struct Case {
     std::string name;

@@ -1,6 +1,7 @@
 #include "domain/manifest/failure_kind.h"
 
 #include <algorithm>
+#include <array>
 
 namespace rvane::manifest {
 
@@ -18,7 +19,5 @@ constexpr std::array<std::string_view, 6> failureKinds = {
 bool FailureKind::Known() const {
   return std::find(failureKinds.begin(), failureKinds.end(), text_) != failureKinds.end();
 }
-
-const std::array<std::string_view, 6>& FailureKinds() { return failureKinds; }
 
 }  // namespace rvane::manifest

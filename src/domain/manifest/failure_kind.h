@@ -2,7 +2,6 @@
 // Why an ordered defect was not applied, as a code a test can branch on: one of six texts,
 // beside the failure reason that says the same in words.
 
-#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -36,8 +35,5 @@ class FailureKind {
  private:
   std::string text_;
 };
-
-// The six kinds in the order above.
-const std::array<std::string_view, 6>& FailureKinds();
 
 }  // namespace rvane::manifest

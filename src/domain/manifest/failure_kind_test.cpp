@@ -9,9 +9,11 @@ TEST(FailureKind, KnowsExactlyTheSixKinds) {
   const std::string six[] = {"undescribed",          "unimplemented",
                              "run_lacks_capability", "field_type_not_covered",
                              "scheme_not_covered",   "declined_by_mutator"};
-  ASSERT_EQ(FailureKinds().size(), 6u);
+  const std::string_view named[] = {FailureKind::Undescribed,        FailureKind::Unimplemented,
+                                    FailureKind::RunLacksCapability, FailureKind::FieldTypeNotCovered,
+                                    FailureKind::SchemeNotCovered,   FailureKind::DeclinedByMutator};
   for (std::size_t i = 0; i < 6; ++i) {
-    EXPECT_EQ(FailureKinds()[i], six[i]);
+    EXPECT_EQ(named[i], six[i]);
     EXPECT_TRUE(FailureKind(six[i]).Known()) << six[i];
   }
   for (const char* other : {"", "refused", "Undescribed", "undescribed ", "declined by mutator"})
