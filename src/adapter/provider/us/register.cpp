@@ -103,8 +103,33 @@ std::vector<std::uint32_t> sortedBy(const Numbered& n, std::vector<std::uint32_t
 
 }  // namespace
 
-fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
-  PostalRegistry r;
+// One build, from the lines to the finished indexes: each step fills some of the register's
+// arrays and leaves what the later steps read here.
+struct PostalRegistry::building {
+  PostalRegistry& r;
+  std::size_t count = 0;  // entries
+  Numbered regions{};
+  Numbered names{};
+  std::size_t nameCount = 0;
+  std::vector<std::uint32_t> nameStart{};  // of each name's run in order, and one more
+  std::vector<std::uint32_t> order{};      // the entries sorted by name, stably
+  std::vector<Group> groups{};             // each name's codes by region, name by name
+  std::vector<std::uint32_t> groupStart{};  // of each name's groups, and one more
+  std::vector<std::uint32_t> groupOf{};     // of each entry, in groups
+  Numbered lists{};                         // each name's list of regions, shared
+  std::vector<std::uint32_t> recordAt{};    // of each name, in records_
+  std::vector<std::uint32_t> slotOf{};      // of each name, in nameSlots_
+
+  fault::Status entries(const corpus::List& lines);
+  void regionIndex();
+  void nameGroups();
+  void regionListsOfNames();
+  void records();
+  void lookAhead();
+};
+
+// The entries, their columns and the order of their codes.
+fault::Status PostalRegistry::building::entries(const corpus::List& lines) {
   r.entries_.reserve(lines.size());
   for (const auto& line : lines) {
     const auto first = line.find('|');
@@ -128,11 +153,14 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
   r.byCode_.resize(r.codes_.size());
   for (std::size_t i = 0; i < r.byCode_.size(); ++i) r.byCode_[i] = i;
   std::stable_sort(r.byCode_.begin(), r.byCode_.end(),
-                   [&r](std::size_t a, std::size_t b) { return r.codes_[a] < r.codes_[b]; });
-  const std::size_t count = r.entries_.size();
+                   [this](std::size_t a, std::size_t b) { return r.codes_[a] < r.codes_[b]; });
+  count = r.entries_.size();
+  return fault::Ok();
+}
 
-  // The regions, each with its codes in register order.
-  const Numbered regions = number(r.regions_);
+// The regions, each with its codes in register order.
+void PostalRegistry::building::regionIndex() {
+  regions = number(r.regions_);
   r.regionSlots_.assign(fault::SlotsFor(regions.first.size()), 0);
   r.regionNames_.reserve(regions.first.size());
   for (std::uint32_t id = 0; id < regions.first.size(); ++id) {
@@ -145,18 +173,19 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
   }
   r.byRegion_.reserve(count);
   for (const std::uint32_t e : sortedBy(regions, regionStart)) r.byRegion_.push_back(r.codes_[e]);
+}
 
-  // The codes of each name in register order, then its groups by region, in the order the
-  // regions first appear among its entries.
-  const Numbered names = number(r.names_);
-  const std::size_t nameCount = names.first.size();
-  const std::vector<std::uint32_t> nameStart = runsOf(names);
-  const std::vector<std::uint32_t> order = sortedBy(names, nameStart);
+// The codes of each name in register order, then its groups by region, in the order the
+// regions first appear among its entries.
+void PostalRegistry::building::nameGroups() {
+  names = number(r.names_);
+  nameCount = names.first.size();
+  nameStart = runsOf(names);
+  order = sortedBy(names, nameStart);
   r.grouped_.reserve(count);
   for (const std::uint32_t e : order) r.grouped_.push_back(r.codes_[e]);
-  std::vector<Group> groups;
-  std::vector<std::uint32_t> groupStart(nameCount + 1, 0);
-  std::vector<std::uint32_t> groupOf(count);  // of each entry, in groups
+  groupStart.assign(nameCount + 1, 0);
+  groupOf.assign(count, 0);
   for (std::uint32_t id = 0; id < nameCount; ++id) {
     groupStart[id] = static_cast<std::uint32_t>(groups.size());
     for (std::uint32_t k = nameStart[id]; k < nameStart[id + 1]; ++k) {
@@ -185,8 +214,10 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
       r.grouped_[groups[g].at + filled[g - groupStart[id]]++] = r.codes_[order[k]];
     }
   }
+}
 
-  // The regions of each name, one per code; names with the same ones share the list.
+// The regions of each name, one per code; names with the same ones share the list.
+void PostalRegistry::building::regionListsOfNames() {
   std::vector<std::string> regionKeys(nameCount);
   for (std::uint32_t id = 0; id < nameCount; ++id) {
     std::string& key = regionKeys[id];
@@ -195,7 +226,7 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
       std::memcpy(&key[4 * (k - nameStart[id])], &regions.of[order[k]], 4);
     }
   }
-  const Numbered lists = number(regionKeys);
+  lists = number(regionKeys);
   r.regionLists_.resize(lists.first.size());
   for (std::uint32_t list = 0; list < lists.first.size(); ++list) {
     const std::uint32_t id = lists.first[list];
@@ -205,9 +236,11 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
       of.push_back(r.regions_[order[k]]);
     }
   }
+}
 
-  // The records, each within a line when it fits one, and the slots naming them.
-  std::vector<std::uint32_t> recordAt(nameCount);
+// The records, each within a line when it fits one, and the slots naming them.
+void PostalRegistry::building::records() {
+  recordAt.assign(nameCount, 0);
   std::size_t end = 0;
   const auto sizeOf = [&](std::uint32_t id) {
     return sizeof(Named) + sizeof(Group) * (groupStart[id + 1] - groupStart[id]) +
@@ -223,7 +256,7 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
   r.records_.resize((end + kLine - 1) / kLine);
   char* bytes = reinterpret_cast<char*>(r.records_.data());
   r.nameSlots_.assign(fault::SlotsFor(nameCount), 0);
-  std::vector<std::uint32_t> slotOf(nameCount);
+  slotOf.assign(nameCount, 0);
   for (std::uint32_t id = 0; id < nameCount; ++id) {
     const std::string& name = r.names_[names.first[id]];
     const Named header{nameStart[id], nameStart[id + 1] - nameStart[id],
@@ -238,12 +271,26 @@ fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
     std::memcpy(at, name.data(), name.size());
     slotOf[id] = put(r.nameSlots_, name, recordAt[id]);
   }
+}
 
+// Where a look-up of each entry's place reads.
+void PostalRegistry::building::lookAhead() {
   r.ahead_.reserve(count);
   for (std::size_t e = 0; e < count; ++e) {
     const std::uint32_t id = names.of[e];
     r.ahead_.push_back(Ahead{slotOf[id], recordAt[id], nameStart[id], groups[groupOf[e]].at});
   }
+}
+
+fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
+  PostalRegistry r;
+  building b{r};
+  if (fault::Status read = b.entries(lines); !read.ok()) return std::move(read).error();
+  b.regionIndex();
+  b.nameGroups();
+  b.regionListsOfNames();
+  b.records();
+  b.lookAhead();
   return r;
 }
 

@@ -97,6 +97,9 @@ class PostalRegistry {
   // more than what the key stands for; zero when free.
   using Slot = std::uint64_t;
 
+  // The steps of From and what they hand on to each other (register.cpp).
+  struct building;
+
   // The record of the place name at its byte offset in records_, or none.
   std::optional<std::uint32_t> named(std::string_view name) const;
   Named header(std::uint32_t record) const;
