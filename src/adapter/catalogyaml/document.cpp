@@ -1,12 +1,9 @@
 #include "adapter/catalogyaml/document.h"
 
-#include <libfyaml.h>
-
-#include <charconv>
+#include <cstdint>
 #include <cstdio>
-#include <limits>
-#include <memory>
 
+#include "adapter/yaml/document.h"
 #include "domain/provider/show.h"
 #include "fault/utf8.h"
 
@@ -50,127 +47,20 @@ std::string position(int line, int column) {
 
 std::string label(const place& where) { return where.path.empty() ? "the document" : where.path; }
 
-std::string_view scalarText(fy_node* node) {
-  std::size_t length = 0;
-  const char* text = fy_node_get_scalar(node, &length);
-  if (text == nullptr) return {};
-  return {text, length};
-}
-
-// The first line and column found at or inside the node: collections carry no mark of their
-// own, so their first key or item stands in. The walk is bounded; a mark is only a help.
-void markAt(fy_node* node, place& where) {
-  for (int depth = 0; node != nullptr && depth < 8; ++depth) {
-    if (fy_node_is_scalar(node)) {
-      fy_token* token = fy_node_get_scalar_token(node);
-      const fy_mark* mark = token != nullptr ? fy_token_start_mark(token) : nullptr;
-      if (mark != nullptr) {
-        where.line = mark->line + 1;
-        where.column = mark->column + 1;
-      }
+// The first line and column found at or inside the node: the first key or item of a
+// collection stands in for it, as the place a reader looks. The walk is bounded; a mark is
+// only a help.
+void markAt(const yaml::Stream& stream, std::uint32_t node, place& where) {
+  for (int depth = 0; node != yaml::kNone && depth < 8; ++depth) {
+    node = stream.Resolved(node);
+    const yaml::Node& n = stream.At(node);
+    if (n.kind == yaml::NodeKind::Scalar) {
+      where.line = static_cast<int>(n.line);
+      where.column = static_cast<int>(n.column);
       return;
     }
-    void* iterator = nullptr;
-    if (fy_node_is_mapping(node)) {
-      fy_node_pair* pair = fy_node_mapping_iterate(node, &iterator);
-      node = pair != nullptr ? fy_node_pair_key(pair) : nullptr;
-    } else {
-      node = fy_node_sequence_iterate(node, &iterator);
-    }
+    node = n.first;
   }
-}
-
-bool allOf(std::string_view text, bool (*accepts)(char)) {
-  if (text.empty()) return false;
-  for (char c : text) {
-    if (!accepts(c)) return false;
-  }
-  return true;
-}
-bool decimalDigit(char c) { return c >= '0' && c <= '9'; }
-bool octalDigit(char c) { return c >= '0' && c <= '7'; }
-bool hexDigit(char c) { return decimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-std::string_view withoutSign(std::string_view text) {
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) text.remove_prefix(1);
-  return text;
-}
-
-// [-+]? ( "." [0-9]+ | [0-9]+ ( "." [0-9]* )? ) ( [eE] [-+]? [0-9]+ )?
-bool decimalShape(std::string_view text) {
-  text = withoutSign(text);
-  std::size_t at = 0;
-  std::size_t whole = 0;
-  while (at < text.size() && decimalDigit(text[at])) ++at, ++whole;
-  std::size_t fraction = 0;
-  if (at < text.size() && text[at] == '.') {
-    ++at;
-    while (at < text.size() && decimalDigit(text[at])) ++at, ++fraction;
-  }
-  if (whole == 0 && fraction == 0) return false;
-  if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
-    ++at;
-    if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
-    return allOf(text.substr(at), decimalDigit);
-  }
-  return at == text.size();
-}
-
-enum class resolved { fits, tooLarge };
-
-// Types a plain scalar as the YAML 1.2 core schema does.
-resolved resolvePlain(std::string_view text, anyValue& out) {
-  if (text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL") {
-    out = {Kind::Null, catalog::Null{}};
-    return resolved::fits;
-  }
-  if (text == "true" || text == "True" || text == "TRUE" || text == "false" || text == "False" ||
-      text == "FALSE") {
-    out = {Kind::Boolean, text[0] == 't' || text[0] == 'T'};
-    return resolved::fits;
-  }
-
-  int base = 0;
-  std::string_view digits;
-  if (allOf(withoutSign(text), decimalDigit)) {
-    base = 10;
-    digits = text;
-  } else if (text.size() > 2 && text.starts_with("0o") && allOf(text.substr(2), octalDigit)) {
-    base = 8;
-    digits = text.substr(2);
-  } else if (text.size() > 2 && text.starts_with("0x") && allOf(text.substr(2), hexDigit)) {
-    base = 16;
-    digits = text.substr(2);
-  }
-  if (base != 0) {
-    if (digits[0] == '+') digits.remove_prefix(1);  // from_chars takes a minus sign only
-    std::int64_t value = 0;
-    const auto [end, fault] = std::from_chars(digits.data(), digits.data() + digits.size(), value, base);
-    if (fault != std::errc{} || end != digits.data() + digits.size()) return resolved::tooLarge;
-    out = {Kind::Whole, value};
-    return resolved::fits;
-  }
-
-  if (decimalShape(text)) {
-    std::string_view number = text[0] == '+' ? text.substr(1) : text;
-    double value = 0;
-    const auto [end, fault] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (fault != std::errc{} || end != number.data() + number.size()) return resolved::tooLarge;
-    out = {Kind::Decimal, value};
-    return resolved::fits;
-  }
-  const std::string_view infinity = withoutSign(text);
-  if (infinity == ".inf" || infinity == ".Inf" || infinity == ".INF") {
-    const double inf = std::numeric_limits<double>::infinity();
-    out = {Kind::Decimal, text[0] == '-' ? -inf : inf};
-    return resolved::fits;
-  }
-  if (text == ".nan" || text == ".NaN" || text == ".NAN") {
-    out = {Kind::Decimal, std::numeric_limits<double>::quiet_NaN()};
-    return resolved::fits;
-  }
-  out = {Kind::Text, std::string(text)};
-  return resolved::fits;
 }
 
 // The bytes must be UTF-8 and every character one that YAML allows in a stream; the parser
@@ -207,6 +97,10 @@ std::optional<fault::Error> unreadableCharacter(std::string_view data) {
 // Walks the node tree along the schema, keeping the first refusal.
 class decoder {
  public:
+  explicit decoder(const yaml::Stream& stream) : stream_(stream) {}
+
+  const yaml::Stream& stream() const { return stream_; }
+
   std::optional<fault::Error> failure;
 
   bool refuse(const place& where, const std::string& what) {
@@ -215,64 +109,60 @@ class decoder {
   }
 
   // What a value of the wrong kind was, for the refusal.
-  static std::string described(const anyValue& value, fy_node* node) {
+  std::string described(const anyValue& value, std::uint32_t node) const {
     switch (value.kind) {
       case Kind::Text:
         return "the text " + provider::Show(*value.text());
       case Kind::Whole:
       case Kind::Decimal:
-        return "the number " + std::string(scalarText(node));
+        return "the number " + std::string(stream_.Value(stream_.Resolved(node)));
       case Kind::Boolean:
-        return "the value " + std::string(scalarText(node));
+        return "the value " + std::string(stream_.Value(stream_.Resolved(node)));
       default:
         return std::string(kindWords(value.kind));
     }
   }
 
-  bool any(fy_node* node, const place& where, anyValue& out) {
+  // The value as the shared YAML reader typed it; kNone is a key that is missing or empty.
+  bool any(std::uint32_t node, const place& where, anyValue& out) {
     out = {};
-    if (node == nullptr) return true;
-    if (fy_node_is_mapping(node)) {
+    if (node == yaml::kNone) return true;
+    node = stream_.Resolved(node);
+    const yaml::Node& n = stream_.At(node);
+    if (n.kind == yaml::NodeKind::Mapping) {
       out.kind = Kind::Mapping;
       return true;
     }
-    if (fy_node_is_sequence(node)) {
+    if (n.kind == yaml::NodeKind::Sequence) {
       out.kind = Kind::List;
       return true;
     }
-    const std::string_view text = scalarText(node);
-    std::size_t tagLength = 0;
-    const char* tagText = fy_node_get_tag(node, &tagLength);
-    const std::string_view tag = tagText != nullptr ? std::string_view(tagText, tagLength) : std::string_view();
-    const bool plain = fy_node_get_style(node) == FYNS_PLAIN;
-
-    if (tag == "tag:yaml.org,2002:str" || tag == "!" || (tag.empty() && !plain)) {
-      out = {Kind::Text, std::string(text)};
-      return true;
-    }
-    if (resolvePlain(text, out) == resolved::tooLarge) {
-      return refuse(where, label(where) + " holds the number " + std::string(text) + ", which is out of the range this tool can hold");
-    }
-    if (tag.empty()) return true;
-    static constexpr std::pair<std::string_view, Kind> core[] = {{"tag:yaml.org,2002:null", Kind::Null},
-                                                                 {"tag:yaml.org,2002:bool", Kind::Boolean},
-                                                                 {"tag:yaml.org,2002:int", Kind::Whole},
-                                                                 {"tag:yaml.org,2002:float", Kind::Decimal}};
-    for (const auto& [name, kind] : core) {
-      if (tag != name) continue;
-      if (out.kind == kind) return true;
-      if (kind == Kind::Decimal && out.kind == Kind::Whole) {  // !!float 1 is the number 1.0
-        out = {Kind::Decimal, static_cast<double>(std::get<std::int64_t>(out.scalar))};
+    const yaml::Scalar& typed = stream_.Typed(node);
+    switch (typed.kind) {
+      case yaml::ScalarKind::Null:
+        out = {Kind::Null, catalog::Null{}};
         return true;
-      }
-      return refuse(where, label(where) + " is tagged " + std::string(tag) + ", which " + provider::Show(text) +
-                               " is not");
+      case yaml::ScalarKind::Boolean:
+        out = {Kind::Boolean, typed.boolean};
+        return true;
+      case yaml::ScalarKind::Int:
+        out = {Kind::Whole, typed.whole};
+        return true;
+      case yaml::ScalarKind::Decimal:
+        out = {Kind::Decimal, typed.decimal};
+        return true;
+      case yaml::ScalarKind::Text:
+        out = {Kind::Text, std::string(stream_.Value(node))};
+        return true;
+      case yaml::ScalarKind::Uint:
+        break;
     }
-    return refuse(where, label(where) + " carries the tag " + provider::Show(tag) + ", which the catalog does not use");
+    return refuse(where, label(where) + " holds the number " + std::string(stream_.Value(node)) +
+                             ", which is out of the range this tool can hold");
   }
 
   // A single value of any scalar kind; a mapping or a list is refused.
-  bool scalar(fy_node* node, const place& where, catalog::Scalar& out) {
+  bool scalar(std::uint32_t node, const place& where, catalog::Scalar& out) {
     anyValue value;
     if (!any(node, where, value)) return false;
     if (value.kind == Kind::Mapping || value.kind == Kind::List) {
@@ -283,7 +173,7 @@ class decoder {
   }
 
   // Any scalar as it is written; null is the empty text.
-  bool text(fy_node* node, const place& where, std::string& out) {
+  bool text(std::uint32_t node, const place& where, std::string& out) {
     anyValue value;
     if (!any(node, where, value)) return false;
     switch (value.kind) {
@@ -297,12 +187,12 @@ class decoder {
       case Kind::List:
         return refuse(where, label(where) + " wants text, not " + described(value, node));
       default:
-        out = std::string(scalarText(node));
+        out = std::string(stream_.Value(stream_.Resolved(node)));
         return true;
     }
   }
 
-  bool boolean(fy_node* node, const place& where, bool& out) {
+  bool boolean(std::uint32_t node, const place& where, bool& out) {
     anyValue value;
     if (!any(node, where, value)) return false;
     if (value.kind == Kind::Null) {
@@ -318,22 +208,22 @@ class decoder {
 
   // A list, each item handed to onItem with its place; null is the empty list.
   template <typename OnItem>
-  bool list(fy_node* node, const place& where, OnItem&& onItem) {
-    if (node == nullptr || (fy_node_is_scalar(node) && isNull(node, where))) return !failure;
-    if (!fy_node_is_sequence(node)) return wrongKind(node, where, "a list");
-    void* iterator = nullptr;
+  bool list(std::uint32_t node, const place& where, OnItem&& onItem) {
+    if (node == yaml::kNone || isNull(node, where)) return !failure;
+    node = stream_.Resolved(node);
+    if (stream_.At(node).kind != yaml::NodeKind::Sequence) return wrongKind(node, where, "a list");
     std::size_t position = 0;
-    while (fy_node* item = fy_node_sequence_iterate(node, &iterator)) {
+    for (std::uint32_t item = stream_.At(node).first; item != yaml::kNone; item = stream_.At(item).next) {
       place at{where.path + "[" + std::to_string(++position) + "]", where.line, where.column};
-      markAt(item, at);
+      markAt(stream_, item, at);
       if (!onItem(item, at)) return false;
     }
     return true;
   }
 
-  bool texts(fy_node* node, const place& where, std::vector<std::string>& out) {
+  bool texts(std::uint32_t node, const place& where, std::vector<std::string>& out) {
     out.clear();
-    return list(node, where, [&](fy_node* item, const place& at) {
+    return list(node, where, [&](std::uint32_t item, const place& at) {
       std::string value;
       if (!text(item, at, value)) return false;
       out.push_back(std::move(value));
@@ -344,38 +234,45 @@ class decoder {
   // A mapping, each pair whose key is a scalar handed to onKey; keys that are mappings or
   // lists cannot belong to the schema and are passed over. Null is the empty mapping.
   template <typename OnKey>
-  bool mapping(fy_node* node, const place& where, OnKey&& onKey) {
-    if (node == nullptr || (fy_node_is_scalar(node) && isNull(node, where))) return !failure;
-    if (!fy_node_is_mapping(node)) return wrongKind(node, where, "a mapping");
-    void* iterator = nullptr;
-    while (fy_node_pair* pair = fy_node_mapping_iterate(node, &iterator)) {
-      fy_node* key = fy_node_pair_key(pair);
-      if (key == nullptr || !fy_node_is_scalar(key)) continue;
-      const std::string_view name = scalarText(key);
-      place at{where.path.empty() ? std::string(name) : where.path + "." + std::string(name), where.line,
-               where.column};
-      markAt(key, at);
-      if (!onKey(name, fy_node_pair_value(pair), at)) return false;
+  bool mapping(std::uint32_t node, const place& where, OnKey&& onKey) {
+    if (node == yaml::kNone || isNull(node, where)) return !failure;
+    node = stream_.Resolved(node);
+    if (stream_.At(node).kind != yaml::NodeKind::Mapping) return wrongKind(node, where, "a mapping");
+    for (std::uint32_t key = stream_.At(node).first; key != yaml::kNone;) {
+      const std::uint32_t value = stream_.At(key).next;
+      const std::uint32_t named = stream_.Resolved(key);
+      if (stream_.At(named).kind == yaml::NodeKind::Scalar) {
+        const std::string_view name = stream_.Value(named);
+        place at{where.path.empty() ? std::string(name) : where.path + "." + std::string(name), where.line,
+                 where.column};
+        markAt(stream_, key, at);
+        if (!onKey(name, value, at)) return false;
+      }
+      key = value == yaml::kNone ? yaml::kNone : stream_.At(value).next;
     }
     return true;
   }
 
  private:
-  bool isNull(fy_node* node, const place& where) {
+  bool isNull(std::uint32_t node, const place& where) {
+    const yaml::Node& n = stream_.At(stream_.Resolved(node));
+    if (n.kind != yaml::NodeKind::Scalar) return false;
     anyValue value;
     return any(node, where, value) && value.kind == Kind::Null;
   }
 
-  bool wrongKind(fy_node* node, const place& where, std::string_view wanted) {
+  bool wrongKind(std::uint32_t node, const place& where, std::string_view wanted) {
     if (failure) return false;
     anyValue value;
     if (!any(node, where, value)) return false;
     return refuse(where, label(where) + " wants " + std::string(wanted) + ", not " + described(value, node));
   }
+
+  const yaml::Stream& stream_;
 };
 
-bool decodeParameter(decoder& d, fy_node* node, const place& where, rawParameter& out) {
-  return d.mapping(node, where, [&](std::string_view key, fy_node* value, const place& at) {
+bool decodeParameter(decoder& d, std::uint32_t node, const place& where, rawParameter& out) {
+  return d.mapping(node, where, [&](std::string_view key, std::uint32_t value, const place& at) {
     if (key == "name") return d.any(value, at, out.Name);
     if (key == "description") return d.any(value, at, out.Description);
     if (key == "default") {
@@ -386,8 +283,8 @@ bool decodeParameter(decoder& d, fy_node* node, const place& where, rawParameter
   });
 }
 
-bool decodeExample(decoder& d, fy_node* node, const place& where, rawExample& out) {
-  return d.mapping(node, where, [&](std::string_view key, fy_node* value, const place& at) {
+bool decodeExample(decoder& d, std::uint32_t node, const place& where, rawExample& out) {
+  return d.mapping(node, where, [&](std::string_view key, std::uint32_t value, const place& at) {
     if (key == "before") return d.any(value, at, out.Before.emplace());
     if (key == "after") return d.any(value, at, out.After.emplace());
     if (key == "note") return d.any(value, at, out.Note);
@@ -395,8 +292,8 @@ bool decodeExample(decoder& d, fy_node* node, const place& where, rawExample& ou
   });
 }
 
-bool decodeAppliesTo(decoder& d, fy_node* node, const place& where, catalog::AppliesTo& out) {
-  return d.mapping(node, where, [&](std::string_view key, fy_node* value, const place& at) {
+bool decodeAppliesTo(decoder& d, std::uint32_t node, const place& where, catalog::AppliesTo& out) {
+  return d.mapping(node, where, [&](std::string_view key, std::uint32_t value, const place& at) {
     if (key == "field_types") return d.texts(value, at, out.FieldTypes);
     if (key == "formats") return d.texts(value, at, out.Formats);
     if (key == "providers") return d.texts(value, at, out.Providers);
@@ -404,15 +301,15 @@ bool decodeAppliesTo(decoder& d, fy_node* node, const place& where, catalog::App
   });
 }
 
-bool decodeEntry(decoder& d, fy_node* node, const place& where, rawEntry& out) {
-  return d.mapping(node, where, [&](std::string_view key, fy_node* value, const place& at) {
+bool decodeEntry(decoder& d, std::uint32_t node, const place& where, rawEntry& out) {
+  return d.mapping(node, where, [&](std::string_view key, std::uint32_t value, const place& at) {
     if (key == "id") return d.text(value, at, out.ID);
     if (key == "layer") return d.text(value, at, out.Layer);
     if (key == "summary") return d.text(value, at, out.Summary);
     if (key == "applies_to") return decodeAppliesTo(d, value, at, out.AppliesTo);
     if (key == "parameters") {
       out.Parameters.clear();
-      return d.list(value, at, [&](fy_node* item, const place& itemAt) {
+      return d.list(value, at, [&](std::uint32_t item, const place& itemAt) {
         return decodeParameter(d, item, itemAt, out.Parameters.emplace_back());
       });
     }
@@ -427,10 +324,10 @@ bool decodeEntry(decoder& d, fy_node* node, const place& where, rawEntry& out) {
   });
 }
 
-bool decodeCapabilities(decoder& d, fy_node* node, const place& where, rawCatalog& out) {
-  return d.mapping(node, where, [&](std::string_view name, fy_node* value, const place& at) {
+bool decodeCapabilities(decoder& d, std::uint32_t node, const place& where, rawCatalog& out) {
+  return d.mapping(node, where, [&](std::string_view name, std::uint32_t value, const place& at) {
     rawCapability& capability = out.Capabilities.emplace_back(std::string(name), rawCapability{}).second;
-    return d.mapping(value, at, [&](std::string_view field, fy_node* text, const place& fieldAt) {
+    return d.mapping(value, at, [&](std::string_view field, std::uint32_t text, const place& fieldAt) {
       if (field == "supplied_by") return d.text(text, fieldAt, capability.SuppliedBy);
       if (field == "description") return d.text(text, fieldAt, capability.Description);
       return true;
@@ -438,15 +335,15 @@ bool decodeCapabilities(decoder& d, fy_node* node, const place& where, rawCatalo
   });
 }
 
-bool decodeCatalog(decoder& d, fy_node* root, rawCatalog& out) {
+bool decodeCatalog(decoder& d, std::uint32_t root, rawCatalog& out) {
   place top;
-  markAt(root, top);
-  return d.mapping(root, top, [&](std::string_view key, fy_node* value, const place& at) {
+  markAt(d.stream(), root, top);
+  return d.mapping(root, top, [&](std::string_view key, std::uint32_t value, const place& at) {
     if (key == "catalog_version") return d.text(value, at, out.Version);
     if (key == "status") return d.text(value, at, out.Status);
     if (key == "mutators") {
       out.Mutators.clear();
-      return d.list(value, at, [&](fy_node* item, const place& itemAt) {
+      return d.list(value, at, [&](std::uint32_t item, const place& itemAt) {
         return decodeEntry(d, item, itemAt, out.Mutators.emplace_back());
       });
     }
@@ -458,47 +355,10 @@ bool decodeCatalog(decoder& d, fy_node* root, rawCatalog& out) {
   });
 }
 
-// The parser's diagnostics are collected here instead of being printed on standard error.
-void keepOutput(fy_diag* /*diag*/, void* user, const char* text, std::size_t length) {
-  static_cast<std::string*>(user)->append(text, length);
-}
-
-struct diagRelease {
-  void operator()(fy_diag* diag) const { fy_diag_destroy(diag); }
-};
-struct parserRelease {
-  void operator()(fy_parser* parser) const { fy_parser_destroy(parser); }
-};
-
-// A loaded document, released through the parser that loaded it.
-class loaded {
- public:
-  loaded(fy_parser* parser, fy_document* document) : parser_(parser), document_(document) {}
-  loaded(const loaded&) = delete;
-  loaded& operator=(const loaded&) = delete;
-  ~loaded() {
-    if (document_ != nullptr) fy_parse_document_destroy(parser_, document_);
-  }
-  fy_document* get() const { return document_; }
-
- private:
-  fy_parser* parser_;
-  fy_document* document_;
-};
-
-// The parser's own words for what it refused: its first collected error with its line and
-// column, or whatever it wrote when it collected none.
-fault::Error syntaxError(fy_diag* diag, const std::string& printed) {
-  void* iterator = nullptr;
-  while (fy_diag_error* error = fy_diag_errors_iterate(diag, &iterator)) {
-    if (error->type >= FYET_ERROR && error->msg != nullptr) {
-      return fault::Error::Plain(position(error->line, error->column) + error->msg);
-    }
-  }
-  std::string_view said = printed;
-  while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.remove_suffix(1);
-  if (!said.empty()) return fault::Error::Plain(std::string(said));
-  return fault::Error::Plain("the YAML parser stopped without saying why");
+// The shared reader's trouble in the words of this reader: "line L, column C: " and its own.
+fault::Error troubleError(const yaml::Trouble& trouble) {
+  return fault::Error::Plain(position(static_cast<int>(trouble.line), static_cast<int>(trouble.column)) +
+                             trouble.message);
 }
 
 }  // namespace
@@ -506,50 +366,22 @@ fault::Error syntaxError(fy_diag* diag, const std::string& printed) {
 fault::Result<rawCatalog> decode(std::string_view data) {
   if (auto bad = unreadableCharacter(data)) return *std::move(bad);
 
-  std::string printed;
-  fy_diag_cfg diagConfig;
-  fy_diag_cfg_default(&diagConfig);
-  diagConfig.fp = nullptr;
-  diagConfig.output_fn = keepOutput;
-  diagConfig.user = &printed;
-  diagConfig.colorize = false;
-  std::unique_ptr<fy_diag, diagRelease> diag(fy_diag_create(&diagConfig));
-  if (!diag) return fault::Error::Plain("the YAML parser could not be started");
-  fy_diag_set_collect_errors(diag.get(), true);
-
-  fy_parse_cfg parseConfig{};
-  parseConfig.flags =
-      static_cast<fy_parse_cfg_flags>(FYPCF_QUIET | FYPCF_RESOLVE_DOCUMENT | FYPCF_DEFAULT_VERSION_1_2);
-  parseConfig.diag = diag.get();
-  std::unique_ptr<fy_parser, parserRelease> parser(fy_parser_create(&parseConfig));
-  if (!parser || fy_parser_set_string(parser.get(), data.data(), data.size()) != 0) {
-    return fault::Error::Plain("the YAML parser could not be started");
+  const yaml::Parsed parsed = yaml::Parse(data);
+  if (parsed.trouble) return troubleError(*parsed.trouble);
+  const yaml::Stream& stream = parsed.stream;
+  // No document is a stream without documents: every key is missing.
+  if (stream.Documents().empty()) return rawCatalog{};
+  if (stream.Documents().size() > 1) {
+    place at;
+    markAt(stream, stream.Documents()[1], at);
+    return fault::Error::Plain(position(at.line, at.column) +
+                               "a second document follows the first, and it would go unread");
   }
+  if (const auto& trouble = stream.ConversionTrouble()) return troubleError(*trouble);
 
-  loaded document(parser.get(), fy_parse_load_document(parser.get()));
-  if (document.get() == nullptr) {
-    // No document and no complaint is a stream without documents: every key is missing.
-    if (fy_diag_got_error(diag.get()) || fy_parser_get_stream_error(parser.get())) {
-      return syntaxError(diag.get(), printed);
-    }
-    return rawCatalog{};
-  }
-  {
-    loaded second(parser.get(), fy_parse_load_document(parser.get()));
-    if (fy_diag_got_error(diag.get()) || fy_parser_get_stream_error(parser.get())) {
-      return syntaxError(diag.get(), printed);
-    }
-    if (second.get() != nullptr) {
-      place at;
-      markAt(fy_document_root(second.get()), at);
-      return fault::Error::Plain(position(at.line, at.column) +
-                                 "a second document follows the first, and it would go unread");
-    }
-  }
-
-  decoder d;
+  decoder d(stream);
   rawCatalog out;
-  if (!decodeCatalog(d, fy_document_root(document.get()), out)) return *std::move(d.failure);
+  if (!decodeCatalog(d, stream.Documents().front(), out)) return *std::move(d.failure);
   return out;
 }
 

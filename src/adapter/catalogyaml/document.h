@@ -1,6 +1,7 @@
 #pragma once
 // The catalog document as YAML gives it, before any of it is judged: plain records decoded key
-// by key, with scalars typed as the YAML 1.2 core schema types them.
+// by key from the tree the shared YAML reader builds, its scalars typed by the rule recipes are
+// read with.
 
 #include <optional>
 #include <string>

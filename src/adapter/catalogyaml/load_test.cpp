@@ -358,7 +358,8 @@ TEST(Parse, RefusesWhatIsNotReadableAsYAML) {
       {"unclosed flow list", changed({{"formats: [any]", "formats: [any"}}), "line 13, column 5: wrongly indented flow sequence"},
       {"tab as indentation", changed({{"    layer: L2", "\tlayer: L2"}}), "line 5, column 2: invalid tab used as indentation"},
       {"duplicate key", changed({{"    layer: L2", "    layer: L2\n    layer: L3"}}), "duplicate key"},
-      {"unknown alias", changed({{"formats: [any]", "formats: *nothing"}}), "invalid alias"},
+      {"unknown alias", changed({{"formats: [any]", "formats: *nothing"}}),
+       "line 11, column 16: alias *nothing has no anchor before it"},
       {"word where a boolean is due", changed({{"reversible: true", "reversible: maybe"}}),
        "line 19, column 5: mutators[1].reversible wants true or false, not the text \"maybe\""},
       {"quoted boolean is text", changed({{"reversible: true", "reversible: \"true\""}}),
@@ -382,13 +383,13 @@ TEST(Parse, RefusesWhatIsNotReadableAsYAML) {
       {"list of mutators is a mapping", "mutators: {a: 1}\n", "line 1, column 1: mutators wants a list, not a mapping"},
       {"document is a list", "- a\n- b\n", "line 1, column 3: the document wants a mapping, not a list"},
       {"document is a word", "catalog\n", "line 1, column 1: the document wants a mapping, not the text \"catalog\""},
-      {"whole number too large", changed({{"default: \"characters\"", "default: 99999999999999999999"}}),
-       "mutators[1].parameters[1].default holds the number 99999999999999999999, which is out of the range this "
+      {"whole number too large", changed({{"default: \"characters\"", "default: 18446744073709551615"}}),
+       "mutators[1].parameters[1].default holds the number 18446744073709551615, which is out of the range this "
        "tool can hold"},
       {"tag that does not fit", changed({{"default: \"characters\"", "default: !!int many"}}),
-       "mutators[1].parameters[1].default is tagged tag:yaml.org,2002:int, which \"many\" is not"},
+       "the value \"many\" cannot be read as tag:yaml.org,2002:int"},
       {"tag the catalog does not use", changed({{"default: \"characters\"", "default: !unit bytes"}}),
-       "mutators[1].parameters[1].default carries the tag \"!unit\", which the catalog does not use"},
+       "the tag !unit is not one this reader knows"},
       {"second document", std::string(kSound) + "---\nstatus: other\n",
        "a second document follows the first, and it would go unread"},
       {"broken second document", std::string(kSound) + "---\n[\n", "flow sequence without a closing bracket"},
@@ -414,7 +415,7 @@ TEST(Parse, RefusesWhatIsNotReadableAsYAML) {
   }
 }
 
-// Parameter defaults are typed as the YAML 1.2 core schema types a scalar.
+// Parameter defaults are typed by the shared YAML reader's rule, the one recipes are read with.
 TEST(Parse, TypesDefaultsAsTheCoreSchemaDoes) {
   struct Case {
     const char* written;
@@ -447,7 +448,10 @@ TEST(Parse, TypesDefaultsAsTheCoreSchemaDoes) {
       {".inf", inf},
       {"-.Inf", -inf},
       {"0x", std::string("0x")},
-      {"1_000", std::string("1_000")},
+      {"1_000", std::int64_t{1000}},
+      {"010", std::int64_t{8}},
+      {"0b101", std::int64_t{5}},
+      {"99999999999999999999", 1e20},
       {"12:30", std::string("12:30")},
       {"2024-03-15", std::string("2024-03-15")},
       {"\"12\"", std::string("12")},
