@@ -12,25 +12,16 @@
 
 #include "adapter/recipeyaml/decode.h"
 #include "cli/writer.h"
+#include "testkit/scratch.h"
 
 namespace rvane::cli {
 namespace {
 
 class RecipeFiles : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "recipes-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
-
-  std::string write(const std::string& name, const std::string& bytes) {
-    const std::string path = dir_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
-  std::string dir_;
+  std::string write(const std::string& name, const std::string& bytes) { return scratch_.Write(name, bytes); }
+  const testkit::ScratchDir scratch_{"recipes"};
+  const std::string dir_ = scratch_.Dir();
 };
 
 TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {

@@ -10,6 +10,7 @@
 #include "adapter/manifestjson/load.h"
 #include "app/corrupt/testing.h"
 #include "app/generate/fake_run.h"
+#include "testkit/scratch.h"
 
 namespace rvane::damage {
 namespace {
@@ -58,8 +59,8 @@ TEST(DamageRun, APolicyRefusalComesBeforeAnyFile) {
 }
 
 TEST(DamageRun, WritesTheManifestAndItsExportAndClosesItWithTheEnvelope) {
-  const std::string dir = ::testing::TempDir() + "damage_run";
-  std::filesystem::create_directories(dir);
+  const testkit::ScratchDir scratch("damage_run");
+  const std::string dir = scratch.Dir();
   format::testing::MemoryFiles files;
   generate::KeptWriter next;
   auto started = Start(askFor(files, next, {"UNI"}, "markdown"));

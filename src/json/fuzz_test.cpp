@@ -18,6 +18,7 @@
 #include "json/read.h"
 #include "json/write.h"
 #include "testkit/oracle.h"
+#include "testkit/scratch.h"
 
 namespace rvane::json {
 namespace {
@@ -58,16 +59,10 @@ std::string hex(std::string_view bytes) {
   return out;
 }
 
-class PythonOracle : public ::testing::Test {
+class PythonOracle : public testkit::Scratch {
  protected:
   void SetUp() override {
     if (!fs::exists(testkit::kPython)) GTEST_SKIP() << "no " << testkit::kPython;
-    std::string pattern = (fs::temp_directory_path() / "json-oracle-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   // Runs a script over an input file; gives its standard output.
@@ -83,8 +78,6 @@ class PythonOracle : public ::testing::Test {
     all << result.rdbuf();
     return all.str();
   }
-
-  fs::path dir_;
 };
 
 // What the reader takes, judged by Python: one strict JSON document of well-formed UTF-8 (a

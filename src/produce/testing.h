@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <list>
 #include <sstream>
 #include <string>
 
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/values/source.h"
 #include "app/generate/halt.h"
+#include "testkit/scratch.h"
 
 namespace rvane::produce::testing {
 
@@ -35,12 +37,10 @@ inline generate::Halt& going() {
   return check;
 }
 
-// A fresh directory of its own for one test.
+// A fresh directory of its own for one test, removed when the tests end.
 inline std::string freshDir() {
-  std::string pattern = ::testing::TempDir() + "produce_test.XXXXXX";
-  const char* made = ::mkdtemp(pattern.data());
-  EXPECT_NE(made, nullptr);
-  return pattern;
+  static std::list<rvane::testkit::ScratchDir> made;
+  return made.emplace_back("produce_test").Dir();
 }
 
 inline std::string contentOf(const std::string& path) {

@@ -9,12 +9,12 @@
 #include <set>
 #include <sstream>
 
-#include "adapter/catalogyaml/load.h"
 #include "adapter/manifestjson/load.h"
 #include "adapter/provider/toolkit/digits.h"
 #include "adapter/sourcecsv/testing.h"
 #include "app/generate/values.h"
 #include "fault/text.h"
+#include "testkit/catalog.h"
 
 namespace rvane::take {
 namespace {
@@ -22,10 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using sourcecsv::testing::Scratch;
 
-const catalog::Catalog& builtIn() {
-  static const catalog::Catalog described = catalogyaml::Load().value();
-  return described;
-}
+using rvane::testkit::BuiltIn;
 
 Settings withLayers(std::vector<std::string> layers) {
   Settings s = Defaults();
@@ -68,7 +65,7 @@ TEST(Check, TheFirstRefusalInOrder) {
       {"a character of two bytes", with([](Settings& s) { s.Delimiter = "§"; }), {}},
   };
   for (const row& r : rows) {
-    const Refusal got = Check(r.settings, builtIn());
+    const Refusal got = Check(r.settings, BuiltIn());
     EXPECT_EQ(got, r.want) << r.name << ": " << Name(got.Kind) << " " << got.Value;
   }
 }
@@ -187,14 +184,14 @@ TEST_F(Take, PlanCountsWhatARealRunWouldOrderAndWrite) {
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->Table().Entity, "people");
   EXPECT_EQ(opened->Table().Rows, 40);
-  auto plan = opened->Plan(s, builtIn());
+  auto plan = opened->Plan(s, BuiltIn());
   ASSERT_TRUE(plan.ok()) << plan.error().Text();
   EXPECT_EQ(plan.value().Writes,
             (std::vector<std::string>{"people.corrupted.csv", "expectation-manifest.json", "expectation-manifest.md"}));
   EXPECT_EQ(plan.value().Expected.Rows, 40);
   EXPECT_EQ(plan.value().Expected.Chosen, 40);
   EXPECT_GT(plan.value().Expected.Defects, 0);
-  EXPECT_EQ(plan.value().Planned, damage::PlanOf({"L2", "L3"}, builtIn()));
+  EXPECT_EQ(plan.value().Planned, damage::PlanOf({"L2", "L3"}, BuiltIn()));
   EXPECT_EQ(plan.value().Out, s.Out);
   EXPECT_TRUE(listing().empty());
 }
@@ -223,12 +220,12 @@ TEST_F(Take, PlanRefusesWhatTheRealRunWouldRefuse) {
     s.ExcludeFields = r.excluded;
     auto opened = open(path, s);
     ASSERT_NE(opened, nullptr) << r.name;
-    auto plan = opened->Plan(s, builtIn());
+    auto plan = opened->Plan(s, BuiltIn());
     ASSERT_FALSE(plan.ok()) << r.name;
     EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::Config) << r.name;
     EXPECT_NE(plan.error().Text().find(r.says), std::string::npos) << r.name << ": " << plan.error().Text();
     // The real run is refused for the same, with nothing left behind.
-    auto run = opened->Corrupt(s, builtIn(), const_cast<corrupt::Halt&>(corrupt::NeverStops()),
+    auto run = opened->Corrupt(s, BuiltIn(), const_cast<corrupt::Halt&>(corrupt::NeverStops()),
                                std::chrono::system_clock::time_point());
     ASSERT_FALSE(run.ok()) << r.name;
     EXPECT_EQ(run.error().Text(), plan.error().Text()) << r.name;
@@ -244,7 +241,7 @@ TEST_F(Take, CorruptWritesTheCopyAndTheManifestTogether) {
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
   const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1797422709));
-  auto done = opened->Corrupt(s, builtIn(), const_cast<corrupt::Halt&>(corrupt::NeverStops()), at);
+  auto done = opened->Corrupt(s, BuiltIn(), const_cast<corrupt::Halt&>(corrupt::NeverStops()), at);
   ASSERT_TRUE(done.ok()) << done.error().Text();
   EXPECT_EQ(done.value().Written, (std::vector<std::string>{"people.corrupted.csv", "expectation-manifest.json"}));
   EXPECT_EQ(listing(), (std::vector<std::string>{"expectation-manifest.json", "people.corrupted.csv"}));
@@ -308,7 +305,7 @@ TEST_F(Take, ARunThatChoosesNoRowStillWritesTheCopy) {
   s.Rows = "0%";
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
-  auto done = opened->Corrupt(s, builtIn(), const_cast<corrupt::Halt&>(corrupt::NeverStops()),
+  auto done = opened->Corrupt(s, BuiltIn(), const_cast<corrupt::Halt&>(corrupt::NeverStops()),
                               std::chrono::system_clock::time_point());
   ASSERT_TRUE(done.ok()) << done.error().Text();
   EXPECT_EQ(done.value().Counts.Requested, 0);
@@ -338,7 +335,7 @@ TEST_F(Take, AnInterruptedRunLeavesNothingAndReleasesItsNames) {
     auto opened = open(path, s);
     ASSERT_NE(opened, nullptr);
     stopsAt stop(4);
-    auto done = opened->Corrupt(s, builtIn(), stop, std::chrono::system_clock::time_point());
+    auto done = opened->Corrupt(s, BuiltIn(), stop, std::chrono::system_clock::time_point());
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::Interrupted);
   }
@@ -346,7 +343,7 @@ TEST_F(Take, AnInterruptedRunLeavesNothingAndReleasesItsNames) {
   EXPECT_EQ(bytesOf(path), people());
   auto again = open(path, s);
   ASSERT_NE(again, nullptr);
-  auto done = again->Corrupt(s, builtIn(), const_cast<corrupt::Halt&>(corrupt::NeverStops()),
+  auto done = again->Corrupt(s, BuiltIn(), const_cast<corrupt::Halt&>(corrupt::NeverStops()),
                              std::chrono::system_clock::time_point());
   EXPECT_TRUE(done.ok()) << done.error().Text();
 }
@@ -369,7 +366,7 @@ TEST_F(Take, ATakenNameRefusesTheRunBeforeItsFirstRecord) {
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
   counting stop;
-  auto done = opened->Corrupt(s, builtIn(), stop, std::chrono::system_clock::time_point());
+  auto done = opened->Corrupt(s, BuiltIn(), stop, std::chrono::system_clock::time_point());
   ASSERT_FALSE(done.ok());
   EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::IO) << done.error().Text();
   EXPECT_EQ(stop.asked, 0);
@@ -391,7 +388,7 @@ TEST_F(Take, AWideFileIsDescribedToTheLimitAndCountedWhole) {
   const Settings s = settings();
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
-  auto done = opened->Corrupt(s, builtIn(), const_cast<corrupt::Halt&>(corrupt::NeverStops()),
+  auto done = opened->Corrupt(s, BuiltIn(), const_cast<corrupt::Halt&>(corrupt::NeverStops()),
                               std::chrono::system_clock::time_point());
   ASSERT_TRUE(done.ok()) << done.error().Text();
   auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string());

@@ -15,31 +15,16 @@
 #include <thread>
 
 #include "adapter/boundedfile/read_after.h"
+#include "testkit/scratch.h"
 
 namespace rvane::boundedfile {
 namespace {
 
 namespace fs = std::filesystem;
 
-class BoundedFileTest : public ::testing::Test {
+class BoundedFileTest : public testkit::Scratch {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "boundedfile-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string write(const std::string& name, const std::string& content) {
-    const std::string path = (dir_ / name).string();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    EXPECT_NE(f, nullptr);
-    EXPECT_EQ(std::fwrite(content.data(), 1, content.size(), f), content.size());
-    std::fclose(f);
-    return path;
-  }
-
-  fs::path dir_;
+  std::string write(const std::string& name, const std::string& content) { return Write(name, content); }
 };
 
 // A pipe whose write end is fed from a thread, so that more than the pipe's own buffer can

@@ -12,6 +12,7 @@
 #include "adapter/store/set.h"
 #include "json/write.h"
 #include "testkit/oracle.h"
+#include "testkit/scratch.h"
 
 namespace rvane::format {
 namespace {
@@ -48,14 +49,8 @@ const std::vector<std::pair<std::string, std::string>>& awkward() {
   return values;
 }
 
-class CSVOracle : public ::testing::Test {
+class CSVOracle : public testkit::Scratch {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rvane-csv-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Writes customers and their orders with the delimiter into a directory of their own and
   // gives what each file should read as.
@@ -152,7 +147,6 @@ class CSVOracle : public ::testing::Test {
     return std::system(command.c_str()) == 0;
   }
 
-  fs::path dir_;
 };
 
 TEST_F(CSVOracle, PythonReadsEveryValueBack) {

@@ -13,6 +13,7 @@
 #include "adapter/store/set.h"
 #include "json/write.h"
 #include "testkit/oracle.h"
+#include "testkit/scratch.h"
 
 namespace rvane::format {
 namespace {
@@ -136,14 +137,8 @@ void put(json::Writer& out, const node& n) {
   (void)out.EndArray();
 }
 
-class JSONOracle : public ::testing::Test {
+class JSONOracle : public testkit::Scratch {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rvane-json-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Writes customers (keyed, hostile names and values), their orders (keyed, one composite
   // name) and the lines of each order into a directory of its own, and gives what each file
@@ -295,7 +290,6 @@ class JSONOracle : public ::testing::Test {
     return std::system(command.c_str()) == 0;
   }
 
-  fs::path dir_;
 };
 
 TEST_F(JSONOracle, PythonReadsEveryTableFileAsTheRecords) { EXPECT_TRUE(readBack(write(true))); }

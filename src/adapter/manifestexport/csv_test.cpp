@@ -8,6 +8,7 @@
 #include "adapter/manifestexport/export.h"
 #include "adapter/manifestexport/fixture.h"
 #include "testkit/oracle.h"
+#include "testkit/scratch.h"
 
 namespace rvane::manifestexport {
 namespace {
@@ -113,8 +114,8 @@ TEST(CSVExport, ReadsBackWithPythonsCsvModule) {
       {"back\\slash", "semi;colon|bar#hash", "back\\slash", "semi;colon|bar#hash"},
       {"", "\"\"", "", "\"\""},
   };
-  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "manifestexport-csv-oracle";
-  std::filesystem::create_directories(dir);
+  const testkit::ScratchDir scratch("manifestexport-csv-oracle");
+  const std::filesystem::path dir = scratch.Path();
 
   json::StringSink sink;
   auto out = NewCSV(sink);

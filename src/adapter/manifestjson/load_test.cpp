@@ -13,29 +13,16 @@
 #include "adapter/manifestjson/fixture.h"
 #include "adapter/manifestjson/writer.h"
 #include "testkit/oracle.h"
+#include "testkit/scratch.h"
 
 namespace rvane::manifestjson {
 namespace {
 
 namespace fs = std::filesystem;
 
-class ManifestLoad : public ::testing::Test {
+class ManifestLoad : public testkit::Scratch {
  protected:
-  void SetUp() override {
-    dir_ = fs::path(::testing::TempDir()) /
-           ("manifestjson-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string file(const std::string& name, std::string_view content) const {
-    const fs::path at = dir_ / name;
-    std::ofstream(at, std::ios::binary) << content;
-    return at.string();
-  }
-
-  fs::path dir_;
+  std::string file(const std::string& name, std::string_view content) const { return Write(name, content); }
 };
 
 // A sound manifest of one entry, in the version given, with or without its list of entities.

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "adapter/catalogyaml/load.h"
 #include "adapter/mutators/library.h"
 #include "adapter/mutators/testing.h"
 #include "adapter/provider/intl/card.h"
@@ -24,6 +23,7 @@
 #include "adapter/provider/toolkit/suffixed.h"
 #include "adapter/provider/us/aba.h"
 #include "adapter/provider/us/ssn.h"
+#include "testkit/catalog.h"
 
 namespace rvane::mutators {
 namespace {
@@ -453,8 +453,7 @@ TEST(NationalIDVsGender, TurnsTheEncodedGenderRound) {
 
 // Each mutator driven by the parameters the built-in catalog gives its entry, as a run does.
 TEST(IdentifierMutators, DrivenByTheDefaultsOfTheirCatalogEntries) {
-  auto loaded = catalogyaml::Load();
-  ASSERT_TRUE(loaded.ok()) << loaded.error().Text();
+  const catalog::Catalog* loaded = &rvane::testkit::BuiltIn();
   struct Entry {
     const mutator::Mutator& m;
     const char* value;

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "adapter/mutators/damage_testing.h"
 #include "adapter/mutators/library.h"
 #include "adapter/mutators/place.h"
+#include "adapter/mutators/testing.h"
 #include "fault/utf8.h"
 #include "testkit/oracle.h"
 
@@ -130,13 +130,13 @@ TEST(Oracle, NFCVsNFDWritesWhatUnicodedataDecomposesTo) {
     ASSERT_EQ(fields.size(), 3u) << judged[i];
     const bool isNFD = fields[1] == "1", isNFC = fields[2] == "1";
     const std::string value = utf8Of(texts[i]);
-    const mutator::Outcome got = testkit::Apply(NFCVsNFD(), value);
+    const mutator::Outcome got = testing::Apply(NFCVsNFD(), value);
     if (got.Applied()) {
       ++damaged;
       EXPECT_FALSE(isNFD) << hexOf(texts[i]);
       EXPECT_EQ(got.Value(), utf8Of(textOfHex(fields[0]))) << hexOf(texts[i]);
       // Written once, the value is decomposed: a second application finds nothing to do.
-      EXPECT_TRUE(testkit::Apply(NFCVsNFD(), got.Value()).ValueUnfit()) << hexOf(texts[i]);
+      EXPECT_TRUE(testing::Apply(NFCVsNFD(), got.Value()).ValueUnfit()) << hexOf(texts[i]);
     } else {
       ++unfit;
       ASSERT_TRUE(got.ValueUnfit()) << got.Reason();

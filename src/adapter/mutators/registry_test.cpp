@@ -2,19 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "adapter/catalogyaml/load.h"
+#include "testkit/catalog.h"
 
 namespace rvane::mutators {
 namespace {
 
-const catalog::Catalog& builtIn() {
-  static const catalog::Catalog described = [] {
-    auto loaded = catalogyaml::Load();
-    EXPECT_TRUE(loaded.ok());
-    return loaded.ok() ? *loaded : catalog::Catalog();
-  }();
-  return described;
-}
+using rvane::testkit::BuiltIn;
 
 TEST(Registry, EighteenMutatorsEachUnderAnIdentifierTheCatalogDescribes) {
   const std::vector<std::string> ids = Implemented();
@@ -23,14 +16,14 @@ TEST(Registry, EighteenMutatorsEachUnderAnIdentifierTheCatalogDescribes) {
     const mutator::Mutator* m = Lookup(id);
     ASSERT_NE(m, nullptr) << id;
     EXPECT_EQ(m->ID(), id);
-    EXPECT_NE(builtIn().Lookup(id), nullptr) << id << " is not in the catalog";
+    EXPECT_NE(BuiltIn().Lookup(id), nullptr) << id << " is not in the catalog";
   }
   EXPECT_EQ(Lookup("L2.enum.outside_set"), nullptr);
   EXPECT_EQ(Lookup(""), nullptr);
 }
 
 TEST(Coverage, LayersAndWhatEachLeavesUnbuilt) {
-  const Coverage coverage(builtIn());
+  const Coverage coverage(BuiltIn());
   EXPECT_EQ(coverage.Layers(),
             (std::vector<std::string>{"L0", "L1", "L2", "L3", "L4", "L5", "REV", "UNI"}));
   struct Case {
@@ -48,7 +41,7 @@ TEST(Coverage, LayersAndWhatEachLeavesUnbuilt) {
 }
 
 TEST(Coverage, JudgesAPolicyAsTheSelectorOfADamageRunDoes) {
-  const Coverage coverage(builtIn());
+  const Coverage coverage(BuiltIn());
   recipe::Recipe shop;
   shop.Entities.push_back(recipe::Entity{.Name = "customer", .Fields = {recipe::Field{.Name = "email"}}});
   recipe::Policy policy;

@@ -1,7 +1,9 @@
 #pragma once
 // What the tests of the mutators share: one Damage call on a cell, the outcome written as one
-// line ("damaged: v", "skipped: why", "unfit: why") so that a table states it exactly, and a
-// scheme judged by lists for the cases no real scheme can reach.
+// line ("damaged: v", "skipped: why", "unfit: why") so that a table states it exactly, a
+// scheme judged by lists for the cases no real scheme can reach, and a mutator run on one
+// value with the built-in catalog's defaults for its entry (and any settings a case puts after
+// them), with the loop over a table of such cases.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,9 @@
 #include "domain/catalog/catalog.h"
 #include "domain/mutator/mutator.h"
 #include "domain/provider/provider.h"
+#include "domain/recipe/schema_view.h"
+#include "domain/seed/source.h"
+#include "testkit/catalog.h"
 
 namespace rvane::mutators::testing {
 
@@ -93,5 +98,51 @@ class Listed final : public provider::Provider, public provider::Narrower {
   std::vector<std::string> unsupported_;
   std::vector<const provider::Provider*> wider_;
 };
+
+// A setting put after the entry's defaults, so that it replaces the default of its name.
+inline catalog::Parameter Set(std::string name, catalog::Scalar value) {
+  return {.Name = std::move(name), .Description = {}, .Default = std::move(value)};
+}
+
+// The mutator's outcome for value in the column, with the entry's catalog defaults followed by
+// the settings given.
+inline mutator::Outcome Apply(const mutator::Mutator& m, std::string_view value, const recipe::FieldInfo& field = {},
+                            const std::vector<catalog::Parameter>& settings = {}) {
+  std::vector<catalog::Parameter> params;
+  if (const catalog::Entry* entry = rvane::testkit::BuiltIn().Lookup(m.ID())) params = entry->Parameters;
+  else ADD_FAILURE() << m.ID() << " is not in the catalog";
+  params.insert(params.end(), settings.begin(), settings.end());
+  static const seed::Source source("mutators");
+  const mutator::Target target{.Value = value,
+                               .Field = field,
+                               .At = {.Entity = "customer", .Row = 0, .Field = field.Name, .Purpose = "corrupt"},
+                               .Source = source,
+                               .Provider = nullptr,
+                               .Params = mutator::Parameters(params)};
+  return m.Damage(target);
+}
+
+// One value put to a mutator, and its outcome as Described puts it.
+struct Case {
+  std::string value;
+  std::vector<catalog::Parameter> settings;
+  std::string want;
+  recipe::FieldInfo field = {.Name = "note", .Type = "string"};
+};
+
+// Every case through the mutator; an outcome that is not applied carries no value, an
+// applied one no reason.
+inline void Check(const mutator::Mutator& m, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    const mutator::Outcome got = Apply(m, c.value, c.field, c.settings);
+    EXPECT_EQ(Described(got), c.want) << m.ID() << " on " << ::testing::PrintToString(c.value);
+    if (got.Applied()) {
+      EXPECT_FALSE(got.ValueUnfit());
+      EXPECT_TRUE(got.Reason().empty());
+    } else {
+      EXPECT_TRUE(got.Value().empty());
+    }
+  }
+}
 
 }  // namespace rvane::mutators::testing

@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "adapter/mutators/damage_testing.h"
 #include "adapter/mutators/library.h"
+#include "adapter/mutators/testing.h"
 
 namespace rvane::mutators {
 namespace {
 
-using testkit::Apply;
-using testkit::Check;
-using testkit::Said;
-using testkit::Set;
+using testing::Apply;
+using testing::Check;
+using testing::Described;
+using testing::Set;
 
 recipe::FieldInfo numeric() { return {.Name = "age", .Type = "integer"}; }
 
@@ -160,7 +160,7 @@ TEST(ExceedsMaxLength, WhatItMakesNoLongerFitsTheColumn) {
           const mutator::Outcome got =
               Apply(ExceedsMaxLength(), value, field, {Set("overshoot", overshoot), Set("unit", unit)});
           if (!got.Applied()) {
-            EXPECT_TRUE(got.ValueUnfit()) << Said(got);
+            EXPECT_TRUE(got.ValueUnfit()) << Described(got);
             continue;
           }
           EXPECT_EQ(field.Unit().Count(got.Value()), max + overshoot) << unit << " " << value;

@@ -3,17 +3,16 @@
 #include <string>
 #include <vector>
 
-#include "adapter/mutators/damage_testing.h"
 #include "adapter/mutators/library.h"
+#include "adapter/mutators/testing.h"
 #include "adapter/mutators/unicode_corpus.h"
 #include "fault/utf8.h"
 
 namespace rvane::mutators {
 namespace {
 
-using testkit::Check;
-using testkit::Said;
-using testkit::Set;
+using testing::Check;
+using testing::Set;
 
 catalog::Parameter at(std::string position) { return Set("position", std::move(position)); }
 

@@ -11,6 +11,7 @@
 
 #include "adapter/boundedfile/boundedfile.h"
 #include "json/read.h"
+#include "testkit/scratch.h"
 
 namespace rvane::responsejson {
 namespace {
@@ -18,23 +19,9 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-class Files : public ::testing::Test {
+class Files : public testkit::Scratch {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("responsejson_test." + std::to_string(::getpid()) + "." +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
-  std::string write(const std::string& text, const std::string& name = "response.json") {
-    const std::string path = (dir_ / name).string();
-    std::ofstream(path, std::ios::binary) << text;
-    return path;
-  }
-
-  std::filesystem::path dir_;
+  std::string write(const std::string& text, const std::string& name = "response.json") { return Write(name, text); }
 };
 
 const std::string notARecord =

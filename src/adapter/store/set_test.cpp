@@ -19,6 +19,7 @@
 #include "adapter/store/disk.h"
 #include "adapter/store/taken.h"
 #include "fault/error.h"
+#include "testkit/scratch.h"
 
 namespace rvane::store {
 namespace {
@@ -34,17 +35,7 @@ using testing::StartsWith;
 // A fresh directory per test; every name the set leaves is seen by listing it.
 class SetTest : public testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "store-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    disk::Inject({});
-    std::error_code ignored;
-    fs::permissions(dir_, fs::perms::owner_all, ignored);
-    fs::remove_all(dir_, ignored);
-  }
+  void TearDown() override { disk::Inject({}); }
 
   std::string at(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -81,7 +72,8 @@ class SetTest : public testing::Test {
     };
   }
 
-  std::string dir_;
+  const rvane::testkit::ScratchDir scratch_{"store"};
+  const std::string dir_ = scratch_.Dir();
 };
 
 TEST_F(SetTest, CommitPutsEveryFileInPlaceAndNothingBefore) {

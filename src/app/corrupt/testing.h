@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "adapter/catalogyaml/load.h"
 #include "domain/catalog/catalog.h"
 #include "domain/recipe/schema_view.h"
+#include "testkit/catalog.h"
 
 namespace rvane::corrupt::testing {
 
@@ -63,13 +63,7 @@ inline recipe::FieldInfo Field(std::string name, std::string type, std::string s
   return f;
 }
 
-inline const catalog::Catalog& BuiltIn() {
-  static const catalog::Catalog described = [] {
-    auto loaded = catalogyaml::Load();
-    return loaded.ok() ? *loaded : catalog::Catalog();
-  }();
-  return described;
-}
+using rvane::testkit::BuiltIn;
 
 // An entry that applies to strings of any format and scheme, with a summary and an example, so
 // that a catalog of such entries passes the catalog's own checks.

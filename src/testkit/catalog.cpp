@@ -1,0 +1,21 @@
+#include "testkit/catalog.h"
+
+#include <gtest/gtest.h>
+
+#include "adapter/catalogyaml/load.h"
+
+namespace rvane::testkit {
+
+const catalog::Catalog& BuiltIn() {
+  static const catalog::Catalog described = [] {
+    auto loaded = catalogyaml::Load();
+    if (!loaded.ok()) {
+      ADD_FAILURE() << "the built-in catalog does not load: " << loaded.error().Text();
+      return catalog::Catalog();
+    }
+    return std::move(loaded).value();
+  }();
+  return described;
+}
+
+}  // namespace rvane::testkit
