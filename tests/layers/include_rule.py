@@ -2,8 +2,10 @@
 """The one rule of includes between the layers of src/: the domain includes nothing of the use
 cases, the adapters or the command line; the use cases nothing of the adapters or the command
 line; the adapters nothing of the command line. The rule is about what the libraries are built from;
-a test and the helpers only tests include (testing.h, fixture.h, fake_*.h) may use an adapter
-to build what they check, such as a recipe read by the real reader.
+a test and the headers only tests include may use an adapter to build what they check, such as a
+recipe read by the real reader. Test code is named so: name_test.cpp and name_test.h, testing.h,
+fixture.h, fake_*.h and test_*.h, and everything in src/testkit. No library file includes test
+code, so a name cannot take a library file out of the rule.
 
 Usage: include_rule.py <repository root>; prints every include that breaks the rule and exits 1
 when there is one.
@@ -23,12 +25,36 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 def test_code(name):
     return (name.endswith(("_test.cpp", "_test.h")) or name in ("testing.h", "fixture.h")
-            or (name.startswith("fake_") and name.endswith(".h")))
+            or (name.startswith(("fake_", "test_")) and name.endswith(".h")))
+
+
+def test_header(include):
+    """Whether an include names test code: a test-only header or the test kit."""
+    return include.startswith("testkit/") or test_code(include.split("/")[-1])
+
+
+def library_includes_of_tests(src, root):
+    """Every include of test code from a file a library is built from, anywhere in src/."""
+    found = []
+    for folder, _, files in os.walk(src):
+        if os.path.relpath(folder, src).split(os.sep)[0] == "testkit":
+            continue
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp", ".in")) or test_code(name):
+                continue
+            path = os.path.join(folder, name)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            for m in INCLUDE.finditer(text):
+                if test_header(m.group(1)):
+                    line = text.count("\n", 0, m.start()) + 1
+                    found.append(f"{os.path.relpath(path, root)}:{line}: library code includes test code {m.group(1)}")
+    return found
 
 
 def breaches(root):
-    found = []
     src = os.path.join(root, "src")
+    found = library_includes_of_tests(src, root)
     for layer, above in FORBIDDEN.items():
         for folder, _, files in os.walk(os.path.join(src, layer)):
             for name in sorted(files):
