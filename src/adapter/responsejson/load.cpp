@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "adapter/boundedfile/boundedfile.h"
-#include "fault/text.h"
+#include "fault/huge_pages.h"
 #include "fault/prose.h"
+#include "fault/text.h"
 #include "json/read.h"
 #include "json/write.h"
 #include "version/version.h"
@@ -139,6 +140,10 @@ fault::Result<Record> decode(const json::Value& root, json::Unknown unknown) {
     if (!list.ok()) return list.error();
     auto storage = std::make_shared<response::Storage>();
     keeper keep(*storage);
+    // Every row is written once, in order: on huge pages when there are enough of them (see
+    // fault/huge_pages.h), marked between the allocation and the first write.
+    record.Rows.reserve(list->size());
+    fault::AdviseHugePages(record.Rows.data(), list->size() * sizeof(response::Row));
     record.Rows.resize(list->size());
     std::size_t i = 0;
     for (const json::Value value : *list) {
