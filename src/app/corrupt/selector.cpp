@@ -147,12 +147,10 @@ std::vector<const catalog::Entry*> Walk(const std::vector<std::string>& layers, 
   return out;
 }
 
-std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const catalog::Catalog& catalog,
-                                            const recipe::SchemaView& view) {
-  std::vector<recipe::Problem> out;
-  const auto rows = shareOf(policy.Rows);
-  if (const auto* problem = std::get_if<recipe::Problem>(&rows)) out.push_back(*problem);
+namespace {
 
+// The layers policy.layers names twice, or that hold no damage in the catalog.
+void layerProblems(const recipe::Policy& policy, const catalog::Catalog& catalog, std::vector<recipe::Problem>& out) {
   std::vector<std::string> described;  // the layers that hold damage, in byte order
   for (const catalog::Entry& entry : catalog.Entries())
     if (!named(described, entry.Layer)) described.push_back(entry.Layer);
@@ -179,7 +177,11 @@ std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const 
                      fault::Joined(described), "name only layers that hold damage, or remove this one", 0});
     }
   }
+}
 
+// The names in policy.exclude_fields that no table has, and the tables it leaves nothing to damage.
+void excludedProblems(const recipe::Policy& policy, const recipe::SchemaView& view,
+                      std::vector<recipe::Problem>& out) {
   // Every column name of every table, each once, in schema order: the fields, and the column a
   // child table's parent adds, named after the parent. That column is never damaged, so naming
   // it spares nothing more, and is no mistake either.
@@ -228,6 +230,18 @@ std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const 
                        (bare.size() == 1 ? "the entity has" : "those entities have"),
                    {}, std::string(kEmptiedTableHint), 0});
   }
+}
+
+}  // namespace
+
+std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const catalog::Catalog& catalog,
+                                            const recipe::SchemaView& view) {
+  std::vector<recipe::Problem> out;
+  const auto rows = shareOf(policy.Rows);
+  if (const auto* problem = std::get_if<recipe::Problem>(&rows)) out.push_back(*problem);
+
+  layerProblems(policy, catalog, out);
+  excludedProblems(policy, view, out);
   return out;
 }
 

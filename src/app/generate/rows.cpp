@@ -142,64 +142,12 @@ class tableRun {
     const std::vector<recipe::Rule> effective = Rules(entity_, values_);
     fault::Result<std::vector<recipe::Rule>> ordered = inAgreementOrder(entity_, effective, values_);
     if (!ordered.ok()) return std::move(ordered).error();
-    const auto bound = BoundFields(*ordered);
-
-    columns_.resize(entity_.Fields.size());
-    for (std::size_t i = 0; i < entity_.Fields.size(); ++i) {
-      const recipe::Field& field = entity_.Fields[i];
-      column& c = columns_[i];
-      c.field = &field;
-      c.seen = takenSet(table_.Rows);
-      if (field.Unique) expectBounds(c.seen, field);
-      c.request = FieldRequest(field);
-      // The entity and field of every draw of the column; a draw sets its row and purpose.
-      c.request.At.Entity = entity_.Name;
-      values_.Prepare(c.request);
-      c.blank = leftBlank(field, values_);
-      c.bound = bound.contains(field.Name);
-      if (field.HasEmptyShare && field.EmptyShare > 0 && !field.Required) {
-        c.empty =
-            source_.Share(seed::Coordinate{entity_.Name, 0, field.Name, "empty:block"}, field.EmptyShare);
-      }
-      if (!field.Generator.empty()) c.role = values_.RoleOf(field.Generator);
-    }
-    for (const recipe::Rule& rule : *ordered) {
-      const std::size_t subject = indexOf(rule.Field);
-      if (subject == none) continue;
-      step s;
-      s.subject = subject;
-      const std::string& generator = entity_.Fields[subject].Generator;
-      for (const std::string& name : rule.With) {
-        const std::size_t partner = indexOf(name);
-        if (partner == none) continue;
-        s.partners.push_back(
-            {partner, !generator.empty() && readsValueOf(entity_, values_, generator, name)});
-        const std::optional<std::string>& role = columns_[partner].role;
-        if (role && std::find(s.roles.begin(), s.roles.end(), *role) == s.roles.end()) s.roles.push_back(*role);
-      }
-      for (const std::string& role : s.roles) {
-        std::vector<std::size_t>& players = s.players.emplace_back();
-        for (const step::partner& p : s.partners) {
-          if (columns_[p.column].role == role) players.push_back(p.column);
-        }
-      }
-      steps_.push_back(std::move(s));
-    }
-    for (step& s : steps_) {
-      for (const step& other : steps_) {
-        if (other.subject != s.subject) continue;
-        for (const std::string& role : other.roles) {
-          const bool own = std::find(s.roles.begin(), s.roles.end(), role) != s.roles.end();
-          if (!own && std::find(s.others.begin(), s.others.end(), role) == s.others.end()) s.others.push_back(role);
-        }
-      }
-    }
+    prepareColumns(BoundFields(*ordered));
+    makeSteps(*ordered);
+    setApartOtherRoles();
     makeKey();
     markRedrawn();
-    for (column& c : columns_) c.deferred = c.field->Unique && !c.bound && c.part == none && !c.blank;
-    for (const step& s : steps_) {
-      for (const step::partner& p : s.partners) columns_[p.column].deferred = false;
-    }
+    markDeferred();
     built_.resize(columns_.size());
     absent_.resize(columns_.size());
     drawn_.resize(columns_.size());
@@ -243,6 +191,79 @@ class tableRun {
       if (entity_.Fields[i].Name == name) return i;
     }
     return none;
+  }
+
+  // Each column's field, request (prepared once), blank and empty share, role, and whether a
+  // rule binds it.
+  void prepareColumns(const std::set<std::string, std::less<>>& bound) {
+    columns_.resize(entity_.Fields.size());
+    for (std::size_t i = 0; i < entity_.Fields.size(); ++i) {
+      const recipe::Field& field = entity_.Fields[i];
+      column& c = columns_[i];
+      c.field = &field;
+      c.seen = takenSet(table_.Rows);
+      if (field.Unique) expectBounds(c.seen, field);
+      c.request = FieldRequest(field);
+      // The entity and field of every draw of the column; a draw sets its row and purpose.
+      c.request.At.Entity = entity_.Name;
+      values_.Prepare(c.request);
+      c.blank = leftBlank(field, values_);
+      c.bound = bound.contains(field.Name);
+      if (field.HasEmptyShare && field.EmptyShare > 0 && !field.Required) {
+        c.empty =
+            source_.Share(seed::Coordinate{entity_.Name, 0, field.Name, "empty:block"}, field.EmptyShare);
+      }
+      if (!field.Generator.empty()) c.role = values_.RoleOf(field.Generator);
+    }
+  }
+
+  // One step per rule in agreement order: its subject, its partners and the roles they play,
+  // with the columns playing each role.
+  void makeSteps(const std::vector<recipe::Rule>& ordered) {
+    for (const recipe::Rule& rule : ordered) {
+      const std::size_t subject = indexOf(rule.Field);
+      if (subject == none) continue;
+      step s;
+      s.subject = subject;
+      const std::string& generator = entity_.Fields[subject].Generator;
+      for (const std::string& name : rule.With) {
+        const std::size_t partner = indexOf(name);
+        if (partner == none) continue;
+        s.partners.push_back(
+            {partner, !generator.empty() && readsValueOf(entity_, values_, generator, name)});
+        const std::optional<std::string>& role = columns_[partner].role;
+        if (role && std::find(s.roles.begin(), s.roles.end(), *role) == s.roles.end()) s.roles.push_back(*role);
+      }
+      for (const std::string& role : s.roles) {
+        std::vector<std::size_t>& players = s.players.emplace_back();
+        for (const step::partner& p : s.partners) {
+          if (columns_[p.column].role == role) players.push_back(p.column);
+        }
+      }
+      steps_.push_back(std::move(s));
+    }
+  }
+
+  // The roles other steps of the same subject agree on and a step does not.
+  void setApartOtherRoles() {
+    for (step& s : steps_) {
+      for (const step& other : steps_) {
+        if (other.subject != s.subject) continue;
+        for (const std::string& role : other.roles) {
+          const bool own = std::find(s.roles.begin(), s.roles.end(), role) != s.roles.end();
+          if (!own && std::find(s.others.begin(), s.others.end(), role) == s.others.end()) s.others.push_back(role);
+        }
+      }
+    }
+  }
+
+  // The unique columns drawn after the rest of the row: neither bound, a key part, left blank
+  // nor a partner of a rule.
+  void markDeferred() {
+    for (column& c : columns_) c.deferred = c.field->Unique && !c.bound && c.part == none && !c.blank;
+    for (const step& s : steps_) {
+      for (const step::partner& p : s.partners) columns_[p.column].deferred = false;
+    }
   }
 
   void makeKey() {
