@@ -33,41 +33,30 @@ def test_header(include):
     return include.startswith("testkit/") or test_code(include.split("/")[-1])
 
 
-def library_includes_of_tests(src, root):
-    """Every include of test code from a file a library is built from, anywhere in src/."""
-    found = []
-    for folder, _, files in os.walk(src):
-        if os.path.relpath(folder, src).split(os.sep)[0] == "testkit":
+def library_includes(folder):
+    """(path, line, include) for every include of the files libraries are built from under the
+    folder, the test kit left out."""
+    for at, _, files in os.walk(folder):
+        if "testkit" in os.path.normpath(at).split(os.sep):
             continue
         for name in sorted(files):
             if not name.endswith((".h", ".cpp", ".in")) or test_code(name):
                 continue
-            path = os.path.join(folder, name)
+            path = os.path.join(at, name)
             with open(path, encoding="utf-8") as f:
                 text = f.read()
             for m in INCLUDE.finditer(text):
-                if test_header(m.group(1)):
-                    line = text.count("\n", 0, m.start()) + 1
-                    found.append(f"{os.path.relpath(path, root)}:{line}: library code includes test code {m.group(1)}")
-    return found
+                yield path, text.count("\n", 0, m.start()) + 1, m.group(1)
 
 
 def breaches(root):
     src = os.path.join(root, "src")
-    found = library_includes_of_tests(src, root)
+    found = [f"{os.path.relpath(path, root)}:{line}: library code includes test code {include}"
+             for path, line, include in library_includes(src) if test_header(include)]
     for layer, above in FORBIDDEN.items():
-        for folder, _, files in os.walk(os.path.join(src, layer)):
-            for name in sorted(files):
-                if not name.endswith((".h", ".cpp", ".in")) or test_code(name):
-                    continue
-                path = os.path.join(folder, name)
-                with open(path, encoding="utf-8") as f:
-                    text = f.read()
-                for m in INCLUDE.finditer(text):
-                    target = m.group(1).split("/")[0]
-                    if target in above:
-                        line = text.count("\n", 0, m.start()) + 1
-                        found.append(f"{os.path.relpath(path, root)}:{line}: src/{layer} includes {m.group(1)}")
+        for path, line, include in library_includes(os.path.join(src, layer)):
+            if include.split("/")[0] in above:
+                found.append(f"{os.path.relpath(path, root)}:{line}: src/{layer} includes {include}")
     return found
 
 
