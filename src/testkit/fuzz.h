@@ -20,20 +20,20 @@ namespace rvane::testkit {
 }
 
 // A fresh directory under the temporary one, removed with everything in it when the process
-// ends normally.
-class Scratch {
+// ends normally. The tests' ScratchDir reports through GoogleTest, which no fuzz target links.
+class FuzzDir {
  public:
-  explicit Scratch(const char* target) {
+  explicit FuzzDir(const char* target) {
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string("rvane-") + target + "-XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) Broken(target, "cannot make a scratch directory");
     dir_ = pattern;
   }
-  ~Scratch() {
+  ~FuzzDir() {
     std::error_code ignored;
     std::filesystem::remove_all(dir_, ignored);
   }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
+  FuzzDir(const FuzzDir&) = delete;
+  FuzzDir& operator=(const FuzzDir&) = delete;
 
   // The path of name inside the directory.
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }

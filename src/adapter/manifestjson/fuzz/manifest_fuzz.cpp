@@ -71,7 +71,7 @@ response::Record answering(const manifest::Manifest& read) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const testkit::Scratch scratch("manifest_fuzz");
+  static const testkit::FuzzDir scratch("manifest_fuzz");
   static const std::string file = scratch.Path("expectation-manifest.json");
   put(file, std::string_view(reinterpret_cast<const char*>(data), size));
 

@@ -69,7 +69,7 @@ void checkReport(const verify::Report& report) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const testkit::Scratch scratch("response_fuzz");
+  static const testkit::FuzzDir scratch("response_fuzz");
   static const std::string file = scratch.Path("response.json");
   std::ofstream(file, std::ios::binary | std::ios::trunc)
       << std::string_view(reinterpret_cast<const char*>(data), size);

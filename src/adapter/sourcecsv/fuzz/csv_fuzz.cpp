@@ -115,7 +115,7 @@ void checkRefusal(const fault::Error& refused, std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const testkit::Scratch scratch("csv_fuzz");
+  static const testkit::FuzzDir scratch("csv_fuzz");
   static const std::string path = scratch.Path("source.csv"), out = scratch.Path("out");
   static const bool made = fs::create_directories(out);
   (void)made;
