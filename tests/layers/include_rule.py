@@ -4,7 +4,8 @@ cases, the adapters or the command line; the use cases nothing of the adapters o
 line; the adapters nothing of the command line. The rule is about what the libraries are built from;
 a test and the headers only tests include may use an adapter to build what they check, such as a
 recipe read by the real reader. Test code is named so: name_test.cpp and name_test.h, testing.h,
-fixture.h, fake_*.h and test_*.h, and everything in src/testkit. No library file includes test
+fixture.h, fake_*.h and test_*.h, everything in src/testkit, and the fuzz targets in a folder
+called fuzz. No library file includes test
 code, so a name cannot take a library file out of the rule.
 
 Usage: include_rule.py <repository root>; prints every include that breaks the rule and exits 1
@@ -35,9 +36,10 @@ def test_header(include):
 
 def library_includes(folder):
     """(path, line, include) for every include of the files libraries are built from under the
-    folder, the test kit left out."""
+    folder, the test kit and the fuzz targets left out."""
     for at, _, files in os.walk(folder):
-        if "testkit" in os.path.normpath(at).split(os.sep):
+        parts = os.path.normpath(at).split(os.sep)
+        if "testkit" in parts or "fuzz" in parts:
             continue
         for name in sorted(files):
             if not name.endswith((".h", ".cpp", ".in")) or test_code(name):
