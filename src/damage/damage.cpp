@@ -76,7 +76,8 @@ struct Run::parts {
         selector(std::move(s)),
         bytes(manifest),
         canonical(manifestjson::New(bytes, SpecVersion)),
-        exported(exportTo != nullptr ? manifestexport::New(ask.Form, *exportTo, *ask.Described, ask.WidestRows)
+        exported(exportTo != nullptr ? manifestexport::New(ask.Form, *exportTo, *ask.Described, ask.WidestRows,
+                                                           ask.Schema->EntityNames())
                                      : nullptr),
         toExported(exported ? std::make_unique<entriesOf<manifestexport::Export>>(*exported) : nullptr),
         all(toExported ? std::vector<corrupted::Entries*>{&toCanonical, toExported.get()}

@@ -33,13 +33,15 @@ def main():
         return 1
     with open(os.path.join(out, "expectation-manifest.json"), encoding="utf-8") as f:
         manifest = json.load(f)
-    rows = [[str(d["location"]["row"]), d["location"]["field"], d["mutator"], d["expectation"]]
+    rows = [[str(d["location"]["row"]), d["location"]["entity"], d["location"]["field"], d["mutator"],
+             d["expectation"]]
             for d in manifest["defects"] if d["applied"] and d["expectation"] != "warning"]
     if not rows:
         print("the run applied nothing a feature file would hold", file=sys.stderr)
         return 1
     with open(os.path.join(directory, "expected.json"), "w", encoding="utf-8") as f:
-        json.dump({"header": ["row", "field", "mutator", "expectation"], "rows": rows}, f, ensure_ascii=False)
+        json.dump({"header": ["row", "entity", "field", "mutator", "expectation"], "rows": rows}, f,
+                  ensure_ascii=False)
     print("%s: %d rows to read back" % (os.path.join(out, "expectation-manifest.feature"), len(rows)))
     return 0
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,8 @@ struct Sample {
 Sample awkward() {
   struct Text {
     std::string written;
-    std::string read;  // a carriage return has no escape a parser reads back; it stays "\r"
+    std::string read;  // a carriage return has no escape a parser reads back; it stays "\r",
+                       // and the parser trims the blanks at either end of a cell
   };
   const Text fields[] = {
       {"say \"hello\" 'there'", "say \"hello\" 'there'"},
@@ -70,6 +72,7 @@ Sample awkward() {
       {"Zażółć gęślą jaźń 名前 😀", "Zażółć gęślą jaźń 名前 😀"},
       {"<b>&amp;</b> <row>", "<b>&amp;</b> <row>"},
       {"\"\"\" @tag Scenario: Examples: | x |", "\"\"\" @tag Scenario: Examples: | x |"},
+      {"  blanks at both ends\t ", "blanks at both ends"},
       {"", ""},
   };
   Sample s;
@@ -77,10 +80,18 @@ Sample awkward() {
   for (const Text& f : fields) {
     ++row;
     s.defects.push_back(entry(row, f.written, "L2.string.empty", "rejection"));
-    s.rows.push_back({std::to_string(row), f.read, "L2.string.empty", "rejection"});
+    s.rows.push_back({std::to_string(row), "customer", f.read, "L2.string.empty", "rejection"});
   }
   s.defects.push_back(entry(++row, "mutator|column", "L2|x\\y#z", "acceptance"));
-  s.rows.push_back({std::to_string(row), "mutator|column", "L2|x\\y#z", "acceptance"});
+  s.rows.push_back({std::to_string(row), "customer", "mutator|column", "L2|x\\y#z", "acceptance"});
+  // The entity cell is escaped as the others are: two tables with the same row and field
+  // read back apart.
+  for (const Text& table : std::initializer_list<Text>{{"buyer", "buyer"}, {"sel|ler\\", "sel|ler\\"},
+                                                       {"zamówienie\n2", "zamówienie\n2"}}) {
+    s.defects.push_back(entry(2, "name", "L2.string.empty", "rejection"));
+    s.defects.back().Location.Entity = table.written;
+    s.rows.push_back({"2", table.read, "name", "L2.string.empty", "rejection"});
+  }
   // Neither of these is a row: one is a warning, one was not applied.
   s.defects.push_back(entry(++row, "warned", "L2.string.empty", "warning"));
   s.defects.push_back(entry(++row, "refused", "L2.string.empty", "rejection", false));
@@ -96,7 +107,9 @@ Sample empty() {
 
 bool write(const std::filesystem::path& dir, const std::string& name, const Sample& sample) {
   json::StringSink feature;
-  auto out = manifestexport::New("gherkin", feature, described(), 1000);
+  std::vector<std::string> entities;
+  for (const manifest::Defect& d : sample.defects) entities.push_back(d.Location.Entity);
+  auto out = manifestexport::New("gherkin", feature, described(), 1000, entities);
   for (const manifest::Defect& d : sample.defects) {
     if (!out->Add(d).ok()) return false;
   }
@@ -107,7 +120,7 @@ bool write(const std::filesystem::path& dir, const std::string& name, const Samp
   w.BeginObject();
   w.Key("header");
   w.BeginArray();
-  for (const char* column : {"row", "field", "mutator", "expectation"}) w.String(column);
+  for (const char* column : {"row", "entity", "field", "mutator", "expectation"}) w.String(column);
   w.EndArray();
   w.Key("rows");
   w.BeginArray();

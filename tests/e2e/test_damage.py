@@ -426,10 +426,11 @@ class Runs(Scratch):
                 if flags == ["--manifest", "csv"]:
                     # Every entry, applied or not, as Python's csv module reads the export.
                     rows = rows_of(os.path.join(out, "expectation-manifest.csv"))
-                    self.assertEqual(rows[0], ["row", "field", "mutator", "layer", "expectation", "confidence",
-                                               "applied", "failure_kind", "failure_reason"])
+                    self.assertEqual(rows[0], ["row", "entity", "field", "mutator", "layer", "expectation",
+                                               "confidence", "applied", "failure_kind", "failure_reason"])
                     self.assertEqual(rows[1:], [
-                        [str(d["location"]["row"]), d["location"]["field"], d["mutator"], d["layer"],
+                        [str(d["location"]["row"]), d["location"]["entity"], d["location"]["field"], d["mutator"],
+                         d["layer"],
                          d["expectation"], d["confidence"], "yes" if d["applied"] else "no",
                          d.get("failure_kind", ""), d.get("failure_reason", "")] for d in defects])
 

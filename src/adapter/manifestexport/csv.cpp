@@ -1,4 +1,4 @@
-// The CSV form: every entry, applied or not, as one line of nine cells, for spreadsheets and
+// The CSV form: every entry, applied or not, as one line of ten cells, for spreadsheets and
 // test tools that read tables. Cells that a spreadsheet would take for a formula are defused.
 
 #include <array>
@@ -15,8 +15,9 @@ namespace {
 
 constexpr std::string_view kFile = "expectation-manifest.csv";
 
-constexpr std::array<std::string_view, 9> kColumns{
-    "row", "field", "mutator", "layer", "expectation", "confidence", "applied", "failure_kind", "failure_reason"};
+constexpr std::array<std::string_view, 10> kColumns{"row",        "entity",     "field",   "mutator",
+                                                    "layer",      "expectation", "confidence", "applied",
+                                                    "failure_kind", "failure_reason"};
 
 // Whether a cell beginning with this character would be read as a formula (or, for the
 // whitespace, trimmed into one) by a spreadsheet program.
@@ -67,7 +68,7 @@ class CSV final : public Export {
     if (!to_.Held()) return to_.Failure();
     line_.clear();
     AppendDecimal(line_, defect.Location.Row);
-    const std::string_view cells[] = {defect.Location.Field, defect.Mutator,    defect.Layer,
+    const std::string_view cells[] = {defect.Location.Entity, defect.Location.Field, defect.Mutator, defect.Layer,
                                       defect.Expectation,    defect.Confidence, defect.Applied ? "yes" : "no",
                                       defect.FailureKind.Text(), defect.FailureReason};
     for (const std::string_view cell : cells) {

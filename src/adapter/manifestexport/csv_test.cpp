@@ -21,7 +21,8 @@ std::string csvOf(const std::vector<manifest::Defect>& defects) {
   return sink.Text();
 }
 
-const std::string kHeader = "row,field,mutator,layer,expectation,confidence,applied,failure_kind,failure_reason\n";
+const std::string kHeader =
+    "row,entity,field,mutator,layer,expectation,confidence,applied,failure_kind,failure_reason\n";
 
 TEST(CSVExport, WritesEveryEntryAppliedOrNot) {
   manifest::Defect container = fixture::Applied(0, "");
@@ -31,18 +32,18 @@ TEST(CSVExport, WritesEveryEntryAppliedOrNot) {
   EXPECT_EQ(csvOf({fixture::Applied(3, "email"), fixture::Refused(7, "name"),
                    fixture::Applied(12, "phone", "L2.string.exceeds_maxlength", "warning"), container}),
             kHeader +
-                "3,email,L2.string.empty,L2,rejection,hard,yes,,\n"
-                "7,name,L2.string.empty,L2,rejection,hard,no,declined_by_mutator,the value is already empty\n"
-                "12,phone,L2.string.exceeds_maxlength,L2,warning,hard,yes,,\n"
-                "0,,L1.csv.unbalanced_quote,L1,rejection,hard,yes,,\n");
+                "3,customer,email,L2.string.empty,L2,rejection,hard,yes,,\n"
+                "7,customer,name,L2.string.empty,L2,rejection,hard,no,declined_by_mutator,the value is already empty\n"
+                "12,customer,phone,L2.string.exceeds_maxlength,L2,warning,hard,yes,,\n"
+                "0,,,L1.csv.unbalanced_quote,L1,rejection,hard,yes,,\n");
 }
 
 TEST(CSVExport, WithoutAppliedDamageHoldsTheRefusals) {
   EXPECT_EQ(csvOf({fixture::Refused(1, "a"), fixture::Refused(2, "b"), fixture::Refused(3, "c")}),
             kHeader +
-                "1,a,L2.string.empty,L2,rejection,hard,no,declined_by_mutator,the value is already empty\n"
-                "2,b,L2.string.empty,L2,rejection,hard,no,declined_by_mutator,the value is already empty\n"
-                "3,c,L2.string.empty,L2,rejection,hard,no,declined_by_mutator,the value is already empty\n");
+                "1,customer,a,L2.string.empty,L2,rejection,hard,no,declined_by_mutator,the value is already empty\n"
+                "2,customer,b,L2.string.empty,L2,rejection,hard,no,declined_by_mutator,the value is already empty\n"
+                "3,customer,c,L2.string.empty,L2,rejection,hard,no,declined_by_mutator,the value is already empty\n");
   EXPECT_EQ(csvOf({}), kHeader);
 }
 
@@ -77,7 +78,8 @@ TEST(CSVExport, DefusesFormulasAndQuotesWhatNeedsIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
     manifest::Defect d = fixture::Refused(5, "f", c.reason);
-    EXPECT_EQ(csvOf({d}), kHeader + "5,f,L2.string.empty,L2,rejection,hard,no,declined_by_mutator," + c.cell + "\n");
+    EXPECT_EQ(csvOf({d}),
+              kHeader + "5,customer,f,L2.string.empty,L2,rejection,hard,no,declined_by_mutator," + c.cell + "\n");
   }
 }
 
@@ -100,38 +102,40 @@ void writeExpected(const std::filesystem::path& at, const std::vector<std::vecto
 // apostrophe that defuses formulas), however awkward the texts.
 TEST(CSVExport, ReadsBackWithPythonsCsvModule) {
   struct Row {
-    std::string field, reason;
-    std::string fieldCell, reasonCell;  // as read back
+    std::string entity, field, reason;
+    std::string entityCell, fieldCell, reasonCell;  // as read back
   } rows[] = {
-      {"plain", "the value is already empty", "plain", "the value is already empty"},
-      {"with,comma", "with \"quotes\" inside", "with,comma", "with \"quotes\" inside"},
-      {"line\nfeed", "carriage\rreturn", "line\nfeed", "carriage\rreturn"},
-      {"crlf\r\nin it", "\"starts with a quote", "crlf\r\nin it", "\"starts with a quote"},
-      {" spaced ", "=cmd|' /C calc'!A0", " spaced ", "'=cmd|' /C calc'!A0"},
-      {"-minus", "@at", "'-minus", "'@at"},
-      {"\nfirst", "\tTab", "'\nfirst", "'\tTab"},
-      {"Ünïcödé 名前 😀", "\xEF\xBC\x9D" "full width", "Ünïcödé 名前 😀", "'\xEF\xBC\x9D" "full width"},
-      {"back\\slash", "semi;colon|bar#hash", "back\\slash", "semi;colon|bar#hash"},
-      {"", "\"\"", "", "\"\""},
+      {"customer", "plain", "the value is already empty", "customer", "plain", "the value is already empty"},
+      {"a,b", "with,comma", "with \"quotes\" inside", "a,b", "with,comma", "with \"quotes\" inside"},
+      {"say \"x\"", "line\nfeed", "carriage\rreturn", "say \"x\"", "line\nfeed", "carriage\rreturn"},
+      {"two\nlines", "crlf\r\nin it", "\"starts with a quote", "two\nlines", "crlf\r\nin it", "\"starts with a quote"},
+      {" spaced", " spaced ", "=cmd|' /C calc'!A0", " spaced", " spaced ", "'=cmd|' /C calc'!A0"},
+      {"=SUM(1)", "-minus", "@at", "'=SUM(1)", "'-minus", "'@at"},
+      {"customer", "\nfirst", "\tTab", "customer", "'\nfirst", "'\tTab"},
+      {"zażółć", "Ünïcödé 名前 😀", "\xEF\xBC\x9D" "full width", "zażółć", "Ünïcödé 名前 😀",
+       "'\xEF\xBC\x9D" "full width"},
+      {"customer", "back\\slash", "semi;colon|bar#hash", "customer", "back\\slash", "semi;colon|bar#hash"},
+      {"", "", "\"\"", "", "", "\"\""},
   };
   const testkit::ScratchDir scratch("manifestexport-csv-oracle");
   const std::filesystem::path dir = scratch.Path();
 
   json::StringSink sink;
   auto out = NewCSV(sink);
-  std::vector<std::vector<std::string>> expected = {{"row", "field", "mutator", "layer", "expectation", "confidence",
-                                                     "applied", "failure_kind", "failure_reason"}};
+  std::vector<std::vector<std::string>> expected = {{"row", "entity", "field", "mutator", "layer", "expectation",
+                                                     "confidence", "applied", "failure_kind", "failure_reason"}};
   std::int64_t number = 0;
   for (const Row& r : rows) {
     ++number;
     manifest::Defect d = fixture::Refused(number, r.field, r.reason);
+    d.Location.Entity = r.entity;
     ASSERT_TRUE(out->Add(d).ok());
-    expected.push_back({std::to_string(number), r.fieldCell, "L2.string.empty", "L2", "rejection", "hard", "no",
-                        "declined_by_mutator", r.reasonCell});
+    expected.push_back({std::to_string(number), r.entityCell, r.fieldCell, "L2.string.empty", "L2", "rejection",
+                        "hard", "no", "declined_by_mutator", r.reasonCell});
   }
   manifest::Defect applied = fixture::Applied(0, "-");
   ASSERT_TRUE(out->Add(applied).ok());
-  expected.push_back({"0", "'-", "L2.string.empty", "L2", "rejection", "hard", "yes", "", ""});
+  expected.push_back({"0", "customer", "'-", "L2.string.empty", "L2", "rejection", "hard", "yes", "", ""});
   ASSERT_TRUE(out->Finish().ok());
 
   std::ofstream(dir / "expectation-manifest.csv", std::ios::binary) << sink.Text();

@@ -34,10 +34,10 @@ std::string_view FileFor(std::string_view form) {
 bool Usable(std::string_view form) { return !FileFor(form).empty(); }
 
 std::unique_ptr<Export> New(std::string_view form, json::Sink& to, const catalog::Catalog& described,
-                            std::int64_t rows) {
-  if (form == kFiles[0].name) return NewGherkin(to, described, rows);
+                            std::int64_t rows, std::span<const std::string> entities) {
+  if (form == kFiles[0].name) return NewGherkin(to, described, rows, entities);
   if (form == kFiles[1].name) return NewCSV(to);
-  if (form == kFiles[2].name) return NewMarkdown(to, described, rows);
+  if (form == kFiles[2].name) return NewMarkdown(to, described, rows, entities);
   return nullptr;
 }
 

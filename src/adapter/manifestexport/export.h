@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "domain/catalog/catalog.h"
@@ -34,15 +35,19 @@ std::string_view FileFor(std::string_view form);
 // Whether the form is one of Forms().
 bool Usable(std::string_view form);
 
-// An export of the form writing to `to`, or null for a form not in the table. `described` is
+// An export of the form writing to `to`, or null for a form not in the table. Every form names
+// the table of each entry after its row, so that rows of two tables stay apart. `described` is
 // the run's catalog: its longest identifier sets the width of the mutator column. `rows` is the
 // largest row count of any table of the run: its digits set the width of the row column.
+// `entities` are the run's table names: the longest sets the width of the entity column.
 std::unique_ptr<Export> New(std::string_view form, json::Sink& to, const catalog::Catalog& described,
-                            std::int64_t rows);
+                            std::int64_t rows, std::span<const std::string> entities);
 
 // The three forms, for callers that know which one they want.
 std::unique_ptr<Export> NewCSV(json::Sink& to);
-std::unique_ptr<Export> NewGherkin(json::Sink& to, const catalog::Catalog& described, std::int64_t rows);
-std::unique_ptr<Export> NewMarkdown(json::Sink& to, const catalog::Catalog& described, std::int64_t rows);
+std::unique_ptr<Export> NewGherkin(json::Sink& to, const catalog::Catalog& described, std::int64_t rows,
+                                   std::span<const std::string> entities);
+std::unique_ptr<Export> NewMarkdown(json::Sink& to, const catalog::Catalog& described, std::int64_t rows,
+                                    std::span<const std::string> entities);
 
 }  // namespace rvane::manifestexport

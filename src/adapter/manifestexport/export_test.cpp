@@ -11,6 +11,8 @@ namespace {
 
 using ::testing::ElementsAre;
 
+const std::vector<std::string> kEntities = {"customer"};
+
 TEST(ExportForms, NameTheTableInItsOrderAndMatchExactly) {
   EXPECT_THAT(Forms(), ElementsAre("gherkin", "csv", "markdown"));
   struct Case {
@@ -31,11 +33,11 @@ TEST(ExportForms, NameTheTableInItsOrderAndMatchExactly) {
     EXPECT_EQ(FileFor(c.form), c.file);
     EXPECT_EQ(Usable(c.form), !c.file.empty());
     json::StringSink sink;
-    EXPECT_EQ(New(c.form, sink, described, 10) != nullptr, !c.file.empty());
+    EXPECT_EQ(New(c.form, sink, described, 10, kEntities) != nullptr, !c.file.empty());
   }
 }
 
-TEST(ExportWidths, FollowTheRowCountAndTheLongestIdentifier) {
+TEST(ExportWidths, FollowTheRowCountTheTableNamesAndTheLongestIdentifier) {
   const catalog::Catalog described = fixture::Described();
   struct Case {
     std::int64_t rows;
@@ -44,11 +46,17 @@ TEST(ExportWidths, FollowTheRowCountAndTheLongestIdentifier) {
                {INT64_MAX, 19}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
-    EXPECT_EQ(widthsFor(described, c.rows), (Widths{c.want, 5, 27, 11}));
+    EXPECT_EQ(widthsFor(described, c.rows, kEntities), (Widths{c.want, 8, 5, 27, 11}));
   }
+  // The entity column: the longest table name in characters, at least the header's six.
+  struct Names {
+    std::vector<std::string> entities;
+    std::size_t want;
+  } names[] = {{{}, 6}, {{"t"}, 6}, {{"buyer", "seller"}, 6}, {{"a", "order_line"}, 10}, {{"zamówienie"}, 10}};
+  for (const Names& n : names) EXPECT_EQ(widthsFor(described, 1, n.entities)[1], n.want);
   // Identifiers shorter than the header leave the header's width.
   auto [small, problems] = catalog::New("0.1", "draft", {});
-  EXPECT_EQ(widthsFor(small, 1)[2], 7u);
+  EXPECT_EQ(widthsFor(small, 1, kEntities)[3], 7u);
 }
 
 // Every form keeps the first refusal of its destination: the call that meets it and every later
@@ -61,7 +69,7 @@ TEST(ManifestExports, KeepTheFirstFailedWrite) {
 
     // Small lines wait in the buffer: the refusal comes with the flush of Finish.
     fixture::Refusing late;
-    auto buffered = New(form, late, described, 10);
+    auto buffered = New(form, late, described, 10, kEntities);
     ASSERT_TRUE(buffered->Add(fixture::Applied(1, "email")).ok());
     const fault::Status finished = buffered->Finish();
     ASSERT_FALSE(finished.ok());
@@ -76,7 +84,7 @@ TEST(ManifestExports, KeepTheFirstFailedWrite) {
 
     // A line longer than the buffer goes out at once, so Add itself meets the refusal.
     fixture::Refusing early;
-    auto direct = New(form, early, described, 10);
+    auto direct = New(form, early, described, 10, kEntities);
     const fault::Status added = direct->Add(fixture::Applied(1, std::string(5000, 'x')));
     ASSERT_FALSE(added.ok());
     EXPECT_EQ(added.error().Text(), want);
@@ -93,7 +101,7 @@ TEST(ManifestExports, WriteThroughA4096ByteBuffer) {
   for (const std::string_view form : Forms()) {
     SCOPED_TRACE(std::string(form));
     fixture::Recording sink;
-    auto out = New(form, sink, described, 5000);
+    auto out = New(form, sink, described, 5000, kEntities);
     for (int row = 1; row <= 2000; ++row) ASSERT_TRUE(out->Add(fixture::Applied(row, "email")).ok());
     ASSERT_TRUE(out->Finish().ok());
     const std::size_t total = sink.Text().size();
@@ -110,7 +118,7 @@ TEST(ManifestExports, WriteBrokenBytesAsTheReplacementCharacter) {
   for (const std::string_view form : Forms()) {
     SCOPED_TRACE(std::string(form));
     json::StringSink sink;
-    auto out = New(form, sink, described, 10);
+    auto out = New(form, sink, described, 10, kEntities);
     ASSERT_TRUE(out->Add(fixture::Applied(1, "na\xffme\xc3")).ok());
     ASSERT_TRUE(out->Finish().ok());
     EXPECT_NE(sink.Text().find("na\xEF\xBF\xBDme\xEF\xBF\xBD"), std::string::npos) << sink.Text();

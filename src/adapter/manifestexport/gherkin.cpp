@@ -1,6 +1,11 @@
 // The Gherkin form: a feature file whose one scenario outline has an example row per applied
 // defect a test can assert on without knowing the application, so a test suite can run every
 // row as a scenario. Damage expecting a warning is left out and counted at the end.
+//
+// A table cell of Gherkin cannot carry everything a field name can: a parser trims the blanks
+// at either end of a cell, and has no escape for a carriage return, which is written as "\r"
+// and read back as a backslash and an r. The file says so in its opening comment; the
+// canonical manifest holds such names exactly.
 
 #include <string>
 
@@ -14,18 +19,21 @@ namespace {
 
 constexpr std::string_view kFile = "expectation-manifest.feature";
 
-// The four comment lines, then the smallest frame a Gherkin parser takes an Examples table in:
-// a feature and a scenario outline whose steps name every column, so each row expands into a
+// The comment lines, then the smallest frame a Gherkin parser takes an Examples table in: a
+// feature and a scenario outline whose steps name every column, so each row expands into a
 // scenario. The table stands inside it, indented as feature files are.
 constexpr std::string_view kOpening =
     "# Expectation manifest, Gherkin form. One row per defect that was applied.\n"
     "# Damage that was ordered and not applied is not here, because there is nothing\n"
     "# in the dataset for a test to send. The canonical manifest beside this file\n"
     "# carries those entries with the reason for each.\n"
+    "# A cell cannot hold blanks at its start or end (a Gherkin parser trims them) nor\n"
+    "# a carriage return (written as \\r, read back as a backslash and an r); the\n"
+    "# canonical manifest holds such names exactly.\n"
     "Feature: Expectation manifest\n"
     "\n"
     "  Scenario Outline: The application reacts to a damaged value as the manifest expects\n"
-    "    Given row <row> of field <field> was damaged by <mutator>\n"
+    "    Given row <row> of <entity> was damaged in field <field> by <mutator>\n"
     "    Then the application's reaction is <expectation>\n"
     "\n"
     "    Examples:\n";
@@ -37,8 +45,9 @@ class Gherkin final : public Export {
   Gherkin(json::Sink& to, const Widths& widths) : to_(to, kFile), widths_(widths) {
     line_.assign(kOpening);
     line_.append(kIndent).push_back('|');
-    const std::string_view header[] = {"row", "field", "mutator", "expectation"};
-    for (std::size_t i = 0; i < 4; ++i) appendCell(line_, header[i], widths_[i], Escaping::None);
+    for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
+      appendCell(line_, kTableColumns[i], widths_[i], Escaping::None);
+    }
     line_.push_back('\n');
     to_.Put(line_);
   }
@@ -57,9 +66,10 @@ class Gherkin final : public Export {
     digits_.clear();
     AppendDecimal(digits_, defect.Location.Row);
     appendCell(line_, digits_, widths_[0], Escaping::None);
-    appendCell(line_, defect.Location.Field, widths_[1], Escaping::Gherkin);
-    appendCell(line_, defect.Mutator, widths_[2], Escaping::Gherkin);
-    appendCell(line_, defect.Expectation, widths_[3], Escaping::Gherkin);
+    appendCell(line_, defect.Location.Entity, widths_[1], Escaping::Gherkin);
+    appendCell(line_, defect.Location.Field, widths_[2], Escaping::Gherkin);
+    appendCell(line_, defect.Mutator, widths_[3], Escaping::Gherkin);
+    appendCell(line_, defect.Expectation, widths_[4], Escaping::Gherkin);
     line_.push_back('\n');
     to_.Put(line_);
     ++written_;
@@ -101,8 +111,9 @@ class Gherkin final : public Export {
 
 }  // namespace
 
-std::unique_ptr<Export> NewGherkin(json::Sink& to, const catalog::Catalog& described, std::int64_t rows) {
-  return std::make_unique<Gherkin>(to, widthsFor(described, rows));
+std::unique_ptr<Export> NewGherkin(json::Sink& to, const catalog::Catalog& described, std::int64_t rows,
+                                   std::span<const std::string> entities) {
+  return std::make_unique<Gherkin>(to, widthsFor(described, rows, entities));
 }
 
 }  // namespace rvane::manifestexport

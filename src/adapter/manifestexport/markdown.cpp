@@ -17,10 +17,11 @@ class Markdown final : public Export {
  public:
   Markdown(json::Sink& to, const Widths& widths) : to_(to, kFile), widths_(widths) {
     line_.assign("Expectation manifest. One row per defect that was applied.\n\n|");
-    const std::string_view header[] = {"row", "field", "mutator", "expectation"};
-    for (std::size_t i = 0; i < 4; ++i) appendCell(line_, header[i], widths_[i], Escaping::None);
+    for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
+      appendCell(line_, kTableColumns[i], widths_[i], Escaping::None);
+    }
     line_.append("\n|");
-    for (std::size_t i = 0; i < 4; ++i) {
+    for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
       const std::size_t width = widths_[i] < 3 ? 3 : widths_[i];
       appendCell(line_, std::string(width, '-'), widths_[i], Escaping::None);
     }
@@ -38,9 +39,10 @@ class Markdown final : public Export {
     digits_.clear();
     AppendDecimal(digits_, defect.Location.Row);
     appendCell(line_, digits_, widths_[0], Escaping::None);
-    appendCell(line_, defect.Location.Field, widths_[1], Escaping::Markdown);
-    appendCell(line_, defect.Mutator, widths_[2], Escaping::Markdown);
-    appendCell(line_, defect.Expectation, widths_[3], Escaping::Markdown);
+    appendCell(line_, defect.Location.Entity, widths_[1], Escaping::Markdown);
+    appendCell(line_, defect.Location.Field, widths_[2], Escaping::Markdown);
+    appendCell(line_, defect.Mutator, widths_[3], Escaping::Markdown);
+    appendCell(line_, defect.Expectation, widths_[4], Escaping::Markdown);
     line_.push_back('\n');
     to_.Put(line_);
     ++written_;
@@ -79,8 +81,9 @@ class Markdown final : public Export {
 
 }  // namespace
 
-std::unique_ptr<Export> NewMarkdown(json::Sink& to, const catalog::Catalog& described, std::int64_t rows) {
-  return std::make_unique<Markdown>(to, widthsFor(described, rows));
+std::unique_ptr<Export> NewMarkdown(json::Sink& to, const catalog::Catalog& described, std::int64_t rows,
+                                    std::span<const std::string> entities) {
+  return std::make_unique<Markdown>(to, widthsFor(described, rows, entities));
 }
 
 }  // namespace rvane::manifestexport

@@ -9,9 +9,10 @@
 namespace rvane::manifestexport {
 namespace {
 
-std::string markdownOf(const std::vector<manifest::Defect>& defects, std::int64_t rows = 50) {
+std::string markdownOf(const std::vector<manifest::Defect>& defects, std::int64_t rows = 50,
+                       const std::vector<std::string>& entities = {"customer"}) {
   json::StringSink sink;
-  auto out = NewMarkdown(sink, fixture::Described(), rows);
+  auto out = NewMarkdown(sink, fixture::Described(), rows, entities);
   for (const manifest::Defect& d : defects) EXPECT_TRUE(out->Add(d).ok());
   EXPECT_TRUE(out->Finish().ok());
   return sink.Text();
@@ -25,21 +26,50 @@ TEST(MarkdownExport, HoldsEveryAppliedEntry) {
                         fixture::Applied(12, "phone", "L2.string.exceeds_maxlength", "warning"),
                         fixture::Applied(41, "billing_city")}),
             kTop +
-                "| row | field | mutator                     | expectation |\n"
-                "| --- | ----- | --------------------------- | ----------- |\n"
-                "| 3   | email | L2.string.empty             | rejection   |\n"
-                "| 12  | phone | L2.string.exceeds_maxlength | warning     |\n"
-                "| 41  | billing_city | L2.string.empty             | rejection   |\n"
+                "| row | entity   | field | mutator                     | expectation |\n"
+                "| --- | -------- | ----- | --------------------------- | ----------- |\n"
+                "| 3   | customer | email | L2.string.empty             | rejection   |\n"
+                "| 12  | customer | phone | L2.string.exceeds_maxlength | warning     |\n"
+                "| 41  | customer | billing_city | L2.string.empty             | rejection   |\n"
                 "\n"
                 "3 applied, 1 ordered and not applied. The canonical manifest beside this file carries the reason "
                 "for each.\n");
 }
 
+// In a dataset of two tables the entity tells rows of the same number and field apart; the
+// column is as wide as the longest table name, and an entry of no table leaves its cell blank.
+TEST(MarkdownExport, NamesTheTableOfEachRow) {
+  manifest::Defect buyer = fixture::Applied(2, "name");
+  buyer.Location.Entity = "buyer";
+  manifest::Defect seller = fixture::Applied(2, "name");
+  seller.Location.Entity = "seller_account";
+  manifest::Defect file = fixture::Applied(0, "");
+  file.Location = {.Path = "$"};
+  EXPECT_EQ(markdownOf({buyer, seller, file}, 50, {"buyer", "seller_account"}),
+            kTop +
+                "| row | entity         | field | mutator                     | expectation |\n"
+                "| --- | -------------- | ----- | --------------------------- | ----------- |\n"
+                "| 2   | buyer          | name  | L2.string.empty             | rejection   |\n"
+                "| 2   | seller_account | name  | L2.string.empty             | rejection   |\n"
+                "| 0   |                |       | L2.string.empty             | rejection   |\n"
+                "\n"
+                "3 applied, 0 ordered and not applied. The canonical manifest beside this file carries the reason "
+                "for each.\n");
+  // One table of a short name keeps the header's width.
+  manifest::Defect one = fixture::Applied(1, "id");
+  one.Location.Entity = "t";
+  EXPECT_NE(markdownOf({one}, 50, {"t"}).find("| row | entity | field |"
+                                              " mutator                     | expectation |\n"
+                                              "| --- | ------ | ----- | --------------------------- | ----------- |\n"
+                                              "| 1   | t      | id    |"),
+            std::string::npos);
+}
+
 TEST(MarkdownExport, WithoutAppliedDamageSaysSo) {
   EXPECT_EQ(markdownOf({fixture::Refused(1, "a"), fixture::Refused(2, "b"), fixture::Refused(3, "c")}, 123456),
             kTop +
-                "| row    | field | mutator                     | expectation |\n"
-                "| ------ | ----- | --------------------------- | ----------- |\n"
+                "| row    | entity   | field | mutator                     | expectation |\n"
+                "| ------ | -------- | ----- | --------------------------- | ----------- |\n"
                 "\n"
                 "No damage was applied in this run, so this table has no rows.\n"
                 "3 were ordered and none of them happened. The canonical manifest beside this file carries the "
@@ -63,7 +93,7 @@ TEST(MarkdownExport, EscapesWhatWouldBreakTheTableOrInjectMarkup) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.field);
     const std::string text = markdownOf({fixture::Applied(5, c.field)});
-    EXPECT_NE(text.find("\n| 5   | " + c.cell + " | L2.string.empty             | rejection   |\n"),
+    EXPECT_NE(text.find("\n| 5   | customer | " + c.cell + " | L2.string.empty             | rejection   |\n"),
               std::string::npos)
         << text;
   }
@@ -83,9 +113,9 @@ std::size_t separators(std::string_view line) {
   return bars;
 }
 
-// However hostile the texts, every table line keeps its four columns, and no raw "<", ">" or
+// However hostile the texts, every table line keeps its five columns, and no raw "<", ">" or
 // "&" reaches a renderer that takes inline HTML.
-TEST(MarkdownExport, KeepsFourColumnsForHostileTexts) {
+TEST(MarkdownExport, KeepsFiveColumnsForHostileTexts) {
   const std::string hostile[] = {
       "|",        "||",        "\\",      "\\|",       "\\\\|",     "|\\",     "a\\",        "x|y|z",
       "\n|\n",    "\r\n| --- |", "<b>|</b>", "&#124;",   "&vert;",    "`|`",     "``\\|``",    "\\\\\\",
@@ -95,13 +125,14 @@ TEST(MarkdownExport, KeepsFourColumnsForHostileTexts) {
   std::int64_t row = 0;
   for (const std::string& h : hostile) {
     defects.push_back(fixture::Applied(++row, h, h.empty() ? "L2.string.empty" : "L2|" + h, "rejection|" + h));
+    defects.back().Location.Entity = "t|" + h;
   }
   std::istringstream lines(markdownOf(defects));
   std::size_t tableLines = 0;
   for (std::string line; std::getline(lines, line);) {
     if (line.empty() || line.front() != '|') continue;
     ++tableLines;
-    EXPECT_EQ(separators(line), 5u) << line;
+    EXPECT_EQ(separators(line), 6u) << line;
     EXPECT_EQ(line.find_first_of("<>"), std::string::npos) << line;
     for (std::size_t amp = line.find('&'); amp != std::string::npos; amp = line.find('&', amp + 1)) {
       const std::string_view rest = std::string_view(line).substr(amp);

@@ -34,12 +34,14 @@ std::string_view escapeOf(unsigned char byte, Escaping escaping) {
 
 }  // namespace
 
-Widths widthsFor(const catalog::Catalog& described, std::int64_t rows) {
+Widths widthsFor(const catalog::Catalog& described, std::int64_t rows, std::span<const std::string> entities) {
   std::size_t digits = 1;
   for (std::int64_t left = rows; left >= 10; left /= 10) ++digits;
+  std::size_t entity = 6;
+  for (const std::string& name : entities) entity = std::max(entity, fault::CountRunes(name));
   std::size_t longest = 7;
   for (const catalog::ID& id : described.IDs()) longest = std::max(longest, fault::CountRunes(id));
-  return {std::max<std::size_t>(3, digits), 5, longest, 11};
+  return {std::max<std::size_t>(3, digits), entity, 5, longest, 11};
 }
 
 void appendEscaped(std::string& out, std::string_view text, Escaping escaping) {

@@ -1,11 +1,12 @@
 #pragma once
-// The table layout the Gherkin and Markdown exports share: four padded columns between bars,
+// The table layout the Gherkin and Markdown exports share: five padded columns between bars,
 // and the cell escaping each form needs so that no text can break a row or inject markup.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <span>
 #include <string_view>
 
 #include "fault/text.h"
@@ -14,13 +15,18 @@
 
 namespace rvane::manifestexport {
 
-// The widths of the columns row, field, mutator and expectation, in characters.
-using Widths = std::array<std::size_t, 4>;
+// The widths of the columns row, entity, field, mutator and expectation, in characters.
+using Widths = std::array<std::size_t, 5>;
 
-// row: the digits of `rows` (a count of 0 or below counts as one digit), at least 3; field: 5,
-// the header's width; mutator: the longest identifier of the catalog, at least 7; expectation:
-// 11, which "acceptance", "rejection" and "warning" all fit in.
-Widths widthsFor(const catalog::Catalog& described, std::int64_t rows);
+// The column names of a table line, in order.
+inline constexpr std::array<std::string_view, 5> kTableColumns{"row", "entity", "field", "mutator", "expectation"};
+
+// row: the digits of `rows` (a count of 0 or below counts as one digit), at least 3; entity: the
+// longest of the run's table names, at least 6, the header's width, so that a dataset of one
+// table reads as a column of one name; field: 5, the header's width; mutator: the longest
+// identifier of the catalog, at least 7; expectation: 11, which "acceptance", "rejection" and
+// "warning" all fit in.
+Widths widthsFor(const catalog::Catalog& described, std::int64_t rows, std::span<const std::string> entities);
 
 // How the text of a cell is made safe for its form.
 enum class Escaping {
@@ -40,7 +46,7 @@ enum class Escaping {
 
 // Appends one cell of a table line: a space, the text escaped, spaces up to the column's width
 // (none when the escaped text is as long or longer; characters are code points) and " |". A
-// table line is "|", its four cells and a line break.
+// table line is "|", its five cells and a line break.
 void appendCell(std::string& line, std::string_view text, std::size_t width, Escaping escaping);
 
 // Appends the cell text escaped, with every byte that is not part of well-formed UTF-8 written
