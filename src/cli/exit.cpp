@@ -10,7 +10,7 @@ namespace rvane::cli {
 using fault::Kind;
 
 std::span<const exitEntry> exitTable() {
-  static constexpr std::array<exitEntry, 9> table = {{
+  static constexpr std::array<exitEntry, 11> table = {{
       {codeOK, "OK", "the run succeeded", Kind::Unknown},
       {codeRuntime, "RUNTIME", "a tool failure that belongs nowhere else", Kind::Runtime},
       {codeUsage, "USAGE", "wrong invocation syntax or an unknown flag", Kind::Usage},
@@ -22,8 +22,11 @@ std::span<const exitEntry> exitTable() {
        Kind::Expectation},
       {codeData, "DATA", "the recipe is valid, but it cannot be satisfied", Kind::Data},
       {codeIO, "IO", "a read or a write failed", Kind::IO},
-      {codeInterrupted, "INTERRUPTED", "stopped by the user", Kind::Interrupted},
-      {codeTerminated, "TERMINATED", "stopped by the system", Kind::Terminated},
+      {codeHangUp, "TERMINATED", "stopped because the terminal or session closed (SIGHUP)", Kind::Terminated,
+       false},
+      {codeInterrupted, "INTERRUPTED", "stopped by the user (SIGINT, Ctrl-C)", Kind::Interrupted},
+      {codeQuit, "INTERRUPTED", "stopped by the user (SIGQUIT, Ctrl-\\)", Kind::Interrupted, false},
+      {codeTerminated, "TERMINATED", "stopped by the system (SIGTERM)", Kind::Terminated},
   }};
   return table;
 }
@@ -33,7 +36,7 @@ namespace {
 const exitEntry* codeFor(Kind kind) {
   if (kind == Kind::Unknown) return nullptr;
   for (const exitEntry& e : exitTable()) {
-    if (e.kind == kind) return &e;
+    if (e.kind == kind && e.byKind) return &e;
   }
   return nullptr;
 }

@@ -21,7 +21,9 @@ inline constexpr exitCode codeConfig = 3;
 inline constexpr exitCode codeExpectation = 4;
 inline constexpr exitCode codeData = 5;
 inline constexpr exitCode codeIO = 6;
+inline constexpr exitCode codeHangUp = 129;
 inline constexpr exitCode codeInterrupted = 130;
+inline constexpr exitCode codeQuit = 131;
 inline constexpr exitCode codeTerminated = 143;
 
 struct exitEntry {
@@ -29,9 +31,12 @@ struct exitEntry {
   std::string_view name;
   std::string_view meaning;
   fault::Kind kind;
+  // Whether a failure of the kind ends with this status when no signal says otherwise; false
+  // for the statuses only a signal gives (129 for SIGHUP, 131 for SIGQUIT).
+  bool byKind = true;
 };
 
-// The nine rows, in status order; the help prints them.
+// The eleven rows, in status order; the help prints them.
 std::span<const exitEntry> exitTable();
 
 // A refusal the command line words itself.

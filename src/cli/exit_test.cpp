@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "adapter/store/taken.h"
 
 namespace rvane::cli {
@@ -108,13 +110,16 @@ TEST(Finish, AFailedDataChannelTurnsSuccessAndFailureIntoAnIoFailure) {
   EXPECT_EQ(finishFailed(r.out, Error::New(Kind::Data, "own")), 5);
 }
 
-TEST(ExitTable, ListsNineRowsInStatusOrder) {
+// Every status the tool ends with, the two only a signal gives included, in status order.
+TEST(ExitTable, ListsElevenRowsInStatusOrder) {
   const auto table = exitTable();
-  ASSERT_EQ(table.size(), 9u);
-  EXPECT_EQ(table[0].code, 0);
+  std::vector<exitCode> codes;
+  for (const exitEntry& e : table) codes.push_back(e.code);
+  EXPECT_EQ(codes, (std::vector<exitCode>{0, 1, 2, 3, 4, 5, 6, 129, 130, 131, 143}));
   EXPECT_EQ(table[0].meaning, "the run succeeded");
-  EXPECT_EQ(table[8].code, 143);
-  EXPECT_EQ(table[8].name, "TERMINATED");
+  EXPECT_EQ(table[10].name, "TERMINATED");
+  EXPECT_EQ(table[7].meaning, "stopped because the terminal or session closed (SIGHUP)");
+  EXPECT_EQ(table[9].meaning, "stopped by the user (SIGQUIT, Ctrl-\\)");
 }
 
 }  // namespace

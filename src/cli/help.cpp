@@ -285,6 +285,7 @@ std::string renderGenerators() {
 
   std::string header = "  " + padded("generator", nameWidth) + "   " + padded("produces", producesWidth);
   for (const std::string& locale : locales) header += "   " + locale;
+  header += "   settings";
   std::vector<std::string> rows = {withoutTrailingBlanks(header)};
   std::vector<std::string> refusals;
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -294,14 +295,17 @@ std::string renderGenerators() {
       row += "   " + padded(can ? "yes" : "no", fault::CountRunes(locale));
       if (!can) refusals.push_back("  " + names[i] + " in " + locale + ": " + reason);
     }
+    row += "   " + fault::Joined(source.SettingsOf(names[i]));
     rows.push_back(withoutTrailingBlanks(row));
   }
   std::string text =
       "Generators this build can fill a field with.\n"
       "A recipe names one like this:   pesel: { generator: pesel }\n\n" +
       fault::Joined(rows, "\n") +
-      "\n\nThe columns are the locales this build carries word lists for. A recipe may name\n"
-      "another one, and then only the generators that need no list can be filled.";
+      "\n\nThe locale columns are the locales this build carries word lists for. A recipe may\n"
+      "name another one, and then only the generators that need no list can be filled.\n"
+      "The settings are further keys of the field the generator takes, such as\n"
+      "  code: { generator: sku, pattern: \"SKU-??####\" }";
   if (!refusals.empty()) {
     text += "\n\nWhere a column says no, this build has nothing to draw from:\n" + fault::Joined(refusals, "\n");
   }

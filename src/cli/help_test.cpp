@@ -98,8 +98,8 @@ TEST(Help, GeneralHelpBlocksAndItsLastLine) {
   const std::string text = renderHelp();
   EXPECT_TRUE(text.starts_with("rvane produces test data together with a manifest that says how the system under "
                                "test should react to it.\n\nExamples:\n  rvane quick pesel\n"));
-  EXPECT_TRUE(text.ends_with("\n  143  TERMINATED   stopped by the system"));
-  EXPECT_EQ(lastLine(run({"--help"}).out), "  143  TERMINATED   stopped by the system");
+  EXPECT_TRUE(text.ends_with("\n  143  TERMINATED   stopped by the system (SIGTERM)"));
+  EXPECT_EQ(lastLine(run({"--help"}).out), "  143  TERMINATED   stopped by the system (SIGTERM)");
   EXPECT_NE(text.find("\n\nUsage:\n  rvane <command> [arguments]\n  rvane --version\n  rvane --license\n\n"),
             std::string::npos);
   EXPECT_NE(text.find("\n  --verbose    Print progress detail of long runs on the log channel.\n"), std::string::npos);
@@ -117,7 +117,13 @@ TEST(Help, CommandListAndExitCodesArePadded) {
                                  "  stops the run rather than being overwritten."));
   const std::string codes = renderExitCodes();
   EXPECT_TRUE(codes.starts_with("    0  OK           the run succeeded\n    1  RUNTIME      a tool failure"));
-  EXPECT_NE(codes.find("\n  130  INTERRUPTED  stopped by the user\n"), std::string::npos);
+  EXPECT_NE(codes.find("\n    6  IO           a read or a write failed\n"
+                       "  129  TERMINATED   stopped because the terminal or session closed (SIGHUP)\n"
+                       "  130  INTERRUPTED  stopped by the user (SIGINT, Ctrl-C)\n"
+                       "  131  INTERRUPTED  stopped by the user (SIGQUIT, Ctrl-\\)\n"
+                       "  143  TERMINATED   stopped by the system (SIGTERM)"),
+            std::string::npos)
+      << codes;
 }
 
 TEST(Help, UsageLinesAndTheBlocksOfOneCommand) {

@@ -6,6 +6,7 @@ Usage: test_cli.py <path to the rvane binary>
 import json
 import os
 import pty
+import re
 import select
 import subprocess
 import sys
@@ -137,7 +138,39 @@ class Help(unittest.TestCase):
             code, out, err = run(*args)
             self.assertEqual((code, err), (0, ""), args)
             self.assertTrue(out.startswith("rvane produces test data"), args)
-            self.assertTrue(out.endswith("\n  143  TERMINATED   stopped by the system\n"), args)
+            self.assertTrue(out.endswith("\n  143  TERMINATED   stopped by the system (SIGTERM)\n"), args)
+
+    def test_the_exit_codes_are_those_of_the_readme(self):
+        _, out, _ = run("help")
+        listed = re.findall(r"^ +([0-9]+)  [A-Z]+ +", out.split("Exit codes:\n")[1], re.M)
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            documented = re.findall(r"^\| ([0-9]+) \| ", f.read(), re.M)
+        self.assertEqual(listed, documented)
+        self.assertEqual(listed, ["0", "1", "2", "3", "4", "5", "6", "129", "130", "131", "143"])
+
+    def test_generators_show_the_settings_each_takes(self):
+        code, out, err = run("help", "generators")
+        self.assertEqual((code, err), (0, ""))
+        lines = out.splitlines()
+        header = [l for l in lines if l.startswith("  generator ")]
+        self.assertEqual(len(header), 1)
+        self.assertTrue(header[0].endswith("   en-US   pl-PL   settings"), header[0])
+        table = lines[lines.index(header[0]) + 1:]
+        rows = {l.split()[0]: l.split()[-1] for l in table[:table.index("")]}
+        self.assertEqual(len(rows), 25)
+        with_settings = {name: last for name, last in rows.items() if last not in ("yes", "no")}
+        self.assertEqual(with_settings, {"sku": "pattern"})
+        # What the column says is what a recipe is held to: sku takes a pattern, email none.
+        with tempfile.TemporaryDirectory() as tmp:
+            recipe = os.path.join(tmp, "recipe.yaml")
+            with open(recipe, "w", encoding="utf-8") as f:
+                f.write('version: "0.1"\nentities:\n  t:\n    count: 2\n    fields:\n'
+                        '      code: { generator: sku, pattern: "SKU-??####" }\n'
+                        '      email: { generator: email, pattern: "x" }\n')
+            code, _, err = run("validate", recipe)
+            self.assertEqual(code, 0, err)
+            self.assertNotIn("fields.code.pattern", err)
+            self.assertIn("fields.email.pattern: the setting pattern - email takes no settings", err)
 
     def test_help_of_every_command_in_both_spellings(self):
         for name in ("generate", "verify", "corrupt", "validate", "quick", "help"):
