@@ -23,8 +23,7 @@ std::string trimmed(std::string_view text) {
 
 std::string firstLine(std::string_view message) { return trimmed(message.substr(0, message.find('\n'))); }
 
-exitCode flagFailure(streams& out, const std::string& message, const std::string& allowed,
-                     const std::string& advice) {
+exitCode flagFailure(streams& out, const std::string& message, const FlagSet& set, const std::string& advice) {
   problem p{firstLine(message), "", "", ""};
   if (message.find("invalid boolean value") != std::string::npos) {
     p.why = "that flag is a switch, so it is either given or not given and takes no value";
@@ -34,10 +33,20 @@ exitCode flagFailure(streams& out, const std::string& message, const std::string
     p.why = "that flag takes a value, and nothing came after it to be one";
     p.allowed = "the flag with its value after it, or written as --flag=value";
     p.instead = advice;
+  } else if (message.find("flag given twice") != std::string::npos) {
+    p.why = "that flag takes one value, so the run could follow only one of the two and drop the other";
+    p.allowed = "the flag once, or again with the same value";
+    p.instead = "keep the value you meant and remove the other";
   } else {
     p.why = "this build does not define that flag";
-    p.allowed = allowed;
+    p.allowed = fault::Joined(set.Spellings());
     p.instead = advice;
+    if (!set.Failed().empty()) {
+      if (const std::optional<std::string> meant = set.Meant(set.Failed())) {
+        p.why += "; the nearest one it defines is " + *meant;
+        p.instead = *meant + " in place of --" + set.Failed();
+      }
+    }
   }
   return usage(out, p);
 }
@@ -71,7 +80,7 @@ exitCode runVerb(streams& out, const verb& v, const std::vector<std::string>& ar
   anywhere got = parseAnywhere(set, args);
   if (got.failure) {
     const std::string advice = v.insteadOf ? v.insteadOf(set, args) : "rvane help " + v.name;
-    return flagFailure(out, *got.failure, fault::Joined(set.Spellings()), advice);
+    return flagFailure(out, *got.failure, set, advice);
   }
   if (set.On("help") || set.On("h")) return printCommandHelp(out, v.name);
 
@@ -180,7 +189,7 @@ exitCode dispatch(Environment& environment) {
 
   streams out(*environment.Stdout, environment.Stderr, decideColor(environment));
   if (failure) {
-    return flagFailure(out, *failure, fault::Joined(top.Spellings()), "rvane --help lists every flag this build accepts");
+    return flagFailure(out, *failure, top, "rvane --help lists every flag this build accepts");
   }
   const crossCutting global{top.On("json"), top.On("quiet"), top.On("verbose")};
   if (auto refused = applyVerbosity(out, global)) return *refused;

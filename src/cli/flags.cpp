@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "domain/provider/show.h"
+#include "fault/prose.h"
 
 namespace rvane::cli {
 
@@ -59,8 +60,17 @@ std::vector<std::string> FlagSet::Spellings() const {
   return out;
 }
 
+std::optional<std::string> FlagSet::Meant(const std::string& name) const {
+  std::vector<std::string> names;
+  for (const auto& [declared, f] : flags_) names.push_back(declared);
+  const std::optional<std::string> meant = fault::Meant(name, names);
+  if (!meant) return std::nullopt;
+  return meant->size() == 1 ? "-" + *meant : "--" + *meant;
+}
+
 std::optional<std::string> FlagSet::Parse(const std::vector<std::string>& args) {
   rest_.clear();
+  failed_.clear();
   std::size_t at = 0;
   bool stop = false;
   while (at < args.size() && !stop) {
@@ -96,6 +106,7 @@ std::optional<std::string> FlagSet::parseOne(const std::vector<std::string>& arg
     name.resize(eq);
   }
   auto it = flags_.find(name);
+  failed_ = name;
   if (it == flags_.end()) return "flag provided but not defined: -" + name;
   flag& f = it->second;
   if (f.isSwitch) {
@@ -111,9 +122,14 @@ std::optional<std::string> FlagSet::parseOne(const std::vector<std::string>& arg
       if (at >= args.size()) return "flag needs an argument: -" + name;
       value = args[at++];
     }
+    if (f.given && f.value != *value) {
+      return "flag given twice with different values: -" + name + " " + provider::Quote(f.value) + " and " +
+             provider::Quote(*value);
+    }
     f.value = *value;
   }
   f.given = true;
+  failed_.clear();
   return std::nullopt;
 }
 

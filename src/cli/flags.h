@@ -1,6 +1,6 @@
 #pragma once
 // The flag parser of the command line: long flags with one or two dashes, switches, values in
-// the same argument after "=" or in the next one. Its four messages reach the user as the
+// the same argument after "=" or in the next one. Its five messages reach the user as the
 // first line of a refusal, so their wording is fixed.
 
 #include <deque>
@@ -20,8 +20,16 @@ class FlagSet {
   std::string* Value(const std::string& name, std::string fallback = "");
 
   // Parses flags from the front of args, stopping at the first argument that is not a flag
-  // (or after "--"). Gives the message of the first failure, or nothing.
+  // (or after "--"). Gives the message of the first failure, or nothing. A flag that takes a
+  // value keeps one: given again with another value, it is a failure naming both, since
+  // keeping either would quietly drop what the other asked for; the same value again is taken.
   std::optional<std::string> Parse(const std::vector<std::string>& args);
+  // The name (without dashes) the last failure of Parse was about; empty after a success and
+  // for bad flag syntax.
+  const std::string& Failed() const { return failed_; }
+  // The spelling ("--out") of the declared flag most likely meant by an unknown name, as
+  // fault::Meant finds it; none when no flag is near enough.
+  std::optional<std::string> Meant(const std::string& name) const;
   // What Parse left: the first non-flag argument and everything after it.
   const std::vector<std::string>& Args() const { return rest_; }
 
@@ -45,6 +53,7 @@ class FlagSet {
                                        bool& stop);
 
   std::string name_;
+  std::string failed_;
   std::map<std::string, flag> flags_;
   std::vector<std::string> rest_;
 };

@@ -15,7 +15,7 @@ FlagSet generateLike() {
   return set;
 }
 
-TEST(FlagSet, MessagesOfTheFourFailures) {
+TEST(FlagSet, MessagesOfTheFiveFailures) {
   struct Case {
     std::vector<std::string> args;
     std::string message;
@@ -29,11 +29,45 @@ TEST(FlagSet, MessagesOfTheFourFailures) {
       {{"---out"}, "bad flag syntax: ---out"},
       {{"-=x"}, "bad flag syntax: -=x"},
       {{"--=x"}, "bad flag syntax: --=x"},
+      {{"--out", "a", "--out", "b"}, "flag given twice with different values: -out \"a\" and \"b\""},
+      {{"--seed=", "-seed", "x y"}, "flag given twice with different values: -seed \"\" and \"x y\""},
   };
   for (const Case& c : cases) {
     FlagSet set = generateLike();
     EXPECT_EQ(set.Parse(c.args).value_or("<none>"), c.message) << c.args[0];
   }
+}
+
+// A value flag given again with the same value is taken; a switch may be given again with any
+// value, the last one counting.
+TEST(FlagSet, TheSameValueTwiceAndSwitchesAgainAreTaken) {
+  FlagSet set = generateLike();
+  ASSERT_FALSE(set.Parse({"--out=d", "--out", "d", "--dry-run", "--dry-run=false", "r"}));
+  EXPECT_EQ(set.ValueOf("out"), "d");
+  EXPECT_FALSE(set.On("dry-run"));
+}
+
+// The name a failure was about, and the flag a mistyped name most likely meant.
+TEST(FlagSet, NamesTheFailedFlagAndTheOneMeant) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string failed;
+    std::optional<std::string> meant;
+  } cases[] = {
+      {{"--ouput", "x"}, "ouput", "--out"},      {{"--sed"}, "sed", "--seed"},
+      {{"--dryrun"}, "dryrun", "--dry-run"},     {{"-jsno"}, "jsno", std::nullopt},
+      {{"--frobnicate"}, "frobnicate", std::nullopt},
+      {{"--out"}, "out", "--out"},               {{"---x"}, "", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    FlagSet set = generateLike();
+    ASSERT_TRUE(set.Parse(c.args)) << c.args[0];
+    EXPECT_EQ(set.Failed(), c.failed) << c.args[0];
+    EXPECT_EQ(c.failed.empty() ? std::nullopt : set.Meant(c.failed), c.meant) << c.args[0];
+  }
+  FlagSet fine = generateLike();
+  ASSERT_FALSE(fine.Parse({"--json"}));
+  EXPECT_EQ(fine.Failed(), "");
 }
 
 TEST(FlagSet, ReadsSwitchesValuesAndStopsAtTheFirstNonFlag) {

@@ -154,4 +154,34 @@ std::optional<std::string> Nearest(std::string_view typed, const std::vector<std
   return *best;
 }
 
+namespace {
+
+// Whether every byte of shorter stands, in order, in longer.
+bool inOrderIn(std::string_view shorter, std::string_view longer) {
+  std::size_t at = 0;
+  for (const char c : longer) {
+    if (at < shorter.size() && shorter[at] == c) ++at;
+  }
+  return at == shorter.size();
+}
+
+}  // namespace
+
+std::optional<std::string> Meant(std::string_view typed, const std::vector<std::string>& candidates) {
+  if (std::optional<std::string> near = Nearest(typed, candidates)) return near;
+  const std::string lower = lowered(typed);
+  const std::string* found = nullptr;
+  for (const std::string& c : candidates) {
+    const std::string name = lowered(c);
+    const bool typedShorter = lower.size() <= name.size();
+    const std::string_view shorter = typedShorter ? std::string_view(lower) : std::string_view(name);
+    const std::string_view longer = typedShorter ? std::string_view(name) : std::string_view(lower);
+    if (shorter.size() < 3 || !inOrderIn(shorter, longer)) continue;
+    if (found != nullptr) return std::nullopt;
+    found = &c;
+  }
+  if (found == nullptr) return std::nullopt;
+  return *found;
+}
+
 }  // namespace rvane::fault

@@ -51,6 +51,13 @@ std::size_t EditDistance(std::string_view a, std::string_view b);
 // Gives the candidate as it is spelled; none when nothing is near.
 std::optional<std::string> Nearest(std::string_view typed, const std::vector<std::string>& candidates);
 
+// The name a user most likely meant by a name this tool does not know: the Nearest candidate,
+// or else the one candidate that is what was typed shortened or lengthened ("int" for
+// "integer", "ouput" for "out"): compared lower-cased, the letters of the shorter of the two
+// stand in order in the longer, and the shorter has at least three. None when no candidate, or
+// more than one, is such a spelling.
+std::optional<std::string> Meant(std::string_view typed, const std::vector<std::string>& candidates);
+
 // A reason in two wordings: for one row and for several.
 struct Reason {
   std::string One;

@@ -113,6 +113,27 @@ TEST(Nearest, SuggestsWithinTheAllowedDistance) {
   EXPECT_EQ(EditDistance("", "abc"), 3u);
 }
 
+// A name shortened or lengthened is taken for the one it spells, when it spells only one.
+TEST(Meant, TheNearestOrTheOneNameSpelledShorterOrLonger) {
+  const std::vector<std::string> types = {"integer", "decimal", "uuid"};
+  const std::vector<std::string> flags = {"dialect", "dry-run", "format", "h",    "help",  "json",
+                                          "manifest", "no-color", "out",  "overwrite", "quiet", "seed"};
+  struct Case {
+    std::string typed;
+    const std::vector<std::string>& names;
+    std::optional<std::string> meant;
+  } cases[] = {
+      {"intger", types, "integer"},  // within the edits Nearest allows
+      {"int", types, "integer"},     {"INT", types, "integer"},   {"dec", types, "decimal"},
+      {"uid", types, "uuid"},        {"in", types, std::nullopt}, {"text", types, std::nullopt},
+      {"ouput", flags, "out"},       {"output", flags, "out"},    {"seeds", flags, "seed"},
+      {"dry", flags, "dry-run"},     {"color", flags, "no-color"},
+      {"ovr", flags, "overwrite"},   {"aet", flags, std::nullopt},  // dialect and manifest both
+      {"o", flags, std::nullopt},    {"", flags, std::nullopt},   {"xml", flags, std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Meant(c.typed, c.names), c.meant) << c.typed;
+}
+
 TEST(Nearest, ComparesCandidatesLowerCasedAndGivesThemAsSpelled) {
   const std::vector<std::string> fields = {"id", "PESEL", "birthDate", "Nazwisko"};
   EXPECT_EQ(Nearest("pesel", fields), "PESEL");

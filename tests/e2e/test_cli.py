@@ -92,6 +92,58 @@ class Refusals(unittest.TestCase):
         self.assertEqual(err.splitlines()[0], "error: flag provided but not defined: -\ufffdbell")
 
 
+class FlagMistakes(unittest.TestCase):
+    """A mistyped flag names the one most likely meant; a flag of one value given twice with two
+    values is refused naming both; the same value twice is taken."""
+
+    def test_each_mistake_with_its_refusal(self):
+        generate_flags = ("--dialect, --dry-run, --format, --help, --json, --manifest, --no-color, --out, "
+                          "--overwrite, --quiet, --seed, --verbose, -h")
+        cases = [
+            (["generate", "recipe.yaml", "--ouput", "x"],
+             ["error: flag provided but not defined: -ouput",
+              "       this build does not define that flag; the nearest one it defines is --out",
+              "       allowed: " + generate_flags,
+              "       try: --out in place of --ouput"]),
+            (["generate", "--overwirte", "recipe.yaml"],
+             ["error: flag provided but not defined: -overwirte",
+              "       this build does not define that flag; the nearest one it defines is --overwrite",
+              "       allowed: " + generate_flags,
+              "       try: --overwrite in place of --overwirte"]),
+            (["--verbos"],
+             ["error: flag provided but not defined: -verbos",
+              "       this build does not define that flag; the nearest one it defines is --verbose",
+              "       allowed: --help, --json, --license, --no-color, --quiet, --verbose, --version, -h",
+              "       try: --verbose in place of --verbos"]),
+            # Nothing near: the general advice stays.
+            (["generate", "--zzz", "recipe.yaml"],
+             ["error: flag provided but not defined: -zzz",
+              "       this build does not define that flag",
+              "       allowed: " + generate_flags,
+              "       try: rvane help generate"]),
+            (["generate", "--manifest", "markdown", "--manifest", "csv", "recipe.yaml"],
+             ['error: flag given twice with different values: -manifest "markdown" and "csv"',
+              "       that flag takes one value, so the run could follow only one of the two and drop the other",
+              "       allowed: the flag once, or again with the same value",
+              "       try: keep the value you meant and remove the other"]),
+            (["quick", "email", "--count=1", "--count", "2"],
+             ['error: flag given twice with different values: -count "1" and "2"',
+              "       that flag takes one value, so the run could follow only one of the two and drop the other",
+              "       allowed: the flag once, or again with the same value",
+              "       try: keep the value you meant and remove the other"]),
+        ]
+        for args, lines in cases:
+            with self.subTest(args=args):
+                code, out, err = run(*args)
+                self.assertEqual((code, out), (2, ""), err)
+                self.assertEqual(err.splitlines(), lines)
+
+    def test_the_same_value_twice_is_taken(self):
+        once = run("quick", "email", "--seed", "s", "--count", "2")
+        self.assertEqual(once[0], 0, once[2])
+        self.assertEqual(run("quick", "email", "--seed", "s", "--count=2", "--seed=s", "--count", "2"), once)
+
+
 class Reports(unittest.TestCase):
     def test_version_as_text_and_json(self):
         self.assertEqual(
