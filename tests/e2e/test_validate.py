@@ -104,6 +104,26 @@ class Recipes(Scratch):
              "changes nothing here. The json and sql forms are the ones that read it\n"
              "noted.yaml can be used. Understood 1 entity and 2 fields.\n"
              "A run of it would write 3 rows in 1 table.\n"),
+            # A misspelt key of a field, setting of a generator or type: each warning names the one
+            # most likely meant.
+            ("misspelt.yaml",
+             'version: "0.1"\nentities:\n  a:\n    count: 3\n    fields:\n      x: {type: int}\n'
+             '      y: {generator: first_name, uniqe: true}\n      code: {generator: sku, patern: "A-##"}\n'
+             "      n: {type: integer, requierd: true}\n      g: {type: guid}\n      t: {type: float}\n", 0,
+             "warning: 3 declarations were not checked\n"
+             "       entities.a.fields.code.patern: the setting patern - sku takes only pattern. Did you mean pattern?\n"
+             "       entities.a.fields.n.requierd: the setting requierd - a field without a generator takes no "
+             "settings. Did you mean required?\n"
+             "       entities.a.fields.y.uniqe: the setting uniqe - first_name takes no settings. Did you mean "
+             "unique?\n"
+             'warning: entities.a.fields.x: this build produces no value for a field declared only as "int", so the '
+             "column will be empty. Did you mean integer?\n"
+             'warning: entities.a.fields.g: this build produces no value for a field declared only as "guid", so the '
+             "column will be empty. Did you mean uuid?\n"
+             'warning: entities.a.fields.t: this build produces no value for a field declared only as "float", so '
+             "the column will be empty\n"
+             "misspelt.yaml can be used. Understood 1 entity and 6 fields.\n"
+             "A run of it would write 3 rows in 1 table.\n"),
             # Several problems at once, each with its key path and line, then their count.
             ("many.yaml",
              'version: "0.1"\nseed: " "\nentities:\n  customer:\n    count: -1\n    colour: red\n    fields:\n'

@@ -71,10 +71,13 @@ TEST(ReadBy, SettingsTakenRefusedOrNotTaken) {
       "      b: {generator: email, domain: bad}\n"
       "      c: {generator: email, colour: red}\n"
       "      d: {generator: uuid, version: 4}\n"
-      "      e: {type: text, pattern: x}\n";
+      "      e: {type: text, pattern: x}\n"
+      "      f: {generator: email, domian: x}\n"
+      "      g: {type: text, uniqe: true}\n"
+      "      h: {generator: uuid, requird: true, Max_Lenght: 3}\n";
   const Result decoded = Decode(text);
   ASSERT_TRUE(decoded.Valid());
-  ASSERT_EQ(decoded.Unchecked.size(), 5u);
+  ASSERT_EQ(decoded.Unchecked.size(), 9u);
   const Result r = decoded.ReadBy(fakeSettings());
   EXPECT_EQ(said(r), (Lines{"entities.e.fields.b.domain: email: the domain bad has no dot"}));
   EXPECT_EQ(r.Problems[0].Hint, "write a domain such as example.com");
@@ -88,11 +91,16 @@ TEST(ReadBy, SettingsTakenRefusedOrNotTaken) {
                        {"entities.e.fields.c.colour", "email takes only domain, style" + ending},
                        {"entities.e.fields.d.version", "uuid takes no settings" + ending},
                        {"entities.e.fields.e.pattern", "a field without a generator takes no settings" + ending},
+                       // A name near a key of every field, or a setting of the generator, is named.
+                       {"entities.e.fields.f.domian", "email takes only domain, style. Did you mean domain?"},
+                       {"entities.e.fields.g.uniqe", "a field without a generator takes no settings. Did you mean unique?"},
+                       {"entities.e.fields.h.requird", "uuid takes no settings. Did you mean required?"},
+                       {"entities.e.fields.h.Max_Lenght", "uuid takes no settings. Did you mean max_length?"},
                    }));
   EXPECT_EQ(r.Recipe.Unchecked, r.Unchecked);
   // The result it was called on is unchanged.
   EXPECT_TRUE(decoded.Valid());
-  EXPECT_EQ(decoded.Unchecked.size(), 5u);
+  EXPECT_EQ(decoded.Unchecked.size(), 9u);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // said nobody had asked them yet.
 
 #include <map>
+#include <optional>
 
 #include "adapter/recipeyaml/reader.h"
 #include "fault/prose.h"
@@ -10,11 +11,18 @@ namespace rvane::recipeyaml {
 
 namespace {
 
-const char* const kFieldKeysJoined =
-    "type, generator, expression, unique, required, max_length, counted_in, empty, values, min_value, max_value";
+const std::vector<std::string> kFieldKeys = {"type",      "generator",  "expression", "unique",
+                                             "required",  "max_length", "counted_in", "empty",
+                                             "values",    "min_value",  "max_value"};
 
-std::string notTaken(std::string_view generator, const std::vector<std::string>& taken) {
-  const std::string ending = std::string(". A misspelling of ") + kFieldKeysJoined + " also lands here";
+// Why the setting is not read, and the key of every field or the generator's setting its name
+// most likely misspells; without one, every key a misspelling may have meant.
+std::string notTaken(std::string_view setting, std::string_view generator, const std::vector<std::string>& taken) {
+  std::vector<std::string> known = kFieldKeys;
+  known.insert(known.end(), taken.begin(), taken.end());
+  const std::optional<std::string> meant = fault::Meant(setting, known);
+  const std::string ending = meant ? ". Did you mean " + *meant + "?"
+                                   : ". A misspelling of " + fault::Joined(kFieldKeys) + " also lands here";
   if (generator.empty()) return "a field without a generator takes no settings" + ending;
   if (taken.empty()) return std::string(generator) + " takes no settings" + ending;
   return std::string(generator) + " takes only " + fault::Joined(taken) + ending;
@@ -38,7 +46,7 @@ Result Result::ReadBy(const Settings& settings) const {
         bool takes = false;
         for (const std::string& t : taken) takes = takes || t == p.Name;
         if (!takes) {
-          reasons[path] = notTaken(field.Generator, taken);
+          reasons[path] = notTaken(p.Name, field.Generator, taken);
           continue;
         }
         reasons[path] = "";

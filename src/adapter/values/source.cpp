@@ -99,6 +99,8 @@ bool Source::ProducesType(std::string_view type) const {
   return std::find(filledTypes.begin(), filledTypes.end(), type) != filledTypes.end();
 }
 
+std::vector<std::string> Source::ProducedTypes() const { return {filledTypes.begin(), filledTypes.end()}; }
+
 std::optional<std::string> Source::FillerOf(std::string_view type) const {
   if (type == uuidType) return std::string(uuidFiller);
   return std::nullopt;

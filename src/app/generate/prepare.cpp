@@ -97,8 +97,12 @@ fault::Status checkTyped(const recipe::Entity& entity, const recipe::Field& fiel
     }
   }
   if (!values.ProducesType(field.Type)) {
-    notes.push_back(Note{where, "this build produces no value for a field declared only as " +
-                                    provider::Show(field.Type) + ", so the column will be empty"});
+    std::string what = "this build produces no value for a field declared only as " + provider::Show(field.Type) +
+                       ", so the column will be empty";
+    if (const std::optional<std::string> meant = fault::Meant(field.Type, values.ProducedTypes())) {
+      what += ". Did you mean " + *meant + "?";
+    }
+    notes.push_back(Note{where, std::move(what)});
   }
   return fault::Ok();
 }
