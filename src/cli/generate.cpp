@@ -247,11 +247,20 @@ std::vector<produce::Override> overrides(recipe::Recipe& recipe, const generateF
 }
 
 fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<produce::Override>& overrides) {
-  auto origin = [&](std::string_view setting) {
+  auto fromFlag = [&](std::string_view setting) {
     for (const produce::Override& o : overrides) {
-      if (o.Setting == setting) return std::string("the command line asks for ");
+      if (o.Setting == setting) return true;
     }
-    return std::string("the recipe asks for ");
+    return false;
+  };
+  auto origin = [&](std::string_view setting) {
+    return std::string(fromFlag(setting) ? "the command line asks for " : "the recipe asks for ");
+  };
+  // What to write instead, where the refused name came from.
+  auto instead = [&](std::string_view setting, std::string_view flag, std::string_view key, std::string names) {
+    if (fromFlag(setting)) return "give " + std::string(flag) + " one of " + names;
+    return "write one of " + names + " as " + std::string(key) + " under output in the recipe, or give " +
+           std::string(flag);
   };
   const std::string& form = recipe.Output.Format;
   if (form == "sql") {
@@ -266,11 +275,13 @@ fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<produ
     if (!holds(dataset::Dialects(), dialect)) {
       return fault::Error::New(fault::Kind::Config, "this build writes sql for " + joined(dataset::Dialects()) +
                                                         ", and " + origin("output.dialect") +
-                                                        fault::Shorten(dialect));
+                                                        fault::Shorten(dialect))
+          .DoInstead(instead("output.dialect", "--dialect", "dialect", joined(dataset::Dialects())));
     }
   } else if (!form.empty() && form != "csv" && form != "json") {
     return fault::Error::New(fault::Kind::Config, "this build writes " + joined(dataset::Forms()) + ", and " +
-                                                      origin("output.format") + fault::Shorten(form));
+                                                      origin("output.format") + fault::Shorten(form))
+        .DoInstead(instead("output.format", "--format", "format", joined(dataset::Forms())));
   }
   const values::Source source = values::Source::New(recipe.Locale.empty() ? "en-US" : recipe.Locale, recipe.Seed);
   return format::Fits(recipe, source);

@@ -42,6 +42,7 @@ IO_TRY = "       try: check the path exists and that this account may read it, a
 TAKEN_TRY = "       try: delete it, choose another directory with --out, or add --overwrite to replace it\n"
 STOPPED_TRY = "       try: nothing was left behind, so the same command can simply be run again\n"
 RENAME_TRY = "       try: rename the entity\n"
+DIALECT_TRY = "       try: give --dialect one of postgresql, mysql, sqlserver, sqlite\n"
 
 SMALL = """version: "0.1"
 entities:
@@ -437,15 +438,21 @@ class Refusals(Scratch):
                 "cannot read the recipe at " + self.dir, "that path is a directory and a recipe is a single file",
                 "a path to one recipe file",
                 "name the recipe inside that directory, such as rvane validate recipes/customer.yaml")),
+            # A form or dialect the flag names that this build does not write: the try line names
+            # those it does.
             (["--format", "CSV", EXAMPLE], 3,
-             "error: this build writes csv, json, sql, and the command line asks for CSV\n" + CONFIG_TRY),
+             "error: this build writes csv, json, sql, and the command line asks for CSV\n"
+             "       try: give --format one of csv, json, sql\n"),
+            (["--format", "xml", EXAMPLE], 3,
+             "error: this build writes csv, json, sql, and the command line asks for xml\n"
+             "       try: give --format one of csv, json, sql\n"),
             (["--format", "sql", EXAMPLE], 3,
              "error: the sql form writes statements for one database, and neither the recipe nor the command line "
              "says which\n       try: add --dialect with one of postgresql, mysql, sqlserver, sqlite, or a dialect: "
              "line under output in the recipe\n"),
             (["--format", "sql", "--dialect", "oracle", EXAMPLE], 3,
              "error: this build writes sql for postgresql, mysql, sqlserver, sqlite, and the command line asks for "
-             "oracle\n" + CONFIG_TRY),
+             "oracle\n" + DIALECT_TRY),
         ]
         for args, code, want in cases:
             with self.subTest(args=[a[:20] for a in args]):
@@ -512,7 +519,7 @@ class Refusals(Scratch):
         ])
         self.assertRefused(["sql.yaml", "--dialect", "oracle"], 3,
                            "error: this build writes sql for postgresql, mysql, sqlserver, sqlite, and the command "
-                           "line asks for oracle\n" + CONFIG_TRY)
+                           "line asks for oracle\n" + DIALECT_TRY)
 
     def test_a_blank_seed_in_the_recipe_is_a_problem_of_the_recipe(self):
         # YAML reads "\t" and "\u3000" in a double-quoted text as a tab and an ideographic space.
