@@ -39,13 +39,13 @@ const std::vector<verb>& verbs() {
   static const std::vector<verb> table = [] {
     std::vector<verb> t;
     t.push_back(verb{"generate", declareGenerate,
-                     [](streams& out, const parsed& given) { return generateWith(out, given); }, nullptr});
+                     [](streams& out, const parsed& given) { return generateWith(out, given); }, nullptr, true});
     t.push_back(verb{"verify", nullptr, [](streams& out, const parsed& given) { return verifyWith(out, given.rest); },
                      nullptr});
     t.push_back(verb{"corrupt", declareCorrupt,
                      [](streams& out, const parsed& given) { return corruptWith(out, given); }, nullptr});
     t.push_back(verb{"validate", nullptr,
-                     [](streams& out, const parsed& given) { return validateWith(out, given); }, nullptr});
+                     [](streams& out, const parsed& given) { return validateWith(out, given); }, nullptr, true});
     t.push_back(verb{"quick", declareQuick, [](streams& out, const parsed& given) { return quickWith(out, given); },
                      nullptr});
     t.push_back(verb{"help", nullptr,

@@ -69,6 +69,19 @@ std::optional<exitCode> applyVerbosity(streams& out, const crossCutting& flags) 
   return std::nullopt;
 }
 
+// The warning for --json given to a command that prints nothing machine readable: the run goes
+// on as without it, and the warning names what does take it.
+std::string jsonIgnored(const std::string& name) {
+  std::vector<std::string> taking;
+  for (const verb& other : verbs()) {
+    if (other.json) taking.push_back(other.name);
+  }
+  taking.push_back("--version");
+  taking.push_back("--license");
+  return "--json changes nothing for " + name + ", which has no machine readable output; " +
+         fault::Listed(taking) + " have one";
+}
+
 exitCode runVerb(streams& out, const verb& v, const std::vector<std::string>& args,
                  const crossCutting& before) {
   FlagSet set(v.name);
@@ -87,6 +100,7 @@ exitCode runVerb(streams& out, const verb& v, const std::vector<std::string>& ar
   const crossCutting merged{before.json || set.On("json"), before.quiet || set.On("quiet"),
                             before.verbose || set.On("verbose")};
   if (auto refused = applyVerbosity(out, merged)) return *refused;
+  if (merged.json && !v.json) out.warn(jsonIgnored(v.name));
   return v.body(out, parsed{set, std::move(got.rest), merged});
 }
 

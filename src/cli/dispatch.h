@@ -37,6 +37,8 @@ struct verb {
   std::function<exitCode(streams&, const parsed&)> body;
   // The advice for a bad flag, when the command words its own; null for the common wording.
   std::function<std::string(const FlagSet&, const std::vector<std::string>&)> insteadOf;
+  // Whether --json gives the command's output as JSON; for the others it is a warning.
+  bool json = false;
 };
 
 // The commands in help order: generate, verify, corrupt, validate, quick, help.

@@ -144,6 +144,32 @@ class FlagMistakes(unittest.TestCase):
         self.assertEqual(run("quick", "email", "--seed", "s", "--count=2", "--seed=s", "--count", "2"), once)
 
 
+class JsonWithoutJson(unittest.TestCase):
+    def test_a_command_without_json_output_warns_and_runs_as_without_it(self):
+        contacts = os.path.join(ROOT, "examples", "corrupt", "contacts.csv")
+        manifest = os.path.join(ROOT, "examples", "verify", "expectation-manifest.json")
+        response = os.path.join(ROOT, "examples", "verify", "response.json")
+        cases = [
+            ("quick", ["quick", "email", "--seed", "j", "--count", "2"]),
+            ("verify", ["verify", manifest, response]),
+            ("corrupt", ["corrupt", "--layers", "L2", "--dry-run", contacts]),
+            ("help", ["help", "quick"]),
+        ]
+        for name, args in cases:
+            plain = run(*args)
+            for flagged in ([*args, "--json"], ["--json", *args]):
+                with self.subTest(args=flagged):
+                    code, out, err = run(*flagged)
+                    self.assertEqual((code, out), plain[:2])
+                    self.assertEqual(err, "warning: --json changes nothing for %s, which has no machine readable "
+                                          "output; generate, validate, --version and --license have one\n%s"
+                                     % (name, plain[2]))
+        # The commands that have one print it and say nothing of it.
+        code, out, err = run("validate", "--json", os.path.join(ROOT, "examples", "shop", "recipe.yaml"))
+        self.assertEqual((code, err), (0, ""))
+        self.assertIsInstance(json.loads(out), dict)
+
+
 class Reports(unittest.TestCase):
     def test_version_as_text_and_json(self):
         self.assertEqual(

@@ -282,11 +282,13 @@ CASES = [
         "changed is not settled here\n",
     ),
     (
-        "--json changes nothing",
+        "--json changes nothing, and a warning says so",
         manifest(ORDERS, [entry(*EMAIL_EMPTY)]),
         record(three()),
         ["--json"],
         0,
+        "warning: --json changes nothing for verify, which has no machine readable output; generate, validate, "
+        "--version and --license have one\n"
         "compared 1 entry against what the application did\n" + ALL_WELL,
     ),
     (
