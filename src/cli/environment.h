@@ -18,7 +18,8 @@ struct Environment {
 };
 
 // Builds the environment of this process. Also ignores SIGPIPE, so that writing to a closed
-// standard output fails with EPIPE and is reported, instead of killing the process silently,
+// standard output fails with EPIPE, which the command then takes as a reader that had enough
+// (the run stops writing and ends with its own status) instead of being killed mid-way,
 // and SIGXFSZ, so that a write past the file-size limit (ulimit -f) fails with EFBIG and the
 // run ends as any failed write does, tidied up, rather than killed with its files left behind.
 Environment FromProcess(int argc, char** argv);

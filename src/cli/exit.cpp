@@ -116,13 +116,13 @@ exitCode fail(streams& out, const fault::Error& err) {
 
 exitCode finish(streams& out, exitCode code) {
   out.flushBatch();
-  if (out.dataErr()) return fail(out, stdoutFailure(*out.dataErr()));
+  if (out.dataErr() && !out.readerGone()) return fail(out, stdoutFailure(*out.dataErr()));
   return code;
 }
 
 exitCode finishFailed(streams& out, const fault::Error& err) {
   out.flushBatch();
-  if (out.dataErr()) return fail(out, stdoutFailure(*out.dataErr()));
+  if (out.dataErr() && !out.readerGone()) return fail(out, stdoutFailure(*out.dataErr()));
   return fail(out, err);
 }
 

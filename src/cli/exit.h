@@ -46,9 +46,11 @@ struct problem {
 
 // Reports the refusal; status 2.
 exitCode usage(streams& out, const problem& p);
-// The command succeeded with code, unless writing its data failed: then that IO failure.
+// The command succeeded with code, unless writing its data failed: then that IO failure. A
+// reader that went away asked for no more, so the command then ends with code, saying nothing.
 exitCode finish(streams& out, exitCode code);
-// The command failed with err, unless writing its data failed first: then that IO failure.
+// The command failed with err, unless writing its data failed first: then that IO failure. A
+// reader that went away leaves err to decide.
 exitCode finishFailed(streams& out, const fault::Error& err);
 // Reports a failure that reached the command line; its status follows its kind.
 exitCode fail(streams& out, const fault::Error& err);

@@ -91,23 +91,52 @@ TEST(NextMove, ChoosesTakenThenHintThenKindAndCommand) {
 }
 
 TEST(Finish, AFailedDataChannelTurnsSuccessAndFailureIntoAnIoFailure) {
-  class Broken final : public Writer {
-    fault::Status Write(std::string_view) override { return Error::Plain("Broken pipe"); }
-  } broken;
+  class Full final : public Writer {
+    fault::Status Write(std::string_view) override { return Error::Plain("No space left on device"); }
+  } full;
   for (bool failed : {false, true}) {
     StringWriter log;
-    streams out(broken, &log, false);
+    streams out(full, &log, false);
     out.emit("value");
     const exitCode code = failed ? finishFailed(out, Error::New(Kind::Data, "own")) : finish(out, 0);
     EXPECT_EQ(code, 6);
     EXPECT_EQ(log.Text(),
-              "error: cannot write to standard output: Broken pipe\n"
+              "error: cannot write to standard output: No space left on device\n"
               "       try: whatever the output was sent to stopped taking it, so what it received is cut short. "
               "Check the program reading it, or the room left on the disk it is written to\n");
   }
   Channels r;
   EXPECT_EQ(finish(r.out, 0), 0);
   EXPECT_EQ(finishFailed(r.out, Error::New(Kind::Data, "own")), 5);
+}
+
+// A reader that went away (head after its lines) asked for no more: the command ends with the
+// status it had, and says nothing of the channel.
+TEST(Finish, AReaderThatWentAwayLeavesTheStatusAsItWas) {
+  class Gone final : public Writer {
+    fault::Status Write(std::string_view) override { return Error::Plain("Broken pipe").Marked(json::ErrReaderGone); }
+  } gone;
+  struct Case {
+    bool failed;
+    exitCode code;
+    std::string log;
+  } cases[] = {
+      {false, 0, ""},
+      {true, 5, "error: own\n       try: the recipe is valid and cannot be satisfied, so change what it asks for\n"},
+  };
+  for (const Case& c : cases) {
+    StringWriter log;
+    streams out(gone, &log, false);
+    out.verb = "generate";
+    out.emit("value");
+    EXPECT_EQ(c.failed ? finishFailed(out, Error::New(Kind::Data, "own")) : finish(out, 0), c.code);
+    EXPECT_EQ(log.Text(), c.log);
+  }
+  StringWriter log;
+  streams out(gone, &log, false);
+  out.emit("report");
+  EXPECT_EQ(finish(out, 3), 3);
+  EXPECT_EQ(log.Text(), "");
 }
 
 // Every status the tool ends with, the two only a signal gives included, in status order.

@@ -176,7 +176,9 @@ exitCode writeValues(streams& out, quick::Request request) {
   });
   out.flushBatch();
   if (drawn && written) out.note("drawn from seed " + request.Seed);
-  if (!made.ok()) return finishFailed(out, made.error());
+  // Production stopped by the data channel ends as the channel says: a reader that had enough,
+  // or the failed write.
+  if (!made.ok() && !out.dataErr()) return finishFailed(out, made.error());
   return finish(out, codeOK);
 }
 

@@ -15,13 +15,16 @@ struct Outcome {
   std::string out, err;
 };
 
-// Takes the first writes and then fails each one as a closed pipe does.
+// Takes the first writes and then fails each one as a closed pipe does, or a full disk.
 class ClosingWriter final : public Writer {
  public:
-  explicit ClosingWriter(int open) : open_(open) {}
+  explicit ClosingWriter(int open, bool full = false) : open_(open), full_(full) {}
   fault::Status Write(std::string_view bytes) override {
     ++writes;
-    if (open_-- <= 0) return fault::Error::Plain("Broken pipe");
+    if (open_-- <= 0) {
+      if (full_) return fault::Error::Plain("No space left on device");
+      return fault::Error::Plain("Broken pipe").Marked(json::ErrReaderGone);
+    }
     text += bytes;
     return fault::Ok();
   }
@@ -30,6 +33,7 @@ class ClosingWriter final : public Writer {
 
  private:
   int open_;
+  bool full_;
 };
 
 Outcome run(std::vector<std::string> args, Writer* out = nullptr) {
@@ -202,18 +206,27 @@ TEST(QuickCommand, PrintsValuesAndTheSeedItDrew) {
   EXPECT_EQ(linesOf(quiet.out).size(), 1u);
 }
 
-TEST(QuickCommand, AClosedOutputEndsTheRunAsAnIOFailure) {
-  ClosingWriter closing(1);
-  const Outcome o = run({"quick", "uuid", "--count", "100000", "--seed", "s"}, &closing);
-  EXPECT_EQ(o.code, 6);
-  const std::vector<std::string> lines = linesOf(o.err);
-  ASSERT_GE(lines.size(), 2u);
-  EXPECT_EQ(lines[0], "error: cannot write to standard output: Broken pipe");
-  EXPECT_TRUE(lines[1].starts_with("       try: whatever the output was sent to stopped taking it")) << lines[1];
-  // One batch landed; the second write failed and nothing was tried after it.
-  EXPECT_EQ(closing.writes, 2);
-  EXPECT_LE(closing.text.size(), batchBytes);
-  EXPECT_EQ(closing.text.back(), '\n');
+// Either way the first failed write stops production: one batch landed, the second write
+// failed and nothing was tried after it. A reader that went away ends the run as a success with
+// nothing said; a failed write is an IO failure.
+TEST(QuickCommand, AClosedOutputStopsTheRun) {
+  for (const bool full : {false, true}) {
+    ClosingWriter closing(1, full);
+    const Outcome o = run({"quick", "uuid", "--count", "100000", "--seed", "s"}, &closing);
+    EXPECT_EQ(closing.writes, 2);
+    EXPECT_LE(closing.text.size(), batchBytes);
+    EXPECT_EQ(closing.text.back(), '\n');
+    if (!full) {
+      EXPECT_EQ(o.code, 0);
+      EXPECT_EQ(o.err, "");
+      continue;
+    }
+    EXPECT_EQ(o.code, 6);
+    const std::vector<std::string> lines = linesOf(o.err);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "error: cannot write to standard output: No space left on device");
+    EXPECT_TRUE(lines[1].starts_with("       try: whatever the output was sent to stopped taking it")) << lines[1];
+  }
 }
 
 }  // namespace

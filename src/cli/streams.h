@@ -30,6 +30,9 @@ class streams {
   void emitBatched(std::string_view text);
   void flushBatch();
   const std::optional<fault::Error>& dataErr() const { return dataErr_; }
+  // Whether the data channel failed because its reader went away (a pipe into head that has
+  // read enough): the output was cut where the reader wanted it cut, which is no failure.
+  bool readerGone() const { return dataErr_ && fault::Carries(*dataErr_, json::ErrReaderGone); }
   // Keeps a failure to produce data-channel output (a document that could not be encoded) as
   // if the write had failed, unless an earlier one is held.
   void keepDataErr(fault::Error err) {

@@ -115,9 +115,22 @@ TEST(FdWriter, AClosedPipeIsAnErrorNotASignal) {
   ::close(fds[0]);
   FdWriter w(fds[1]);
   fault::Status s = w.Write("lost");
-  ::close(fds[1]);
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Text(), "Broken pipe");
+  EXPECT_TRUE(fault::Carries(s.error(), json::ErrReaderGone));
+
+  // Only a reader that went away is told apart from a write that failed.
+  class Full final : public Writer {
+    fault::Status Write(std::string_view) override { return fault::Error::Plain("No space left on device"); }
+  } full;
+  streams gone(w, nullptr, false), failed(full, nullptr, false), fine(full, nullptr, false);
+  gone.emit("x");
+  failed.emit("x");
+  ::close(fds[1]);
+  EXPECT_TRUE(gone.readerGone());
+  EXPECT_FALSE(failed.readerGone());
+  EXPECT_TRUE(failed.dataErr().has_value());
+  EXPECT_FALSE(fine.readerGone());
 }
 
 }  // namespace

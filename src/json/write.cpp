@@ -14,12 +14,14 @@
 namespace rvane::json {
 
 const fault::Sentinel ErrUnencodable{"the value has no JSON form"};
+const fault::Sentinel ErrReaderGone{"the reader of the pipe has gone"};
 
 fault::Status FdSink::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EPIPE) return fault::Error::Plain(std::strerror(errno)).Marked(ErrReaderGone);
       return fault::Error::Plain(std::strerror(errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));

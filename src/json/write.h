@@ -45,8 +45,12 @@ class StringSink final : public Sink {
   std::string text_;
 };
 
-// An open file descriptor, written with write(2); an interrupted write is resumed. The
-// descriptor stays the caller's to close.
+// The mark of a write to a pipe whose reader has gone (EPIPE), as opposed to any other failed
+// write: a reader such as head that stops early asked for no more.
+extern const fault::Sentinel ErrReaderGone;  // "the reader of the pipe has gone"
+
+// An open file descriptor, written with write(2); an interrupted write is resumed, and a pipe
+// whose reader has gone fails marked ErrReaderGone. The descriptor stays the caller's to close.
 class FdSink final : public Sink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}

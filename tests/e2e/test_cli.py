@@ -183,31 +183,42 @@ class Reports(unittest.TestCase):
             out, '{"tool":"0.3.0","catalog":"0.1","manifest_format":"0.2","recipe_schema":"0.1"}\n'
         )
 
-    def test_closed_standard_output_is_an_io_failure(self):
-        reader, writer = os.pipe()
-        os.close(reader)  # nobody will ever read: the first write meets a closed pipe
-        try:
-            code, _, err = run("--version", stdout=writer)
-        finally:
-            os.close(writer)
+    def test_a_reader_that_stops_early_leaves_the_status_and_says_nothing(self):
+        # Each run writes more than a pipe holds, so the reader leaves while it still writes:
+        # head after one byte, and a pipe nobody reads at all. The run ends with the status it
+        # would have had, and its own messages, if any, are all it says.
+        with tempfile.TemporaryDirectory() as tmp:
+            broken = os.path.join(tmp, "broken.yaml")
+            with open(broken, "w", encoding="utf-8") as f:
+                f.write('version: "0.1"\nentities:\n  a:\n    count: 1\n    fields:\n      x: {generator: nope}\n')
+            plain_broken = run("validate", "--json", broken)
+            cases = [
+                (["--license"], 0, ""),
+                (["--license", "--json"], 0, ""),
+                (["--version", "--license"], 0, ""),
+                (["quick", "email", "--count", "100000", "--seed", "p"], 0, ""),
+                (["validate", "--json", broken], 3, plain_broken[2]),
+            ]
+            for args, code, err in cases:
+                with self.subTest(args=args, reader="head -c1"):
+                    proc = subprocess.run(["bash", "-c", '"$0" "$@" | head -c1 >/dev/null; echo "${PIPESTATUS[0]}"',
+                                           RVANE, *args], capture_output=True, text=True, timeout=60)
+                    self.assertEqual((proc.stdout, proc.stderr), ("%d\n" % code, err))
+                with self.subTest(args=args, reader="none"):
+                    reader, writer = os.pipe()
+                    os.close(reader)
+                    try:
+                        self.assertEqual(run(*args, stdout=writer), (code, None, err))
+                    finally:
+                        os.close(writer)
+
+    def test_a_full_disk_on_standard_output_is_an_io_failure(self):
+        with open("/dev/full", "wb") as full:
+            code, _, err = run("--version", stdout=full)
         self.assertEqual(code, 6)
         lines = err.splitlines()
-        self.assertEqual(lines[0], "error: cannot write to standard output: Broken pipe")
+        self.assertEqual(lines[0], "error: cannot write to standard output: No space left on device")
         self.assertTrue(lines[1].startswith("       try: whatever the output was sent to stopped taking it"))
-
-    def test_piped_into_head_never_dies_of_sigpipe(self):
-        for _ in range(20):
-            proc = subprocess.run(
-                ["bash", "-c", '"$0" --version | head -c1; echo " ${PIPESTATUS[0]}"', RVANE],
-                capture_output=True,
-                text=True,
-            )
-            shown, status = proc.stdout.rsplit(" ", 1)
-            self.assertEqual(shown, "r")
-            # Either every write landed before head left, or the rest met a closed pipe.
-            self.assertIn(status.strip(), ("0", "6"))
-            if status.strip() == "6":
-                self.assertIn("cannot write to standard output", proc.stderr)
 
 
 class Help(unittest.TestCase):

@@ -263,19 +263,16 @@ class Refusals(unittest.TestCase):
 
 
 class ClosedOutput(unittest.TestCase):
-    def test_head_takes_one_line_and_the_run_ends_as_an_io_failure(self):
+    """A reader that stops early (head) asked for no more: the run stops drawing and ends as it
+    would have, with no message. A write that fails for another reason stays an IO failure."""
+
+    def test_head_takes_one_line_and_the_run_ends_as_it_would_have(self):
         proc = subprocess.run(
             ["bash", "-c", '"$0" quick uuid --count 100000 --seed s | head -n 1; echo "${PIPESTATUS[0]}"', RVANE],
             capture_output=True, text=True, timeout=120,
         )
-        shown = proc.stdout.splitlines()
-        self.assertEqual(len(shown), 2, proc.stdout)
-        self.assertEqual(shown[0], values("uuid", "--seed", "s")[0])
-        self.assertEqual(shown[1], "6")
-        lines = proc.stderr.splitlines()
-        self.assertEqual(lines[0], "error: cannot write to standard output: Broken pipe")
-        self.assertTrue(lines[1].startswith("       try: whatever the output was sent to stopped taking it"))
-        self.assertEqual(len(lines), 2, proc.stderr)
+        self.assertEqual(proc.stdout.splitlines(), [values("uuid", "--seed", "s")[0], "0"])
+        self.assertEqual(proc.stderr, "")
 
     def test_production_stops_with_the_first_failed_write(self):
         # A trillion values would take days; a run that stops drawing once its output is gone
@@ -285,20 +282,25 @@ class ClosedOutput(unittest.TestCase):
              RVANE],
             capture_output=True, text=True, timeout=60,
         )
-        self.assertEqual(proc.stdout, "6\n")
-        self.assertIn("cannot write to standard output: Broken pipe", proc.stderr)
-        # The values that were written came from a drawn seed, so it is still reported.
-        self.assertRegex(proc.stderr, r"drawn from seed [0-9a-f]{16}\n")
+        self.assertEqual(proc.stdout, "0\n")
+        # The values that were written came from a drawn seed, so it is still reported, and
+        # nothing else is said.
+        self.assertRegex(proc.stderr, r"\Adrawn from seed [0-9a-f]{16}\n\Z")
 
     def test_output_closed_before_the_first_write(self):
         reader, writer = os.pipe()
         os.close(reader)
         try:
-            code, _, err = run("quick", "pesel", "--seed", "s", stdout=writer)
+            code, out, err = run("quick", "pesel", "--seed", "s", stdout=writer)
         finally:
             os.close(writer)
+        self.assertEqual((code, err), (0, ""))
+
+    def test_a_full_disk_is_an_io_failure(self):
+        with open("/dev/full", "wb") as full:
+            code, _, err = run("quick", "pesel", "--seed", "s", "--count", "5", stdout=full)
         self.assertEqual(code, 6)
-        self.assertEqual(err.splitlines()[0], "error: cannot write to standard output: Broken pipe")
+        self.assertEqual(err.splitlines()[0], "error: cannot write to standard output: No space left on device")
 
 
 if __name__ == "__main__":
