@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 
 FUZZ_SECONDS ?= 60
 
-.PHONY: deps build run test bench fuzz clean
+.PHONY: deps tool build run test bench fuzz clean
 
 deps:
 	@bash scripts/deps.sh
@@ -13,6 +13,11 @@ deps:
 $(BUILD)/build.ninja:
 	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_FLAGS)
 
+# The tool alone, which is all the demo of run needs; the test binaries wait for make test.
+tool: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) --target rvane
+
+# Everything: the tool, the unit tests and the programs the whole-program tests run.
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
@@ -22,7 +27,7 @@ build: deps $(BUILD)/build.ninja
 # generate, damage, verify: the clinic recipe damaged into out/damage with its manifest, the
 # record of an application that does what the manifest says, and verify comparing the two; then
 # the same loop over a CSV file the tool did not make, damaged by corrupt into out/corrupt.
-run: build
+run: tool
 	./$(BUILD)/rvane --version
 	./$(BUILD)/rvane generate examples/shop/recipe.yaml --out out/shop --overwrite
 	./$(BUILD)/rvane quick email --count 3 --seed demo
