@@ -5,6 +5,7 @@
 
 #include "adapter/catalogyaml/load.h"
 #include "cli/damage.h"
+#include "cli/help.h"
 #include "cli/progress.h"
 #include "cli/recipes.h"
 #include "cli/signals.h"
@@ -221,34 +222,64 @@ take::Settings takeFlags::settings() const {
   return s;
 }
 
-void declareCorrupt(FlagSet& set) {
-  const take::Settings defaults = take::Defaults();
-  set.Value("out", defaults.Out);
-  set.Value("seed", defaults.Seed);
-  set.Value("layers");
-  set.Value("rows");
-  set.Value("per-row");
-  set.Value("exclude-fields");
-  set.Value("delimiter", defaults.Delimiter);
-  set.Value("locale", defaults.Locale);
-  set.Switch("overwrite");
-  set.Switch("dry-run");
-  set.Value("manifest");
+const flagTable<takeFlags>& corruptFlagTable() {
+  using F = takeFlags;
+  static const flagTable<F> table = [] {
+    const take::Settings defaults = take::Defaults();
+    return flagTable<F>{
+        {.name = "layers",
+         .value = &F::layers,
+         .valueName = "list",
+         .what = "Which lines of defence to attack, such as L2,L3. Required, because there is no safe default."},
+        {.name = "rows",
+         .value = &F::rows,
+         .valueName = "share",
+         .what = "The share of rows to damage, such as 5%. Defaults to 5%."},
+        {.name = "out",
+         .value = &F::out,
+         .valueName = "dir",
+         .what = "Write the damaged file and the manifest here. Defaults to the current directory.",
+         .fallback = defaults.Out},
+        {.name = "seed",
+         .value = &F::seed,
+         .valueName = "text",
+         .what = "Draw from this seed. The same seed and the same file give the same damage.",
+         .fallback = defaults.Seed},
+        {.name = "delimiter",
+         .value = &F::delimiter,
+         .valueName = "char",
+         .what = "The character between fields, for reading and for writing back. Defaults to a comma. "
+                 "A tab may be written tab or \\t.",
+         .fallback = defaults.Delimiter},
+        {.name = "per-row",
+         .value = &F::perRow,
+         .valueName = "how",
+         .what = "exactly_one or any, for how many defects one damaged row carries."},
+        {.name = "exclude-fields",
+         .value = &F::excludeFields,
+         .valueName = "list",
+         .what = "Columns to leave alone, whatever the layers say."},
+        {.name = "locale",
+         .value = &F::locale,
+         .valueName = "name",
+         .what = "Which locale's damage is available. It does not decide what the columns hold, the values do. "
+                 "A locale this build has no data for is refused.",
+         .fallback = defaults.Locale},
+        {.name = "manifest", .value = &F::manifest, .valueName = "form", .what = manifestFlagHelp()},
+        {.name = "overwrite", .on = &F::overwrite, .what = overwriteFlagHelp()},
+        {.name = "dry-run",
+         .on = &F::dryRun,
+         .what = "Say what was worked out and what would be damaged, and write nothing."},
+    };
+  }();
+  return table;
 }
+
+void declareCorrupt(FlagSet& set) { declareAll(set, corruptFlagTable()); }
 
 takeFlags takeFlagsOf(const FlagSet& set) {
   takeFlags f;
-  f.out = set.ValueOf("out");
-  f.seed = set.ValueOf("seed");
-  f.layers = set.ValueOf("layers");
-  f.rows = set.ValueOf("rows");
-  f.perRow = set.ValueOf("per-row");
-  f.excludeFields = set.ValueOf("exclude-fields");
-  f.delimiter = set.ValueOf("delimiter");
-  f.locale = set.ValueOf("locale");
-  f.overwrite = set.On("overwrite");
-  f.dryRun = set.On("dry-run");
-  f.manifest = set.ValueOf("manifest");
+  readAll(set, corruptFlagTable(), f);
   return f;
 }
 

@@ -23,8 +23,10 @@ struct takeFlags {
   take::Settings settings() const;
 };
 
-// Declares --out, --seed, --layers, --rows, --per-row, --exclude-fields, --delimiter, --locale,
-// --overwrite, --dry-run and --manifest, with the run's defaults.
+// Every flag of corrupt, bound to its field, with the run's defaults, in help order: --layers,
+// --rows, --out, --seed, --delimiter, --per-row, --exclude-fields, --locale, --manifest,
+// --overwrite and --dry-run.
+const flagTable<takeFlags>& corruptFlagTable();
 void declareCorrupt(FlagSet& set);
 takeFlags takeFlagsOf(const FlagSet& set);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The flag parser of the command line: long flags with one or two dashes, switches, values in
 // the same argument after "=" or in the next one. Its five messages reach the user as the
-// first line of a refusal, so their wording is fixed.
+// first line of a refusal, so their wording is fixed. A command names each of its flags once,
+// in a table binding it to a field: the parser, the command and the help all read that table.
 
 #include <deque>
 #include <map>
@@ -10,6 +11,13 @@
 #include <vector>
 
 namespace rvane::cli {
+
+// One documented flag, as the help prints it.
+struct flagDoc {
+  std::string shown;               // as printed, such as "--out <dir>"
+  std::vector<std::string> names;  // the spellings it is accepted under, such as "-h" and "--help"
+  std::string what;                // one line
+};
 
 class FlagSet {
  public:
@@ -69,5 +77,54 @@ struct anywhere {
   std::vector<std::string> rest;
 };
 anywhere parseAnywhere(FlagSet& set, const std::vector<std::string>& args);
+
+// One flag of a command, bound to the field of Fields it fills: a value flag binds a string
+// (and may have a default), a switch a bool. The table of a command lists them in help order.
+template <typename Fields>
+struct boundFlag {
+  std::string name = {};                  // without dashes, such as "out"
+  std::string Fields::*value = nullptr;   // the field a value flag fills
+  bool Fields::*on = nullptr;             // the field a switch fills
+  std::string valueName = {};             // "dir" in "--out <dir>"; empty for a switch
+  std::string what = {};                  // the help's one line
+  std::string fallback = {};              // a value flag's value when not given
+};
+template <typename Fields>
+using flagTable = std::vector<boundFlag<Fields>>;
+
+template <typename Fields>
+void declareAll(FlagSet& set, const flagTable<Fields>& table) {
+  for (const boundFlag<Fields>& f : table) {
+    if (f.on) {
+      set.Switch(f.name);
+    } else {
+      set.Value(f.name, f.fallback);
+    }
+  }
+}
+
+// Every bound field filled from the parsed set.
+template <typename Fields>
+void readAll(const FlagSet& set, const flagTable<Fields>& table, Fields& into) {
+  for (const boundFlag<Fields>& f : table) {
+    if (f.on) {
+      into.*f.on = set.On(f.name);
+    } else {
+      into.*f.value = set.ValueOf(f.name);
+    }
+  }
+}
+
+// The help's lines of a table, in its order.
+template <typename Fields>
+std::vector<flagDoc> docsOf(const flagTable<Fields>& table) {
+  std::vector<flagDoc> docs;
+  for (const boundFlag<Fields>& f : table) {
+    std::string shown = "--" + f.name;
+    if (!f.valueName.empty()) shown += " <" + f.valueName + ">";
+    docs.push_back({std::move(shown), {"--" + f.name}, f.what});
+  }
+  return docs;
+}
 
 }  // namespace rvane::cli

@@ -10,6 +10,7 @@
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/values/source.h"
 #include "cli/damage.h"
+#include "cli/help.h"
 #include "cli/progress.h"
 #include "cli/recipes.h"
 #include "cli/signals.h"
@@ -203,27 +204,36 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
 
 }  // namespace
 
-void declareGenerate(FlagSet& set) {
-  set.Value("out");
-  set.Value("seed");
-  set.Value("format");
-  set.Value("dialect");
-  set.Switch("overwrite");
-  set.Switch("dry-run");
-  set.Value("manifest");
+const flagTable<generateFlags>& generateFlagTable() {
+  using F = generateFlags;
+  static const flagTable<F> table = {
+      {.name = "out", .value = &F::out, .valueName = "dir", .what = "Write the dataset here rather than where the recipe says."},
+      {.name = "seed",
+       .value = &F::seed,
+       .valueName = "text",
+       .what = "Draw from this seed rather than the one in the recipe. The same seed gives the same data."},
+      {.name = "format",
+       .value = &F::format,
+       .valueName = "name",
+       .what = "Write csv, json or sql rather than the format the recipe asks for."},
+      {.name = "dialect",
+       .value = &F::dialect,
+       .valueName = "name",
+       .what = "Write sql for postgresql, mysql, sqlserver or sqlite. sql needs one, from here or from the recipe."},
+      {.name = "manifest", .value = &F::manifest, .valueName = "form", .what = manifestFlagHelp()},
+      {.name = "overwrite", .on = &F::overwrite, .what = overwriteFlagHelp()},
+      {.name = "dry-run", .on = &F::dryRun, .what = "Say what would be produced and write nothing."},
+  };
+  return table;
 }
+
+void declareGenerate(FlagSet& set) { declareAll(set, generateFlagTable()); }
 
 generateFlags generateFlagsOf(const FlagSet& set) {
   generateFlags f;
-  f.out = set.ValueOf("out");
-  f.seed = set.ValueOf("seed");
-  f.format = set.ValueOf("format");
-  f.dialect = set.ValueOf("dialect");
-  f.overwrite = set.On("overwrite");
-  f.dryRun = set.On("dry-run");
-  f.manifest = set.ValueOf("manifest");
-  for (const char* name : {"out", "seed", "format", "dialect", "overwrite", "dry-run", "manifest"}) {
-    if (set.Given(name)) f.given.insert(name);
+  readAll(set, generateFlagTable(), f);
+  for (const boundFlag<generateFlags>& flag : generateFlagTable()) {
+    if (set.Given(flag.name)) f.given.insert(flag.name);
   }
   return f;
 }

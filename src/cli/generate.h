@@ -24,7 +24,9 @@ struct generateFlags {
   std::set<std::string> given;  // the flags the command line gave, whatever their values
 };
 
-// Declares --out, --seed, --format, --dialect, --overwrite, --dry-run and --manifest.
+// Every flag of generate, bound to its field, in help order: --out, --seed, --format,
+// --dialect, --manifest, --overwrite and --dry-run.
+const flagTable<generateFlags>& generateFlagTable();
 void declareGenerate(FlagSet& set);
 generateFlags generateFlagsOf(const FlagSet& set);
 

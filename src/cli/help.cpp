@@ -5,7 +5,9 @@
 #include "adapter/manifestexport/export.h"
 #include "adapter/responsejson/load.h"
 #include "adapter/values/source.h"
+#include "cli/corrupt.h"
 #include "cli/dispatch.h"
+#include "cli/generate.h"
 #include "cli/reports.h"
 #include "fault/prose.h"
 #include "fault/utf8.h"
@@ -26,15 +28,6 @@ std::string withoutTrailingBlanks(std::string line) {
 }
 
 std::string joinedBlocks(const std::vector<std::string>& blocks) { return fault::Joined(blocks, "\n\n"); }
-
-flagDoc manifestFlagDoc() {
-  return {"--manifest <form>", {"--manifest"},
-          "Also write the manifest in this form beside the JSON one: " + fault::Joined(manifestexport::Forms()) +
-              ". Without it only the JSON is written."};
-}
-
-const flagDoc overwriteDoc{"--overwrite", {"--overwrite"},
-                           "Write over files that are already there. Without it an existing file stops the run."};
 
 std::string verifyInput() {
   std::string text =
@@ -66,14 +59,7 @@ std::vector<commandDoc> buildCommandDocs() {
        "policy can name, what each needs of the data and which this build applies, are in\n"
        "docs/recipe.md.",
        "", "rvane generate --out ./data recipe.yaml",
-       {{"--out <dir>", {"--out"}, "Write the dataset here rather than where the recipe says."},
-        {"--seed <text>", {"--seed"}, "Draw from this seed rather than the one in the recipe. The same seed gives the same data."},
-        {"--format <name>", {"--format"}, "Write csv, json or sql rather than the format the recipe asks for."},
-        {"--dialect <name>", {"--dialect"},
-         "Write sql for postgresql, mysql, sqlserver or sqlite. sql needs one, from here or from the recipe."},
-        manifestFlagDoc(),
-        overwriteDoc,
-        {"--dry-run", {"--dry-run"}, "Say what would be produced and write nothing."}}});
+       docsOf(generateFlagTable())});
   docs.push_back({"verify", "Compare a manifest against what your application did.", "<manifest> <response>",
                   "Reads a run's manifest and a record of what the application did with the data, and\n"
                   "reports where they disagree. It is the only command that fails because of the\n"
@@ -86,21 +72,7 @@ std::vector<commandDoc> buildCommandDocs() {
        "could not be worked out is listed rather than guessed. The layers --layers takes, what\n"
        "each needs of the file and which this build applies, are in docs/recipe.md.",
        "", "rvane corrupt --layers L2,L3 --rows 5% contacts.csv",
-       {{"--layers <list>", {"--layers"}, "Which lines of defence to attack, such as L2,L3. Required, because there is no safe default."},
-        {"--rows <share>", {"--rows"}, "The share of rows to damage, such as 5%. Defaults to 5%."},
-        {"--out <dir>", {"--out"}, "Write the damaged file and the manifest here. Defaults to the current directory."},
-        {"--seed <text>", {"--seed"}, "Draw from this seed. The same seed and the same file give the same damage."},
-        {"--delimiter <char>", {"--delimiter"},
-         "The character between fields, for reading and for writing back. Defaults to a comma. "
-         "A tab may be written tab or \\t."},
-        {"--per-row <how>", {"--per-row"}, "exactly_one or any, for how many defects one damaged row carries."},
-        {"--exclude-fields <list>", {"--exclude-fields"}, "Columns to leave alone, whatever the layers say."},
-        {"--locale <name>", {"--locale"},
-         "Which locale's damage is available. It does not decide what the columns hold, the values do. "
-         "A locale this build has no data for is refused."},
-        manifestFlagDoc(),
-        overwriteDoc,
-        {"--dry-run", {"--dry-run"}, "Say what was worked out and what would be damaged, and write nothing."}}});
+       docsOf(corruptFlagTable())});
   docs.push_back({"validate", "Read a recipe and report every problem it has.", "<recipe>",
                   "Reports every problem at once rather than stopping at the first, and lists\n"
                   "separately what it did not check. A passing recipe says what would be generated,\n"
@@ -171,6 +143,15 @@ std::string exampleBlock() {
 }
 
 }  // namespace
+
+std::string manifestFlagHelp() {
+  return "Also write the manifest in this form beside the JSON one: " + fault::Joined(manifestexport::Forms()) +
+         ". Without it only the JSON is written.";
+}
+
+std::string overwriteFlagHelp() {
+  return "Write over files that are already there. Without it an existing file stops the run.";
+}
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string out(text);

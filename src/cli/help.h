@@ -8,16 +8,10 @@
 #include <vector>
 
 #include "cli/exit.h"
+#include "cli/flags.h"
 #include "cli/streams.h"
 
 namespace rvane::cli {
-
-// One documented flag.
-struct flagDoc {
-  std::string shown;               // as printed, such as "--out <dir>"
-  std::vector<std::string> names;  // the spellings it is accepted under, such as "-h" and "--help"
-  std::string what;                // one line
-};
 
 // One documented command.
 struct commandDoc {
@@ -35,6 +29,10 @@ const std::vector<flagDoc>& flagDocs();
 const std::vector<flagDoc>& crossCuttingFlagDocs();
 // The six commands in help order.
 const std::vector<commandDoc>& commandDocs();
+
+// The help lines of the flags generate and corrupt share.
+std::string manifestFlagHelp();
+std::string overwriteFlagHelp();
 
 // The text followed by blanks up to width characters (not bytes); longer texts as they are.
 std::string padded(std::string_view text, std::size_t width);
