@@ -8,6 +8,7 @@
 #include "cli/corrupt.h"
 #include "cli/dispatch.h"
 #include "cli/generate.h"
+#include "cli/quick.h"
 #include "cli/reports.h"
 #include "fault/prose.h"
 #include "fault/utf8.h"
@@ -85,20 +86,16 @@ std::vector<commandDoc> buildCommandDocs() {
        "Writes values of the named kind one to a line. It is the only command whose runs differ:\n"
        "without a seed it draws a new one every time, while naming a seed makes it repeatable.",
        "", "rvane quick pesel --count 10 --gender female",
-       {{"--count <number>", {"--count"},
-         "How many values to produce, one to a line. They are drawn rather than dealt, so with a short "
-         "list of data behind them some may repeat."},
-        {"--locale <name>", {"--locale"},
-         "Which locale to draw from. A generator that has no data for it is refused with the reason."},
-        {"--seed <text>", {"--seed"}, "Draw from this seed. Without it a fresh one is drawn and named on the log channel."},
-        {"--gender <female|male>", {"--gender"},
-         "The gender the value has to agree with. Refused for a generator that takes no account of it."},
-        {"--birth-date <YYYY-MM-DD>", {"--birth-date"},
-         "The date of birth the value has to agree with. Refused for a generator that takes no account of it."},
-        {"--pattern <pattern>", {"--pattern"},
-         "The shape of a SKU: # for a digit, ? for a capital letter, * for either, anything else as "
-         "written, such as 'SKU-??####'. Quote it, since a shell reads those three characters. It is "
-         "not a regular expression, and it is refused for a generator that takes no pattern."}}});
+       [] {
+         // The table's flags, then the one generator setting the help describes.
+         std::vector<flagDoc> flags = docsOf(quickFlagTable());
+         flags.push_back({"--pattern <pattern>", {"--pattern"},
+                          "The shape of a SKU: # for a digit, ? for a capital letter, * for either, anything else as "
+                          "written, such as 'SKU-??####'. Quote it, since a shell reads those three "
+                          "characters. It is not a regular expression, and it is refused for a generator that "
+                          "takes no pattern."});
+         return flags;
+       }()});
   docs.push_back({"help", "Print this text, the help of one command, or what this build can generate.",
                   "[command|generators]",
                   "With nothing after it, prints what --help prints. A command named after it is\n"

@@ -70,12 +70,38 @@ bool looksWhole(std::string_view text) {
 
 }  // namespace
 
+const flagTable<quickFlags>& quickFlagTable() {
+  using F = quickFlags;
+  static const flagTable<F> table = {
+      {.name = "count",
+       .value = &F::count,
+       .valueName = "number",
+       .what = "How many values to produce, one to a line. They are drawn rather than dealt, so with a short "
+               "list of data behind them some may repeat.",
+       .fallback = "1"},
+      {.name = "locale",
+       .value = &F::locale,
+       .valueName = "name",
+       .what = "Which locale to draw from. A generator that has no data for it is refused with the reason."},
+      {.name = "seed",
+       .value = &F::seed,
+       .valueName = "text",
+       .what = "Draw from this seed. Without it a fresh one is drawn and named on the log channel."},
+      {.name = "gender",
+       .value = &F::gender,
+       .valueName = "female|male",
+       .what = "The gender the value has to agree with. Refused for a generator that takes no account of it."},
+      {.name = "birth-date",
+       .value = &F::birthDate,
+       .valueName = "YYYY-MM-DD",
+       .what = "The date of birth the value has to agree with. Refused for a generator that takes no account of "
+               "it."},
+  };
+  return table;
+}
+
 void declareQuick(FlagSet& set) {
-  set.Value("locale");
-  set.Value("seed");
-  set.Value("gender");
-  set.Value("birth-date");
-  set.Value("count", "1");
+  declareAll(set, quickFlagTable());
   std::vector<std::string> taken = set.Spellings();
   taken.insert(taken.end(), {"--help", "-h"});  // declared after the command's own flags
   for (const std::string& name : quick::SettingNames()) {
@@ -88,8 +114,8 @@ void declareQuick(FlagSet& set) {
 }
 
 quickFlags quickFlagsOf(const FlagSet& set) {
-  quickFlags flags{set.ValueOf("locale"), set.ValueOf("seed"), set.ValueOf("gender"),
-                   set.ValueOf("birth-date"), set.ValueOf("count"), {}};
+  quickFlags flags;
+  readAll(set, quickFlagTable(), flags);
   for (const std::string& name : quick::SettingNames()) flags.settings[name] = set.ValueOf(name);
   return flags;
 }

@@ -29,8 +29,10 @@ struct quickFlags {
   std::map<std::string, std::string> settings;  // one flag per generator setting, by name
 };
 
-// Declares --locale, --seed, --gender, --birth-date, --count and one flag per setting name of
-// the engine.
+// The command's own flags, bound to their fields, in help order: --count, --locale, --seed,
+// --gender and --birth-date.
+const flagTable<quickFlags>& quickFlagTable();
+// Declares the table's flags and one flag per setting name of the engine.
 void declareQuick(FlagSet& set);
 // The values of those flags in a parsed set.
 quickFlags quickFlagsOf(const FlagSet& set);
