@@ -87,7 +87,7 @@ void BM_Decode(benchmark::State& state) {
   }
   const auto began = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    rvane::recipeyaml::Result r = rvane::recipeyaml::Decode(text);
+    rvane::recipeyaml::Decoding r = rvane::recipeyaml::Decode(text);
     benchmark::DoNotOptimize(r);
   }
   const double each =

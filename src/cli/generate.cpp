@@ -69,7 +69,7 @@ readRecipeOutcome recipeAt(streams& out, const std::string& path, const generate
   const recipeBytes bytes = readRecipeOrSay(out, path);
   if (!bytes.bytes) return {std::nullopt, bytes.status};
   const values::Source checking = values::Source::New("en-US", "");
-  recipeyaml::Result read = recipeyaml::Decode(*bytes.bytes).ReadBy(checking);
+  recipeyaml::Decoding read = recipeyaml::Decode(*bytes.bytes).ReadBy(checking);
   std::erase_if(read.Problems, [&](const recipe::Problem& p) { return replacedByFlag(p, read.Recipe, own); });
   if (!read.Problems.empty()) {
     for (const recipe::Problem& p : read.Problems) {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "cli/wording.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/prose.h"
 
 namespace rvane::cli {
@@ -107,7 +107,7 @@ void declareQuick(FlagSet& set) {
   for (const std::string& name : quick::SettingNames()) {
     // A setting named like another flag would silently take that flag's place.
     if (std::find(taken.begin(), taken.end(), "--" + name) != taken.end() || name == "h") {
-      throw fault::Defect("the generator setting " + name + " has the name of another flag of quick");
+      throw fault::Bug("the generator setting " + name + " has the name of another flag of quick");
     }
     set.Value(name);
   }
@@ -152,7 +152,7 @@ std::map<std::string, std::string> settingsBy(const FlagSet& set, const quickFla
 problem quickRefusalOf(const Refusal& refusal) {
   const auto kind = static_cast<std::size_t>(refusal.Kind);
   if (kind == 0 || kind >= quickRefusalSays.size()) {
-    throw fault::Defect("no words for the quick refusal " + std::string(quick::String(refusal.Kind)));
+    throw fault::Bug("no words for the quick refusal " + std::string(quick::String(refusal.Kind)));
   }
   const refusalWords& row = quickRefusalSays[kind];
   // Everything echoed back was typed by the user, so it is cut to a length a line can carry.

@@ -6,7 +6,7 @@
 #include <atomic>
 
 #include "adapter/store/shield.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/error.h"
 
 namespace rvane::cli {
@@ -72,7 +72,7 @@ fault::Status stoppedBy(int number) {
 }  // namespace
 
 std::unique_ptr<halt> watchSignals() {
-  if (watching) throw fault::Defect("a signal watch was started while another one runs");
+  if (watching) throw fault::Bug("a signal watch was started while another one runs");
   std::unique_ptr<halt> watcher(new halt());
   // Held back while the actions change, so that the handler never sees them half changed.
   const store::Shield shield;

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/error.h"
 
 namespace rvane::cli {
@@ -149,7 +149,7 @@ TEST_F(SignalsTest, ASignalIgnoredWhenTheWatchBeginsStaysIgnored) {
 
 TEST_F(SignalsTest, OnlyOneWatchRunsAtATime) {
   std::unique_ptr<halt> watcher = watchSignals();
-  EXPECT_THROW((void)watchSignals(), fault::Defect);
+  EXPECT_THROW((void)watchSignals(), fault::Bug);
   watcher->release();
   EXPECT_NO_THROW((void)watchSignals());
 }

@@ -78,7 +78,7 @@ exitCode validateRecipeAt(streams& out, const std::string& path, const crossCutt
 
   // The recipe is read once: the use case is handed what was read, and the planner the recipe.
   const values::Source checking = values::Source::New("en-US", "");
-  const recipeyaml::Result read = recipeyaml::Decode(*file.bytes).ReadBy(checking);
+  const recipeyaml::Decoding read = recipeyaml::Decode(*file.bytes).ReadBy(checking);
   const validate::Decoder decoded = [&](std::string_view) {
     return validate::Decoded{read.Recipe, read.Problems, read.Unchecked, read.Lines};
   };

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/huge_pages.h"
 #include "fault/prose.h"
 #include "json/scan.h"
@@ -430,7 +430,7 @@ fault::Result<Members> Members::Of(const Value& value, std::span<const std::stri
 
 fault::Result<Members> Members::Of(const Object& object, std::span<const std::string_view> known, Unknown unknown,
                                    const Path& at) {
-  if (known.size() > kMostNames) throw fault::Defect("json: more known member names than Members holds");
+  if (known.size() > kMostNames) throw fault::Bug("json: more known member names than Members holds");
   Members members(known, at);
   std::array<std::string_view, kMostNames> spelled{};  // as written, for the message on a repeat
   // Documents mostly spell the names as the reader's table does, and in its order: the name
@@ -478,7 +478,7 @@ fault::Result<Members> Members::Of(const Object& object, std::span<const std::st
 bool Members::Has(std::size_t name) const { return Get(name).has_value(); }
 
 std::optional<Value> Members::Raw(std::size_t name) const {
-  if (name >= known_.size()) throw fault::Defect("json: a member index beyond the known names");
+  if (name >= known_.size()) throw fault::Bug("json: a member index beyond the known names");
   if ((given_ & (std::uint32_t{1} << name)) == 0) return std::nullopt;
   return values_[name];
 }

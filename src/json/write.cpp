@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/utf8.h"
 
 namespace rvane::json {
@@ -175,7 +175,7 @@ Writer::Writer(Sink& sink, Style style, std::size_t buffer)
 }
 
 void Writer::Restyle(Style style) {
-  if (!open_.empty()) throw fault::Defect("json: a writer changes its layout only between top-level values");
+  if (!open_.empty()) throw fault::Bug("json: a writer changes its layout only between top-level values");
   indent_.assign(style.indent);
   prefix_.assign(style.prefix);
   escapeHtml_ = style.escapeHtml;
@@ -233,7 +233,7 @@ void Writer::beforeValue(const char* what) {
   if (open_.empty()) return;
   Frame& frame = open_.back();
   if (frame.object) {
-    if (!frame.named) throw fault::Defect(std::string("json: ") + what + " inside an object without a member name");
+    if (!frame.named) throw fault::Bug(std::string("json: ") + what + " inside an object without a member name");
     frame.named = false;
     return;  // the name wrote the separator
   }
@@ -250,10 +250,10 @@ const fault::Status& Writer::begin(char bracket, bool object) {
 
 const fault::Status& Writer::end(char bracket, bool object) {
   if (open_.empty() || open_.back().object != object) {
-    throw fault::Defect(std::string("json: an end of ") + (object ? "object" : "list") + " with none open");
+    throw fault::Bug(std::string("json: an end of ") + (object ? "object" : "list") + " with none open");
   }
   const Frame frame = open_.back();
-  if (frame.named) throw fault::Defect("json: an object ends after a member name without its value");
+  if (frame.named) throw fault::Bug("json: an object ends after a member name without its value");
   open_.pop_back();
   if (!state_.ok()) return state_;
   if (frame.members > 0 && !indent_.empty()) lineBreak(open_.size());
@@ -267,9 +267,9 @@ const fault::Status& Writer::BeginArray() { return begin('[', false); }
 const fault::Status& Writer::EndArray() { return end(']', false); }
 
 const fault::Status& Writer::Key(std::string_view name) {
-  if (open_.empty() || !open_.back().object) throw fault::Defect("json: a member name outside an object");
+  if (open_.empty() || !open_.back().object) throw fault::Bug("json: a member name outside an object");
   Frame& frame = open_.back();
-  if (frame.named) throw fault::Defect("json: two member names without a value between them");
+  if (frame.named) throw fault::Bug("json: two member names without a value between them");
   frame.named = true;
   if (!state_.ok()) return state_;
   if (frame.members++ > 0) put(',');
@@ -353,7 +353,7 @@ const fault::Status& Writer::Number(std::string_view raw) {
 }
 
 const fault::Status& Writer::Verbatim(std::string_view bytes) {
-  if (!open_.empty()) throw fault::Defect("json: verbatim bytes inside an open object or list");
+  if (!open_.empty()) throw fault::Bug("json: verbatim bytes inside an open object or list");
   if (state_.ok()) put(bytes);
   return state_;
 }

@@ -76,7 +76,7 @@ struct Style {
 extern const fault::Sentinel ErrUnencodable;  // "the value has no JSON form"
 
 // Writes JSON values to a sink. Each call checks the order of calls (a member's name before its
-// value, ends matching beginnings) and throws fault::Defect when it is broken, since only code
+// value, ends matching beginnings) and throws fault::Bug when it is broken, since only code
 // can break it. Several values may follow one another at the top, with Verbatim bytes between
 // them: that is how a document whose outer lines are written by hand streams its entries.
 //

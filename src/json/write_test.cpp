@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 
 namespace rvane::json {
 namespace {
@@ -349,7 +349,7 @@ TEST(WriterTest, ABrokenOrderOfCallsIsAProgrammingFault) {
   for (const Case& c : cases) {
     StringSink sink;
     Writer w(sink);
-    EXPECT_THROW(c.misuse(w), fault::Defect) << c.name;
+    EXPECT_THROW(c.misuse(w), fault::Bug) << c.name;
   }
 }
 

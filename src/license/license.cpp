@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 
 #include "data.h"
 #include "notices.h"
@@ -35,7 +35,7 @@ std::string headerValue(std::string_view text, std::string_view label) {
 std::string spdxOf(std::string_view words) {
   if (words == "MIT licence") return "MIT";
   if (words == "BSD licence") return "BSD-3-Clause";
-  throw fault::Defect("a word list names a licence the report has no SPDX identifier for: " + std::string(words));
+  throw fault::Bug("a word list names a licence the report has no SPDX identifier for: " + std::string(words));
 }
 
 // "@faker-js/faker 10.6.0 (MIT licence), locale en, ..." read into the row.
@@ -45,14 +45,14 @@ Data rowOf(std::string corpus, std::string_view text) {
   const std::size_t open = source.find(" (", space + 1);
   const std::size_t close = source.find(')', open);
   if (space == std::string::npos || open == std::string::npos || close == std::string::npos) {
-    throw fault::Defect("the word list " + corpus + " does not say where it was taken from");
+    throw fault::Bug("the word list " + corpus + " does not say where it was taken from");
   }
   return Data{std::move(corpus), source.substr(0, space), source.substr(space + 1, open - space - 1),
               spdxOf(std::string_view(source).substr(open + 2, close - open - 2)), headerValue(text, "Address")};
 }
 
 std::string_view embedded(const std::optional<std::string_view>& found, std::string_view what) {
-  if (!found) throw fault::Defect("the build embedded no " + std::string(what));
+  if (!found) throw fault::Bug("the build embedded no " + std::string(what));
   return *found;
 }
 

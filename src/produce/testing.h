@@ -21,7 +21,7 @@ namespace rvane::produce::testing {
 // A recipe read as the command line reads one, with the real value source checking its settings.
 inline recipe::Recipe recipeOf(const std::string& yaml) {
   const values::Source checking = values::Source::New("en-US", "");
-  recipeyaml::Result read = recipeyaml::Decode(yaml).ReadBy(checking);
+  recipeyaml::Decoding read = recipeyaml::Decode(yaml).ReadBy(checking);
   EXPECT_TRUE(read.Problems.empty()) << read.Problems.front().Where << ": " << read.Problems.front().What;
   read.Recipe.Unchecked = read.Unchecked;
   return read.Recipe;

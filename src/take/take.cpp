@@ -236,7 +236,7 @@ fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalo
   return plan;
 }
 
-fault::Result<Result> Opened::Corrupt(const Settings& settings, const catalog::Catalog& catalog, corrupt::Halt& stop,
+fault::Result<Done> Opened::Corrupt(const Settings& settings, const catalog::Catalog& catalog, corrupt::Halt& stop,
                                       std::chrono::system_clock::time_point at) {
   struct closing {
     Opened& opened;
@@ -286,7 +286,7 @@ fault::Result<Result> Opened::Corrupt(const Settings& settings, const catalog::C
   if (fault::Status finished = run.value().Finish(envelope); !finished.ok()) return finished.error();
   if (fault::Status committed = set.Commit(); !committed.ok()) return committed.error();
 
-  take::Result result;
+  take::Done result;
   result.Written = writes;
   result.Out = settings.Out;
   result.Counts = run.value().Counts();

@@ -104,7 +104,7 @@ struct Plan {
 };
 
 // What a real run reports.
-struct Result {
+struct Done {
   std::vector<std::string> Written{};
   std::string Out{};
   damage::Counts Counts{};
@@ -138,7 +138,7 @@ class Opened {
   // The real run: the source read a second time through the damage run into the staged copy
   // and manifest, committed together. On a failure nothing of the run is left in Out. The
   // source is closed when it ends. at is when the run started, the manifest's time stamp.
-  fault::Result<take::Result> Corrupt(const Settings& settings, const catalog::Catalog& catalog,
+  fault::Result<take::Done> Corrupt(const Settings& settings, const catalog::Catalog& catalog,
                                       corrupt::Halt& stop, std::chrono::system_clock::time_point at);
 
  private:

@@ -7,7 +7,7 @@
 
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -274,7 +274,7 @@ fault::Status CSV::fail(Error error) {
 
 fault::Status CSV::Begin(const dataset::Table& planned) {
   if (!failed_.ok()) return failed_;
-  if (current_) throw fault::Defect("CSV: Begin of " + planned.Entity + " before End");
+  if (current_) throw fault::Bug("CSV: Begin of " + planned.Entity + " before End");
   const recipe::Entity* entity = rec_.Entity(planned.Entity);
   if (entity == nullptr) return fail(Error::New(Kind::Runtime, "no entity called " + planned.Entity));
   fault::Result<std::string> column = parentColumn(*entity, planned);
@@ -298,7 +298,7 @@ fault::Status CSV::Begin(const dataset::Table& planned) {
 
 fault::Status CSV::Write(const dataset::Record& record) {
   if (!failed_.ok()) return failed_;
-  if (!current_) throw fault::Defect("CSV: Write outside a table");
+  if (!current_) throw fault::Bug("CSV: Write outside a table");
   std::optional<std::string_view> tail;
   if (!current_->column.empty()) {
     tail = current_->parent.of(record.Parent);
@@ -316,7 +316,7 @@ fault::Status CSV::Write(const dataset::Record& record) {
 
 fault::Status CSV::End(const dataset::Table& planned) {
   if (!failed_.ok()) return failed_;
-  if (!current_) throw fault::Defect("CSV: End of " + planned.Entity + " outside a table");
+  if (!current_) throw fault::Bug("CSV: End of " + planned.Entity + " outside a table");
   fault::Status finished = current_->out.finish();
   current_.reset();
   if (!finished.ok()) return fail(std::move(finished).error());
@@ -361,7 +361,7 @@ fault::Status PlainCSV::Begin(const dataset::Table& table) {
 
 fault::Status PlainCSV::Write(const dataset::Record& record) {
   if (!failed_.ok()) return failed_;
-  if (!lines_) throw fault::Defect("PlainCSV: Write before Begin");
+  if (!lines_) throw fault::Bug("PlainCSV: Write before Begin");
   if (fault::Status line = lines_->write(record.Values, std::nullopt, &record.QuotedEmpty); !line.ok()) {
     return fail(std::move(line).error());
   }
@@ -370,7 +370,7 @@ fault::Status PlainCSV::Write(const dataset::Record& record) {
 
 fault::Status PlainCSV::End(const dataset::Table& table) {
   if (!failed_.ok()) return failed_;
-  if (!lines_) throw fault::Defect("PlainCSV: End of " + table.Entity + " before Begin");
+  if (!lines_) throw fault::Bug("PlainCSV: End of " + table.Entity + " before Begin");
   if (fault::Status finished = lines_->finish(); !finished.ok()) {
     return fail(std::move(finished).error());
   }

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/text.h"
 #include "fault/utf8.h"
 #include "json/write.h"
@@ -213,7 +213,7 @@ fault::Status JSON::fail(Error error) {
 
 fault::Status JSON::Begin(const dataset::Table& planned) {
   if (!failed_.ok()) return failed_;
-  if (open_ != nullptr) throw fault::Defect("JSON: Begin of " + planned.Entity + " before End");
+  if (open_ != nullptr) throw fault::Bug("JSON: Begin of " + planned.Entity + " before End");
   const recipe::Entity* entity = rec_.Entity(planned.Entity);
   if (entity == nullptr) return fail(Error::New(Kind::Runtime, "no entity called " + planned.Entity));
   fault::Result<std::string> column = parentColumn(*entity, planned);
@@ -286,7 +286,7 @@ fault::Status JSON::keep(jsonTable& table, const dataset::Record& record) {
 
 fault::Status JSON::Write(const dataset::Record& record) {
   if (!failed_.ok()) return failed_;
-  if (open_ == nullptr) throw fault::Defect("JSON: Write outside a table");
+  if (open_ == nullptr) throw fault::Bug("JSON: Write outside a table");
   jsonTable& table = *open_;
 
   if (nested_) {
@@ -328,7 +328,7 @@ fault::Status JSON::Write(const dataset::Record& record) {
 
 fault::Status JSON::End(const dataset::Table& planned) {
   if (!failed_.ok()) return failed_;
-  if (open_ == nullptr) throw fault::Defect("JSON: End of " + planned.Entity + " outside a table");
+  if (open_ == nullptr) throw fault::Bug("JSON: End of " + planned.Entity + " outside a table");
   open_ = nullptr;
   if (nested_) return fault::Ok();
   std::unique_ptr<jsonTable> table = std::move(current_);
@@ -437,7 +437,7 @@ void JSON::writeNested(buffered& out, const jsonTable& table, const std::size_t*
 fault::Status JSON::Finish() {
   if (!failed_.ok()) return failed_;
   if (!nested_) return fault::Ok();
-  if (open_ != nullptr) throw fault::Defect("JSON: Finish inside a table");
+  if (open_ != nullptr) throw fault::Bug("JSON: Finish inside a table");
   if (fault::Status related = relate(); !related.ok()) return fail(std::move(related).error());
   fault::Result<WriteCloser*> file = files_.Create("dataset.json");
   if (!file.ok()) return fail(std::move(file).error());

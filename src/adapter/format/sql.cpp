@@ -8,7 +8,7 @@
 #include "app/generate/prepare.h"
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/text.h"
 #include "fault/utf8.h"
 #include "json/read.h"
@@ -200,7 +200,7 @@ bool SQL::createsFirst() const { return rec_.Output.CreateTables && dialect_.ddl
 
 std::string SQL::createOf(const recipe::Entity& entity,
                           const std::vector<std::string>& columns) const {
-  if (values_ == nullptr) throw fault::Defect("SQL: asked to create tables without a value source");
+  if (values_ == nullptr) throw fault::Bug("SQL: asked to create tables without a value source");
   return create(shapeOfTable(rec_, entity, columns, *values_), dialect_);
 }
 
@@ -257,7 +257,7 @@ fault::Result<statements*> SQL::fileFor(const dataset::Table& planned,
 
 fault::Status SQL::Begin(const dataset::Table& planned) {
   if (!failed_.ok()) return failed_;
-  if (inTable_) throw fault::Defect("SQL: Begin of " + planned.Entity + " before End");
+  if (inTable_) throw fault::Bug("SQL: Begin of " + planned.Entity + " before End");
   const recipe::Entity* entity = rec_.Entity(planned.Entity);
   if (entity == nullptr) return fail(noEntity(planned.Entity));
   fault::Result<std::string> column = parentColumn(*entity, planned);
@@ -297,7 +297,7 @@ fault::Status SQL::Begin(const dataset::Table& planned) {
 
 fault::Status SQL::Write(const dataset::Record& record) {
   if (!failed_.ok()) return failed_;
-  if (!inTable_) throw fault::Defect("SQL: Write outside a table");
+  if (!inTable_) throw fault::Bug("SQL: Write outside a table");
   sqlTable& table = current_;
   // The whole statement is formed before the row's key is recorded: a refused key leaves
   // nothing half-written, and a table that were its own parent cannot move the reference's
@@ -335,7 +335,7 @@ fault::Status SQL::Write(const dataset::Record& record) {
 
 fault::Status SQL::End(const dataset::Table& planned) {
   if (!failed_.ok()) return failed_;
-  if (!inTable_) throw fault::Defect("SQL: End of " + planned.Entity + " outside a table");
+  if (!inTable_) throw fault::Bug("SQL: End of " + planned.Entity + " outside a table");
   inTable_ = false;
   current_ = sqlTable{};
   if (!rec_.Output.FilePerEntity) return fault::Ok();

@@ -12,7 +12,7 @@
 #include "app/generate/values.h"
 #include "domain/dataset/table.h"
 #include "domain/provider/provider.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 
 namespace rvane::infer::testing {
 
@@ -34,7 +34,7 @@ inline std::vector<std::string> Made(std::string_view generator, std::size_t n) 
                   .Purpose = "value"};
     request.Unit = recipe::LengthUnit(recipe::kCharacters);
     fault::Result<std::string> made = Values().Produce(request);
-    if (!made.ok()) throw fault::Defect(made.error().Text());
+    if (!made.ok()) throw fault::Bug(made.error().Text());
     out.push_back(std::move(made).value());
   }
   return out;

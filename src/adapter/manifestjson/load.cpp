@@ -9,7 +9,7 @@
 
 #include "adapter/boundedfile/boundedfile.h"
 #include "adapter/manifestjson/writer.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/text.h"
 #include "fault/prose.h"
 #include "json/read.h"
@@ -363,7 +363,7 @@ fault::Result<manifest::Manifest> Load(const std::string& path) {
   fault::Result<Envelope> read = Read(path, [&defects](const manifest::Defect& entry) { defects.push_back(entry); });
   if (!read.ok()) return std::move(read).error();
   auto [made, problems] = manifest::New(std::move(read->SpecVersion), std::move(read->Run), std::move(defects));
-  if (!problems.empty()) throw fault::Defect("manifestjson: a manifest Read passed fails the manifest checks");
+  if (!problems.empty()) throw fault::Bug("manifestjson: a manifest Read passed fails the manifest checks");
   return std::move(made);
 }
 

@@ -3,7 +3,7 @@
 #include <utility>
 #include <vector>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 
 namespace rvane::manifestjson {
 
@@ -76,7 +76,7 @@ const fault::Status& Writer::settle(std::string_view encoding) {
 
 fault::Status Writer::Add(const manifest::Defect& defect) {
   if (!error_.ok()) return error_;
-  if (finished_) throw fault::Defect("manifestjson: an entry added after the manifest was finished");
+  if (finished_) throw fault::Bug("manifestjson: an entry added after the manifest was finished");
   if (const std::vector<std::string> problems = defect.Problems(); !problems.empty()) {
     error_ = fault::Error::New(fault::Kind::Runtime,
                                "this run built a manifest entry that cannot be recorded: " + problems.front());
@@ -243,7 +243,7 @@ void Writer::writeRun(const manifest::Run& run, std::int64_t requested, std::int
 
 fault::Status Writer::Finish(const manifest::Run& run, std::int64_t requested, std::int64_t applied) {
   if (!error_.ok()) return error_;
-  if (finished_) throw fault::Defect("manifestjson: a manifest finished twice");
+  if (finished_) throw fault::Bug("manifestjson: a manifest finished twice");
   if (run.Entities.empty()) {
     return fault::Error::New(fault::Kind::Runtime, "this run built a manifest envelope that lists no entity");
   }

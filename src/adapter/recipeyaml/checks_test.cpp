@@ -44,7 +44,7 @@ TEST(Checks, CrossChecksOfSmallRecipes) {
         "this field takes its value from an expression"}},
   };
   for (const Case& c : cases) {
-    const Result r = Decode(c.text);
+    const Decoding r = Decode(c.text);
     EXPECT_EQ(said(r), c.want) << c.name;
   }
 }
@@ -75,10 +75,10 @@ TEST(ReadBy, SettingsTakenRefusedOrNotTaken) {
       "      f: {generator: email, domian: x}\n"
       "      g: {type: text, uniqe: true}\n"
       "      h: {generator: uuid, requird: true, Max_Lenght: 3}\n";
-  const Result decoded = Decode(text);
+  const Decoding decoded = Decode(text);
   ASSERT_TRUE(decoded.Valid());
   ASSERT_EQ(decoded.Unchecked.size(), 9u);
-  const Result r = decoded.ReadBy(fakeSettings());
+  const Decoding r = decoded.ReadBy(fakeSettings());
   EXPECT_EQ(said(r), (Lines{"entities.e.fields.b.domain: email: the domain bad has no dot"}));
   EXPECT_EQ(r.Problems[0].Hint, "write a domain such as example.com");
   EXPECT_EQ(r.Problems[0].Line, 6);

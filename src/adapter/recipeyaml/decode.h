@@ -40,7 +40,7 @@ class Settings {
 
 using LineMap = std::map<std::string, std::int64_t, std::less<>>;
 
-struct Result {
+struct Decoding {
   recipe::Recipe Recipe;                         // as far as it could be read
   std::vector<recipe::Problem> Problems;         // sorted by key path, then by message
   std::vector<recipe::Unchecked> Unchecked;      // sorted the same way
@@ -48,9 +48,9 @@ struct Result {
 
   bool Valid() const { return Problems.empty(); }
   // A new result refined by what the generators say of each field's settings; this one stays.
-  Result ReadBy(const Settings& settings) const;
+  Decoding ReadBy(const Settings& settings) const;
 };
 
-Result Decode(std::string_view data);
+Decoding Decode(std::string_view data);
 
 }  // namespace rvane::recipeyaml

@@ -35,7 +35,7 @@ TEST(Fixtures, EveryValidRecipeReadsWithoutProblems) {
   const auto recipes = recipesIn("valid");
   ASSERT_GE(recipes.size(), 3u);
   for (const auto& [name, text] : recipes) {
-    const Result r = Decode(text);
+    const Decoding r = Decode(text);
     EXPECT_TRUE(r.Valid()) << name << ": " << (r.Problems.empty() ? "" : r.Problems[0].Where + ": " + r.Problems[0].What);
     EXPECT_FALSE(r.Recipe.Entities.empty()) << name;
   }
@@ -45,7 +45,7 @@ TEST(Fixtures, ShopReadsIntoTheModel) {
   const auto recipes = recipesIn("valid");
   const auto shop = std::find_if(recipes.begin(), recipes.end(), [](const auto& r) { return r.first == "shop.yaml"; });
   ASSERT_NE(shop, recipes.end());
-  const Result r = Decode(shop->second);
+  const Decoding r = Decode(shop->second);
   ASSERT_TRUE(r.Valid());
   const recipe::Recipe& m = r.Recipe;
   EXPECT_EQ(m.Seed, "shop-2024");
@@ -110,7 +110,7 @@ TEST(Fixtures, MutatedRecipesNeverBreakTheReader) {
         }
       }
     }
-    const Result r = Decode(text);
+    const Decoding r = Decode(text);
     for (std::size_t i = 1; i < r.Problems.size(); ++i) {
       const auto& a = r.Problems[i - 1];
       const auto& b = r.Problems[i];
@@ -125,7 +125,7 @@ TEST(Fixtures, MutatedRecipesNeverBreakTheReader) {
   }
   EXPECT_GT(runs, 100);
   // What the coverage-guided target found: libfyaml's own error path, which the reader survives.
-  const Result found = Decode("[['" + std::string(36, '\'') + "'[[\n");
+  const Decoding found = Decode("[['" + std::string(36, '\'') + "'[[\n");
   ASSERT_EQ(found.Problems.size(), 1u);
   EXPECT_EQ(found.Problems[0].Where, "");
 }

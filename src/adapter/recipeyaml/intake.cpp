@@ -242,7 +242,7 @@ bool refuseCleverNumberSpellings(reader& r, const yaml::Stream& s, std::uint32_t
   return any;
 }
 
-Result finish(reader& r, recipe::Recipe recipe) {
+Decoding finish(reader& r, recipe::Recipe recipe) {
   recipe::SortProblems(r.problems);
   std::stable_sort(r.unchecked.begin(), r.unchecked.end(), [](const recipe::Unchecked& a, const recipe::Unchecked& b) {
     if (a.Where != b.Where) return a.Where < b.Where;
@@ -251,7 +251,7 @@ Result finish(reader& r, recipe::Recipe recipe) {
   if (recipe.Seed.empty()) recipe.Seed = std::string(recipe::kDefaultSeed);
   if (recipe.Locale.empty()) recipe.Locale = std::string(recipe::kDefaultLocale);
   recipe.Unchecked = r.unchecked;
-  Result out;
+  Decoding out;
   out.Recipe = std::move(recipe);
   out.Problems = std::move(r.problems);
   out.Unchecked = std::move(r.unchecked);
@@ -261,7 +261,7 @@ Result finish(reader& r, recipe::Recipe recipe) {
 
 }  // namespace
 
-Result Decode(std::string_view data) {
+Decoding Decode(std::string_view data) {
   reader r;
   if (data.starts_with(kMark)) data.remove_prefix(kMark.size());
   if (refusedBeforeParsing(r, data)) return finish(r, {});

@@ -70,7 +70,7 @@ TEST(Decode, RefusalsBeforeParsingAtTheirLimits) {
       {"an empty second document", kValid + "---\n", ""},
   };
   for (const Case& c : cases) {
-    const Result r = Decode(c.text);
+    const Decoding r = Decode(c.text);
     if (c.first.empty()) {
       EXPECT_TRUE(r.Valid()) << c.name << ": " << (r.Problems.empty() ? "" : r.Problems[0].What);
       continue;
@@ -88,7 +88,7 @@ TEST(Decode, TokenNestingIgnoresBracketsClosedInComments) {
   // The bytes close every bracket in the comment, so the byte count stays low; the tokens do not.
   std::string text = "version: \"0.1\"\nname: " + std::string(40, '[') + " # " + std::string(40, ']') + "\n  " +
                      std::string(30, '[') + std::string(70, ']') + "\n";
-  const Result r = Decode(text);
+  const Decoding r = Decode(text);
   ASSERT_EQ(r.Problems.size(), 1u);
   EXPECT_EQ(r.Problems[0].What, "the recipe nests brackets 70 deep and this build reads at most 64");
 }
@@ -120,7 +120,7 @@ TEST(Decode, HostileNestingAndAliasesAreRefusedFast) {
   };
   for (const Case& c : cases) {
     const auto began = std::chrono::steady_clock::now();
-    const Result r = Decode(c.text);
+    const Decoding r = Decode(c.text);
     const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
     ASSERT_EQ(r.Problems.size(), 1u) << c.name;
     EXPECT_EQ(r.Problems[0].What, c.what) << c.name;
@@ -139,17 +139,17 @@ TEST(Decode, RealDepthAtItsLimit) {
     for (int level = 1; level < depth; ++level) text += std::string(static_cast<std::size_t>(2 * (level - 1)), ' ') + "k:\n";
     return text + std::string(static_cast<std::size_t>(2 * (depth - 1)), ' ') + "k: v\n";
   };
-  const Result at = Decode(nested(128));
+  const Decoding at = Decode(nested(128));
   ASSERT_FALSE(at.Problems.empty());
   EXPECT_EQ(at.Problems[0].What, "the recipe declares no entities");
-  const Result over = Decode(nested(129));
+  const Decoding over = Decode(nested(129));
   ASSERT_EQ(over.Problems.size(), 1u);
   EXPECT_EQ(over.Problems[0].What, "the recipe nests lists and mappings deeper than the 128 levels this build reads");
   EXPECT_EQ(over.Problems[0].Allowed, "nesting up to 128 deep, counting every list and mapping, with or without brackets");
 }
 
 TEST(Decode, SixtyFourBracketsUnderAKeyAreNotTheLibraryDepthCap) {
-  const Result r = Decode(brackets(64));
+  const Decoding r = Decode(brackets(64));
   EXPECT_TRUE(r.Valid()) << (r.Problems.empty() ? "" : r.Problems[0].What);
 }
 
@@ -174,7 +174,7 @@ TEST(Decode, NumbersWrittenOtherThanInPlainDecimal) {
   };
   for (const Case& c : cases) {
     const std::string text = "version: \"0.1\"\nentities:\n  e:\n    count: " + c.count + "\n    fields:\n      f: {type: text}\n";
-    const Result r = Decode(text);
+    const Decoding r = Decode(text);
     if (c.what.empty()) {
       for (const auto& p : r.Problems) EXPECT_EQ(p.What.find("the number written as"), std::string::npos) << c.count;
       continue;
@@ -189,7 +189,7 @@ TEST(Decode, NumbersWrittenOtherThanInPlainDecimal) {
 }
 
 TEST(Decode, NumberSpellingsAreFoundWhereverTheyStand) {
-  const Result r = Decode(withField("{generator: g, sizes: [1, 0x1F], 010: x}"));
+  const Decoding r = Decode(withField("{generator: g, sizes: [1, 0x1F], 010: x}"));
   EXPECT_EQ(said(r), (std::vector<std::string>{
                          "entities.e.fields.f.010: the number written as 010 is read as 8, because YAML types a bare "
                          "scalar by its own rules rather than by how it looks",
@@ -199,7 +199,7 @@ TEST(Decode, NumberSpellingsAreFoundWhereverTheyStand) {
 }
 
 TEST(Decode, ProblemsSortedDefaultsAndLines) {
-  const Result r = Decode("version: \"0.1\"\nseed: \"\"\nentities:\n  zeta:\n    count: -1\n    fields: {}\n  alpha: 3\nbogus: 1\n");
+  const Decoding r = Decode("version: \"0.1\"\nseed: \"\"\nentities:\n  zeta:\n    count: -1\n    fields: {}\n  alpha: 3\nbogus: 1\n");
   EXPECT_EQ(said(r), (std::vector<std::string>{
                          "bogus: the recipe has no such key",
                          "entities.alpha: this has to be a section with keys under it",
@@ -215,7 +215,7 @@ TEST(Decode, ProblemsSortedDefaultsAndLines) {
   EXPECT_EQ(r.Problems[2].Line, 5);
   EXPECT_EQ(r.Lines.at("bogus"), 8);
   // A path that occurs twice has no line.
-  const Result twice = Decode(withTop("output: {dir: a}\n---\noutput: {dir: b}\n"));
+  const Decoding twice = Decode(withTop("output: {dir: a}\n---\noutput: {dir: b}\n"));
   EXPECT_EQ(twice.Lines.count("output.dir"), 0u);
   EXPECT_EQ(twice.Lines.at("version"), 1);
 }
@@ -246,13 +246,13 @@ TEST(Decode, SeedLengthAndBlank) {
       {"42", {"seed: the value has to be text and YAML read 42 as a number"}},
   };
   for (const Case& c : cases) {
-    const Result r = Decode(withTop("seed: " + c.seed + "\n"));
+    const Decoding r = Decode(withTop("seed: " + c.seed + "\n"));
     EXPECT_EQ(said(r), c.want) << c.seed;
   }
-  const Result r = Decode(withTop("seed: \"" + longest + "s\"\n"));
+  const Decoding r = Decode(withTop("seed: \"" + longest + "s\"\n"));
   EXPECT_EQ(r.Problems[0].Allowed, "128 characters or fewer");
   EXPECT_EQ(r.Recipe.Seed, longest + "s");  // stored as written all the same
-  const Result spaced = Decode(withTop("seed: \" \"\n"));
+  const Decoding spaced = Decode(withTop("seed: \" \"\n"));
   ASSERT_EQ(spaced.Problems.size(), 1u);
   EXPECT_EQ(spaced.Problems[0].Allowed, "a text with at least one character that is not white space");
   EXPECT_EQ(spaced.Problems[0].Hint, "write a seed with a letter or a digit in it, or remove the line to run with the seed 0");

@@ -30,8 +30,8 @@ std::string notTaken(std::string_view setting, std::string_view generator, const
 
 }  // namespace
 
-Result Result::ReadBy(const Settings& settings) const {
-  Result out;
+Decoding Decoding::ReadBy(const Settings& settings) const {
+  Decoding out;
   out.Recipe = Recipe;
   out.Lines = Lines;
   out.Problems = Problems;

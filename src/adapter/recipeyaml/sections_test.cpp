@@ -15,7 +15,7 @@ struct Case {
 
 void check(const std::vector<Case>& cases, std::string (*recipeOf)(const std::string&)) {
   for (const Case& c : cases) {
-    const Result r = Decode(recipeOf(c.given));
+    const Decoding r = Decode(recipeOf(c.given));
     EXPECT_EQ(said(r), c.want) << c.given;
   }
 }
@@ -54,7 +54,7 @@ TEST(Sections, TopLevel) {
         },
         top);
   // The place of an empty name is the line of its key, under the section that holds it.
-  const Result unnamed = Decode("version: \"0.1\"\nentities:\n  e:\n    fields:\n      g: {type: text}\n"
+  const Decoding unnamed = Decode("version: \"0.1\"\nentities:\n  e:\n    fields:\n      g: {type: text}\n"
                                 "      \"\": {type: text}\n  \"\":\n    fields:\n      f: {type: text}\n");
   ASSERT_EQ(unnamed.Problems.size(), 2u);
   EXPECT_EQ(unnamed.Problems[0].Where, "entities");
@@ -65,10 +65,10 @@ TEST(Sections, TopLevel) {
   EXPECT_EQ(unnamed.Problems[1].Hint, "give the field a name");
   ASSERT_EQ(unnamed.Recipe.Entities.size(), 1u);
   EXPECT_EQ(unnamed.Recipe.Entities[0].FieldNames(), std::vector<std::string>{"g"});
-  const Result unknown = Decode("version: \"0.1\"\nlocale: de-DE\n" + rest);
+  const Decoding unknown = Decode("version: \"0.1\"\nlocale: de-DE\n" + rest);
   EXPECT_EQ(unknown.Problems[0].Allowed, "en-US, pl-PL");
   EXPECT_EQ(unknown.Recipe.Locale, "en-US");
-  const Result extra = Decode("version: \"0.1\"\nversion2: x\n" + rest);
+  const Decoding extra = Decode("version: \"0.1\"\nversion2: x\n" + rest);
   EXPECT_EQ(extra.Problems[0].Allowed, "version, seed, locale, name, tag, entities, output, policy");
   EXPECT_EQ(extra.Problems[0].Line, 2);
 }
@@ -126,13 +126,13 @@ TEST(Sections, Entity) {
              {"entities.e.consistency[0][1]: the value has to be a single piece of text"}},
         },
         entityOf);
-  const Result parent = Decode(entityOf("    belongs_to: {e: 5-2}\n" + f));
+  const Decoding parent = Decode(entityOf("    belongs_to: {e: 5-2}\n" + f));
   ASSERT_EQ(parent.Recipe.Entities[0].Parents.size(), 1u);
   EXPECT_EQ(parent.Recipe.Entities[0].Parents[0].Min, 5);
   EXPECT_EQ(parent.Recipe.Entities[0].Parents[0].Max, 2);
-  const Result pk = Decode(entityOf("    primary_key: [id, nope]\n" + f));
+  const Decoding pk = Decode(entityOf("    primary_key: [id, nope]\n" + f));
   EXPECT_EQ(pk.Problems[0].Allowed, "id, n");
-  const Result huge = Decode(entityOf("    count: 18446744073709551615\n" + f));
+  const Decoding huge = Decode(entityOf("    count: 18446744073709551615\n" + f));
   EXPECT_EQ(huge.Recipe.Entities[0].Count, 0);
   EXPECT_TRUE(huge.Recipe.Entities[0].HasCount);
 }
@@ -192,20 +192,20 @@ TEST(Sections, Field) {
             {"{generator: g, pattern: x}", {}},
         },
         withField);
-  const Result bounds = Decode(withField("{type: integer, min_value: 1e3, max_value: 99.99}"));
+  const Decoding bounds = Decode(withField("{type: integer, min_value: 1e3, max_value: 99.99}"));
   EXPECT_EQ(bounds.Recipe.Entities[0].Fields[0].MinValue, "1000");
   EXPECT_EQ(bounds.Recipe.Entities[0].Fields[0].MaxValue, "99.99");
-  const Result values = Decode(withField("{values: [a, b, a]}"));
+  const Decoding values = Decode(withField("{values: [a, b, a]}"));
   EXPECT_EQ(*values.Recipe.Entities[0].Fields[0].Values, (std::vector<std::string>{"a", "b"}));
-  const Result empty = Decode(withField("{values: []}"));
+  const Decoding empty = Decode(withField("{values: []}"));
   ASSERT_TRUE(empty.Recipe.Entities[0].Fields[0].Values.has_value());  // present though empty
-  const Result max = Decode(withField("{type: text, max_length: 1000001}"));
+  const Decoding max = Decode(withField("{type: text, max_length: 1000001}"));
   EXPECT_EQ(max.Problems[0].Allowed, "a whole number up to 1000000");
   EXPECT_FALSE(max.Recipe.Entities[0].Fields[0].HasMaxLength);
 }
 
 TEST(Sections, GeneratorSettingsAsText) {
-  const Result r = Decode(withField(
+  const Decoding r = Decode(withField(
       "{generator: g, a: x, b: 12, c: 1000000.0, d: true, e: , f: [1, two, [3]], g: {k: v, n: 2}, h: 0.5}"));
   ASSERT_TRUE(r.Valid());
   const auto& ps = r.Recipe.Entities[0].Fields[0].Parameters;
@@ -241,10 +241,10 @@ TEST(Sections, Output) {
             {"output:", {"output: the section is empty"}},
         },
         topAdded);
-  const Result r = Decode(withTop("output: {file_per_entity: 1, encoding: UTF8}"));
+  const Decoding r = Decode(withTop("output: {file_per_entity: 1, encoding: UTF8}"));
   EXPECT_TRUE(r.Recipe.Output.FilePerEntityGiven);
   EXPECT_EQ(r.Recipe.Output.Encoding, "UTF8");
-  const Result sql = Decode(withTop("output: {format: sql}"));
+  const Decoding sql = Decode(withTop("output: {format: sql}"));
   EXPECT_EQ(sql.Problems[0].Allowed, "postgresql, mysql, sqlserver, sqlite");
 }
 
@@ -273,7 +273,7 @@ TEST(Sections, ExpressionsAndReferences) {
       "      a: {expression: \"${customer.name}\"}\n"
       "      b: {expression: \"${shop.id} ${ today } ${  } ${a}\"}\n"
       "      c: {expression: \"${customer.id}\"}\n";
-  const Result r = Decode(text);
+  const Decoding r = Decode(text);
   EXPECT_EQ(said(r), (Lines{"entities.order.fields.a.expression: customer has no field name",
                             "entities.order.fields.b.expression: order does not belong to shop"}));
   ASSERT_EQ(r.Unchecked.size(), 1u);

@@ -35,7 +35,7 @@ TEST(Syntax, EachParserMessageToItsClauseHintAndLine) {
       {"version: \"0.1\"\nname: a\ntag: b\n\n\nname: c\n", 6, "it repeats the key name from line 2", "keep one of the two lines"},
   };
   for (const Case& c : cases) {
-    const Result r = Decode(c.text);
+    const Decoding r = Decode(c.text);
     ASSERT_EQ(r.Problems.size(), 1u) << c.text;
     const recipe::Problem& p = r.Problems[0];
     EXPECT_EQ(p.Where, "");

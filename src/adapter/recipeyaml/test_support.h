@@ -9,7 +9,7 @@
 
 namespace rvane::recipeyaml {
 
-inline std::vector<std::string> said(const Result& result) {
+inline std::vector<std::string> said(const Decoding& result) {
   std::vector<std::string> out;
   for (const auto& p : result.Problems) out.push_back(p.Where + ": " + p.What);
   return out;

@@ -15,7 +15,7 @@
 #include "adapter/provider/toolkit/dates.h"
 #include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/error.h"
 #include "fault/text.h"
 #include "fault/utf8.h"
@@ -293,7 +293,7 @@ std::string_view PatternAlphabet(char c) {
 
 int DaysInMonth(std::int64_t year, int month) {
   const std::int64_t days = toolkit::DaysIn(year, month);
-  if (days == 0) throw fault::Defect("DaysInMonth: month " + number(month) + " out of range");
+  if (days == 0) throw fault::Bug("DaysInMonth: month " + number(month) + " out of range");
   return static_cast<int>(days);
 }
 
@@ -339,7 +339,7 @@ void CivilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) 
 }
 
 std::string WriteDate(std::int64_t year, int month, int day) {
-  if (year < 0 || year > 9999) throw fault::Defect("WriteDate: year " + number(year) + " out of range");
+  if (year < 0 || year > 9999) throw fault::Bug("WriteDate: year " + number(year) + " out of range");
   std::string out(10, '-');
   const auto y = static_cast<int>(year);
   out[0] = static_cast<char>('0' + y / 1000);

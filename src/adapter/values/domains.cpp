@@ -7,7 +7,7 @@
 
 #include "adapter/values/composed.h"
 #include "adapter/values/typed.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/hash.h"
 #include "fault/text.h"
 
@@ -21,7 +21,7 @@ constexpr std::int64_t birthCount = 28489;  // 1930-01-01 up to, not including, 
 
 void inRange(std::string_view key, std::int64_t position, std::int64_t size) {
   if (position < 0 || position >= size) {
-    throw fault::Defect("domain " + std::string(key) + ": position " + fault::Decimal(position) +
+    throw fault::Bug("domain " + std::string(key) + ": position " + fault::Decimal(position) +
                         " outside 0 to " + fault::Decimal(size - 1));
   }
 }
@@ -104,7 +104,7 @@ std::optional<generate::Domain> PatternDomain(std::string key, std::string_view 
 generate::Domain ListDomain(std::string key, const std::vector<std::string>& entries,
                             const generate::Request& request) {
   if (entries.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    throw fault::Defect("ListDomain: " + fault::Decimal(static_cast<std::int64_t>(entries.size())) +
+    throw fault::Bug("ListDomain: " + fault::Decimal(static_cast<std::int64_t>(entries.size())) +
                         " entries, more than a slot can name");
   }
   auto kept = std::make_shared<Packed>();

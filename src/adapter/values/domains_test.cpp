@@ -7,7 +7,7 @@
 
 #include "adapter/values/composed.h"
 #include "adapter/values/typed.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 
 namespace rvane::values {
 namespace {
@@ -269,11 +269,11 @@ TEST(ListDomain, KeepsItsOwnCopyOfTheEntries) {
 
 TEST(Domain, APositionOutsideTheSetIsAProgrammingFault) {
   const generate::Domain list = ListDomain("values", {"a"}, requestOf("string"));
-  EXPECT_THROW(list.At(1), fault::Defect);
-  EXPECT_THROW(list.At(-1), fault::Defect);
-  EXPECT_THROW(BirthDates(requestOf("date")).At(28489), fault::Defect);
-  EXPECT_THROW(TypeDomain(requestOf("integer", 1))->At(10), fault::Defect);
-  EXPECT_THROW(PatternDomain("k", "#")->At(10), fault::Defect);
+  EXPECT_THROW(list.At(1), fault::Bug);
+  EXPECT_THROW(list.At(-1), fault::Bug);
+  EXPECT_THROW(BirthDates(requestOf("date")).At(28489), fault::Bug);
+  EXPECT_THROW(TypeDomain(requestOf("integer", 1))->At(10), fault::Bug);
+  EXPECT_THROW(PatternDomain("k", "#")->At(10), fault::Bug);
 }
 
 }  // namespace

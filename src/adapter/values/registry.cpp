@@ -23,7 +23,7 @@
 #include "adapter/values/domains.h"
 #include "domain/provider/request.h"
 #include "domain/provider/show.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 
 namespace rvane::values {
 namespace {
@@ -273,7 +273,7 @@ std::vector<Generator> build() {
 #undef RVANE_FROM_PROVIDER
   const auto byName = [](const Generator& a, const Generator& b) { return a.name < b.name; };
   if (!std::is_sorted(rows.begin(), rows.end(), byName)) {
-    throw fault::Defect("values: the registry rows are not sorted by name");
+    throw fault::Bug("values: the registry rows are not sorted by name");
   }
   return rows;
 }

@@ -8,7 +8,7 @@ namespace rvane::validate {
 namespace {
 
 Decoded decodeRecipe(std::string_view data) {
-  recipeyaml::Result r = recipeyaml::Decode(data);
+  recipeyaml::Decoding r = recipeyaml::Decode(data);
   return Decoded{std::move(r.Recipe), std::move(r.Problems), std::move(r.Unchecked), std::move(r.Lines)};
 }
 

@@ -8,7 +8,7 @@
 
 #include "domain/provider/show.h"
 #include "fault/text.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/prose.h"
 
 namespace rvane::verify {
@@ -122,7 +122,7 @@ std::int64_t placed::count() const {
 
 fault::Result<placed> place(const dataset& data, const response::Record& actual) {
   const std::vector<response::Row>& rows = actual.Rows;
-  if (rows.size() > UINT32_MAX) throw fault::Defect("a response record of more rows than it can hold");
+  if (rows.size() > UINT32_MAX) throw fault::Bug("a response record of more rows than it can hold");
   const bool several = data.tables.size() > 1;
   reasons why(data);
   fault::Grouped grouped;

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 
 namespace rvane::dataset {
 
@@ -35,11 +35,11 @@ Ownership OwnershipOf(const std::vector<std::int64_t>& counts) {
   for (std::size_t i = 0; i < counts.size(); ++i) {
     const std::int64_t count = counts[i];
     if (count < 0) {
-      throw fault::Defect("ownership: parent row " + fault::Decimal(static_cast<std::int64_t>(i)) +
+      throw fault::Bug("ownership: parent row " + fault::Decimal(static_cast<std::int64_t>(i)) +
                           " has a negative number of children (" + fault::Decimal(count) + ")");
     }
     if (count > std::numeric_limits<std::int64_t>::max() - total) {
-      throw fault::Defect("ownership: more child rows than a 64-bit count holds");
+      throw fault::Bug("ownership: more child rows than a 64-bit count holds");
     }
     total += count;
     owned.ends_.push_back(total);

@@ -40,7 +40,7 @@ class Ownership {
 
 // The ownership from the number of children of each parent row, in parent order. A negative
 // count, or a total beyond the largest int64, is a programming fault (the planner bounds every
-// count) and throws fault::Defect rather than wrapping round.
+// count) and throws fault::Bug rather than wrapping round.
 Ownership OwnershipOf(const std::vector<std::int64_t>& counts);
 
 }  // namespace rvane::dataset

@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 
 namespace rvane::dataset {
 namespace {
@@ -31,9 +31,9 @@ TEST(OwnershipOf, EndsAreRunningTotals) {
 }
 
 TEST(OwnershipOf, RefusesNegativeCountsAndOverflowAsProgrammingFaults) {
-  EXPECT_THROW(OwnershipOf({2, -1}), fault::Defect);
-  EXPECT_THROW(OwnershipOf({most, 1}), fault::Defect);
-  EXPECT_THROW(OwnershipOf({most / 2 + 1, most / 2 + 1}), fault::Defect);
+  EXPECT_THROW(OwnershipOf({2, -1}), fault::Bug);
+  EXPECT_THROW(OwnershipOf({most, 1}), fault::Bug);
+  EXPECT_THROW(OwnershipOf({most / 2 + 1, most / 2 + 1}), fault::Bug);
 }
 
 TEST(Ownership, ParentOfFindsTheOwningParentRow) {

@@ -7,7 +7,7 @@
 
 #include "domain/provider/show.h"
 #include "fault/text.h"
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/prose.h"
 
 namespace rvane::response {
@@ -57,7 +57,7 @@ fault::Reason oddVerdict(const Row& row) {
 // any length costs one sort (none when it is already in order) and no look-up per row beyond
 // the entity's, which is skipped while consecutive rows name the same entity.
 std::vector<std::uint32_t> repeated(const std::vector<Row>& rows) {
-  if (rows.size() > UINT32_MAX) throw fault::Defect("a response record of more rows than it can hold");
+  if (rows.size() > UINT32_MAX) throw fault::Bug("a response record of more rows than it can hold");
   struct Key {
     std::int64_t number;
     std::uint32_t entity;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/utf8.h"
 
 namespace rvane::seed {
@@ -155,7 +155,7 @@ class Message {
 [[noreturn]] void badBound(std::int64_t bound) {
   char digits[24];
   const auto end = std::to_chars(digits, digits + sizeof digits, bound).ptr;
-  throw fault::Defect("seed: IntN needs a bound above zero, got " + std::string(digits, end));
+  throw fault::Bug("seed: IntN needs a bound above zero, got " + std::string(digits, end));
 }
 
 }  // namespace

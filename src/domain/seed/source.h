@@ -44,7 +44,7 @@ class Source {
 
   // A whole number in [0, bound), exactly uniform. The bound is signed so that a miscomputed
   // bound arrives as the negative number it is: a bound of 0 or below is a programming fault
-  // and throws fault::Defect.
+  // and throws fault::Bug.
   std::int64_t IntN(const Coordinate& c, std::int64_t bound) const { return IntN(c, {}, bound); }
   // IntN of the coordinate whose purpose is c's followed by suffix (a draw's own colon-led
   // part, ":pesel-year"), without joining the two anywhere first.

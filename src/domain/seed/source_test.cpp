@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 
 namespace rvane::seed {
 namespace {
@@ -271,7 +271,7 @@ TEST(Source, BoundOfZeroOrBelowIsAProgrammingFault) {
     try {
       source.IntN({"customer", 1, "email", "value"}, c.bound);
       ADD_FAILURE() << "no fault for bound " << c.bound;
-    } catch (const fault::Defect& defect) {
+    } catch (const fault::Bug& defect) {
       EXPECT_EQ(defect.what(), c.text);
     }
   }

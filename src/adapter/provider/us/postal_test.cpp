@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 
 namespace rvane::us {
 namespace {

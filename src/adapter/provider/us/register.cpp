@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "fault/defect.h"
+#include "fault/bug.h"
 #include "fault/hash.h"
 
 namespace rvane::us {
@@ -367,9 +367,9 @@ const PostalRegistry& Registry() {
   // register reachable, so a leak check counts it as in use.
   static const PostalRegistry* const registry = [] {
     const corpus::Found list = corpus::Load("en-US", "postal-places");
-    if (!list.Ok) throw fault::Defect("us: the postal registry is missing from the binary");
+    if (!list.Ok) throw fault::Bug("us: the postal registry is missing from the binary");
     auto built = PostalRegistry::From(*list.Entries);
-    if (!built.ok()) throw fault::Defect(built.error().Text());
+    if (!built.ok()) throw fault::Bug(built.error().Text());
     return new PostalRegistry(std::move(built).value());
   }();
   return *registry;

@@ -127,7 +127,7 @@ class PostalRegistry {
 };
 
 // The register of the built-in en-US list, built on the first call and never destroyed. A
-// missing list or a bad line throws fault::Defect: "us: the postal registry is missing from the
+// missing list or a bad line throws fault::Bug: "us: the postal registry is missing from the
 // binary", or "us: the postal registry has a line that is not code, place and region: " and
 // the line.
 const PostalRegistry& Registry();

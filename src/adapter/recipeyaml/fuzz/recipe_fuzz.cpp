@@ -15,7 +15,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfyaml.so\
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const rvane::recipeyaml::Result r = rvane::recipeyaml::Decode(text);
+  const rvane::recipeyaml::Decoding r = rvane::recipeyaml::Decode(text);
   for (std::size_t i = 1; i < r.Problems.size(); ++i) {
     const auto& a = r.Problems[i - 1];
     const auto& b = r.Problems[i];

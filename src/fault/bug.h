@@ -8,9 +8,9 @@
 
 namespace rvane::fault {
 
-class Defect : public std::logic_error {
+class Bug : public std::logic_error {
  public:
-  explicit Defect(const std::string& what) : std::logic_error(what) {}
+  explicit Bug(const std::string& what) : std::logic_error(what) {}
 };
 
 }  // namespace rvane::fault
