@@ -19,42 +19,42 @@ namespace {
 // What the command prints for each kind of refusal: what (followed by the value), why, what is
 // allowed (empty: the refusal's own allowed values), and the command to try instead.
 struct refusalWords {
-  take::RefusalKind kind;
+  take::SettingsRefusalKind kind;
   std::string_view what, why, allowed, instead;
 };
 
 constexpr std::string_view kLayersExample = "rvane corrupt --layers L2,L3 records.csv";
 
 constexpr refusalWords refusalSays[] = {
-    {take::RefusalKind::NoLayers, "corrupt was not told which layers to damage",
+    {take::SettingsRefusalKind::NoLayers, "corrupt was not told which layers to damage",
      "the layers decide what kind of damage this does, and there is no default because damaging the bytes of a "
      "file and damaging a value in it are different requests",
      "", kLayersExample},
-    {take::RefusalKind::UnknownLayer, "this build describes no damage in the layer ",
+    {take::SettingsRefusalKind::UnknownLayer, "this build describes no damage in the layer ",
      "a layer with nothing described in it would order a run that produced nothing while looking as though it had",
      "", kLayersExample},
-    {take::RefusalKind::UnreadableDelimiter,
+    {take::SettingsRefusalKind::UnreadableDelimiter,
      "the delimiter has to be one character other than a quote or a line end, and this run was given ",
      "it is the character that separates the fields of one line, both when this reads the file and when it writes "
      "it back, and a quote or a line end already means something there",
      "one character other than a quote or a line end, such as a comma, a semicolon or a tab",
      "rvane corrupt --delimiter ; --layers L2,L3 records.csv"},
-    {take::RefusalKind::UnknownManifestForm, "this build does not write a manifest in the form ",
+    {take::SettingsRefusalKind::UnknownManifestForm, "this build does not write a manifest in the form ",
      "the manifest is always written as JSON, and this flag asks for an extra form of it beside that one", "",
      "rvane corrupt --manifest gherkin --layers L2,L3 records.csv"},
-    {take::RefusalKind::UnreadableShare, "the share of rows to damage cannot be read from ",
+    {take::SettingsRefusalKind::UnreadableShare, "the share of rows to damage cannot be read from ",
      "it decides how much of the file is damaged, and a value nobody can read would leave that to a default the "
      "run never mentioned",
      "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv"},
-    {take::RefusalKind::UnknownPerRow, "no such setting for how many defects one row carries, ",
+    {take::SettingsRefusalKind::UnknownPerRow, "no such setting for how many defects one row carries, ",
      "anything else would be read as one defect per row, so a misspelling would quietly reduce the damage and the "
      "run would still succeed",
      "", "rvane corrupt --per-row any --layers L2,L3 records.csv"},
-    {take::RefusalKind::WouldOverwriteSource, "this run would write over the file it is reading, ",
+    {take::SettingsRefusalKind::WouldOverwriteSource, "this run would write over the file it is reading, ",
      "a file this run writes, the damaged records or the manifest, would replace the file they were made from, and "
      "nothing could bring it back",
      "an output directory that is not where the source file is", "rvane corrupt --out ./damaged --layers L2,L3 records.csv"},
-    {take::RefusalKind::UnknownLocale, "this build has no data for the locale ",
+    {take::SettingsRefusalKind::UnknownLocale, "this build has no data for the locale ",
      "the locale is written into the manifest as the locale of the data, and a locale this build knows nothing "
      "about would be recorded as though it did",
      "", "rvane corrupt --locale pl-PL --layers L2,L3 records.csv"},
@@ -183,9 +183,9 @@ exitCode corruptFile(streams& out, const std::string& path, const takeFlags& fla
   auto described = catalogyaml::Load();
   if (!described.ok()) return fail(out, described.error());
   const take::Settings settings = flags.settings();
-  if (const take::Refusal refused = take::Check(settings, described.value()); refused.Refused())
+  if (const take::SettingsRefusal refused = take::Check(settings, described.value()); refused.Refused())
     return usage(out, refusalOf(refused));
-  if (const take::Refusal refused = take::CheckOutput(path, settings); refused.Refused())
+  if (const take::SettingsRefusal refused = take::CheckOutput(path, settings); refused.Refused())
     return usage(out, refusalOf(refused));
 
   // Watched from the survey on, so that an interrupt while a large file is read and its
@@ -283,7 +283,7 @@ takeFlags takeFlagsOf(const FlagSet& set) {
   return f;
 }
 
-problem refusalOf(const take::Refusal& refusal) {
+problem refusalOf(const take::SettingsRefusal& refusal) {
   for (const refusalWords& words : refusalSays) {
     if (words.kind != refusal.Kind) continue;
     return problem{std::string(words.what) + refusal.Value, std::string(words.why),

@@ -34,6 +34,6 @@ takeFlags takeFlagsOf(const FlagSet& set);
 exitCode corruptWith(streams& out, const parsed& given);
 
 // The four texts a refusal of the settings is printed with.
-problem refusalOf(const take::Refusal& refusal);
+problem refusalOf(const take::SettingsRefusal& refusal);
 
 }  // namespace rvane::cli

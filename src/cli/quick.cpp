@@ -11,8 +11,8 @@ namespace rvane::cli {
 
 namespace {
 
-using quick::Refusal;
-using quick::RefusalKind;
+using quick::RequestRefusal;
+using quick::RequestRefusalKind;
 
 // The fixed words of one kind of refusal; an empty allowed text means the refusal's own list.
 struct refusalWords {
@@ -58,7 +58,7 @@ constexpr std::array<refusalWords, 10> quickRefusalSays = {{
 }};
 
 // " in " and the locale, when the refusal names one.
-std::string inLocale(const Refusal& refusal) {
+std::string inLocale(const RequestRefusal& refusal) {
   return refusal.Locale.empty() ? std::string() : " in " + fault::Shorten(refusal.Locale);
 }
 
@@ -149,7 +149,7 @@ std::map<std::string, std::string> settingsBy(const FlagSet& set, const quickFla
   return settings;
 }
 
-problem quickRefusalOf(const Refusal& refusal) {
+problem quickRefusalOf(const RequestRefusal& refusal) {
   const auto kind = static_cast<std::size_t>(refusal.Kind);
   if (kind == 0 || kind >= quickRefusalSays.size()) {
     throw fault::Bug("no words for the quick refusal " + std::string(quick::String(refusal.Kind)));
@@ -160,16 +160,16 @@ problem quickRefusalOf(const Refusal& refusal) {
   const std::string setting = fault::Shorten(refusal.Setting);
   problem p{std::string(row.what), std::string(row.why), std::string(row.allowed), std::string(row.instead)};
   switch (refusal.Kind) {
-    case RefusalKind::RoleNotRead:
+    case RequestRefusalKind::RoleNotRead:
       p.what += value + ", which was given a " + refusal.Role + inLocale(refusal);
       break;
-    case RefusalKind::Unavailable:
+    case RequestRefusalKind::Unavailable:
       p.what += value + inLocale(refusal);
       break;
-    case RefusalKind::SettingNotRead:
+    case RequestRefusalKind::SettingNotRead:
       p.what = "--" + setting + p.what + value;
       break;
-    case RefusalKind::SettingRefused:
+    case RequestRefusalKind::SettingRefused:
       p.what = "--" + setting + p.what + (refusal.Reason ? refusal.Reason->Text() : std::string());
       if (refusal.Reason) {
         if (std::string hint = fault::InsteadOf(*refusal.Reason); !hint.empty()) p.instead = std::move(hint);
@@ -190,7 +190,7 @@ exitCode writeValues(streams& out, quick::Request request) {
     if (!seed.ok()) return fail(out, seed.error());
     request.Seed = std::move(seed).value();
   }
-  if (const Refusal refused = quick::Check(request); refused.Refused()) return usage(out, quickRefusalOf(refused));
+  if (const RequestRefusal refused = quick::Check(request); refused.Refused()) return usage(out, quickRefusalOf(refused));
 
   bool written = false;
   // The held write error stops production at once: a closed pipe costs no further draws.

@@ -56,7 +56,7 @@ std::map<std::string, std::string> settingsBy(const FlagSet& set, const quickFla
 bool isSet(const FlagSet& set, const std::string& name);
 
 // The four texts of an engine refusal.
-problem quickRefusalOf(const quick::Refusal& refusal);
+problem quickRefusalOf(const quick::RequestRefusal& refusal);
 
 // Draws a seed when none is given, checks the request, prints its values in batches and, for a
 // drawn seed, says which seed it was.

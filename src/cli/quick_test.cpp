@@ -7,8 +7,8 @@
 namespace rvane::cli {
 namespace {
 
-using quick::Refusal;
-using quick::RefusalKind;
+using quick::RequestRefusal;
+using quick::RequestRefusalKind;
 
 struct Outcome {
   int code;
@@ -60,70 +60,70 @@ TEST(QuickCommand, WordsEveryRefusalOfTheEngine) {
   fault::Error empty = fault::Error::New(fault::Kind::Config, "the pattern is empty").DoInstead("write a pattern");
   fault::Error bare = fault::Error::New(fault::Kind::Config, "the pattern is odd");
   struct Case {
-    Refusal refusal;
+    RequestRefusal refusal;
     problem want;
   } cases[] = {
-      {{.Kind = RefusalKind::UnknownGenerator, .Value = "no_such", .Allowed = {"aba", "bic", "vin"}},
+      {{.Kind = RequestRefusalKind::UnknownGenerator, .Value = "no_such", .Allowed = {"aba", "bic", "vin"}},
        {"no generator called no_such", "the value asked for is not one this build can produce", "aba, bic, vin",
         "rvane help generators lists every one with what it produces"}},
-      {{.Kind = RefusalKind::RoleNotRead, .Value = "iban", .Role = "gender", .Allowed = {"first_name", "pesel"}},
+      {{.Kind = RequestRefusalKind::RoleNotRead, .Value = "iban", .Role = "gender", .Allowed = {"first_name", "pesel"}},
        {"no account is taken of that value by iban, which was given a gender",
         "one value is asked for here, so a value bound to something this generator ignores has no other column "
         "to be for. It is refused rather than accepted and forgotten",
         "first_name, pesel", "leave the flag out, or ask for a value that does take account of it"}},
-      {{.Kind = RefusalKind::RoleNotRead, .Value = "iban", .Role = "gender", .Locale = "pl-PL", .Allowed = {"x"}},
+      {{.Kind = RequestRefusalKind::RoleNotRead, .Value = "iban", .Role = "gender", .Locale = "pl-PL", .Allowed = {"x"}},
        {"no account is taken of that value by iban, which was given a gender in pl-PL",
         "one value is asked for here, so a value bound to something this generator ignores has no other column "
         "to be for. It is refused rather than accepted and forgotten",
         "x", "leave the flag out, or ask for a value that does take account of it"}},
-      {{.Kind = RefusalKind::UnreadableGender, .Value = "x", .Role = "gender", .Allowed = {"1", "2", "f"}},
+      {{.Kind = RequestRefusalKind::UnreadableGender, .Value = "x", .Role = "gender", .Allowed = {"1", "2", "f"}},
        {"not a gender this command takes: x",
         "a gender may be written several ways, including the digits a database export gives, and this is not "
         "one of them",
         "1, 2, f", "rvane quick pesel --gender female"}},
-      {{.Kind = RefusalKind::UnreadableDate, .Value = "1980-13-01", .Role = "birth_date"},
+      {{.Kind = RequestRefusalKind::UnreadableDate, .Value = "1980-13-01", .Role = "birth_date"},
        {"not a date this command takes: 1980-13-01",
         "a date of birth is read as a calendar date, and the scheme carrying it accepts one way of writing one",
         "a calendar date written as YYYY-MM-DD", "rvane quick pesel --birth-date 1980-05-05"}},
-      {{.Kind = RefusalKind::CountNotPositive, .Value = "0"},
+      {{.Kind = RequestRefusalKind::CountNotPositive, .Value = "0"},
        {"not a number of values this command takes: 0",
         "this command answers a request for a value, and a run producing none cannot be told apart from one "
         "that failed without printing anything",
         "one or more", "rvane quick pesel --count 10"}},
-      {{.Kind = RefusalKind::CountNotWhole, .Value = "ten"},
+      {{.Kind = RequestRefusalKind::CountNotWhole, .Value = "ten"},
        {"not a number of values: ten",
         "how many values to produce is written as a whole number, in ordinary digits and with nothing around "
         "them",
         "", "rvane quick pesel --count 10"}},
-      {{.Kind = RefusalKind::Unavailable, .Value = "first_name", .Locale = "de-DE", .Allowed = {"en-US", "pl-PL"}},
+      {{.Kind = RequestRefusalKind::Unavailable, .Value = "first_name", .Locale = "de-DE", .Allowed = {"en-US", "pl-PL"}},
        {"this build cannot produce first_name in de-DE",
         "values of this kind are drawn from data this build carries for some locales, and it carries none for "
         "that one",
         "en-US, pl-PL",
         "choose a locale it is produced in with --locale. rvane help generators lists the locales of every "
         "generator"}},
-      {{.Kind = RefusalKind::Unavailable, .Value = "postal_code", .Allowed = {}},
+      {{.Kind = RequestRefusalKind::Unavailable, .Value = "postal_code", .Allowed = {}},
        {"this build cannot produce postal_code",
         "values of this kind are drawn from data this build carries for some locales, and it carries none for "
         "that one",
         "",
         "choose a locale it is produced in with --locale. rvane help generators lists the locales of every "
         "generator"}},
-      {{.Kind = RefusalKind::SettingNotRead, .Value = "email", .Allowed = {"sku"}, .Setting = "pattern"},
+      {{.Kind = RequestRefusalKind::SettingNotRead, .Value = "email", .Allowed = {"sku"}, .Setting = "pattern"},
        {"--pattern is not a setting of email",
         "one value is asked for here, so a setting this generator does not take would change nothing. It is "
         "refused rather than accepted and forgotten",
         "sku", "leave the flag out, or ask for a value that takes it"}},
-      {{.Kind = RefusalKind::SettingRefused, .Value = "", .Setting = "pattern", .Reason = empty},
+      {{.Kind = RequestRefusalKind::SettingRefused, .Value = "", .Setting = "pattern", .Reason = empty},
        {"--pattern cannot be used: the pattern is empty",
         "a generator checks what it is told before it draws anything, so no value was written", "",
         "write a pattern"}},
-      {{.Kind = RefusalKind::SettingRefused, .Value = "q", .Setting = "pattern", .Reason = bare},
+      {{.Kind = RequestRefusalKind::SettingRefused, .Value = "q", .Setting = "pattern", .Reason = bare},
        {"--pattern cannot be used: the pattern is odd",
         "a generator checks what it is told before it draws anything, so no value was written", "",
         "change the value, or leave the flag out for the default"}},
       // What the user typed is echoed cut short.
-      {{.Kind = RefusalKind::UnreadableGender, .Value = std::string(300, 'g'), .Role = "gender", .Allowed = {"f"}},
+      {{.Kind = RequestRefusalKind::UnreadableGender, .Value = std::string(300, 'g'), .Role = "gender", .Allowed = {"f"}},
        {"not a gender this command takes: " + std::string(200, 'g') + "... (shortened)",
         "a gender may be written several ways, including the digits a database export gives, and this is not "
         "one of them",

@@ -55,18 +55,18 @@ std::vector<std::string> takersOf(const values::Source& source, std::string_view
 
 // The settings, name by name in sorted order: the first one the generator does not take or
 // refuses.
-Refusal checkSettings(const values::Source& source, const Request& request) {
+RequestRefusal checkSettings(const values::Source& source, const Request& request) {
   const std::vector<std::string> taken = source.SettingsOf(request.Generator);
   for (const auto& [name, value] : request.Settings) {
     if (std::find(taken.begin(), taken.end(), name) == taken.end()) {
-      return {.Kind = RefusalKind::SettingNotRead,
+      return {.Kind = RequestRefusalKind::SettingNotRead,
               .Value = request.Generator,
               .Allowed = takersOf(source, name),
               .Setting = name};
     }
     fault::Status checked = source.CheckSetting(request.Generator, name, value);
     if (!checked.ok()) {
-      return {.Kind = RefusalKind::SettingRefused,
+      return {.Kind = RequestRefusalKind::SettingRefused,
               .Value = value,
               .Setting = name,
               .Reason = std::move(checked).error()};
@@ -114,7 +114,7 @@ fault::Result<std::string> NewSeed() {
   });
 }
 
-std::pair<std::int64_t, Refusal> CountFrom(std::string_view text) {
+std::pair<std::int64_t, RequestRefusal> CountFrom(std::string_view text) {
   std::string_view digits = text;
   const bool negative = !digits.empty() && digits.front() == '-';
   if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
@@ -125,20 +125,20 @@ std::pair<std::int64_t, Refusal> CountFrom(std::string_view text) {
     const auto [end, failed] = std::from_chars(first, digits.data() + digits.size(), count);
     if (failed == std::errc() && end == digits.data() + digits.size()) return {count, {}};
   }
-  return {0, {.Kind = RefusalKind::CountNotWhole, .Value = std::string(text)}};
+  return {0, {.Kind = RequestRefusalKind::CountNotWhole, .Value = std::string(text)}};
 }
 
-Refusal Check(const Request& request) {
+RequestRefusal Check(const Request& request) {
   const values::Source source = values::Source::New(request.Locale, request.Seed);
   const std::string& generator = request.Generator;
   if (!source.Known(generator)) {
-    return {.Kind = RefusalKind::UnknownGenerator, .Value = generator, .Allowed = source.Names()};
+    return {.Kind = RequestRefusalKind::UnknownGenerator, .Value = generator, .Allowed = source.Names()};
   }
   if (request.Count < 1) {
-    return {.Kind = RefusalKind::CountNotPositive, .Value = fault::Decimal(request.Count)};
+    return {.Kind = RequestRefusalKind::CountNotPositive, .Value = fault::Decimal(request.Count)};
   }
   if (!source.CanProduce(generator, source.Locale()).first) {
-    return {.Kind = RefusalKind::Unavailable,
+    return {.Kind = RequestRefusalKind::Unavailable,
             .Value = generator,
             .Locale = request.Locale,
             .Allowed = localesOf(source, generator)};
@@ -148,7 +148,7 @@ Refusal Check(const Request& request) {
   const std::vector<std::string> read = source.RolesRead(generator);
   for (const auto& [role, value] : request.Agrees) {
     if (std::find(read.begin(), read.end(), role) == read.end()) {
-      return {.Kind = RefusalKind::RoleNotRead,
+      return {.Kind = RequestRefusalKind::RoleNotRead,
               .Value = generator,
               .Role = role,
               .Locale = request.Locale,
@@ -157,14 +157,14 @@ Refusal Check(const Request& request) {
   }
   if (const auto gender = request.Agrees.find("gender");
       gender != request.Agrees.end() && !provider::ParseGender(gender->second)) {
-    return {.Kind = RefusalKind::UnreadableGender,
+    return {.Kind = RequestRefusalKind::UnreadableGender,
             .Value = gender->second,
             .Role = "gender",
             .Allowed = AcceptedGenders()};
   }
   if (const auto born = request.Agrees.find("birth_date");
       born != request.Agrees.end() && !toolkit::StrictDate(born->second)) {
-    return {.Kind = RefusalKind::UnreadableDate, .Value = born->second, .Role = "birth_date"};
+    return {.Kind = RequestRefusalKind::UnreadableDate, .Value = born->second, .Role = "birth_date"};
   }
   return checkSettings(source, request);
 }

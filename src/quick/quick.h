@@ -40,10 +40,10 @@ fault::Result<std::string> NewSeedFrom(const std::function<fault::Status(std::sp
 // The text read as a decimal whole number: an optional sign, then digits only, within the
 // signed 64-bit range. Anything else gives 0 and a CountNotWhole refusal carrying the text.
 // The sign is not judged here; Check refuses a count below one.
-std::pair<std::int64_t, Refusal> CountFrom(std::string_view text);
+std::pair<std::int64_t, RequestRefusal> CountFrom(std::string_view text);
 
 // The first reason the request cannot be served, or a refusal of kind NotRefused.
-Refusal Check(const Request& request);
+RequestRefusal Check(const Request& request);
 
 // Produces the request's values in order and hands each to take. The first failure, of the
 // value source or of take, is returned at once; values already taken stay taken.

@@ -67,7 +67,7 @@ TEST(Quick, CountFrom) {
     if (c.whole) {
       EXPECT_FALSE(refusal.Refused()) << c.text;
     } else {
-      EXPECT_EQ(refusal.Kind, RefusalKind::CountNotWhole) << c.text;
+      EXPECT_EQ(refusal.Kind, RequestRefusalKind::CountNotWhole) << c.text;
       EXPECT_EQ(refusal.Value, c.text);
     }
   }
@@ -77,69 +77,69 @@ TEST(Quick, CheckFindsTheFirstRefusalInOrder) {
   struct Case {
     std::string label;
     Request request;
-    RefusalKind kind;
+    RequestRefusalKind kind;
     std::string value, role, locale, setting;
     Strings allowed;
   } cases[] = {
       // The name first, whatever else is wrong.
       {"unknown, bad all round", asking("no_such", "de-DE", {{"gender", "x"}}, {{"pattern", ""}}, 0),
-       RefusalKind::UnknownGenerator, "no_such", "", "", "", kNames},
-      {"names are not folded", asking("PESEL"), RefusalKind::UnknownGenerator, "PESEL", "", "", "", kNames},
-      {"count before locale", asking("first_name", "de-DE", {}, {}, 0), RefusalKind::CountNotPositive, "0", "", "",
+       RequestRefusalKind::UnknownGenerator, "no_such", "", "", "", kNames},
+      {"names are not folded", asking("PESEL"), RequestRefusalKind::UnknownGenerator, "PESEL", "", "", "", kNames},
+      {"count before locale", asking("first_name", "de-DE", {}, {}, 0), RequestRefusalKind::CountNotPositive, "0", "", "",
        "", {}},
-      {"negative count", asking("pesel", "", {}, {}, -2), RefusalKind::CountNotPositive, "-2", "", "", "", {}},
-      {"no word lists", asking("first_name", "de-DE"), RefusalKind::Unavailable, "first_name", "", "de-DE", "",
+      {"negative count", asking("pesel", "", {}, {}, -2), RequestRefusalKind::CountNotPositive, "-2", "", "", "", {}},
+      {"no word lists", asking("first_name", "de-DE"), RequestRefusalKind::Unavailable, "first_name", "", "de-DE", "",
        {"en-US", "pl-PL"}},
-      {"locale before roles", asking("first_name", "de-DE", {{"birth_date", "x"}}), RefusalKind::Unavailable,
+      {"locale before roles", asking("first_name", "de-DE", {{"birth_date", "x"}}), RequestRefusalKind::Unavailable,
        "first_name", "", "de-DE", "", {"en-US", "pl-PL"}},
-      {"no postal register", asking("postal_code", "pl-PL"), RefusalKind::Unavailable, "postal_code", "", "pl-PL",
+      {"no postal register", asking("postal_code", "pl-PL"), RequestRefusalKind::Unavailable, "postal_code", "", "pl-PL",
        "", {"en-US"}},
-      {"role not read under en-US", asking("last_name", "", {{"gender", "female"}}), RefusalKind::RoleNotRead,
+      {"role not read under en-US", asking("last_name", "", {{"gender", "female"}}), RequestRefusalKind::RoleNotRead,
        "last_name", "gender", "", "", {"first_name", "pesel"}},
-      {"role refused before the gender is read", asking("iban", "", {{"gender", "x"}}), RefusalKind::RoleNotRead,
+      {"role refused before the gender is read", asking("iban", "", {{"gender", "x"}}), RequestRefusalKind::RoleNotRead,
        "iban", "gender", "", "", {"first_name", "pesel"}},
       {"readers under the source's locale", asking("iban", "pl-PL", {{"gender", "female"}}),
-       RefusalKind::RoleNotRead, "iban", "gender", "pl-PL", "", {"first_name", "last_name", "pesel"}},
+       RequestRefusalKind::RoleNotRead, "iban", "gender", "pl-PL", "", {"first_name", "last_name", "pesel"}},
       {"roles in sorted order", asking("first_name", "", {{"gender", "f"}, {"birth_date", "1980-01-01"}}),
-       RefusalKind::RoleNotRead, "first_name", "birth_date", "", "", {"pesel"}},
-      {"unreadable gender", asking("pesel", "", {{"gender", "x"}}), RefusalKind::UnreadableGender, "x", "gender",
+       RequestRefusalKind::RoleNotRead, "first_name", "birth_date", "", "", {"pesel"}},
+      {"unreadable gender", asking("pesel", "", {{"gender", "x"}}), RequestRefusalKind::UnreadableGender, "x", "gender",
        "", "", kGenders},
-      {"empty gender", asking("pesel", "", {{"gender", ""}}), RefusalKind::UnreadableGender, "", "gender", "", "",
+      {"empty gender", asking("pesel", "", {{"gender", ""}}), RequestRefusalKind::UnreadableGender, "", "gender", "", "",
        kGenders},
       {"gender before date", asking("pesel", "", {{"gender", "x"}, {"birth_date", "never"}}),
-       RefusalKind::UnreadableGender, "x", "gender", "", "", kGenders},
-      {"no 30 February", asking("pesel", "", {{"birth_date", "1980-02-30"}}), RefusalKind::UnreadableDate,
+       RequestRefusalKind::UnreadableGender, "x", "gender", "", "", kGenders},
+      {"no 30 February", asking("pesel", "", {{"birth_date", "1980-02-30"}}), RequestRefusalKind::UnreadableDate,
        "1980-02-30", "birth_date", "", "", {}},
-      {"no month 13", asking("pesel", "", {{"birth_date", "1980-13-01"}}), RefusalKind::UnreadableDate,
+      {"no month 13", asking("pesel", "", {{"birth_date", "1980-13-01"}}), RequestRefusalKind::UnreadableDate,
        "1980-13-01", "birth_date", "", "", {}},
-      {"1900 was no leap year", asking("pesel", "", {{"birth_date", "1900-02-29"}}), RefusalKind::UnreadableDate,
+      {"1900 was no leap year", asking("pesel", "", {{"birth_date", "1900-02-29"}}), RequestRefusalKind::UnreadableDate,
        "1900-02-29", "birth_date", "", "", {}},
-      {"two digits each", asking("pesel", "", {{"birth_date", "1980-2-03"}}), RefusalKind::UnreadableDate,
+      {"two digits each", asking("pesel", "", {{"birth_date", "1980-2-03"}}), RequestRefusalKind::UnreadableDate,
        "1980-2-03", "birth_date", "", "", {}},
-      {"day zero", asking("pesel", "", {{"birth_date", "1980-01-00"}}), RefusalKind::UnreadableDate, "1980-01-00",
+      {"day zero", asking("pesel", "", {{"birth_date", "1980-01-00"}}), RequestRefusalKind::UnreadableDate, "1980-01-00",
        "birth_date", "", "", {}},
-      {"roles before settings", asking("sku", "", {{"gender", "f"}}, {{"pattern", ""}}), RefusalKind::RoleNotRead,
+      {"roles before settings", asking("sku", "", {{"gender", "f"}}, {{"pattern", ""}}), RequestRefusalKind::RoleNotRead,
        "sku", "gender", "", "", {"first_name", "pesel"}},
-      {"setting not taken", asking("email", "", {}, {{"pattern", "X#"}}), RefusalKind::SettingNotRead, "email",
+      {"setting not taken", asking("email", "", {}, {{"pattern", "X#"}}), RequestRefusalKind::SettingNotRead, "email",
        "", "", "pattern", {"sku"}},
-      {"setting refused", asking("sku", "", {}, {{"pattern", ""}}), RefusalKind::SettingRefused, "", "", "",
+      {"setting refused", asking("sku", "", {}, {{"pattern", ""}}), RequestRefusalKind::SettingRefused, "", "", "",
        "pattern", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const Refusal got = Check(c.request);
+    const RequestRefusal got = Check(c.request);
     EXPECT_EQ(String(got.Kind), String(c.kind));
     EXPECT_EQ(got.Value, c.value);
     EXPECT_EQ(got.Role, c.role);
     EXPECT_EQ(got.Locale, c.locale);
     EXPECT_EQ(got.Setting, c.setting);
     EXPECT_EQ(got.Allowed, c.allowed);
-    EXPECT_EQ(got.Reason.has_value(), c.kind == RefusalKind::SettingRefused);
+    EXPECT_EQ(got.Reason.has_value(), c.kind == RequestRefusalKind::SettingRefused);
   }
 }
 
 TEST(Quick, SettingRefusedCarriesTheChecksOwnFailure) {
-  const Refusal got = Check(asking("sku", "", {}, {{"pattern", ""}}));
+  const RequestRefusal got = Check(asking("sku", "", {}, {{"pattern", ""}}));
   ASSERT_TRUE(got.Reason.has_value());
   EXPECT_EQ(got.Reason->Text(), "the pattern is empty");
   EXPECT_FALSE(fault::InsteadOf(*got.Reason).empty());
@@ -155,7 +155,7 @@ TEST(Quick, CheckServes) {
       asking("uuid", "", {}, {}, INT64_MAX),
   };
   for (const Request& r : served) {
-    const Refusal got = Check(r);
+    const RequestRefusal got = Check(r);
     EXPECT_FALSE(got.Refused()) << r.Generator << " " << r.Locale << ": " << String(got.Kind);
   }
 }

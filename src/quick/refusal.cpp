@@ -2,20 +2,20 @@
 
 namespace rvane::quick {
 
-bool Refusal::Refused() const { return Kind != RefusalKind::NotRefused; }
+bool RequestRefusal::Refused() const { return Kind != RequestRefusalKind::NotRefused; }
 
-std::string_view String(RefusalKind kind) {
+std::string_view String(RequestRefusalKind kind) {
   switch (kind) {
-    case RefusalKind::NotRefused: return "NotRefused";
-    case RefusalKind::UnknownGenerator: return "UnknownGenerator";
-    case RefusalKind::RoleNotRead: return "RoleNotRead";
-    case RefusalKind::UnreadableGender: return "UnreadableGender";
-    case RefusalKind::UnreadableDate: return "UnreadableDate";
-    case RefusalKind::CountNotPositive: return "CountNotPositive";
-    case RefusalKind::CountNotWhole: return "CountNotWhole";
-    case RefusalKind::Unavailable: return "Unavailable";
-    case RefusalKind::SettingNotRead: return "SettingNotRead";
-    case RefusalKind::SettingRefused: return "SettingRefused";
+    case RequestRefusalKind::NotRefused: return "NotRefused";
+    case RequestRefusalKind::UnknownGenerator: return "UnknownGenerator";
+    case RequestRefusalKind::RoleNotRead: return "RoleNotRead";
+    case RequestRefusalKind::UnreadableGender: return "UnreadableGender";
+    case RequestRefusalKind::UnreadableDate: return "UnreadableDate";
+    case RequestRefusalKind::CountNotPositive: return "CountNotPositive";
+    case RequestRefusalKind::CountNotWhole: return "CountNotWhole";
+    case RequestRefusalKind::Unavailable: return "Unavailable";
+    case RequestRefusalKind::SettingNotRead: return "SettingNotRead";
+    case RequestRefusalKind::SettingRefused: return "SettingRefused";
   }
   return "unknown refusal kind";
 }

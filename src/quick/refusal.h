@@ -11,7 +11,7 @@
 
 namespace rvane::quick {
 
-enum class RefusalKind : int {
+enum class RequestRefusalKind : int {
   NotRefused = 0,
   UnknownGenerator = 1,  // Value: the name; Allowed: every generator name, sorted
   RoleNotRead = 2,       // Value: the generator; Role; Locale; Allowed: the generators reading Role
@@ -24,8 +24,8 @@ enum class RefusalKind : int {
   SettingRefused = 9,    // Value: the value; Setting; Reason: the setting check's failure
 };
 
-struct Refusal {
-  RefusalKind Kind = RefusalKind::NotRefused;
+struct RequestRefusal {
+  RequestRefusalKind Kind = RequestRefusalKind::NotRefused;
   std::string Value{};   // the generator's name, the rejected value or the count, by kind
   std::string Role{};
   std::string Locale{};  // as the request gave it, so empty when it named none
@@ -37,6 +37,6 @@ struct Refusal {
 };
 
 // The kind's name as written in code ("UnknownGenerator"), for test output and defect reports.
-std::string_view String(RefusalKind kind);
+std::string_view String(RequestRefusalKind kind);
 
 }  // namespace rvane::quick

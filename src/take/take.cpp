@@ -140,41 +140,41 @@ std::string DelimiterIn(std::string_view typed) {
   return std::string(typed);
 }
 
-std::string_view Name(RefusalKind kind) {
+std::string_view Name(SettingsRefusalKind kind) {
   switch (kind) {
-    case RefusalKind::NotRefused: return "NotRefused";
-    case RefusalKind::NoLayers: return "NoLayers";
-    case RefusalKind::UnknownLayer: return "UnknownLayer";
-    case RefusalKind::UnreadableDelimiter: return "UnreadableDelimiter";
-    case RefusalKind::UnknownManifestForm: return "UnknownManifestForm";
-    case RefusalKind::UnreadableShare: return "UnreadableShare";
-    case RefusalKind::UnknownPerRow: return "UnknownPerRow";
-    case RefusalKind::WouldOverwriteSource: return "WouldOverwriteSource";
-    case RefusalKind::UnknownLocale: return "UnknownLocale";
+    case SettingsRefusalKind::NotRefused: return "NotRefused";
+    case SettingsRefusalKind::NoLayers: return "NoLayers";
+    case SettingsRefusalKind::UnknownLayer: return "UnknownLayer";
+    case SettingsRefusalKind::UnreadableDelimiter: return "UnreadableDelimiter";
+    case SettingsRefusalKind::UnknownManifestForm: return "UnknownManifestForm";
+    case SettingsRefusalKind::UnreadableShare: return "UnreadableShare";
+    case SettingsRefusalKind::UnknownPerRow: return "UnknownPerRow";
+    case SettingsRefusalKind::WouldOverwriteSource: return "WouldOverwriteSource";
+    case SettingsRefusalKind::UnknownLocale: return "UnknownLocale";
   }
   return "RefusalKind(?)";
 }
 
-Refusal Check(const Settings& settings, const catalog::Catalog& catalog) {
+SettingsRefusal Check(const Settings& settings, const catalog::Catalog& catalog) {
   const std::vector<std::string> layers = mutators::Coverage(catalog).Layers();
-  if (settings.Layers.empty()) return {RefusalKind::NoLayers, "", layers};
+  if (settings.Layers.empty()) return {SettingsRefusalKind::NoLayers, "", layers};
   for (const std::string& layer : settings.Layers)
-    if (!among(layers, layer)) return {RefusalKind::UnknownLayer, layer, layers};
-  if (!dataset::UsableSeparator(settings.Delimiter)) return {RefusalKind::UnreadableDelimiter, settings.Delimiter, {}};
+    if (!among(layers, layer)) return {SettingsRefusalKind::UnknownLayer, layer, layers};
+  if (!dataset::UsableSeparator(settings.Delimiter)) return {SettingsRefusalKind::UnreadableDelimiter, settings.Delimiter, {}};
   if (!settings.Manifest.empty() && !manifestexport::Usable(settings.Manifest))
-    return {RefusalKind::UnknownManifestForm, settings.Manifest, texts(manifestexport::Forms())};
-  if (!corrupt::UsableShare(settings.Rows).ok()) return {RefusalKind::UnreadableShare, settings.Rows, {}};
+    return {SettingsRefusalKind::UnknownManifestForm, settings.Manifest, texts(manifestexport::Forms())};
+  if (!corrupt::UsableShare(settings.Rows).ok()) return {SettingsRefusalKind::UnreadableShare, settings.Rows, {}};
   if (!corrupt::UsablePerRow(settings.PerRow).ok())
-    return {RefusalKind::UnknownPerRow, settings.PerRow, corrupt::PerRowChoices()};
+    return {SettingsRefusalKind::UnknownPerRow, settings.PerRow, corrupt::PerRowChoices()};
   const std::vector<std::string> locales = values::Locales();
-  if (!among(locales, settings.Locale)) return {RefusalKind::UnknownLocale, settings.Locale, locales};
+  if (!among(locales, settings.Locale)) return {SettingsRefusalKind::UnknownLocale, settings.Locale, locales};
   return {};
 }
 
-Refusal CheckOutput(std::string_view source, const Settings& settings) {
+SettingsRefusal CheckOutput(std::string_view source, const Settings& settings) {
   for (const std::string& name : Writes(source, settings)) {
     if (sameFile(store::paths::Join(settings.Out, name), source))
-      return {RefusalKind::WouldOverwriteSource, std::string(source), {}};
+      return {SettingsRefusalKind::WouldOverwriteSource, std::string(source), {}};
   }
   return {};
 }

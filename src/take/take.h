@@ -56,7 +56,9 @@ std::vector<std::string> NamesIn(std::string_view written);
 // which a shell makes awkward to type; anything else is taken as it is.
 std::string DelimiterIn(std::string_view typed);
 
-enum class RefusalKind {
+// Not one type with quick's RequestRefusal: the two share no kind, and a request refusal
+// carries a role, a locale, a setting and its check's failure that settings never need.
+enum class SettingsRefusalKind {
   NotRefused = 0,
   NoLayers = 1,
   UnknownLayer = 2,
@@ -69,24 +71,24 @@ enum class RefusalKind {
 };
 
 // "NotRefused", "NoLayers", ...
-std::string_view Name(RefusalKind kind);
+std::string_view Name(SettingsRefusalKind kind);
 
-struct Refusal {
-  RefusalKind Kind = RefusalKind::NotRefused;
+struct SettingsRefusal {
+  SettingsRefusalKind Kind = SettingsRefusalKind::NotRefused;
   std::string Value{};                // the setting as typed, or the source path for kind 7
   std::vector<std::string> Allowed{};  // what would be accepted; empty where the kind has none
 
-  bool Refused() const { return Kind != RefusalKind::NotRefused; }
-  friend bool operator==(const Refusal&, const Refusal&) = default;
+  bool Refused() const { return Kind != SettingsRefusalKind::NotRefused; }
+  friend bool operator==(const SettingsRefusal&, const SettingsRefusal&) = default;
 };
 
 // The first refusal of the settings: the layers first, then the delimiter, the export form,
 // the rows share, the per-row setting and the locale.
-Refusal Check(const Settings& settings, const catalog::Catalog& catalog);
+SettingsRefusal Check(const Settings& settings, const catalog::Catalog& catalog);
 
 // WouldOverwriteSource when a file the run writes would be the source itself, by its path or,
 // through a link or another spelling, by the file it names.
-Refusal CheckOutput(std::string_view source, const Settings& settings);
+SettingsRefusal CheckOutput(std::string_view source, const Settings& settings);
 
 // The damaged copy's name: the entity of the path + ".corrupted.csv".
 std::string OutputName(std::string_view path);

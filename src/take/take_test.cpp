@@ -36,7 +36,7 @@ TEST(Check, TheFirstRefusalInOrder) {
   struct row {
     const char* name;
     Settings settings;
-    Refusal want;
+    SettingsRefusal want;
   };
   auto with = [](auto change) {
     Settings s = withLayers({"L2", "L3"});
@@ -44,28 +44,28 @@ TEST(Check, TheFirstRefusalInOrder) {
     return s;
   };
   const std::vector<row> rows = {
-      {"none", Defaults(), {RefusalKind::NoLayers, "", kLayers}},
-      {"sec", withLayers({"L2", "SEC"}), {RefusalKind::UnknownLayer, "SEC", kLayers}},
-      {"case counts", withLayers({"l2"}), {RefusalKind::UnknownLayer, "l2", kLayers}},
+      {"none", Defaults(), {SettingsRefusalKind::NoLayers, "", kLayers}},
+      {"sec", withLayers({"L2", "SEC"}), {SettingsRefusalKind::UnknownLayer, "SEC", kLayers}},
+      {"case counts", withLayers({"l2"}), {SettingsRefusalKind::UnknownLayer, "l2", kLayers}},
       {"layer before delimiter", with([](Settings& s) { s.Layers = {"X"}; s.Delimiter = ";;"; }),
-       {RefusalKind::UnknownLayer, "X", kLayers}},
-      {"two characters", with([](Settings& s) { s.Delimiter = ";;"; }), {RefusalKind::UnreadableDelimiter, ";;", {}}},
-      {"empty delimiter", with([](Settings& s) { s.Delimiter = ""; }), {RefusalKind::UnreadableDelimiter, "", {}}},
-      {"quote", with([](Settings& s) { s.Delimiter = "\""; }), {RefusalKind::UnreadableDelimiter, "\"", {}}},
+       {SettingsRefusalKind::UnknownLayer, "X", kLayers}},
+      {"two characters", with([](Settings& s) { s.Delimiter = ";;"; }), {SettingsRefusalKind::UnreadableDelimiter, ";;", {}}},
+      {"empty delimiter", with([](Settings& s) { s.Delimiter = ""; }), {SettingsRefusalKind::UnreadableDelimiter, "", {}}},
+      {"quote", with([](Settings& s) { s.Delimiter = "\""; }), {SettingsRefusalKind::UnreadableDelimiter, "\"", {}}},
       {"delimiter before form", with([](Settings& s) { s.Delimiter = "\n"; s.Manifest = "xml"; }),
-       {RefusalKind::UnreadableDelimiter, "\n", {}}},
+       {SettingsRefusalKind::UnreadableDelimiter, "\n", {}}},
       {"form", with([](Settings& s) { s.Manifest = "Gherkin"; }),
-       {RefusalKind::UnknownManifestForm, "Gherkin", {"gherkin", "csv", "markdown"}}},
-      {"share", with([](Settings& s) { s.Rows = "five"; }), {RefusalKind::UnreadableShare, "five", {}}},
+       {SettingsRefusalKind::UnknownManifestForm, "Gherkin", {"gherkin", "csv", "markdown"}}},
+      {"share", with([](Settings& s) { s.Rows = "five"; }), {SettingsRefusalKind::UnreadableShare, "five", {}}},
       {"per row", with([](Settings& s) { s.PerRow = "all"; }),
-       {RefusalKind::UnknownPerRow, "all", {"exactly_one", "any"}}},
-      {"locale", with([](Settings& s) { s.Locale = "de-DE"; }), {RefusalKind::UnknownLocale, "de-DE", {"en-US", "pl-PL"}}},
-      {"empty locale", with([](Settings& s) { s.Locale = ""; }), {RefusalKind::UnknownLocale, "", {"en-US", "pl-PL"}}},
+       {SettingsRefusalKind::UnknownPerRow, "all", {"exactly_one", "any"}}},
+      {"locale", with([](Settings& s) { s.Locale = "de-DE"; }), {SettingsRefusalKind::UnknownLocale, "de-DE", {"en-US", "pl-PL"}}},
+      {"empty locale", with([](Settings& s) { s.Locale = ""; }), {SettingsRefusalKind::UnknownLocale, "", {"en-US", "pl-PL"}}},
       {"usable", with([](Settings& s) { s.Delimiter = "\t"; s.Rows = ""; s.PerRow = "any"; s.Manifest = "csv"; }), {}},
       {"a character of two bytes", with([](Settings& s) { s.Delimiter = "§"; }), {}},
   };
   for (const row& r : rows) {
-    const Refusal got = Check(r.settings, BuiltIn());
+    const SettingsRefusal got = Check(r.settings, BuiltIn());
     EXPECT_EQ(got, r.want) << r.name << ": " << Name(got.Kind) << " " << got.Value;
   }
 }
@@ -157,21 +157,21 @@ TEST_F(Take, CheckOutputRefusesWritingOverTheSource) {
   const std::string there = Write("out/expectation-manifest.csv", people());
   Settings s = settings();
   s.Manifest = "csv";
-  EXPECT_EQ(CheckOutput(there, s).Kind, RefusalKind::WouldOverwriteSource);
+  EXPECT_EQ(CheckOutput(there, s).Kind, SettingsRefusalKind::WouldOverwriteSource);
   // Another spelling of the same path.
   EXPECT_EQ(CheckOutput((dir_ / "out/../out/./expectation-manifest.csv").string(), s).Kind,
-            RefusalKind::WouldOverwriteSource);
+            SettingsRefusalKind::WouldOverwriteSource);
   s.Manifest = "";
   EXPECT_FALSE(CheckOutput(there, s).Refused());
 
   // A link at an output name that leads to the source.
   const std::string source = Write("people.csv", people());
   fs::create_symlink(source, out() / "people.corrupted.csv");
-  const Refusal linked = CheckOutput(source, s);
-  EXPECT_EQ(linked, (Refusal{RefusalKind::WouldOverwriteSource, source, {}}));
+  const SettingsRefusal linked = CheckOutput(source, s);
+  EXPECT_EQ(linked, (SettingsRefusal{SettingsRefusalKind::WouldOverwriteSource, source, {}}));
   fs::remove(out() / "people.corrupted.csv");
   fs::create_hard_link(source, out() / "expectation-manifest.json");
-  EXPECT_EQ(CheckOutput(source, s).Kind, RefusalKind::WouldOverwriteSource);
+  EXPECT_EQ(CheckOutput(source, s).Kind, SettingsRefusalKind::WouldOverwriteSource);
   fs::remove(out() / "expectation-manifest.json");
   EXPECT_FALSE(CheckOutput(source, s).Refused());
 }
