@@ -62,4 +62,20 @@ void AppendRune(std::string& out, char32_t r) {
   }
 }
 
+bool ASCII(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+bool WellFormed(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const Decoded d = DecodeAt(text, at);
+    if (d.rune == kInvalidRune) return false;
+    at += d.width;
+  }
+  return true;
+}
+
 }  // namespace rvane::fault

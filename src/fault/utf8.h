@@ -24,6 +24,12 @@ Decoded DecodeAt(std::string_view text, std::size_t at);
 // The number of characters, an invalid byte counting as one.
 std::size_t CountRunes(std::string_view text);
 
+// Whether every byte is below 0x80.
+bool ASCII(std::string_view text);
+
+// Whether the whole text is well-formed UTF-8.
+bool WellFormed(std::string_view text);
+
 // Appends the UTF-8 form of a valid character.
 void AppendRune(std::string& out, char32_t rune);
 

@@ -37,5 +37,24 @@ TEST(Utf8, CountsAndEncodesRoundTrip) {
   EXPECT_EQ(out, "a\xc5\x82\xe2\x82\xac\xf0\x9f\x98\x80");
 }
 
+TEST(Utf8, TellsASCIIAndWellFormedText) {
+  const struct {
+    std::string_view text;
+    bool ascii, wellFormed;
+  } cases[] = {
+      {"", true, true},
+      {"D'Angelo", true, true},
+      {"W\xC3\xB3jcik", false, true},           // ó
+      {"\xE4\xBD\x90\xE8\x97\xA4", false, true},  // 佐藤
+      {"caf\xC3", false, false},                 // cut inside a character
+      {"\xC0\xAF", false, false},                // an overlong form
+      {"\x7F", true, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ASCII(c.text), c.ascii) << c.text;
+    EXPECT_EQ(WellFormed(c.text), c.wellFormed) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace rvane::fault

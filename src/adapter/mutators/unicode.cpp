@@ -25,10 +25,6 @@ namespace {
 using mutator::Outcome;
 using mutator::Target;
 
-bool ascii(std::string_view value) {
-  return std::all_of(value.begin(), value.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 bool asciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // Whether the value holds a letter (Unicode category L) anywhere; an undecodable byte is none.
@@ -151,7 +147,7 @@ class nfcVsNFD final : public mutator::Mutator {
     }
     const std::string_view value = target.Value;
     if (value.empty()) return Outcome::Unfit("the value is empty, so there is nothing to write in another form");
-    if (ascii(value)) return plain();
+    if (fault::ASCII(value)) return plain();
 
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);

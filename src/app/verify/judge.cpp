@@ -40,22 +40,6 @@ std::string_view whatIsHeld(const Entry& d, const response::Row& answer) {
          "survived as sent or was quietly changed is not settled here";
 }
 
-bool wellFormed(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    const fault::Decoded d = fault::DecodeAt(text, at);
-    if (d.rune == fault::kInvalidRune) return false;
-    at += d.width;
-  }
-  return true;
-}
-
-bool ascii(std::string_view text) {
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  }
-  return true;
-}
-
 // For a value that should have been taken and was: a finding when the row says what it holds
 // for the field and that is not what was sent. A row that does not say leaves it open, as the
 // report's limits tell when no row says.
@@ -99,8 +83,8 @@ judgement judgeWarning(const Entry& d, const response::Row& answer) {
 bool kept(std::string_view held, std::string_view sent) {
   if (held == sent) return true;
   // Plain ASCII is its own NFC form, so two such texts that differ stay different.
-  if (ascii(held) && ascii(sent)) return false;
-  if (!wellFormed(held) || !wellFormed(sent)) return false;
+  if (fault::ASCII(held) && fault::ASCII(sent)) return false;
+  if (!fault::WellFormed(held) || !fault::WellFormed(sent)) return false;
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   if (U_FAILURE(status)) return false;
