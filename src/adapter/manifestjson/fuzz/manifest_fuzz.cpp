@@ -105,7 +105,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const response::Record record = answering(read);
   if (record.Problems().empty()) {
     fault::Result<verify::Report> report = verify::Compare(promised, record);
-    if (!report.ok()) broken("an answer on every damaged row does not place: " + report.error().Text());
+    // A manifest may name a damaged row past the row count its own envelope gives; the reader
+    // takes it and verify then refuses the pairing, saying so. Any other refusal is a finding.
+    if (!report.ok() && report.error().Text().find("past the end of the dataset") == std::string::npos)
+      broken("an answer on every damaged row does not place: " + report.error().Text());
   }
   return 0;
 }
