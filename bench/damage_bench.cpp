@@ -10,7 +10,7 @@
 #include "adapter/catalogyaml/load.h"
 #include "adapter/mutators/registry.h"
 #include "adapter/values/source.h"
-#include "app/corrupt/engine.h"
+#include "app/damage/engine.h"
 #include "domain/provider/request.h"
 
 namespace {
@@ -24,7 +24,7 @@ const catalog::Catalog& described() {
   return c;
 }
 
-class Schemes final : public corrupt::Providers {
+class Schemes final : public damage::Providers {
  public:
   explicit Schemes(const values::Source& source) : source_(source) {}
   const provider::Provider* Of(std::string_view scheme) const override { return source_.ProviderNamed(scheme); }
@@ -65,10 +65,10 @@ class People final : public recipe::SchemaView {
   std::vector<recipe::FieldInfo> fields_;
 };
 
-class Row final : public corrupt::Cells {
+class Row final : public damage::Cells {
  public:
-  Row(const corrupt::Columns& columns, std::vector<std::string> values) : columns_(columns), values_(std::move(values)) {}
-  bool Find(std::string_view column, corrupt::Cell& cell) const override {
+  Row(const damage::Columns& columns, std::vector<std::string> values) : columns_(columns), values_(std::move(values)) {}
+  bool Find(std::string_view column, damage::Cell& cell) const override {
     const auto& all = columns_.All();
     for (std::size_t i = 0; i < all.size(); ++i) {
       if (all[i].Field.Name != column) continue;
@@ -81,7 +81,7 @@ class Row final : public corrupt::Cells {
   }
 
  private:
-  const corrupt::Columns& columns_;
+  const damage::Columns& columns_;
   std::vector<std::string> values_;
 };
 
@@ -101,8 +101,8 @@ void BM_RowsOfAFivePercentShare(benchmark::State& state) {
   recipe::Policy policy;
   policy.Layers = {"L2", "L3", "UNI", "REV"};
   policy.Rows = "5%";
-  auto selector = corrupt::NewSelector(policy, described(), view, demo);
-  std::vector<corrupt::Order> orders;
+  auto selector = damage::NewSelector(policy, described(), view, demo);
+  std::vector<damage::Order> orders;
   std::int64_t row = 0, ordered = 0;
   for (auto _ : state) {
     selector->Orders("person", row++, 1'000'000'000, orders);
@@ -115,11 +115,11 @@ BENCHMARK(BM_RowsOfAFivePercentShare);
 
 struct Fixture {
   People view;
-  corrupt::Columns columns{view, "person"};
+  damage::Columns columns{view, "person"};
   values::Source source = values::Source::New("pl-PL", "demo");
   Schemes schemes{source};
   mutators::Registry library;
-  corrupt::Engine engine{described(), library, &schemes, capability::NewSet(capability::KnownNames()), demo};
+  damage::Engine engine{described(), library, &schemes, capability::NewSet(capability::KnownNames()), demo};
   Row row;
 
   Fixture() : row(columns, {"42", "Zażółć Istanbul", valueOf("PL.pesel"), "1944-05-14", "male", valueOf("US.ssn")}) {}
@@ -139,8 +139,8 @@ std::string columnFor(std::string_view id) {
   return "name";
 }
 
-corrupt::Order orderFor(const std::string& id) {
-  corrupt::Order o;
+damage::Order orderFor(const std::string& id) {
+  damage::Order o;
   o.Mutator = id;
   o.Entity = "person";
   o.Row = 1;
@@ -152,14 +152,14 @@ corrupt::Order orderFor(const std::string& id) {
 // One order of every mutator in turn; the time per item is the average over the eighteen.
 void BM_ApplyEveryMutator(benchmark::State& state) {
   const Fixture f;
-  std::vector<corrupt::Order> orders;
+  std::vector<damage::Order> orders;
   for (const std::string& id : mutators::Implemented()) orders.push_back(orderFor(id));
-  corrupt::RowDamage damage;
+  damage::RowDamage damage;
   std::size_t i = 0;
   std::int64_t applied = 0;
   for (auto _ : state) {
     damage.Clear();
-    const corrupt::Applied a = f.engine.ApplyInRow(orders[i], f.row, damage);
+    const damage::Applied a = f.engine.ApplyInRow(orders[i], f.row, damage);
     applied += a.Write ? 1 : 0;
     if (++i == orders.size()) i = 0;
   }
@@ -170,8 +170,8 @@ BENCHMARK(BM_ApplyEveryMutator);
 
 void applyOne(benchmark::State& state, const std::string& id) {
   const Fixture f;
-  const corrupt::Order order = orderFor(id);
-  corrupt::RowDamage damage;
+  const damage::Order order = orderFor(id);
+  damage::RowDamage damage;
   bool applied = false;
   for (auto _ : state) {
     damage.Clear();

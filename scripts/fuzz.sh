@@ -17,7 +17,7 @@ seconds="${2:-60}"
 # directories it starts from. The CSV corpus holds records past the 1 MiB limit, which the
 # fuzzer's default longest input would cut short.
 targets=(
-  "src/json/json_fuzz - src/adapter/manifestjson/fuzz/corpus src/adapter/responsejson/fuzz/corpus"
+  "src/adapter/json/json_fuzz - src/adapter/manifestjson/fuzz/corpus src/adapter/responsejson/fuzz/corpus"
   "src/adapter/recipeyaml/recipe_fuzz - tests/recipes/valid tests/recipes/invalid"
   "src/adapter/sourcecsv/csv_fuzz -max_len=1100000 src/adapter/sourcecsv/fuzz/corpus"
   "src/adapter/manifestjson/manifest_fuzz - src/adapter/manifestjson/fuzz/corpus"

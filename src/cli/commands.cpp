@@ -1,14 +1,14 @@
 // The verb table: each command's name, the flags it declares, its body, and, for help, the
 // advice it words itself for a bad flag.
 
-#include "cli/dispatch.h"
-#include "fault/prose.h"
 #include "cli/corrupt.h"
+#include "cli/dispatch.h"
 #include "cli/generate.h"
 #include "cli/help.h"
 #include "cli/quick.h"
 #include "cli/validate.h"
 #include "cli/verify.h"
+#include "shared/prose.h"
 
 namespace rvane::cli {
 
@@ -27,7 +27,7 @@ std::string helpInsteadOf(const FlagSet& set, const std::vector<std::string>& ar
     if (known) continue;
     std::vector<std::string> subjects = commandNames();
     subjects.push_back("generators");
-    if (auto near = fault::Nearest(name, subjects)) return "rvane help " + *near;
+    if (auto near = shared::Nearest(name, subjects)) return "rvane help " + *near;
     break;
   }
   return "rvane help help";

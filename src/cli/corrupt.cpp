@@ -10,7 +10,7 @@
 #include "cli/recipes.h"
 #include "cli/signals.h"
 #include "cli/wording.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
 
 namespace rvane::cli {
 
@@ -19,42 +19,42 @@ namespace {
 // What the command prints for each kind of refusal: what (followed by the value), why, what is
 // allowed (empty: the refusal's own allowed values), and the command to try instead.
 struct refusalWords {
-  take::SettingsRefusalKind kind;
+  run::corrupt::SettingsRefusalKind kind;
   std::string_view what, why, allowed, instead;
 };
 
 constexpr std::string_view kLayersExample = "rvane corrupt --layers L2,L3 records.csv";
 
 constexpr refusalWords refusalSays[] = {
-    {take::SettingsRefusalKind::NoLayers, "corrupt was not told which layers to damage",
+    {run::corrupt::SettingsRefusalKind::NoLayers, "corrupt was not told which layers to damage",
      "the layers decide what kind of damage this does, and there is no default because damaging the bytes of a "
      "file and damaging a value in it are different requests",
      "", kLayersExample},
-    {take::SettingsRefusalKind::UnknownLayer, "this build describes no damage in the layer ",
+    {run::corrupt::SettingsRefusalKind::UnknownLayer, "this build describes no damage in the layer ",
      "a layer with nothing described in it would order a run that produced nothing while looking as though it had",
      "", kLayersExample},
-    {take::SettingsRefusalKind::UnreadableDelimiter,
+    {run::corrupt::SettingsRefusalKind::UnreadableDelimiter,
      "the delimiter has to be one character other than a quote or a line end, and this run was given ",
      "it is the character that separates the fields of one line, both when this reads the file and when it writes "
      "it back, and a quote or a line end already means something there",
      "one character other than a quote or a line end, such as a comma, a semicolon or a tab",
      "rvane corrupt --delimiter ; --layers L2,L3 records.csv"},
-    {take::SettingsRefusalKind::UnknownManifestForm, "this build does not write a manifest in the form ",
+    {run::corrupt::SettingsRefusalKind::UnknownManifestForm, "this build does not write a manifest in the form ",
      "the manifest is always written as JSON, and this flag asks for an extra form of it beside that one", "",
      "rvane corrupt --manifest gherkin --layers L2,L3 records.csv"},
-    {take::SettingsRefusalKind::UnreadableShare, "the share of rows to damage cannot be read from ",
+    {run::corrupt::SettingsRefusalKind::UnreadableShare, "the share of rows to damage cannot be read from ",
      "it decides how much of the file is damaged, and a value nobody can read would leave that to a default the "
      "run never mentioned",
      "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv"},
-    {take::SettingsRefusalKind::UnknownPerRow, "no such setting for how many defects one row carries, ",
+    {run::corrupt::SettingsRefusalKind::UnknownPerRow, "no such setting for how many defects one row carries, ",
      "anything else would be read as one defect per row, so a misspelling would quietly reduce the damage and the "
      "run would still succeed",
      "", "rvane corrupt --per-row any --layers L2,L3 records.csv"},
-    {take::SettingsRefusalKind::WouldOverwriteSource, "this run would write over the file it is reading, ",
+    {run::corrupt::SettingsRefusalKind::WouldOverwriteSource, "this run would write over the file it is reading, ",
      "a file this run writes, the damaged records or the manifest, would replace the file they were made from, and "
      "nothing could bring it back",
      "an output directory that is not where the source file is", "rvane corrupt --out ./damaged --layers L2,L3 records.csv"},
-    {take::SettingsRefusalKind::UnknownLocale, "this build has no data for the locale ",
+    {run::corrupt::SettingsRefusalKind::UnknownLocale, "this build has no data for the locale ",
      "the locale is written into the manifest as the locale of the data, and a locale this build knows nothing "
      "about would be recorded as though it did",
      "", "rvane corrupt --locale pl-PL --layers L2,L3 records.csv"},
@@ -62,26 +62,26 @@ constexpr refusalWords refusalSays[] = {
 
 // "1 more column" or "12 more columns", then what the rest of the line says of them.
 void sayHowManyMore(streams& out, std::int64_t all, std::string_view what, bool dryRun) {
-  if (all <= take::ColumnsListed) return;
-  out.detail(counted(all - take::ColumnsListed, "more " + std::string(what)) +
+  if (all <= run::corrupt::ColumnsListed) return;
+  out.detail(counted(all - run::corrupt::ColumnsListed, "more " + std::string(what)) +
              " worked out the same way and not named here. " +
              (dryRun ? "Run this without --dry-run and the manifest names every one." : "The manifest names every one."));
 }
 
-void sayWhatWasWorkedOut(streams& out, const take::Opened& opened, bool dryRun) {
+void sayWhatWasWorkedOut(streams& out, const run::corrupt::Opened& opened, bool dryRun) {
   const dataset::Table& table = opened.Table();
   out.note(table.Entity + ": " + counted(table.Rows, "row") + ", " +
            counted(static_cast<std::int64_t>(table.Columns.size()), "column") +
            ", nothing declared what any of them holds");
   const std::vector<infer::Finding>& findings = opened.Shape().Findings();
-  for (std::size_t i = 0; i < findings.size() && static_cast<std::int64_t>(i) < take::ColumnsListed; ++i) {
+  for (std::size_t i = 0; i < findings.size() && static_cast<std::int64_t>(i) < run::corrupt::ColumnsListed; ++i) {
     const infer::Finding& f = findings[i];
     out.detail(f.Field + " taken for a column of " + (f.Scheme.empty() ? f.Type : f.Scheme) + " values, because " +
                f.Basis);
   }
   sayHowManyMore(out, static_cast<std::int64_t>(findings.size()), "column", dryRun);
   const std::vector<infer::Relation>& relations = opened.Shape().Relations();
-  for (std::size_t i = 0; i < relations.size() && static_cast<std::int64_t>(i) < take::ColumnsListed; ++i) {
+  for (std::size_t i = 0; i < relations.size() && static_cast<std::int64_t>(i) < run::corrupt::ColumnsListed; ++i) {
     const infer::Relation& r = relations[i];
     out.detail(r.Field + " taken to agree with " + r.With + " on " + std::string(infer::String(r.Kind)) +
                ", because " + r.Basis);
@@ -114,8 +114,8 @@ void sayWhatWasWorkedOut(streams& out, const take::Opened& opened, bool dryRun) 
            "recorded as not applied with the reason");
 }
 
-void sayWhatWouldBeChosen(streams& out, const corrupt::Expected& expected, const take::Settings& settings) {
-  const std::string share = settings.Rows.empty() ? corrupt::DefaultShare() : settings.Rows;
+void sayWhatWouldBeChosen(streams& out, const damage::Expected& expected, const run::corrupt::Settings& settings) {
+  const std::string share = settings.Rows.empty() ? damage::DefaultShare() : settings.Rows;
   out.note("with seed " + settings.Seed + ", a share of " + share + " chooses " + std::to_string(expected.Chosen) +
            " of " + counted(expected.Rows, "row") + " for damage, and a real run would order " +
            counted(expected.Defects, "defect"));
@@ -130,17 +130,17 @@ void sayWhatWouldBeChosen(streams& out, const corrupt::Expected& expected, const
   }
 }
 
-exitCode sayWhatWouldHappen(streams& out, const take::Opened& opened, const takeFlags& flags,
+exitCode sayWhatWouldHappen(streams& out, const run::corrupt::Opened& opened, const takeFlags& flags,
                             const catalog::Catalog& described) {
-  const take::Settings settings = flags.settings();
+  const run::corrupt::Settings settings = flags.settings();
   auto plan = opened.Plan(settings, described);
   if (!plan.ok()) return fail(out, plan.error());
   sayWhatWouldBeChosen(out, plan.value().Expected, settings);
-  const damage::Planned& planned = plan.value().Planned;
+  const run::damage::Planned& planned = plan.value().Planned;
   out.note("the policy draws on " + kindsOfDamage(planned.Ordered) + " in " + flags.layers +
            ", and this build implements " + counted(planned.Implemented, "kind") +
            " of them. A real run writes one manifest entry per ordered defect, applied or not");
-  for (const damage::LayerPlan& layer : planned.ByLayer) {
+  for (const run::damage::LayerPlan& layer : planned.ByLayer) {
     out.note("in " + layer.Layer + ": " + counted(layer.Ordered, "kind") + ", of which this build implements " +
              std::to_string(layer.Implemented));
   }
@@ -150,13 +150,13 @@ exitCode sayWhatWouldHappen(streams& out, const take::Opened& opened, const take
   return finish(out, codeOK);
 }
 
-exitCode writeDamaged(streams& out, take::Opened& opened, const takeFlags& flags, const catalog::Catalog& described,
+exitCode writeDamaged(streams& out, run::corrupt::Opened& opened, const takeFlags& flags, const catalog::Catalog& described,
                       halt& watcher, bool verbose) {
-  const take::Settings settings = flags.settings();
+  const run::corrupt::Settings settings = flags.settings();
   // With --verbose the copy counts its records into the progress, which passes the watcher's
   // answer through.
   progress told(out, watcher);
-  corrupt::Halt& stop = verbose ? static_cast<corrupt::Halt&>(told) : watcher;
+  damage::Halt& stop = verbose ? static_cast<damage::Halt&>(told) : watcher;
   // The one reading of the clock: when the run began, the manifest's time stamp.
   const auto at = std::chrono::system_clock::now();
   auto done = opened.Corrupt(settings, described, stop, at);
@@ -165,7 +165,7 @@ exitCode writeDamaged(streams& out, take::Opened& opened, const takeFlags& flags
   for (const std::string& line : summaryOf(done.value().Counts, settings.Manifest)) out.note(line);
   sayNothingDamaged(out, done.value().Counts, opened.Table().Rows, "--rows");
   // A warning, not a note: --quiet must not hide that verify will refuse the manifest.
-  for (const damage::Oversize& big : done.value().Oversized) out.warn(damage::OversizeSentence(big));
+  for (const run::damage::Oversize& big : done.value().Oversized) out.warn(run::damage::OversizeSentence(big));
   for (const std::string& line : done.value().Leftovers) out.warn(line);
   return finish(out, codeOK);
 }
@@ -182,16 +182,16 @@ exitCode corruptFile(streams& out, const std::string& path, const takeFlags& fla
   }
   auto described = catalogyaml::Load();
   if (!described.ok()) return fail(out, described.error());
-  const take::Settings settings = flags.settings();
-  if (const take::SettingsRefusal refused = take::Check(settings, described.value()); refused.Refused())
+  const run::corrupt::Settings settings = flags.settings();
+  if (const run::corrupt::SettingsRefusal refused = run::corrupt::Check(settings, described.value()); refused.Refused())
     return usage(out, refusalOf(refused));
-  if (const take::SettingsRefusal refused = take::CheckOutput(path, settings); refused.Refused())
+  if (const run::corrupt::SettingsRefusal refused = run::corrupt::CheckOutput(path, settings); refused.Refused())
     return usage(out, refusalOf(refused));
 
   // Watched from the survey on, so that an interrupt while a large file is read and its
   // columns are worked out ends the run as cleanly as one during the copy.
   std::unique_ptr<halt> watcher = watchSignals();
-  auto opened = take::Opened::Open(path, settings, *watcher);
+  auto opened = run::corrupt::Opened::Open(path, settings, *watcher);
   // The opened source closes the file when it goes, whichever way the command ends.
   if (!opened.ok()) return fail(out, opened.error());
 
@@ -207,15 +207,15 @@ exitCode corruptFile(streams& out, const std::string& path, const takeFlags& fla
 
 }  // namespace
 
-take::Settings takeFlags::settings() const {
-  take::Settings s;
+run::corrupt::Settings takeFlags::settings() const {
+  run::corrupt::Settings s;
   s.Out = out;
   s.Seed = seed;
-  s.Layers = take::NamesIn(layers);
+  s.Layers = run::corrupt::NamesIn(layers);
   s.Rows = rows;
   s.PerRow = perRow;
-  s.ExcludeFields = take::NamesIn(excludeFields);
-  s.Delimiter = take::DelimiterIn(delimiter);
+  s.ExcludeFields = run::corrupt::NamesIn(excludeFields);
+  s.Delimiter = run::corrupt::DelimiterIn(delimiter);
   s.Locale = locale;
   s.Overwrite = overwrite;
   s.Manifest = manifest;
@@ -225,7 +225,7 @@ take::Settings takeFlags::settings() const {
 const flagTable<takeFlags>& corruptFlagTable() {
   using F = takeFlags;
   static const flagTable<F> table = [] {
-    const take::Settings defaults = take::Defaults();
+    const run::corrupt::Settings defaults = run::corrupt::Defaults();
     return flagTable<F>{
         {.name = "layers",
          .value = &F::layers,
@@ -283,21 +283,21 @@ takeFlags takeFlagsOf(const FlagSet& set) {
   return f;
 }
 
-problem refusalOf(const take::SettingsRefusal& refusal) {
+problem refusalOf(const run::corrupt::SettingsRefusal& refusal) {
   for (const refusalWords& words : refusalSays) {
     if (words.kind != refusal.Kind) continue;
     return problem{std::string(words.what) + refusal.Value, std::string(words.why),
-                   words.allowed.empty() ? fault::Joined(refusal.Allowed) : std::string(words.allowed),
+                   words.allowed.empty() ? shared::Joined(refusal.Allowed) : std::string(words.allowed),
                    std::string(words.instead)};
   }
-  return problem{"the settings were refused: " + std::string(take::Name(refusal.Kind)), "", "", kLayersExample.data()};
+  return problem{"the settings were refused: " + std::string(run::corrupt::Name(refusal.Kind)), "", "", kLayersExample.data()};
 }
 
 exitCode corruptWith(streams& out, const parsed& given) {
   if (given.rest.size() != 1) {
     return usage(out, {"corrupt takes one file", "it reads a file of records and writes those records back with "
                        "damage in them",
-                       "one path to a " + sourcecsv::Separated(take::DelimiterIn(given.set.ValueOf("delimiter"))) +
+                       "one path to a " + sourcecsv::Separated(run::corrupt::DelimiterIn(given.set.ValueOf("delimiter"))) +
                            " file",
                        std::string(kLayersExample)});
   }

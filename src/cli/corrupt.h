@@ -10,7 +10,7 @@
 #include "cli/exit.h"
 #include "cli/flags.h"
 #include "cli/streams.h"
-#include "take/take.h"
+#include "run/corrupt/corrupt.h"
 
 namespace rvane::cli {
 
@@ -20,7 +20,7 @@ struct takeFlags {
   bool dryRun = false;
   std::string manifest;
 
-  take::Settings settings() const;
+  run::corrupt::Settings settings() const;
 };
 
 // Every flag of corrupt, bound to its field, with the run's defaults, in help order: --layers,
@@ -34,6 +34,6 @@ takeFlags takeFlagsOf(const FlagSet& set);
 exitCode corruptWith(streams& out, const parsed& given);
 
 // The four texts a refusal of the settings is printed with.
-problem refusalOf(const take::SettingsRefusal& refusal);
+problem refusalOf(const run::corrupt::SettingsRefusal& refusal);
 
 }  // namespace rvane::cli

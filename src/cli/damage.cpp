@@ -3,8 +3,8 @@
 #include "adapter/catalogyaml/load.h"
 #include "cli/recipes.h"
 #include "cli/wording.h"
-#include "fault/prose.h"
-#include "fault/text.h"
+#include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::cli {
 
@@ -12,12 +12,12 @@ namespace {
 
 // "L1 has", "L1 and L5 have".
 std::string have(const std::vector<std::string>& layers) {
-  return fault::Listed(layers) + (layers.size() == 1 ? " has" : " have");
+  return shared::Listed(layers) + (layers.size() == 1 ? " has" : " have");
 }
 
 }  // namespace
 
-std::string reachLine(const damage::Reach& reach) {
+std::string reachLine(const run::damage::Reach& reach) {
   std::vector<std::string> parts;
   const std::string applies = " damage this build applies to these columns";
   if (!reach.Applies.empty() || reach.Asked.size() > 1) {
@@ -25,30 +25,30 @@ std::string reachLine(const damage::Reach& reach) {
     if (reach.Asked.size() == 1) {
       said = reach.Asked.front() + " holds" + applies;
     } else {
-      said = "of " + fault::Joined(reach.Asked) + ", ";
+      said = "of " + shared::Joined(reach.Asked) + ", ";
       if (reach.Applies.empty()) {
         said += "none holds" + applies;
       } else if (reach.Applies.size() == reach.Asked.size()) {
         said += "all hold" + applies;
       } else {
-        said += "only " + fault::Listed(reach.Applies) + (reach.Applies.size() == 1 ? " holds" : " hold") + applies;
+        said += "only " + shared::Listed(reach.Applies) + (reach.Applies.size() == 1 ? " holds" : " hold") + applies;
       }
     }
     if (reach.Landing > 0)
-      said += ", " + fault::Decimal(reach.Landing) + " of the " + fault::Decimal(reach.Kinds) + " kinds asked";
+      said += ", " + shared::Decimal(reach.Landing) + " of the " + shared::Decimal(reach.Kinds) + " kinds asked";
     parts.push_back(std::move(said));
   }
   if (!reach.Unimplemented.empty()) parts.push_back(have(reach.Unimplemented) + " none implemented");
   if (!reach.Unsuited.empty()) parts.push_back(have(reach.Unsuited) + " none that suits these columns");
-  return fault::Joined(parts, "; ");
+  return shared::Joined(parts, "; ");
 }
 
-bool fewLand(const damage::Reach& reach) { return !reach.Asked.empty() && 2 * reach.Landing < reach.Kinds; }
+bool fewLand(const run::damage::Reach& reach) { return !reach.Asked.empty() && 2 * reach.Landing < reach.Kinds; }
 
-std::vector<std::string> summaryOf(const damage::Counts& counts, std::string_view form) {
+std::vector<std::string> summaryOf(const run::damage::Counts& counts, std::string_view form) {
   std::vector<std::string> lines;
   lines.push_back(counted(counts.Requested, "defect") + " ordered, " + std::to_string(counts.Applied) +
-                  " applied, manifest in " + listOf(damage::Files(form)));
+                  " applied, manifest in " + listOf(run::damage::Files(form)));
   if (counts.Missing() > 0) {
     lines.push_back(counted(counts.Missing(), "defect") +
                     " could not be applied, and the manifest carries the reason for each one");
@@ -71,13 +71,13 @@ std::vector<std::string> plannedDamage(const recipe::Recipe& recipe) {
   if (!recipe.Policy.Asks()) return {};
   const auto described = catalogyaml::Load();
   if (!described.ok()) return {};
-  const damage::Planned planned = damage::PlanOf(recipe.Policy.Layers, *described);
-  return {"the policy draws on " + kindsOfDamage(planned.Ordered) + " described in " + fault::Joined(recipe.Policy.Layers) +
+  const run::damage::Planned planned = run::damage::PlanOf(recipe.Policy.Layers, *described);
+  return {"the policy draws on " + kindsOfDamage(planned.Ordered) + " described in " + shared::Joined(recipe.Policy.Layers) +
           ", and this build implements " + std::to_string(planned.Implemented) +
           " of them. A real run writes one manifest entry per ordered defect, applied or not"};
 }
 
-void sayNothingDamaged(streams& out, const damage::Counts& counts, std::int64_t rows, std::string_view raise) {
+void sayNothingDamaged(streams& out, const run::damage::Counts& counts, std::int64_t rows, std::string_view raise) {
   if (counts.Requested != 0 || counts.Unpartnered != 0) return;
   // Every share takes none of no rows, so raising it would not help.
   if (rows == 0) {

@@ -8,23 +8,23 @@
 #include <vector>
 
 #include "cli/streams.h"
-#include "damage/damage.h"
 #include "domain/recipe/recipe.h"
+#include "run/damage/damage.h"
 
 namespace rvane::cli {
 
 // "12 defects ordered, 9 applied, manifest in expectation-manifest.json", then what could not be
 // applied and why by kind (and, when fewer than half were applied, reachLine), then the
 // set-integrity defects no second row could carry.
-std::vector<std::string> summaryOf(const damage::Counts& counts, std::string_view form);
+std::vector<std::string> summaryOf(const run::damage::Counts& counts, std::string_view form);
 
 // Which of the asked layers can give damage here, and why the others cannot: "of L1, L2, L3,
 // L5, only L3 holds damage this build applies to these columns, 2 of the 27 kinds asked; L1 and
 // L5 have none implemented; L2 has none that suits these columns".
-std::string reachLine(const damage::Reach& reach);
+std::string reachLine(const run::damage::Reach& reach);
 // Whether fewer than half the kinds the layers describe can land here: a dry run then says
 // reachLine, as a real run does when fewer than half its orders were applied.
-bool fewLand(const damage::Reach& reach);
+bool fewLand(const run::damage::Reach& reach);
 
 // "one kind of damage", "12 kinds of damage".
 std::string kindsOfDamage(std::int64_t ordered);
@@ -35,6 +35,6 @@ std::vector<std::string> plannedDamage(const recipe::Recipe& recipe);
 
 // The warning when the run ordered nothing at all from its rows (how many the dataset has);
 // raise names what to raise.
-void sayNothingDamaged(streams& out, const damage::Counts& counts, std::int64_t rows, std::string_view raise);
+void sayNothingDamaged(streams& out, const run::damage::Counts& counts, std::int64_t rows, std::string_view raise);
 
 }  // namespace rvane::cli

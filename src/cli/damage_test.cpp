@@ -8,12 +8,12 @@ namespace rvane::cli {
 namespace {
 
 TEST(DamageWording, SummaryOfARun) {
-  damage::Counts all;
+  run::damage::Counts all;
   all.Requested = 3;
   all.Applied = 3;
   EXPECT_EQ(summaryOf(all, ""), std::vector<std::string>{"3 defects ordered, 3 applied, manifest in expectation-manifest.json"});
 
-  damage::Counts some;
+  run::damage::Counts some;
   some.Requested = 14;
   some.Applied = 1;
   some.ByKind = {"  1 because the values in those rows did not suit them",
@@ -31,7 +31,7 @@ TEST(DamageWording, SummaryOfARun) {
 
 TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
   struct Case {
-    damage::Reach reach;
+    run::damage::Reach reach;
     std::string line;
   } cases[] = {
       {{{"L1", "L2", "L3", "L5"}, {"L2", "L3"}, {"L1", "L5"}, {}, 27, 5},
@@ -52,12 +52,12 @@ TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
   for (const Case& c : cases) EXPECT_EQ(reachLine(c.reach), c.line);
 
   // A run says it after its refusals by kind when fewer than half its orders were applied.
-  damage::Counts half;
+  run::damage::Counts half;
   half.Requested = 4;
   half.Applied = 2;
   half.Reach = cases[0].reach;
   EXPECT_EQ(summaryOf(half, "").size(), 2u);
-  damage::Counts fewer = half;
+  run::damage::Counts fewer = half;
   fewer.Applied = 1;
   fewer.ByKind = {"  3 because this build has no implementation of them yet"};
   EXPECT_EQ(summaryOf(fewer, ""), (std::vector<std::string>{
@@ -66,8 +66,8 @@ TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
                                       "  3 because this build has no implementation of them yet", cases[0].line}));
   // A dry run says it when fewer than half the kinds asked can land.
   EXPECT_TRUE(fewLand(cases[0].reach));
-  EXPECT_FALSE(fewLand(damage::Reach{{"L2"}, {"L2"}, {}, {}, 4, 2}));
-  EXPECT_FALSE(fewLand(damage::Reach{}));
+  EXPECT_FALSE(fewLand(run::damage::Reach{{"L2"}, {"L2"}, {}, {}, 4, 2}));
+  EXPECT_FALSE(fewLand(run::damage::Reach{}));
 }
 
 TEST(DamageWording, PlannedDamageOfAPolicy) {

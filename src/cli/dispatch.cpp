@@ -4,8 +4,8 @@
 #include <exception>
 
 
-#include "fault/prose.h"
 #include "cli/reports.h"
+#include "shared/prose.h"
 
 namespace rvane::cli {
 
@@ -39,7 +39,7 @@ exitCode flagFailure(streams& out, const std::string& message, const FlagSet& se
     p.instead = "keep the value you meant and remove the other";
   } else {
     p.why = "this build does not define that flag";
-    p.allowed = fault::Joined(set.Spellings());
+    p.allowed = shared::Joined(set.Spellings());
     p.instead = advice;
     if (!set.Failed().empty()) {
       if (const std::optional<std::string> meant = set.Meant(set.Failed())) {
@@ -79,7 +79,7 @@ std::string jsonIgnored(const std::string& name) {
   taking.push_back("--version");
   taking.push_back("--license");
   return "--json changes nothing for " + name + ", which has no machine readable output; " +
-         fault::Listed(taking) + " have one";
+         shared::Listed(taking) + " have one";
 }
 
 exitCode runVerb(streams& out, const verb& v, const std::vector<std::string>& args,
@@ -117,8 +117,8 @@ exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global
     if (v.name == word) return runVerb(out, v, {args.begin() + 1, args.end()}, global);
   }
   const std::vector<std::string> names = commandNames();
-  problem p{"unknown command " + word, "this build does not define that command", fault::Joined(names), "rvane --help"};
-  if (auto near = fault::Nearest(word, names)) {
+  problem p{"unknown command " + word, "this build does not define that command", shared::Joined(names), "rvane --help"};
+  if (auto near = shared::Nearest(word, names)) {
     p.why = "this build does not define that command, and " + *near + " is one small edit away";
     p.instead = "rvane " + *near;
   }
@@ -145,7 +145,7 @@ exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global
     std::vector<std::string> accepted = commandNames();
     for (const std::string& s : top.Spellings()) accepted.push_back(s);
     return usage(out, {"no command given", "a command says what to do, and this run said nothing",
-                       fault::Joined(accepted), "rvane --help"});
+                       shared::Joined(accepted), "rvane --help"});
   }
   bool printed = false;
   const auto separate = [&] {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "domain/provider/show.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
 
 namespace rvane::cli {
 
@@ -63,7 +63,7 @@ std::vector<std::string> FlagSet::Spellings() const {
 std::optional<std::string> FlagSet::Meant(const std::string& name) const {
   std::vector<std::string> names;
   for (const auto& [declared, f] : flags_) names.push_back(declared);
-  const std::optional<std::string> meant = fault::Meant(name, names);
+  const std::optional<std::string> meant = shared::Meant(name, names);
   if (!meant) return std::nullopt;
   return meant->size() == 1 ? "-" + *meant : "--" + *meant;
 }

@@ -36,7 +36,7 @@ class FlagSet {
   // for bad flag syntax.
   const std::string& Failed() const { return failed_; }
   // The spelling ("--out") of the declared flag most likely meant by an unknown name, as
-  // fault::Meant finds it; none when no flag is near enough.
+  // shared::Meant finds it; none when no flag is near enough.
   std::optional<std::string> Meant(const std::string& name) const;
   // What Parse left: the first non-flag argument and everything after it.
   const std::vector<std::string>& Args() const { return rest_; }

@@ -188,7 +188,7 @@ TEST(FlagTable, DefaultsWhenNothingIsGiven) {
   declareCorrupt(c);
   ASSERT_EQ(c.Parse({}), std::nullopt);
   const takeFlags taken = takeFlagsOf(c);
-  const take::Settings defaults = take::Defaults();
+  const run::corrupt::Settings defaults = run::corrupt::Defaults();
   EXPECT_EQ(std::vector<std::string>({taken.out, taken.seed, taken.delimiter, taken.locale, taken.layers}),
             std::vector<std::string>({defaults.Out, defaults.Seed, defaults.Delimiter, defaults.Locale, ""}));
 

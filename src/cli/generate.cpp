@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adapter/format/choose.h"
+#include "adapter/json/write.h"
 #include "adapter/manifestexport/export.h"
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/values/source.h"
@@ -17,10 +18,9 @@
 #include "cli/wording.h"
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
-#include "fault/prose.h"
-#include "json/write.h"
-#include "produce/damage.h"
-#include "produce/produce.h"
+#include "run/generate/damage.h"
+#include "run/generate/generate.h"
+#include "shared/prose.h"
 
 namespace rvane::cli {
 
@@ -83,7 +83,7 @@ readRecipeOutcome recipeAt(streams& out, const std::string& path, const generate
   return {std::move(read.Recipe), codeOK};
 }
 
-std::string overrideLine(const produce::Override& o) {
+std::string overrideLine(const run::generate::Override& o) {
   std::string line = o.Setting + " came from the command line as " +
                      (o.FromFlag.empty() ? std::string("an empty value") : o.FromFlag);
   if (!o.FromRecipe.empty()) return line + " rather than from the recipe as " + o.FromRecipe;
@@ -91,7 +91,7 @@ std::string overrideLine(const produce::Override& o) {
 }
 
 void writeJSONPlan(streams& out, const generate::Plan& plan, const std::vector<recipe::Unchecked>& unchecked,
-                   const std::vector<produce::Override>& overrides) {
+                   const std::vector<run::generate::Override>& overrides) {
   json::StringSink sink;
   json::Writer doc(sink);
   doc.BeginObject();
@@ -99,9 +99,9 @@ void writeJSONPlan(streams& out, const generate::Plan& plan, const std::vector<r
   doc.String(plan.Seed);
   doc.Key("locale");
   doc.String(plan.Locale);
-  produce::writeTables(doc, produce::Tables(plan));
-  produce::writeNotDone(doc, produce::NotDone(plan, unchecked));
-  produce::writeOverrides(doc, produce::Overridden(overrides));
+  run::generate::writeTables(doc, run::generate::Tables(plan));
+  run::generate::writeNotDone(doc, run::generate::NotDone(plan, unchecked));
+  run::generate::writeOverrides(doc, run::generate::Overridden(overrides));
   doc.EndObject();
   if (const fault::Status& done = doc.Flush(); !done.ok()) {
     out.keepDataErr(done.error());
@@ -111,14 +111,14 @@ void writeJSONPlan(streams& out, const generate::Plan& plan, const std::vector<r
 }
 
 void writePlan(streams& out, const generate::Plan& plan, const std::vector<recipe::Unchecked>& unchecked,
-               const std::vector<produce::Override>& overrides, const crossCutting& flags, bool trial) {
+               const std::vector<run::generate::Override>& overrides, const crossCutting& flags, bool trial) {
   if (flags.json) {
     writeJSONPlan(out, plan, unchecked, overrides);
     return;
   }
   for (const generate::Note& n : plan.Notes) out.warn(n.Where + ": " + n.What);
   writeUnchecked(out, unchecked);
-  for (const produce::Override& o : overrides) out.detail(overrideLine(o));
+  for (const run::generate::Override& o : overrides) out.detail(overrideLine(o));
   for (const dataset::Table& t : plan.Entities) {
     // Every form writes a child table's parent key as a column of its own after the fields.
     const auto columns = static_cast<std::int64_t>(t.Columns.size()) + (t.Parent.empty() ? 0 : 1);
@@ -129,7 +129,7 @@ void writePlan(streams& out, const generate::Plan& plan, const std::vector<recip
            counted(plan.TotalRows(), "row") + (trial ? " would be written" : " written"));
 }
 
-std::vector<std::string> unusedForm(const recipe::Recipe& recipe, const produce::Settings& settings) {
+std::vector<std::string> unusedForm(const recipe::Recipe& recipe, const run::generate::Settings& settings) {
   if (!settings.FormUnused(recipe)) return {};
   return {"--manifest " + settings.Manifest +
           " has nothing to export, because this recipe orders no damage and so no manifest is written. A policy "
@@ -137,11 +137,11 @@ std::vector<std::string> unusedForm(const recipe::Recipe& recipe, const produce:
 }
 
 // What a real run says about its damage: the summary, then each manifest too large to read back.
-void damageTold(streams& out, const produce::Written& written, const produce::Settings& settings) {
+void damageTold(streams& out, const run::generate::Written& written, const run::generate::Settings& settings) {
   if (!written.Damaged) return;
   for (const std::string& line : summaryOf(written.Counts, settings.Manifest)) out.note(line);
   // A warning, not a note: --quiet must not hide that verify will refuse the manifest.
-  for (const damage::Oversize& big : written.Oversized) out.warn(damage::OversizeSentence(big));
+  for (const run::damage::Oversize& big : written.Oversized) out.warn(run::damage::OversizeSentence(big));
 }
 
 exitCode generateFrom(streams& out, const std::string& path, const generateFlags& own, const crossCutting& flags) {
@@ -156,14 +156,14 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   readRecipeOutcome read = recipeAt(out, path, own);
   if (!read.recipe) return read.status;
   recipe::Recipe recipe = std::move(*read.recipe);
-  const std::vector<produce::Override> replaced = overrides(recipe, own);
+  const std::vector<run::generate::Override> replaced = overrides(recipe, own);
   if (auto usable = usableFormat(recipe, replaced); !usable.ok()) return fail(out, usable.error());
 
   const values::Source source = values::Source::New(recipe.Locale.empty() ? "en-US" : recipe.Locale, recipe.Seed);
-  auto prepared = produce::Prepare(recipe, source, NeverStops());
+  auto prepared = run::generate::Prepare(recipe, source, NeverStops());
   if (!prepared.ok()) return fail(out, prepared.error());
 
-  produce::Settings settings;
+  run::generate::Settings settings;
   settings.Into = recipe.Output.Dir.empty() ? "." : recipe.Output.Dir;
   settings.Replace = own.overwrite;
   settings.Manifest = own.manifest;
@@ -175,7 +175,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
     if (!names.ok()) return fail(out, names.error());
     writePlan(out, prepared.value().Plan(), recipe.Unchecked, replaced, flags, true);
     for (const std::string& line : plannedDamage(recipe)) out.note(line);
-    if (const auto reach = produce::ReachOf(recipe, source); reach && fewLand(*reach)) out.note(reachLine(*reach));
+    if (const auto reach = run::generate::ReachOf(recipe, source); reach && fewLand(*reach)) out.note(reachLine(*reach));
     for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
     out.note("a real run would write " + listOf(names.value()) + " in " + settings.Into);
     sayWhatIsInTheWay(out, settings.Into, names.value(), settings.Replace);
@@ -238,13 +238,13 @@ generateFlags generateFlagsOf(const FlagSet& set) {
   return f;
 }
 
-std::vector<produce::Override> overrides(recipe::Recipe& recipe, const generateFlags& own) {
-  std::vector<produce::Override> done;
+std::vector<run::generate::Override> overrides(recipe::Recipe& recipe, const generateFlags& own) {
+  std::vector<run::generate::Override> done;
   if (own.given.count("seed")) {
     done.push_back({"seed", recipe.SeedGiven ? recipe.Seed : std::string(), own.seed});
     recipe.Seed = own.seed;
   }
-  if (own.given.count("out")) done.push_back(produce::MoveDir(recipe, own.out));
+  if (own.given.count("out")) done.push_back(run::generate::MoveDir(recipe, own.out));
   if (own.given.count("format")) {
     done.push_back({"output.format", recipe.Output.Format, own.format});
     recipe.Output.Format = own.format;
@@ -256,9 +256,9 @@ std::vector<produce::Override> overrides(recipe::Recipe& recipe, const generateF
   return done;
 }
 
-fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<produce::Override>& overrides) {
+fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<run::generate::Override>& overrides) {
   auto fromFlag = [&](std::string_view setting) {
-    for (const produce::Override& o : overrides) {
+    for (const run::generate::Override& o : overrides) {
       if (o.Setting == setting) return true;
     }
     return false;
@@ -285,12 +285,12 @@ fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<produ
     if (!holds(dataset::Dialects(), dialect)) {
       return fault::Error::New(fault::Kind::Config, "this build writes sql for " + joined(dataset::Dialects()) +
                                                         ", and " + origin("output.dialect") +
-                                                        fault::Shorten(dialect))
+                                                        shared::Shorten(dialect))
           .DoInstead(instead("output.dialect", "--dialect", "dialect", joined(dataset::Dialects())));
     }
   } else if (!form.empty() && form != "csv" && form != "json") {
     return fault::Error::New(fault::Kind::Config, "this build writes " + joined(dataset::Forms()) + ", and " +
-                                                      origin("output.format") + fault::Shorten(form))
+                                                      origin("output.format") + shared::Shorten(form))
         .DoInstead(instead("output.format", "--format", "format", joined(dataset::Forms())));
   }
   const values::Source source = values::Source::New(recipe.Locale.empty() ? "en-US" : recipe.Locale, recipe.Seed);
@@ -304,7 +304,7 @@ exitCode generateWith(streams& out, const parsed& given) {
                        "one path to a recipe file", "rvane generate recipe.yaml"});
   }
   if (!own.manifest.empty() && !holds(manifestexport::Forms(), own.manifest)) {
-    return usage(out, {"this build does not write a manifest in the form " + fault::Shorten(own.manifest),
+    return usage(out, {"this build does not write a manifest in the form " + shared::Shorten(own.manifest),
                        "the manifest is always written as JSON, and this flag asks for an extra form of it beside "
                        "that one",
                        joined(manifestexport::Forms()), "rvane generate --manifest gherkin recipe.yaml"});

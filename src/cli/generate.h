@@ -12,7 +12,7 @@
 #include "cli/flags.h"
 #include "cli/streams.h"
 #include "domain/recipe/recipe.h"
-#include "produce/note.h"
+#include "run/generate/note.h"
 
 namespace rvane::cli {
 
@@ -35,10 +35,10 @@ exitCode generateWith(streams& out, const parsed& given);
 
 // Replaces the recipe settings the flags give (seed, output.dir, output.format, output.dialect,
 // in that order) and records each replacement.
-std::vector<produce::Override> overrides(recipe::Recipe& recipe, const generateFlags& own);
+std::vector<run::generate::Override> overrides(recipe::Recipe& recipe, const generateFlags& own);
 
 // Whether the recipe's output form and dialect are ones this build writes, then the writers'
 // own checks of the output settings.
-fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<produce::Override>& overrides);
+fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<run::generate::Override>& overrides);
 
 }  // namespace rvane::cli

@@ -10,8 +10,8 @@
 #include "cli/generate.h"
 #include "cli/quick.h"
 #include "cli/reports.h"
-#include "fault/prose.h"
-#include "fault/utf8.h"
+#include "shared/prose.h"
+#include "shared/utf8.h"
 
 namespace rvane::cli {
 
@@ -19,7 +19,7 @@ namespace {
 
 std::size_t widest(const std::vector<std::string>& texts) {
   std::size_t most = 0;
-  for (const std::string& t : texts) most = std::max(most, fault::CountRunes(t));
+  for (const std::string& t : texts) most = std::max(most, shared::CountRunes(t));
   return most;
 }
 
@@ -28,7 +28,7 @@ std::string withoutTrailingBlanks(std::string line) {
   return line;
 }
 
-std::string joinedBlocks(const std::vector<std::string>& blocks) { return fault::Joined(blocks, "\n\n"); }
+std::string joinedBlocks(const std::vector<std::string>& blocks) { return shared::Joined(blocks, "\n\n"); }
 
 std::string verifyInput() {
   std::string text =
@@ -120,7 +120,7 @@ std::string producedBy(const values::Source& source, const std::string& generato
   if (!scheme) return text;
   const std::vector<std::string> countries = source.CountriesOf(generator);
   if (countries.empty()) return text + " (" + *scheme + ")";
-  return text + " (" + *scheme + ", " + fault::Joined(countries) + " only)";
+  return text + " (" + *scheme + ", " + shared::Joined(countries) + " only)";
 }
 
 std::string exampleBlock() {
@@ -142,7 +142,7 @@ std::string exampleBlock() {
 }  // namespace
 
 std::string manifestFlagHelp() {
-  return "Also write the manifest in this form beside the JSON one: " + fault::Joined(manifestexport::Forms()) +
+  return "Also write the manifest in this form beside the JSON one: " + shared::Joined(manifestexport::Forms()) +
          ". Without it only the JSON is written.";
 }
 
@@ -152,7 +152,7 @@ std::string overwriteFlagHelp() {
 
 std::string padded(std::string_view text, std::size_t width) {
   std::string out(text);
-  const std::size_t length = fault::CountRunes(text);
+  const std::size_t length = shared::CountRunes(text);
   if (length < width) out.append(width - length, ' ');
   return out;
 }
@@ -217,7 +217,7 @@ std::string renderExitCodes() {
     code.insert(0, code.size() < 3 ? 3 - code.size() : 0, ' ');
     lines.push_back("  " + code + "  " + padded(e.name, 12) + " " + std::string(e.meaning));
   }
-  return fault::Joined(lines, "\n");
+  return shared::Joined(lines, "\n");
 }
 
 std::string usageLine(const commandDoc& doc) {
@@ -258,8 +258,8 @@ std::string renderGenerators() {
   const std::vector<std::string> locales = values::Locales();
   std::vector<std::string> produces;
   for (const std::string& name : names) produces.push_back(producedBy(source, name));
-  const std::size_t nameWidth = std::max(widest(names), fault::CountRunes("generator"));
-  const std::size_t producesWidth = std::max(widest(produces), fault::CountRunes("produces"));
+  const std::size_t nameWidth = std::max(widest(names), shared::CountRunes("generator"));
+  const std::size_t producesWidth = std::max(widest(produces), shared::CountRunes("produces"));
 
   std::string header = "  " + padded("generator", nameWidth) + "   " + padded("produces", producesWidth);
   for (const std::string& locale : locales) header += "   " + locale;
@@ -270,22 +270,22 @@ std::string renderGenerators() {
     std::string row = "  " + padded(names[i], nameWidth) + "   " + padded(produces[i], producesWidth);
     for (const std::string& locale : locales) {
       const auto [can, reason] = source.CanProduce(names[i], locale);
-      row += "   " + padded(can ? "yes" : "no", fault::CountRunes(locale));
+      row += "   " + padded(can ? "yes" : "no", shared::CountRunes(locale));
       if (!can) refusals.push_back("  " + names[i] + " in " + locale + ": " + reason);
     }
-    row += "   " + fault::Joined(source.SettingsOf(names[i]));
+    row += "   " + shared::Joined(source.SettingsOf(names[i]));
     rows.push_back(withoutTrailingBlanks(row));
   }
   std::string text =
       "Generators this build can fill a field with.\n"
       "A recipe names one like this:   pesel: { generator: pesel }\n\n" +
-      fault::Joined(rows, "\n") +
+      shared::Joined(rows, "\n") +
       "\n\nThe locale columns are the locales this build carries word lists for. A recipe may\n"
       "name another one, and then only the generators that need no list can be filled.\n"
       "The settings are further keys of the field the generator takes, such as\n"
       "  code: { generator: sku, pattern: \"SKU-??####\" }";
   if (!refusals.empty()) {
-    text += "\n\nWhere a column says no, this build has nothing to draw from:\n" + fault::Joined(refusals, "\n");
+    text += "\n\nWhere a column says no, this build has nothing to draw from:\n" + shared::Joined(refusals, "\n");
   }
   return text;
 }
@@ -321,10 +321,10 @@ exitCode answerHelp(streams& out, const std::vector<std::string>& subjects) {
   if (docOf(word) != nullptr) return printCommandHelp(out, word);
   std::vector<std::string> known = commandNames();
   known.push_back("generators");
-  const std::optional<std::string> near = fault::Nearest(word, known);
+  const std::optional<std::string> near = shared::Nearest(word, known);
   return usage(out, {"no help for " + word,
                      "help describes a command this build has, or the generators it can fill a field with",
-                     fault::Joined(known), near ? "rvane help " + *near : "rvane help"});
+                     shared::Joined(known), near ? "rvane help " + *near : "rvane help"});
 }
 
 }  // namespace rvane::cli

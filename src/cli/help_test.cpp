@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/dispatch.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
 
 namespace rvane::cli {
 namespace {
@@ -48,7 +48,7 @@ TEST(Help, EveryDeclaredFlagIsDocumentedAndNoOther) {
   std::vector<std::string> documented;
   for (const flagDoc& f : flagDocs()) documented.insert(documented.end(), f.names.begin(), f.names.end());
   std::sort(documented.begin(), documented.end());
-  EXPECT_EQ(fault::Joined(documented), "--help, --json, --license, --no-color, --quiet, --verbose, --version, -h");
+  EXPECT_EQ(shared::Joined(documented), "--help, --json, --license, --no-color, --quiet, --verbose, --version, -h");
 }
 
 TEST(Help, AnswersOfTheHelpCommand) {

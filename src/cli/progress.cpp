@@ -1,7 +1,7 @@
 #include "cli/progress.h"
 
-#include "fault/prose.h"
-#include "fault/text.h"
+#include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::cli {
 
@@ -15,16 +15,16 @@ constexpr std::int64_t rowsBetweenLooks = 256;
 
 std::string seconds(std::chrono::nanoseconds took) {
   const std::int64_t millis = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
-  std::string fraction = fault::Decimal(millis % 1000);
+  std::string fraction = shared::Decimal(millis % 1000);
   fraction.insert(0, 3 - fraction.size(), '0');
-  return fault::Decimal(millis / 1000) + "." + fraction + " s";
+  return shared::Decimal(millis / 1000) + "." + fraction + " s";
 }
 
 void progress::Began(const dataset::Table& table) {
   table_ = &table;
   written_ = 0;
   began_ = told_ = now_();
-  out_.progress(table.Entity + ": writing " + fault::Counted(table.Rows, "row"));
+  out_.progress(table.Entity + ": writing " + shared::Counted(table.Rows, "row"));
 }
 
 void progress::Wrote() {
@@ -33,12 +33,12 @@ void progress::Wrote() {
   const clock::time_point at = now_();
   if (at - told_ < every) return;
   told_ = at;
-  out_.progress(table_->Entity + ": " + fault::Decimal(written_) + " of " + fault::Counted(table_->Rows, "row") +
+  out_.progress(table_->Entity + ": " + shared::Decimal(written_) + " of " + shared::Counted(table_->Rows, "row") +
                 " written");
 }
 
 void progress::Ended(const dataset::Table& table) {
-  out_.progress(table.Entity + ": " + fault::Counted(written_, "row") + " written in " + seconds(now_() - began_));
+  out_.progress(table.Entity + ": " + shared::Counted(written_, "row") + " written in " + seconds(now_() - began_));
   table_ = nullptr;
 }
 

@@ -5,14 +5,14 @@
 
 #include "cli/wording.h"
 #include "fault/bug.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
 
 namespace rvane::cli {
 
 namespace {
 
-using quick::RequestRefusal;
-using quick::RequestRefusalKind;
+using run::quick::RequestRefusal;
+using run::quick::RequestRefusalKind;
 
 // The fixed words of one kind of refusal; an empty allowed text means the refusal's own list.
 struct refusalWords {
@@ -59,7 +59,7 @@ constexpr std::array<refusalWords, 10> quickRefusalSays = {{
 
 // " in " and the locale, when the refusal names one.
 std::string inLocale(const RequestRefusal& refusal) {
-  return refusal.Locale.empty() ? std::string() : " in " + fault::Shorten(refusal.Locale);
+  return refusal.Locale.empty() ? std::string() : " in " + shared::Shorten(refusal.Locale);
 }
 
 // Digits with at most a sign before them: a whole number, however large.
@@ -104,7 +104,7 @@ void declareQuick(FlagSet& set) {
   declareAll(set, quickFlagTable());
   std::vector<std::string> taken = set.Spellings();
   taken.insert(taken.end(), {"--help", "-h"});  // declared after the command's own flags
-  for (const std::string& name : quick::SettingNames()) {
+  for (const std::string& name : run::quick::SettingNames()) {
     // A setting named like another flag would silently take that flag's place.
     if (std::find(taken.begin(), taken.end(), "--" + name) != taken.end() || name == "h") {
       throw fault::Bug("the generator setting " + name + " has the name of another flag of quick");
@@ -116,17 +116,17 @@ void declareQuick(FlagSet& set) {
 quickFlags quickFlagsOf(const FlagSet& set) {
   quickFlags flags;
   readAll(set, quickFlagTable(), flags);
-  for (const std::string& name : quick::SettingNames()) flags.settings[name] = set.ValueOf(name);
+  for (const std::string& name : run::quick::SettingNames()) flags.settings[name] = set.ValueOf(name);
   return flags;
 }
 
 bool isSet(const FlagSet& set, const std::string& name) { return set.Given(name); }
 
 countRead wholeCount(std::string_view text) {
-  const auto [count, refusal] = quick::CountFrom(text);
+  const auto [count, refusal] = run::quick::CountFrom(text);
   if (!refusal.Refused()) return {count, std::nullopt};
   if (looksWhole(text)) {
-    return {0, problem{"more values than this build can count to: " + fault::Shorten(text),
+    return {0, problem{"more values than this build can count to: " + shared::Shorten(text),
                        "the number given is larger than a whole number this machine holds, so it was "
                        "never a number of values that could be produced",
                        "", "ask for a number of values a machine could actually write"}};
@@ -152,12 +152,12 @@ std::map<std::string, std::string> settingsBy(const FlagSet& set, const quickFla
 problem quickRefusalOf(const RequestRefusal& refusal) {
   const auto kind = static_cast<std::size_t>(refusal.Kind);
   if (kind == 0 || kind >= quickRefusalSays.size()) {
-    throw fault::Bug("no words for the quick refusal " + std::string(quick::String(refusal.Kind)));
+    throw fault::Bug("no words for the quick refusal " + std::string(run::quick::String(refusal.Kind)));
   }
   const refusalWords& row = quickRefusalSays[kind];
   // Everything echoed back was typed by the user, so it is cut to a length a line can carry.
-  const std::string value = fault::Shorten(refusal.Value);
-  const std::string setting = fault::Shorten(refusal.Setting);
+  const std::string value = shared::Shorten(refusal.Value);
+  const std::string setting = shared::Shorten(refusal.Setting);
   problem p{std::string(row.what), std::string(row.why), std::string(row.allowed), std::string(row.instead)};
   switch (refusal.Kind) {
     case RequestRefusalKind::RoleNotRead:
@@ -179,22 +179,22 @@ problem quickRefusalOf(const RequestRefusal& refusal) {
       p.what += value;
       break;
   }
-  if (p.allowed.empty()) p.allowed = fault::Joined(refusal.Allowed);
+  if (p.allowed.empty()) p.allowed = shared::Joined(refusal.Allowed);
   return p;
 }
 
-exitCode writeValues(streams& out, quick::Request request) {
+exitCode writeValues(streams& out, run::quick::Request request) {
   const bool drawn = request.Seed.empty();
   if (drawn) {
-    fault::Result<std::string> seed = quick::NewSeed();
+    fault::Result<std::string> seed = run::quick::NewSeed();
     if (!seed.ok()) return fail(out, seed.error());
     request.Seed = std::move(seed).value();
   }
-  if (const RequestRefusal refused = quick::Check(request); refused.Refused()) return usage(out, quickRefusalOf(refused));
+  if (const RequestRefusal refused = run::quick::Check(request); refused.Refused()) return usage(out, quickRefusalOf(refused));
 
   bool written = false;
   // The held write error stops production at once: a closed pipe costs no further draws.
-  const fault::Status made = quick::Each(request, [&](std::string_view value) -> fault::Status {
+  const fault::Status made = run::quick::Each(request, [&](std::string_view value) -> fault::Status {
     written = true;
     out.emitBatched(value);
     if (out.dataErr()) return *out.dataErr();
@@ -218,7 +218,7 @@ exitCode quickWith(streams& out, const parsed& given) {
   if (std::optional<problem> refused = seedRefused(flags.seed)) return usage(out, *refused);
   const countRead count = wholeCount(flags.count);
   if (count.refused) return usage(out, *count.refused);
-  return writeValues(out, quick::Request{given.rest[0], flags.locale, flags.seed, boundBy(given.set, flags),
+  return writeValues(out, run::quick::Request{given.rest[0], flags.locale, flags.seed, boundBy(given.set, flags),
                                          count.count, settingsBy(given.set, flags)});
 }
 

@@ -15,7 +15,7 @@
 #include "cli/exit.h"
 #include "cli/flags.h"
 #include "cli/streams.h"
-#include "quick/quick.h"
+#include "run/quick/quick.h"
 
 namespace rvane::cli {
 
@@ -56,10 +56,10 @@ std::map<std::string, std::string> settingsBy(const FlagSet& set, const quickFla
 bool isSet(const FlagSet& set, const std::string& name);
 
 // The four texts of an engine refusal.
-problem quickRefusalOf(const quick::RequestRefusal& refusal);
+problem quickRefusalOf(const run::quick::RequestRefusal& refusal);
 
 // Draws a seed when none is given, checks the request, prints its values in batches and, for a
 // drawn seed, says which seed it was.
-exitCode writeValues(streams& out, quick::Request request);
+exitCode writeValues(streams& out, run::quick::Request request);
 
 }  // namespace rvane::cli

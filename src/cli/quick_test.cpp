@@ -7,8 +7,8 @@
 namespace rvane::cli {
 namespace {
 
-using quick::RequestRefusal;
-using quick::RequestRefusalKind;
+using run::quick::RequestRefusal;
+using run::quick::RequestRefusalKind;
 
 struct Outcome {
   int code;
@@ -197,7 +197,7 @@ TEST(QuickCommand, PrintsValuesAndTheSeedItDrew) {
   ASSERT_EQ(note.size(), 1u);
   ASSERT_TRUE(note[0].starts_with("drawn from seed ")) << note[0];
   const std::string seed = note[0].substr(std::string_view("drawn from seed ").size());
-  EXPECT_EQ(seed.size(), quick::DrawnSeedShape.size());
+  EXPECT_EQ(seed.size(), run::quick::DrawnSeedShape.size());
   EXPECT_EQ(run({"quick", "uuid", "--count", "3", "--seed", seed}).out, drawn.out);
 
   const Outcome quiet = run({"quick", "uuid", "--quiet"});

@@ -12,7 +12,7 @@
 #include "adapter/store/paths.h"
 #include "adapter/store/set.h"
 #include "cli/wording.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
 
 namespace rvane::cli {
 
@@ -83,11 +83,11 @@ void writeUnchecked(streams& out, const std::vector<recipe::Unchecked>& notes) {
 }
 
 std::string impliedLine(const generate::Implied& implied) {
-  return implied.Entity + ": " + implied.Rule.Field + " follows " + fault::Listed(implied.Rule.With) +
+  return implied.Entity + ": " + implied.Rule.Field + " follows " + shared::Listed(implied.Rule.With) +
          ", though no rule says so";
 }
 
-std::string listOf(const std::vector<std::string>& names) { return fault::Listed(names); }
+std::string listOf(const std::vector<std::string>& names) { return shared::Listed(names); }
 
 void sayWhatIsInTheWay(streams& out, const std::string& dir, const std::vector<std::string>& names,
                        bool overwrite) {

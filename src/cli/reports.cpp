@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "adapter/json/write.h"
 #include "cli/help.h"
-#include "fault/prose.h"
-#include "fault/utf8.h"
-#include "json/write.h"
 #include "license/license.h"
+#include "shared/prose.h"
+#include "shared/utf8.h"
 #include "version/version.h"
 
 namespace rvane::cli {
@@ -52,7 +52,7 @@ std::vector<std::string> columns(const std::vector<std::vector<std::string>>& ro
   std::vector<std::size_t> widths;
   for (const auto& row : rows) {
     widths.resize(std::max(widths.size(), row.size()));
-    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], fault::CountRunes(row[i]));
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], shared::CountRunes(row[i]));
   }
   std::vector<std::string> lines;
   for (const auto& row : rows) {
@@ -75,14 +75,14 @@ std::string licenseText() {
     libraries.push_back({std::string(l.Name), std::string(l.Version), std::string(l.License), std::string(l.Source)});
   }
   blocks.push_back("Libraries this binary links, with the versions this build found:\n" +
-                   fault::Joined(columns(libraries), "\n"));
+                   shared::Joined(columns(libraries), "\n"));
   std::string lists = "Word lists built into this binary, by the project they were taken from:";
   const std::vector<license::Group> groups = license::BySource(license::DataRows());
   std::vector<std::vector<std::string>> sources;
   for (const license::Group& g : groups) sources.push_back({g.Project + " " + g.Version, g.License, g.Source});
   const std::vector<std::string> sourceLines = columns(sources);
   for (std::size_t i = 0; i < groups.size(); ++i) {
-    lists += "\n" + sourceLines[i] + "\n      " + fault::Joined(groups[i].Corpora);
+    lists += "\n" + sourceLines[i] + "\n      " + shared::Joined(groups[i].Corpora);
   }
   blocks.push_back(lists);
   std::string notices = "The full notices follow.";
@@ -94,7 +94,7 @@ std::string licenseText() {
   notices += "\n\n" + rule + "\nthe word lists\n" + rule + "\n\n" +
              std::string(withoutFinalLineFeeds(license::DataNotice()));
   blocks.push_back(notices);
-  return fault::Joined(blocks, "\n\n");
+  return shared::Joined(blocks, "\n\n");
 }
 
 void licenseJSON(json::Writer& w) {

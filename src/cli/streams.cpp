@@ -1,6 +1,6 @@
 #include "cli/streams.h"
 
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::cli {
 
@@ -30,9 +30,9 @@ std::string plain(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 8);
   for (std::size_t at = 0; at < text.size();) {
-    const fault::Decoded d = fault::DecodeAt(text, at);
-    if (d.rune == fault::kInvalidRune || isControl(d.rune)) {
-      fault::AppendRune(out, fault::kReplacement);
+    const shared::Decoded d = shared::DecodeAt(text, at);
+    if (d.rune == shared::kInvalidRune || isControl(d.rune)) {
+      shared::AppendRune(out, shared::kReplacement);
     } else {
       out.append(text, at, d.width);
     }

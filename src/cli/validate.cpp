@@ -6,15 +6,15 @@
 
 #include "adapter/catalogyaml/load.h"
 #include "adapter/format/choose.h"
+#include "adapter/json/write.h"
 #include "adapter/mutators/registry.h"
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/values/source.h"
 #include "cli/recipes.h"
 #include "cli/signals.h"
 #include "cli/wording.h"
-#include "fault/text.h"
-#include "json/write.h"
-#include "produce/produce.h"
+#include "run/generate/generate.h"
+#include "shared/text.h"
 
 namespace rvane::cli {
 
@@ -25,7 +25,7 @@ namespace {
 std::string problemLine(const recipe::Problem& p) {
   if (p.Where.empty()) return p.What;
   std::string line = p.Where;
-  if (p.Line != 0) line += " (line " + fault::Decimal(p.Line) + ")";
+  if (p.Line != 0) line += " (line " + shared::Decimal(p.Line) + ")";
   return line + ": " + p.What;
 }
 
@@ -35,9 +35,9 @@ std::string problemLine(const recipe::Problem& p) {
 whatARunWouldDo askThePlan(const recipe::Recipe& recipe) {
   whatARunWouldDo answer;
   const values::Source source = values::Source::New(recipe.Locale.empty() ? "en-US" : recipe.Locale, recipe.Seed);
-  const auto prepared = [&]() -> fault::Result<produce::Prepared> {
+  const auto prepared = [&]() -> fault::Result<run::generate::Prepared> {
     if (fault::Status fits = format::Fits(recipe, source); !fits.ok()) return std::move(fits).error();
-    return produce::Prepare(recipe, source, NeverStops());
+    return run::generate::Prepare(recipe, source, NeverStops());
   }();
   if (!prepared.ok()) {
     if (fault::KindOf(prepared.error()) == fault::Kind::Config) {

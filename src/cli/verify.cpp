@@ -7,8 +7,8 @@
 #include "adapter/manifestjson/load.h"
 #include "adapter/responsejson/load.h"
 #include "app/verify/compare.h"
-#include "fault/text.h"
-#include "fault/utf8.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::cli {
 
@@ -44,7 +44,7 @@ exitCode compareAt(streams& out, const std::string& manifestPath, const std::str
 }
 
 void say(streams& out, const verify::Report& report) {
-  out.note("compared " + fault::Decimal(report.Compared) +
+  out.note("compared " + shared::Decimal(report.Compared) +
            (report.Compared == 1 ? " entry against what the application did"
                                  : " entries against what the application did"));
   const bool several = report.Entities.size() > 1;
@@ -67,13 +67,13 @@ void say(streams& out, const verify::Report& report) {
     out.note("the application did what the manifest said it should, for every entry compared");
   if (soft > 0) {
     const bool one = soft == 1;
-    out.note(fault::Decimal(soft) + (one ? " disagreement rests" : " disagreements rest") +
+    out.note(shared::Decimal(soft) + (one ? " disagreement rests" : " disagreements rest") +
              " on rules belonging to your application rather than to the data, so " +
              (one ? "it is reported and does not" : "they are reported and do not") + " fail the run");
   }
   for (const std::string& limit : report.Limits) out.detail("not settled here: " + limit);
   if (hard > 0) {
-    out.note(fault::Decimal(hard) + (hard == 1 ? " hard expectation was not met, so this run fails"
+    out.note(shared::Decimal(hard) + (hard == 1 ? " hard expectation was not met, so this run fails"
                                                : " hard expectations were not met, so this run fails"));
   }
 }
@@ -82,12 +82,12 @@ std::string followedBy(std::string_view kind, std::string_view detail) {
   std::string out(kind);
   if (detail.empty()) return out;
   out += ". ";
-  const fault::Decoded first = fault::DecodeAt(detail, 0);
-  if (first.rune == fault::kInvalidRune) {
+  const shared::Decoded first = shared::DecodeAt(detail, 0);
+  if (first.rune == shared::kInvalidRune) {
     out += detail;
     return out;
   }
-  fault::AppendRune(out, static_cast<char32_t>(u_toupper(static_cast<UChar32>(first.rune))));
+  shared::AppendRune(out, static_cast<char32_t>(u_toupper(static_cast<UChar32>(first.rune))));
   out.append(detail.substr(first.width));
   return out;
 }
@@ -95,7 +95,7 @@ std::string followedBy(std::string_view kind, std::string_view detail) {
 std::string placeOf(bool several, std::string_view entity, std::int64_t row, std::string_view field) {
   if (row == 0) return {};
   std::string out = "row ";
-  fault::AppendDecimal(out, row);
+  shared::AppendDecimal(out, row);
   if (several) out.append(" of ").append(entity);
   out.append(", ").append(field).append(": ");
   return out;

@@ -3,37 +3,37 @@
 #include "domain/provider/show.h"
 
 #include "domain/seed/source.h"
-#include "fault/prose.h"
-#include "fault/text.h"
-#include "fault/utf8.h"
+#include "shared/prose.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::cli {
 
 std::string uncheckedHeadline(std::int64_t count, bool detailHidden) {
   std::string out = count == 1 ? "1 declaration was not checked"
-                               : fault::Decimal(count) + " declarations were not checked";
+                               : shared::Decimal(count) + " declarations were not checked";
   if (detailHidden) out += ". Run without --quiet to see which.";
   return out;
 }
 
 std::string understood(std::int64_t entities, std::int64_t fields) {
-  return fault::Decimal(entities) + (entities == 1 ? " entity and " : " entities and ") +
-         fault::Decimal(fields) + (fields == 1 ? " field." : " fields.");
+  return shared::Decimal(entities) + (entities == 1 ? " entity and " : " entities and ") +
+         shared::Decimal(fields) + (fields == 1 ? " field." : " fields.");
 }
 
 std::optional<problem> seedRefused(std::string_view seed) {
   if (!seed::TooLong(seed)) return std::nullopt;
-  const auto length = static_cast<std::int64_t>(fault::CountRunes(seed));
-  return problem{"a seed longer than this tool takes: " + fault::Decimal(length) + " characters",
+  const auto length = static_cast<std::int64_t>(shared::CountRunes(seed));
+  return problem{"a seed longer than this tool takes: " + shared::Decimal(length) + " characters",
                  "a seed is hashed for every value produced, and past this length that hashing stops "
                  "fitting in the space set aside for it, which costs an allocation on every value rather "
                  "than on every run",
-                 fault::Decimal(static_cast<std::int64_t>(seed::Longest)) + " characters or fewer",
+                 shared::Decimal(static_cast<std::int64_t>(seed::Longest)) + " characters or fewer",
                  "shorten the seed, or leave it out and let the run draw one"};
 }
 
 std::optional<problem> blankSeedRefused(std::string_view seed) {
-  if (!fault::Blank(seed)) return std::nullopt;
+  if (!shared::Blank(seed)) return std::nullopt;
   return problem{"a blank seed: " + provider::Quote(seed),
                  "the seed is what makes a run reproducible, and the manifest records it so that anybody can "
                  "repeat the run, which a seed of nothing but white space cannot do",
@@ -41,6 +41,6 @@ std::optional<problem> blankSeedRefused(std::string_view seed) {
                  "give a seed such as --seed 42, or leave --seed out to run with the recipe's seed"};
 }
 
-std::string counted(std::int64_t number, std::string_view word) { return fault::Counted(number, word); }
+std::string counted(std::int64_t number, std::string_view word) { return shared::Counted(number, word); }
 
 }  // namespace rvane::cli

@@ -4,7 +4,7 @@
 // pipe is an error (EPIPE) the caller sees, not a signal that kills the process; start-up ignores
 // SIGPIPE for that reason.
 
-#include "json/write.h"
+#include "adapter/json/write.h"
 
 namespace rvane::cli {
 

@@ -19,8 +19,8 @@
 
 #include "adapter/format/sql.h"
 #include "adapter/format/typed_values_test.h"
+#include "adapter/json/write.h"
 #include "adapter/store/set.h"
-#include "json/write.h"
 
 namespace {
 

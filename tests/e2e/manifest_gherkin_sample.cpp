@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "adapter/json/write.h"
 #include "adapter/manifestexport/export.h"
 #include "domain/catalog/catalog.h"
-#include "json/write.h"
 
 namespace {
 

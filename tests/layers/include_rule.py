@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""The one rule of includes between the layers of src/: the domain includes nothing of the use
-cases, the adapters or the command line; the use cases nothing of the adapters or the command
-line; the adapters nothing of the command line. The rule is about what the libraries are built from;
-a test and the headers only tests include may use an adapter to build what they check, such as a
-recipe read by the real reader. Test code is named so: name_test.cpp and name_test.h, testing.h,
+"""The rule of includes between the folders of src/: each folder includes only the folders
+below it. At the bottom are the helpers every layer uses (shared), the error model (fault) and
+the version numbers; then the domain, which includes nothing but those; the use cases (app),
+which add the domain; the adapters, which add the use cases; the runs, which add the adapters,
+where the generate and the corrupt run share the damage run and no other run includes another;
+and the command line on top. The rule is about what the libraries are built from; a test and
+the headers only tests include may use an adapter to build what they check, such as a recipe
+read by the real reader. Test code is named so: name_test.cpp and name_test.h, testing.h,
 fixture.h, fake_*.h and test_*.h, everything in src/testkit, and the fuzz targets in a folder
-called fuzz. No library file includes test
-code, so a name cannot take a library file out of the rule.
+called fuzz. No library file includes test code, so a name cannot take a library file out of
+the rule.
 
 Usage: include_rule.py <repository root>; prints every include that breaks the rule and exits 1
 when there is one.
@@ -16,10 +19,25 @@ import os
 import re
 import sys
 
-FORBIDDEN = {
-    "domain": ("app", "adapter", "cli"),
-    "app": ("adapter", "cli"),
-    "adapter": ("cli",),
+BASE = ("shared", "fault", "version")
+RUNS_BELOW = BASE + ("domain", "app", "adapter")
+# What the library code of each folder may include, by the include's first folder (a run by
+# its own folder under run/). A folder of src/ missing here is a fault of this table.
+ALLOWED = {
+    "shared": ("shared",),
+    "fault": ("fault",),
+    "version": ("version",),
+    "embed": (),
+    "license": ("license", "fault"),
+    "domain": ("domain", "fault", "shared"),
+    "app": BASE + ("domain", "app"),
+    "adapter": RUNS_BELOW,
+    "run/damage": RUNS_BELOW + ("run/damage",),
+    "run/generate": RUNS_BELOW + ("run/damage", "run/generate"),
+    "run/corrupt": RUNS_BELOW + ("run/damage", "run/corrupt"),
+    "run/quick": RUNS_BELOW + ("run/quick",),
+    "cli": RUNS_BELOW + ("license", "run/damage", "run/generate", "run/corrupt", "run/quick", "cli"),
+    ".": ("cli",),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
@@ -51,16 +69,30 @@ def library_includes(folder):
                 yield path, text.count("\n", 0, m.start()) + 1, m.group(1)
 
 
+def folder_of(relative):
+    """The folder a path below src/ belongs to in the rule: its first folder, or a run's own."""
+    parts = relative.split("/")
+    if len(parts) == 1:
+        return "."
+    return "/".join(parts[:2]) if parts[0] == "run" else parts[0]
+
+
 def breaches(root):
     src = os.path.join(root, "src")
-    found = [f"{os.path.relpath(path, root)}:{line}: library code includes test code {include}"
-             for path, line, include in library_includes(src) if test_header(include)]
-    for layer, above in FORBIDDEN.items():
-        for path, line, include in library_includes(os.path.join(src, layer)):
-            if include.split("/")[0] in above:
-                found.append(f"{os.path.relpath(path, root)}:{line}: src/{layer} includes {include}")
+    found = []
+    for path, line, include in library_includes(src):
+        where = f"{os.path.relpath(path, root)}:{line}"
+        if test_header(include):
+            found.append(f"{where}: library code includes test code {include}")
+            continue
+        if "/" not in include or not os.path.isdir(os.path.join(src, include.split("/")[0])):
+            continue  # a generated header or one from outside src/
+        folder = folder_of(os.path.relpath(path, src).replace(os.sep, "/"))
+        if folder not in ALLOWED:
+            found.append(f"{where}: src/{folder} has no place in the include rule")
+        elif folder_of(include) not in ALLOWED[folder]:
+            found.append(f"{where}: src/{folder} includes {include}")
     return found
-
 
 if __name__ == "__main__":
     problems = breaches(sys.argv[1])

@@ -11,7 +11,7 @@
 #include <limits>
 
 #include "adapter/boundedfile/read_after.h"
-#include "fault/huge_pages.h"
+#include "shared/huge_pages.h"
 
 namespace rvane::boundedfile {
 
@@ -40,7 +40,7 @@ fault::Result<std::string> ReadAfterStatus(int fd, const struct stat& status, st
   if (regular) {
     // Room for the whole file and one byte more, so that its end is seen without growing.
     content.reserve(static_cast<std::size_t>(status.st_size) + 1 + spare);
-    fault::AdviseHugePages(content.data(), content.capacity());
+    shared::AdviseHugePages(content.data(), content.capacity());
   }
   std::size_t got = 0;
   while (got < most) {
@@ -51,7 +51,7 @@ fault::Result<std::string> ReadAfterStatus(int fd, const struct stat& status, st
       if (want <= got) want = got + 1;
       if (content.capacity() < want + spare) {
         content.reserve(want + spare);
-        fault::AdviseHugePages(content.data() + got, content.capacity() - got);
+        shared::AdviseHugePages(content.data() + got, content.capacity() - got);
       }
       content.resize(want);
     }

@@ -5,7 +5,7 @@
 
 #include "adapter/yaml/document.h"
 #include "domain/provider/show.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::catalogyaml {
 
@@ -69,9 +69,9 @@ std::optional<fault::Error> unreadableCharacter(std::string_view data) {
   int line = 1;
   int column = 1;
   for (std::size_t at = 0; at < data.size();) {
-    const fault::Decoded decoded = fault::DecodeAt(data, at);
+    const shared::Decoded decoded = shared::DecodeAt(data, at);
     const char32_t c = decoded.rune;
-    if (c == fault::kInvalidRune) {
+    if (c == shared::kInvalidRune) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02X", static_cast<unsigned>(static_cast<unsigned char>(data[at])));
       return fault::Error::Plain(position(line, column) + "the byte " + hex + " is not UTF-8");

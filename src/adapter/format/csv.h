@@ -17,7 +17,7 @@
 #include "domain/dataset/table.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
-#include "fault/stops.h"
+#include "shared/stops.h"
 
 namespace rvane::format {
 
@@ -96,7 +96,7 @@ class lines {
   WriteCloser& file_;
   buffered out_;
   std::string delimiter_;
-  fault::Stops special_;  // the bytes that may start a reason to quote
+  shared::Stops special_;  // the bytes that may start a reason to quote
 };
 
 // The delimiter a CSV file is written with: "," for the empty text, the given text when it is

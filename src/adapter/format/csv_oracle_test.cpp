@@ -9,8 +9,8 @@
 #include <fstream>
 
 #include "adapter/format/csv.h"
+#include "adapter/json/write.h"
 #include "adapter/store/set.h"
-#include "json/write.h"
 #include "testkit/oracle.h"
 #include "testkit/scratch.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "adapter/format/typing.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::format {
 namespace {
@@ -119,9 +119,9 @@ std::string valid(std::string_view value) {
   out.reserve(value.size());
   bool inRun = false;
   for (std::size_t at = 0; at < value.size();) {
-    const fault::Decoded d = fault::DecodeAt(value, at);
-    if (d.rune == fault::kInvalidRune) {
-      if (!inRun) fault::AppendRune(out, fault::kReplacement);
+    const shared::Decoded d = shared::DecodeAt(value, at);
+    if (d.rune == shared::kInvalidRune) {
+      if (!inRun) shared::AppendRune(out, shared::kReplacement);
       inRun = true;
     } else {
       out.append(value.substr(at, d.width));
@@ -174,7 +174,7 @@ std::string postgresLiteral(std::string_view value) {
     kept.reserve(v.size() + 8);
     for (char c : v) {
       if (c == '\0') {
-        fault::AppendRune(kept, fault::kReplacement);
+        shared::AppendRune(kept, shared::kReplacement);
       } else {
         kept += c;
       }
@@ -247,7 +247,7 @@ std::string postgresNameFits(std::string_view name) {
 
 std::string mysqlNameFits(std::string_view name) {
   // MySQL and MariaDB count a name in characters, whatever bytes each takes.
-  const std::size_t characters = fault::CountRunes(name);
+  const std::size_t characters = shared::CountRunes(name);
   if (characters > mysqlName) {
     return "MySQL takes names of up to 64 characters and this one has " +
            std::to_string(characters);
@@ -256,8 +256,8 @@ std::string mysqlNameFits(std::string_view name) {
     return "MySQL and MariaDB refuse a name that ends in a space";
   }
   for (std::size_t at = 0; at < name.size();) {
-    const fault::Decoded d = fault::DecodeAt(name, at);
-    if (d.rune != fault::kInvalidRune && d.rune > 0xFFFF) {
+    const shared::Decoded d = shared::DecodeAt(name, at);
+    if (d.rune != shared::kInvalidRune && d.rune > 0xFFFF) {
       return "MariaDB refuses a name with a character such as an emoji, which takes four bytes";
     }
     at += d.width;
@@ -268,8 +268,8 @@ std::string mysqlNameFits(std::string_view name) {
 std::size_t utf16Units(std::string_view text) {
   std::size_t units = 0;
   for (std::size_t at = 0; at < text.size();) {
-    const fault::Decoded d = fault::DecodeAt(text, at);
-    units += d.rune != fault::kInvalidRune && d.rune > 0xFFFF ? 2 : 1;
+    const shared::Decoded d = shared::DecodeAt(text, at);
+    units += d.rune != shared::kInvalidRune && d.rune > 0xFFFF ? 2 : 1;
     at += d.width;
   }
   return units;

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "adapter/json/write.h"
 #include "adapter/store/set.h"
 #include "fault/result.h"
-#include "json/write.h"
 
 namespace rvane::format {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 
 #include "adapter/format/json_writer.h"
+#include "adapter/json/write.h"
 #include "adapter/store/set.h"
-#include "json/write.h"
 #include "testkit/oracle.h"
 #include "testkit/scratch.h"
 

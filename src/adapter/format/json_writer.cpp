@@ -6,10 +6,10 @@
 #include <stdexcept>
 #include <utility>
 
+#include "adapter/json/write.h"
 #include "fault/bug.h"
-#include "fault/text.h"
-#include "fault/utf8.h"
-#include "json/write.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::format {
 
@@ -65,8 +65,8 @@ Error tooBig(std::int64_t bytes, std::int64_t bound) {
   return Error::New(Kind::Data,
                     "the nested JSON document holds the whole dataset in memory until it is "
                     "written, and this one would take about " +
-                        fault::Decimal((bytes + kMiB - 1) / kMiB) + " MiB, more than the " +
-                        fault::Decimal(bound / kMiB) + " MiB it may take")
+                        shared::Decimal((bytes + kMiB - 1) / kMiB) + " MiB, more than the " +
+                        shared::Decimal(bound / kMiB) + " MiB it may take")
       .DoInstead(kPerTableHint);
 }
 
@@ -108,8 +108,8 @@ void quoteJSON(std::string& out, std::string_view text) {
       continue;
     }
     if (byte >= 0x80) {
-      const fault::Decoded d = fault::DecodeAt(text, at);
-      if (d.rune != fault::kInvalidRune) {
+      const shared::Decoded d = shared::DecodeAt(text, at);
+      if (d.rune != shared::kInvalidRune) {
         at += d.width;
         continue;
       }
@@ -375,7 +375,7 @@ fault::Status JSON::relate() {
         const bool one = lost == 1;
         return Error::New(Kind::Data,
                           "entities." + child.name + ": " +
-                              fault::Decimal(static_cast<std::int64_t>(lost)) +
+                              shared::Decimal(static_cast<std::int64_t>(lost)) +
                               (one ? " row belongs" : " rows belong") + " to no row of " +
                               child.parent +
                               ", and the nested JSON document places every row inside its "

@@ -5,13 +5,13 @@
 #include <utility>
 
 #include "adapter/format/typing.h"
+#include "adapter/json/read.h"
 #include "app/generate/prepare.h"
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
 #include "fault/bug.h"
-#include "fault/text.h"
-#include "fault/utf8.h"
-#include "json/read.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::format {
 
@@ -27,8 +27,8 @@ fault::Status nameFits(std::string_view name, const std::string& where, const di
   bool control = false;
   bool broken = false;
   for (std::size_t at = 0; at < name.size();) {
-    const fault::Decoded c = fault::DecodeAt(name, at);
-    if (c.rune == fault::kInvalidRune) {
+    const shared::Decoded c = shared::DecodeAt(name, at);
+    if (c.rune == shared::kInvalidRune) {
       broken = true;
     } else if (controlRune(c.rune)) {
       control = true;
@@ -88,7 +88,7 @@ fault::Status parentsHaveOneKey(const recipe::Recipe& rec) {
       return Error::New(Kind::Config,
                         "entities." + child.Name + " belongs to " + name +
                             ", whose primary key has " +
-                            fault::Decimal(static_cast<std::int64_t>(parent->PrimaryKey.size())) +
+                            shared::Decimal(static_cast<std::int64_t>(parent->PrimaryKey.size())) +
                             " fields, and the column of " + child.Name +
                             " that names its parent holds one value")
           .DoInstead("give " + name + " a primary_key of one field");

@@ -7,8 +7,8 @@
 
 #include "app/generate/prepare.h"
 #include "fault/error.h"
-#include "fault/text.h"
-#include "fault/utf8.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::format {
 namespace {
@@ -23,7 +23,7 @@ const std::string kMysqlHint =
     "lower max_length of its text fields, or leave create_tables out and create the table "
     "yourself";
 
-std::string n(std::int64_t v) { return fault::Decimal(v); }
+std::string n(std::int64_t v) { return shared::Decimal(v); }
 
 std::int64_t atLeastOne(std::int64_t v) { return std::max<std::int64_t>(v, 1); }
 std::int64_t lengthOf(const sqlColumn& c) { return atLeastOne(c.length); }
@@ -450,7 +450,7 @@ std::string mysqlGeneratedName(const sqlTableShape& shape) {
 refusal mysqlRefuses(const sqlTableShape& shape) {
   refusal r = numbersFit(shape, 65, "MySQL");
   if (!r.reason.empty()) return r;
-  r = listedFitKeyWidth(shape, "varchar(255)", "characters", fault::CountRunes);
+  r = listedFitKeyWidth(shape, "varchar(255)", "characters", shared::CountRunes);
   if (!r.reason.empty()) return r;
   std::int64_t primary = 0;
   std::int64_t row = 0;
@@ -481,7 +481,7 @@ refusal mysqlRefuses(const sqlTableShape& shape) {
             kMysqlHint};
   }
   const std::string name = mysqlGeneratedName(shape);
-  if (fault::CountRunes(name) > mysqlName) {
+  if (shared::CountRunes(name) > mysqlName) {
     return {"MySQL names a constraint of this table " + name + ", which is longer than " +
                 n(static_cast<std::int64_t>(mysqlName)) + " characters, and refuses the table",
             "shorten the name of the entity, or leave create_tables out and create the table "

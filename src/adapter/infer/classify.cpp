@@ -9,9 +9,9 @@
 #include <utility>
 
 #include "domain/capability/name.h"
-#include "fault/prose.h"
-#include "fault/text.h"
-#include "fault/utf8.h"
+#include "shared/prose.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::infer {
 
@@ -57,8 +57,8 @@ static_assert(std::is_sorted(namedHeaders.begin(), namedHeaders.end(),
 // stopped short of it.
 std::string amountOf(const dataset::Sample& sample) {
   const auto sampled = static_cast<std::int64_t>(sample.Values.size());
-  if (sampled == sample.NonEmpty) return fault::Counted(sampled, "value");
-  return "the first " + fault::Decimal(sampled) + " of " + fault::Counted(sample.NonEmpty, "value");
+  if (sampled == sample.NonEmpty) return shared::Counted(sampled, "value");
+  return "the first " + shared::Decimal(sampled) + " of " + shared::Counted(sample.NonEmpty, "value");
 }
 
 bool acceptsAll(const provider::Provider& scheme, const std::vector<std::string>& values) {
@@ -111,7 +111,7 @@ std::string mostlyAccepted(const dataset::Sample& sample, const std::vector<cons
     return "not every one of " + amount + " of this column passes the check of any one numbering scheme, and "
            "none takes most of them, so the column is read as text";
   }
-  return fault::Decimal(static_cast<std::int64_t>(most)) + " of " + amount + " of this column pass the " +
+  return shared::Decimal(static_cast<std::int64_t>(most)) + " of " + amount + " of this column pass the " +
          best->ID() + " check; the rest do not, so the column is read as text";
 }
 
@@ -149,9 +149,9 @@ Finding byValues(const dataset::Sample& sample,
     return out;
   }
   if (sample.Values.size() < MinimumEvidence) {
-    out.Basis = "it holds only " + fault::Counted(static_cast<std::int64_t>(sample.Values.size()), "value") +
+    out.Basis = "it holds only " + shared::Counted(static_cast<std::int64_t>(sample.Values.size()), "value") +
                 ", and recognising a numbering scheme takes at least " +
-                fault::Decimal(static_cast<std::int64_t>(MinimumEvidence)) +
+                shared::Decimal(static_cast<std::int64_t>(MinimumEvidence)) +
                 ", since a few values can pass a check digit by chance";
     return out;
   }
@@ -181,12 +181,12 @@ Finding byValues(const dataset::Sample& sample,
     out.Type = std::string(kIdentifier);
     out.Scheme = id;
     out.Basis = "every one of " + amount + " of this column was accepted by the " + id +
-                " validator and by " + fault::Joined(others, " and by ") + ", and the definition of " +
-                id + " puts every one of its values inside " + fault::Joined(others, " and ") +
+                " validator and by " + shared::Joined(others, " and by ") + ", and the definition of " +
+                id + " puts every one of its values inside " + shared::Joined(others, " and ") +
                 " as well, so the narrower " + id + " was chosen";
     return out;
   }
-  out.Basis = amount + " of this column were accepted by " + fault::Joined(ids, " and by ") +
+  out.Basis = amount + " of this column were accepted by " + shared::Joined(ids, " and by ") +
               " alike, so no scheme was chosen";
   return out;
 }
@@ -222,10 +222,10 @@ std::string Fold(std::string_view header) {
   std::string out;
   out.reserve(lowered.size());
   for (std::size_t at = 0; at < lowered.size();) {
-    const std::size_t width = fault::DecodeAt(lowered, at).width;
+    const std::size_t width = shared::DecodeAt(lowered, at).width;
     const std::string_view one(lowered.data() + at, width);
     at += width;
-    if (fault::Blank(one)) continue;
+    if (shared::Blank(one)) continue;
     if (width == 1 && std::string_view("_-.,/").find(one[0]) != std::string_view::npos) continue;
     out += one;
   }

@@ -8,7 +8,7 @@
 
 #include "adapter/infer/classify.h"
 #include "adapter/values/composed.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
 
 namespace rvane::infer {
 
@@ -223,7 +223,7 @@ std::vector<Relation> RelationsOf(const Neighbourhood& around, std::size_t posit
     pairing.start(encodesGender, encodesDate);
     compare(id, *other.sample, pairing);
     if (pairing.shared.empty()) continue;
-    const std::string records = fault::Counted(static_cast<std::int64_t>(pairing.shared.size()), "record");
+    const std::string records = shared::Counted(static_cast<std::int64_t>(pairing.shared.size()), "record");
     if (pairing.gender && Ways(pairing.counts) >= kEnoughWays)
       out.push_back({self.name, other.name, RelationKind::Gender,
                      "every one of " + records + " holding both columns has the gender encoded in " +

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "adapter/json/write.h"
 #include "fault/result.h"
-#include "json/write.h"
 
 namespace rvane::manifestexport {
 

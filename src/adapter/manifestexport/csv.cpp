@@ -7,7 +7,7 @@
 #include "adapter/manifestexport/buffered.h"
 #include "adapter/manifestexport/export.h"
 #include "adapter/manifestexport/table.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::manifestexport {
 
@@ -35,7 +35,7 @@ bool formulaStart(char32_t rune) {
 // double quotes (inner ones doubled) when it holds a comma, a quote, a carriage return or a
 // line feed, or begins with a space. A byte that is not well-formed UTF-8 becomes U+FFFD.
 void appendCell(std::string& line, std::string_view text) {
-  const bool neutralised = !text.empty() && formulaStart(fault::DecodeAt(text, 0).rune);
+  const bool neutralised = !text.empty() && formulaStart(shared::DecodeAt(text, 0).rune);
   bool quoted = !neutralised && !text.empty() && text.front() == ' ';
   for (std::size_t at = 0; !quoted && at < text.size(); ++at) {
     const char c = text[at];

@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
+#include "adapter/json/write.h"
 #include "domain/catalog/catalog.h"
 #include "domain/manifest/defect.h"
 #include "fault/result.h"
-#include "json/write.h"
 
 namespace rvane::manifestexport {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "adapter/json/sinks_test.h"
+#include "adapter/json/write.h"
 #include "domain/catalog/catalog.h"
 #include "domain/manifest/defect.h"
 #include "fault/error.h"
-#include "json/sinks_test.h"
-#include "json/write.h"
 
 namespace rvane::manifestexport::fixture {
 

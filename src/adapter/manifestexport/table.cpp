@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::manifestexport {
 
@@ -38,9 +38,9 @@ Widths widthsFor(const catalog::Catalog& described, std::int64_t rows, std::span
   std::size_t digits = 1;
   for (std::int64_t left = rows; left >= 10; left /= 10) ++digits;
   std::size_t entity = 6;
-  for (const std::string& name : entities) entity = std::max(entity, fault::CountRunes(name));
+  for (const std::string& name : entities) entity = std::max(entity, shared::CountRunes(name));
   std::size_t longest = 7;
-  for (const catalog::ID& id : described.IDs()) longest = std::max(longest, fault::CountRunes(id));
+  for (const catalog::ID& id : described.IDs()) longest = std::max(longest, shared::CountRunes(id));
   return {std::max<std::size_t>(3, digits), entity, 5, longest, 11};
 }
 
@@ -53,8 +53,8 @@ void appendEscaped(std::string& out, std::string_view text, Escaping escaping) {
   while (at < text.size()) {
     const auto byte = static_cast<unsigned char>(text[at]);
     if (byte >= 0x80) {
-      const fault::Decoded d = fault::DecodeAt(text, at);
-      if (d.rune != fault::kInvalidRune) {
+      const shared::Decoded d = shared::DecodeAt(text, at);
+      if (d.rune != shared::kInvalidRune) {
         at += d.width;
         continue;
       }
@@ -79,7 +79,7 @@ void appendCell(std::string& line, std::string_view text, std::size_t width, Esc
   line.push_back(' ');
   const std::size_t from = line.size();
   appendEscaped(line, text, escaping);
-  const std::size_t length = fault::CountRunes(std::string_view(line).substr(from));
+  const std::size_t length = shared::CountRunes(std::string_view(line).substr(from));
   if (length < width) line.append(width - length, ' ');
   line.append(" |");
 }

@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "fault/text.h"
+#include "shared/text.h"
 
 #include "domain/catalog/catalog.h"
 
@@ -54,6 +54,6 @@ void appendCell(std::string& line, std::string_view text, std::size_t width, Esc
 void appendEscaped(std::string& out, std::string_view text, Escaping escaping);
 
 // Appends a whole number in decimal.
-using fault::AppendDecimal;
+using shared::AppendDecimal;
 
 }  // namespace rvane::manifestexport

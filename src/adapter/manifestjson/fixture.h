@@ -7,11 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "adapter/json/sinks_test.h"
+#include "adapter/json/write.h"
 #include "domain/manifest/defect.h"
 #include "domain/manifest/run.h"
 #include "fault/error.h"
-#include "json/sinks_test.h"
-#include "json/write.h"
 
 namespace rvane::manifestjson::fixture {
 

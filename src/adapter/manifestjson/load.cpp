@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "adapter/boundedfile/boundedfile.h"
+#include "adapter/json/read.h"
 #include "adapter/manifestjson/writer.h"
 #include "fault/bug.h"
-#include "fault/text.h"
-#include "fault/prose.h"
-#include "json/read.h"
+#include "shared/prose.h"
+#include "shared/text.h"
 #include "version/version.h"
 
 namespace rvane::manifestjson {
@@ -275,7 +275,7 @@ bool responseRecord(const Value& root) {
     if (!members.ok()) return false;
     std::string_view verdict;
     if (!members->Text(0, verdict).ok()) return false;
-    judged = judged || !fault::Blank(verdict);
+    judged = judged || !shared::Blank(verdict);
   }
   return judged;
 }
@@ -346,10 +346,10 @@ fault::Result<Envelope> Read(const std::string& path, const std::function<void(c
   }
   if (!problems.empty()) {
     return Error::New(Kind::Config,
-                      path + " is a manifest this build would not have written: " + fault::Sentences(problems));
+                      path + " is a manifest this build would not have written: " + shared::Sentences(problems));
   }
   if (reading == version::Reading::Unreadable) {
-    return Error::New(Kind::Config, path + " is written to version " + fault::Shorten(doc.SpecVersion) +
+    return Error::New(Kind::Config, path + " is written to version " + shared::Shorten(doc.SpecVersion) +
                                         " of the manifest format, and this build speaks " + std::string(speaks) +
                                         ". A different major version is one where what a field means has " +
                                         "changed, so reading it here would be guesswork")

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "adapter/json/read.h"
+#include "adapter/json/write.h"
 #include "domain/manifest/defect.h"
 #include "domain/manifest/run.h"
 #include "fault/result.h"
-#include "json/read.h"
-#include "json/write.h"
 
 namespace rvane::manifestjson {
 

@@ -25,7 +25,7 @@
 #include "adapter/provider/pl/regon.h"
 #include "adapter/provider/us/aba.h"
 #include "domain/provider/request.h"
-#include "fault/text.h"
+#include "shared/text.h"
 #include "testkit/oracle.h"
 
 namespace rvane::mutators {
@@ -117,7 +117,7 @@ TEST(ChecksumOracle, EveryDamagedValueIsOneStdnumRejects) {
         << s.scheme.ID() << " " << value << ": " << why;
   };
   for (std::int64_t n = 0; n < kSeeds; ++n) {
-    const std::string seed = "oracle-" + fault::Decimal(n);
+    const std::string seed = "oracle-" + shared::Decimal(n);
     const provider::Request request{
         .Source = seed::Source(seed),
         .At = {.Entity = testing::kEntity, .Row = n, .Field = testing::kField, .Purpose = "value"},

@@ -20,7 +20,7 @@
 #include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/provider.h"
 #include "domain/provider/show.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::mutators {
 
@@ -194,8 +194,8 @@ std::size_t nextCandidate(std::string_view value, std::size_t i) {
 }
 
 std::string swapAt(std::size_t i) {
-  return "swapping the digits at positions " + fault::Decimal(static_cast<std::int64_t>(i + 1)) +
-         " and " + fault::Decimal(static_cast<std::int64_t>(i + 2));
+  return "swapping the digits at positions " + shared::Decimal(static_cast<std::int64_t>(i + 1)) +
+         " and " + shared::Decimal(static_cast<std::int64_t>(i + 2));
 }
 
 // Two adjacent digits swapped: the drawn pair first, then the following candidates in order,
@@ -273,7 +273,7 @@ class rangeUnassigned final : public mutator::Mutator {
 
 // "moving the birth date by 5 years lands on 2009-02-29", the date zero-padded to 4, 2 and 2.
 std::string landsOn(std::int64_t drift, const provider::Date& date) {
-  return "moving the birth date by " + fault::Decimal(drift) + " years lands on " + toolkit::Padded(date.Year, 4) +
+  return "moving the birth date by " + shared::Decimal(drift) + " years lands on " + toolkit::Padded(date.Year, 4) +
          "-" + toolkit::Padded(date.Month, 2) + "-" + toolkit::Padded(date.Day, 2);
 }
 
@@ -306,7 +306,7 @@ class nationalIDVsBirthdate final : public mutator::Mutator {
     }
     provider::Date moved = *born;
     if (__builtin_add_overflow(born->Year, *drift, &moved.Year)) {
-      return Outcome::Skipped("moving the birth date by " + fault::Decimal(*drift) +
+      return Outcome::Skipped("moving the birth date by " + shared::Decimal(*drift) +
                               " years goes past the last year this build can count");
     }
     fault::Result<std::string> rewritten = encoder->WithDate(target.Value, moved);
@@ -316,7 +316,7 @@ class nationalIDVsBirthdate final : public mutator::Mutator {
           (toolkit::Exists(moved) ? ", which the numbering scheme cannot write" : ", which is not a day"));
     }
     if (*rewritten == target.Value) {
-      return Outcome::Skipped("moving the birth date by " + fault::Decimal(*drift) +
+      return Outcome::Skipped("moving the birth date by " + shared::Decimal(*drift) +
                               " years left the value where it was");
     }
     return Outcome::Damaged(std::move(rewritten).value());

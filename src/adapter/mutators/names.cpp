@@ -16,7 +16,7 @@
 #include "adapter/mutators/library.h"
 #include "adapter/provider/toolkit/suffixed.h"
 #include "domain/recipe/length_unit.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::mutators {
 
@@ -93,7 +93,7 @@ Outcome replacedByName(const mutator::Target& target, const nameLists& lists,
                           ", so supplying it changes nothing");
   }
   if (candidates == 0) {
-    return Outcome::Skipped("the column allows at most " + fault::Decimal(target.Field.MaxLength) +
+    return Outcome::Skipped("the column allows at most " + shared::Decimal(target.Field.MaxLength) +
                             " " + target.Field.Unit().Text() +
                             ", and every name this damage can supply is longer, so the "
                             "application would be right to refuse it");

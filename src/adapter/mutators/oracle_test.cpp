@@ -13,7 +13,7 @@
 #include "adapter/mutators/library.h"
 #include "adapter/mutators/place.h"
 #include "adapter/mutators/testing.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 #include "testkit/oracle.h"
 
 namespace rvane::mutators {
@@ -39,7 +39,7 @@ std::string hexOf(const std::u32string& text) {
 
 std::string utf8Of(const std::u32string& text) {
   std::string out;
-  for (char32_t c : text) fault::AppendRune(out, c);
+  for (char32_t c : text) shared::AppendRune(out, c);
   return out;
 }
 

@@ -8,7 +8,7 @@
 
 #include "adapter/mutators/unicode_corpus.h"
 #include "domain/provider/show.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::mutators {
 
@@ -49,7 +49,7 @@ fault::Result<Position> PositionOf(const mutator::Parameters& params) {
 
 bool Ordinary(char32_t rune) {
   if (rune < 0x80) return asciiOrdinary[rune];
-  if (rune == fault::kInvalidRune) return false;
+  if (rune == shared::kInvalidRune) return false;
   const std::uint32_t category = U_GET_GC_MASK(static_cast<UChar32>(rune));
   if ((category & U_GC_L_MASK) != 0) return standaloneScript(rune);
   constexpr std::uint32_t standing = U_GC_N_MASK | U_GC_P_MASK | U_GC_SM_MASK | U_GC_SC_MASK | U_GC_ZS_MASK;
@@ -57,7 +57,7 @@ bool Ordinary(char32_t rune) {
 }
 
 std::optional<std::size_t> MiddleOf(std::string_view value) {
-  const std::size_t n = fault::CountRunes(value);
+  const std::size_t n = shared::CountRunes(value);
   if (n < 2) return std::nullopt;
   // Boundary i lies before code point i. Its distance |2i - n| falls until the middle and
   // rises after it, so once past the middle no later boundary beats the best one found.
@@ -66,7 +66,7 @@ std::optional<std::size_t> MiddleOf(std::string_view value) {
   bool before = false;  // whether code point i - 1 is ordinary
   std::size_t at = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    const fault::Decoded here = fault::DecodeAt(value, at);
+    const shared::Decoded here = shared::DecodeAt(value, at);
     const bool ordinary = Ordinary(here.rune);
     if (i > 0) {
       const std::size_t distance = 2 * i > n ? 2 * i - n : n - 2 * i;

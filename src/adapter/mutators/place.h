@@ -23,7 +23,7 @@ fault::Result<Position> PositionOf(const mutator::Parameters& params);
 // Whether a character can stand next to an insertion: a letter of one of the standalone
 // scripts, or a number, punctuation, a math or currency symbol or a space separator. Marks,
 // other symbols, format characters, letters of other scripts and undecodable bytes
-// (fault::kInvalidRune) are not.
+// (shared::kInvalidRune) are not.
 bool Ordinary(char32_t rune);
 
 // The byte offset of the middle of value: of the boundaries between two ordinary characters,

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::mutators {
 namespace {
@@ -66,7 +66,7 @@ TEST(Ordinary, LettersOfTheStandaloneScriptsAndPlainNumbersSpacesAndPunctuation)
       {0x00A0, true}, {0x3000, true},
       // Marks, other and modifier symbols, format, private use, unassigned, broken bytes.
       {0x0301, false}, {0x05B7, false}, {0x1F642, false}, {0x00A9, false}, {0x00B4, false}, {0x200B, false},
-      {0x200D, false}, {0xE000, false}, {0x10FFFF, false}, {0xFFFD, false}, {fault::kInvalidRune, false},
+      {0x200D, false}, {0xE000, false}, {0x10FFFF, false}, {0xFFFD, false}, {shared::kInvalidRune, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Ordinary(c.rune), c.ordinary) << "U+" << std::hex << static_cast<std::uint32_t>(c.rune);

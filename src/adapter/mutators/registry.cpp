@@ -4,7 +4,7 @@
 #include <array>
 
 #include "adapter/mutators/library.h"
-#include "app/corrupt/selector.h"
+#include "app/damage/selector.h"
 
 namespace rvane::mutators {
 
@@ -59,7 +59,7 @@ std::vector<std::string> Coverage::Layers() const {
 
 std::vector<recipe::Problem> Coverage::PolicyProblems(const recipe::Policy& policy,
                                                       const recipe::SchemaView& view) const {
-  return corrupt::PolicyProblems(policy, described_, view);
+  return damage::PolicyProblems(policy, described_, view);
 }
 
 std::int64_t Coverage::Unimplemented(std::string_view layer) const {

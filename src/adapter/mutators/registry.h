@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/corrupt/engine.h"
+#include "app/damage/engine.h"
 #include "app/validate/validate.h"
 #include "domain/capability/name.h"
 #include "domain/catalog/catalog.h"
@@ -27,7 +27,7 @@ const mutator::Mutator* Lookup(std::string_view id);
 std::vector<std::string> Implemented();
 
 // The library as the damage engine looks its mutators up.
-class Registry final : public corrupt::Mutators {
+class Registry final : public damage::Mutators {
  public:
   const mutator::Mutator* Lookup(std::string_view id) const override { return mutators::Lookup(id); }
 };

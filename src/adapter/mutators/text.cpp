@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "domain/provider/show.h"
-#include "fault/text.h"
-#include "fault/utf8.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::mutators {
 
@@ -56,9 +56,9 @@ void appendLastRune(std::string& out, std::string_view value) {
   while (start > 0 && value.size() - start < 4 && (static_cast<unsigned char>(value[start - 1]) & 0xC0) == 0x80)
     --start;
   if (start > 0 && value.size() - start < 4) --start;
-  const fault::Decoded last = fault::DecodeAt(value, start);
-  if (last.rune == fault::kInvalidRune || start + last.width != value.size()) {
-    fault::AppendRune(out, fault::kReplacement);
+  const shared::Decoded last = shared::DecodeAt(value, start);
+  if (last.rune == shared::kInvalidRune || start + last.width != value.size()) {
+    shared::AppendRune(out, shared::kReplacement);
     return;
   }
   out.append(value.substr(start));
@@ -74,7 +74,7 @@ class exceedsMaxLength final : public mutator::Mutator {
       return Outcome::Skipped("no whole number of overshoot was given, so nothing says how far past the limit to go");
     }
     if (*overshoot <= 0) {
-      return Outcome::Skipped("an overshoot of " + fault::Decimal(*overshoot) +
+      return Outcome::Skipped("an overshoot of " + shared::Decimal(*overshoot) +
                               " would not take the value past the limit");
     }
     const std::optional<std::string_view> unit = target.Params.Text("unit");
@@ -103,8 +103,8 @@ class exceedsMaxLength final : public mutator::Mutator {
     const std::int64_t goal = field.MaxLength + *overshoot;
     const std::int64_t length = declared.Count(target.Value);
     if (length >= goal) {
-      return Outcome::Unfit("the value is already " + fault::Decimal(length) + " " + declared.Text() +
-                            " long, which is not short of " + fault::Decimal(goal));
+      return Outcome::Unfit("the value is already " + shared::Decimal(length) + " " + declared.Text() +
+                            " long, which is not short of " + shared::Decimal(goal));
     }
 
     std::string filler;  // at most four bytes: held inline, no allocation
@@ -112,8 +112,8 @@ class exceedsMaxLength final : public mutator::Mutator {
     const std::int64_t step = declared.Count(filler);
     const std::int64_t shortfall = goal - length;
     if (shortfall % step != 0) {
-      return Outcome::Unfit("the value ends in a character of " + fault::Decimal(step) + " " + declared.Text() +
-                            " and is " + fault::Decimal(shortfall) + " short of " + fault::Decimal(goal) +
+      return Outcome::Unfit("the value ends in a character of " + shared::Decimal(step) + " " + declared.Text() +
+                            " and is " + shared::Decimal(shortfall) + " short of " + shared::Decimal(goal) +
                             ", so repeating it steps over the mark rather than onto it");
     }
     return Outcome::Damaged(padTo(target.Value, filler, shortfall / step));

@@ -16,7 +16,7 @@
 #include "adapter/mutators/place.h"
 #include "adapter/mutators/unicode_corpus.h"
 #include "domain/provider/show.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::mutators {
 
@@ -35,8 +35,8 @@ bool holdsLetter(std::string_view value) {
       ++at;
       continue;
     }
-    const fault::Decoded here = fault::DecodeAt(value, at);
-    if (here.rune != fault::kInvalidRune && (U_GET_GC_MASK(static_cast<UChar32>(here.rune)) & U_GC_L_MASK) != 0) {
+    const shared::Decoded here = shared::DecodeAt(value, at);
+    if (here.rune != shared::kInvalidRune && (U_GET_GC_MASK(static_cast<UChar32>(here.rune)) & U_GC_L_MASK) != 0) {
       return true;
     }
     at += here.width;
@@ -118,14 +118,14 @@ void eachWellFormedStretch(std::string_view value, Visit&& visit) {
       ++at;
       continue;
     }
-    const fault::Decoded here = fault::DecodeAt(value, at);
-    if (here.rune != fault::kInvalidRune) {
+    const shared::Decoded here = shared::DecodeAt(value, at);
+    if (here.rune != shared::kInvalidRune) {
       at += here.width;
       continue;
     }
     std::size_t end = at;
     while (end < value.size() && static_cast<unsigned char>(value[end]) >= 0x80 &&
-           fault::DecodeAt(value, end).rune == fault::kInvalidRune) {
+           shared::DecodeAt(value, end).rune == shared::kInvalidRune) {
       ++end;
     }
     visit(value.substr(begin, at - begin), value.substr(at, end - at));
@@ -147,7 +147,7 @@ class nfcVsNFD final : public mutator::Mutator {
     }
     const std::string_view value = target.Value;
     if (value.empty()) return Outcome::Unfit("the value is empty, so there is nothing to write in another form");
-    if (fault::ASCII(value)) return plain();
+    if (shared::ASCII(value)) return plain();
 
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
@@ -217,7 +217,7 @@ class nonIdempotent final : public mutator::Mutator {
       if (modifier == 0) {
         out.push_back(c);
       } else {
-        fault::AppendRune(out, modifier);
+        shared::AppendRune(out, modifier);
       }
     }
     return Outcome::Damaged(std::move(out));
@@ -234,8 +234,8 @@ class nonIdempotent final : public mutator::Mutator {
 // the i before it part of an accented letter that must stay as it is.
 bool markFollows(std::string_view value, std::size_t at) {
   if (at >= value.size() || static_cast<unsigned char>(value[at]) < 0x80) return false;
-  const fault::Decoded next = fault::DecodeAt(value, at);
-  return next.rune != fault::kInvalidRune && (U_GET_GC_MASK(static_cast<UChar32>(next.rune)) & U_GC_M_MASK) != 0;
+  const shared::Decoded next = shared::DecodeAt(value, at);
+  return next.rune != shared::kInvalidRune && (U_GET_GC_MASK(static_cast<UChar32>(next.rune)) & U_GC_M_MASK) != 0;
 }
 
 char32_t turkishOf(char c) {
@@ -262,7 +262,7 @@ class turkishDotlessI final : public mutator::Mutator {
         const char32_t turkish = turkishOf(value[at]);
         if (turkish == 0 || markFollows(value, at + 1)) continue;
         out.append(value.substr(copied, at - copied));
-        fault::AppendRune(out, turkish);
+        shared::AppendRune(out, turkish);
         copied = at + 1;
         ++replaced;
       }

@@ -6,7 +6,7 @@
 #include "adapter/mutators/library.h"
 #include "adapter/mutators/testing.h"
 #include "adapter/mutators/unicode_corpus.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::mutators {
 namespace {
@@ -33,7 +33,7 @@ TEST(UnicodeCorpus, TheInsertedCharactersAndTheTables) {
   EXPECT_EQ(kBasicEmoji.size(), 4u);
   EXPECT_EQ(kFamilySequence, family);
   EXPECT_EQ(kFamilySequence.size(), 25u);
-  EXPECT_EQ(fault::CountRunes(kFamilySequence), 7u);
+  EXPECT_EQ(shared::CountRunes(kFamilySequence), 7u);
   EXPECT_EQ(kZeroWidthSpace.size(), 3u);
   std::string none;
   for (char c = 'A'; c <= 'Z'; ++c)

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "adapter/recipeyaml/reader.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
 
 namespace rvane::recipeyaml {
 
@@ -86,7 +86,7 @@ void reader::checkField(const recipe::Field& field, const std::string& path) {
 }
 
 void reader::checkRules(const recipe::Entity& entity, const std::vector<std::string>& rulePaths) {
-  const std::string allowed = fault::Joined(entity.FieldNames());
+  const std::string allowed = shared::Joined(entity.FieldNames());
   for (std::size_t i = 0; i < entity.Consistency.size() && i < rulePaths.size(); ++i) {
     const recipe::Rule& rule = entity.Consistency[i];
     auto check = [&](const std::string& name) {
@@ -100,7 +100,7 @@ void reader::checkRules(const recipe::Entity& entity, const std::vector<std::str
 void reader::checkPrimaryKey(const recipe::Entity& entity, const std::string& path) {
   if (entity.PrimaryKey.empty()) return;
   const std::string at = path + ".primary_key";
-  const std::string allowed = fault::Joined(entity.FieldNames());
+  const std::string allowed = shared::Joined(entity.FieldNames());
   for (std::size_t i = 0; i < entity.PrimaryKey.size(); ++i) {
     const std::string& name = entity.PrimaryKey[i];
     const recipe::Field* field = entity.Field(name);
@@ -120,7 +120,7 @@ void reader::checkPrimaryKey(const recipe::Entity& entity, const std::string& pa
 }
 
 void reader::checkReferences(const recipe::Recipe& recipe) {
-  const std::string entityNames = fault::Joined(recipe.EntityNames());
+  const std::string entityNames = shared::Joined(recipe.EntityNames());
   for (const recipe::Entity& entity : recipe.Entities) {
     const std::string path = "entities." + entity.Name;
     for (const recipe::Parent& parent : entity.Parents) {
@@ -153,7 +153,7 @@ void reader::checkReferences(const recipe::Recipe& recipe) {
         }
         const recipe::Entity* parent = recipe.Entity(named);
         if (parent != nullptr && !unreadFields.contains(named) && parent->Field(fieldName) == nullptr) {
-          report(at, named + " has no field " + fieldName, fault::Joined(parent->FieldNames()), "check the spelling");
+          report(at, named + " has no field " + fieldName, shared::Joined(parent->FieldNames()), "check the spelling");
         }
       }
     }

@@ -11,7 +11,7 @@
 #include "adapter/recipeyaml/reader.h"
 #include "adapter/recipeyaml/syntax.h"
 #include "adapter/yaml/tokens.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::recipeyaml {
 
@@ -44,9 +44,9 @@ encoded encodingOf(std::string_view text, std::size_t& where) {
       ++at;
       continue;
     }
-    const fault::Decoded decoded = fault::DecodeAt(text, at);
+    const shared::Decoded decoded = shared::DecodeAt(text, at);
     const char32_t c = decoded.rune;
-    if (c == fault::kInvalidRune) return encoded::notUtf8;
+    if (c == shared::kInvalidRune) return encoded::notUtf8;
     const bool allowed = c == 0x85 || (c >= 0xA0 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
     if (!allowed) {
       where = at;
@@ -117,7 +117,7 @@ bool refusedBeforeParsing(reader& r, std::string_view text) {
                  "save the file again as UTF-8. A Polish Windows writes Windows-1250 when the save dialog says ANSI");
       return true;
     case encoded::notYaml: {
-      const fault::Decoded c = fault::DecodeAt(text, where);
+      const shared::Decoded c = shared::DecodeAt(text, where);
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.rune));
       const auto line = 1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(where), '\n');

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "adapter/recipeyaml/reader.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
 
 namespace rvane::recipeyaml {
 
@@ -20,12 +20,12 @@ const std::vector<std::string> kFieldKeys = {"type",      "generator",  "express
 std::string notTaken(std::string_view setting, std::string_view generator, const std::vector<std::string>& taken) {
   std::vector<std::string> known = kFieldKeys;
   known.insert(known.end(), taken.begin(), taken.end());
-  const std::optional<std::string> meant = fault::Meant(setting, known);
+  const std::optional<std::string> meant = shared::Meant(setting, known);
   const std::string ending = meant ? ". Did you mean " + *meant + "?"
-                                   : ". A misspelling of " + fault::Joined(kFieldKeys) + " also lands here";
+                                   : ". A misspelling of " + shared::Joined(kFieldKeys) + " also lands here";
   if (generator.empty()) return "a field without a generator takes no settings" + ending;
   if (taken.empty()) return std::string(generator) + " takes no settings" + ending;
-  return std::string(generator) + " takes only " + fault::Joined(taken) + ending;
+  return std::string(generator) + " takes only " + shared::Joined(taken) + ending;
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ Decoding Decoding::ReadBy(const Settings& settings) const {
       const std::vector<std::string> taken =
           field.Generator.empty() ? std::vector<std::string>{} : settings.SettingsOf(field.Generator);
       for (const recipe::Parameter& p : field.Parameters) {
-        const std::string path = fault::Shorten("entities." + entity.Name + ".fields." + field.Name + "." + p.Name);
+        const std::string path = shared::Shorten("entities." + entity.Name + ".fields." + field.Name + "." + p.Name);
         bool takes = false;
         for (const std::string& t : taken) takes = takes || t == p.Name;
         if (!takes) {
@@ -53,8 +53,8 @@ Decoding Decoding::ReadBy(const Settings& settings) const {
         fault::Status checked = settings.CheckSetting(field.Generator, p.Name, p.Value);
         if (!checked.ok()) {
           const auto line = Lines.find(path);
-          out.Problems.push_back(recipe::Problem{path, fault::Shorten(checked.error().Text()), "",
-                                                 fault::Shorten(fault::InsteadOf(checked.error())),
+          out.Problems.push_back(recipe::Problem{path, shared::Shorten(checked.error().Text()), "",
+                                                 shared::Shorten(fault::InsteadOf(checked.error())),
                                                  line == Lines.end() ? 0 : line->second});
         }
       }
@@ -65,7 +65,7 @@ Decoding Decoding::ReadBy(const Settings& settings) const {
     if (found == reasons.end()) {
       out.Unchecked.push_back(note);
     } else if (!found->second.empty()) {
-      out.Unchecked.push_back(recipe::Unchecked{note.Where, note.What, fault::Shorten(found->second)});
+      out.Unchecked.push_back(recipe::Unchecked{note.Where, note.What, shared::Shorten(found->second)});
     }
   }
   recipe::SortProblems(out.Problems);

@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "adapter/recipeyaml/reader.h"
-#include "fault/prose.h"
-#include "fault/text.h"
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/seed/source.h"
+#include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::recipeyaml {
 
@@ -64,7 +64,7 @@ recipe::Recipe reader::recipe(const value& top) {
       out.Seed = seed.value_or("");
       // A manifest takes a blank seed for none, so a seed of only white space would give a run
       // that cannot be repeated from its own record; the reader refuses it before anything runs.
-      if (seed && fault::Blank(*seed)) {
+      if (seed && shared::Blank(*seed)) {
         report(key,
                "the seed is blank, so the manifest of a damage run would read as naming no seed, and the run "
                "could not be repeated from it",
@@ -84,7 +84,7 @@ recipe::Recipe reader::recipe(const value& top) {
     } else if (key == "policy") {
       out.Policy = policy(v);
     } else {
-      report(key, "the recipe has no such key", fault::Joined(kTopLevelKeys), kNoSuchKeyHint);
+      report(key, "the recipe has no such key", shared::Joined(kTopLevelKeys), kNoSuchKeyHint);
     }
   });
   // requireVersion: a version that did not read as text has its problem already.
@@ -151,7 +151,7 @@ recipe::Entity reader::entity(std::string_view name, const std::string& path, co
     } else if (*key == "primary_key") {
       out.PrimaryKey = listOrOne(at, item);
     } else {
-      report(at, "an entity has no such key", fault::Joined(kEntityKeys), kNoSuchKeyHint);
+      report(at, "an entity has no such key", shared::Joined(kEntityKeys), kNoSuchKeyHint);
     }
   });
   if (!sawFields) {
@@ -230,7 +230,7 @@ void reader::fieldKey(const std::string& path, std::string_view key, const value
   } else {
     out.Parameters.push_back(recipe::Parameter{std::string(key), settingText(v)});
     note(at, "the setting " + std::string(key),
-         "nothing asked the generator whether it takes this setting. A misspelling of " + fault::Joined(kFieldKeys) +
+         "nothing asked the generator whether it takes this setting. A misspelling of " + shared::Joined(kFieldKeys) +
              " also lands here");
   }
 }
@@ -340,7 +340,7 @@ recipe::Policy reader::policy(const value& v) {
                {}, "remove only_when, and leave columns alone with exclude_fields");
       }
     } else {
-      report(at, "the policy section has no such key", fault::Joined(kPolicyKeys), kNoSuchKeyHint);
+      report(at, "the policy section has no such key", shared::Joined(kPolicyKeys), kNoSuchKeyHint);
     }
   });
   if (out.Layers.empty()) {
@@ -385,12 +385,12 @@ recipe::Output reader::output(const value& v) {
                "leave the line out for a comma");
       }
     } else {
-      report(at, "the output section has no such key", fault::Joined(kOutputKeys), kNoSuchKeyHint);
+      report(at, "the output section has no such key", shared::Joined(kOutputKeys), kNoSuchKeyHint);
     }
   });
   if (out.Format == "sql" && out.Dialect.empty()) {
     report("output.format", "the sql form writes statements for one database, and the recipe does not say which",
-           fault::Joined(dialects()), "add dialect: under output, naming the database the file will be loaded into");
+           shared::Joined(dialects()), "add dialect: under output, naming the database the file will be loaded into");
   }
   return out;
 }

@@ -7,7 +7,7 @@
 
 #include "adapter/recipeyaml/reader.h"
 #include "domain/provider/show.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
 
 namespace rvane::recipeyaml {
 
@@ -166,8 +166,8 @@ std::string suggestion(std::string_view written) {
 
 void reader::reportOn(std::string_view where, std::int64_t line, std::string_view what, std::string_view allowed,
                       std::string_view hint) {
-  problems.push_back(recipe::Problem{fault::Shorten(where), fault::Shorten(what), fault::Shorten(allowed),
-                                     fault::Shorten(hint), line});
+  problems.push_back(recipe::Problem{shared::Shorten(where), shared::Shorten(what), shared::Shorten(allowed),
+                                     shared::Shorten(hint), line});
 }
 
 void reader::report(std::string_view where, std::string_view what, std::string_view allowed, std::string_view hint) {
@@ -176,7 +176,7 @@ void reader::report(std::string_view where, std::string_view what, std::string_v
 }
 
 void reader::note(std::string_view where, std::string_view what, std::string_view reason) {
-  unchecked.push_back(recipe::Unchecked{fault::Shorten(where), fault::Shorten(what), fault::Shorten(reason)});
+  unchecked.push_back(recipe::Unchecked{shared::Shorten(where), shared::Shorten(what), shared::Shorten(reason)});
 }
 
 std::optional<std::string> reader::key(std::string_view where, const value& item) {
@@ -212,7 +212,7 @@ std::optional<std::string> reader::oneOf(std::string_view where, const value& v,
   for (std::string_view a : allowed) {
     if (*got == a) return got;
   }
-  report(where, "this build does not know " + *got, fault::Joined(allowed));
+  report(where, "this build does not know " + *got, shared::Joined(allowed));
   return std::nullopt;
 }
 

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "adapter/boundedfile/boundedfile.h"
-#include "fault/huge_pages.h"
-#include "fault/prose.h"
-#include "fault/text.h"
-#include "json/read.h"
-#include "json/write.h"
+#include "adapter/json/read.h"
+#include "adapter/json/write.h"
+#include "shared/huge_pages.h"
+#include "shared/prose.h"
+#include "shared/text.h"
 #include "version/version.h"
 
 namespace rvane::responsejson {
@@ -141,9 +141,9 @@ fault::Result<Record> decode(const json::Value& root, json::Unknown unknown) {
     auto storage = std::make_shared<response::Storage>();
     keeper keep(*storage);
     // Every row is written once, in order: on huge pages when there are enough of them (see
-    // fault/huge_pages.h), marked between the allocation and the first write.
+    // shared/huge_pages.h), marked between the allocation and the first write.
     record.Rows.reserve(list->size());
-    fault::AdviseHugePages(record.Rows.data(), list->size() * sizeof(response::Row));
+    shared::AdviseHugePages(record.Rows.data(), list->size() * sizeof(response::Row));
     record.Rows.resize(list->size());
     std::size_t i = 0;
     for (const json::Value value : *list) {
@@ -169,7 +169,7 @@ Error standing(const std::string& path, const Error& cause) {
 
 Error anotherMajor(const std::string& path, std::string_view version) {
   return Error::New(Kind::Config,
-                    path + " is written to version " + fault::Shorten(version) +
+                    path + " is written to version " + shared::Shorten(version) +
                         " of the response format, and this build speaks " + std::string(response::FormatVersion) +
                         ". A different major version is one where what a field means has changed, so a "
                         "comparison against it would be a verdict on your application drawn from a "
@@ -219,7 +219,7 @@ fault::Result<Record> Load(const std::string& path) {
         record = std::move(*lenient);
         break;
       case version::Reading::Unreadable:
-        if (!fault::Blank(lenient->SpecVersion)) return anotherMajor(path, lenient->SpecVersion);
+        if (!shared::Blank(lenient->SpecVersion)) return anotherMajor(path, lenient->SpecVersion);
         return standing(path, strict.error());
       case version::Reading::AsWritten:
       case version::Reading::Earlier:
@@ -228,7 +228,7 @@ fault::Result<Record> Load(const std::string& path) {
   }
 
   if (const std::vector<std::string> problems = record->Problems(); !problems.empty())
-    return Error::New(Kind::Config, path + " cannot be compared: " + fault::Sentences(problems));
+    return Error::New(Kind::Config, path + " cannot be compared: " + shared::Sentences(problems));
   if (version::Compatibility(response::FormatVersion, record->SpecVersion) == version::Reading::Unreadable)
     return anotherMajor(path, record->SpecVersion);
   return std::move(*record);

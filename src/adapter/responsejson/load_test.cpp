@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "adapter/boundedfile/boundedfile.h"
-#include "json/read.h"
+#include "adapter/json/read.h"
 #include "testkit/scratch.h"
 
 namespace rvane::responsejson {

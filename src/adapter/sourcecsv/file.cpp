@@ -8,9 +8,9 @@
 #include <cstring>
 #include <set>
 
-#include "fault/prose.h"
-#include "fault/text.h"
-#include "fault/utf8.h"
+#include "shared/prose.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::sourcecsv {
 
@@ -39,7 +39,7 @@ Identity identityOf(const struct stat& status) {
 }
 
 std::string where(const Failure& failure) {
-  return "line " + fault::Decimal(failure.line) + ", column " + fault::Decimal(failure.column);
+  return "line " + shared::Decimal(failure.line) + ", column " + shared::Decimal(failure.column);
 }
 
 // What the tokenizer found, in words that say how to mend it.
@@ -62,7 +62,7 @@ std::string parserSaid(const Failure& failure) {
              " has a carriage return that no line feed follows. A line ends with a line feed, or a carriage "
              "return and a line feed, and a line break inside a field has to be wrapped in quotation marks";
     case Fault::Ragged:
-      return "line " + fault::Decimal(failure.line) + " has a different number of fields from the header row";
+      return "line " + shared::Decimal(failure.line) + " has a different number of fields from the header row";
     default:
       return "the tokenizer stopped without saying why";
   }
@@ -114,10 +114,10 @@ File::~File() {
 }
 
 fault::Result<std::unique_ptr<File>> File::Open(const std::string& path, char32_t delimiter,
-                                                const corrupt::Halt& stop) {
+                                                const damage::Halt& stop) {
   struct stat status;
   std::string bytes;
-  fault::AppendRune(bytes, delimiter);
+  shared::AppendRune(bytes, delimiter);
   if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return notRegular(path, status, bytes);
   int fd;
   do {
@@ -154,9 +154,9 @@ fault::Status File::readHeader(Tokenizer& pass, std::vector<std::string>& header
       break;
   }
   if (count > MaxColumns) {
-    return Error::New(Kind::Data, path_ + " has " + fault::Decimal(static_cast<std::int64_t>(count)) +
+    return Error::New(Kind::Data, path_ + " has " + shared::Decimal(static_cast<std::int64_t>(count)) +
                                       " columns, and this mode reads at most " +
-                                      fault::Decimal(static_cast<std::int64_t>(MaxColumns)) +
+                                      shared::Decimal(static_cast<std::int64_t>(MaxColumns)) +
                                       ", the widest sheet a spreadsheet holds")
         .DoInstead("split the file into narrower ones, or leave out the columns nobody needs");
   }
@@ -166,17 +166,17 @@ fault::Status File::readHeader(Tokenizer& pass, std::vector<std::string>& header
 fault::Status File::usableHeader(const std::vector<std::string>& header) const {
   std::set<std::string, std::less<>> seen;
   for (std::size_t i = 0; i < header.size(); ++i) {
-    std::string_view name = fault::Trimmed(header[i]);
+    std::string_view name = shared::Trimmed(header[i]);
     if (name.substr(0, 3) == kMark) name = name.substr(3);
     if (name.empty()) {
       return Error::New(Kind::Data, path_ + " has a column with no name, at position " +
-                                        fault::Decimal(static_cast<std::int64_t>(i + 1)) +
+                                        shared::Decimal(static_cast<std::int64_t>(i + 1)) +
                                         ". Every column needs a name, because the manifest says which column "
                                         "each defect landed in. " + kFirstLineIsTheHeader)
           .DoInstead("add a header name and run this again, or a header line if the file has none");
     }
     if (!seen.emplace(name).second) {
-      return Error::New(Kind::Data, path_ + " has two columns called " + fault::Shorten(name) +
+      return Error::New(Kind::Data, path_ + " has two columns called " + shared::Shorten(name) +
                                         ". Names have to differ, because a manifest naming that column would "
                                         "point at either of them. " + kFirstLineIsTheHeader)
           .DoInstead("rename one of them and run this again, or add a header line if the file has none");
@@ -185,7 +185,7 @@ fault::Status File::usableHeader(const std::vector<std::string>& header) const {
   return fault::Ok();
 }
 
-fault::Status File::survey(const corrupt::Halt& stop) {
+fault::Status File::survey(const damage::Halt& stop) {
   Tokenizer pass(fd_, delimiter_);
   std::vector<std::string> header;
   if (fault::Status read = readHeader(pass, header); !read.ok()) return read;
@@ -240,7 +240,7 @@ void File::gather(const std::vector<std::string>& values, std::int64_t row) {
   for (std::size_t i = 0; i < n; ++i) {
     const std::string& value = values[i];
     dataset::Sample& sample = samples_[i];
-    if (fault::Blank(value)) {
+    if (shared::Blank(value)) {
       ++sample.Empty;
       continue;
     }
@@ -272,8 +272,8 @@ fault::Status File::unchanged() {
     return changedUnderneath("its path names another file now");
   }
   if (now.size != opened_.size) {
-    return changedUnderneath("it was " + fault::Decimal(opened_.size) + " bytes long when it was opened and is " +
-                             fault::Decimal(now.size) + " now");
+    return changedUnderneath("it was " + shared::Decimal(opened_.size) + " bytes long when it was opened and is " +
+                             shared::Decimal(now.size) + " now");
   }
   if (now != opened_) return changedUnderneath("it was written to after it was opened");
   return fault::Ok();
@@ -306,7 +306,7 @@ fault::Error File::readFailure(const Failure& failure) const {
                    "this again");
   }
   if (failure.fault == Fault::TooLong) {
-    return Error::New(Kind::Data, path_ + " has a record starting on line " + fault::Decimal(failure.line) +
+    return Error::New(Kind::Data, path_ + " has a record starting on line " + shared::Decimal(failure.line) +
                                       " that is longer than 1 MiB. This mode reads at most 1 MiB as one record, "
                                       "so that a broken file cannot take all of the memory. A quote opened and "
                                       "never closed turns the rest of the file into one record, which makes that "
@@ -354,8 +354,8 @@ fault::Result<bool> File::Next(dataset::Record& record) {
       return std::move(read).error();
     }
     if (header != table_.Columns) {
-      return changedUnderneath("its columns were " + fault::Joined(table_.Columns) +
-                               " when it was surveyed and are " + fault::Shorten(fault::Joined(header)) + " now");
+      return changedUnderneath("its columns were " + shared::Joined(table_.Columns) +
+                               " when it was surveyed and are " + shared::Shorten(shared::Joined(header)) + " now");
     }
     row_ = 0;
   }
@@ -371,8 +371,8 @@ fault::Result<bool> File::Next(dataset::Record& record) {
       }
       case Tokenizer::Got::End: {
         if (row_ < table_.Rows) {
-          return changedUnderneath("it held " + fault::Decimal(table_.Rows) + " records when it was surveyed and " +
-                                   fault::Decimal(row_) + " when it was read");
+          return changedUnderneath("it held " + shared::Decimal(table_.Rows) + " records when it was surveyed and " +
+                                   shared::Decimal(row_) + " when it was read");
         }
         if (fault::Status same = unchanged(); !same.ok()) return std::move(same).error();
         readingDone_ = true;
@@ -395,7 +395,7 @@ fault::Result<bool> File::Next(dataset::Record& record) {
     record.QuotedEmpty[at] = true;
   }
   if (++row_ > table_.Rows) {
-    return changedUnderneath("it held " + fault::Decimal(table_.Rows) +
+    return changedUnderneath("it held " + shared::Decimal(table_.Rows) +
                              " records when it was surveyed and has more than that now");
   }
   return true;

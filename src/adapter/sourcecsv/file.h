@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "adapter/sourcecsv/tokenizer.h"
-#include "app/corrupt/run.h"
+#include "app/damage/run.h"
 #include "domain/dataset/table.h"
 #include "fault/result.h"
 
@@ -34,12 +34,12 @@ struct Identity {
   friend bool operator==(const Identity&, const Identity&) = default;
 };
 
-class File final : public corrupt::Records {
+class File final : public damage::Records {
  public:
   // Opens the file and runs the survey, asking stop before each record. Every refusal of the
   // content is a DATA failure naming the file; a failure of the file system is IO.
   static fault::Result<std::unique_ptr<File>> Open(const std::string& path, char32_t delimiter,
-                                                   const corrupt::Halt& stop);
+                                                   const damage::Halt& stop);
 
   ~File() override;
   File(const File&) = delete;
@@ -69,7 +69,7 @@ class File final : public corrupt::Records {
 
  private:
   File(std::string path, std::string delimiter, int fd, Identity opened);
-  fault::Status survey(const corrupt::Halt& stop);
+  fault::Status survey(const damage::Halt& stop);
   fault::Status readHeader(Tokenizer& pass, std::vector<std::string>& header);
   fault::Status usableHeader(const std::vector<std::string>& header) const;
   void gather(const std::vector<std::string>& values, std::int64_t row);

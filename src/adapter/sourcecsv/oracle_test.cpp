@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "adapter/sourcecsv/testing.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 #include "testkit/oracle.h"
 
 namespace rvane::sourcecsv {
@@ -61,8 +61,8 @@ TEST_F(OracleTest, ReadsWhatPythonReads) {
 
   for (const Written& w : files) {
     ASSERT_GE(w.rows.size(), 2u) << w.path;
-    const char32_t delimiter = fault::DecodeAt(w.delimiter, 0).rune;
-    fault::Result<std::unique_ptr<File>> opened = File::Open(w.path, delimiter, corrupt::NeverStops());
+    const char32_t delimiter = shared::DecodeAt(w.delimiter, 0).rune;
+    fault::Result<std::unique_ptr<File>> opened = File::Open(w.path, delimiter, damage::NeverStops());
     ASSERT_TRUE(opened.ok()) << w.path << ": " << opened.error().Text();
     EXPECT_EQ((*opened)->Table().Rows, static_cast<std::int64_t>(w.rows.size() - 1)) << w.path;
     const testing::Read read = testing::ReadAll(**opened);

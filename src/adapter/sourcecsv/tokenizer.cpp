@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::sourcecsv {
 
@@ -71,8 +71,8 @@ void Tokenizer::validate() {
       i += 2;
       continue;
     }
-    const fault::Decoded d = fault::DecodeAt(std::string_view(buf_.get() + i, filled_ - i), 0);
-    if (d.rune == fault::kInvalidRune) {
+    const shared::Decoded d = shared::DecodeAt(std::string_view(buf_.get() + i, filled_ - i), 0);
+    if (d.rune == shared::kInvalidRune) {
       bad_ = true;
       break;
     }
@@ -189,7 +189,7 @@ Tokenizer::Got Tokenizer::startingMark() {
 }
 
 Tokenizer::Step Tokenizer::take(std::string& field, const Stops& stops) {
-  const std::size_t run = fault::FirstStop(stops, buf_.get(), pos_, end_);
+  const std::size_t run = shared::FirstStop(stops, buf_.get(), pos_, end_);
   field.append(buf_.get() + pos_, run - pos_);
   pos_ = run;
   if (pos_ < end_) return Step::Stop;

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "fault/stops.h"
+#include "shared/stops.h"
 
 namespace rvane::sourcecsv {
 
@@ -83,7 +83,7 @@ class Tokenizer {
   // The bytes that end a run of field text, as a table and as up to four bytes to compare
   // sixteen at a time: outside quotes the delimiter's first byte, the quotation mark, the line
   // feed and the carriage return; inside quotes the quotation mark and the line feed.
-  using Stops = fault::Stops;
+  using Stops = shared::Stops;
   // One run of field text appended to field: Stop at a stop byte, More after a refill, End at
   // the end of the file, Failed with failure_ set.
   enum class Step { Stop, More, End, Failed };

@@ -8,7 +8,7 @@
 #include "adapter/store/paths.h"
 #include "domain/provider/show.h"
 #include "fault/error.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::store {
 
@@ -45,8 +45,8 @@ constexpr char32_t kByteBase = 0x110000;
 std::u32string folded(std::string_view name) {
   std::u32string out;
   for (std::size_t at = 0; at < name.size();) {
-    const fault::Decoded next = fault::DecodeAt(name, at);
-    if (next.rune == fault::kInvalidRune) {
+    const shared::Decoded next = shared::DecodeAt(name, at);
+    if (next.rune == shared::kInvalidRune) {
       out.push_back(kByteBase + static_cast<unsigned char>(name[at]));
     } else {
       out.push_back(static_cast<char32_t>(u_foldCase(static_cast<UChar32>(next.rune), U_FOLD_CASE_DEFAULT)));

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "adapter/json/write.h"
 #include "adapter/store/names.h"
 #include "fault/result.h"
-#include "json/write.h"
 
 namespace rvane::store {
 

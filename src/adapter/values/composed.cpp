@@ -17,8 +17,8 @@
 #include "domain/provider/show.h"
 #include "fault/bug.h"
 #include "fault/error.h"
-#include "fault/text.h"
-#include "fault/utf8.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::values {
 namespace {
@@ -65,7 +65,7 @@ fault::Error config(std::string message, std::string instead) {
   return fault::Error::New(fault::Kind::Config, std::move(message)).DoInstead(std::move(instead));
 }
 
-std::string number(std::int64_t n) { return fault::Decimal(n); }
+std::string number(std::int64_t n) { return shared::Decimal(n); }
 
 std::int64_t draw(const seed::Source& seed, const generate::Request& request, std::string_view suffix,
                   std::int64_t bound) {
@@ -463,7 +463,7 @@ fault::Status CheckPattern(std::string_view pattern) {
                       "\", in quotes. Unquoted in a recipe, a # after a space starts a comment, so pattern: ### "
                       "is read as nothing");
   }
-  const auto characters = static_cast<std::int64_t>(fault::CountRunes(pattern));
+  const auto characters = static_cast<std::int64_t>(shared::CountRunes(pattern));
   if (characters > PatternLongest) {
     return config("the pattern is " + number(characters) + " characters long, and a pattern takes at most " +
                       number(PatternLongest),
@@ -477,7 +477,7 @@ fault::Status CheckPattern(std::string_view pattern) {
                     "either, and any other printable ASCII character as it is written");
     }
     if (c < ' ' || c > '~') {
-      const fault::Decoded one = fault::DecodeAt(pattern, i);
+      const shared::Decoded one = shared::DecodeAt(pattern, i);
       return config("the pattern " + quoted(pattern) + " holds " + singleQuoted(pattern.substr(i, one.width)) +
                         ", which a pattern does not take",
                     "write it with # for a digit, ? for a capital letter, * for either, and any other printable "

@@ -8,8 +8,8 @@
 #include "adapter/values/composed.h"
 #include "adapter/values/typed.h"
 #include "fault/bug.h"
-#include "fault/hash.h"
-#include "fault/text.h"
+#include "shared/hash.h"
+#include "shared/text.h"
 
 namespace rvane::values {
 namespace {
@@ -21,8 +21,8 @@ constexpr std::int64_t birthCount = 28489;  // 1930-01-01 up to, not including, 
 
 void inRange(std::string_view key, std::int64_t position, std::int64_t size) {
   if (position < 0 || position >= size) {
-    throw fault::Bug("domain " + std::string(key) + ": position " + fault::Decimal(position) +
-                        " outside 0 to " + fault::Decimal(size - 1));
+    throw fault::Bug("domain " + std::string(key) + ": position " + shared::Decimal(position) +
+                        " outside 0 to " + shared::Decimal(size - 1));
   }
 }
 
@@ -104,7 +104,7 @@ std::optional<generate::Domain> PatternDomain(std::string key, std::string_view 
 generate::Domain ListDomain(std::string key, const std::vector<std::string>& entries,
                             const generate::Request& request) {
   if (entries.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    throw fault::Bug("ListDomain: " + fault::Decimal(static_cast<std::int64_t>(entries.size())) +
+    throw fault::Bug("ListDomain: " + shared::Decimal(static_cast<std::int64_t>(entries.size())) +
                         " entries, more than a slot can name");
   }
   auto kept = std::make_shared<Packed>();
@@ -114,13 +114,13 @@ generate::Domain ListDomain(std::string key, const std::vector<std::string>& ent
   kept->ends.reserve(entries.size());
   // Open addressing over at least twice as many slots as entries; a slot holds 0, or one more
   // than the position of the first entry with its text.
-  const std::size_t slots = fault::SlotsFor(entries.size());
+  const std::size_t slots = shared::SlotsFor(entries.size());
   const std::size_t mask = slots - 1;
   std::vector<std::uint32_t> first(slots, 0);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string& entry = entries[i];
     if (!Fits(request, entry)) continue;
-    std::size_t slot = static_cast<std::size_t>(fault::HashText(entry)) & mask;
+    std::size_t slot = static_cast<std::size_t>(shared::HashText(entry)) & mask;
     bool repeat = false;
     for (; first[slot] != 0; slot = (slot + 1) & mask) {
       if (entries[first[slot] - 1] == entry) {

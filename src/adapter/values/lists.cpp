@@ -5,8 +5,8 @@
 #include "adapter/provider/intl/card.h"
 #include "adapter/provider/us/register.h"
 #include "domain/provider/gender.h"
-#include "fault/text.h"
-#include "fault/utf8.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::values {
 
@@ -61,7 +61,7 @@ std::string countryOf(std::string_view locale) {
 }
 
 std::int64_t lengthOf(std::string_view text, bool bytes) {
-  return static_cast<std::int64_t>(bytes ? text.size() : fault::CountRunes(text));
+  return static_cast<std::int64_t>(bytes ? text.size() : shared::CountRunes(text));
 }
 
 bool bytesUnit(const generate::Request& request) { return request.Unit.Text() == recipe::kBytes; }
@@ -279,7 +279,7 @@ fault::Result<std::string> pick(const Source& source, const Listing& listing,
     std::string message = "no entry of ";
     message.append(listing.List).append(" for ").append(source.Locale());
     message.append(" is short enough for ").append(request.At.Field).append(", which accepts ");
-    fault::AppendDecimal(message, request.MaxLength);
+    shared::AppendDecimal(message, request.MaxLength);
     message.append(" ").append(request.Unit.Text());
     return fault::Error::New(fault::Kind::Data, std::move(message));
   }

@@ -14,7 +14,7 @@
 #include "adapter/provider/us/register.h"
 #include "adapter/values/source.h"
 #include "domain/provider/agreement.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::values {
 namespace {
@@ -146,7 +146,7 @@ TEST(FirstNames, MaxLengthFitsThePickAndItsFailureNamesTheList) {
   const Source source = Source::New("en-US", "fit");
   for (std::int64_t row = 0; row < kRows; ++row) {
     const std::string name = source.Produce(limited(ask("first_name", row), 3)).value();
-    EXPECT_LE(fault::CountRunes(name), 3u) << name;
+    EXPECT_LE(shared::CountRunes(name), 3u) << name;
   }
   const fault::Result<std::string> none = source.Produce(limited(ask("first_name", 0), 1));
   ASSERT_FALSE(none.ok());
@@ -167,7 +167,7 @@ TEST(FirstNames, FittingCountsBytesWhenTheUnitSaysSo) {
   for (const std::string& name : byBytes) EXPECT_LE(name.size(), 5u) << name;
   bool wider = false;
   for (const std::string& name : byChars) {
-    EXPECT_LE(fault::CountRunes(name), 5u);
+    EXPECT_LE(shared::CountRunes(name), 5u);
     wider = wider || name.size() > 5;
   }
   EXPECT_TRUE(wider) << "no five-letter name with a letter outside ASCII was drawn";
@@ -295,7 +295,7 @@ TEST(Fitting, IsMadeOncePerListLimitAndUnitAndShared) {
   const corpus::List& fitted = shared.Fitted(*regions.Entries, 12, false);
   EXPECT_EQ(&fitted, &Access::shared(copy).Fitted(*regions.Entries, 12, false));
   EXPECT_NE(&fitted, regions.Entries.get());
-  for (const std::string& region : fitted) EXPECT_LE(fault::CountRunes(region), 12u);
+  for (const std::string& region : fitted) EXPECT_LE(shared::CountRunes(region), 12u);
   EXPECT_EQ(&shared.Fitted(*regions.Entries, 1000, false), regions.Entries.get());
   // Counted in bytes the same limit keeps fewer names, as several hold letters outside ASCII.
   const corpus::List& bytes = shared.Fitted(*regions.Entries, 12, true);
@@ -454,7 +454,7 @@ TEST(Domains, CountedListsMatchAnExhaustiveWalk) {
       const std::string& value = *made;
       EXPECT_TRUE(walked.contains(value)) << value;
       if (c.max >= 0) {
-        EXPECT_LE(static_cast<std::int64_t>(fault::CountRunes(value)), c.max);
+        EXPECT_LE(static_cast<std::int64_t>(shared::CountRunes(value)), c.max);
       }
     }
   }

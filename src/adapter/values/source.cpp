@@ -10,7 +10,7 @@
 #include "adapter/values/schema.h"
 #include "adapter/values/typed.h"
 #include "domain/provider/show.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::values {
 namespace {
@@ -27,10 +27,10 @@ std::string_view localeOrDefault(std::string_view locale) {
 fault::Error tooLong(std::string_view name, std::int64_t length, const generate::Request& request) {
   std::string message(name);
   message.append(" produced a value of ");
-  fault::AppendDecimal(message, length);
+  shared::AppendDecimal(message, length);
   message.append(" ").append(request.Unit.Text()).append(" for ").append(request.At.Field);
   message.append(", which accepts ");
-  fault::AppendDecimal(message, request.MaxLength);
+  shared::AppendDecimal(message, request.MaxLength);
   message.append(". Raise the limit or change the generator");
   return fault::Error::New(fault::Kind::Data, std::move(message));
 }

@@ -14,9 +14,9 @@
 #include "domain/provider/request.h"
 #include "domain/provider/show.h"
 #include "fault/error.h"
-#include "fault/prose.h"
-#include "fault/text.h"
-#include "fault/utf8.h"
+#include "shared/prose.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::values {
 namespace {
@@ -30,7 +30,7 @@ fault::Error config(std::string message, std::string instead) {
   return fault::Error::New(fault::Kind::Config, std::move(message)).DoInstead(std::move(instead));
 }
 
-std::string number(std::int64_t n) { return fault::Decimal(n); }
+std::string number(std::int64_t n) { return shared::Decimal(n); }
 
 // 10 to the power e, for e from 0 to 18.
 std::int64_t tenTo(std::int64_t e) {
@@ -68,7 +68,7 @@ fault::Result<std::int64_t> units(const Span& span, std::string_view name, std::
     whole = rest.substr(0, point);
     fraction = rest.substr(point + 1);
   }
-  const std::string written = fault::Shorten(text);
+  const std::string written = shared::Shorten(text);
   if (!allDigits(whole) || (!fraction.empty() && !allDigits(fraction))) {
     return config(std::string(name) + " " + provider::Show(text) + " is not a number",
                   "write a number such as 1 or 99.99");
@@ -105,7 +105,7 @@ fault::Result<Span> bound(Span span, const generate::Request& request) {
     fault::Result<std::int64_t> low = units(span, "min_value", request.MinValue);
     if (!low) return std::move(low).error();
     if (!hasMax && *low > span.High) {
-      return config("min_value " + fault::Shorten(request.MinValue) + " is above " + span.Text(span.High) +
+      return config("min_value " + shared::Shorten(request.MinValue) + " is above " + span.Text(span.High) +
                         ", the largest number the field draws without max_value",
                     "add max_value");
     }
@@ -115,15 +115,15 @@ fault::Result<Span> bound(Span span, const generate::Request& request) {
     fault::Result<std::int64_t> high = units(span, "max_value", request.MaxValue);
     if (!high) return std::move(high).error();
     if (!hasMin && *high < span.Low) {
-      return config("max_value " + fault::Shorten(request.MaxValue) + " is below " + span.Text(span.Low) +
+      return config("max_value " + shared::Shorten(request.MaxValue) + " is below " + span.Text(span.Low) +
                         ", the smallest number the field draws without min_value",
                     "add min_value");
     }
     span.High = *high;
   }
   if (span.High < span.Low) {
-    return config("min_value " + fault::Shorten(request.MinValue) + " is above max_value " +
-                      fault::Shorten(request.MaxValue),
+    return config("min_value " + shared::Shorten(request.MinValue) + " is above max_value " +
+                      shared::Shorten(request.MaxValue),
                   "swap the two, or change one of them");
   }
   if (request.HasMaxLength) {
@@ -283,7 +283,7 @@ void PrepareType(generate::Request& request) {
 
 std::int64_t Measure(std::string_view text, const recipe::LengthUnit& unit) {
   if (unit.Text() == recipe::kBytes) return static_cast<std::int64_t>(text.size());
-  return static_cast<std::int64_t>(fault::CountRunes(text));
+  return static_cast<std::int64_t>(shared::CountRunes(text));
 }
 
 bool Fits(const generate::Request& request, std::string_view text) {

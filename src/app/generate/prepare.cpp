@@ -9,19 +9,19 @@
 #include <string_view>
 #include <utility>
 
-#include "fault/prose.h"
 #include "app/generate/rules.h"
 #include "domain/dataset/ownership.h"
 #include "domain/provider/show.h"
 #include "domain/seed/source.h"
 #include "fault/error.h"
-#include "fault/text.h"
+#include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::generate {
 
 namespace {
 
-using fault::Decimal;
+using shared::Decimal;
 using fault::Error;
 using fault::Kind;
 using Bound = std::set<std::string, std::less<>>;
@@ -99,7 +99,7 @@ fault::Status checkTyped(const recipe::Entity& entity, const recipe::Field& fiel
   if (!values.ProducesType(field.Type)) {
     std::string what = "this build produces no value for a field declared only as " + provider::Show(field.Type) +
                        ", so the column will be empty";
-    if (const std::optional<std::string> meant = fault::Meant(field.Type, values.ProducedTypes())) {
+    if (const std::optional<std::string> meant = shared::Meant(field.Type, values.ProducedTypes())) {
       what += ". Did you mean " + *meant + "?";
     }
     notes.push_back(Note{where, std::move(what)});
@@ -123,7 +123,7 @@ fault::Status checkGenerators(const recipe::Entity& entity, const Values& values
         const std::vector<std::string> names = values.Names();
         return Error::New(Kind::Config, fieldPath(entity, field) + ": this build has no generator called " +
                                             provider::Show(field.Generator) + ". It has " +
-                                            (names.empty() ? std::string("none") : fault::Joined(names)));
+                                            (names.empty() ? std::string("none") : shared::Joined(names)));
       }
       auto [can, reason] = values.CanProduce(field.Generator, locale);
       if (!can) return Error::New(Kind::Config, fieldPath(entity, field) + ": " + reason);

@@ -21,13 +21,13 @@
 #include "domain/seed/share.h"
 #include "domain/seed/source.h"
 #include "fault/error.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::generate {
 
 namespace {
 
-using fault::Decimal;
+using shared::Decimal;
 using fault::Error;
 using fault::Kind;
 
@@ -46,7 +46,7 @@ const std::array<std::string, uniqueTries>& keyPurposes() {
 
 // One value of a key text: its length in bytes, ":" and the value.
 void appendKeyPart(std::string& out, std::string_view value) {
-  fault::AppendDecimal(out, static_cast<std::int64_t>(value.size()));
+  shared::AppendDecimal(out, static_cast<std::int64_t>(value.size()));
   out += ':';
   out += value;
 }
@@ -451,7 +451,7 @@ class tableRun {
       if (attempt > 0) {
         purpose_.assign(purpose);
         purpose_ += ":unique#";
-        fault::AppendDecimal(purpose_, attempt);
+        shared::AppendDecimal(purpose_, attempt);
         c.request.At.Purpose = purpose_;
       }
       fault::Result<std::string> value =

@@ -6,8 +6,8 @@
 #include <optional>
 #include <utility>
 
-#include "fault/prose.h"
 #include "fault/error.h"
+#include "shared/prose.h"
 
 namespace rvane::generate {
 
@@ -100,7 +100,7 @@ std::vector<std::size_t> waitsFor(const recipe::Entity& entity, const std::vecto
 fault::Error inACircle(std::string_view entity, const std::vector<std::string>& subjects) {
   return fault::Error::New(fault::Kind::Config,
                            "entities." + std::string(entity) + ".consistency: the rules of " +
-                               fault::Joined(subjects) +
+                               shared::Joined(subjects) +
                                " wait on each other in a circle, so no row can draw them in any order")
       .DoInstead("remove one of the rules that closes the circle");
 }
@@ -161,7 +161,7 @@ std::vector<Note> unsure(const recipe::Entity& entity, const Values& values) {
       if (others.size() < 2) continue;
       notes.push_back(Note{
           .Where = "entities." + entity.Name + ".fields." + field.Name,
-          .What = field.Name + " could follow " + fault::Joined(others, " or ") +
+          .What = field.Name + " could follow " + shared::Joined(others, " or ") +
                   ", so it follows neither. Write which one under consistency, for example " +
                   field.Name + " matches: [" + others.front() + "]",
       });

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "fault/hash.h"
+#include "shared/hash.h"
 
 namespace rvane::generate {
 
@@ -62,7 +62,7 @@ std::string_view takenSet::textAt(std::uint64_t word) const {
 takenSet::spot takenSet::findNumber(std::uint64_t word) const {
   const std::vector<std::uint64_t>& slots = numbers_.slots;
   if (slots.empty()) return {};
-  std::size_t at = home(fault::Mix(word), slots.size());
+  std::size_t at = home(shared::Mix(word), slots.size());
   while (slots[at] != 0) {
     if (slots[at] == word) return {at, true};
     if (++at == slots.size()) at = 0;
@@ -83,7 +83,7 @@ takenSet::spot takenSet::findText(std::uint64_t hash, std::string_view text) con
 }
 
 std::uint64_t takenSet::hashOfSlot(bool numbers, std::uint64_t word) const {
-  return numbers ? fault::Mix(word) : fault::HashText(textAt(word));
+  return numbers ? shared::Mix(word) : shared::HashText(textAt(word));
 }
 
 bool takenSet::contains(std::string_view text) const {
@@ -93,7 +93,7 @@ bool takenSet::contains(std::string_view text) const {
     if (n == -1) return minusOne_;
     return findNumber(static_cast<std::uint64_t>(n) + 1).held;
   }
-  return findText(fault::HashText(text), text).held;
+  return findText(shared::HashText(text), text).held;
 }
 
 void takenSet::prefetch(std::string_view text) const {
@@ -102,10 +102,10 @@ void takenSet::prefetch(std::string_view text) const {
     if (std::size_t bit = 0; expected(n, bit)) {
       __builtin_prefetch(&bits_[bit / 64]);
     } else if (!numbers_.slots.empty()) {
-      __builtin_prefetch(&numbers_.slots[home(fault::Mix(static_cast<std::uint64_t>(n) + 1), numbers_.slots.size())]);
+      __builtin_prefetch(&numbers_.slots[home(shared::Mix(static_cast<std::uint64_t>(n) + 1), numbers_.slots.size())]);
     }
   } else if (!texts_.slots.empty()) {
-    __builtin_prefetch(&texts_.slots[home(fault::HashText(text), texts_.slots.size())]);
+    __builtin_prefetch(&texts_.slots[home(shared::HashText(text), texts_.slots.size())]);
   }
 }
 
@@ -153,7 +153,7 @@ bool takenSet::insert(std::string_view text) {
     ++count_;
     return true;
   }
-  const std::uint64_t hash = fault::HashText(text);
+  const std::uint64_t hash = shared::HashText(text);
   if (findText(hash, text).held) return false;
   makeRoom(texts_, false);
   const std::uint64_t word = (hash >> placeBits << placeBits) | (buffer_.size() + 1);
@@ -212,7 +212,7 @@ void takenSet::erase(std::string_view text) {
     if (found.held) remove(numbers_, true, found.at);
     return;
   }
-  const spot found = findText(fault::HashText(text), text);
+  const spot found = findText(shared::HashText(text), text);
   if (!found.held) return;
   const std::size_t start = static_cast<std::size_t>(texts_.slots[found.at] & placeMask) - 1;
   const std::string_view held = textAt(texts_.slots[found.at]);

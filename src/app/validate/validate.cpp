@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "fault/prose.h"
 #include "domain/provider/show.h"
+#include "shared/prose.h"
 
 namespace rvane::validate {
 
@@ -18,7 +18,7 @@ void unknownGenerators(const recipe::Recipe& r, const Generators& generators, st
       const std::string where = "entities." + entity.Name + ".fields." + field.Name;
       if (!generators.Known(field.Generator)) {
         if (!named) {
-          names = fault::Joined(generators.Names());
+          names = shared::Joined(generators.Names());
           named = true;
         }
         out.push_back({where, "this build has no generator called " + provider::Quote(field.Generator), names,

@@ -10,8 +10,8 @@
 #include "app/verify/judge.h"
 #include "app/verify/place.h"
 #include "app/verify/said.h"
-#include "fault/text.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
+#include "shared/text.h"
 #include "version/version.h"
 
 namespace rvane::verify {
@@ -63,9 +63,9 @@ void addShort(Report& report, std::string_view name, std::int64_t total, std::in
   if (total <= 0 || answered >= total) return;
   const std::int64_t missed = total - answered;
   report.NeverReacted += missed;
-  std::string detail = "the dataset had " + fault::Decimal(total) + (total == 1 ? " record" : " records");
+  std::string detail = "the dataset had " + shared::Decimal(total) + (total == 1 ? " record" : " records");
   if (!name.empty()) detail.append(" of ").append(name);
-  detail += " and the response record answers for " + fault::Decimal(answered) + ", so " + fault::Decimal(missed) +
+  detail += " and the response record answers for " + shared::Decimal(answered) + ", so " + shared::Decimal(missed) +
             (missed == 1 ? " was" : " were") + " never reacted to";
   if (const std::string said = Said(spans, shownInSentence, English); !said.empty())
     detail.append(": ").append(said);
@@ -123,11 +123,11 @@ class codes {
     std::vector<std::string> named;
     for (std::size_t i = 0; i < shown; ++i) {
       std::string one(most[i].first);
-      one.append(" for ").append(fault::Decimal(most[i].second));
+      one.append(" for ").append(shared::Decimal(most[i].second));
       if (i == 0) one.append(" of them");
       named.push_back(std::move(one));
     }
-    return out.append(fault::Listed(named));
+    return out.append(shared::Listed(named));
   }
 
  private:
@@ -159,7 +159,7 @@ void addRefusedClean(Report& report, const dataset& data, const placed& answers,
     }
     if (refused == 0) continue;
     const std::string_view name = data.single() ? std::string_view() : data.tables[t].name;
-    std::string detail = fault::Decimal(refused) + (refused == 1 ? " row" : " rows");
+    std::string detail = shared::Decimal(refused) + (refused == 1 ? " row" : " rows");
     if (!name.empty()) detail.append(" of ").append(name);
     detail.append(refused == 1 ? " carries no damage and was refused: " : " carry no damage and were refused: ");
     detail.append(Said(spans, shownInSentence, English));
@@ -174,7 +174,7 @@ void addRefusedClean(Report& report, const dataset& data, const placed& answers,
 void newer(std::vector<std::string>& limits, std::string_view what, std::string_view speaks,
            std::string_view claimed) {
   if (version::Compatibility(speaks, claimed) != version::Reading::Later) return;
-  limits.push_back("the " + std::string(what) + " is written to version " + fault::Shorten(claimed) +
+  limits.push_back("the " + std::string(what) + " is written to version " + shared::Shorten(claimed) +
                    " of its format and this build speaks " + std::string(speaks) +
                    ", so it is read as far as this build understands it and anything the newer "
                    "version added is not part of this comparison");

@@ -6,7 +6,7 @@
 #include <unicode/bytestream.h>
 
 #include "domain/provider/show.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::verify {
 
@@ -83,8 +83,8 @@ judgement judgeWarning(const Entry& d, const response::Row& answer) {
 bool kept(std::string_view held, std::string_view sent) {
   if (held == sent) return true;
   // Plain ASCII is its own NFC form, so two such texts that differ stay different.
-  if (fault::ASCII(held) && fault::ASCII(sent)) return false;
-  if (!fault::WellFormed(held) || !fault::WellFormed(sent)) return false;
+  if (shared::ASCII(held) && shared::ASCII(sent)) return false;
+  if (!shared::WellFormed(held) || !shared::WellFormed(sent)) return false;
   UErrorCode status = U_ZERO_ERROR;
   const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
   if (U_FAILURE(status)) return false;

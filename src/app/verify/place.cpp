@@ -7,22 +7,22 @@
 #include <string_view>
 
 #include "domain/provider/show.h"
-#include "fault/text.h"
 #include "fault/bug.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::verify {
 
 namespace {
 
 
-std::string rowsOf(std::int64_t n) { return n == 1 ? "1 row" : fault::Decimal(n) + " rows"; }
+std::string rowsOf(std::int64_t n) { return n == 1 ? "1 row" : shared::Decimal(n) + " rows"; }
 
 // How many entities a reason names before it counts the rest, as a reason names its rows: a
 // record that names thousands of entities is told in a few sentences, not one for each.
 constexpr std::size_t kNamedEntities = 3;
 
-fault::Reason both(std::string_view one, std::string_view many, const std::string& rest) {
+shared::Reason both(std::string_view one, std::string_view many, const std::string& rest) {
   return {std::string(one) + rest, std::string(many) + rest};
 }
 
@@ -33,20 +33,20 @@ class reasons {
   explicit reasons(const dataset& data) : data_(data), pastEnd_(data.tables.size()) {
     std::vector<std::string> names;
     for (const table& t : data.tables) names.emplace_back(t.name);
-    listed_ = fault::Listed(names);
+    listed_ = shared::Listed(names);
   }
 
-  const fault::Reason& noEntity() {
+  const shared::Reason& noEntity() {
     if (!noEntity_)
       noEntity_ = both("names no entity, ", "name no entity, ",
-                       "and the dataset has " + fault::Decimal(static_cast<std::int64_t>(data_.tables.size())) +
+                       "and the dataset has " + shared::Decimal(static_cast<std::int64_t>(data_.tables.size())) +
                            ", " + listed_);
     return *noEntity_;
   }
 
   // The reason of a row naming an entity the manifest does not list, for one of the first few
   // such entities; null for a later one, whose rows share the reason of unlistedOthers.
-  const fault::Reason* unlisted(std::string_view entity) {
+  const shared::Reason* unlisted(std::string_view entity) {
     for (const auto& [name, reason] : unlisted_) {
       if (name == entity) return &reason;
     }
@@ -58,14 +58,14 @@ class reasons {
   }
 
   // The reason the rows naming any of count more unlisted entities share.
-  static fault::Reason unlistedOthers(std::size_t count) {
+  static shared::Reason unlistedOthers(std::size_t count) {
     const std::string many = count == 1 ? "name yet another entity the manifest does not list"
-                                        : "name " + fault::Decimal(static_cast<std::int64_t>(count)) +
+                                        : "name " + shared::Decimal(static_cast<std::int64_t>(count)) +
                                               " further entities the manifest does not list";
     return {"names yet another entity the manifest does not list", many};
   }
 
-  const fault::Reason& pastEnd(std::size_t t) {
+  const shared::Reason& pastEnd(std::size_t t) {
     if (!pastEnd_[t]) {
       std::string bound;
       if (!data_.counted) {
@@ -81,7 +81,7 @@ class reasons {
     return *pastEnd_[t];
   }
 
-  fault::Reason twice(std::size_t t, bool oneUnnamed) const {
+  shared::Reason twice(std::size_t t, bool oneUnnamed) const {
     std::string where = data_.tables.size() < 2 ? "the dataset" : std::string(data_.tables[t].name);
     if (oneUnnamed) where += ", once with the entity named and once without it";
     return both("is answered twice in ", "are answered twice in ", where);
@@ -90,9 +90,9 @@ class reasons {
  private:
   const dataset& data_;
   std::string listed_;
-  std::optional<fault::Reason> noEntity_;
-  std::vector<std::pair<std::string_view, fault::Reason>> unlisted_;
-  std::vector<std::optional<fault::Reason>> pastEnd_;
+  std::optional<shared::Reason> noEntity_;
+  std::vector<std::pair<std::string_view, shared::Reason>> unlisted_;
+  std::vector<std::optional<shared::Reason>> pastEnd_;
 };
 
 bool before(const answer& a, const answer& b) {
@@ -125,7 +125,7 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
   if (rows.size() > UINT32_MAX) throw fault::Bug("a response record of more rows than it can hold");
   const bool several = data.tables.size() > 1;
   reasons why(data);
-  fault::Grouped grouped;
+  shared::Grouped grouped;
   placed out;
   out.tables.resize(data.tables.size());
   if (!several) out.tables[0].reserve(rows.size());
@@ -139,7 +139,7 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
   std::set<std::string_view> others;  // the unlisted entities past the first few
   std::vector<std::int64_t> othersRows;
   const auto unlisted = [&](const response::Row& row) {
-    if (const fault::Reason* own = why.unlisted(row.Entity)) {
+    if (const shared::Reason* own = why.unlisted(row.Entity)) {
       grouped.Add(*own, row.Number);
       return;
     }
@@ -181,7 +181,7 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
   }
 
   if (!others.empty()) {
-    const fault::Reason shared = reasons::unlistedOthers(others.size());
+    const shared::Reason shared = reasons::unlistedOthers(others.size());
     for (std::int64_t number : othersRows) grouped.Add(shared, number);
   }
 
@@ -220,16 +220,16 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
       names.emplace_back(name);
     }
     if (named.size() > kNamedEntities) {
-      names.push_back(fault::Decimal(static_cast<std::int64_t>(named.size() - kNamedEntities)) + " more");
+      names.push_back(shared::Decimal(static_cast<std::int64_t>(named.size() - kNamedEntities)) + " more");
     }
-    const std::string text = "the record names " + fault::Decimal(static_cast<std::int64_t>(named.size())) +
-                             " entities, " + fault::Listed(names) + ", and the dataset is one table";
+    const std::string text = "the record names " + shared::Decimal(static_cast<std::int64_t>(named.size())) +
+                             " entities, " + shared::Listed(names) + ", and the dataset is one table";
     grouped.Add({text, text}, 0);
   }
 
   if (!grouped.Empty()) {
     return fault::Error::New(fault::Kind::Config, "the response record cannot be put beside this manifest: " +
-                                                      fault::Sentences(grouped.Said()))
+                                                      shared::Sentences(grouped.Said()))
         .DoInstead(
             "number the rows of each entity from one, the first record after the header being one, "
             "and name the entity of every row when the dataset has more than one");

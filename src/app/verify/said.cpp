@@ -1,6 +1,6 @@
 #include "app/verify/said.h"
 
-#include "fault/text.h"
+#include "shared/text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -13,10 +13,10 @@ namespace {
 
 std::string Span::String() const {
   std::string out;
-  fault::AppendDecimal(out, From);
+  shared::AppendDecimal(out, From);
   if (To != From) {
     out += '-';
-    fault::AppendDecimal(out, To);
+    shared::AppendDecimal(out, To);
   }
   return out;
 }
@@ -33,7 +33,7 @@ std::string Said(const std::vector<Span>& spans, std::int64_t most, const Words&
   std::string out;
   if (shown == 1 && more == 0 && spans[0].Rows() == 1) {
     out.append(words.Row).append(" ");
-    fault::AppendDecimal(out, spans[0].From);
+    shared::AppendDecimal(out, spans[0].From);
     return out;
   }
   out.append(words.Rows).append(" ");
@@ -49,7 +49,7 @@ std::string Said(const std::vector<Span>& spans, std::int64_t most, const Words&
     if (i < shown) {
       out.append(spans[i].String());
     } else {
-      fault::AppendDecimal(out, more);
+      shared::AppendDecimal(out, more);
       out.append(" ").append(words.More);
     }
   }

@@ -1,6 +1,6 @@
 #include "domain/dataset/ownership.h"
 
-#include "fault/text.h"
+#include "shared/text.h"
 
 #include <algorithm>
 #include <charconv>
@@ -35,8 +35,8 @@ Ownership OwnershipOf(const std::vector<std::int64_t>& counts) {
   for (std::size_t i = 0; i < counts.size(); ++i) {
     const std::int64_t count = counts[i];
     if (count < 0) {
-      throw fault::Bug("ownership: parent row " + fault::Decimal(static_cast<std::int64_t>(i)) +
-                          " has a negative number of children (" + fault::Decimal(count) + ")");
+      throw fault::Bug("ownership: parent row " + shared::Decimal(static_cast<std::int64_t>(i)) +
+                          " has a negative number of children (" + shared::Decimal(count) + ")");
     }
     if (count > std::numeric_limits<std::int64_t>::max() - total) {
       throw fault::Bug("ownership: more child rows than a 64-bit count holds");

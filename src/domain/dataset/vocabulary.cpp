@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::dataset {
 
@@ -33,15 +33,15 @@ bool UsableEncoding(std::string_view name) {
 
 std::optional<char32_t> UsableSeparator(std::string_view given) {
   if (given.empty()) return std::nullopt;
-  const fault::Decoded d = fault::DecodeAt(given, 0);
+  const shared::Decoded d = shared::DecodeAt(given, 0);
   if (d.width != given.size()) return std::nullopt;
-  const char32_t rune = d.rune == fault::kInvalidRune ? fault::kReplacement : d.rune;
+  const char32_t rune = d.rune == shared::kInvalidRune ? shared::kReplacement : d.rune;
   switch (rune) {
     case U'\0':
     case U'\n':
     case U'\r':
     case U'"':
-    case fault::kReplacement:
+    case shared::kReplacement:
       return std::nullopt;
     default:
       return rune;

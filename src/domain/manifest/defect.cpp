@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "fault/text.h"
 #include "domain/provider/show.h"
+#include "shared/text.h"
 
 namespace rvane::manifest {
 
@@ -22,7 +22,7 @@ std::string about(const Defect& d, std::string_view what) {
 }
 
 void vocabulary(const Defect& d, std::vector<std::string>& out) {
-  if (fault::Blank(d.Mutator))
+  if (shared::Blank(d.Mutator))
     out.push_back(about(d, "no mutator identifier, so nothing says what was done"));
   if (!catalog::KnownLayer(d.Layer))
     out.push_back(about(d, "layer " + provider::Show(d.Layer) + " is not one this build knows"));
@@ -32,14 +32,14 @@ void vocabulary(const Defect& d, std::vector<std::string>& out) {
   if (!catalog::KnownConfidence(d.Confidence))
     out.push_back(
         about(d, "confidence " + provider::Show(d.Confidence) + " is neither hard nor soft"));
-  if (fault::Blank(d.Rationale))
+  if (shared::Blank(d.Rationale))
     out.push_back(
         about(d, "no rationale, and the entry exists to be read by somebody who was not here"));
 }
 
 void outcome(const Defect& d, std::vector<std::string>& out) {
   if (d.Applied) {
-    if (!fault::Blank(d.FailureReason))
+    if (!shared::Blank(d.FailureReason))
       out.push_back(
           about(d, "applied and carrying a failure reason, so the entry says both things at once"));
     else if (!d.FailureKind.Empty())
@@ -47,7 +47,7 @@ void outcome(const Defect& d, std::vector<std::string>& out) {
           about(d, "applied and carrying a failure kind, so the entry says both things at once"));
     return;
   }
-  if (fault::Blank(d.FailureReason))
+  if (shared::Blank(d.FailureReason))
     out.push_back(about(
         d, "not applied and no reason given, which is the silence this format exists to prevent"));
   if (d.FailureKind.Empty())

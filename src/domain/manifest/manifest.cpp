@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::manifest {
 
@@ -12,8 +12,8 @@ void Checks::Add(const Defect& d) {
   ++position_;
   // Entries judged further are those with an identifier; the mutated rows and the entity
   // names below are gathered from the same ones.
-  if (fault::Blank(d.ID)) {
-    problems_.push_back("the entry at position " + fault::Decimal(static_cast<std::int64_t>(position_)) +
+  if (shared::Blank(d.ID)) {
+    problems_.push_back("the entry at position " + shared::Decimal(static_cast<std::int64_t>(position_)) +
                         " has no identifier, so no test can refer to it");
     return;
   }
@@ -43,14 +43,14 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
   for (std::size_t i = 1; i < ids.size(); ++i)
     if (ids[i] == ids[i - 1]) problems.push_back(std::string(ids[i]) + ": two entries carry this identifier");
 
-  if (fault::Blank(specVersion))
+  if (shared::Blank(specVersion))
     problems.push_back("the manifest carries no format version, so nobody can tell how to read it");
 
   std::sort(mutated_.begin(), mutated_.end());
   const auto namedRows = static_cast<std::int64_t>(std::unique(mutated_.begin(), mutated_.end()) - mutated_.begin());
   if (run.RowsMutated < namedRows)
-    problems.push_back("the envelope says " + fault::Decimal(run.RowsMutated) +
-                       " rows were mutated and the entries name " + fault::Decimal(namedRows));
+    problems.push_back("the envelope says " + shared::Decimal(run.RowsMutated) +
+                       " rows were mutated and the entries name " + shared::Decimal(namedRows));
 
   for (std::string& problem : run.Unlisted(named_)) problems.push_back(std::move(problem));
   // std::string compares its bytes as unsigned char, which is byte order.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "fault/text.h"
 #include "domain/provider/show.h"
+#include "shared/text.h"
 
 namespace rvane::manifest {
 
@@ -26,7 +26,7 @@ constexpr Required required[] = {
 
 void members(const Run& run, std::vector<std::string>& out) {
   for (const Required& r : required)
-    if (fault::Blank(run.*r.value))
+    if (shared::Blank(run.*r.value))
       out.push_back("the envelope has no " + std::string(r.member) + ", so " +
                     std::string(r.consequence));
 }
@@ -35,8 +35,8 @@ void counts(const Run& run, std::vector<std::string>& out) {
   if (run.RowsTotal < 0 || run.RowsMutated < 0)
     out.push_back("the envelope counts a negative number of rows");
   if (run.RowsTotal < run.RowsMutated)
-    out.push_back("the envelope says " + fault::Decimal(run.RowsMutated) + " of " +
-                  fault::Decimal(run.RowsTotal) + " rows were mutated");
+    out.push_back("the envelope says " + shared::Decimal(run.RowsMutated) + " of " +
+                  shared::Decimal(run.RowsTotal) + " rows were mutated");
 }
 
 void entities(const Run& run, std::vector<std::string>& out) {
@@ -47,7 +47,7 @@ void entities(const Run& run, std::vector<std::string>& out) {
   bool overrun = false;
   std::set<std::string_view> seen;
   for (const Entity& e : run.Entities) {
-    if (fault::Blank(e.Name))
+    if (shared::Blank(e.Name))
       out.push_back("the envelope lists an entity with no name");
     else if (!seen.insert(e.Name).second)
       out.push_back("the envelope lists the entity " + provider::Show(e.Name) + " twice");
@@ -60,30 +60,30 @@ void entities(const Run& run, std::vector<std::string>& out) {
   }
   if (overrun || left != 0)
     out.push_back("the rows the envelope lists for its entities do not add up to the " +
-                  fault::Decimal(run.RowsTotal) + " rows it counts in the dataset");
+                  shared::Decimal(run.RowsTotal) + " rows it counts in the dataset");
 }
 
 void inference(const Inference& in, std::vector<std::string>& out) {
-  if (fault::Blank(in.Method))
+  if (shared::Blank(in.Method))
     out.push_back(
         "the envelope infers a schema without saying how, so nobody reading it can tell one way "
         "of looking from another");
   if (in.Columns.empty())
     out.push_back("the envelope infers a schema and names no column it decided anything about");
   for (const InferredColumn& c : in.Columns) {
-    if (fault::Blank(c.Field))
+    if (shared::Blank(c.Field))
       out.push_back("an inferred column has no name, so nothing says which column was looked at");
-    else if (fault::Blank(c.Basis))
+    else if (shared::Blank(c.Basis))
       out.push_back("the inference about " + c.Field +
                     " carries no basis, so it is a conclusion nobody can argue with");
   }
   for (const InferredRelation& r : in.Relations) {
-    if (fault::Blank(r.Field) || fault::Blank(r.With))
+    if (shared::Blank(r.Field) || shared::Blank(r.With))
       out.push_back("an inferred relation does not name both of the columns it holds between");
-    else if (fault::Blank(r.Kind))
+    else if (shared::Blank(r.Kind))
       out.push_back("the relation between " + r.Field + " and " + r.With +
                     " does not say what agrees");
-    else if (fault::Blank(r.Basis))
+    else if (shared::Blank(r.Basis))
       out.push_back("the relation between " + r.Field + " and " + r.With +
                     " carries no basis, so it is a conclusion nobody can argue with");
   }
@@ -98,11 +98,11 @@ void inference(const Inference& in, std::vector<std::string>& out) {
         "tells an account of the whole file from an account of the part of it this build "
         "describes");
   else if (in.ColumnsTotal < described)
-    out.push_back("the envelope says the file has " + fault::Decimal(in.ColumnsTotal) +
-                  " columns and describes " + fault::Decimal(described) +
+    out.push_back("the envelope says the file has " + shared::Decimal(in.ColumnsTotal) +
+                  " columns and describes " + shared::Decimal(described) +
                   " of them, which is more than there are");
   if (in.EmptyLinesLeftOut < 0)
-    out.push_back("the envelope says " + fault::Decimal(in.EmptyLinesLeftOut) +
+    out.push_back("the envelope says " + shared::Decimal(in.EmptyLinesLeftOut) +
                   " empty lines were left out of the file, and a count of lines is not below zero");
 }
 
@@ -127,7 +127,7 @@ std::vector<std::string> Run::Unlisted(const std::set<std::string>& named) const
       if (Entities.size() > 1)
         out.push_back(
             "an entry stands in a row without naming its entity, and the envelope lists " +
-            fault::Decimal(static_cast<std::int64_t>(Entities.size())));
+            shared::Decimal(static_cast<std::int64_t>(Entities.size())));
     } else if (!listed.contains(name)) {
       out.push_back("an entry stands in the entity " + provider::Show(name) +
                     ", which the envelope does not list");

@@ -8,7 +8,7 @@
 #include <array>
 #include <string>
 
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::provider {
 
@@ -52,9 +52,9 @@ std::string_view trimmed(std::string_view text) {
   std::size_t begin = 0, end = 0;
   bool seen = false;
   for (std::size_t at = 0; at < text.size();) {
-    const fault::Decoded d = fault::DecodeAt(text, at);
+    const shared::Decoded d = shared::DecodeAt(text, at);
     const bool white =
-        d.rune != fault::kInvalidRune && u_isUWhiteSpace(static_cast<UChar32>(d.rune));
+        d.rune != shared::kInvalidRune && u_isUWhiteSpace(static_cast<UChar32>(d.rune));
     if (!white) {
       if (!seen) begin = at;
       seen = true;

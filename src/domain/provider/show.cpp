@@ -2,8 +2,8 @@
 
 #include <unicode/uchar.h>
 
-#include "fault/prose.h"
-#include "fault/utf8.h"
+#include "shared/prose.h"
+#include "shared/utf8.h"
 
 namespace rvane::provider {
 
@@ -81,8 +81,8 @@ std::string Quote(std::string_view value) {
   out.reserve(value.size() + 2);
   out += '"';
   for (std::size_t at = 0; at < value.size();) {
-    const fault::Decoded d = fault::DecodeAt(value, at);
-    if (d.rune == fault::kInvalidRune) {
+    const shared::Decoded d = shared::DecodeAt(value, at);
+    if (d.rune == shared::kInvalidRune) {
       out += "\\x";
       appendHex(out, static_cast<unsigned char>(value[at]), 2);
     } else {
@@ -94,6 +94,6 @@ std::string Quote(std::string_view value) {
   return out;
 }
 
-std::string Show(std::string_view value) { return Quote(fault::Shorten(value)); }
+std::string Show(std::string_view value) { return Quote(shared::Shorten(value)); }
 
 }  // namespace rvane::provider

@@ -17,7 +17,7 @@ namespace rvane::provider {
 // what %q stands for in a message format.
 std::string Quote(std::string_view value);
 
-// A value ready to be quoted in a message: fault::Shorten (200 characters, then
+// A value ready to be quoted in a message: shared::Shorten (200 characters, then
 // "... (shortened)"), then Quote.
 std::string Show(std::string_view value);
 

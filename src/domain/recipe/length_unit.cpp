@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::recipe {
 
@@ -31,17 +31,17 @@ std::int64_t graphemes(std::string_view value) {
     if (U_FAILURE(status)) made.reset();
     return made;
   }();
-  if (!iterator) return static_cast<std::int64_t>(fault::CountRunes(value));
+  if (!iterator) return static_cast<std::int64_t>(shared::CountRunes(value));
   UErrorCode status = U_ZERO_ERROR;
   UText text = UTEXT_INITIALIZER;
   utext_openUTF8(&text, value.data(), static_cast<int64_t>(value.size()), &status);
-  if (U_FAILURE(status)) return static_cast<std::int64_t>(fault::CountRunes(value));
+  if (U_FAILURE(status)) return static_cast<std::int64_t>(shared::CountRunes(value));
   iterator->setText(&text, status);
   std::int64_t count = 0;
   if (U_SUCCESS(status)) {
     for (std::int32_t at = iterator->next(); at != icu::BreakIterator::DONE; at = iterator->next()) ++count;
   } else {
-    count = static_cast<std::int64_t>(fault::CountRunes(value));
+    count = static_cast<std::int64_t>(shared::CountRunes(value));
   }
   // The iterator must not keep pointing at text that goes away with this call.
   UText none = UTEXT_INITIALIZER;
@@ -58,7 +58,7 @@ std::int64_t graphemes(std::string_view value) {
 std::int64_t LengthUnit::Count(std::string_view value) const {
   if (text_ == kBytes) return static_cast<std::int64_t>(value.size());
   if (text_ == kGraphemes) return graphemes(value);
-  return static_cast<std::int64_t>(fault::CountRunes(value));
+  return static_cast<std::int64_t>(shared::CountRunes(value));
 }
 
 }  // namespace rvane::recipe

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "domain/provider/show.h"
-#include "fault/text.h"
 #include "fault/bug.h"
-#include "fault/prose.h"
+#include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::response {
 
@@ -26,9 +26,9 @@ std::string ofEntity(const Row& row) {
   return of;
 }
 
-fault::Reason twice(const Row& row) {
+shared::Reason twice(const Row& row) {
   const std::string of = ofEntity(row);
-  fault::Reason why{of + "is answered twice, and the two answers cannot both be what happened",
+  shared::Reason why{of + "is answered twice, and the two answers cannot both be what happened",
                     of + "are each answered twice, and two answers about one row cannot both be "
                          "what happened"};
   if (row.Entity.empty()) {
@@ -39,14 +39,14 @@ fault::Reason twice(const Row& row) {
   return why;
 }
 
-fault::Reason oddVerdict(const Row& row) {
+shared::Reason oddVerdict(const Row& row) {
   const std::string of = ofEntity(row);
   std::string said = provider::Show(row.Verdict);
   said.append(", and the two a row can have are ").append(bothVerdicts);
   std::string one = of + "has the verdict " + said;
   if (row.Number <= 0) {
     // A row without a usable number cannot be named by it, so the number goes into the text.
-    std::string text = "a row numbered " + fault::Decimal(row.Number) + " " + one;
+    std::string text = "a row numbered " + shared::Decimal(row.Number) + " " + one;
     return {text, text};
   }
   return {std::move(one), of + "have the verdict " + said};
@@ -100,7 +100,7 @@ std::vector<std::uint32_t> repeated(const std::vector<Row>& rows) {
 
 std::vector<std::string> Record::Problems() const {
   std::vector<std::string> problems;
-  if (fault::Blank(SpecVersion))
+  if (shared::Blank(SpecVersion))
     problems.emplace_back(
         "the record does not say which version of the format it is written to, so nothing can "
         "tell it from a later one");
@@ -112,7 +112,7 @@ std::vector<std::string> Record::Problems() const {
 
   // Reasons are grouped by their wording, and within one wording the rows keep file order;
   // which wording is added first does not matter, as the wordings are sorted when said.
-  fault::Grouped grouped;
+  shared::Grouped grouped;
   std::map<std::int64_t, std::int64_t> unnumbered;  // number 0 or below: how many rows carry it
   for (const Row& row : Rows) {
     if (row.Number <= 0) ++unnumbered[row.Number];
@@ -122,8 +122,8 @@ std::vector<std::string> Record::Problems() const {
   for (std::string& said : grouped.Said()) problems.push_back(std::move(said));
 
   for (const auto& [number, count] : unnumbered) {
-    std::string text = count == 1 ? "a row is numbered " + fault::Decimal(number)
-                                  : fault::Decimal(count) + " rows are numbered " + fault::Decimal(number);
+    std::string text = count == 1 ? "a row is numbered " + shared::Decimal(number)
+                                  : shared::Decimal(count) + " rows are numbered " + shared::Decimal(number);
     text += ", and rows count from one because the header is not a record";
     problems.push_back(std::move(text));
   }

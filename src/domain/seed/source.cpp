@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "fault/bug.h"
-#include "fault/utf8.h"
+#include "shared/utf8.h"
 
 namespace rvane::seed {
 namespace {
@@ -161,7 +161,7 @@ class Message {
 }  // namespace
 
 bool TooLong(std::string_view seed) {
-  return seed.size() > Longest && fault::CountRunes(seed) > Longest;
+  return seed.size() > Longest && shared::CountRunes(seed) > Longest;
 }
 
 std::int64_t Source::IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const {

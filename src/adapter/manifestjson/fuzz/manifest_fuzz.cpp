@@ -14,12 +14,12 @@
 #include <string_view>
 #include <utility>
 
+#include "adapter/json/write.h"
 #include "adapter/manifestjson/load.h"
 #include "adapter/manifestjson/writer.h"
 #include "app/verify/compare.h"
 #include "app/verify/promised.h"
 #include "domain/response/record.h"
-#include "json/write.h"
 #include "testkit/fuzz.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "adapter/provider/toolkit/digits.h"
 #include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::intl {
 namespace {
@@ -18,7 +18,7 @@ constexpr std::string_view shape =
 
 std::string characterReason(std::size_t zeroBased, std::string_view value,
                             std::string_view should) {
-  std::string out = "character " + fault::Decimal(static_cast<std::int64_t>(zeroBased + 1)) +
+  std::string out = "character " + shared::Decimal(static_cast<std::int64_t>(zeroBased + 1)) +
                     " of " + provider::Show(value) + " should be ";
   out += should;
   out += ". ";

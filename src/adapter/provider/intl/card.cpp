@@ -6,12 +6,12 @@
 #include "adapter/provider/toolkit/digits.h"
 #include "domain/provider/request.h"
 #include "domain/provider/show.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::intl {
 namespace {
 
-std::string digitsOf(std::size_t n) { return fault::Decimal(static_cast<std::int64_t>(n)); }
+std::string digitsOf(std::size_t n) { return shared::Decimal(static_cast<std::int64_t>(n)); }
 
 bool amex(std::string_view value) {
   for (const std::string_view prefix : cardAmexPrefixes) {

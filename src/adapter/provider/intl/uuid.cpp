@@ -7,7 +7,7 @@
 #include "adapter/provider/toolkit/digits.h"
 #include "domain/provider/request.h"
 #include "domain/provider/show.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::intl {
 namespace {
@@ -31,7 +31,7 @@ std::optional<std::string> formFault(std::string_view value) {
   }
   for (std::size_t i = 0; i < value.size(); ++i) {
     const std::string head =
-        "character " + fault::Decimal(static_cast<std::int64_t>(i + 1)) + " of ";
+        "character " + shared::Decimal(static_cast<std::int64_t>(i + 1)) + " of ";
     if (hyphenAt(i)) {
       if (value[i] != '-') {
         return head + provider::Show(value) +
@@ -83,7 +83,7 @@ provider::Verdict UUID::Validate(std::string_view value) const {
   if (tail != nullptr) return Unsupported("the variant of " + provider::Show(value) + tail);
   const int version = hexValue(value[uuidVersionAt]);
   if (version < 1 || version > 8) {
-    return Refused(provider::Show(value) + " says version " + fault::Decimal(version) +
+    return Refused(provider::Show(value) + " says version " + shared::Decimal(version) +
                    ", and the versions of a UUID are 1 to 8");
   }
   return Valid();

@@ -6,7 +6,7 @@
 #include "adapter/provider/toolkit/digits.h"
 #include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::intl {
 namespace {
@@ -48,7 +48,7 @@ std::optional<std::string> shapeFault(std::string_view value) {
   }
   for (std::size_t i = 0; i < value.size(); ++i) {
     if (!inAlphabet(value[i])) {
-      return "position " + fault::Decimal(static_cast<std::int64_t>(i + 1)) + " of " +
+      return "position " + shared::Decimal(static_cast<std::int64_t>(i + 1)) + " of " +
              provider::Show(value) +
              " is not one of the characters this scheme uses. The letters I, O and Q are left "
              "out so that nothing can be read as a one or a nought";

@@ -6,7 +6,7 @@
 #include "adapter/provider/toolkit/digits.h"
 #include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::pl {
 namespace {
@@ -86,7 +86,7 @@ provider::Verdict IDCard::Validate(std::string_view value) const {
   const int given = toolkit::DigitValue(number->chars[idCardCheckPosition]);
   if (given != check)
     return {.Reason = "the check digit is the first of the six digits, and it is " +
-                      fault::Decimal(given) + " where it should be " + fault::Decimal(check)};
+                      shared::Decimal(given) + " where it should be " + shared::Decimal(check)};
   return {.Valid = true};
 }
 

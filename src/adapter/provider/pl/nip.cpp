@@ -6,7 +6,7 @@
 #include "adapter/provider/toolkit/digits.h"
 #include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::pl {
 namespace {
@@ -114,8 +114,8 @@ provider::Verdict NIP::Validate(std::string_view value) const {
     return {.Reason = "the first nine digits leave a remainder of ten, and ten is not a digit, "
                       "so no NIP starts this way"};
   if (number->digits[9] != remainder)
-    return {.Reason = "the check digit is " + fault::Decimal(number->digits[9]) +
-                      " and should be " + fault::Decimal(remainder)};
+    return {.Reason = "the check digit is " + shared::Decimal(number->digits[9]) +
+                      " and should be " + shared::Decimal(remainder)};
   return {.Valid = true};
 }
 

@@ -8,7 +8,7 @@
 #include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/gender.h"
 #include "domain/provider/show.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::pl {
 
@@ -49,7 +49,7 @@ std::string dated(const Date& date) {
 // year; a year no century holds is the one failure of this scheme that has a kind.
 fault::Result<std::int64_t> encodeMonth(const Date& date) {
   if (date.Month < 1 || date.Month > 12)
-    return fault::Error::Plain("pesel: " + fault::Decimal(date.Month) + " is not a month");
+    return fault::Error::Plain("pesel: " + shared::Decimal(date.Month) + " is not a month");
   for (const PESEL::Century& c : PESEL::centuries)
     if (date.Year >= c.firstYear && date.Year < c.firstYear + 100) return date.Month + c.offset;
   return fault::Error::Wrap(fault::Kind::Data, fault::Error::Of(ErrOutOfRange),
@@ -167,7 +167,7 @@ std::string PESEL::ID() const { return "PL.pesel"; }
 provider::Verdict PESEL::Validate(std::string_view value) const {
   if (value.size() != length)
     return {.Reason = "a PESEL has 11 digits, this one has " +
-                      fault::Decimal(static_cast<std::int64_t>(value.size()))};
+                      shared::Decimal(static_cast<std::int64_t>(value.size()))};
   const std::optional<Digits> d = read(value);
   if (!d) return {.Reason = "a PESEL is digits only"};
   const std::optional<Date> date = decode(*d);
@@ -176,8 +176,8 @@ provider::Verdict PESEL::Validate(std::string_view value) const {
     return {.Reason = "the encoded date " + dated(*date) + " does not exist"};
   const int check = checkOf(*d);
   if ((*d)[checkPosition] != check)
-    return {.Reason = "the check digit is " + fault::Decimal((*d)[checkPosition]) +
-                      " and should be " + fault::Decimal(check)};
+    return {.Reason = "the check digit is " + shared::Decimal((*d)[checkPosition]) +
+                      " and should be " + shared::Decimal(check)};
   return {.Valid = true};
 }
 

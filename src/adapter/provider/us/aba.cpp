@@ -6,7 +6,7 @@
 #include "adapter/provider/toolkit/digits.h"
 #include "adapter/provider/toolkit/suffixed.h"
 #include "domain/provider/show.h"
-#include "fault/text.h"
+#include "shared/text.h"
 
 namespace rvane::us {
 namespace {
@@ -86,8 +86,8 @@ provider::Verdict ABA::Validate(std::string_view value) const {
   const int want = AbaCheckDigit(read->digits);
   const int written = read->digits[abaCheckPosition];
   if (written != want) {
-    return {.Reason = "the check digit is " + fault::Decimal(written) + " and should be " +
-                      fault::Decimal(want)};
+    return {.Reason = "the check digit is " + shared::Decimal(written) + " and should be " +
+                      shared::Decimal(want)};
   }
   return {.Valid = true};
 }

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "fault/bug.h"
-#include "fault/hash.h"
+#include "shared/hash.h"
 
 namespace rvane::us {
 namespace {
@@ -31,7 +31,7 @@ template <typename Same>
 std::optional<std::uint32_t> probe(const std::vector<std::uint64_t>& table, std::string_view key,
                                    const Same& same) {
   if (table.empty()) return std::nullopt;
-  const std::uint64_t h = fault::HashText(key);
+  const std::uint64_t h = shared::HashText(key);
   const std::size_t mask = table.size() - 1;
   for (std::size_t at = h & mask;; at = (at + 1) & mask) {
     const std::uint64_t slot = table[at];
@@ -43,7 +43,7 @@ std::optional<std::uint32_t> probe(const std::vector<std::uint64_t>& table, std:
 
 // Puts a key the table lacks; the slot it took.
 std::uint32_t put(std::vector<std::uint64_t>& table, std::string_view key, std::uint32_t value) {
-  const std::uint64_t h = fault::HashText(key);
+  const std::uint64_t h = shared::HashText(key);
   const std::size_t mask = table.size() - 1;
   std::size_t at = h & mask;
   while (table[at] != 0) at = (at + 1) & mask;
@@ -60,7 +60,7 @@ struct Numbered {
 Numbered number(const std::vector<std::string>& texts) {
   // Grown as the numbers are given, and dropped once they are known: the register has tens
   // of thousands of entries, but about fifty regions.
-  std::vector<std::uint64_t> table(fault::SlotsFor(0), 0);
+  std::vector<std::uint64_t> table(shared::SlotsFor(0), 0);
   Numbered n;
   n.of.reserve(texts.size());
   for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -161,7 +161,7 @@ fault::Status PostalRegistry::building::entries(const corpus::List& lines) {
 // The regions, each with its codes in register order.
 void PostalRegistry::building::regionIndex() {
   regions = number(r.regions_);
-  r.regionSlots_.assign(fault::SlotsFor(regions.first.size()), 0);
+  r.regionSlots_.assign(shared::SlotsFor(regions.first.size()), 0);
   r.regionNames_.reserve(regions.first.size());
   for (std::uint32_t id = 0; id < regions.first.size(); ++id) {
     r.regionNames_.push_back(r.regions_[regions.first[id]]);
@@ -255,7 +255,7 @@ void PostalRegistry::building::records() {
   }
   r.records_.resize((end + kLine - 1) / kLine);
   char* bytes = reinterpret_cast<char*>(r.records_.data());
-  r.nameSlots_.assign(fault::SlotsFor(nameCount), 0);
+  r.nameSlots_.assign(shared::SlotsFor(nameCount), 0);
   slotOf.assign(nameCount, 0);
   for (std::uint32_t id = 0; id < nameCount; ++id) {
     const std::string& name = r.names_[names.first[id]];

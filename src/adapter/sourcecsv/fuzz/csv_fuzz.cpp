@@ -23,7 +23,7 @@
 #include "adapter/catalogyaml/load.h"
 #include "adapter/mutators/registry.h"
 #include "adapter/sourcecsv/file.h"
-#include "take/take.h"
+#include "run/corrupt/corrupt.h"
 #include "testkit/fuzz.h"
 
 namespace {
@@ -33,7 +33,7 @@ using namespace rvane;
 
 [[noreturn]] void broken(const std::string& what) { testkit::Broken("csv_fuzz", what); }
 
-class neverStops final : public corrupt::Halt {
+class neverStops final : public damage::Halt {
  public:
   fault::Status Stopped() const override { return fault::Ok(); }
 };
@@ -62,7 +62,7 @@ struct contents {
 
 // Every record of the file at path, by the reader itself; a refusal breaks the run with why.
 contents readBack(const std::string& path, char32_t delimiter, const std::string& what) {
-  auto opened = sourcecsv::File::Open(path, delimiter, corrupt::NeverStops());
+  auto opened = sourcecsv::File::Open(path, delimiter, damage::NeverStops());
   if (!opened.ok()) broken(what + " is refused on reading it back: " + opened.error().Text());
   sourcecsv::File& file = *opened.value();
   contents out;
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 
   const std::vector<std::string> layers = mutators::Coverage(builtIn()).Layers();
-  take::Settings settings = take::Defaults();
+  run::corrupt::Settings settings = run::corrupt::Defaults();
   settings.Out = out;
   settings.Overwrite = true;
   settings.Seed = "fuzz";
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.PerRow = "any";
 
   neverStops stop;
-  auto opened = take::Opened::Open(path, settings, stop);
+  auto opened = run::corrupt::Opened::Open(path, settings, stop);
   if (!opened.ok()) {
     checkRefusal(opened.error(), bytes);
     return 0;
@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (damage == 2) return 0;  // damage to the file's shape may leave a copy no reader takes
 
-  const std::string copyPath = (fs::path(out) / take::OutputName(path)).string();
+  const std::string copyPath = (fs::path(out) / run::corrupt::OutputName(path)).string();
   const contents copy = readBack(copyPath, kRunes[pick], "the damaged copy");
   if (copy.records.size() != source.records.size()) {
     broken("the copy has " + std::to_string(copy.records.size()) + " records and the source " +

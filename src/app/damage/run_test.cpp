@@ -1,0 +1,78 @@
+#include "app/damage/run.h"
+
+#include <gtest/gtest.h>
+
+#include "app/generate/fake_run.h"
+
+namespace rvane::damage {
+namespace {
+
+using generate::KeptWriter;
+using generate::StopsAfter;
+
+// A source of n records, "1" to n, that can fail at a chosen record.
+class Numbered final : public Records {
+ public:
+  explicit Numbered(int n, int failAt = 0) : n_(n), failAt_(failAt) { table_.Entity = "t"; }
+  const dataset::Table& Table() const override { return table_; }
+  fault::Result<bool> Next(dataset::Record& record) override {
+    if (next_ == failAt_) return fault::Error::New(fault::Kind::Data, "record " + std::to_string(next_) + " is broken");
+    if (next_ > n_) return false;
+    record.Values = {std::to_string(next_++)};
+    return true;
+  }
+
+ private:
+  dataset::Table table_;
+  int n_, failAt_, next_ = 1;
+};
+
+TEST(CopyLoop, CopiesEveryRecordBetweenBeginAndEnd) {
+  struct Case {
+    int records;
+    std::vector<std::string> calls;
+  } cases[] = {
+      {0, {"begin t", "end t", "finish"}},
+      {2, {"begin t", "write t", "write t", "end t", "finish"}},
+  };
+  for (const Case& c : cases) {
+    Numbered source(c.records);
+    KeptWriter writer;
+    EXPECT_TRUE(damage::Run(source, writer, NeverStops()).ok());
+    EXPECT_EQ(writer.Calls, c.calls);
+  }
+}
+
+TEST(CopyLoop, TheFirstFailureEndsTheLoop) {
+  {
+    // Stopped before the third record: two records written, nothing after.
+    Numbered source(5);
+    KeptWriter writer;
+    const StopsAfter stop(2, fault::Error::New(fault::Kind::Interrupted, "interrupted"));
+    const fault::Status status = damage::Run(source, writer, stop);
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(fault::KindOf(status.error()), fault::Kind::Interrupted);
+    EXPECT_EQ(writer.Records["t"].size(), 2u);
+    EXPECT_EQ(writer.Calls.back(), "write t");
+  }
+  {
+    Numbered source(5, 3);
+    KeptWriter writer;
+    const fault::Status status = damage::Run(source, writer, NeverStops());
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().Message(), "record 3 is broken");
+    EXPECT_EQ(writer.Records["t"].size(), 2u);
+  }
+  {
+    Numbered source(5);
+    KeptWriter writer;
+    writer.FailAt(2, fault::Error::New(fault::Kind::IO, "disk full"));  // the second write
+    const fault::Status status = damage::Run(source, writer, NeverStops());
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().Message(), "disk full");
+    EXPECT_EQ(writer.Calls, (std::vector<std::string>{"begin t", "write t", "write t"}));
+  }
+}
+
+}  // namespace
+}  // namespace rvane::damage

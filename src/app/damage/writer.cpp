@@ -1,0 +1,120 @@
+#include "app/damage/writer.h"
+
+#include <algorithm>
+
+#include "shared/text.h"
+
+namespace rvane::damage {
+
+namespace {
+
+// What each refusal kind means, as the summary of a run says it.
+std::string_view explanationOf(std::string_view kind) {
+  if (kind == "unimplemented") return "this build has no implementation of them yet";
+  if (kind == "run_lacks_capability") return "this run lacks something they need, and the manifest says what for each one";
+  if (kind == "field_type_not_covered") return "the dataset has no column of the kind they apply to";
+  if (kind == "scheme_not_covered") return "no column follows a numbering scheme they apply to";
+  if (kind == "declined_by_mutator") return "the values in those rows did not suit them";
+  if (kind == "undescribed") return "nothing in the catalog describes them, which is a fault in this tool";
+  return kind;
+}
+
+}  // namespace
+
+fault::Status Tee::Add(const manifest::Defect& defect) {
+  for (Entries* e : to_)
+    if (fault::Status added = e->Add(defect); !added.ok()) return added;
+  return fault::Ok();
+}
+
+// The cells of the damaged copy, found by column name in the sorted places.
+class DamagingWriter::cells final : public Cells {
+ public:
+  cells(const DamagingWriter& w) : w_(w) {}
+  bool Find(std::string_view column, damage::Cell& cell) const override {
+    const auto at = std::lower_bound(w_.places_.begin(), w_.places_.end(), column,
+                                     [](const place& p, std::string_view name) { return p.name < name; });
+    const bool found = at != w_.places_.end() && at->name == column;
+    const Column* described = found ? at->column : w_.columns_.Find(column);
+    cell.Column = described != nullptr ? described : &damage::Undescribed();
+    if (!found || at->index >= w_.copy_.Values.size()) return false;
+    cell.Value = w_.copy_.Values[at->index];
+    cell.At = {w_.table_.Entity, w_.row_ - 1, at->name, "corrupt"};
+    return true;
+  }
+
+ private:
+  const DamagingWriter& w_;
+};
+
+DamagingWriter::DamagingWriter(dataset::Sink& next, const Engine& engine, Selector& selector, Entries& entries,
+               const recipe::SchemaView& view)
+    : next_(next), engine_(engine), selector_(selector), entries_(entries), view_(view) {}
+
+fault::Status DamagingWriter::Begin(const dataset::Table& table) {
+  table_ = table;
+  row_ = 0;
+  columns_ = Columns(view_, table.Entity);
+  places_.clear();
+  places_.reserve(table.Columns.size());
+  for (std::size_t i = 0; i < table.Columns.size(); ++i) places_.push_back({table.Columns[i], i, nullptr});
+  // Sorted by name, places in order among equal names, so that a repeated name keeps its last
+  // place; a file of thousands of columns is indexed without comparing every pair.
+  std::stable_sort(places_.begin(), places_.end(), [](const place& a, const place& b) { return a.name < b.name; });
+  // Walked from the end, unique keeps the last of each name and packs the kept ones at the back.
+  const auto kept = std::unique(places_.rbegin(), places_.rend(),
+                                [](const place& a, const place& b) { return a.name == b.name; });
+  places_.erase(places_.begin(), kept.base());
+  for (place& p : places_) p.column = columns_.Find(p.name);
+  return next_.Begin(table);
+}
+
+fault::Status DamagingWriter::Write(const dataset::Record& record) {
+  const std::int64_t r = row_++;
+  selector_.Orders(table_.Entity, r, table_.Rows, orders_);
+  if (orders_.empty()) return next_.Write(record);
+
+  copy_ = record;
+  damage_.Clear();
+  const cells found(*this);
+  bool mutated = false;
+  for (const Order& order : orders_) {
+    damage::Applied a = engine_.ApplyInRow(order, found, damage_);
+    if (fault::Status added = entries_.Add(a.Entry); !added.ok()) return added;
+    ++requested_;
+    if (a.Entry.Applied) {
+      ++applied_;
+      mutated = true;
+    } else {
+      ++refusals_[a.Entry.FailureKind.Text()];
+    }
+    if (!a.Write) continue;
+    const auto at = std::lower_bound(places_.begin(), places_.end(), a.Change.Field,
+                                     [](const place& p, std::string_view name) { return p.name < name; });
+    copy_.Values[at->index] = std::move(a.Change.Value);
+    // A value generation left out is written now: the damaged value must reach the file.
+    if (at->index < copy_.Absent.size()) copy_.Absent[at->index] = false;
+    // And in this tool's quoting, whatever the source's quotation marks were.
+    if (at->index < copy_.QuotedEmpty.size()) copy_.QuotedEmpty[at->index] = false;
+  }
+  if (mutated) ++rowsMutated_;
+  return next_.Write(copy_);
+}
+
+fault::Status DamagingWriter::End(const dataset::Table& table) { return next_.End(table); }
+
+fault::Status DamagingWriter::Finish() { return next_.Finish(); }
+
+std::vector<std::string> DamagingWriter::ByKind() const {
+  std::vector<std::string> out;
+  for (const auto& [kind, count] : refusals_) {
+    std::string line = "  ";
+    shared::AppendDecimal(line, count);
+    line += " because ";
+    line += explanationOf(kind);
+    out.push_back(std::move(line));
+  }
+  return out;
+}
+
+}  // namespace rvane::damage

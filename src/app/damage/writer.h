@@ -1,0 +1,95 @@
+#pragma once
+// The damaging writer: a writer in front of a dataset writer that passes tables and records
+// through unchanged, except that every record the selector chooses has its orders carried out
+// by the engine, each resulting manifest entry handed on, and the damaged copy of the record
+// written in place of the original. Only chosen records are copied.
+//
+// The writer views the next writer, the engine, the selector, the entries and the schema, all of
+// which outlive it; it holds the columns of the table being written and the counts of the run.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "app/damage/columns.h"
+#include "app/damage/engine.h"
+#include "app/damage/selector.h"
+#include "domain/dataset/sink.h"
+#include "domain/manifest/defect.h"
+#include "domain/recipe/schema_view.h"
+#include "fault/result.h"
+
+namespace rvane::damage {
+
+// Where each manifest entry goes: the manifest JSON writer, an export, or both.
+class Entries {
+ public:
+  virtual ~Entries() = default;
+  virtual fault::Status Add(const manifest::Defect& defect) = 0;
+};
+
+// Hands each entry to every one of its entries in order; the first failure is returned and the
+// later ones do not receive the entry.
+class Tee final : public Entries {
+ public:
+  explicit Tee(std::vector<Entries*> to) : to_(std::move(to)) {}
+  fault::Status Add(const manifest::Defect& defect) override;
+
+ private:
+  std::vector<Entries*> to_;
+};
+
+class DamagingWriter final : public dataset::Sink {
+ public:
+  DamagingWriter(dataset::Sink& next, const Engine& engine, Selector& selector, Entries& entries,
+         const recipe::SchemaView& view);
+
+  fault::Status Begin(const dataset::Table& table) override;
+  fault::Status End(const dataset::Table& table) override;
+  fault::Status Finish() override;
+  fault::Status Write(const dataset::Record& record) override;
+
+  // Across every table of the run: entries written, entries applied, records with at least one
+  // applied entry.
+  std::int64_t Requested() const { return requested_; }
+  std::int64_t Applied() const { return applied_; }
+  std::int64_t RowsMutated() const { return rowsMutated_; }
+  // One line per refusal kind met, in byte order of the kind: "  12 because " and what the kind
+  // means.
+  std::vector<std::string> ByKind() const;
+
+ private:
+  class cells;
+
+  dataset::Sink& next_;
+  const Engine& engine_;
+  Selector& selector_;
+  Entries& entries_;
+  const recipe::SchemaView& view_;
+
+  dataset::Table table_;
+  std::int64_t row_ = 0;
+  Columns columns_;
+  // The record's columns sorted by name, each with its place in the record (a repeated name
+  // keeps its last place) and what the schema says of it.
+  struct place {
+    std::string name;
+    std::size_t index;
+    const Column* column;
+  };
+  std::vector<place> places_;
+
+  std::vector<Order> orders_;  // reused for every record
+  dataset::Record copy_;                // the damaged copy of a chosen record
+  RowDamage damage_;
+
+  std::int64_t requested_ = 0;
+  std::int64_t applied_ = 0;
+  std::int64_t rowsMutated_ = 0;
+  std::map<std::string, std::int64_t> refusals_;  // by failure kind
+};
+
+}  // namespace rvane::damage

@@ -1,0 +1,298 @@
+#include "run/corrupt/corrupt.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "adapter/format/choose.h"
+#include "adapter/format/csv.h"
+#include "adapter/format/files.h"
+#include "adapter/manifestexport/export.h"
+#include "adapter/mutators/registry.h"
+#include "adapter/store/names.h"
+#include "adapter/store/paths.h"
+#include "adapter/store/set.h"
+#include "adapter/values/schema.h"
+#include "domain/dataset/vocabulary.h"
+#include "domain/manifest/run.h"
+#include "domain/provider/show.h"
+#include "domain/recipe/capabilities.h"
+#include "shared/text.h"
+#include "version/version.h"
+
+namespace rvane::run::corrupt {
+
+namespace {
+
+bool among(const std::vector<std::string>& names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+std::vector<std::string> texts(std::span<const std::string_view> views) { return {views.begin(), views.end()}; }
+
+// The path made absolute against the working directory and cleaned; empty when the working
+// directory cannot be read.
+std::string absolute(std::string_view path) {
+  if (!path.empty() && path.front() == '/') return store::paths::Clean(path);
+  std::string here(4096, '\0');
+  if (::getcwd(here.data(), here.size()) == nullptr) return {};
+  here.resize(std::char_traits<char>::length(here.c_str()));
+  return store::paths::Join(here, path);
+}
+
+// Whether writing to written would write over source: the same path after cleaning, or, both
+// being there, the same file on disk (a link, a hard link, another spelling of one path).
+bool sameFile(const std::string& written, std::string_view source) {
+  const std::string a = absolute(written), b = absolute(source);
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  struct stat x {}, y {};
+  if (::stat(a.c_str(), &x) != 0 || ::stat(b.c_str(), &y) != 0) return false;
+  return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// A policy problem in the words of the command line: its key path, where the words begin with
+// it, becomes the flag that set it.
+fault::Error refusalOf(recipe::Problem problem) {
+  static constexpr std::pair<std::string_view, std::string_view> flags[] = {
+      {"policy.layers", "--layers"},
+      {"policy.rows", "--rows"},
+      {"policy.per_row", "--per-row"},
+      {"policy.exclude_fields", "--exclude-fields"},
+  };
+  for (const auto& [key, flag] : flags) {
+    if (problem.Where == key && problem.What.starts_with(key)) {
+      problem.What = std::string(flag) + problem.What.substr(key.size());
+      break;
+    }
+  }
+  // A run over a file has no policy to drop.
+  if (problem.Hint == rvane::damage::kEmptiedTableHint) problem.Hint = "remove a name from the list, or name fewer columns";
+  return rvane::damage::Refusal(problem);
+}
+
+// The refusal the staged set would give one of the run's names, told the way a run over a file
+// can mend it: the damaged copy is named after the source.
+fault::Status usableNames(const std::vector<std::string>& names) {
+  fault::Status usable = store::CheckNames(names);
+  if (usable.ok()) return usable;
+  return std::move(usable).error().DoInstead(
+      "copy the file under another name and damage the copy, since the damaged copy is named after its source");
+}
+
+// What the run records of the inference: every relation, and the first ColumnsDescribed
+// findings with the count of all of them.
+manifest::Inference inferenceOf(const infer::Schema& shape, std::int64_t emptyLines) {
+  manifest::Inference told;
+  told.Method = "values-validated";
+  const std::vector<infer::Finding>& findings = shape.Findings();
+  const std::size_t described = std::min(findings.size(), static_cast<std::size_t>(manifest::ColumnsDescribed));
+  told.Columns.reserve(described);
+  for (std::size_t i = 0; i < described; ++i) {
+    const infer::Finding& f = findings[i];
+    told.Columns.push_back({f.Field, f.Type, f.Scheme, f.Basis});
+  }
+  for (const infer::Relation& r : shape.Relations())
+    told.Relations.push_back({r.Field, r.With, std::string(infer::String(r.Kind)), r.Basis});
+  told.NotInferred = infer::NotInferred();
+  told.ColumnsTotal = static_cast<std::int64_t>(findings.size());
+  told.EmptyLinesLeftOut = emptyLines;
+  return told;
+}
+
+}  // namespace
+
+recipe::Policy Settings::Policy() const {
+  recipe::Policy policy;
+  policy.Layers = Layers;
+  policy.Rows = Rows;
+  policy.PerRow = PerRow;
+  policy.ExcludeFields = ExcludeFields;
+  return policy;
+}
+
+Settings Defaults() {
+  Settings s;
+  s.Out = ".";
+  s.Seed = "0";
+  s.Rows = rvane::damage::DefaultShare();
+  s.Delimiter = ",";
+  s.Locale = "en-US";
+  return s;
+}
+
+std::vector<std::string> NamesIn(std::string_view written) {
+  std::vector<std::string> names;
+  while (true) {
+    const std::size_t comma = written.find(',');
+    const std::string_view piece = shared::Trimmed(written.substr(0, comma));
+    if (!piece.empty()) names.emplace_back(piece);
+    if (comma == std::string_view::npos) break;
+    written.remove_prefix(comma + 1);
+  }
+  return names;
+}
+
+std::string DelimiterIn(std::string_view typed) {
+  if (typed == "\\t" || typed == "tab") return "\t";
+  return std::string(typed);
+}
+
+std::string_view Name(SettingsRefusalKind kind) {
+  switch (kind) {
+    case SettingsRefusalKind::NotRefused: return "NotRefused";
+    case SettingsRefusalKind::NoLayers: return "NoLayers";
+    case SettingsRefusalKind::UnknownLayer: return "UnknownLayer";
+    case SettingsRefusalKind::UnreadableDelimiter: return "UnreadableDelimiter";
+    case SettingsRefusalKind::UnknownManifestForm: return "UnknownManifestForm";
+    case SettingsRefusalKind::UnreadableShare: return "UnreadableShare";
+    case SettingsRefusalKind::UnknownPerRow: return "UnknownPerRow";
+    case SettingsRefusalKind::WouldOverwriteSource: return "WouldOverwriteSource";
+    case SettingsRefusalKind::UnknownLocale: return "UnknownLocale";
+  }
+  return "RefusalKind(?)";
+}
+
+SettingsRefusal Check(const Settings& settings, const catalog::Catalog& catalog) {
+  const std::vector<std::string> layers = mutators::Coverage(catalog).Layers();
+  if (settings.Layers.empty()) return {SettingsRefusalKind::NoLayers, "", layers};
+  for (const std::string& layer : settings.Layers)
+    if (!among(layers, layer)) return {SettingsRefusalKind::UnknownLayer, layer, layers};
+  if (!dataset::UsableSeparator(settings.Delimiter)) return {SettingsRefusalKind::UnreadableDelimiter, settings.Delimiter, {}};
+  if (!settings.Manifest.empty() && !manifestexport::Usable(settings.Manifest))
+    return {SettingsRefusalKind::UnknownManifestForm, settings.Manifest, texts(manifestexport::Forms())};
+  if (!rvane::damage::UsableShare(settings.Rows).ok()) return {SettingsRefusalKind::UnreadableShare, settings.Rows, {}};
+  if (!rvane::damage::UsablePerRow(settings.PerRow).ok())
+    return {SettingsRefusalKind::UnknownPerRow, settings.PerRow, rvane::damage::PerRowChoices()};
+  const std::vector<std::string> locales = values::Locales();
+  if (!among(locales, settings.Locale)) return {SettingsRefusalKind::UnknownLocale, settings.Locale, locales};
+  return {};
+}
+
+SettingsRefusal CheckOutput(std::string_view source, const Settings& settings) {
+  for (const std::string& name : Writes(source, settings)) {
+    if (sameFile(store::paths::Join(settings.Out, name), source))
+      return {SettingsRefusalKind::WouldOverwriteSource, std::string(source), {}};
+  }
+  return {};
+}
+
+std::string OutputName(std::string_view path) { return sourcecsv::EntityOf(path) + ".corrupted.csv"; }
+
+std::vector<std::string> Writes(std::string_view path, const Settings& settings) {
+  std::vector<std::string> names{OutputName(path)};
+  for (std::string& name : run::damage::Files(settings.Manifest)) names.push_back(std::move(name));
+  return names;
+}
+
+fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, const Settings& settings,
+                                                    const rvane::damage::Halt& stop) {
+  const std::optional<char32_t> separator = dataset::UsableSeparator(settings.Delimiter);
+  if (!separator) {
+    return fault::Error::New(fault::Kind::Config,
+                             "the field separator has to be one character other than a quote or a line end, and "
+                             "this run was given " +
+                                 provider::Quote(settings.Delimiter));
+  }
+  auto file = sourcecsv::File::Open(path, *separator, stop);
+  if (!file.ok()) return std::move(file).error();
+  values::Source from = values::Source::New(settings.Locale.empty() ? "en-US" : settings.Locale, settings.Seed);
+  auto shape = infer::From(file.value()->Table(), file.value()->Samples(), from.Schemes(), stop);
+  if (!shape.ok()) return std::move(shape).error();
+  return std::unique_ptr<Opened>(
+      new Opened(std::move(file).value(), std::move(shape).value(), std::move(from), path));
+}
+
+void Opened::Close() { (void)file_->Close(); }
+
+fault::Status Opened::refusedBefore(const std::vector<std::string>& writes, const Settings& settings,
+                                    const catalog::Catalog& catalog) const {
+  if (fault::Status usable = usableNames(writes); !usable.ok()) return usable;
+  const std::vector<recipe::Problem> problems = rvane::damage::PolicyProblems(settings.Policy(), catalog, shape_);
+  if (!problems.empty()) return refusalOf(problems.front());
+  return fault::Ok();
+}
+
+capability::Set Opened::offered() const {
+  return capability::NewSet(format::CapabilitiesOf("csv"))
+      .With(recipe::CapabilitiesOf(shape_))
+      .With(values::CapabilitiesOfView(shape_, from_));
+}
+
+fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalog& catalog) const {
+  run::corrupt::Plan plan;
+  plan.Writes = Writes(path_, settings);
+  // What the real run refuses before its first file, so the dry run does too.
+  if (fault::Status usable = refusedBefore(plan.Writes, settings, catalog); !usable.ok()) return usable.error();
+  const recipe::Policy policy = settings.Policy();
+  auto expected = rvane::damage::Expect(policy, catalog, seed::Source(settings.Seed), Table().Entity, Table().Rows);
+  if (!expected.ok()) return std::move(expected).error();
+  plan.Expected = expected.value();
+  plan.Planned = run::damage::PlanOf(settings.Layers, catalog);
+  plan.Reach = run::damage::ReachOf(policy, catalog, offered(), shape_);
+  plan.Out = settings.Out;
+  return plan;
+}
+
+fault::Result<Done> Opened::Corrupt(const Settings& settings, const catalog::Catalog& catalog, rvane::damage::Halt& stop,
+                                      std::chrono::system_clock::time_point at) {
+  struct closing {
+    Opened& opened;
+    ~closing() { opened.Close(); }
+  } closeAtTheEnd{*this};
+  // Every way out before the commit discards the set: its temporary files and claims go.
+  store::Set set = store::Set::New(settings.Out, settings.Overwrite);
+  set.Protect(path_);
+  format::StagedFiles files(set);
+
+  const std::vector<std::string> writes = Writes(path_, settings);
+  if (fault::Status usable = refusedBefore(writes, settings, catalog); !usable.ok()) return usable.error();
+  const recipe::Policy policy = settings.Policy();
+  // A name already taken refuses the run now, not after the whole file was copied.
+  if (fault::Status claimed = set.Claim(writes); !claimed.ok()) return std::move(claimed).error();
+
+  auto copy = format::NewPlainCSV(files, OutputName(path_), settings.Delimiter);
+  if (!copy.ok()) return std::move(copy).error();
+  const run::damage::SchemesOf<values::Source> schemes(from_);
+  run::damage::Ask ask;
+  ask.Files = &files;
+  ask.Next = copy.value().get();
+  ask.Described = &catalog;
+  ask.Schema = &shape_;
+  ask.Policy = policy;
+  ask.Seed = settings.Seed;
+  ask.Can = offered();
+  ask.Schemes = &schemes;
+  ask.Form = settings.Manifest;
+  ask.WidestRows = std::max<std::int64_t>(1, Table().Rows);
+  auto run = run::damage::Start(ask);
+  if (!run.ok()) return std::move(run).error();
+
+  dataset::Counted counted = dataset::CountedBy(run.value().Writer(), stop);
+  if (fault::Status copied = rvane::damage::Run(*file_, counted, stop); !copied.ok()) return copied.error();
+
+  manifest::Run envelope;
+  envelope.GeneratedAt = run::damage::Stamp(at);
+  envelope.Seed = settings.Seed;
+  envelope.Locale = settings.Locale;
+  envelope.CatalogVersion = std::string(version::Current().Catalog);
+  envelope.Source = path_;
+  envelope.Inference = inferenceOf(shape_, file_->EmptyLinesLeftOut());
+  envelope.RowsTotal = Table().Rows;
+  envelope.RowsMutated = run.value().RowsMutated();
+  envelope.Entities.push_back({Table().Entity, Table().Rows});
+  if (fault::Status finished = run.value().Finish(envelope); !finished.ok()) return finished.error();
+  if (fault::Status committed = set.Commit(); !committed.ok()) return committed.error();
+
+  run::corrupt::Done result;
+  result.Written = writes;
+  result.Out = settings.Out;
+  result.Counts = run.value().Counts();
+  result.Oversized = run::damage::Oversized(result.Counts);
+  result.Leftovers = set.Leftovers();
+  return result;
+}
+
+}  // namespace rvane::run::corrupt

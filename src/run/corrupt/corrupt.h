@@ -1,0 +1,164 @@
+#pragma once
+// One corrupt run over a CSV file the tool did not make: its settings and their defaults, the
+// refusals of settings made before the source is opened, the opened source with the schema
+// worked out from it, what a dry run reports, and the real run into a staged output set that
+// holds the damaged copy and the expectation manifest, all committed together or not at all.
+//
+// An Opened owns the open source, its inferred schema and the run's value source, from Open to
+// Close. Plan and Corrupt view the catalog they are given, which the caller loads and keeps.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapter/infer/schema.h"
+#include "adapter/sourcecsv/file.h"
+#include "adapter/values/source.h"
+#include "app/damage/run.h"
+#include "app/damage/selector.h"
+#include "domain/catalog/catalog.h"
+#include "domain/recipe/recipe.h"
+#include "fault/result.h"
+#include "run/damage/damage.h"
+
+namespace rvane::run::corrupt {
+
+// The most columns, and separately relations, the command line names one by one.
+inline constexpr std::int64_t ColumnsListed = 50;
+
+struct Settings {
+  std::string Out{};
+  std::string Seed{};
+  std::vector<std::string> Layers{};
+  std::string Rows{};    // the share of rows to damage as written; empty for the default
+  std::string PerRow{};  // "exactly_one", "any" or empty
+  std::vector<std::string> ExcludeFields{};
+  std::string Delimiter{};  // of the source, and used again for the damaged copy
+  std::string Locale{};     // the data's locale, recorded in the manifest
+  bool Overwrite = false;
+  std::string Manifest{};  // the extra export form of the manifest, or empty
+
+  // The damage policy of the run: the layers, rows share, per-row setting and exclusions.
+  recipe::Policy Policy() const;
+};
+
+// Out ".", Seed "0", Rows "5%", Delimiter ",", Locale "en-US"; nothing else set.
+Settings Defaults();
+
+// A comma-separated list as names: each piece trimmed of white space, empty pieces dropped,
+// the order kept.
+std::vector<std::string> NamesIn(std::string_view written);
+
+// The delimiter as a user types it: "\t" (a backslash and a t) and "tab" stand for a tab,
+// which a shell makes awkward to type; anything else is taken as it is.
+std::string DelimiterIn(std::string_view typed);
+
+// Not one type with quick's RequestRefusal: the two share no kind, and a request refusal
+// carries a role, a locale, a setting and its check's failure that settings never need.
+enum class SettingsRefusalKind {
+  NotRefused = 0,
+  NoLayers = 1,
+  UnknownLayer = 2,
+  UnreadableDelimiter = 3,
+  UnknownManifestForm = 4,
+  UnreadableShare = 5,
+  UnknownPerRow = 6,
+  WouldOverwriteSource = 7,
+  UnknownLocale = 8,
+};
+
+// "NotRefused", "NoLayers", ...
+std::string_view Name(SettingsRefusalKind kind);
+
+struct SettingsRefusal {
+  SettingsRefusalKind Kind = SettingsRefusalKind::NotRefused;
+  std::string Value{};                // the setting as typed, or the source path for kind 7
+  std::vector<std::string> Allowed{};  // what would be accepted; empty where the kind has none
+
+  bool Refused() const { return Kind != SettingsRefusalKind::NotRefused; }
+  friend bool operator==(const SettingsRefusal&, const SettingsRefusal&) = default;
+};
+
+// The first refusal of the settings: the layers first, then the delimiter, the export form,
+// the rows share, the per-row setting and the locale.
+SettingsRefusal Check(const Settings& settings, const catalog::Catalog& catalog);
+
+// WouldOverwriteSource when a file the run writes would be the source itself, by its path or,
+// through a link or another spelling, by the file it names.
+SettingsRefusal CheckOutput(std::string_view source, const Settings& settings);
+
+// The damaged copy's name: the entity of the path + ".corrupted.csv".
+std::string OutputName(std::string_view path);
+
+// The names a run over path writes, in order: the damaged copy, the manifest, its export.
+std::vector<std::string> Writes(std::string_view path, const Settings& settings);
+
+// What a dry run reports.
+struct Plan {
+  run::damage::Planned Planned{};
+  rvane::damage::Expected Expected{};
+  run::damage::Reach Reach{};  // which of the asked layers can give damage in the file
+  std::vector<std::string> Writes{};
+  std::string Out{};
+};
+
+// What a real run reports.
+struct Done {
+  std::vector<std::string> Written{};
+  std::string Out{};
+  run::damage::Counts Counts{};
+  std::vector<run::damage::Oversize> Oversized{};
+  // What the commit could not tidy away, one sentence a file to delete by hand.
+  std::vector<std::string> Leftovers{};
+};
+
+class Opened {
+ public:
+  // The separator checked (CONFIG), the survey of the source, then the schema inferred from it;
+  // stop is polled by both. The reader's and inference's failures come back unchanged.
+  static fault::Result<std::unique_ptr<Opened>> Open(const std::string& path, const Settings& settings,
+                                                     const rvane::damage::Halt& stop);
+
+  const dataset::Table& Table() const { return file_->Table(); }
+  const infer::Schema& Shape() const { return shape_; }
+  bool HadByteOrderMark() const { return file_->HadByteOrderMark(); }
+  // The empty lines the survey left out of a file of several columns.
+  std::int64_t EmptyLinesLeftOut() const { return file_->EmptyLinesLeftOut(); }
+  // The separator a header read as one column looks written with; 0 for none.
+  char LooksSeparatedBy() const { return file_->LooksSeparatedBy(); }
+  // Closes the source; closing twice is harmless.
+  void Close();
+
+  // What a real run with these settings would order and write, refused for what the real run
+  // would refuse before its first record: the policy's problems against the inferred columns
+  // and the names it would write. Nothing is written and the source is not read again.
+  fault::Result<run::corrupt::Plan> Plan(const Settings& settings, const catalog::Catalog& catalog) const;
+
+  // The real run: the source read a second time through the damage run into the staged copy
+  // and manifest, committed together. On a failure nothing of the run is left in Out. The
+  // source is closed when it ends. at is when the run started, the manifest's time stamp.
+  fault::Result<run::corrupt::Done> Corrupt(const Settings& settings, const catalog::Catalog& catalog,
+                                      rvane::damage::Halt& stop, std::chrono::system_clock::time_point at);
+
+ private:
+  // The names a run writes and the policy, in the command line's words, refused as both the
+  // dry run and the real run refuse them before any file is made.
+  fault::Status refusedBefore(const std::vector<std::string>& writes, const Settings& settings,
+                              const catalog::Catalog& catalog) const;
+  // What the run offers the catalog: what CSV offers, what the inferred schema tells and what
+  // the schemes found in it bring.
+  capability::Set offered() const;
+
+  Opened(std::unique_ptr<sourcecsv::File> file, infer::Schema shape, values::Source from, std::string path)
+      : file_(std::move(file)), shape_(std::move(shape)), from_(std::move(from)), path_(std::move(path)) {}
+
+  std::unique_ptr<sourcecsv::File> file_;
+  infer::Schema shape_;
+  values::Source from_;
+  std::string path_;
+};
+
+}  // namespace rvane::run::corrupt

@@ -1,0 +1,401 @@
+#include "run/corrupt/corrupt.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "adapter/manifestjson/load.h"
+#include "adapter/provider/toolkit/digits.h"
+#include "adapter/sourcecsv/testing.h"
+#include "app/generate/values.h"
+#include "shared/text.h"
+#include "testkit/catalog.h"
+
+namespace rvane::run::corrupt {
+namespace {
+
+namespace fs = std::filesystem;
+using sourcecsv::testing::Scratch;
+
+using rvane::testkit::BuiltIn;
+
+Settings withLayers(std::vector<std::string> layers) {
+  Settings s = Defaults();
+  s.Layers = std::move(layers);
+  return s;
+}
+
+const std::vector<std::string> kLayers{"L0", "L1", "L2", "L3", "L4", "L5", "REV", "UNI"};
+
+TEST(Check, TheFirstRefusalInOrder) {
+  struct row {
+    const char* name;
+    Settings settings;
+    SettingsRefusal want;
+  };
+  auto with = [](auto change) {
+    Settings s = withLayers({"L2", "L3"});
+    change(s);
+    return s;
+  };
+  const std::vector<row> rows = {
+      {"none", Defaults(), {SettingsRefusalKind::NoLayers, "", kLayers}},
+      {"sec", withLayers({"L2", "SEC"}), {SettingsRefusalKind::UnknownLayer, "SEC", kLayers}},
+      {"case counts", withLayers({"l2"}), {SettingsRefusalKind::UnknownLayer, "l2", kLayers}},
+      {"layer before delimiter", with([](Settings& s) { s.Layers = {"X"}; s.Delimiter = ";;"; }),
+       {SettingsRefusalKind::UnknownLayer, "X", kLayers}},
+      {"two characters", with([](Settings& s) { s.Delimiter = ";;"; }), {SettingsRefusalKind::UnreadableDelimiter, ";;", {}}},
+      {"empty delimiter", with([](Settings& s) { s.Delimiter = ""; }), {SettingsRefusalKind::UnreadableDelimiter, "", {}}},
+      {"quote", with([](Settings& s) { s.Delimiter = "\""; }), {SettingsRefusalKind::UnreadableDelimiter, "\"", {}}},
+      {"delimiter before form", with([](Settings& s) { s.Delimiter = "\n"; s.Manifest = "xml"; }),
+       {SettingsRefusalKind::UnreadableDelimiter, "\n", {}}},
+      {"form", with([](Settings& s) { s.Manifest = "Gherkin"; }),
+       {SettingsRefusalKind::UnknownManifestForm, "Gherkin", {"gherkin", "csv", "markdown"}}},
+      {"share", with([](Settings& s) { s.Rows = "five"; }), {SettingsRefusalKind::UnreadableShare, "five", {}}},
+      {"per row", with([](Settings& s) { s.PerRow = "all"; }),
+       {SettingsRefusalKind::UnknownPerRow, "all", {"exactly_one", "any"}}},
+      {"locale", with([](Settings& s) { s.Locale = "de-DE"; }), {SettingsRefusalKind::UnknownLocale, "de-DE", {"en-US", "pl-PL"}}},
+      {"empty locale", with([](Settings& s) { s.Locale = ""; }), {SettingsRefusalKind::UnknownLocale, "", {"en-US", "pl-PL"}}},
+      {"usable", with([](Settings& s) { s.Delimiter = "\t"; s.Rows = ""; s.PerRow = "any"; s.Manifest = "csv"; }), {}},
+      {"a character of two bytes", with([](Settings& s) { s.Delimiter = "§"; }), {}},
+  };
+  for (const row& r : rows) {
+    const SettingsRefusal got = Check(r.settings, BuiltIn());
+    EXPECT_EQ(got, r.want) << r.name << ": " << Name(got.Kind) << " " << got.Value;
+  }
+}
+
+TEST(NamesIn, TrimsAndDropsEmptyPieces) {
+  EXPECT_EQ(NamesIn("L2, L3,,L4 "), (std::vector<std::string>{"L2", "L3", "L4"}));
+  EXPECT_EQ(NamesIn(""), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn(" , "), std::vector<std::string>{});
+  EXPECT_EQ(NamesIn("first name,id"), (std::vector<std::string>{"first name", "id"}));
+}
+
+TEST(DelimiterIn, TakesATabAsTyped) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"\\t", "\t"}, {"tab", "\t"}, {"\t", "\t"}, {";", ";"}, {",", ","}, {"Tab", "Tab"}, {"\\n", "\\n"}, {"", ""},
+  };
+  for (const auto& [typed, want] : cases) EXPECT_EQ(DelimiterIn(typed), want) << typed;
+}
+
+TEST(OutputName, IsTheEntityOfThePath) {
+  EXPECT_EQ(OutputName("data/orders.csv"), "orders.corrupted.csv");
+  EXPECT_EQ(OutputName("a.b.csv"), "a.b.corrupted.csv");
+}
+
+// The PESEL's birth date and gender: YYMMDD with the century in the month, an odd tenth digit
+// for a man.
+std::pair<std::string, std::string> encoded(const std::string& pesel) {
+  const int month = std::stoi(pesel.substr(2, 2));
+  static constexpr int centuries[] = {1900, 2000, 2100, 2200, 1800};
+  const int year = centuries[month / 20] + std::stoi(pesel.substr(0, 2));
+  const std::string born = shared::Decimal(year) + "-" + toolkit::Padded(month % 20, 2) + "-" + pesel.substr(4, 2);
+  return {born, (pesel[9] - '0') % 2 == 1 ? "male" : "female"};
+}
+
+// Forty people with PESELs the tool's own scheme made, their birth dates and genders agreeing
+// with them, and a column of free text.
+const std::string& people() {
+  static const std::string bytes = [] {
+    const values::Source source = values::Source::New("pl-PL", "take");
+    std::string out = "pesel,born,sex,note\n";
+    for (std::int64_t row = 0; row < 40; ++row) {
+      rvane::generate::Request request;
+      request.Generator = "pesel";
+      request.At = {.Entity = "people", .Row = row, .Field = "pesel", .Purpose = "value"};
+      request.Unit = recipe::LengthUnit(recipe::kCharacters);
+      const std::string pesel = source.Produce(request).value();
+      const auto [born, sex] = encoded(pesel);
+      out += pesel + "," + born + "," + sex + ",note " + shared::Decimal(row) + "\n";
+    }
+    return out;
+  }();
+  return bytes;
+}
+
+class Take : public Scratch {
+ protected:
+  fs::path out() const { return dir_ / "out"; }
+
+  Settings settings(std::vector<std::string> layers = {"L2", "L3"}) const {
+    Settings s = withLayers(std::move(layers));
+    s.Out = out().string();
+    s.Rows = "100%";
+    return s;
+  }
+
+  std::unique_ptr<Opened> open(const std::string& path, const Settings& s) const {
+    auto opened = Opened::Open(path, s, rvane::damage::NeverStops());
+    EXPECT_TRUE(opened.ok()) << opened.error().Text();
+    return opened.ok() ? std::move(opened).value() : nullptr;
+  }
+
+  static std::string bytesOf(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+  std::vector<std::string> listing() const {
+    std::vector<std::string> names;
+    if (!fs::exists(out())) return names;
+    for (const auto& e : fs::directory_iterator(out())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+TEST_F(Take, CheckOutputRefusesWritingOverTheSource) {
+  fs::create_directories(out());
+  const std::string there = Write("out/expectation-manifest.csv", people());
+  Settings s = settings();
+  s.Manifest = "csv";
+  EXPECT_EQ(CheckOutput(there, s).Kind, SettingsRefusalKind::WouldOverwriteSource);
+  // Another spelling of the same path.
+  EXPECT_EQ(CheckOutput((dir_ / "out/../out/./expectation-manifest.csv").string(), s).Kind,
+            SettingsRefusalKind::WouldOverwriteSource);
+  s.Manifest = "";
+  EXPECT_FALSE(CheckOutput(there, s).Refused());
+
+  // A link at an output name that leads to the source.
+  const std::string source = Write("people.csv", people());
+  fs::create_symlink(source, out() / "people.corrupted.csv");
+  const SettingsRefusal linked = CheckOutput(source, s);
+  EXPECT_EQ(linked, (SettingsRefusal{SettingsRefusalKind::WouldOverwriteSource, source, {}}));
+  fs::remove(out() / "people.corrupted.csv");
+  fs::create_hard_link(source, out() / "expectation-manifest.json");
+  EXPECT_EQ(CheckOutput(source, s).Kind, SettingsRefusalKind::WouldOverwriteSource);
+  fs::remove(out() / "expectation-manifest.json");
+  EXPECT_FALSE(CheckOutput(source, s).Refused());
+}
+
+TEST_F(Take, PlanCountsWhatARealRunWouldOrderAndWrite) {
+  const std::string path = Write("people.csv", people());
+  Settings s = settings();
+  s.Manifest = "markdown";
+  auto opened = open(path, s);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(opened->Table().Entity, "people");
+  EXPECT_EQ(opened->Table().Rows, 40);
+  auto plan = opened->Plan(s, BuiltIn());
+  ASSERT_TRUE(plan.ok()) << plan.error().Text();
+  EXPECT_EQ(plan.value().Writes,
+            (std::vector<std::string>{"people.corrupted.csv", "expectation-manifest.json", "expectation-manifest.md"}));
+  EXPECT_EQ(plan.value().Expected.Rows, 40);
+  EXPECT_EQ(plan.value().Expected.Chosen, 40);
+  EXPECT_GT(plan.value().Expected.Defects, 0);
+  EXPECT_EQ(plan.value().Planned, run::damage::PlanOf({"L2", "L3"}, BuiltIn()));
+  EXPECT_EQ(plan.value().Out, s.Out);
+  EXPECT_TRUE(listing().empty());
+}
+
+TEST_F(Take, PlanRefusesWhatTheRealRunWouldRefuse) {
+  struct row {
+    const char* name;
+    std::string file;
+    std::vector<std::string> layers;
+    std::vector<std::string> excluded;
+    std::string says;
+  };
+  const std::vector<row> rows = {
+      {"device name", "con.csv", {"L2"}, {}, "\"con.corrupted.csv\" is the name of a device"},
+      {"forbidden character", "a|b.csv", {"L2"}, {}, "|"},
+      {"too long", std::string(230, 'n') + ".csv", {"L2"}, {}, "238"},
+      {"repeated layer", "people.csv", {"L2", "L2"}, {}, "--layers names \"L2\" more than once"},
+      {"excluded field nobody has", "people.csv", {"L2"}, {"notes"},
+       "--exclude-fields names \"notes\", and no table has a field of that name"},
+      {"every column excluded", "people.csv", {"L2"}, {"pesel", "born", "sex", "note"},
+       "--exclude-fields leaves nothing to damage in people"},
+  };
+  for (const row& r : rows) {
+    const std::string path = Write(r.file, people());
+    Settings s = settings(r.layers);
+    s.ExcludeFields = r.excluded;
+    auto opened = open(path, s);
+    ASSERT_NE(opened, nullptr) << r.name;
+    auto plan = opened->Plan(s, BuiltIn());
+    ASSERT_FALSE(plan.ok()) << r.name;
+    EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::Config) << r.name;
+    EXPECT_NE(plan.error().Text().find(r.says), std::string::npos) << r.name << ": " << plan.error().Text();
+    // The real run is refused for the same, with nothing left behind.
+    auto run = opened->Corrupt(s, BuiltIn(), const_cast<rvane::damage::Halt&>(rvane::damage::NeverStops()),
+                               std::chrono::system_clock::time_point());
+    ASSERT_FALSE(run.ok()) << r.name;
+    EXPECT_EQ(run.error().Text(), plan.error().Text()) << r.name;
+    EXPECT_TRUE(listing().empty()) << r.name;
+    fs::remove(path);
+  }
+}
+
+TEST_F(Take, CorruptWritesTheCopyAndTheManifestTogether) {
+  const std::string path = Write("people.csv", people());
+  Settings s = settings();
+  s.Seed = "copy";
+  auto opened = open(path, s);
+  ASSERT_NE(opened, nullptr);
+  const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1797422709));
+  auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::damage::Halt&>(rvane::damage::NeverStops()), at);
+  ASSERT_TRUE(done.ok()) << done.error().Text();
+  EXPECT_EQ(done.value().Written, (std::vector<std::string>{"people.corrupted.csv", "expectation-manifest.json"}));
+  EXPECT_EQ(listing(), (std::vector<std::string>{"expectation-manifest.json", "people.corrupted.csv"}));
+  EXPECT_EQ(bytesOf(path), people());
+  EXPECT_GT(done.value().Counts.Requested, 0);
+  EXPECT_TRUE(done.value().Oversized.empty());
+
+  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string());
+  ASSERT_TRUE(manifest.ok()) << manifest.error().Text();
+  const manifest::Run& run = manifest.value().Run();
+  EXPECT_EQ(run.GeneratedAt, "2026-12-16T12:05:09Z");
+  EXPECT_EQ(run.Seed, "copy");
+  EXPECT_EQ(run.Locale, "en-US");
+  EXPECT_EQ(run.Source, path);
+  EXPECT_EQ(run.RowsTotal, 40);
+  EXPECT_EQ(run.Entities, (std::vector<manifest::Entity>{{"people", 40}}));
+  ASSERT_TRUE(run.Inference.has_value());
+  EXPECT_EQ(run.Inference->Method, "values-validated");
+  EXPECT_EQ(run.Inference->ColumnsTotal, 4);
+  ASSERT_EQ(run.Inference->Columns.size(), 4u);
+  EXPECT_EQ(run.Inference->Columns[0].Scheme, "PL.pesel");
+  EXPECT_EQ(run.Inference->Relations.size(), 2u);
+  EXPECT_EQ(run.Inference->NotInferred, infer::NotInferred());
+
+  // Every applied defect's value stands in its cell of the copy; the other cells are the source's.
+  sourcecsv::testing::Rows source, copy;
+  {
+    auto a = sourcecsv::File::Open(path, U',', rvane::damage::NeverStops());
+    auto b = sourcecsv::File::Open((out() / "people.corrupted.csv").string(), U',', rvane::damage::NeverStops());
+    ASSERT_TRUE(a.ok() && b.ok());
+    source = sourcecsv::testing::ReadAll(*a.value()).rows;
+    copy = sourcecsv::testing::ReadAll(*b.value()).rows;
+  }
+  ASSERT_EQ(copy.size(), source.size());
+  std::int64_t applied = 0;
+  std::set<std::pair<std::int64_t, std::string>> damaged;
+  for (const manifest::Defect& d : manifest.value().Defects()) {
+    if (!d.Applied) continue;
+    ++applied;
+    const std::int64_t row = d.Location.Row;
+    const auto column = std::find(source[0].begin(), source[0].end(), d.Location.Field) - source[0].begin();
+    ASSERT_LT(static_cast<std::size_t>(column), source[0].size());
+    EXPECT_EQ(copy[row][column], d.ValueAfter) << d.ID;
+    if (d.HasValueBefore) {
+      EXPECT_EQ(source[row][column], d.ValueBefore) << d.ID;
+    }
+    damaged.insert({row, d.Location.Field});
+  }
+  EXPECT_EQ(applied, done.value().Counts.Applied);
+  EXPECT_GT(applied, 0);
+  for (std::size_t r = 0; r < source.size(); ++r)
+    for (std::size_t c = 0; c < source[r].size(); ++c)
+      if (!damaged.count({static_cast<std::int64_t>(r), source[0][c]})) {
+        EXPECT_EQ(copy[r][c], source[r][c]);
+      }
+}
+
+TEST_F(Take, ARunThatChoosesNoRowStillWritesTheCopy) {
+  const std::string path = Write("people.csv", people());
+  Settings s = settings();
+  s.Rows = "0%";
+  auto opened = open(path, s);
+  ASSERT_NE(opened, nullptr);
+  auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::damage::Halt&>(rvane::damage::NeverStops()),
+                              std::chrono::system_clock::time_point());
+  ASSERT_TRUE(done.ok()) << done.error().Text();
+  EXPECT_EQ(done.value().Counts.Requested, 0);
+  EXPECT_EQ(bytesOf(out() / "people.corrupted.csv"), people());
+  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string());
+  ASSERT_TRUE(manifest.ok()) << manifest.error().Text();
+  EXPECT_TRUE(manifest.value().Defects().empty());
+}
+
+// Stops at its nth poll, as an interrupt arriving in the middle of the copy would.
+class stopsAt final : public rvane::damage::Halt {
+ public:
+  explicit stopsAt(int n) : left_(n) {}
+  fault::Status Stopped() const override {
+    if (--left_ > 0) return fault::Ok();
+    return fault::Error::New(fault::Kind::Interrupted, "interrupted");
+  }
+
+ private:
+  mutable int left_;
+};
+
+TEST_F(Take, AnInterruptedRunLeavesNothingAndReleasesItsNames) {
+  const std::string path = Write("people.csv", people());
+  const Settings s = settings();
+  {
+    auto opened = open(path, s);
+    ASSERT_NE(opened, nullptr);
+    stopsAt stop(4);
+    auto done = opened->Corrupt(s, BuiltIn(), stop, std::chrono::system_clock::time_point());
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::Interrupted);
+  }
+  EXPECT_TRUE(listing().empty());
+  EXPECT_EQ(bytesOf(path), people());
+  auto again = open(path, s);
+  ASSERT_NE(again, nullptr);
+  auto done = again->Corrupt(s, BuiltIn(), const_cast<rvane::damage::Halt&>(rvane::damage::NeverStops()),
+                             std::chrono::system_clock::time_point());
+  EXPECT_TRUE(done.ok()) << done.error().Text();
+}
+
+// Counts how often it was asked, and never stops.
+class counting final : public rvane::damage::Halt {
+ public:
+  fault::Status Stopped() const override {
+    ++asked;
+    return fault::Ok();
+  }
+  mutable int asked = 0;
+};
+
+TEST_F(Take, ATakenNameRefusesTheRunBeforeItsFirstRecord) {
+  const std::string path = Write("people.csv", people());
+  fs::create_directories(out());
+  Write("out/expectation-manifest.json", "kept");
+  const Settings s = settings();
+  auto opened = open(path, s);
+  ASSERT_NE(opened, nullptr);
+  counting stop;
+  auto done = opened->Corrupt(s, BuiltIn(), stop, std::chrono::system_clock::time_point());
+  ASSERT_FALSE(done.ok());
+  EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::IO) << done.error().Text();
+  EXPECT_EQ(stop.asked, 0);
+  EXPECT_EQ(listing(), std::vector<std::string>{"expectation-manifest.json"});
+  EXPECT_EQ(bytesOf(out() / "expectation-manifest.json"), "kept");
+}
+
+TEST_F(Take, AWideFileIsDescribedToTheLimitAndCountedWhole) {
+  const int columns = static_cast<int>(manifest::ColumnsDescribed) + 3;
+  std::string bytes;
+  for (int row = 0; row < 3; ++row) {
+    for (int c = 0; c < columns; ++c) {
+      if (c > 0) bytes += ',';
+      bytes += row == 0 ? "c" + shared::Decimal(c) : "v" + shared::Decimal(row);
+    }
+    bytes += '\n';
+  }
+  const std::string path = Write("wide.csv", bytes);
+  const Settings s = settings();
+  auto opened = open(path, s);
+  ASSERT_NE(opened, nullptr);
+  auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::damage::Halt&>(rvane::damage::NeverStops()),
+                              std::chrono::system_clock::time_point());
+  ASSERT_TRUE(done.ok()) << done.error().Text();
+  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string());
+  ASSERT_TRUE(manifest.ok()) << manifest.error().Text();
+  EXPECT_EQ(manifest.value().Run().Inference->Columns.size(), static_cast<std::size_t>(manifest::ColumnsDescribed));
+  EXPECT_EQ(manifest.value().Run().Inference->ColumnsTotal, columns);
+}
+
+}  // namespace
+}  // namespace rvane::run::corrupt

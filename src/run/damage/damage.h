@@ -1,0 +1,171 @@
+#pragma once
+// A damage run started from one request: the selector built from the policy, the manifest file
+// and its export created among the run's files, the engine made with the run's capabilities and
+// the damaging writer put in front of the dataset writer. Finishing it closes the manifest with
+// the run's envelope. Both the generate and the corrupt run use it. The component also answers,
+// without running, which manifest files a run writes, which came out too large to read back, and
+// what a policy would order per layer.
+//
+// A Run owns its selector, engine, manifest writers and damaging writer; it views what the Ask
+// names (the files, the next writer, the catalog, the schema, the schemes), which outlive it.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "adapter/format/files.h"
+#include "app/damage/engine.h"
+#include "domain/capability/name.h"
+#include "domain/catalog/catalog.h"
+#include "domain/dataset/sink.h"
+#include "domain/manifest/run.h"
+#include "domain/provider/provider.h"
+#include "domain/recipe/recipe.h"
+#include "domain/recipe/schema_view.h"
+#include "fault/result.h"
+
+namespace rvane::run::damage {
+
+// The largest manifest verify reads back: 48 MiB.
+inline constexpr std::int64_t ReadBackLimit = 50'331'648;
+inline constexpr std::string_view ManifestName = "expectation-manifest.json";
+inline constexpr std::string_view SpecVersion = "0.2";
+
+// The identifier schemes of the run, by scheme identifier (met by the value source).
+class Schemes {
+ public:
+  virtual ~Schemes() = default;
+  virtual const provider::Provider* ProviderNamed(std::string_view scheme) const = 0;
+};
+
+// Whatever answers ProviderNamed (the value source) as the schemes of a run. It views the
+// holder, which must outlive it.
+template <typename Holder>
+class SchemesOf final : public Schemes {
+ public:
+  explicit SchemesOf(const Holder& holder) : holder_(holder) {}
+  const provider::Provider* ProviderNamed(std::string_view scheme) const override {
+    return holder_.ProviderNamed(scheme);
+  }
+
+ private:
+  const Holder& holder_;
+};
+
+// What a damage run needs.
+struct Ask {
+  format::Files* Files = nullptr;        // where the manifest files are created
+  dataset::Sink* Next = nullptr;         // the dataset writer the damage is written through
+  const catalog::Catalog* Described = nullptr;
+  const recipe::SchemaView* Schema = nullptr;
+  recipe::Policy Policy{};
+  std::string Seed{};
+  capability::Set Can{};                 // what the run offers
+  const run::damage::Schemes* Schemes = nullptr;      // may be null: no column then follows a scheme
+  std::string Form{};                    // the export form ("gherkin", "csv", "markdown") or empty
+  std::int64_t WidestRows = 1;           // the largest row count to expect, for the export
+  // A table that refuses values beyond the schema (typed SQL tables); null for none.
+  const rvane::damage::Typed* Typed = nullptr;
+};
+
+// Of the layers a policy asks for, which hold damage that can land in this dataset: a kind this
+// build implements, whose needs the run meets, and that covers some column not excluded. Each
+// asked layer is in exactly one of Applies, Unimplemented and Unsuited, in the policy's order.
+struct Reach {
+  std::vector<std::string> Asked{};          // the policy's layers
+  std::vector<std::string> Applies{};        // a kind of the layer can land here
+  std::vector<std::string> Unimplemented{};  // no kind of the layer is implemented
+  std::vector<std::string> Unsuited{};       // kinds are implemented, and none can land here
+  std::int64_t Kinds = 0;                    // the kinds of damage the asked layers describe
+  std::int64_t Landing = 0;                  // of those, the ones that can land here
+
+  friend bool operator==(const Reach&, const Reach&) = default;
+};
+
+// What a run did.
+struct Counts {
+  std::int64_t Requested = 0;  // manifest entries written
+  std::int64_t Applied = 0;
+  std::vector<std::string> ByKind{};  // one summary line per refusal kind
+  std::int64_t Unpartnered = 0;       // set-integrity orders dropped for want of a second row
+  // Bytes of the manifest JSON file as written; known once the run is finished.
+  std::int64_t ManifestBytes = 0;
+  run::damage::Reach Reach{};  // which of the asked layers can give damage in this dataset
+
+  std::int64_t Missing() const { return Requested - Applied; }
+};
+
+// A written manifest too large to be read back.
+struct Oversize {
+  std::string Name{};
+  std::int64_t Bytes = 0;
+
+  friend bool operator==(const Oversize&, const Oversize&) = default;
+};
+
+class Run {
+ public:
+  Run(Run&&) noexcept;
+  Run& operator=(Run&&) noexcept;
+  ~Run();
+
+  // The damaging writer, to write the dataset through.
+  dataset::Sink& Writer();
+  std::int64_t RowsMutated() const;
+  run::damage::Counts Counts() const;
+  // Checks the envelope (a RUNTIME failure naming its first problem), then finishes the manifest
+  // and its export; a failure of the writers is returned as they report it.
+  fault::Status Finish(const manifest::Run& envelope);
+
+ private:
+  friend fault::Result<Run> Start(const Ask& ask);
+  struct parts;
+  explicit Run(std::unique_ptr<parts> p);
+  std::unique_ptr<parts> p_;
+};
+
+// Builds the selector (its refusal is returned before any file is made), opens the manifest
+// and its export, and makes the engine and the damaging writer.
+fault::Result<Run> Start(const Ask& ask);
+
+// "expectation-manifest.json", then the export's file when the form is an export form.
+std::vector<std::string> Files(std::string_view form);
+
+// The manifest of a finished run when it came out larger than ReadBackLimit, from the bytes the
+// run counted as it wrote, so a run can say so before its files are committed.
+std::vector<Oversize> Oversized(const Counts& counts);
+
+struct LayerPlan {
+  std::string Layer{};
+  std::int64_t Ordered = 0;      // the catalog entries of the layer
+  std::int64_t Implemented = 0;  // of those, the ones with a mutator
+
+  friend bool operator==(const LayerPlan&, const LayerPlan&) = default;
+};
+
+struct Planned {
+  std::int64_t Ordered = 0;
+  std::int64_t Implemented = 0;
+  std::vector<LayerPlan> ByLayer{};
+
+  friend bool operator==(const Planned&, const Planned&) = default;
+};
+
+// The sentence about a manifest too large for verify to read back, as both runs say it.
+std::string OversizeSentence(const Oversize& oversize);
+
+// The instant in UTC, RFC 3339 to the second: "2026-12-16T12:05:09Z"; a manifest's time stamp.
+std::string Stamp(std::chrono::system_clock::time_point at);
+
+// What the layers would order, in the order given.
+Planned PlanOf(const std::vector<std::string>& layers, const catalog::Catalog& catalog);
+
+// Which of the policy's layers can give damage in the view's tables, to a run that offers can
+// (the mutator library's own capabilities are added, as a run adds them).
+Reach ReachOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const capability::Set& can,
+              const recipe::SchemaView& view);
+
+}  // namespace rvane::run::damage

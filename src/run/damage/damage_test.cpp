@@ -1,0 +1,133 @@
+#include <chrono>
+#include "run/damage/damage.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "adapter/format/memory_files_test.h"
+#include "adapter/manifestjson/load.h"
+#include "app/damage/testing.h"
+#include "app/generate/fake_run.h"
+#include "testkit/scratch.h"
+
+namespace rvane::run::damage {
+namespace {
+
+using rvane::damage::testing::BuiltIn;
+using rvane::damage::testing::Field;
+
+const rvane::damage::testing::View& people() {
+  static const rvane::damage::testing::View view({rvane::damage::testing::Table{"person", {Field("name", "string")}}});
+  return view;
+}
+
+Ask askFor(format::Files& files, dataset::Sink& next, std::vector<std::string> layers, std::string form = {}) {
+  Ask ask;
+  ask.Files = &files;
+  ask.Next = &next;
+  ask.Described = &BuiltIn();
+  ask.Schema = &people();
+  ask.Policy.Layers = std::move(layers);
+  ask.Policy.Rows = "100%";
+  ask.Seed = "d";
+  ask.Form = std::move(form);
+  return ask;
+}
+
+manifest::Run envelope(std::int64_t rows, std::int64_t mutated) {
+  manifest::Run run;
+  run.GeneratedAt = "2026-12-16T12:05:09Z";
+  run.Seed = "d";
+  run.Locale = "en-US";
+  run.CatalogVersion = "0.1";
+  run.RowsTotal = rows;
+  run.RowsMutated = mutated;
+  run.Entities = {{"person", rows}};
+  return run;
+}
+
+TEST(DamageRun, APolicyRefusalComesBeforeAnyFile) {
+  format::testing::MemoryFiles files;
+  rvane::generate::KeptWriter next;
+  Ask ask = askFor(files, next, {"L2", "L2"});
+  const auto started = Start(ask);
+  ASSERT_FALSE(started.ok());
+  EXPECT_EQ(fault::KindOf(started.error()), fault::Kind::Config);
+  EXPECT_TRUE(files.made.empty());
+}
+
+TEST(DamageRun, WritesTheManifestAndItsExportAndClosesItWithTheEnvelope) {
+  const testkit::ScratchDir scratch("damage_run");
+  const std::string dir = scratch.Dir();
+  format::testing::MemoryFiles files;
+  rvane::generate::KeptWriter next;
+  auto started = Start(askFor(files, next, {"UNI"}, "markdown"));
+  ASSERT_TRUE(started.ok());
+  EXPECT_EQ(files.made.size(), 2u);
+  ASSERT_TRUE(files.made.count("expectation-manifest.json") && files.made.count("expectation-manifest.md"));
+  run::damage::Run run = std::move(started).value();
+  dataset::Table t;
+  t.Entity = "person";
+  t.Columns = {"name"};
+  t.Rows = 2;
+  ASSERT_TRUE(run.Writer().Begin(t).ok());
+  for (const char* name : {"Anna", "Iga"}) {
+    dataset::Record r;
+    r.Values = {name};
+    ASSERT_TRUE(run.Writer().Write(r).ok());
+  }
+  ASSERT_TRUE(run.Writer().End(t).ok());
+  ASSERT_TRUE(run.Writer().Finish().ok());
+  const run::damage::Counts counts = run.Counts();
+  EXPECT_EQ(counts.Requested, 2);
+  // A broken envelope is refused before anything of it is written.
+  manifest::Run broken = envelope(2, run.RowsMutated());
+  broken.GeneratedAt = "";
+  const fault::Status refused = run.Finish(broken);
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Runtime);
+  EXPECT_EQ(refused.error().Message(),
+            "the manifest envelope is not usable: the envelope has no generated_at, so nothing says when this ran");
+  ASSERT_TRUE(run.Finish(envelope(2, run.RowsMutated())).ok());
+  // Our own reader takes what was written back.
+  const std::string& text = files.made["expectation-manifest.json"]->text;
+  EXPECT_EQ(run.Counts().ManifestBytes, static_cast<std::int64_t>(text.size()));
+  const std::string path = dir + "/expectation-manifest.json";
+  std::ofstream(path, std::ios::binary) << text;
+  const auto read = manifestjson::Load(path);
+  ASSERT_TRUE(read.ok()) << read.error().Text();
+  EXPECT_EQ(read->Defects().size(), 2u);
+  EXPECT_FALSE(files.made["expectation-manifest.md"]->text.empty());
+}
+
+TEST(DamageRun, TheFilesItWritesAndTheOnesTooLargeToReadBack) {
+  EXPECT_EQ(Files(""), std::vector<std::string>{"expectation-manifest.json"});
+  EXPECT_EQ(Files("xml"), std::vector<std::string>{"expectation-manifest.json"});
+  EXPECT_EQ(Files("markdown"), (std::vector<std::string>{"expectation-manifest.json", "expectation-manifest.md"}));
+  run::damage::Counts counts;
+  EXPECT_TRUE(Oversized(counts).empty());
+  counts.ManifestBytes = ReadBackLimit;
+  EXPECT_TRUE(Oversized(counts).empty());
+  counts.ManifestBytes = ReadBackLimit + 1;
+  EXPECT_EQ(Oversized(counts), (std::vector<Oversize>{{"expectation-manifest.json", ReadBackLimit + 1}}));
+}
+
+TEST(DamageRun, PlanOfCountsTheLayersEntriesAndWhatIsBuilt) {
+  const Planned planned = PlanOf({"L2", "SEC", "UNI"}, BuiltIn());
+  EXPECT_EQ(planned.ByLayer, (std::vector<LayerPlan>{{"L2", 9, 3}, {"SEC", 0, 0}, {"UNI", 6, 6}}));
+  EXPECT_EQ(planned.Ordered, 15);
+  EXPECT_EQ(planned.Implemented, 9);
+}
+
+}  // namespace
+TEST(Damage, StampIsUtcToTheSecond) {
+  using namespace std::chrono;
+  // 14:05:09.7 two hours east of UTC is 12:05:09.7 UTC.
+  const sys_time<milliseconds> at = sys_days{year{2026} / 12 / 16} + hours{12} + minutes{5} + seconds{9} + milliseconds{700};
+  EXPECT_EQ(Stamp(time_point_cast<system_clock::duration>(at)), "2026-12-16T12:05:09Z");
+  EXPECT_EQ(Stamp(system_clock::time_point()), "1970-01-01T00:00:00Z");
+}
+
+}  // namespace rvane::run::damage

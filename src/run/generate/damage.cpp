@@ -1,0 +1,192 @@
+#include "run/generate/damage.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "adapter/catalogyaml/load.h"
+#include "adapter/format/choose.h"
+#include "adapter/format/typing.h"
+#include "adapter/provider/toolkit/dates.h"
+#include "adapter/values/schema.h"
+#include "app/damage/selector.h"
+#include "domain/provider/show.h"
+#include "domain/recipe/capabilities.h"
+#include "shared/text.h"
+#include "shared/utf8.h"
+#include "version/version.h"
+
+namespace rvane::run::generate {
+
+namespace {
+
+// The tables CREATE TABLE makes: a damaged value their column types, lengths or checks do not
+// admit would stop the database's load at that row.
+//
+// What each database refuses differs: sqlite keeps a text in a column typed as a number or a
+// date and does not hold a text to its varchar length, but it does enforce the CHECK
+// constraints, and a text compares above every number, so it fails an upper bound. A unique or
+// key column refuses a second row with the same value, which damage that writes one fixed text
+// (an empty value, "n/a") would make, so such a value is taken only once per column.
+class typedTables final : public rvane::damage::Typed {
+ public:
+  typedTables(const recipe::Recipe& recipe, const values::Source& values) : sqlite_(recipe.Output.Dialect == "sqlite") {
+    for (const recipe::Entity& entity : recipe.Entities) {
+      std::vector<std::string> names;
+      for (const recipe::Field& field : entity.Fields) names.push_back(field.Name);
+      // The shape CREATE TABLE is written from, so the key and unique marks are the table's.
+      tables_.push_back({entity.Name, format::shapeOfTable(recipe, entity, names, values).columns});
+    }
+  }
+
+  std::string Refuses(std::string_view entity, std::string_view column, std::string_view value) const override {
+    const format::sqlColumn* c = find(entity, column);
+    if (c == nullptr) return {};
+    switch (c->shape.Kind) {
+      case rvane::generate::ShapeKind::Integer:
+      case rvane::generate::ShapeKind::Decimal:
+        if (!format::plainNumber(value) && (!sqlite_ || !c->largest.empty())) {
+          return sqlite_ ? provider::Quote(value) + " is not a number, and the column's check holds it to a largest one"
+                         : provider::Quote(value) + " is not a number and the column is typed as one";
+        }
+        break;
+      case rvane::generate::ShapeKind::Date:
+        if (!sqlite_ && !toolkit::StrictDate(value))
+          return provider::Quote(value) + " is not a date and the column is typed as one";
+        break;
+      default:
+        break;
+    }
+    const auto length = static_cast<std::int64_t>(shared::CountRunes(value));
+    if (!sqlite_ && c->limited && length > c->length) {
+      return "the column holds at most " + shared::Decimal(c->length) + " characters and the value has " +
+             shared::Decimal(length);
+    }
+    if (!c->values.empty() && std::find(c->values.begin(), c->values.end(), value) == c->values.end())
+      return "the column's check takes only its listed values";
+    if (c->key || c->unique) {
+      auto& taken = written_[std::string(entity) + '\n' + c->name];
+      if (!taken.insert(std::string(value)).second)
+        return "the column takes each value once, and another row of it already holds " + provider::Quote(value);
+    }
+    return {};
+  }
+
+ private:
+  struct table {
+    std::string entity;
+    std::vector<format::sqlColumn> columns;
+  };
+  const format::sqlColumn* find(std::string_view entity, std::string_view column) const {
+    for (const table& t : tables_) {
+      if (t.entity != entity) continue;
+      for (const format::sqlColumn& c : t.columns)
+        if (c.name == column) return &c;
+    }
+    return nullptr;
+  }
+  std::vector<table> tables_;
+  bool sqlite_;
+  // The damaged values written into each unique or key column ("entity\ncolumn"), so that none
+  // is written twice.
+  mutable std::map<std::string, std::set<std::string>> written_;
+};
+
+bool typedOutput(const recipe::Recipe& recipe) { return recipe.Output.Format == "sql" && recipe.Output.CreateTables; }
+
+}  // namespace
+
+struct Damaging::parts {
+  const recipe::Recipe& recipe;
+  catalog::Catalog described;
+  values::Schema view;
+  run::damage::SchemesOf<values::Source> schemes;
+  std::unique_ptr<typedTables> typed;
+  std::optional<run::damage::Run> run;
+
+  parts(const recipe::Recipe& r, catalog::Catalog c, const values::Source& values)
+      : recipe(r), described(std::move(c)), view(values::SchemaOf(r, values)), schemes(values) {
+    if (typedOutput(r)) typed = std::make_unique<typedTables>(r, values);
+  }
+};
+
+Damaging::Damaging(std::unique_ptr<parts> p) : p_(std::move(p)) {}
+Damaging::Damaging(Damaging&&) noexcept = default;
+Damaging& Damaging::operator=(Damaging&&) noexcept = default;
+Damaging::~Damaging() = default;
+
+dataset::Sink& Damaging::Writer() { return p_->run->Writer(); }
+
+run::damage::Counts Damaging::Counts() const { return p_->run->Counts(); }
+
+fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Source& values) {
+  if (!recipe.Policy.Asks()) return fault::Ok();
+  auto described = catalogyaml::Load();
+  if (!described.ok()) return std::move(described).error();
+  const values::Schema view = values::SchemaOf(recipe, values);
+  const std::vector<recipe::Problem> problems = rvane::damage::PolicyProblems(recipe.Policy, *described, view);
+  if (!problems.empty()) return rvane::damage::Refusal(problems.front());
+  return fault::Ok();
+}
+
+capability::Set CanDo(const recipe::Recipe& recipe, const values::Source& values, const recipe::SchemaView& view) {
+  return capability::NewSet(format::CapabilitiesOf(recipe.Output.Format))
+      .With(recipe::CapabilitiesOf(view))
+      .With(values::CapabilitiesOf(recipe, values));
+}
+
+std::optional<run::damage::Reach> ReachOf(const recipe::Recipe& recipe, const values::Source& values) {
+  if (!recipe.Policy.Asks()) return std::nullopt;
+  auto described = catalogyaml::Load();
+  if (!described.ok()) return std::nullopt;
+  const values::Schema view = values::SchemaOf(recipe, values);
+  return run::damage::ReachOf(recipe.Policy, *described, CanDo(recipe, values, view), view);
+}
+
+std::int64_t WidestCount(const recipe::Recipe& recipe) {
+  std::int64_t widest = 1;
+  for (const recipe::Entity& e : recipe.Entities)
+    if (e.HasCount && e.Count > widest) widest = e.Count;
+  return widest;
+}
+
+fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, const values::Source& values,
+                                                  dataset::Sink& next, format::Files& manifests,
+                                                  std::string_view form) {
+  if (!recipe.Policy.Asks()) return std::optional<Damaging>();
+  auto described = catalogyaml::Load();
+  if (!described.ok()) return std::move(described).error();
+  auto p = std::make_unique<Damaging::parts>(recipe, std::move(described).value(), values);
+  run::damage::Ask ask;
+  ask.Files = &manifests;
+  ask.Next = &next;
+  ask.Described = &p->described;
+  ask.Schema = &p->view;
+  ask.Policy = recipe.Policy;
+  ask.Seed = recipe.Seed;
+  ask.Can = CanDo(recipe, values, p->view);
+  ask.Schemes = &p->schemes;
+  ask.Form = std::string(form);
+  ask.WidestRows = WidestCount(recipe);
+  ask.Typed = p->typed.get();
+  auto run = run::damage::Start(ask);
+  if (!run.ok()) return std::move(run).error();
+  p->run.emplace(std::move(run).value());
+  return std::optional<Damaging>(Damaging(std::move(p)));
+}
+
+fault::Status Damaging::Close(const rvane::generate::Plan& plan, std::chrono::system_clock::time_point start) {
+  manifest::Run envelope;
+  envelope.GeneratedAt = run::damage::Stamp(start);
+  envelope.Seed = p_->recipe.Seed;
+  envelope.Locale = p_->recipe.Locale;
+  envelope.CatalogVersion = std::string(version::Current().Catalog);
+  envelope.Recipe = p_->recipe.Name;
+  envelope.Tag = p_->recipe.Tag;
+  envelope.RowsTotal = plan.TotalRows();
+  envelope.RowsMutated = p_->run->RowsMutated();
+  for (const dataset::Table& t : plan.Entities) envelope.Entities.push_back({t.Entity, t.Rows});
+  return p_->run->Finish(envelope);
+}
+
+}  // namespace rvane::run::generate

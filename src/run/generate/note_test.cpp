@@ -1,0 +1,146 @@
+#include "run/generate/note.h"
+
+#include <gtest/gtest.h>
+
+#include "run/generate/held.h"
+
+namespace rvane::run::generate {
+namespace {
+
+rvane::generate::Plan twoTables() {
+  rvane::generate::Plan plan;
+  plan.Entities.push_back({"customer", {"id", "name"}, 2, "", {}});
+  plan.Entities.push_back({"order", {"id", "customer"}, 5, "customer", {}});
+  plan.Notes.push_back({"entities.customer.fields.name", "a note"});
+  return plan;
+}
+
+TEST(RunNote, EncodesEveryMemberInOrderAndLeavesOutEmptyTagAndParent) {
+  recipe::Recipe r;
+  r.Seed = "s<1>";
+  r.Locale = "pl-PL";
+  r.Unchecked.push_back({"entities.customer.fields.name.style", "the setting style", "nobody asked"});
+  auto text = Encode(NoteOf(r, twoTables(), {}));
+  ASSERT_TRUE(text.ok());
+  const std::string want = std::string(R"({
+  "tool_version": "0.3.0",
+  "catalog_version": "0.1",
+  "manifest_version": "0.2",
+  "recipe_schema_version": "0.1",
+  "seed": "s\u003c1\u003e",
+  "locale": "pl-PL",
+  "tables": [
+    {
+      "entity": "customer",
+      "rows": 2,
+      "columns": [
+        "id",
+        "name"
+      ]
+    },
+    {
+      "entity": "order",
+      "rows": 5,
+      "columns": [
+        "id",
+        "customer"
+      ],
+      "parent": "customer"
+    }
+  ],
+  "not_done": [
+    {
+      "where": "entities.customer.fields.name",
+      "what": "a note"
+    },
+    {
+      "where": "entities.customer.fields.name.style",
+      "what": "the setting style - nobody asked"
+    }
+  ],
+  "overrides": [],
+  "synthetic_data": ")") + std::string(SyntheticSentence) + "\"\n}\n";
+  EXPECT_EQ(text.value(), want);
+}
+
+TEST(RunNote, WritesTagAndOverridesWhenThereAreSome) {
+  recipe::Recipe r;
+  r.Seed = "7";
+  r.Locale = "en-US";
+  r.Tag = "nightly";
+  auto text = Encode(NoteOf(r, {}, {{"seed", "", "7"}}));
+  ASSERT_TRUE(text.ok());
+  EXPECT_NE(text.value().find("\"tag\": \"nightly\",\n  \"tables\": []"), std::string::npos) << text.value();
+  EXPECT_NE(text.value().find("\"setting\": \"seed\",\n      \"from_recipe\": \"\",\n      \"from_flag\": \"7\""),
+            std::string::npos)
+      << text.value();
+}
+
+TEST(UnreadSettings, NotesWhatTheChosenFormDoesNotRead) {
+  struct Case {
+    std::string format;
+    bool perEntityGiven, perEntity;
+    std::string delimiter, dialect;
+    bool createTables;
+    std::vector<std::string> where;
+  };
+  const Case cases[] = {
+      {"", true, false, "", "", false, {"output.file_per_entity"}},
+      {"", true, true, "", "", false, {}},
+      {"csv", false, false, ";", "mysql", true, {"output.dialect", "output.create_tables"}},
+      {"json", false, false, ";", "", false, {"output.delimiter"}},
+      {"sql", true, false, "", "sqlite", true, {}},
+      {"sql", false, false, "|", "sqlite", true, {"output.delimiter"}},
+  };
+  for (const Case& c : cases) {
+    recipe::Recipe r;
+    r.Output.Format = c.format;
+    r.Output.FilePerEntityGiven = c.perEntityGiven;
+    r.Output.FilePerEntity = c.perEntity;
+    r.Output.Delimiter = c.delimiter;
+    r.Output.Dialect = c.dialect;
+    r.Output.CreateTables = c.createTables;
+    std::vector<std::string> where;
+    for (const rvane::generate::Note& n : UnreadSettings(r)) where.push_back(n.Where);
+    EXPECT_EQ(where, c.where) << c.format;
+  }
+  recipe::Recipe json;
+  json.Output.Format = "json";
+  json.Output.Delimiter = ";";
+  EXPECT_EQ(UnreadSettings(json).at(0).What,
+            "the json form has no delimiter, so it changes nothing here. The csv form is the one that reads it");
+}
+
+TEST(Settings, FormUnusedOnlyForAFormWithoutDamage) {
+  recipe::Recipe r;
+  Settings s;
+  EXPECT_FALSE(s.FormUnused(r));
+  s.Manifest = "csv";
+  EXPECT_TRUE(s.FormUnused(r));
+  r.Policy.Layers = {"L1"};
+  EXPECT_FALSE(s.FormUnused(r));
+}
+
+TEST(MoveDir, RecordsTheFormerDirectory) {
+  recipe::Recipe r;
+  r.Output.Dir = "old";
+  EXPECT_EQ(MoveDir(r, "new"), (Override{"output.dir", "old", "new"}));
+  EXPECT_EQ(r.Output.Dir, "new");
+}
+
+TEST(Held, KeepsFilesSortedAndASecondFileReplacesTheFirst) {
+  held set;
+  auto b = set.Create("b.csv");
+  auto a = set.Create("a.csv");
+  ASSERT_TRUE(b.ok() && a.ok());
+  ASSERT_TRUE(b.value()->Write("old").ok());
+  auto again = set.Create("b.csv");
+  ASSERT_TRUE(again.ok());
+  ASSERT_TRUE(again.value()->Write("new").ok());
+  ASSERT_TRUE(b.value()->Write("still safe to write").ok());
+  ASSERT_TRUE(a.value()->Close().ok());
+  EXPECT_EQ(set.files(), (std::vector<File>{{"a.csv", ""}, {"b.csv", "new"}}));
+}
+
+}  // namespace
+}  // namespace rvane::run::generate

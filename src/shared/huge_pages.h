@@ -1,0 +1,22 @@
+#pragma once
+// Advice to the kernel that a large buffer about to be written from end to end be backed by
+// transparent huge pages.
+//
+// The few big buffers of a run (a document of tens of megabytes read whole, the JSON parser's
+// index, tape and strings over it) are each touched once from end to end. Where the kernel takes
+// a fault for every 4 KiB page first touched, as virtual machines do, that costs more than the
+// work done on the data: verifying two 48 MiB documents spent more time in page faults than in
+// parsing them. The kernel gives 2 MiB pages only to memory a process marks for them
+// (transparent huge pages in "madvise" mode), so the owner of such a buffer marks it here,
+// before its first write; everything else stays as malloc gives it.
+
+#include <cstddef>
+
+namespace rvane::shared {
+
+// Marks the whole 2 MiB pages that lie inside [data, data + size) for transparent huge pages.
+// A buffer that holds no whole huge page is left alone, and so is a system that declines: the
+// advice changes how fast the buffer is first touched, never what it holds.
+void AdviseHugePages(void* data, std::size_t size) noexcept;
+
+}  // namespace rvane::shared

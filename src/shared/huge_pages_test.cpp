@@ -1,0 +1,76 @@
+#include "shared/huge_pages.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace rvane::shared {
+namespace {
+
+constexpr std::size_t kHuge = std::size_t{2} << 20;
+
+// The VmFlags of the mapping of /proc/self/smaps that holds the address; empty when none does.
+std::string flagsAt(const void* address) {
+  const auto at = reinterpret_cast<std::uintptr_t>(address);
+  std::ifstream smaps("/proc/self/smaps");
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    std::uintptr_t from = 0, to = 0;
+    char dash = 0;
+    std::istringstream head(line);
+    if (head >> std::hex >> from >> dash >> to && dash == '-' && line.find(':') > line.find(' ')) {
+      inside = from <= at && at < to;
+      continue;
+    }
+    if (inside && line.starts_with("VmFlags:")) return line;
+  }
+  return {};
+}
+
+bool marked(const void* address) { return flagsAt(address).find(" hg") != std::string::npos; }
+
+// A mapping of five huge pages, its start on a huge page boundary, unmapped at the end.
+class Mapped : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    void* raw = ::mmap(nullptr, 6 * kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(raw, MAP_FAILED);
+    raw_ = static_cast<char*>(raw);
+    base_ = raw_ + (kHuge - reinterpret_cast<std::uintptr_t>(raw_) % kHuge) % kHuge;
+    if (flagsAt(base_).empty()) GTEST_SKIP() << "no /proc/self/smaps to read the advice back from";
+  }
+  void TearDown() override {
+    if (raw_ != nullptr) ::munmap(raw_, 6 * kHuge);
+  }
+  char* raw_ = nullptr;
+  char* base_ = nullptr;
+};
+
+TEST_F(Mapped, MarksOnlyTheWholeHugePagesInsideTheBuffer) {
+  // From 100 bytes into the first huge page to 100 bytes into the fourth: the second and third
+  // are whole inside it.
+  AdviseHugePages(base_ + 100, 3 * kHuge);
+  EXPECT_FALSE(marked(base_));
+  EXPECT_TRUE(marked(base_ + kHuge));
+  EXPECT_TRUE(marked(base_ + 3 * kHuge - 1));
+  EXPECT_FALSE(marked(base_ + 3 * kHuge));
+  // What the buffer holds is untouched by the advice.
+  base_[kHuge] = 'x';
+  EXPECT_EQ(base_[kHuge], 'x');
+}
+
+TEST_F(Mapped, LeavesABufferWithNoWholeHugePageAlone) {
+  AdviseHugePages(base_ + 1, kHuge);
+  AdviseHugePages(base_ + kHuge, kHuge - 1);
+  AdviseHugePages(nullptr, 4 * kHuge);
+  for (std::size_t page = 0; page < 5; ++page) EXPECT_FALSE(marked(base_ + page * kHuge)) << page;
+}
+
+}  // namespace
+}  // namespace rvane::shared

@@ -1,0 +1,25 @@
+#pragma once
+// Two small text rules every check of a document leans on: what counts as blank, and how a
+// whole number is printed in a problem.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rvane::shared {
+
+// True when the text is empty after trimming white space at both ends, white space being the
+// Unicode White_Space characters (tab to carriage return, space, U+0085, U+00A0, U+1680,
+// U+2000 to U+200A, U+2028, U+2029, U+202F, U+205F, U+3000). A byte that is not valid UTF-8 is
+// not white space, so a text of broken bytes is never blank.
+bool Blank(std::string_view text);
+
+// The text without the white space (as Blank reads it) at either end.
+std::string_view Trimmed(std::string_view text);
+
+// The number in decimal, with a leading "-" when negative; the same on every machine.
+std::string Decimal(std::int64_t number);
+// The same, appended to out without a string of its own: for lines written once per entry.
+void AppendDecimal(std::string& out, std::int64_t number);
+
+}  // namespace rvane::shared
