@@ -269,9 +269,9 @@ std::string renderGenerators() {
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string row = "  " + padded(names[i], nameWidth) + "   " + padded(produces[i], producesWidth);
     for (const std::string& locale : locales) {
-      const auto [can, reason] = source.CanProduce(names[i], locale);
-      row += "   " + padded(can ? "yes" : "no", shared::CountRunes(locale));
-      if (!can) refusals.push_back("  " + names[i] + " in " + locale + ": " + reason);
+      const fault::Status can = source.CanProduce(names[i], locale);
+      row += "   " + padded(can.ok() ? "yes" : "no", shared::CountRunes(locale));
+      if (!can.ok()) refusals.push_back("  " + names[i] + " in " + locale + ": " + can.error().Text());
     }
     row += "   " + shared::Joined(source.SettingsOf(names[i]));
     rows.push_back(withoutTrailingBlanks(row));

@@ -14,11 +14,10 @@ namespace rvane::format::testing {
 // Every question but ShapeOf goes to a fake value source.
 class ShapingValues : public generate::Values {
  public:
-  std::pair<bool, std::string> Accepts(const generate::Request& r,
-                                       std::string_view v) const override {
+  fault::Status Accepts(const generate::Request& r, std::string_view v) const override {
     return fake_.Accepts(r, v);
   }
-  std::pair<bool, std::string> CanProduce(std::string_view g, std::string_view l) const override {
+  fault::Status CanProduce(std::string_view g, std::string_view l) const override {
     return fake_.CanProduce(g, l);
   }
   std::optional<generate::Domain> DomainOf(const generate::Request& r) const override {

@@ -96,9 +96,7 @@ fault::Result<Listing> entriesEither(const Source& source, Slot slot, std::strin
 fault::Result<Listing> entriesDerived(const Source& source, Slot slot, std::string_view name) {
   const corpus::Found& found = Access::shared(source).Resolved(slot);
   if (found.Ok) return listed(found, name, name);
-  if (auto [can, reason] = surnameNeeds(source.Locale()); !can) {
-    return fault::Error::New(fault::Kind::Config, std::move(reason));
-  }
+  if (fault::Status can = surnameNeeds(source.Locale()); !can.ok()) return std::move(can).error();
   return noList(name, source.Locale());
 }
 
@@ -300,13 +298,13 @@ fault::Result<std::string> gender(const Source& source, const generate::Request&
   return std::string(genderWords(source)[drawn == 1 ? 1 : 0]);
 }
 
-std::pair<bool, std::string> surnameNeeds(std::string_view locale) {
+fault::Status surnameNeeds(std::string_view locale) {
   const auto lists = locale.starts_with("pl") ? std::vector<std::string_view>{kLastMale, kLastUnisex}
                                               : std::vector<std::string_view>{kLastNames};
   for (const std::string_view list : lists) {
-    if (!corpus::Load(locale, list).Ok) return {false, noList(list, locale).Message()};
+    if (!corpus::Load(locale, list).Ok) return noList(list, locale);
   }
-  return {true, ""};
+  return fault::Ok();
 }
 
 std::optional<corpus::List> neutralOf(std::string_view locale) {

@@ -138,8 +138,8 @@ std::array<std::string_view, 2> genderWords(const Source& source);
 // The producer of gender: IntN(2), 1 the male word.
 fault::Result<std::string> gender(const Source& source, const generate::Request& request);
 
-// The surname lists a locale needs: (false, reason) naming the first one missing.
-std::pair<bool, std::string> surnameNeeds(std::string_view locale);
+// The surname lists a locale needs; a refusal is noList of the first one missing.
+fault::Status surnameNeeds(std::string_view locale);
 
 // The Polish surname forms: those that can be written for a person of unknown gender, and
 // those for a woman; none when a list they are made from is missing.

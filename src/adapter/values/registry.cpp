@@ -87,16 +87,14 @@ fault::Result<std::string> generated(const provider::Provider& scheme, const Sou
     return generated(schemes().member, source, request, label);               \
   }
 
-std::string postalRefusal(std::string_view locale) {
+fault::Error postalRefusal(std::string_view locale) {
   std::string message = "this build has no register of postal codes for ";
   message.append(locale).append(", so a postal code cannot be produced there");
-  return message;
+  return fault::Error::New(fault::Kind::Config, std::move(message));
 }
 
 fault::Result<std::string> postalCode(const Source& source, const generate::Request& request) {
-  if (Access::shared(source).polish) {
-    return fault::Error::New(fault::Kind::Config, postalRefusal(source.Locale()));
-  }
+  if (Access::shared(source).polish) return postalRefusal(source.Locale());
   return generated(schemes().postal, source, request, "postal_code");
 }
 
@@ -185,12 +183,11 @@ Reads underEnUS(std::vector<std::string> roles) {
   };
 }
 
-std::pair<bool, std::string> listsLoad(const std::vector<std::string_view>& lists,
-                                       std::string_view locale) {
+fault::Status listsLoad(const std::vector<std::string_view>& lists, std::string_view locale) {
   for (const std::string_view list : lists) {
-    if (!corpus::Load(locale, list).Ok) return {false, noList(list, locale).Message()};
+    if (!corpus::Load(locale, list).Ok) return noList(list, locale);
   }
-  return {true, ""};
+  return fault::Ok();
 }
 
 const std::vector<std::string_view> firstNameLists = {"first-names-female", "first-names-male"};
@@ -201,20 +198,20 @@ Needs fromLists(std::vector<std::string_view> lists) {
 
 // Under en-US the postal register supplies the places; elsewhere the list must load.
 Needs placesOr(std::string_view list) {
-  return [list](std::string_view locale) -> std::pair<bool, std::string> {
-    if (locale == "en-US") return {true, ""};
+  return [list](std::string_view locale) -> fault::Status {
+    if (locale == "en-US") return fault::Ok();
     return listsLoad({list}, locale);
   };
 }
 
-std::pair<bool, std::string> emailNeeds(std::string_view locale) {
-  if (auto first = listsLoad(firstNameLists, locale); !first.first) return first;
+fault::Status emailNeeds(std::string_view locale) {
+  if (fault::Status first = listsLoad(firstNameLists, locale); !first.ok()) return first;
   return surnameNeeds(locale);
 }
 
-std::pair<bool, std::string> postalNeeds(std::string_view locale) {
-  if (locale.starts_with("pl")) return {false, postalRefusal(locale)};
-  return {true, ""};
+fault::Status postalNeeds(std::string_view locale) {
+  if (locale.starts_with("pl")) return postalRefusal(locale);
+  return fault::Ok();
 }
 
 std::vector<Generator> build() {

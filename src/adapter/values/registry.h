@@ -24,8 +24,8 @@ using Producer = fault::Result<std::string> (*)(const Source&, const generate::R
 using Entries = fault::Result<Listing> (*)(const Source&, const generate::Request&);
 // The countable set of a producer's values; none when it is not counted.
 using Counted = std::optional<generate::Domain> (*)(const Source&, const generate::Request&);
-// What a locale must provide: (true, "") or (false, the reason).
-using Needs = std::function<std::pair<bool, std::string>(std::string_view locale)>;
+// What a locale must provide; a refusal is the CONFIG failure naming what it lacks.
+using Needs = std::function<fault::Status(std::string_view locale)>;
 // The roles of the same row the generator reads under a locale.
 using Reads = std::function<std::vector<std::string>(std::string_view locale)>;
 

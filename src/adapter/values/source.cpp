@@ -137,10 +137,9 @@ bool Source::ReadsRole(std::string_view generator, std::string_view role) const 
   return std::find(roles.begin(), roles.end(), role) != roles.end();
 }
 
-std::pair<bool, std::string> Source::CanProduce(std::string_view generator,
-                                                std::string_view locale) const {
+fault::Status Source::CanProduce(std::string_view generator, std::string_view locale) const {
   const Generator* row = Find(generator);
-  if (row == nullptr || !row->needs) return {true, ""};
+  if (row == nullptr || !row->needs) return fault::Ok();
   return row->needs(localeOrDefault(locale));
 }
 
@@ -213,8 +212,7 @@ void Source::Prepare(generate::Request& request) const {
   request.Resolved = request.Generator.empty() ? nullptr : Find(request.Generator);
 }
 
-std::pair<bool, std::string> Source::Accepts(const generate::Request& request,
-                                             std::string_view value) const {
+fault::Status Source::Accepts(const generate::Request& request, std::string_view value) const {
   return values::Accepts(request, value);
 }
 

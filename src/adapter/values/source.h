@@ -74,8 +74,7 @@ class Source final : public generate::Values,
   bool ReadsRole(std::string_view generator, std::string_view role) const;
   // Whether the generator can produce under the given locale ("en-US" for an empty one), not
   // this Source's; true for an unknown generator, which Known answers.
-  std::pair<bool, std::string> CanProduce(std::string_view generator,
-                                          std::string_view locale) const override;
+  fault::Status CanProduce(std::string_view generator, std::string_view locale) const override;
   // A Schema of the recipe under this Source (see schema.h), as validation asks for it.
   std::unique_ptr<recipe::SchemaView> ViewOf(const recipe::Recipe& recipe) const override;
   // The ID of the scheme behind the generator.
@@ -101,8 +100,7 @@ class Source final : public generate::Values,
   // The range of a field declared by its type alone as integer or decimal, and the row of its
   // generator.
   void Prepare(generate::Request& request) const override;
-  std::pair<bool, std::string> Accepts(const generate::Request& request,
-                                       std::string_view value) const override;
+  fault::Status Accepts(const generate::Request& request, std::string_view value) const override;
   fault::Status TypeFits(const generate::Request& request) const override;
   generate::Shape ShapeOf(const generate::Request& request) const override;
   // The countable set of values of the request; none when it is not counted.

@@ -93,10 +93,10 @@ TEST(Registry, AnswersForEveryGeneratorAsItsRowSays) {
     EXPECT_EQ(en.RoleOf(row.name).value_or("-"), row.role);
     EXPECT_EQ(en.RolesRead(row.name), split(row.readsEnUS));
     EXPECT_EQ(pl.RolesRead(row.name), split(row.readsPlPL));
-    EXPECT_EQ(en.CanProduce(row.name, "en-US").first, row.enUS);
-    EXPECT_EQ(en.CanProduce(row.name, "pl-PL").first, row.plPL);
-    EXPECT_EQ(en.CanProduce(row.name, "de-DE").first, row.deDE);
-    EXPECT_EQ(en.CanProduce(row.name, "").first, row.enUS);
+    EXPECT_EQ(en.CanProduce(row.name, "en-US").ok(), row.enUS);
+    EXPECT_EQ(en.CanProduce(row.name, "pl-PL").ok(), row.plPL);
+    EXPECT_EQ(en.CanProduce(row.name, "de-DE").ok(), row.deDE);
+    EXPECT_EQ(en.CanProduce(row.name, "").ok(), row.enUS);
     EXPECT_EQ(en.SettingsOf(row.name), split(row.settings));
     for (const std::string& role : split(row.readsEnUS)) EXPECT_TRUE(en.ReadsRole(row.name, role));
     EXPECT_FALSE(en.ReadsRole(row.name, "no_such_role"));
@@ -144,7 +144,7 @@ TEST(Registry, UnknownNamesAnswerNothing) {
     EXPECT_THAT(source.SettingsOf(name), IsEmpty());
     EXPECT_EQ(source.NamePartOf(name), std::nullopt);
     // Known answers for the name; CanProduce has nothing to refuse.
-    EXPECT_EQ(source.CanProduce(name, "de-DE"), std::make_pair(true, std::string()));
+    EXPECT_TRUE(source.CanProduce(name, "de-DE").ok());
   }
 }
 
@@ -203,10 +203,12 @@ TEST(Registry, CanProduceGivesTheReasonOfTheFirstMissingList) {
   const Source source = Source::New("pl-PL", "0");
   for (const Refusal& c : cases) {
     SCOPED_TRACE(std::string(c.generator) + " " + std::string(c.locale));
-    EXPECT_EQ(source.CanProduce(c.generator, c.locale), std::make_pair(false, std::string(c.reason)));
+    const fault::Status can = source.CanProduce(c.generator, c.locale);
+    ASSERT_FALSE(can.ok());
+    EXPECT_EQ(can.error().Text(), c.reason);
   }
-  EXPECT_TRUE(source.CanProduce("postal_code", "de-DE").first);
-  EXPECT_TRUE(source.CanProduce("first_name", "").first);
+  EXPECT_TRUE(source.CanProduce("postal_code", "de-DE").ok());
+  EXPECT_TRUE(source.CanProduce("first_name", "").ok());
 }
 
 TEST(Registry, SettingsAreCheckedByTheirGenerator) {
@@ -237,7 +239,7 @@ TEST(Registry, MeetsTheInterfacesOfTheReaderAndValidation) {
   EXPECT_FALSE(settings.CheckSetting("sku", "pattern", "ABC").ok());
   EXPECT_EQ(generators.Names(), values.Names());
   EXPECT_TRUE(generators.Known("pesel"));
-  EXPECT_FALSE(generators.CanProduce("postal_code", "pl-PL").first);
+  EXPECT_FALSE(generators.CanProduce("postal_code", "pl-PL").ok());
 }
 
 // Precedence: the values list, then the generator, then the declared type.
@@ -349,7 +351,7 @@ TEST(Produce, PostalCodesAreRefusedUnderPolishLocales) {
     const fault::Result<std::string> made = source.Produce(ask("postal_code"));
     ASSERT_FALSE(made.ok());
     EXPECT_EQ(made.error().kind(), fault::Kind::Config);
-    EXPECT_EQ(made.error().Text(), source.CanProduce("postal_code", locale).second);
+    EXPECT_EQ(made.error().Text(), source.CanProduce("postal_code", locale).error().Text());
   }
   // Any other locale gets US ZIP codes.
   const Source german = Source::New("de-DE", "0");

@@ -333,24 +333,24 @@ fault::Result<std::string> FromType(const seed::Source& seed, const generate::Re
                 "give the field a generator, or change the type");
 }
 
-std::pair<bool, std::string> Accepts(const generate::Request& request, std::string_view value) {
+fault::Status Accepts(const generate::Request& request, std::string_view value) {
   if (request.Type == integerType && !WholeDigits(value)) {
-    return {false, quoted(value) + " is not a whole number written in digits, such as 42 or -7"};
+    return fault::Error::Plain(quoted(value) + " is not a whole number written in digits, such as 42 or -7");
   }
   if (request.Type == decimalType && !DecimalDigits(value)) {
-    return {false, quoted(value) + " is not a decimal written in digits with a point, such as 4.25"};
+    return fault::Error::Plain(quoted(value) + " is not a decimal written in digits with a point, such as 4.25");
   }
   if (request.Type == dateType && !CalendarDate(value)) {
-    return {false, quoted(value) + " is not a date written as year-month-day, such as 1984-02-29"};
+    return fault::Error::Plain(quoted(value) + " is not a date written as year-month-day, such as 1984-02-29");
   }
   if (request.HasMaxLength) {
     const std::int64_t length = Measure(value, request.Unit);
     if (length > request.MaxLength) {
-      return {false, quoted(value) + " is " + number(length) + " " + std::string(unitName(request)) +
-                         " long, and the field accepts " + number(request.MaxLength)};
+      return fault::Error::Plain(quoted(value) + " is " + number(length) + " " + std::string(unitName(request)) +
+                                 " long, and the field accepts " + number(request.MaxLength));
     }
   }
-  return {true, std::string()};
+  return fault::Ok();
 }
 
 fault::Status TypeFits(const seed::Source& seed, const generate::Request& request) {

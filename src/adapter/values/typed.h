@@ -38,9 +38,9 @@ fault::Result<std::string> FromType(const seed::Source& seed, const generate::Re
 // again and gives the failure.
 void PrepareType(generate::Request& request);
 
-// Whether one entry of a field's values list suits the field's type and maximum length; when
-// not, the reason as one sentence.
-std::pair<bool, std::string> Accepts(const generate::Request& request, std::string_view value);
+// Whether one entry of a field's values list suits the field's type and maximum length; a
+// refusal is a plain error whose text is the reason as one sentence.
+fault::Status Accepts(const generate::Request& request, std::string_view value);
 
 // Whether the declared type, bounds and maximum length can give a value at all. Nothing is
 // drawn except one trial UUID for a "uuid" field with a maximum length.

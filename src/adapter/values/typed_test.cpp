@@ -312,9 +312,9 @@ TEST(Accepts, JudgesAnEntryByTypeThenLength) {
       {{"string"}, "anything at all", ""},
   };
   for (const Case& c : cases) {
-    const auto [ok, reason] = Accepts(requestOf(c.field), c.value);
-    EXPECT_EQ(ok, c.reason.empty()) << c.field.type << " " << c.value;
-    EXPECT_EQ(reason, c.reason);
+    const fault::Status accepted = Accepts(requestOf(c.field), c.value);
+    EXPECT_EQ(accepted.ok(), c.reason.empty()) << c.field.type << " " << c.value;
+    EXPECT_EQ(accepted.ok() ? std::string() : accepted.error().Text(), c.reason);
   }
 }
 

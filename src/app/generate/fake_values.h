@@ -97,15 +97,15 @@ class FakeValues final : public Values {
     domainAsks_ = 0;
   }
 
-  std::pair<bool, std::string> Accepts(const Request&, std::string_view value) const override {
+  fault::Status Accepts(const Request&, std::string_view value) const override {
     auto found = refused_.find(value);
-    if (found == refused_.end()) return {true, ""};
-    return {false, found->second};
+    if (found == refused_.end()) return fault::Ok();
+    return fault::Error::Plain(found->second);
   }
-  std::pair<bool, std::string> CanProduce(std::string_view generator, std::string_view) const override {
+  fault::Status CanProduce(std::string_view generator, std::string_view) const override {
     auto found = unserved_.find(generator);
-    if (found == unserved_.end()) return {true, ""};
-    return {false, found->second};
+    if (found == unserved_.end()) return fault::Ok();
+    return fault::Error::Plain(found->second);
   }
   std::optional<Domain> DomainOf(const Request& request) const override {
     ++domainAsks_;

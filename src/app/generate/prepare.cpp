@@ -77,10 +77,10 @@ fault::Status checkListed(const recipe::Entity& entity, const recipe::Field& fie
   const Request request = CheckRequest(entity.Name, field);
   const std::vector<std::string>& listed = *field.Values;
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    auto [accepted, reason] = values.Accepts(request, listed[i]);
-    if (accepted) continue;
+    const fault::Status accepted = values.Accepts(request, listed[i]);
+    if (accepted.ok()) continue;
     return Error::New(Kind::Config, fieldPath(entity, field) + ".values[" +
-                                        Decimal(static_cast<std::int64_t>(i)) + "]: " + reason)
+                                        Decimal(static_cast<std::int64_t>(i)) + "]: " + accepted.error().Text())
         .DoInstead("change the entry, or the type or max_length it has to fit");
   }
   return fault::Ok();
@@ -125,8 +125,8 @@ fault::Status checkGenerators(const recipe::Entity& entity, const Values& values
                                             provider::Show(field.Generator) + ". It has " +
                                             (names.empty() ? std::string("none") : shared::Joined(names)));
       }
-      auto [can, reason] = values.CanProduce(field.Generator, locale);
-      if (!can) return Error::New(Kind::Config, fieldPath(entity, field) + ": " + reason);
+      const fault::Status can = values.CanProduce(field.Generator, locale);
+      if (!can.ok()) return Error::New(Kind::Config, fieldPath(entity, field) + ": " + can.error().Text());
     } else {
       checked = checkTyped(entity, field, values, notes);
     }

@@ -108,12 +108,12 @@ class Values {
   virtual ~Values() = default;
 
   // Whether a value listed under a field's values can stand in that field (its type, bounds
-  // and maximum length as the request carries them); when not, the reason as one sentence.
-  virtual std::pair<bool, std::string> Accepts(const Request& request, std::string_view value) const = 0;
-  // Whether the generator can serve the locale (the recipe's); when not, the reason as one
-  // sentence.
-  virtual std::pair<bool, std::string> CanProduce(std::string_view generator,
-                                                  std::string_view locale) const = 0;
+  // and maximum length as the request carries them); a refusal's text is the reason as one
+  // sentence, which the caller wraps with where the value stands.
+  virtual fault::Status Accepts(const Request& request, std::string_view value) const = 0;
+  // Whether the generator can serve the locale (the recipe's); a refusal's text is the reason
+  // as one sentence.
+  virtual fault::Status CanProduce(std::string_view generator, std::string_view locale) const = 0;
   // The finite set of values the request can yield; none when the set is not counted.
   virtual std::optional<Domain> DomainOf(const Request& request) const = 0;
   // Whether a generator of that name exists.

@@ -25,9 +25,10 @@ void unknownGenerators(const recipe::Recipe& r, const Generators& generators, st
                        "pick one of the names above, or drop the generator and give the field a type", 0});
         continue;
       }
-      const auto [can, reason] = generators.CanProduce(field.Generator, r.Locale);
-      if (!can) {
-        out.push_back({where, reason, "", "generate this recipe for a locale this build carries, or drop the field", 0});
+      const fault::Status can = generators.CanProduce(field.Generator, r.Locale);
+      if (!can.ok()) {
+        out.push_back({where, can.error().Text(), "",
+                       "generate this recipe for a locale this build carries, or drop the field", 0});
       }
     }
   }

@@ -37,8 +37,8 @@ using Decoder = std::function<Decoded(std::string_view data)>;
 class Generators {
  public:
   virtual ~Generators() = default;
-  // Yes, or no with the reason as a sentence.
-  virtual std::pair<bool, std::string> CanProduce(std::string_view generator, std::string_view locale) const = 0;
+  // Whether the generator can serve the locale; a refusal's text is the reason as a sentence.
+  virtual fault::Status CanProduce(std::string_view generator, std::string_view locale) const = 0;
   virtual bool Known(std::string_view generator) const = 0;
   // Every generator name, in the order to show them.
   virtual std::vector<std::string> Names() const = 0;

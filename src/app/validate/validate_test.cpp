@@ -14,9 +14,11 @@ Decoded decodeRecipe(std::string_view data) {
 
 class fakeGenerators : public Generators {
  public:
-  std::pair<bool, std::string> CanProduce(std::string_view generator, std::string_view locale) const override {
-    if (generator == "pesel" && locale != "pl-PL") return {false, "pesel numbers are Polish, and the recipe is for " + std::string(locale)};
-    return {true, ""};
+  fault::Status CanProduce(std::string_view generator, std::string_view locale) const override {
+    if (generator == "pesel" && locale != "pl-PL") {
+      return fault::Error::Plain("pesel numbers are Polish, and the recipe is for " + std::string(locale));
+    }
+    return fault::Ok();
   }
   bool Known(std::string_view generator) const override { return generator == "email" || generator == "pesel"; }
   std::vector<std::string> Names() const override { return {"email", "pesel"}; }

@@ -29,7 +29,7 @@ constexpr std::size_t kSeedBytes = DrawnSeedShape.size() / 2;
 std::vector<std::string> localesOf(const values::Source& source, std::string_view generator) {
   std::vector<std::string> able;
   for (std::string& locale : values::Locales()) {
-    if (source.CanProduce(generator, locale).first) able.push_back(std::move(locale));
+    if (source.CanProduce(generator, locale).ok()) able.push_back(std::move(locale));
   }
   return able;
 }
@@ -137,7 +137,7 @@ RequestRefusal Check(const Request& request) {
   if (request.Count < 1) {
     return {.Kind = RequestRefusalKind::CountNotPositive, .Value = shared::Decimal(request.Count)};
   }
-  if (!source.CanProduce(generator, source.Locale()).first) {
+  if (!source.CanProduce(generator, source.Locale()).ok()) {
     return {.Kind = RequestRefusalKind::Unavailable,
             .Value = generator,
             .Locale = request.Locale,
