@@ -2,7 +2,6 @@
 
 #include "shared/text.h"
 
-#include <algorithm>
 #include <charconv>
 
 namespace rvane::verify {
@@ -67,11 +66,6 @@ std::vector<Span> gapsSorted(std::int64_t total, std::span<const std::int64_t> a
   }
   if (next <= total) spans.push_back({next, total});
   return spans;
-}
-
-std::vector<Span> gaps(std::int64_t total, std::vector<std::int64_t> answered) {
-  if (!std::is_sorted(answered.begin(), answered.end())) std::sort(answered.begin(), answered.end());
-  return gapsSorted(total, answered);
 }
 
 }  // namespace rvane::verify

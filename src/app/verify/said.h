@@ -25,11 +25,8 @@ inline constexpr std::int64_t shownInSentence = 5;
 // most is 0 or below or there is no span.
 std::string Said(const std::vector<Span>& spans, std::int64_t most, const Words& words);
 
-// The numbers of 1..total missing from answered, as maximal ascending runs. Numbers below 1
-// or above total are passed over; repeats count once.
-std::vector<Span> gaps(std::int64_t total, std::vector<std::int64_t> answered);
-
-// The same over numbers already ascending, without a copy.
+// The numbers of 1..total missing from answered, which is ascending, as maximal ascending
+// runs. Numbers below 1 or above total are passed over; repeats count once.
 std::vector<Span> gapsSorted(std::int64_t total, std::span<const std::int64_t> answered);
 
 }  // namespace rvane::verify

@@ -58,13 +58,13 @@ TEST(Gaps, Table) {
       {"nothing answered", 4, {}, {{1, 4}}},
       {"no rows", 0, {}, {}},
       {"runs between answers", 10, {1, 2, 4, 8}, {{3, 3}, {5, 7}, {9, 10}}},
-      {"unsorted with repeats", 10, {8, 4, 2, 1, 4, 8}, {{3, 3}, {5, 7}, {9, 10}}},
+      {"repeats count once", 10, {1, 1, 2, 4, 4, 8, 8}, {{3, 3}, {5, 7}, {9, 10}}},
       {"numbers outside 1..total are passed over", 5, {-2, 0, 3, 9}, {{1, 2}, {4, 5}}},
       {"first and last missing", 5, {2, 3, 4}, {{1, 1}, {5, 5}}},
       {"the largest total, last row answered", huge, {huge}, {{1, huge - 1}}},
       {"the largest total, nothing answered", huge, {}, {{1, huge}}},
   };
-  for (const Case& c : cases) EXPECT_THAT(gaps(c.total, c.answered), ElementsAreArray(c.want)) << c.what;
+  for (const Case& c : cases) EXPECT_THAT(gapsSorted(c.total, c.answered), ElementsAreArray(c.want)) << c.what;
 }
 
 }  // namespace
