@@ -298,13 +298,16 @@ fault::Result<std::string> gender(const Source& source, const generate::Request&
   return std::string(genderWords(source)[drawn == 1 ? 1 : 0]);
 }
 
-fault::Status surnameNeeds(std::string_view locale) {
-  const auto lists = locale.starts_with("pl") ? std::vector<std::string_view>{kLastMale, kLastUnisex}
-                                              : std::vector<std::string_view>{kLastNames};
+fault::Status listsLoad(const std::vector<std::string_view>& lists, std::string_view locale) {
   for (const std::string_view list : lists) {
     if (!corpus::Load(locale, list).Ok) return noList(list, locale);
   }
   return fault::Ok();
+}
+
+fault::Status surnameNeeds(std::string_view locale) {
+  if (locale.starts_with("pl")) return listsLoad({kLastMale, kLastUnisex}, locale);
+  return listsLoad({kLastNames}, locale);
 }
 
 std::optional<corpus::List> neutralOf(std::string_view locale) {

@@ -117,6 +117,9 @@ extern const std::array<std::string_view, 155> currencyCodes;
 
 // "this build has no " + list + " for " + locale, as a CONFIG failure.
 fault::Error noList(std::string_view list, std::string_view locale);
+// Whether every one of the lists loads under the locale; a refusal is noList of the first that
+// does not.
+fault::Status listsLoad(const std::vector<std::string_view>& lists, std::string_view locale);
 
 // The list functions of the registry rows.
 fault::Result<Listing> firstNames(const Source& source, const generate::Request& request);

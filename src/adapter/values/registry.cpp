@@ -183,13 +183,6 @@ Reads underEnUS(std::vector<std::string> roles) {
   };
 }
 
-fault::Status listsLoad(const std::vector<std::string_view>& lists, std::string_view locale) {
-  for (const std::string_view list : lists) {
-    if (!corpus::Load(locale, list).Ok) return noList(list, locale);
-  }
-  return fault::Ok();
-}
-
 const std::vector<std::string_view> firstNameLists = {"first-names-female", "first-names-male"};
 
 Needs fromLists(std::vector<std::string_view> lists) {
