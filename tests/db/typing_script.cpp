@@ -129,9 +129,9 @@ int main(int argc, char** argv) {
     }
   }
   for (const sqlTableShape& shape : all) {
-    const rvane::format::refusal r = d.table.refuses(shape);
-    if (!r.reason.empty()) {
-      std::cerr << d.name << " refuses " << shape.entity << ": " << r.reason << "\n";
+    const rvane::fault::Status r = d.table.refuses(shape);
+    if (!r.ok()) {
+      std::cerr << d.name << " refuses " << shape.entity << ": " << r.error().Text() << "\n";
       return 1;
     }
     out << rvane::format::create(shape, d);

@@ -236,33 +236,35 @@ std::string sqliteLiteral(std::string_view value) {
   return joined(v, at, form);
 }
 
-std::string postgresNameFits(std::string_view name) {
+fault::Status postgresNameFits(std::string_view name) {
   if (name.size() > postgresName) {
-    return "PostgreSQL keeps names of up to 63 bytes and cuts a longer one without a word, and "
-           "this one has " +
-           std::to_string(name.size());
+    return fault::Error::Plain(
+        "PostgreSQL keeps names of up to 63 bytes and cuts a longer one without a word, and "
+        "this one has " +
+        std::to_string(name.size()));
   }
-  return "";
+  return fault::Ok();
 }
 
-std::string mysqlNameFits(std::string_view name) {
+fault::Status mysqlNameFits(std::string_view name) {
   // MySQL and MariaDB count a name in characters, whatever bytes each takes.
   const std::size_t characters = shared::CountRunes(name);
   if (characters > mysqlName) {
-    return "MySQL takes names of up to 64 characters and this one has " +
-           std::to_string(characters);
+    return fault::Error::Plain("MySQL takes names of up to 64 characters and this one has " +
+                               std::to_string(characters));
   }
   if (!name.empty() && name.back() == ' ') {
-    return "MySQL and MariaDB refuse a name that ends in a space";
+    return fault::Error::Plain("MySQL and MariaDB refuse a name that ends in a space");
   }
   for (std::size_t at = 0; at < name.size();) {
     const shared::Decoded d = shared::DecodeAt(name, at);
     if (d.rune != shared::kInvalidRune && d.rune > 0xFFFF) {
-      return "MariaDB refuses a name with a character such as an emoji, which takes four bytes";
+      return fault::Error::Plain(
+          "MariaDB refuses a name with a character such as an emoji, which takes four bytes");
     }
     at += d.width;
   }
-  return "";
+  return fault::Ok();
 }
 
 std::size_t utf16Units(std::string_view text) {
@@ -275,21 +277,22 @@ std::size_t utf16Units(std::string_view text) {
   return units;
 }
 
-std::string sqlServerNameFits(std::string_view name) {
+fault::Status sqlServerNameFits(std::string_view name) {
   if (name.find("$(") != std::string_view::npos) {
-    return "sqlcmd reads $( as the start of a variable of its own and would change the name "
-           "before SQL Server saw it";
+    return fault::Error::Plain(
+        "sqlcmd reads $( as the start of a variable of its own and would change the name "
+        "before SQL Server saw it");
   }
   const std::size_t units = utf16Units(name);
   if (units > 128) {
-    return "SQL Server takes names of up to 128 characters and this one has " +
-           std::to_string(units);
+    return fault::Error::Plain("SQL Server takes names of up to 128 characters and this one has " +
+                               std::to_string(units));
   }
-  return "";
+  return fault::Ok();
 }
 
 std::pair<dialect, bool> dialectOf(std::string_view name) {
-  const auto never = [](std::string_view) { return std::string(); };
+  const auto never = [](std::string_view) { return fault::Ok(); };
   dialect d;
   if (name == "postgresql") {
     d.called = "PostgreSQL";

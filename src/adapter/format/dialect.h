@@ -9,19 +9,17 @@
 #include <utility>
 #include <vector>
 
+#include "fault/result.h"
+
 namespace rvane::format {
 
 // A column and a table as CREATE TABLE sees them; their rules live with the table writer.
 struct sqlColumn;
 struct sqlTableShape;
 
-// What a database would refuse in a table, and what to do instead; both empty when it fits.
-struct refusal {
-  std::string reason;
-  std::string hint;
-};
-
 using textRule = std::function<std::string(std::string_view)>;
+// Whether the database takes the name; a refusal's text says why it would not.
+using nameRule = std::function<fault::Status(std::string_view)>;
 
 struct tableRules {
   std::function<std::string(const sqlColumn&)> typeOf;  // a column's type text
@@ -29,7 +27,9 @@ struct tableRules {
   std::string keyCollation;  // given to a text column in a key; empty for none
   std::string options;       // written after the closing parenthesis of CREATE TABLE
   bool filteredUnique = false;  // a nullable unique column gets a filtered unique index
-  std::function<refusal(const sqlTableShape&)> refuses;
+  // Whether the database takes the table; a refusal is a CONFIG failure saying why it would
+  // not, with what to do instead.
+  std::function<fault::Status(const sqlTableShape&)> refuses;
 };
 
 struct dialect {
@@ -53,7 +53,7 @@ struct dialect {
   // (MariaDB's PAD SPACE collations, utf8mb4_bin among them, and SQL Server under every
   // collation); empty when the database keeps them apart.
   std::string padding;
-  textRule nameFits;                 // why the database would refuse a name, or empty
+  nameRule nameFits;
   tableRules table;
 };
 
@@ -98,14 +98,15 @@ std::string sqlServerLiteral(std::string_view value);
 std::string sqliteLiteral(std::string_view value);
 inline constexpr std::size_t kJoinedGroup = 100;
 
-// The name rules: why PostgreSQL, MySQL (MariaDB) or SQL Server would refuse a name, or the
-// empty text. PostgreSQL takes a longer name than it keeps and cuts it to 63 bytes, so that the
-// table or column would end up with another name than the recipe's: such a name is refused.
+// The name rules: whether PostgreSQL, MySQL (MariaDB) or SQL Server takes a name; a refusal is
+// a plain error saying why it would not. PostgreSQL takes a longer name than it keeps and cuts
+// it to 63 bytes, so that the table or column would end up with another name than the
+// recipe's: such a name is refused.
 inline constexpr std::size_t postgresName = 63;  // bytes
 inline constexpr std::size_t mysqlName = 64;     // characters
-std::string postgresNameFits(std::string_view name);
-std::string mysqlNameFits(std::string_view name);
-std::string sqlServerNameFits(std::string_view name);
+fault::Status postgresNameFits(std::string_view name);
+fault::Status mysqlNameFits(std::string_view name);
+fault::Status sqlServerNameFits(std::string_view name);
 
 // The length of a text as SQL Server counts it in an nvarchar: UTF-16 code units, a character
 // above U+FFFF counting two.

@@ -53,8 +53,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   for (const std::string& names : {lines[0], lines[1], lines[2]}) {
-    if (const std::string why = d.nameFits(names); !why.empty()) {
-      std::cerr << "name refused: " << why << "\n";
+    if (const rvane::fault::Status taken = d.nameFits(names); !taken.ok()) {
+      std::cerr << "name refused: " << taken.error().Text() << "\n";
       return 2;
     }
   }

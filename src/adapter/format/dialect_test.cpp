@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "domain/dataset/vocabulary.h"
+#include "testkit/refusal.h"
 
 namespace rvane::format {
 namespace {
@@ -279,13 +280,13 @@ TEST(NameFits, RefusesWhatEachDatabaseRefusesOrCuts) {
       {"cost$ (", "", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(postgresNameFits(c.name), c.postgres) << c.name;
-    EXPECT_EQ(mysqlNameFits(c.name), c.mysql) << c.name;
-    EXPECT_EQ(sqlServerNameFits(c.name), c.sqlServer) << c.name;
-    EXPECT_EQ(dialectOf("postgresql").first.nameFits(c.name), c.postgres) << c.name;
-    EXPECT_EQ(dialectOf("mysql").first.nameFits(c.name), c.mysql) << c.name;
-    EXPECT_EQ(dialectOf("sqlserver").first.nameFits(c.name), c.sqlServer) << c.name;
-    EXPECT_EQ(dialectOf("sqlite").first.nameFits(c.name), "") << c.name;
+    EXPECT_EQ(testkit::RefusalText(postgresNameFits(c.name)), c.postgres) << c.name;
+    EXPECT_EQ(testkit::RefusalText(mysqlNameFits(c.name)), c.mysql) << c.name;
+    EXPECT_EQ(testkit::RefusalText(sqlServerNameFits(c.name)), c.sqlServer) << c.name;
+    EXPECT_EQ(testkit::RefusalText(dialectOf("postgresql").first.nameFits(c.name)), c.postgres) << c.name;
+    EXPECT_EQ(testkit::RefusalText(dialectOf("mysql").first.nameFits(c.name)), c.mysql) << c.name;
+    EXPECT_EQ(testkit::RefusalText(dialectOf("sqlserver").first.nameFits(c.name)), c.sqlServer) << c.name;
+    EXPECT_EQ(testkit::RefusalText(dialectOf("sqlite").first.nameFits(c.name)), "") << c.name;
   }
 }
 

@@ -49,8 +49,8 @@ fault::Status nameFits(std::string_view name, const std::string& where, const di
                                         "refuse it or read other characters into it")
         .DoInstead("rename it in UTF-8");
   }
-  if (const std::string why = d.nameFits ? d.nameFits(name) : std::string(); !why.empty()) {
-    return Error::New(Kind::Config, where + ": " + why)
+  if (fault::Status taken = d.nameFits ? d.nameFits(name) : fault::Ok(); !taken.ok()) {
+    return Error::New(Kind::Config, where + ": " + taken.error().Text())
         .DoInstead("shorten or rename it, or write the file for another database");
   }
   return fault::Ok();

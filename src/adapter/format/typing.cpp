@@ -25,6 +25,11 @@ const std::string kMysqlHint =
 
 std::string n(std::int64_t v) { return shared::Decimal(v); }
 
+// A table the database would not take: why, and what to do instead.
+fault::Error tableRefused(std::string reason, std::string instead) {
+  return fault::Error::New(fault::Kind::Config, std::move(reason)).DoInstead(std::move(instead));
+}
+
 std::int64_t atLeastOne(std::int64_t v) { return std::max<std::int64_t>(v, 1); }
 std::int64_t lengthOf(const sqlColumn& c) { return atLeastOne(c.length); }
 std::int64_t precisionOf(const sqlColumn& c) { return atLeastOne(c.shape.Digits + c.shape.Places); }
@@ -86,19 +91,19 @@ std::int64_t mysqlFixedBytes(const sqlColumn& c) {
 // An unlimited text column in a key is typed with keyWidth characters, and MySQL and SQL
 // Server refuse a longer value in strict mode (or cut it, and two cut values can collide): the
 // listed values are measured, as count gives a value's length in the database's units.
-refusal listedFitKeyWidth(const sqlTableShape& shape, std::string_view type,
-                          std::string_view units, std::size_t (*count)(std::string_view)) {
+fault::Status listedFitKeyWidth(const sqlTableShape& shape, std::string_view type, std::string_view units,
+                                std::size_t (*count)(std::string_view)) {
   for (const sqlColumn& c : shape.columns) {
     if (!c.key || c.limited || c.shape.Kind != ShapeKind::Text) continue;
     std::size_t longest = 0;
     for (const std::string& value : c.values) longest = std::max(longest, count(value));
     if (longest <= static_cast<std::size_t>(keyWidth)) continue;
-    return {"the column " + c.name + " is in a key and has no max_length, so it is typed " +
-                std::string(type) + ", and one of its listed values is " +
-                n(static_cast<std::int64_t>(longest)) + " " + std::string(units) + " long",
-            "give the field a max_length that holds its longest value, or shorten the value"};
+    return tableRefused("the column " + c.name + " is in a key and has no max_length, so it is typed " +
+                            std::string(type) + ", and one of its listed values is " +
+                            n(static_cast<std::int64_t>(longest)) + " " + std::string(units) + " long",
+                        "give the field a max_length that holds its longest value, or shorten the value");
   }
-  return {};
+  return fault::Ok();
 }
 
 // The most bytes a value of the column takes as PostgreSQL stores it in an index entry, with
@@ -343,32 +348,32 @@ std::string create(const sqlTableShape& shape, const dialect& d) {
   return out;
 }
 
-refusal numbersFit(const sqlTableShape& shape, std::int64_t widest, std::string_view database) {
+fault::Status numbersFit(const sqlTableShape& shape, std::int64_t widest, std::string_view database) {
   for (const sqlColumn& c : shape.columns) {
     std::int64_t digits = 0;
     if (c.shape.Kind == ShapeKind::Decimal) digits = c.shape.Digits + c.shape.Places;
     if (c.shape.Kind == ShapeKind::Integer) digits = c.shape.Digits;
     if (digits > widest) {
-      return {"the column " + c.name + " holds numbers of " + n(digits) + " digits, and " +
-                  std::string(database) + " holds at most " + n(widest),
-              kNumbersHint};
+      return tableRefused("the column " + c.name + " holds numbers of " + n(digits) + " digits, and " +
+                              std::string(database) + " holds at most " + n(widest),
+                          kNumbersHint);
     }
   }
-  return {};
+  return fault::Ok();
 }
 
-refusal postgresRefuses(const sqlTableShape& shape) {
-  refusal r = numbersFit(shape, 1000, "PostgreSQL");
-  if (!r.reason.empty()) return r;
+fault::Status postgresRefuses(const sqlTableShape& shape) {
+  fault::Status r = numbersFit(shape, 1000, "PostgreSQL");
+  if (!r.ok()) return r;
   // A B-tree index takes no entry above postgresKey bytes and refuses the row that would make
   // one. A long text may be compressed first, but one that does not compress is refused, so
   // every value is counted at its full width.
   const auto refused = [](std::string_view what, std::int64_t bytes) {
-    return refusal{std::string(what) + " may take " + n(bytes) +
-                       " bytes of an index entry in PostgreSQL, whose indexes take at most " +
-                       n(postgresKey) + ", 4 bytes for each character of a text column",
-                   "lower max_length of its text fields or shorten their listed values, or "
-                   "leave create_tables out and create the table yourself"};
+    return tableRefused(std::string(what) + " may take " + n(bytes) +
+                            " bytes of an index entry in PostgreSQL, whose indexes take at most " +
+                            n(postgresKey) + ", 4 bytes for each character of a text column",
+                        "lower max_length of its text fields or shorten their listed values, or "
+                        "leave create_tables out and create the table yourself");
   };
   std::vector<const sqlColumn*> primary;
   for (const sqlColumn& c : shape.columns) {
@@ -381,10 +386,10 @@ refusal postgresRefuses(const sqlTableShape& shape) {
   if (const std::int64_t bytes = postgresEntryBytes(primary); !primary.empty() && bytes > postgresKey) {
     return refused("the primary key", bytes);
   }
-  return {};
+  return fault::Ok();
 }
 
-refusal sqliteRefuses(const sqlTableShape& shape) {
+fault::Status sqliteRefuses(const sqlTableShape& shape) {
   // A column declared with a numeric type turns every number it is given into a 64-bit whole
   // number or a double, and a double keeps 15 significant digits: anything wider would be
   // stored rounded without a word.
@@ -392,35 +397,36 @@ refusal sqliteRefuses(const sqlTableShape& shape) {
   constexpr std::int64_t exactWhole = 18;
   for (const sqlColumn& c : shape.columns) {
     if (c.shape.Kind == ShapeKind::Decimal && c.shape.Digits + c.shape.Places > exactDecimal) {
-      return {"the column " + c.name + " holds decimals of " + n(c.shape.Digits + c.shape.Places) +
-                  " digits, and SQLite keeps a decimal exactly only up to " + n(exactDecimal) +
-                  ", so it would store them rounded",
-              kNumbersHint};
+      return tableRefused("the column " + c.name + " holds decimals of " +
+                              n(c.shape.Digits + c.shape.Places) +
+                              " digits, and SQLite keeps a decimal exactly only up to " + n(exactDecimal) +
+                              ", so it would store them rounded",
+                          kNumbersHint);
     }
     if (c.shape.Kind == ShapeKind::Integer && c.shape.Digits > exactWhole) {
-      return {"the column " + c.name + " holds whole numbers of " + n(c.shape.Digits) +
-                  " digits, and SQLite keeps a whole number exactly only up to " + n(exactWhole) +
-                  ", so it would store them rounded",
-              kNumbersHint};
+      return tableRefused("the column " + c.name + " holds whole numbers of " + n(c.shape.Digits) +
+                              " digits, and SQLite keeps a whole number exactly only up to " + n(exactWhole) +
+                              ", so it would store them rounded",
+                          kNumbersHint);
     }
   }
-  return {};
+  return fault::Ok();
 }
 
-refusal sqlServerRefuses(const sqlTableShape& shape) {
-  refusal r = numbersFit(shape, 38, "SQL Server");
-  if (!r.reason.empty()) return r;
+fault::Status sqlServerRefuses(const sqlTableShape& shape) {
+  fault::Status r = numbersFit(shape, 38, "SQL Server");
+  if (!r.ok()) return r;
   r = listedFitKeyWidth(shape, "nvarchar(255)", "UTF-16 code units", utf16Units);
-  if (!r.reason.empty()) return r;
+  if (!r.ok()) return r;
   for (const sqlColumn& c : shape.columns) {
     if (c.key && c.shape.Kind == ShapeKind::Text && c.limited && c.length > sqlServerNvarchar) {
-      return {"the column " + c.name + " is in a key and may be " + n(c.length) +
-                  " characters long, and SQL Server indexes no text longer than " +
-                  n(sqlServerNvarchar),
-              "lower its max_length, or leave create_tables out and create the table yourself"};
+      return tableRefused("the column " + c.name + " is in a key and may be " + n(c.length) +
+                              " characters long, and SQL Server indexes no text longer than " +
+                              n(sqlServerNvarchar),
+                          "lower its max_length, or leave create_tables out and create the table yourself");
     }
   }
-  return {};
+  return fault::Ok();
 }
 
 std::int64_t mysqlBytes(const sqlColumn& c) {
@@ -447,11 +453,11 @@ std::string mysqlGeneratedName(const sqlTableShape& shape) {
   return check.size() > foreign.size() ? check : foreign;
 }
 
-refusal mysqlRefuses(const sqlTableShape& shape) {
-  refusal r = numbersFit(shape, 65, "MySQL");
-  if (!r.reason.empty()) return r;
+fault::Status mysqlRefuses(const sqlTableShape& shape) {
+  fault::Status r = numbersFit(shape, 65, "MySQL");
+  if (!r.ok()) return r;
   r = listedFitKeyWidth(shape, "varchar(255)", "characters", shared::CountRunes);
-  if (!r.reason.empty()) return r;
+  if (!r.ok()) return r;
   std::int64_t primary = 0;
   std::int64_t row = 0;
   std::int64_t nullable = 0;
@@ -460,46 +466,46 @@ refusal mysqlRefuses(const sqlTableShape& shape) {
     if (inKey(shape.primary, c.name)) primary += keyBytes;
     const bool parentColumn = !shape.parent.empty() && c.name == shape.parent;
     if ((c.unique || parentColumn) && keyBytes > mysqlKey) {
-      return {"the column " + c.name + " may take " + n(keyBytes) +
-                  " bytes of an index in MySQL, which holds at most " + n(mysqlKey) +
-                  ", 4 bytes for each character",
-              kMysqlHint};
+      return tableRefused("the column " + c.name + " may take " + n(keyBytes) +
+                              " bytes of an index in MySQL, which holds at most " + n(mysqlKey) +
+                              ", 4 bytes for each character",
+                          kMysqlHint);
     }
     row += mysqlBytes(c);
     if (!c.notNull) ++nullable;
   }
   if (primary > mysqlKey) {
-    return {"the primary key may take " + n(primary) + " bytes in MySQL, which indexes at most " +
-                n(mysqlKey) + ", 4 bytes for each character of a text column",
-            kMysqlHint};
+    return tableRefused("the primary key may take " + n(primary) + " bytes in MySQL, which indexes at most " +
+                            n(mysqlKey) + ", 4 bytes for each character of a text column",
+                        kMysqlHint);
   }
   row += (nullable + 7) / 8;
   if (row > mysqlRow) {
-    return {"a row may take " + n(row) + " bytes in MySQL, which keeps at most " + n(mysqlRow) +
-                " in a row, 4 bytes for each character of a text column up to " +
-                n(mysqlVarchar) + " characters long",
-            kMysqlHint};
+    return tableRefused("a row may take " + n(row) + " bytes in MySQL, which keeps at most " + n(mysqlRow) +
+                            " in a row, 4 bytes for each character of a text column up to " +
+                            n(mysqlVarchar) + " characters long",
+                        kMysqlHint);
   }
   const std::string name = mysqlGeneratedName(shape);
   if (shared::CountRunes(name) > mysqlName) {
-    return {"MySQL names a constraint of this table " + name + ", which is longer than " +
-                n(static_cast<std::int64_t>(mysqlName)) + " characters, and refuses the table",
-            "shorten the name of the entity, or leave create_tables out and create the table "
-            "yourself"};
+    return tableRefused("MySQL names a constraint of this table " + name + ", which is longer than " +
+                            n(static_cast<std::int64_t>(mysqlName)) + " characters, and refuses the table",
+                        "shorten the name of the entity, or leave create_tables out and create the table "
+                        "yourself");
   }
   // MariaDB refuses a foreign-key name of exactly 64 bytes too (MySQL takes it), however many
   // characters they make, so a script that should load into both stops one byte short.
   if (!shape.parent.empty()) {
     const std::string foreign = shape.entity + "_ibfk_1";
     if (foreign.size() == mysqlName) {
-      return {"MariaDB names the foreign key of this table " + foreign + ", which is " +
-                  n(static_cast<std::int64_t>(mysqlName)) +
-                  " bytes long, and refuses a name that long",
-              "shorten the name of the entity, or leave create_tables out and create the table "
-              "yourself"};
+      return tableRefused("MariaDB names the foreign key of this table " + foreign + ", which is " +
+                              n(static_cast<std::int64_t>(mysqlName)) +
+                              " bytes long, and refuses a name that long",
+                          "shorten the name of the entity, or leave create_tables out and create the table "
+                          "yourself");
     }
   }
-  return {};
+  return fault::Ok();
 }
 
 fault::Status tablesFit(const recipe::Recipe& rec, const generate::Values* values,
@@ -518,10 +524,10 @@ fault::Status tablesFit(const recipe::Recipe& rec, const generate::Values* value
           .DoInstead("drop required, or give the field a generator, values or a type this build fills");
     }
     const sqlTableShape shape = shapeOfTable(rec, entity, entity.FieldNames(), *values);
-    refusal r = d.table.refuses(shape);
-    if (r.reason.empty()) continue;
-    return fault::Error::New(fault::Kind::Config, "entities." + entity.Name + ": " + r.reason)
-        .DoInstead(std::move(r.hint));
+    fault::Status fits = d.table.refuses(shape);
+    if (fits.ok()) continue;
+    return fault::Error::New(fault::Kind::Config, "entities." + entity.Name + ": " + fits.error().Text())
+        .DoInstead(fault::InsteadOf(fits.error()));
   }
   return fault::Ok();
 }

@@ -71,14 +71,15 @@ std::string mysqlType(const sqlColumn& column);
 std::string sqlServerType(const sqlColumn& column);
 std::string sqliteType(const sqlColumn& column);
 
-// Why each database would refuse the table, with what to do instead; both empty when it fits.
-refusal numbersFit(const sqlTableShape& shape, std::int64_t widest, std::string_view database);
-refusal postgresRefuses(const sqlTableShape& shape);
-refusal mysqlRefuses(const sqlTableShape& shape);
-refusal sqlServerRefuses(const sqlTableShape& shape);
+// Whether each database takes the table; a refusal is a CONFIG failure saying why it would not,
+// with what to do instead.
+fault::Status numbersFit(const sqlTableShape& shape, std::int64_t widest, std::string_view database);
+fault::Status postgresRefuses(const sqlTableShape& shape);
+fault::Status mysqlRefuses(const sqlTableShape& shape);
+fault::Status sqlServerRefuses(const sqlTableShape& shape);
 // SQLite stores a decimal as a double and a whole number in 64 bits: wider numbers would come
 // back rounded, so their table is refused.
-refusal sqliteRefuses(const sqlTableShape& shape);
+fault::Status sqliteRefuses(const sqlTableShape& shape);
 
 // The bytes MySQL gives a column in a row and in an index.
 std::int64_t mysqlBytes(const sqlColumn& column);

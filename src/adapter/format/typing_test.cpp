@@ -8,6 +8,7 @@
 
 #include "adapter/format/typed_values_test.h"
 #include "app/generate/fake_values.h"
+#include "testkit/refusal.h"
 
 namespace rvane::format {
 namespace {
@@ -519,9 +520,12 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
        "shorten the numbers, or leave create_tables out and create the table yourself"},
   };
   for (const Case& c : cases) {
-    const refusal r = dialectNamed(c.dialect).table.refuses(c.shape);
-    EXPECT_EQ(r.reason, c.reason) << c.dialect << " " << c.shape.entity;
-    EXPECT_EQ(r.hint, c.hint) << c.dialect << " " << c.shape.entity;
+    const fault::Status r = dialectNamed(c.dialect).table.refuses(c.shape);
+    EXPECT_EQ(testkit::RefusalText(r), c.reason) << c.dialect << " " << c.shape.entity;
+    EXPECT_EQ(r.ok() ? std::string() : fault::InsteadOf(r.error()), c.hint) << c.dialect << " " << c.shape.entity;
+    if (!r.ok()) {
+      EXPECT_EQ(r.error().kind(), fault::Kind::Config) << c.dialect << " " << c.shape.entity;
+    }
   }
 }
 
@@ -535,9 +539,9 @@ TEST(TypingTest, MysqlRowCountsOneByteForEachEightNullableColumns) {
   sqlTableShape s;
   s.entity = "r";
   s.columns = {text, number};
-  EXPECT_EQ(mysqlRefuses(s).reason, "");
+  EXPECT_TRUE(mysqlRefuses(s).ok());
   s.columns[1].notNull = false;
-  EXPECT_EQ(mysqlRefuses(s).reason,
+  EXPECT_EQ(testkit::RefusalText(mysqlRefuses(s)),
             "a row may take 65536 bytes in MySQL, which keeps at most 65535 in a row, 4 bytes "
             "for each character of a text column up to 16383 characters long");
 }

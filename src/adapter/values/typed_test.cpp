@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fault/error.h"
+#include "testkit/refusal.h"
 
 namespace rvane::values {
 namespace {
@@ -314,7 +315,7 @@ TEST(Accepts, JudgesAnEntryByTypeThenLength) {
   for (const Case& c : cases) {
     const fault::Status accepted = Accepts(requestOf(c.field), c.value);
     EXPECT_EQ(accepted.ok(), c.reason.empty()) << c.field.type << " " << c.value;
-    EXPECT_EQ(accepted.ok() ? std::string() : accepted.error().Text(), c.reason);
+    EXPECT_EQ(testkit::RefusalText(accepted), c.reason);
   }
 }
 
