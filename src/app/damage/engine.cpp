@@ -212,9 +212,9 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
   if (std::string reason = overrun(entry, field, outcome.Value()); !reason.empty())
     return refuse(FailureKind::DeclinedByMutator, std::move(reason), true);
   if (typed_ != nullptr) {
-    if (std::string reason = typed_->Refuses(order.Entity, column, outcome.Value()); !reason.empty()) {
+    if (const fault::Status taken = typed_->Takes(order.Entity, column, outcome.Value()); !taken.ok()) {
       return refuse(FailureKind::DeclinedByMutator,
-                    "the typed SQL table would refuse the damaged value, because " + reason +
+                    "the typed SQL table would refuse the damaged value, because " + taken.error().Message() +
                         ", and the database would stop loading there, so the damage would never reach the "
                         "application",
                     true);

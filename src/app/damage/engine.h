@@ -21,6 +21,7 @@
 #include "domain/mutator/mutator.h"
 #include "domain/provider/provider.h"
 #include "domain/seed/source.h"
+#include "fault/result.h"
 
 namespace rvane::damage {
 
@@ -46,8 +47,10 @@ class Providers {
 class Typed {
  public:
   virtual ~Typed() = default;
-  // Why the table would refuse the value in the column; empty when it takes it.
-  virtual std::string Refuses(std::string_view entity, std::string_view column, std::string_view value) const = 0;
+  // Whether the table takes the value in the column; a refusal is a plain error whose message
+  // says why it would not.
+  virtual fault::Status Takes(std::string_view entity, std::string_view column,
+                              std::string_view value) const = 0;
 };
 
 // One cell of the record the order is carried out on. Column is what the schema says of it

@@ -39,37 +39,41 @@ class typedTables final : public rvane::damage::Typed {
     }
   }
 
-  std::string Refuses(std::string_view entity, std::string_view column, std::string_view value) const override {
+  fault::Status Takes(std::string_view entity, std::string_view column, std::string_view value) const override {
     const format::sqlColumn* c = find(entity, column);
-    if (c == nullptr) return {};
+    if (c == nullptr) return fault::Ok();
     switch (c->shape.Kind) {
       case rvane::generate::ShapeKind::Integer:
       case rvane::generate::ShapeKind::Decimal:
         if (!format::plainNumber(value) && (!sqlite_ || !c->largest.empty())) {
-          return sqlite_ ? provider::Quote(value) + " is not a number, and the column's check holds it to a largest one"
-                         : provider::Quote(value) + " is not a number and the column is typed as one";
+          return fault::Error::Plain(
+              sqlite_ ? provider::Quote(value) +
+                            " is not a number, and the column's check holds it to a largest one"
+                      : provider::Quote(value) + " is not a number and the column is typed as one");
         }
         break;
       case rvane::generate::ShapeKind::Date:
         if (!sqlite_ && !toolkit::StrictDate(value))
-          return provider::Quote(value) + " is not a date and the column is typed as one";
+          return fault::Error::Plain(provider::Quote(value) +
+                                     " is not a date and the column is typed as one");
         break;
       default:
         break;
     }
     const auto length = static_cast<std::int64_t>(shared::CountRunes(value));
     if (!sqlite_ && c->limited && length > c->length) {
-      return "the column holds at most " + shared::Decimal(c->length) + " characters and the value has " +
-             shared::Decimal(length);
+      return fault::Error::Plain("the column holds at most " + shared::Decimal(c->length) +
+                                 " characters and the value has " + shared::Decimal(length));
     }
     if (!c->values.empty() && std::find(c->values.begin(), c->values.end(), value) == c->values.end())
-      return "the column's check takes only its listed values";
+      return fault::Error::Plain("the column's check takes only its listed values");
     if (c->key || c->unique) {
       auto& taken = written_[std::string(entity) + '\n' + c->name];
       if (!taken.insert(std::string(value)).second)
-        return "the column takes each value once, and another row of it already holds " + provider::Quote(value);
+        return fault::Error::Plain("the column takes each value once, and another row of it already holds " +
+                                   provider::Quote(value));
     }
-    return {};
+    return fault::Ok();
   }
 
  private:
