@@ -23,7 +23,8 @@ std::string trimmed(std::string_view text) {
 
 std::string firstLine(std::string_view message) { return trimmed(message.substr(0, message.find('\n'))); }
 
-exitCode flagFailure(streams& out, const std::string& message, const FlagSet& set, const std::string& advice) {
+exitCode flagFailure(streams& out, const fault::Error& failure, const FlagSet& set, const std::string& advice) {
+  const std::string& message = failure.Message();
   problem p{firstLine(message), "", "", ""};
   if (message.find("invalid boolean value") != std::string::npos) {
     p.why = "that flag is a switch, so it is either given or not given and takes no value";
@@ -91,9 +92,9 @@ exitCode runVerb(streams& out, const verb& v, const std::vector<std::string>& ar
   set.Switch("h");
 
   anywhere got = parseAnywhere(set, args);
-  if (got.failure) {
+  if (!got.failure.ok()) {
     const std::string advice = v.insteadOf ? v.insteadOf(set, args) : "rvane help " + v.name;
-    return flagFailure(out, *got.failure, set, advice);
+    return flagFailure(out, got.failure.error(), set, advice);
   }
   if (set.On("help") || set.On("h")) return printCommandHelp(out, v.name);
 
@@ -199,11 +200,11 @@ exitCode dispatch(Environment& environment) {
   top.Switch("help");
   top.Switch("h");
   declareCrossCutting(top);
-  const std::optional<std::string> failure = top.Parse(environment.Args);
+  const fault::Status parsed = top.Parse(environment.Args);
 
   streams out(*environment.Stdout, environment.Stderr, decideColor(environment));
-  if (failure) {
-    return flagFailure(out, *failure, top, "rvane --help lists every flag this build accepts");
+  if (!parsed.ok()) {
+    return flagFailure(out, parsed.error(), top, "rvane --help lists every flag this build accepts");
   }
   const crossCutting global{top.On("json"), top.On("quiet"), top.On("verbose")};
   if (auto refused = applyVerbosity(out, global)) return *refused;

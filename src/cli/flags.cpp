@@ -6,6 +6,12 @@
 #include "shared/prose.h"
 
 namespace rvane::cli {
+namespace {
+
+// A failure of the parser, with one of its five messages.
+fault::Error refused(std::string message) { return fault::Error::New(fault::Kind::Usage, std::move(message)); }
+
+}  // namespace
 
 std::optional<bool> parseBool(const std::string& text) {
   static const char* const truths[] = {"1", "t", "T", "TRUE", "true", "True"};
@@ -68,24 +74,23 @@ std::optional<std::string> FlagSet::Meant(const std::string& name) const {
   return meant->size() == 1 ? "-" + *meant : "--" + *meant;
 }
 
-std::optional<std::string> FlagSet::Parse(const std::vector<std::string>& args) {
+fault::Status FlagSet::Parse(const std::vector<std::string>& args) {
   rest_.clear();
   failed_.clear();
   std::size_t at = 0;
   bool stop = false;
   while (at < args.size() && !stop) {
-    if (auto failure = parseOne(args, at, stop)) return failure;
+    if (fault::Status one = parseOne(args, at, stop); !one.ok()) return one;
   }
   rest_.assign(args.begin() + static_cast<std::ptrdiff_t>(at), args.end());
-  return std::nullopt;
+  return fault::Ok();
 }
 
-std::optional<std::string> FlagSet::parseOne(const std::vector<std::string>& args, std::size_t& at,
-                                             bool& stop) {
+fault::Status FlagSet::parseOne(const std::vector<std::string>& args, std::size_t& at, bool& stop) {
   const std::string& s = args[at];
   if (s.size() < 2 || s[0] != '-') {
     stop = true;
-    return std::nullopt;
+    return fault::Ok();
   }
   std::size_t dashes = 1;
   if (s[1] == '-') {
@@ -93,11 +98,11 @@ std::optional<std::string> FlagSet::parseOne(const std::vector<std::string>& arg
     if (s.size() == 2) {  // "--" ends the flags and is itself consumed
       ++at;
       stop = true;
-      return std::nullopt;
+      return fault::Ok();
     }
   }
   std::string name = s.substr(dashes);
-  if (name.empty() || name[0] == '-' || name[0] == '=') return "bad flag syntax: " + s;
+  if (name.empty() || name[0] == '-' || name[0] == '=') return refused("bad flag syntax: " + s);
   ++at;
 
   std::optional<std::string> value;
@@ -107,30 +112,30 @@ std::optional<std::string> FlagSet::parseOne(const std::vector<std::string>& arg
   }
   auto it = flags_.find(name);
   failed_ = name;
-  if (it == flags_.end()) return "flag provided but not defined: -" + name;
+  if (it == flags_.end()) return refused("flag provided but not defined: -" + name);
   flag& f = it->second;
   if (f.isSwitch) {
     if (value) {
       const std::optional<bool> b = parseBool(*value);
-      if (!b) return "invalid boolean value " + provider::Quote(*value) + " for -" + name + ": parse error";
+      if (!b) return refused("invalid boolean value " + provider::Quote(*value) + " for -" + name + ": parse error");
       f.on = *b;
     } else {
       f.on = true;
     }
   } else {
     if (!value) {
-      if (at >= args.size()) return "flag needs an argument: -" + name;
+      if (at >= args.size()) return refused("flag needs an argument: -" + name);
       value = args[at++];
     }
     if (f.given && f.value != *value) {
-      return "flag given twice with different values: -" + name + " " + provider::Quote(f.value) + " and " +
-             provider::Quote(*value);
+      return refused("flag given twice with different values: -" + name + " " + provider::Quote(f.value) +
+                     " and " + provider::Quote(*value));
     }
     f.value = *value;
   }
   f.given = true;
   failed_.clear();
-  return std::nullopt;
+  return fault::Ok();
 }
 
 anywhere parseAnywhere(FlagSet& set, const std::vector<std::string>& args) {

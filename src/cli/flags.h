@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "fault/result.h"
+
 namespace rvane::cli {
 
 // One documented flag, as the help prints it.
@@ -28,10 +30,11 @@ class FlagSet {
   std::string* Value(const std::string& name, std::string fallback = "");
 
   // Parses flags from the front of args, stopping at the first argument that is not a flag
-  // (or after "--"). Gives the message of the first failure, or nothing. A flag that takes a
+  // (or after "--"). A refusal is the USAGE failure of the first flag that fails, its message
+  // one of the five. A flag that takes a
   // value keeps one: given again with another value, it is a failure naming both, since
   // keeping either would quietly drop what the other asked for; the same value again is taken.
-  std::optional<std::string> Parse(const std::vector<std::string>& args);
+  fault::Status Parse(const std::vector<std::string>& args);
   // The name (without dashes) the last failure of Parse was about; empty after a success and
   // for bad flag syntax.
   const std::string& Failed() const { return failed_; }
@@ -57,8 +60,7 @@ class FlagSet {
     std::string value;
     bool given = false;
   };
-  std::optional<std::string> parseOne(const std::vector<std::string>& args, std::size_t& at,
-                                       bool& stop);
+  fault::Status parseOne(const std::vector<std::string>& args, std::size_t& at, bool& stop);
 
   std::string name_;
   std::string failed_;
@@ -73,7 +75,7 @@ std::optional<bool> parseBool(const std::string& text);
 // Flags anywhere among a command's arguments: every flag (with the value it takes from the next
 // argument) is parsed by the set, every other argument is positional; "--" ends the flags.
 struct anywhere {
-  std::optional<std::string> failure;
+  fault::Status failure{};
   std::vector<std::string> rest;
 };
 anywhere parseAnywhere(FlagSet& set, const std::vector<std::string>& args);

@@ -5,6 +5,7 @@
 #include "cli/corrupt.h"
 #include "cli/generate.h"
 #include "cli/quick.h"
+#include "testkit/refusal.h"
 
 namespace rvane::cli {
 namespace {
@@ -38,7 +39,10 @@ TEST(FlagSet, MessagesOfTheFiveFailures) {
   };
   for (const Case& c : cases) {
     FlagSet set = generateLike();
-    EXPECT_EQ(set.Parse(c.args).value_or("<none>"), c.message) << c.args[0];
+    const fault::Status parsed = set.Parse(c.args);
+    ASSERT_FALSE(parsed.ok()) << c.args[0];
+    EXPECT_EQ(parsed.error().kind(), fault::Kind::Usage) << c.args[0];
+    EXPECT_EQ(parsed.error().Message(), c.message) << c.args[0];
   }
 }
 
@@ -46,7 +50,7 @@ TEST(FlagSet, MessagesOfTheFiveFailures) {
 // value, the last one counting.
 TEST(FlagSet, TheSameValueTwiceAndSwitchesAgainAreTaken) {
   FlagSet set = generateLike();
-  ASSERT_FALSE(set.Parse({"--out=d", "--out", "d", "--dry-run", "--dry-run=false", "r"}));
+  ASSERT_TRUE(set.Parse({"--out=d", "--out", "d", "--dry-run", "--dry-run=false", "r"}).ok());
   EXPECT_EQ(set.ValueOf("out"), "d");
   EXPECT_FALSE(set.On("dry-run"));
 }
@@ -65,18 +69,19 @@ TEST(FlagSet, NamesTheFailedFlagAndTheOneMeant) {
   };
   for (const Case& c : cases) {
     FlagSet set = generateLike();
-    ASSERT_TRUE(set.Parse(c.args)) << c.args[0];
+    ASSERT_FALSE(set.Parse(c.args).ok()) << c.args[0];
     EXPECT_EQ(set.Failed(), c.failed) << c.args[0];
     EXPECT_EQ(c.failed.empty() ? std::nullopt : set.Meant(c.failed), c.meant) << c.args[0];
   }
   FlagSet fine = generateLike();
-  ASSERT_FALSE(fine.Parse({"--json"}));
+  ASSERT_TRUE(fine.Parse({"--json"}).ok());
   EXPECT_EQ(fine.Failed(), "");
 }
 
 TEST(FlagSet, ReadsSwitchesValuesAndStopsAtTheFirstNonFlag) {
   FlagSet set = generateLike();
-  ASSERT_FALSE(set.Parse({"-json", "--out=dir", "--seed", "-5", "--dry-run=false", "recipe.yaml", "--out", "x"}));
+  ASSERT_TRUE(
+      set.Parse({"-json", "--out=dir", "--seed", "-5", "--dry-run=false", "recipe.yaml", "--out", "x"}).ok());
   EXPECT_TRUE(set.On("json"));
   EXPECT_FALSE(set.On("dry-run"));
   EXPECT_TRUE(set.Given("dry-run"));
@@ -85,11 +90,11 @@ TEST(FlagSet, ReadsSwitchesValuesAndStopsAtTheFirstNonFlag) {
   EXPECT_EQ(set.Args(), (std::vector<std::string>{"recipe.yaml", "--out", "x"}));
 
   FlagSet ended = generateLike();
-  ASSERT_FALSE(ended.Parse({"--json", "--", "--out"}));
+  ASSERT_TRUE(ended.Parse({"--json", "--", "--out"}).ok());
   EXPECT_EQ(ended.Args(), std::vector<std::string>{"--out"});
 
   FlagSet lone = generateLike();
-  ASSERT_FALSE(lone.Parse({"-", "--json"}));
+  ASSERT_TRUE(lone.Parse({"-", "--json"}).ok());
   EXPECT_EQ(lone.Args(), (std::vector<std::string>{"-", "--json"}));
 }
 
@@ -115,7 +120,7 @@ TEST(ParseAnywhere, FlagsStandAnywhereAndDoubleDashEndsThem) {
   for (const Case& c : cases) {
     FlagSet set = generateLike();
     anywhere got = parseAnywhere(set, c.args);
-    ASSERT_FALSE(got.failure) << *got.failure;
+    ASSERT_TRUE(got.failure.ok()) << got.failure.error().Text();
     EXPECT_EQ(got.rest, c.rest);
     EXPECT_EQ(set.ValueOf("out"), c.out);
     EXPECT_EQ(set.ValueOf("seed"), c.seed);
@@ -126,11 +131,11 @@ TEST(ParseAnywhere, FlagsStandAnywhereAndDoubleDashEndsThem) {
 TEST(ParseAnywhere, AFlagWithEqualsOrAnUnknownNameTakesNoNextArgument) {
   FlagSet set = generateLike();
   anywhere got = parseAnywhere(set, {"--nope", "r"});
-  EXPECT_EQ(got.failure.value_or(""), "flag provided but not defined: -nope");
+  EXPECT_EQ(testkit::RefusalText(got.failure), "flag provided but not defined: -nope");
   EXPECT_EQ(got.rest, std::vector<std::string>{"r"});
 
   FlagSet last = generateLike();
-  EXPECT_EQ(parseAnywhere(last, {"r", "--out"}).failure.value_or(""), "flag needs an argument: -out");
+  EXPECT_EQ(testkit::RefusalText(parseAnywhere(last, {"r", "--out"}).failure), "flag needs an argument: -out");
 }
 
 TEST(ParseBool, AcceptsExactlyTheTwelveSpellings) {
@@ -147,7 +152,7 @@ TEST(FlagTable, EveryFlagFillsItsOwnField) {
       "--out", "o", "--seed", "s", "--format", "f", "--dialect", "d", "--manifest", "m", "--overwrite", "--dry-run"};
   FlagSet g("generate");
   declareGenerate(g);
-  ASSERT_EQ(g.Parse(every), std::nullopt);
+  ASSERT_TRUE(g.Parse(every).ok());
   const generateFlags own = generateFlagsOf(g);
   EXPECT_EQ(std::vector<std::string>({own.out, own.seed, own.format, own.dialect, own.manifest}),
             std::vector<std::string>({"o", "s", "f", "d", "m"}));
@@ -156,10 +161,10 @@ TEST(FlagTable, EveryFlagFillsItsOwnField) {
 
   FlagSet c("corrupt");
   declareCorrupt(c);
-  ASSERT_EQ(c.Parse({"--out", "o", "--seed", "s", "--layers", "l", "--rows", "r", "--per-row", "p",
-                     "--exclude-fields", "e", "--delimiter", "d", "--locale", "c", "--manifest", "m", "--overwrite",
-                     "--dry-run"}),
-            std::nullopt);
+  ASSERT_TRUE(c.Parse({"--out", "o", "--seed", "s", "--layers", "l", "--rows", "r", "--per-row", "p",
+                       "--exclude-fields", "e", "--delimiter", "d", "--locale", "c", "--manifest", "m",
+                       "--overwrite", "--dry-run"})
+                  .ok());
   const takeFlags taken = takeFlagsOf(c);
   EXPECT_EQ(std::vector<std::string>({taken.out, taken.seed, taken.layers, taken.rows, taken.perRow,
                                       taken.excludeFields, taken.delimiter, taken.locale, taken.manifest}),
@@ -168,8 +173,7 @@ TEST(FlagTable, EveryFlagFillsItsOwnField) {
 
   FlagSet q("quick");
   declareQuick(q);
-  ASSERT_EQ(q.Parse({"--locale", "l", "--seed", "s", "--gender", "g", "--birth-date", "b", "--count", "c"}),
-            std::nullopt);
+  ASSERT_TRUE(q.Parse({"--locale", "l", "--seed", "s", "--gender", "g", "--birth-date", "b", "--count", "c"}).ok());
   const quickFlags asked = quickFlagsOf(q);
   EXPECT_EQ(std::vector<std::string>({asked.locale, asked.seed, asked.gender, asked.birthDate, asked.count}),
             std::vector<std::string>({"l", "s", "g", "b", "c"}));
@@ -179,14 +183,14 @@ TEST(FlagTable, EveryFlagFillsItsOwnField) {
 TEST(FlagTable, DefaultsWhenNothingIsGiven) {
   FlagSet g("generate");
   declareGenerate(g);
-  ASSERT_EQ(g.Parse({}), std::nullopt);
+  ASSERT_TRUE(g.Parse({}).ok());
   const generateFlags own = generateFlagsOf(g);
   EXPECT_TRUE(own.out.empty() && own.seed.empty() && own.manifest.empty() && !own.overwrite && !own.dryRun);
   EXPECT_TRUE(own.given.empty());
 
   FlagSet c("corrupt");
   declareCorrupt(c);
-  ASSERT_EQ(c.Parse({}), std::nullopt);
+  ASSERT_TRUE(c.Parse({}).ok());
   const takeFlags taken = takeFlagsOf(c);
   const run::corrupt::Settings defaults = run::corrupt::Defaults();
   EXPECT_EQ(std::vector<std::string>({taken.out, taken.seed, taken.delimiter, taken.locale, taken.layers}),
@@ -194,7 +198,7 @@ TEST(FlagTable, DefaultsWhenNothingIsGiven) {
 
   FlagSet q("quick");
   declareQuick(q);
-  ASSERT_EQ(q.Parse({}), std::nullopt);
+  ASSERT_TRUE(q.Parse({}).ok());
   EXPECT_EQ(quickFlagsOf(q).count, "1");
 }
 
