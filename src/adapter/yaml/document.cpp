@@ -205,10 +205,10 @@ struct builder {
       const std::size_t after = n.writtenAt + n.writtenLength;
       if (after < source.size() && source[after] == quote) ++n.writtenLength;
     }
-    Typed typed = TypeScalar(value, n.plain, textOf(event->scalar.tag));
-    out.typed_[index] = typed.scalar;
-    if (!typed.refusal.empty() && !out.conversion_) {
-      out.conversion_ = Trouble{Trouble::Kind::Syntax, n.line, n.column, std::move(typed.refusal)};
+    const fault::Result<Scalar> typed = TypeScalar(value, n.plain, textOf(event->scalar.tag));
+    out.typed_[index] = typed.ok() ? *typed : Scalar{};
+    if (!typed.ok() && !out.conversion_) {
+      out.conversion_ = Trouble{Trouble::Kind::Syntax, n.line, n.column, typed.error().Message()};
     }
     anchor(event->scalar.anchor, index);
     return complete(index);

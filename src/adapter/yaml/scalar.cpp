@@ -172,28 +172,15 @@ Scalar TypeBare(std::string_view text) {
   return out;
 }
 
-Typed TypeScalar(std::string_view value, bool plain, std::string_view tag) {
-  Typed out;
-  if (tag.empty()) {
-    if (plain) {
-      out.scalar = TypeBare(value);
-    } else {
-      out.scalar.kind = ScalarKind::Text;
-    }
-    return out;
-  }
-  if (tag == "!" || tag == "tag:yaml.org,2002:str") {
-    out.scalar.kind = ScalarKind::Text;
-    return out;
-  }
+fault::Result<Scalar> TypeScalar(std::string_view value, bool plain, std::string_view tag) {
+  Scalar text;
+  text.kind = ScalarKind::Text;
+  if (tag.empty()) return plain ? TypeBare(value) : text;
+  if (tag == "!" || tag == "tag:yaml.org,2002:str") return text;
   const Scalar bare = TypeBare(value);
-  const auto fits = [&](bool ok) {
-    if (ok) {
-      out.scalar = bare;
-    } else {
-      out.refusal = "the value \"" + std::string(value) + "\" cannot be read as " + std::string(tag);
-    }
-    return out;
+  const auto fits = [&](bool ok) -> fault::Result<Scalar> {
+    if (ok) return bare;
+    return fault::Error::Plain("the value \"" + std::string(value) + "\" cannot be read as " + std::string(tag));
   };
   if (tag == "tag:yaml.org,2002:null") return fits(bare.kind == ScalarKind::Null);
   if (tag == "tag:yaml.org,2002:bool") return fits(bare.kind == ScalarKind::Boolean);
@@ -206,14 +193,14 @@ Typed TypeScalar(std::string_view value, bool plain, std::string_view tag) {
   }
   if (tag == "tag:yaml.org,2002:float") {
     if (bare.kind == ScalarKind::Int || bare.kind == ScalarKind::Uint) {
-      out.scalar.kind = ScalarKind::Decimal;
-      out.scalar.decimal = bare.kind == ScalarKind::Int ? static_cast<double>(bare.whole) : static_cast<double>(bare.wide);
-      return out;
+      Scalar decimal;
+      decimal.kind = ScalarKind::Decimal;
+      decimal.decimal = bare.kind == ScalarKind::Int ? static_cast<double>(bare.whole) : static_cast<double>(bare.wide);
+      return decimal;
     }
     return fits(bare.kind == ScalarKind::Decimal);
   }
-  out.refusal = "the tag " + std::string(tag) + " is not one this reader knows";
-  return out;
+  return fault::Error::Plain("the tag " + std::string(tag) + " is not one this reader knows");
 }
 
 std::string NumberForm(const Scalar& scalar) {

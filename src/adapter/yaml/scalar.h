@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "fault/result.h"
+
 namespace rvane::yaml {
 
 enum class ScalarKind : std::uint8_t { Null, Boolean, Int, Uint, Decimal, Text };
@@ -41,12 +43,8 @@ Scalar TypeBare(std::string_view text);
 // non-specific tag "!" or tag:yaml.org,2002:str is text; tag:yaml.org,2002:{null,bool,int,float}
 // must spell a value of that type by the bare rule (an int tag takes a decimal without a
 // fraction, a float tag takes a whole number). Any other tag, or a spelling the tag does not
-// fit, gives the reason the scalar cannot be converted.
-struct Typed {
-  Scalar scalar;
-  std::string refusal;  // empty when the scalar converted
-};
-Typed TypeScalar(std::string_view value, bool plain, std::string_view tag);
+// fit, is refused with a plain error saying why the scalar cannot be converted.
+fault::Result<Scalar> TypeScalar(std::string_view value, bool plain, std::string_view tag);
 
 // The default form of a number in messages: a whole number in decimal; a decimal as the
 // shortest text that reads back to the same value, with an exponent ("1e+06", "1e-05") when

@@ -114,10 +114,10 @@ TEST(TypeScalar, QuotedAndTaggedScalarsKeepTheirType) {
       {"x", true, "!custom", K::Null, true},
   };
   for (const Case& c : cases) {
-    const Typed t = TypeScalar(c.value, c.plain, c.tag);
-    EXPECT_EQ(!t.refusal.empty(), c.refused) << c.value << " " << c.tag;
+    const fault::Result<Scalar> t = TypeScalar(c.value, c.plain, c.tag);
+    EXPECT_EQ(!t.ok(), c.refused) << c.value << " " << c.tag;
     if (!c.refused) {
-      EXPECT_EQ(t.scalar.kind, c.kind) << c.value << " " << c.tag;
+      EXPECT_EQ(t->kind, c.kind) << c.value << " " << c.tag;
     }
   }
 }
