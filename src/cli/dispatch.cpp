@@ -26,15 +26,15 @@ std::string firstLine(std::string_view message) { return trimmed(message.substr(
 exitCode flagFailure(streams& out, const fault::Error& failure, const FlagSet& set, const std::string& advice) {
   const std::string& message = failure.Message();
   problem p{firstLine(message), "", "", ""};
-  if (message.find("invalid boolean value") != std::string::npos) {
+  if (failure.Is(kSwitchGivenValue)) {
     p.why = "that flag is a switch, so it is either given or not given and takes no value";
     p.allowed = "the flag on its own, such as --json";
     p.instead = "remove the equals sign and whatever follows it";
-  } else if (message.find("flag needs an argument") != std::string::npos) {
+  } else if (failure.Is(kValueMissing)) {
     p.why = "that flag takes a value, and nothing came after it to be one";
     p.allowed = "the flag with its value after it, or written as --flag=value";
     p.instead = advice;
-  } else if (message.find("flag given twice") != std::string::npos) {
+  } else if (failure.Is(kGivenTwice)) {
     p.why = "that flag takes one value, so the run could follow only one of the two and drop the other";
     p.allowed = "the flag once, or again with the same value";
     p.instead = "keep the value you meant and remove the other";

@@ -6,6 +6,11 @@
 #include "shared/prose.h"
 
 namespace rvane::cli {
+
+const fault::Sentinel kSwitchGivenValue{"a switch given a value"};
+const fault::Sentinel kValueMissing{"a value flag without its value"};
+const fault::Sentinel kGivenTwice{"a value flag given twice"};
+
 namespace {
 
 // A failure of the parser, with one of its five messages.
@@ -117,19 +122,21 @@ fault::Status FlagSet::parseOne(const std::vector<std::string>& args, std::size_
   if (f.isSwitch) {
     if (value) {
       const std::optional<bool> b = parseBool(*value);
-      if (!b) return refused("invalid boolean value " + provider::Quote(*value) + " for -" + name + ": parse error");
+      if (!b) return refused("invalid boolean value " + provider::Quote(*value) + " for -" + name + ": parse error")
+                         .Marked(kSwitchGivenValue);
       f.on = *b;
     } else {
       f.on = true;
     }
   } else {
     if (!value) {
-      if (at >= args.size()) return refused("flag needs an argument: -" + name);
+      if (at >= args.size()) return refused("flag needs an argument: -" + name).Marked(kValueMissing);
       value = args[at++];
     }
     if (f.given && f.value != *value) {
       return refused("flag given twice with different values: -" + name + " " + provider::Quote(f.value) +
-                     " and " + provider::Quote(*value));
+                     " and " + provider::Quote(*value))
+          .Marked(kGivenTwice);
     }
     f.value = *value;
   }

@@ -14,6 +14,13 @@
 
 namespace rvane::cli {
 
+// The marks of the parser's failures about a known flag, which a caller explains apart: a
+// switch given a value that is not a truth value, a value flag with nothing after it, and a
+// value flag given twice with different values.
+extern const fault::Sentinel kSwitchGivenValue;
+extern const fault::Sentinel kValueMissing;
+extern const fault::Sentinel kGivenTwice;
+
 // One documented flag, as the help prints it.
 struct flagDoc {
   std::string shown;               // as printed, such as "--out <dir>"
@@ -31,8 +38,8 @@ class FlagSet {
 
   // Parses flags from the front of args, stopping at the first argument that is not a flag
   // (or after "--"). A refusal is the USAGE failure of the first flag that fails, its message
-  // one of the five. A flag that takes a
-  // value keeps one: given again with another value, it is a failure naming both, since
+  // one of the five, marked with one of the marks below where the flag is known. A flag that
+  // takes a value keeps one: given again with another value, it is a failure naming both, since
   // keeping either would quietly drop what the other asked for; the same value again is taken.
   fault::Status Parse(const std::vector<std::string>& args);
   // The name (without dashes) the last failure of Parse was about; empty after a success and

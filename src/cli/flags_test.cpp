@@ -20,29 +20,33 @@ FlagSet generateLike() {
   return set;
 }
 
+// Each failure has its fixed message, and the ones a caller explains apart carry their mark.
 TEST(FlagSet, MessagesOfTheFiveFailures) {
   struct Case {
     std::vector<std::string> args;
     std::string message;
+    const fault::Sentinel* mark;
   } cases[] = {
-      {{"--nope"}, "flag provided but not defined: -nope"},
-      {{"-nope=1"}, "flag provided but not defined: -nope"},
-      {{"--dry-run=maybe"}, "invalid boolean value \"maybe\" for -dry-run: parse error"},
-      {{"--dry-run="}, "invalid boolean value \"\" for -dry-run: parse error"},
-      {{"--dry-run=a\"b"}, "invalid boolean value \"a\\\"b\" for -dry-run: parse error"},
-      {{"--out"}, "flag needs an argument: -out"},
-      {{"---out"}, "bad flag syntax: ---out"},
-      {{"-=x"}, "bad flag syntax: -=x"},
-      {{"--=x"}, "bad flag syntax: --=x"},
-      {{"--out", "a", "--out", "b"}, "flag given twice with different values: -out \"a\" and \"b\""},
-      {{"--seed=", "-seed", "x y"}, "flag given twice with different values: -seed \"\" and \"x y\""},
+      {{"--nope"}, "flag provided but not defined: -nope", nullptr},
+      {{"-nope=1"}, "flag provided but not defined: -nope", nullptr},
+      {{"--dry-run=maybe"}, "invalid boolean value \"maybe\" for -dry-run: parse error", &kSwitchGivenValue},
+      {{"--dry-run="}, "invalid boolean value \"\" for -dry-run: parse error", &kSwitchGivenValue},
+      {{"--dry-run=a\"b"}, "invalid boolean value \"a\\\"b\" for -dry-run: parse error", &kSwitchGivenValue},
+      {{"--out"}, "flag needs an argument: -out", &kValueMissing},
+      {{"---out"}, "bad flag syntax: ---out", nullptr},
+      {{"-=x"}, "bad flag syntax: -=x", nullptr},
+      {{"--=x"}, "bad flag syntax: --=x", nullptr},
+      {{"--out", "a", "--out", "b"}, "flag given twice with different values: -out \"a\" and \"b\"", &kGivenTwice},
+      {{"--seed=", "-seed", "x y"}, "flag given twice with different values: -seed \"\" and \"x y\"", &kGivenTwice},
   };
+  const fault::Sentinel* marks[] = {&kSwitchGivenValue, &kValueMissing, &kGivenTwice};
   for (const Case& c : cases) {
     FlagSet set = generateLike();
     const fault::Status parsed = set.Parse(c.args);
     ASSERT_FALSE(parsed.ok()) << c.args[0];
     EXPECT_EQ(parsed.error().kind(), fault::Kind::Usage) << c.args[0];
     EXPECT_EQ(parsed.error().Message(), c.message) << c.args[0];
+    for (const fault::Sentinel* mark : marks) EXPECT_EQ(parsed.error().Is(*mark), mark == c.mark) << c.args[0];
   }
 }
 
