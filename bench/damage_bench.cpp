@@ -24,15 +24,6 @@ const catalog::Catalog& described() {
   return c;
 }
 
-class Schemes final : public damage::Providers {
- public:
-  explicit Schemes(const values::Source& source) : source_(source) {}
-  const provider::Provider* Of(std::string_view scheme) const override { return source_.ProviderNamed(scheme); }
-
- private:
-  const values::Source& source_;
-};
-
 recipe::FieldInfo field(std::string name, std::string type, std::string scheme = {}) {
   recipe::FieldInfo f;
   f.Name = std::move(name);
@@ -117,9 +108,8 @@ struct Fixture {
   People view;
   damage::Columns columns{view, "person"};
   values::Source source = values::Source::New("pl-PL", "demo");
-  Schemes schemes{source};
   mutators::Registry library;
-  damage::Engine engine{described(), library, &schemes, capability::NewSet(capability::KnownNames()), demo};
+  damage::Engine engine{described(), library, &source, capability::NewSet(capability::KnownNames()), demo};
   Row row;
 
   Fixture() : row(columns, {"42", "Zażółć Istanbul", valueOf("PL.pesel"), "1944-05-14", "male", valueOf("US.ssn")}) {}

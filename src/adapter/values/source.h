@@ -7,10 +7,11 @@
 // (length-fitted lists and the word lists resolved for the locale). Copies share those caches;
 // nothing is kept per row, so the same request always gives the same value.
 //
-// One Source meets three interfaces of other components: generate::Values (everything
-// generation asks), recipeyaml::Settings (the settings a generator takes) and
-// validate::Generators (names and locales), by inheriting them; a Source can be handed to each
-// of them by reference.
+// One Source meets four interfaces of other components: generate::Values (everything
+// generation asks), recipeyaml::Settings (the settings a generator takes),
+// validate::Generators (names and locales) and provider::Schemes (the schemes by identifier,
+// as the damage engine asks), by inheriting them; a Source can be handed to each of them by
+// reference.
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,8 @@ struct Access;  // the list functions and producers of this folder reach the Sou
 
 class Source final : public generate::Values,
                      public recipeyaml::Settings,
-                     public validate::Generators {
+                     public validate::Generators,
+                     public provider::Schemes {
  public:
   // A Source of the locale ("en-US" when empty) and the seed, with fresh, empty caches.
   static Source New(std::string_view locale, std::string seed);
@@ -82,7 +84,7 @@ class Source final : public generate::Values,
   // The countries of the scheme behind the generator when it is country-scoped.
   std::vector<std::string> CountriesOf(std::string_view generator) const;
   // The scheme of that exact ID; null when none. The schemes live as long as the program.
-  const provider::Provider* ProviderNamed(std::string_view scheme) const;
+  const provider::Provider* ProviderNamed(std::string_view scheme) const override;
   // The 15 distinct schemes behind generators, sorted by ID in byte order.
   std::vector<const provider::Provider*> Schemes() const;
   // The names of the generator's settings, sorted.

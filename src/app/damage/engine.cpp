@@ -122,9 +122,9 @@ struct Engine::attempt {
   bool unfit = false;
 };
 
-Engine::Engine(const catalog::Catalog& catalog, const Mutators& mutators, const Providers* providers,
+Engine::Engine(const catalog::Catalog& catalog, const Mutators& mutators, const provider::Schemes* schemes,
                capability::Set can, seed::Source source, const Typed* typed)
-    : providers_(providers),
+    : schemes_(schemes),
       can_(std::move(can)),
       source_(std::move(source)),
       typed_(typed) {
@@ -205,7 +205,7 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
   }
 
   const provider::Provider* scheme = nullptr;
-  if (providers_ != nullptr && !field.Scheme.empty()) scheme = providers_->Of(field.Scheme);
+  if (schemes_ != nullptr && !field.Scheme.empty()) scheme = schemes_->ProviderNamed(field.Scheme);
   const mutator::Target target{cell.Value, field, cell.At, source_, scheme, mutator::Parameters(entry.Parameters)};
   mutator::Outcome outcome = p.mutator->Damage(target);
   if (!outcome.Applied()) return refuse(FailureKind::DeclinedByMutator, outcome.Reason(), outcome.ValueUnfit());

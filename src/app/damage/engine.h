@@ -33,14 +33,6 @@ class Mutators {
   virtual const mutator::Mutator* Lookup(std::string_view id) const = 0;
 };
 
-// The identifier schemes of the run, by scheme identifier ("PL.pesel").
-class Providers {
- public:
-  virtual ~Providers() = default;
-  // Null for a scheme this build does not have.
-  virtual const provider::Provider* Of(std::string_view scheme) const = 0;
-};
-
 // A table that takes fewer values than its schema says: a typed SQL table refuses a value its
 // column type, bounds or checks do not admit, and the database would then stop the whole load
 // at that row, so the damage would never reach the application.
@@ -109,9 +101,9 @@ struct Applied {
 
 class Engine {
  public:
-  // can is what the run offers (the mutator library's own capabilities included); providers
-  // may be null for a run without schemes.
-  Engine(const catalog::Catalog& catalog, const Mutators& mutators, const Providers* providers,
+  // can is what the run offers (the mutator library's own capabilities included); schemes may
+  // be null for a run without them.
+  Engine(const catalog::Catalog& catalog, const Mutators& mutators, const provider::Schemes* schemes,
          capability::Set can, seed::Source source, const Typed* typed = nullptr);
 
   // Carries out the order on the record whose cells are given, taking account of and adding
@@ -133,7 +125,7 @@ class Engine {
   attempt tryAt(const Order& order, const prepared& p, std::string_view column, const Cell& cell, bool found,
                 RowDamage& row) const;
 
-  const Providers* providers_;
+  const provider::Schemes* schemes_;
   capability::Set can_;
   seed::Source source_;
   const Typed* typed_;

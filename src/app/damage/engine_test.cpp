@@ -394,9 +394,9 @@ TEST(Engine, NothingIsAppliedWhereTheRecordHasNoValue) {
 }
 
 TEST(Engine, TheMutatorIsGivenTheCellTheSchemeAndTheDefaults) {
-  class Schemes final : public Providers {
+  class Schemes final : public provider::Schemes {
    public:
-    const provider::Provider* Of(std::string_view scheme) const override {
+    const provider::Provider* ProviderNamed(std::string_view scheme) const override {
       asked = std::string(scheme);
       return nullptr;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// The contract every identifier scheme meets (Provider), and the eight optional capability
-// interfaces a scheme class may also inherit; callers ask for one with As<T> when they need it.
+// The contract every identifier scheme meets (Provider), the eight optional capability
+// interfaces a scheme class may also inherit (callers ask for one with As<T> when they need
+// it), and the look-up of a run's schemes by identifier (Schemes).
 
 #include <optional>
 #include <span>
@@ -29,6 +30,16 @@ class Provider {
   virtual std::string ID() const = 0;
   // The verdict on a written value. Never fails.
   virtual Verdict Validate(std::string_view value) const = 0;
+};
+
+// The identifier schemes of a run, by scheme identifier ("PL.pesel"): the value source answers
+// it, and the damage engine asks it for the scheme of a column.
+class Schemes {
+ public:
+  virtual ~Schemes() = default;
+  // The scheme of that exact identifier; null for one this build does not have. The schemes
+  // live as long as the program.
+  virtual const Provider* ProviderNamed(std::string_view scheme) const = 0;
 };
 
 // The scheme serves the data of some countries only.

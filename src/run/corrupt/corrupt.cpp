@@ -255,7 +255,6 @@ fault::Result<Done> Opened::Corrupt(const Settings& settings, const catalog::Cat
 
   auto copy = format::NewPlainCSV(files, OutputName(path_), settings.Delimiter);
   if (!copy.ok()) return std::move(copy).error();
-  const run::damage::SchemesOf<values::Source> schemes(from_);
   run::damage::Ask ask;
   ask.Files = &files;
   ask.Next = copy.value().get();
@@ -264,7 +263,7 @@ fault::Result<Done> Opened::Corrupt(const Settings& settings, const catalog::Cat
   ask.Policy = policy;
   ask.Seed = settings.Seed;
   ask.Can = offered();
-  ask.Schemes = &schemes;
+  ask.Schemes = &from_;
   ask.Form = settings.Manifest;
   ask.WidestRows = std::max<std::int64_t>(1, Table().Rows);
   auto run = run::damage::Start(ask);

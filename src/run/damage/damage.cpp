@@ -16,18 +16,6 @@ namespace rvane::run::damage {
 
 namespace {
 
-// The engine's schemes: the run's value source.
-class schemeRegistry final : public rvane::damage::Providers {
- public:
-  explicit schemeRegistry(const Schemes* source) : source_(source) {}
-  const provider::Provider* Of(std::string_view scheme) const override {
-    return source_ != nullptr ? source_->ProviderNamed(scheme) : nullptr;
-  }
-
- private:
-  const Schemes* source_;
-};
-
 // Passes bytes on and counts them, so that the size of the manifest is known before the commit.
 class counting final : public json::Sink {
  public:
@@ -67,7 +55,6 @@ struct Run::parts {
   std::unique_ptr<entriesOf<manifestexport::Export>> toExported;
   rvane::damage::Tee all;
   mutators::Registry mutators;
-  schemeRegistry schemes;
   rvane::damage::Engine engine;
   rvane::damage::DamagingWriter writer;
 
@@ -82,8 +69,7 @@ struct Run::parts {
         toExported(exported ? std::make_unique<entriesOf<manifestexport::Export>>(*exported) : nullptr),
         all(toExported ? std::vector<rvane::damage::Entries*>{&toCanonical, toExported.get()}
                        : std::vector<rvane::damage::Entries*>{&toCanonical}),
-        schemes(ask.Schemes),
-        engine(*ask.Described, mutators, &schemes, ask.Can.With(mutators::Brings()), seed::Source(ask.Seed),
+        engine(*ask.Described, mutators, ask.Schemes, ask.Can.With(mutators::Brings()), seed::Source(ask.Seed),
                ask.Typed),
         writer(*ask.Next, engine, selector, all, *ask.Schema) {}
 };

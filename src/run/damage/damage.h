@@ -34,27 +34,6 @@ inline constexpr std::int64_t ReadBackLimit = 50'331'648;
 inline constexpr std::string_view ManifestName = "expectation-manifest.json";
 inline constexpr std::string_view SpecVersion = "0.2";
 
-// The identifier schemes of the run, by scheme identifier (met by the value source).
-class Schemes {
- public:
-  virtual ~Schemes() = default;
-  virtual const provider::Provider* ProviderNamed(std::string_view scheme) const = 0;
-};
-
-// Whatever answers ProviderNamed (the value source) as the schemes of a run. It views the
-// holder, which must outlive it.
-template <typename Holder>
-class SchemesOf final : public Schemes {
- public:
-  explicit SchemesOf(const Holder& holder) : holder_(holder) {}
-  const provider::Provider* ProviderNamed(std::string_view scheme) const override {
-    return holder_.ProviderNamed(scheme);
-  }
-
- private:
-  const Holder& holder_;
-};
-
 // What a damage run needs.
 struct Ask {
   format::Files* Files = nullptr;        // where the manifest files are created
@@ -64,7 +43,7 @@ struct Ask {
   recipe::Policy Policy{};
   std::string Seed{};
   capability::Set Can{};                 // what the run offers
-  const run::damage::Schemes* Schemes = nullptr;      // may be null: no column then follows a scheme
+  const provider::Schemes* Schemes = nullptr;  // the value source; null: no column then follows a scheme
   std::string Form{};                    // the export form ("gherkin", "csv", "markdown") or empty
   std::int64_t WidestRows = 1;           // the largest row count to expect, for the export
   // A table that refuses values beyond the schema (typed SQL tables); null for none.

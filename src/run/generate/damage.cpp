@@ -104,12 +104,11 @@ struct Damaging::parts {
   const recipe::Recipe& recipe;
   catalog::Catalog described;
   values::Schema view;
-  run::damage::SchemesOf<values::Source> schemes;
   std::unique_ptr<typedTables> typed;
   std::optional<run::damage::Run> run;
 
   parts(const recipe::Recipe& r, catalog::Catalog c, const values::Source& values)
-      : recipe(r), described(std::move(c)), view(values::SchemaOf(r, values)), schemes(values) {
+      : recipe(r), described(std::move(c)), view(values::SchemaOf(r, values)) {
     if (typedOutput(r)) typed = std::make_unique<typedTables>(r, values);
   }
 };
@@ -169,7 +168,7 @@ fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, 
   ask.Policy = recipe.Policy;
   ask.Seed = recipe.Seed;
   ask.Can = CanDo(recipe, values, p->view);
-  ask.Schemes = &p->schemes;
+  ask.Schemes = &values;
   ask.Form = std::string(form);
   ask.WidestRows = WidestCount(recipe);
   ask.Typed = p->typed.get();
