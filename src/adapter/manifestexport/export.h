@@ -11,18 +11,17 @@
 #include "adapter/json/write.h"
 #include "domain/catalog/catalog.h"
 #include "domain/manifest/defect.h"
+#include "domain/manifest/sink.h"
 #include "fault/result.h"
 
 namespace rvane::manifestexport {
 
-// One export being written, entry by entry, as the run goes. Its first failed write is kept:
-// from then on nothing more is written and every call returns that failure. Every failure is
-// IO and names the export's file.
-class Export {
+// One export being written, entry by entry, as the run goes: a manifest sink whose form
+// decides whether an entry appears. Its first failed write is kept: from then on nothing more
+// is written and every call returns that failure. Every failure is IO and names the export's
+// file.
+class Export : public manifest::Sink {
  public:
-  virtual ~Export() = default;
-  // Takes the next manifest entry; the form decides whether it appears.
-  virtual fault::Status Add(const manifest::Defect& defect) = 0;
   // Writes the closing lines and flushes. The file is complete only when this succeeded.
   virtual fault::Status Finish() = 0;
 };

@@ -12,6 +12,7 @@
 #include "adapter/json/write.h"
 #include "domain/manifest/defect.h"
 #include "domain/manifest/run.h"
+#include "domain/manifest/sink.h"
 #include "fault/result.h"
 
 namespace rvane::manifestjson {
@@ -27,15 +28,15 @@ inline constexpr std::size_t kMostRelated = (json::kMaxDepth - 4) / 2;
 // The first failed write, failed encoding or refused entry breaks the writer: every later Add
 // and Finish returns that same failure and writes nothing. Finish's own checks of the envelope
 // are returned without breaking it.
-class Writer {
+class Writer final : public manifest::Sink {
  public:
   Writer(Writer&&) noexcept;
   Writer& operator=(Writer&&) noexcept;
-  ~Writer();
+  ~Writer() override;
 
   // Adds one entry. An entry the manifest rules refuse is a RUNTIME failure naming its first
   // problem, and nothing of it is written; a destination that refuses bytes is an IO failure.
-  fault::Status Add(const manifest::Defect& defect);
+  fault::Status Add(const manifest::Defect& defect) override;
 
   // Closes the entry list, writes the envelope and flushes. The envelope must list every entity
   // the entries stand in (and at least one); `requested` and `applied` are the damaging

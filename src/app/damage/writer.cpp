@@ -22,7 +22,7 @@ std::string_view explanationOf(std::string_view kind) {
 }  // namespace
 
 fault::Status Tee::Add(const manifest::Defect& defect) {
-  for (Entries* e : to_)
+  for (manifest::Sink* e : to_)
     if (fault::Status added = e->Add(defect); !added.ok()) return added;
   return fault::Ok();
 }
@@ -47,8 +47,8 @@ class DamagingWriter::cells final : public Cells {
   const DamagingWriter& w_;
 };
 
-DamagingWriter::DamagingWriter(dataset::Sink& next, const Engine& engine, Selector& selector, Entries& entries,
-               const recipe::SchemaView& view)
+DamagingWriter::DamagingWriter(dataset::Sink& next, const Engine& engine, Selector& selector,
+                               manifest::Sink& entries, const recipe::SchemaView& view)
     : next_(next), engine_(engine), selector_(selector), entries_(entries), view_(view) {}
 
 fault::Status DamagingWriter::Begin(const dataset::Table& table) {

@@ -18,34 +18,27 @@
 #include "app/damage/engine.h"
 #include "app/damage/selector.h"
 #include "domain/dataset/sink.h"
-#include "domain/manifest/defect.h"
+#include "domain/manifest/sink.h"
 #include "domain/recipe/schema_view.h"
 #include "fault/result.h"
 
 namespace rvane::damage {
 
-// Where each manifest entry goes: the manifest JSON writer, an export, or both.
-class Entries {
+// Hands each entry to every one of its sinks in order (the manifest JSON writer, then the
+// export); the first failure is returned and the later ones do not receive the entry.
+class Tee final : public manifest::Sink {
  public:
-  virtual ~Entries() = default;
-  virtual fault::Status Add(const manifest::Defect& defect) = 0;
-};
-
-// Hands each entry to every one of its entries in order; the first failure is returned and the
-// later ones do not receive the entry.
-class Tee final : public Entries {
- public:
-  explicit Tee(std::vector<Entries*> to) : to_(std::move(to)) {}
+  explicit Tee(std::vector<manifest::Sink*> to) : to_(std::move(to)) {}
   fault::Status Add(const manifest::Defect& defect) override;
 
  private:
-  std::vector<Entries*> to_;
+  std::vector<manifest::Sink*> to_;
 };
 
 class DamagingWriter final : public dataset::Sink {
  public:
-  DamagingWriter(dataset::Sink& next, const Engine& engine, Selector& selector, Entries& entries,
-         const recipe::SchemaView& view);
+  DamagingWriter(dataset::Sink& next, const Engine& engine, Selector& selector, manifest::Sink& entries,
+                 const recipe::SchemaView& view);
 
   fault::Status Begin(const dataset::Table& table) override;
   fault::Status End(const dataset::Table& table) override;
@@ -67,7 +60,7 @@ class DamagingWriter final : public dataset::Sink {
   dataset::Sink& next_;
   const Engine& engine_;
   Selector& selector_;
-  Entries& entries_;
+  manifest::Sink& entries_;
   const recipe::SchemaView& view_;
 
   dataset::Table table_;

@@ -12,7 +12,7 @@ namespace {
 using damage::testing::BuiltIn;
 using damage::testing::Field;
 
-class Kept final : public Entries {
+class Kept final : public manifest::Sink {
  public:
   fault::Status Add(const manifest::Defect& defect) override {
     if (failAt_ >= 0 && static_cast<int>(All.size()) == failAt_) return fault::Error::New(fault::Kind::IO, "full");

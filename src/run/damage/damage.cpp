@@ -32,17 +32,6 @@ class counting final : public json::Sink {
   std::int64_t bytes_ = 0;
 };
 
-// A manifest writer (the JSON one or an export) as the damaging writer hands it entries.
-template <typename To>
-class entriesOf final : public rvane::damage::Entries {
- public:
-  explicit entriesOf(To& to) : to_(to) {}
-  fault::Status Add(const manifest::Defect& defect) override { return to_.Add(defect); }
-
- private:
-  To& to_;
-};
-
 }  // namespace
 
 struct Run::parts {
@@ -51,8 +40,6 @@ struct Run::parts {
   counting bytes;
   manifestjson::Writer canonical;
   std::unique_ptr<manifestexport::Export> exported;
-  entriesOf<manifestjson::Writer> toCanonical{canonical};
-  std::unique_ptr<entriesOf<manifestexport::Export>> toExported;
   rvane::damage::Tee all;
   mutators::Registry mutators;
   rvane::damage::Engine engine;
@@ -66,9 +53,8 @@ struct Run::parts {
         exported(exportTo != nullptr ? manifestexport::New(ask.Form, *exportTo, *ask.Described, ask.WidestRows,
                                                            ask.Schema->EntityNames())
                                      : nullptr),
-        toExported(exported ? std::make_unique<entriesOf<manifestexport::Export>>(*exported) : nullptr),
-        all(toExported ? std::vector<rvane::damage::Entries*>{&toCanonical, toExported.get()}
-                       : std::vector<rvane::damage::Entries*>{&toCanonical}),
+        all(exported ? std::vector<manifest::Sink*>{&canonical, exported.get()}
+                     : std::vector<manifest::Sink*>{&canonical}),
         engine(*ask.Described, mutators, ask.Schemes, ask.Can.With(mutators::Brings()), seed::Source(ask.Seed),
                ask.Typed),
         writer(*ask.Next, engine, selector, all, *ask.Schema) {}
