@@ -16,7 +16,7 @@ struct Outcome {
 };
 
 Outcome run(std::vector<std::string> args, bool terminal = false, bool noColor = false) {
-  StringWriter out, err;
+  json::StringSink out, err;
   Environment env;
   env.Args = std::move(args);
   env.Stdout = &out;
@@ -147,7 +147,7 @@ TEST(Colour, OnlyOnATerminalWithoutNoColorAndTheLastFlagWins) {
 }
 
 TEST(Guard, AnythingThrownBecomesTheCrashReport) {
-  StringWriter out, err;
+  json::StringSink out, err;
   Environment env;
   env.Stdout = &out;
   env.Stderr = &err;
@@ -160,7 +160,7 @@ TEST(Guard, AnythingThrownBecomesTheCrashReport) {
       {[]() -> exitCode { throw 42; }, "an exception of a type this tool does not know"},
   };
   for (const Case& c : cases) {
-    StringWriter log;
+    json::StringSink log;
     env.Stderr = &log;
     EXPECT_EQ(guard(env, c.work), 1);
     EXPECT_EQ(log.Text(), "error: internal defect: the run stopped unexpectedly\n       " + c.shown +
@@ -187,7 +187,7 @@ namespace {
 // A programming fault deep in the tool, such as a draw with a bound of zero, must reach the
 // guard with its own text rather than end the process some other way.
 TEST(Guard, ABadDrawBoundReachesTheGuardWithItsText) {
-  StringWriter out, err;
+  json::StringSink out, err;
   Environment env;
   env.Stdout = &out;
   env.Stderr = &err;

@@ -24,8 +24,8 @@ bool streamOpen(int fd) {
 }  // namespace
 
 Environment FromProcess(int argc, char** argv) {
-  static FdWriter out(STDOUT_FILENO);
-  static FdWriter err(STDERR_FILENO);
+  static json::FdSink out(STDOUT_FILENO);
+  static json::FdSink err(STDERR_FILENO);
 
   Environment env;
   std::signal(SIGPIPE, SIG_IGN);

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "cli/writer.h"
+#include "adapter/json/write.h"
 
 namespace rvane::cli {
 
 struct Environment {
   std::vector<std::string> Args;  // without the program name
-  Writer* Stdout = nullptr;
-  Writer* Stderr = nullptr;        // null when there is no standard error
-  bool StderrIsTerminal = false;   // a character device; unknown counts as not
-  bool NoColorRequested = false;   // NO_COLOR set to a non-empty value
+  json::Sink* Stdout = nullptr;   // the JSON layer's byte sinks, which every output writes through
+  json::Sink* Stderr = nullptr;   // null when there is no standard error
+  bool StderrIsTerminal = false;  // a character device; unknown counts as not
+  bool NoColorRequested = false;  // NO_COLOR set to a non-empty value
 };
 
 // Builds the environment of this process. Also ignores SIGPIPE, so that writing to a closed

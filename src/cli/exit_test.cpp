@@ -13,7 +13,7 @@ using fault::Error;
 using fault::Kind;
 
 struct Channels {
-  StringWriter data, log;
+  json::StringSink data, log;
   streams out{data, &log, false};
 };
 
@@ -91,11 +91,11 @@ TEST(NextMove, ChoosesTakenThenHintThenKindAndCommand) {
 }
 
 TEST(Finish, AFailedDataChannelTurnsSuccessAndFailureIntoAnIoFailure) {
-  class Full final : public Writer {
+  class Full final : public json::Sink {
     fault::Status Write(std::string_view) override { return Error::Plain("No space left on device"); }
   } full;
   for (bool failed : {false, true}) {
-    StringWriter log;
+    json::StringSink log;
     streams out(full, &log, false);
     out.emit("value");
     const exitCode code = failed ? finishFailed(out, Error::New(Kind::Data, "own")) : finish(out, 0);
@@ -113,7 +113,7 @@ TEST(Finish, AFailedDataChannelTurnsSuccessAndFailureIntoAnIoFailure) {
 // A reader that went away (head after its lines) asked for no more: the command ends with the
 // status it had, and says nothing of the channel.
 TEST(Finish, AReaderThatWentAwayLeavesTheStatusAsItWas) {
-  class Gone final : public Writer {
+  class Gone final : public json::Sink {
     fault::Status Write(std::string_view) override { return Error::Plain("Broken pipe").Marked(json::ErrReaderGone); }
   } gone;
   struct Case {
@@ -125,14 +125,14 @@ TEST(Finish, AReaderThatWentAwayLeavesTheStatusAsItWas) {
       {true, 5, "error: own\n       try: the recipe is valid and cannot be satisfied, so change what it asks for\n"},
   };
   for (const Case& c : cases) {
-    StringWriter log;
+    json::StringSink log;
     streams out(gone, &log, false);
     out.verb = "generate";
     out.emit("value");
     EXPECT_EQ(c.failed ? finishFailed(out, Error::New(Kind::Data, "own")) : finish(out, 0), c.code);
     EXPECT_EQ(log.Text(), c.log);
   }
-  StringWriter log;
+  json::StringSink log;
   streams out(gone, &log, false);
   out.emit("report");
   EXPECT_EQ(finish(out, 3), 3);

@@ -16,7 +16,7 @@ struct Outcome {
 };
 
 Outcome run(std::vector<std::string> args) {
-  StringWriter out, err;
+  json::StringSink out, err;
   Environment env;
   env.Args = std::move(args);
   env.Stdout = &out;

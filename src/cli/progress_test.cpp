@@ -19,7 +19,7 @@ std::vector<std::string> linesOf(const std::string& text) {
 }
 
 std::string told(verbosity level, std::int64_t rows) {
-  StringWriter data, log;
+  json::StringSink data, log;
   streams out(data, &log, false);
   out.level = level;
   progress shown(out, generate::NeverStops(), &tenMillisecondsLater);

@@ -16,7 +16,7 @@ struct Outcome {
 };
 
 // Takes the first writes and then fails each one as a closed pipe does, or a full disk.
-class ClosingWriter final : public Writer {
+class ClosingWriter final : public json::Sink {
  public:
   explicit ClosingWriter(int open, bool full = false) : open_(open), full_(full) {}
   fault::Status Write(std::string_view bytes) override {
@@ -36,8 +36,8 @@ class ClosingWriter final : public Writer {
   bool full_;
 };
 
-Outcome run(std::vector<std::string> args, Writer* out = nullptr) {
-  StringWriter data, log;
+Outcome run(std::vector<std::string> args, json::Sink* out = nullptr) {
+  json::StringSink data, log;
   Environment env;
   env.Args = std::move(args);
   env.Stdout = out != nullptr ? out : &data;

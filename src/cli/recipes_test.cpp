@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "adapter/json/write.h"
 #include "adapter/recipeyaml/decode.h"
-#include "cli/writer.h"
 #include "testkit/scratch.h"
 
 namespace rvane::cli {
@@ -76,12 +76,12 @@ TEST_F(RecipeFiles, SaysInOneLineWhatIsInTheWay) {
                  dir_ + "/run-note.json\n"},
   };
   for (const Case& c : cases) {
-    StringWriter data, log;
+    json::StringSink data, log;
     streams out(data, &log, false);
     sayWhatIsInTheWay(out, dir_, names, c.overwrite);
     EXPECT_EQ(log.Text(), c.want);
   }
-  StringWriter data, log;
+  json::StringSink data, log;
   streams out(data, &log, false);
   sayWhatIsInTheWay(out, dir_, {"b.csv"}, false);
   EXPECT_EQ(log.Text(), "");
@@ -95,7 +95,7 @@ TEST(ImpliedLine, NamesThePartnersInProse) {
 }
 
 TEST(WriteUnchecked, HeadlineThenOneDetailPerNote) {
-  StringWriter data, log;
+  json::StringSink data, log;
   streams out(data, &log, false);
   out.level = verbosity::levelVerbose;
   writeUnchecked(out, {{"entities.a.fields.b.style", "the setting style", "nobody asked"}});

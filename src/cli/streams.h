@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "cli/writer.h"
+#include "adapter/json/write.h"
 #include "fault/error.h"
 
 namespace rvane::cli {
@@ -23,7 +23,7 @@ std::string plain(std::string_view text);
 
 class streams {
  public:
-  streams(Writer& data, Writer* log, bool color) : data_(data), log_(log), color_(color) {}
+  streams(json::Sink& data, json::Sink* log, bool color) : data_(data), log_(log), color_(color) {}
 
   // Data channel.
   void emit(std::string_view text);
@@ -56,8 +56,8 @@ class streams {
   void writeLog(std::string_view line);
   std::string label(std::string_view text, std::string_view colour) const;
 
-  Writer& data_;
-  Writer* log_;
+  json::Sink& data_;
+  json::Sink* log_;
   bool color_;
   std::optional<fault::Error> dataErr_;
   std::string batch_;

@@ -10,7 +10,7 @@ namespace rvane::cli {
 namespace {
 
 // Records every write separately and can be told to fail.
-class Recorder final : public Writer {
+class Recorder final : public json::Sink {
  public:
   fault::Status Write(std::string_view text) override {
     if (failing) return fault::Error::Plain("Broken pipe");
@@ -73,7 +73,7 @@ TEST(Streams, KeepsTheFirstDataErrorAndDropsLaterBatches) {
 }
 
 TEST(Streams, ReportWritesOnlyTheLinesItHasAndQuietKeepsErrors) {
-  StringWriter data, log;
+  json::StringSink data, log;
   streams out(data, &log, false);
   out.report("what", "", "", "instead");
   out.report("w", "why", "allowed", "");
@@ -88,7 +88,7 @@ TEST(Streams, ReportWritesOnlyTheLinesItHasAndQuietKeepsErrors) {
             "warning: careful\xef\xbf\xbdnow\n"
             "error: still shown\n");
   out.level = verbosity::levelNormal;
-  StringWriter log2;
+  json::StringSink log2;
   streams loud(data, &log2, false);
   loud.note("a note");
   loud.detail("a detail");
@@ -97,7 +97,7 @@ TEST(Streams, ReportWritesOnlyTheLinesItHasAndQuietKeepsErrors) {
 }
 
 TEST(Streams, ColourPaintsOnlyTheLabels) {
-  StringWriter data, log;
+  json::StringSink data, log;
   streams out(data, &log, true);
   out.report("bad", "why", "", "");
   out.warn("careful");
@@ -108,19 +108,19 @@ TEST(Streams, ColourPaintsOnlyTheLabels) {
             "plain note\n");
 }
 
-TEST(FdWriter, AClosedPipeIsAnErrorNotASignal) {
+TEST(FdSink, AClosedPipeIsAnErrorNotASignal) {
   std::signal(SIGPIPE, SIG_IGN);
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
   ::close(fds[0]);
-  FdWriter w(fds[1]);
+  json::FdSink w(fds[1]);
   fault::Status s = w.Write("lost");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Text(), "Broken pipe");
   EXPECT_TRUE(fault::Carries(s.error(), json::ErrReaderGone));
 
   // Only a reader that went away is told apart from a write that failed.
-  class Full final : public Writer {
+  class Full final : public json::Sink {
     fault::Status Write(std::string_view) override { return fault::Error::Plain("No space left on device"); }
   } full;
   streams gone(w, nullptr, false), failed(full, nullptr, false), fine(full, nullptr, false);

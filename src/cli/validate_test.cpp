@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/writer.h"
+#include "adapter/json/write.h"
 
 namespace rvane::cli {
 namespace {
@@ -45,7 +45,7 @@ struct written {
 
 written reported(const validate::Report& report, const whatARunWouldDo& answer, bool json,
                  verbosity level = verbosity::levelNormal) {
-  StringWriter data, log;
+  json::StringSink data, log;
   streams out(data, &log, false);
   out.level = level;
   if (json) {

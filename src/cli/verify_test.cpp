@@ -68,7 +68,7 @@ TEST(Verify, SayPrintsTheReportOnTheLogChannel) {
       {verbosity::levelQuiet, warnings},
   };
   for (const Case& c : cases) {
-    StringWriter data, log;
+    json::StringSink data, log;
     streams out(data, &log, false);
     out.level = c.level;
     say(out, report);
@@ -85,7 +85,7 @@ TEST(Verify, SayCountsTheHardFindingsThatFailTheRun) {
       {verify::kAcceptedWrongly, "orders", 1, "email", "L2.string.empty", "hard", "the value was taken"},
       {verify::kRejectedWrongly, "orders", 2, "surname", "REV.name.apostrophe", "hard", ""},
   };
-  StringWriter data, log;
+  json::StringSink data, log;
   streams out(data, &log, false);
   say(out, report);
   EXPECT_EQ(log.Text(),
@@ -99,7 +99,7 @@ TEST(Verify, SayWithoutFindings) {
   verify::Report report;
   report.Compared = 1;
   report.Entities = {"orders"};
-  StringWriter data, log;
+  json::StringSink data, log;
   streams out(data, &log, false);
   say(out, report);
   EXPECT_EQ(log.Text(),
