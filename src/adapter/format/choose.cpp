@@ -12,14 +12,14 @@ namespace rvane::format {
 namespace {
 
 template <typename W>
-fault::Result<std::unique_ptr<generate::Writer>> asWriter(fault::Result<std::unique_ptr<W>> made) {
+fault::Result<std::unique_ptr<dataset::Sink>> asWriter(fault::Result<std::unique_ptr<W>> made) {
   if (!made.ok()) return std::move(made).error();
-  return std::unique_ptr<generate::Writer>(std::move(made).value());
+  return std::unique_ptr<dataset::Sink>(std::move(made).value());
 }
 
 }  // namespace
 
-fault::Result<std::unique_ptr<generate::Writer>> For(Files& files, const recipe::Recipe& rec,
+fault::Result<std::unique_ptr<dataset::Sink>> For(Files& files, const recipe::Recipe& rec,
                                                      const generate::Values& values,
                                                      const generate::Halt& stop) {
   const std::string& form = rec.Output.Format;

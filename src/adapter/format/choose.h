@@ -9,8 +9,8 @@
 #include "adapter/format/files.h"
 #include "app/generate/halt.h"
 #include "app/generate/values.h"
-#include "app/generate/writer.h"
 #include "domain/capability/name.h"
+#include "domain/dataset/sink.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
 
@@ -19,7 +19,7 @@ namespace rvane::format {
 // The writer of output.format, compared exactly: empty or "csv", "json" or "sql"; any other
 // form is refused with CONFIG. A writer's own refusal is passed on unchanged. The files, the
 // recipe, the value source and the stop check must outlive the writer.
-fault::Result<std::unique_ptr<generate::Writer>> For(Files& files, const recipe::Recipe& rec,
+fault::Result<std::unique_ptr<dataset::Sink>> For(Files& files, const recipe::Recipe& rec,
                                                      const generate::Values& values,
                                                      const generate::Halt& stop);
 

@@ -13,7 +13,7 @@
 
 #include "adapter/format/files.h"
 #include "adapter/format/parents.h"
-#include "app/generate/writer.h"
+#include "domain/dataset/sink.h"
 #include "domain/dataset/table.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
@@ -115,7 +115,7 @@ fault::Result<std::string> parentColumn(const recipe::Entity& entity,
 // A generated dataset as one CSV file per table, named after the entity with ".csv". The
 // files and the recipe must outlive the writer. The first failure is kept and given back by
 // every later call.
-class CSV final : public generate::Writer {
+class CSV final : public dataset::Sink {
  public:
   CSV(Files& files, const recipe::Recipe& rec, std::string delimiter);
 
@@ -152,7 +152,7 @@ fault::Result<std::unique_ptr<CSV>> NewCSV(Files& files, const recipe::Recipe& r
 // One table written to one named file with the table's columns and nothing added: no parent
 // column, and values as they are, an empty one marked QuotedEmpty written "". A second table
 // is refused. The first failure is kept.
-class PlainCSV final : public generate::Writer {
+class PlainCSV final : public dataset::Sink {
  public:
   PlainCSV(Files& files, std::string name, std::string delimiter);
 

@@ -386,7 +386,7 @@ TEST(Writers, AFailedWriteIsReportedAtOnceAndKept) {
       files.refuseClose = c.refuseClose;
       recipe::Recipe rec;
       rec.Entities.push_back(entity("t", {std::string(line, 'h')}));
-      std::unique_ptr<generate::Writer> w;
+      std::unique_ptr<dataset::Sink> w;
       if (plainWriter) {
         w = std::move(NewPlainCSV(files, "t.csv", ",")).value();
       } else {

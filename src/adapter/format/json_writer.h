@@ -14,7 +14,7 @@
 #include "adapter/format/files.h"
 #include "adapter/format/parents.h"
 #include "app/generate/halt.h"
-#include "app/generate/writer.h"
+#include "domain/dataset/sink.h"
 #include "domain/dataset/table.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
@@ -51,7 +51,7 @@ fault::Status NestedFits(const recipe::Recipe& rec, const std::vector<dataset::T
 // key text, its row number from 0 when the parent has no key, or the empty text. The files,
 // the recipe and the stop check must outlive the writer. The first failure is kept and given
 // back by every later call.
-class JSON final : public generate::Writer {
+class JSON final : public dataset::Sink {
  public:
   // memory: the bound of what the nested layout may hold, kNestedMemory but in tests.
   JSON(Files& files, const recipe::Recipe& rec, const generate::Halt& stop,

@@ -16,7 +16,7 @@
 #include "adapter/format/files.h"
 #include "adapter/format/parents.h"
 #include "app/generate/values.h"
-#include "app/generate/writer.h"
+#include "domain/dataset/sink.h"
 #include "domain/dataset/table.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
@@ -56,7 +56,7 @@ struct statements {
 // the end, so that a load stops with nothing loaded when the database refuses a statement. The
 // files, the recipe and the value source must outlive the writer. Failures of writing are
 // seen when a file is closed; every other failure is kept and given back by every later call.
-class SQL final : public generate::Writer {
+class SQL final : public dataset::Sink {
  public:
   SQL(Files& files, const recipe::Recipe& rec, dialect d, const generate::Values* values);
   ~SQL() override;

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "app/generate/halt.h"
-#include "app/generate/writer.h"
+#include "domain/dataset/sink.h"
 #include "fault/error.h"
 
 namespace rvane::generate {
 
-class KeptWriter final : public Writer {
+class KeptWriter final : public dataset::Sink {
  public:
   // Call number call (counting every call from 0) fails with failure.
   void FailAt(std::size_t call, fault::Error failure) { failing_.emplace(call, std::move(failure)); }

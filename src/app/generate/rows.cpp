@@ -686,7 +686,7 @@ fault::Status rowOf(tableRun& run, const dataset::Table& table, std::int64_t r, 
 }
 
 fault::Status writeTable(const dataset::Table& table, const recipe::Entity& entity, const Values& values,
-                         Writer& writer, const seed::Source& source, const Halt& stop, bool parent) {
+                         dataset::Sink& writer, const seed::Source& source, const Halt& stop, bool parent) {
   if (fault::Status begun = writer.Begin(table); !begun.ok()) return begun;
   // One table's run can hold much (the sets of values taken), so it lives on the heap and only
   // while its table is written.
@@ -768,7 +768,7 @@ void keyOf(std::string& out, const std::vector<std::string>& values) {
   for (const std::string& value : values) appendKeyPart(out, value);
 }
 
-fault::Status Run(const Plan& plan, const recipe::Recipe& recipe, const Values& values, Writer& writer,
+fault::Status Run(const Plan& plan, const recipe::Recipe& recipe, const Values& values, dataset::Sink& writer,
                   const Halt& stop) {
   const seed::Source source(recipe.Seed);
   std::set<std::string_view> parents;  // the first parent each entity names

@@ -14,7 +14,7 @@
 #include "app/generate/halt.h"
 #include "app/generate/plan.h"
 #include "app/generate/values.h"
-#include "app/generate/writer.h"
+#include "domain/dataset/sink.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
 
@@ -25,7 +25,7 @@ namespace rvane::generate {
 // table and each row. The first failure of the writer, the value source or stop is returned
 // unchanged and nothing more is called, neither End nor Finish. The values of row r depend
 // only on the seed, the recipe and the rows before it in its table.
-fault::Status Run(const Plan& plan, const recipe::Recipe& recipe, const Values& values, Writer& writer,
+fault::Status Run(const Plan& plan, const recipe::Recipe& recipe, const Values& values, dataset::Sink& writer,
                   const Halt& stop);
 
 // What follows belongs to this folder and its tests.

@@ -2,11 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <type_traits>
-
 #include "app/generate/halt.h"
 #include "app/generate/plan.h"
-#include "app/generate/writer.h"
 
 namespace rvane::generate {
 namespace {
@@ -104,11 +101,6 @@ TEST(ShapeKind, Texts) {
 TEST(NeverStops, NeverStopsAndIsOneCheck) {
   EXPECT_TRUE(NeverStops().Stopped().ok());
   EXPECT_EQ(&NeverStops(), &NeverStops());
-}
-
-TEST(Writer, IsTheDatasetSink) {
-  // Every row writer meets both names at once, so the run can count through dataset::CountedBy.
-  static_assert(std::is_same_v<Writer, dataset::Sink>);
 }
 
 TEST(Plan, TotalRowsAddsEveryTable) {
