@@ -54,7 +54,7 @@ const Source& source() {
 void BM_Survey(benchmark::State& state) {
   const Source& s = source();
   for (auto _ : state) {
-    auto opened = File::Open(s.path, U',', rvane::damage::NeverStops());
+    auto opened = File::Open(s.path, U',', rvane::generate::NeverStops());
     if (!opened.ok()) state.SkipWithError(opened.error().Text().c_str());
     benchmark::DoNotOptimize(opened);
   }
@@ -65,7 +65,7 @@ BENCHMARK(BM_Survey)->Unit(benchmark::kMillisecond);
 void BM_SurveyAndRead(benchmark::State& state) {
   const Source& s = source();
   for (auto _ : state) {
-    auto opened = File::Open(s.path, U',', rvane::damage::NeverStops());
+    auto opened = File::Open(s.path, U',', rvane::generate::NeverStops());
     if (!opened.ok()) {
       state.SkipWithError(opened.error().Text().c_str());
       break;

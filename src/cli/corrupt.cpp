@@ -156,7 +156,7 @@ exitCode writeDamaged(streams& out, run::corrupt::Opened& opened, const takeFlag
   // With --verbose the copy counts its records into the progress, which passes the watcher's
   // answer through.
   progress told(out, watcher);
-  damage::Halt& stop = verbose ? static_cast<damage::Halt&>(told) : watcher;
+  generate::Halt& stop = verbose ? static_cast<generate::Halt&>(told) : watcher;
   // The one reading of the clock: when the run began, the manifest's time stamp.
   const auto at = std::chrono::system_clock::now();
   auto done = opened.Corrupt(settings, described, stop, at);

@@ -160,7 +160,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   if (auto usable = usableFormat(recipe, replaced); !usable.ok()) return fail(out, usable.error());
 
   const values::Source source = values::Source::New(recipe.Locale.empty() ? "en-US" : recipe.Locale, recipe.Seed);
-  auto prepared = run::generate::Prepare(recipe, source, NeverStops());
+  auto prepared = run::generate::Prepare(recipe, source, generate::NeverStops());
   if (!prepared.ok()) return fail(out, prepared.error());
 
   run::generate::Settings settings;

@@ -12,20 +12,15 @@
 
 namespace rvane::cli {
 
-// The stop check a long write polls between its units: generation's own, so that the watcher
-// can be handed to the work as it is. The one that never stops serves planning, the survey of a
-// source file and schema inference.
-using generate::Halt;
-using generate::NeverStops;
-
 // The signal watcher of one long write. From watchSignals to release, the interrupt (SIGINT),
 // quit (SIGQUIT), hang-up (SIGHUP) and terminate (SIGTERM) signals are caught, and the first
 // one is recorded. The handler stays in place until release, so that a second signal, such
 // as a second Ctrl-C while the run tidies up, cannot end the process half way through the
 // tidying; the command releases the watch when it ends. A signal that was ignored when the
 // watch began (as nohup ignores SIGHUP, or a shell SIGINT and SIGQUIT for a job in the
-// background) stays ignored. One watcher at a time; destroying it releases it.
-class halt final : public Halt {
+// background) stays ignored. One watcher at a time; destroying it releases it. It is
+// generation's stop check, which the corrupt run polls too, so it is handed to either as it is.
+class halt final : public generate::Halt {
  public:
   halt(const halt&) = delete;
   halt& operator=(const halt&) = delete;

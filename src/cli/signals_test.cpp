@@ -56,7 +56,7 @@ TEST_F(SignalsTest, NothingStopsBeforeASignalNorAfterAReleaseWithout) {
   EXPECT_TRUE(watcher->Stopped().ok());
   watcher->release();
   EXPECT_TRUE(watcher->Stopped().ok());
-  EXPECT_TRUE(NeverStops().Stopped().ok());
+  EXPECT_TRUE(generate::NeverStops().Stopped().ok());
 }
 
 TEST_F(SignalsTest, TheFirstSignalStopsTheWorkWithItsFailureAndItsStatus) {

@@ -37,7 +37,7 @@ whatARunWouldDo askThePlan(const recipe::Recipe& recipe) {
   const values::Source source = values::Source::New(recipe.Locale.empty() ? "en-US" : recipe.Locale, recipe.Seed);
   const auto prepared = [&]() -> fault::Result<run::generate::Prepared> {
     if (fault::Status fits = format::Fits(recipe, source); !fits.ok()) return std::move(fits).error();
-    return run::generate::Prepare(recipe, source, NeverStops());
+    return run::generate::Prepare(recipe, source, generate::NeverStops());
   }();
   if (!prepared.ok()) {
     if (fault::KindOf(prepared.error()) == fault::Kind::Config) {

@@ -114,7 +114,7 @@ File::~File() {
 }
 
 fault::Result<std::unique_ptr<File>> File::Open(const std::string& path, char32_t delimiter,
-                                                const damage::Halt& stop) {
+                                                const generate::Halt& stop) {
   struct stat status;
   std::string bytes;
   shared::AppendRune(bytes, delimiter);
@@ -185,7 +185,7 @@ fault::Status File::usableHeader(const std::vector<std::string>& header) const {
   return fault::Ok();
 }
 
-fault::Status File::survey(const damage::Halt& stop) {
+fault::Status File::survey(const generate::Halt& stop) {
   Tokenizer pass(fd_, delimiter_);
   std::vector<std::string> header;
   if (fault::Status read = readHeader(pass, header); !read.ok()) return read;

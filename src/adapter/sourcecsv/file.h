@@ -13,6 +13,7 @@
 
 #include "adapter/sourcecsv/tokenizer.h"
 #include "app/damage/run.h"
+#include "app/generate/halt.h"
 #include "domain/dataset/table.h"
 #include "fault/result.h"
 
@@ -39,7 +40,7 @@ class File final : public damage::Records {
   // Opens the file and runs the survey, asking stop before each record. Every refusal of the
   // content is a DATA failure naming the file; a failure of the file system is IO.
   static fault::Result<std::unique_ptr<File>> Open(const std::string& path, char32_t delimiter,
-                                                   const damage::Halt& stop);
+                                                   const generate::Halt& stop);
 
   ~File() override;
   File(const File&) = delete;
@@ -69,7 +70,7 @@ class File final : public damage::Records {
 
  private:
   File(std::string path, std::string delimiter, int fd, Identity opened);
-  fault::Status survey(const damage::Halt& stop);
+  fault::Status survey(const generate::Halt& stop);
   fault::Status readHeader(Tokenizer& pass, std::vector<std::string>& header);
   fault::Status usableHeader(const std::vector<std::string>& header) const;
   void gather(const std::vector<std::string>& values, std::int64_t row);

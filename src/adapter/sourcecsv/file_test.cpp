@@ -16,7 +16,7 @@ class FileTest : public testing::Scratch {
  protected:
   fault::Result<std::unique_ptr<File>> OpenBytes(const std::string& bytes, char32_t delimiter = U',') {
     path_ = Write("data.csv", bytes);
-    return File::Open(path_, delimiter, damage::NeverStops());
+    return File::Open(path_, delimiter, generate::NeverStops());
   }
   // The text with every "<path>" replaced by the file's path.
   std::string Placed(std::string text) const {
@@ -181,7 +181,7 @@ TEST_F(FileTest, RefusalsNameTheDelimiterGiven) {
                                          " text. It holds a zero byte near its start, which text does not, so it "
                                          "is probably a picture, an archive, a program or a spreadsheet saved in "
                                          "its own format");
-    fault::Result<std::unique_ptr<File>> directory = File::Open(dir_.string(), c.delimiter, damage::NeverStops());
+    fault::Result<std::unique_ptr<File>> directory = File::Open(dir_.string(), c.delimiter, generate::NeverStops());
     ASSERT_FALSE(directory.ok());
     EXPECT_EQ(fault::InsteadOf(directory.error()), "give the path of a " + c.separated + " file");
   }
@@ -204,14 +204,14 @@ TEST_F(FileTest, AOneColumnHeaderHoldingASeparatorIsNoted) {
 }
 
 TEST_F(FileTest, RefusesADirectory) {
-  fault::Result<std::unique_ptr<File>> opened = File::Open(dir_.string(), U',', damage::NeverStops());
+  fault::Result<std::unique_ptr<File>> opened = File::Open(dir_.string(), U',', generate::NeverStops());
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.error().Text(),
             dir_.string() + " is a directory rather than a file. This mode reads its source twice, once to count "
                             "the records and once to damage them, so the source has to be a file that is still "
                             "there the second time");
   const std::string missing = (dir_ / "none.csv").string();
-  fault::Result<std::unique_ptr<File>> none = File::Open(missing, U',', damage::NeverStops());
+  fault::Result<std::unique_ptr<File>> none = File::Open(missing, U',', generate::NeverStops());
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(fault::KindOf(none.error()), fault::Kind::IO);
   EXPECT_EQ(none.error().Text(), "cannot read " + missing + ": No such file or directory");
@@ -338,7 +338,7 @@ TEST_F(FileTest, SamplesEveryColumn) {
   EXPECT_EQ(sample.Rows.back(), 1001);
 }
 
-class Stops final : public damage::Halt {
+class Stops final : public generate::Halt {
  public:
   fault::Status Stopped() const override { return fault::Error::New(fault::Kind::Interrupted, "interrupted"); }
 };

@@ -2,7 +2,7 @@
 
 namespace rvane::damage {
 
-fault::Status Run(Records& records, dataset::Sink& writer, const Halt& stop) {
+fault::Status Run(Records& records, dataset::Sink& writer, const generate::Halt& stop) {
   const dataset::Table& table = records.Table();
   if (fault::Status begun = writer.Begin(table); !begun.ok()) return begun;
   dataset::Record record;

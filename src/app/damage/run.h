@@ -1,6 +1,7 @@
 #pragma once
 // The copy loop of a corrupt run: a source's records fed one by one through a writer (the
-// damaging writer in practice), with the stop check asked before every record.
+// damaging writer in practice), with the stop check asked before every record. The stop check
+// is generation's, so that the command line's signal watcher meets both runs with one object.
 
 #include "app/generate/halt.h"
 #include "domain/dataset/sink.h"
@@ -8,11 +9,6 @@
 #include "fault/result.h"
 
 namespace rvane::damage {
-
-// The stop check of the damage engine: the contract of generation's, so that the command
-// line's signal watcher meets both runs with one object.
-using Halt = generate::Halt;
-using generate::NeverStops;
 
 // Where the records of a corrupt run come from: the source file as one table.
 class Records {
@@ -26,6 +22,6 @@ class Records {
 // Begin with the source's table; then, until the records run out, the stop check, the next
 // record and its Write; then End and Finish. The first failure of the source, the writer or the
 // stop check is returned unchanged, and no later record is read.
-fault::Status Run(Records& records, dataset::Sink& writer, const Halt& stop);
+fault::Status Run(Records& records, dataset::Sink& writer, const generate::Halt& stop);
 
 }  // namespace rvane::damage

@@ -38,7 +38,7 @@ TEST(CopyLoop, CopiesEveryRecordBetweenBeginAndEnd) {
   for (const Case& c : cases) {
     Numbered source(c.records);
     KeptWriter writer;
-    EXPECT_TRUE(damage::Run(source, writer, NeverStops()).ok());
+    EXPECT_TRUE(damage::Run(source, writer, generate::NeverStops()).ok());
     EXPECT_EQ(writer.Calls, c.calls);
   }
 }
@@ -58,7 +58,7 @@ TEST(CopyLoop, TheFirstFailureEndsTheLoop) {
   {
     Numbered source(5, 3);
     KeptWriter writer;
-    const fault::Status status = damage::Run(source, writer, NeverStops());
+    const fault::Status status = damage::Run(source, writer, generate::NeverStops());
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().Message(), "record 3 is broken");
     EXPECT_EQ(writer.Records["t"].size(), 2u);
@@ -67,7 +67,7 @@ TEST(CopyLoop, TheFirstFailureEndsTheLoop) {
     Numbered source(5);
     KeptWriter writer;
     writer.FailAt(2, fault::Error::New(fault::Kind::IO, "disk full"));  // the second write
-    const fault::Status status = damage::Run(source, writer, NeverStops());
+    const fault::Status status = damage::Run(source, writer, generate::NeverStops());
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().Message(), "disk full");
     EXPECT_EQ(writer.Calls, (std::vector<std::string>{"begin t", "write t", "write t"}));

@@ -188,7 +188,7 @@ std::vector<std::string> Writes(std::string_view path, const Settings& settings)
 }
 
 fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, const Settings& settings,
-                                                    const rvane::damage::Halt& stop) {
+                                                    const rvane::generate::Halt& stop) {
   const std::optional<char32_t> separator = dataset::UsableSeparator(settings.Delimiter);
   if (!separator) {
     return fault::Error::New(fault::Kind::Config,
@@ -236,7 +236,7 @@ fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalo
   return plan;
 }
 
-fault::Result<Done> Opened::Corrupt(const Settings& settings, const catalog::Catalog& catalog, rvane::damage::Halt& stop,
+fault::Result<Done> Opened::Corrupt(const Settings& settings, const catalog::Catalog& catalog, rvane::generate::Halt& stop,
                                       std::chrono::system_clock::time_point at) {
   struct closing {
     Opened& opened;

@@ -19,6 +19,7 @@
 #include "adapter/values/source.h"
 #include "app/damage/run.h"
 #include "app/damage/selector.h"
+#include "app/generate/halt.h"
 #include "domain/catalog/catalog.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
@@ -120,7 +121,7 @@ class Opened {
   // The separator checked (CONFIG), the survey of the source, then the schema inferred from it;
   // stop is polled by both. The reader's and inference's failures come back unchanged.
   static fault::Result<std::unique_ptr<Opened>> Open(const std::string& path, const Settings& settings,
-                                                     const rvane::damage::Halt& stop);
+                                                     const rvane::generate::Halt& stop);
 
   const dataset::Table& Table() const { return file_->Table(); }
   const infer::Schema& Shape() const { return shape_; }
@@ -141,7 +142,7 @@ class Opened {
   // and manifest, committed together. On a failure nothing of the run is left in Out. The
   // source is closed when it ends. at is when the run started, the manifest's time stamp.
   fault::Result<run::corrupt::Done> Corrupt(const Settings& settings, const catalog::Catalog& catalog,
-                                      rvane::damage::Halt& stop, std::chrono::system_clock::time_point at);
+                                      rvane::generate::Halt& stop, std::chrono::system_clock::time_point at);
 
  private:
   // The names a run writes and the policy, in the command line's words, refused as both the

@@ -131,7 +131,7 @@ class Take : public Scratch {
   }
 
   std::unique_ptr<Opened> open(const std::string& path, const Settings& s) const {
-    auto opened = Opened::Open(path, s, rvane::damage::NeverStops());
+    auto opened = Opened::Open(path, s, rvane::generate::NeverStops());
     EXPECT_TRUE(opened.ok()) << opened.error().Text();
     return opened.ok() ? std::move(opened).value() : nullptr;
   }
@@ -225,7 +225,7 @@ TEST_F(Take, PlanRefusesWhatTheRealRunWouldRefuse) {
     EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::Config) << r.name;
     EXPECT_NE(plan.error().Text().find(r.says), std::string::npos) << r.name << ": " << plan.error().Text();
     // The real run is refused for the same, with nothing left behind.
-    auto run = opened->Corrupt(s, BuiltIn(), const_cast<rvane::damage::Halt&>(rvane::damage::NeverStops()),
+    auto run = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
                                std::chrono::system_clock::time_point());
     ASSERT_FALSE(run.ok()) << r.name;
     EXPECT_EQ(run.error().Text(), plan.error().Text()) << r.name;
@@ -241,7 +241,7 @@ TEST_F(Take, CorruptWritesTheCopyAndTheManifestTogether) {
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
   const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1797422709));
-  auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::damage::Halt&>(rvane::damage::NeverStops()), at);
+  auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()), at);
   ASSERT_TRUE(done.ok()) << done.error().Text();
   EXPECT_EQ(done.value().Written, (std::vector<std::string>{"people.corrupted.csv", "expectation-manifest.json"}));
   EXPECT_EQ(listing(), (std::vector<std::string>{"expectation-manifest.json", "people.corrupted.csv"}));
@@ -269,8 +269,8 @@ TEST_F(Take, CorruptWritesTheCopyAndTheManifestTogether) {
   // Every applied defect's value stands in its cell of the copy; the other cells are the source's.
   sourcecsv::testing::Rows source, copy;
   {
-    auto a = sourcecsv::File::Open(path, U',', rvane::damage::NeverStops());
-    auto b = sourcecsv::File::Open((out() / "people.corrupted.csv").string(), U',', rvane::damage::NeverStops());
+    auto a = sourcecsv::File::Open(path, U',', rvane::generate::NeverStops());
+    auto b = sourcecsv::File::Open((out() / "people.corrupted.csv").string(), U',', rvane::generate::NeverStops());
     ASSERT_TRUE(a.ok() && b.ok());
     source = sourcecsv::testing::ReadAll(*a.value()).rows;
     copy = sourcecsv::testing::ReadAll(*b.value()).rows;
@@ -305,7 +305,7 @@ TEST_F(Take, ARunThatChoosesNoRowStillWritesTheCopy) {
   s.Rows = "0%";
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
-  auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::damage::Halt&>(rvane::damage::NeverStops()),
+  auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
                               std::chrono::system_clock::time_point());
   ASSERT_TRUE(done.ok()) << done.error().Text();
   EXPECT_EQ(done.value().Counts.Requested, 0);
@@ -316,7 +316,7 @@ TEST_F(Take, ARunThatChoosesNoRowStillWritesTheCopy) {
 }
 
 // Stops at its nth poll, as an interrupt arriving in the middle of the copy would.
-class stopsAt final : public rvane::damage::Halt {
+class stopsAt final : public rvane::generate::Halt {
  public:
   explicit stopsAt(int n) : left_(n) {}
   fault::Status Stopped() const override {
@@ -343,13 +343,13 @@ TEST_F(Take, AnInterruptedRunLeavesNothingAndReleasesItsNames) {
   EXPECT_EQ(bytesOf(path), people());
   auto again = open(path, s);
   ASSERT_NE(again, nullptr);
-  auto done = again->Corrupt(s, BuiltIn(), const_cast<rvane::damage::Halt&>(rvane::damage::NeverStops()),
+  auto done = again->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
                              std::chrono::system_clock::time_point());
   EXPECT_TRUE(done.ok()) << done.error().Text();
 }
 
 // Counts how often it was asked, and never stops.
-class counting final : public rvane::damage::Halt {
+class counting final : public rvane::generate::Halt {
  public:
   fault::Status Stopped() const override {
     ++asked;
@@ -388,7 +388,7 @@ TEST_F(Take, AWideFileIsDescribedToTheLimitAndCountedWhole) {
   const Settings s = settings();
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
-  auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::damage::Halt&>(rvane::damage::NeverStops()),
+  auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
                               std::chrono::system_clock::time_point());
   ASSERT_TRUE(done.ok()) << done.error().Text();
   auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string());

@@ -33,7 +33,7 @@ using namespace rvane;
 
 [[noreturn]] void broken(const std::string& what) { testkit::Broken("csv_fuzz", what); }
 
-class neverStops final : public damage::Halt {
+class neverStops final : public generate::Halt {
  public:
   fault::Status Stopped() const override { return fault::Ok(); }
 };
@@ -62,7 +62,7 @@ struct contents {
 
 // Every record of the file at path, by the reader itself; a refusal breaks the run with why.
 contents readBack(const std::string& path, char32_t delimiter, const std::string& what) {
-  auto opened = sourcecsv::File::Open(path, delimiter, damage::NeverStops());
+  auto opened = sourcecsv::File::Open(path, delimiter, generate::NeverStops());
   if (!opened.ok()) broken(what + " is refused on reading it back: " + opened.error().Text());
   sourcecsv::File& file = *opened.value();
   contents out;
