@@ -266,10 +266,10 @@ fault::Result<Done> Opened::Corrupt(const Settings& settings, const catalog::Cat
   ask.Schemes = &from_;
   ask.Form = settings.Manifest;
   ask.WidestRows = std::max<std::int64_t>(1, Table().Rows);
-  auto run = run::damage::Start(ask);
-  if (!run.ok()) return std::move(run).error();
+  auto writers = run::damage::Start(ask);
+  if (!writers.ok()) return std::move(writers).error();
 
-  dataset::Counted counted = dataset::CountedBy(run.value().Writer(), stop);
+  dataset::Counted counted = dataset::CountedBy(writers.value().Writer(), stop);
   if (fault::Status copied = rvane::damage::Run(*file_, counted, stop); !copied.ok()) return copied.error();
 
   manifest::Run envelope;
@@ -280,15 +280,15 @@ fault::Result<Done> Opened::Corrupt(const Settings& settings, const catalog::Cat
   envelope.Source = path_;
   envelope.Inference = inferenceOf(shape_, file_->EmptyLinesLeftOut());
   envelope.RowsTotal = Table().Rows;
-  envelope.RowsMutated = run.value().RowsMutated();
+  envelope.RowsMutated = writers.value().RowsMutated();
   envelope.Entities.push_back({Table().Entity, Table().Rows});
-  if (fault::Status finished = run.value().Finish(envelope); !finished.ok()) return finished.error();
+  if (fault::Status finished = writers.value().Finish(envelope); !finished.ok()) return finished.error();
   if (fault::Status committed = set.Commit(); !committed.ok()) return committed.error();
 
   run::corrupt::Done result;
   result.Written = writes;
   result.Out = settings.Out;
-  result.Counts = run.value().Counts();
+  result.Counts = writers.value().Counts();
   result.Oversized = run::damage::Oversized(result.Counts);
   result.Leftovers = set.Leftovers();
   return result;

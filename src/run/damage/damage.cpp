@@ -34,7 +34,7 @@ class counting final : public json::Sink {
 
 }  // namespace
 
-struct Run::parts {
+struct Writers::parts {
   Reach reach;
   rvane::damage::Selector selector;
   counting bytes;
@@ -60,16 +60,16 @@ struct Run::parts {
         writer(*ask.Next, engine, selector, all, *ask.Schema) {}
 };
 
-Run::Run(std::unique_ptr<parts> p) : p_(std::move(p)) {}
-Run::Run(Run&&) noexcept = default;
-Run& Run::operator=(Run&&) noexcept = default;
-Run::~Run() = default;
+Writers::Writers(std::unique_ptr<parts> p) : p_(std::move(p)) {}
+Writers::Writers(Writers&&) noexcept = default;
+Writers& Writers::operator=(Writers&&) noexcept = default;
+Writers::~Writers() = default;
 
-dataset::Sink& Run::Writer() { return p_->writer; }
+dataset::Sink& Writers::Writer() { return p_->writer; }
 
-std::int64_t Run::RowsMutated() const { return p_->writer.RowsMutated(); }
+std::int64_t Writers::RowsMutated() const { return p_->writer.RowsMutated(); }
 
-run::damage::Counts Run::Counts() const {
+run::damage::Counts Writers::Counts() const {
   run::damage::Counts c;
   c.Requested = p_->writer.Requested();
   c.Applied = p_->writer.Applied();
@@ -80,7 +80,7 @@ run::damage::Counts Run::Counts() const {
   return c;
 }
 
-fault::Status Run::Finish(const manifest::Run& envelope) {
+fault::Status Writers::Finish(const manifest::Run& envelope) {
   const std::vector<std::string> problems = envelope.Problems();
   if (!problems.empty())
     return fault::Error::New(fault::Kind::Runtime, "the manifest envelope is not usable: " + problems.front());
@@ -90,7 +90,7 @@ fault::Status Run::Finish(const manifest::Run& envelope) {
   return fault::Ok();
 }
 
-fault::Result<Run> Start(const Ask& ask) {
+fault::Result<Writers> Start(const Ask& ask) {
   auto selector = rvane::damage::NewSelector(ask.Policy, *ask.Described, *ask.Schema, seed::Source(ask.Seed));
   if (!selector.ok()) return std::move(selector).error();
   auto manifest = ask.Files->Create(ManifestName);
@@ -101,7 +101,7 @@ fault::Result<Run> Start(const Ask& ask) {
     if (!file.ok()) return std::move(file).error();
     exportTo = file.value();
   }
-  return Run(std::make_unique<Run::parts>(ask, std::move(selector).value(), *manifest.value(), exportTo));
+  return Writers(std::make_unique<Writers::parts>(ask, std::move(selector).value(), *manifest.value(), exportTo));
 }
 
 std::vector<std::string> Files(std::string_view form) {

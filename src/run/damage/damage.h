@@ -6,8 +6,9 @@
 // without running, which manifest files a run writes, which came out too large to read back, and
 // what a policy would order per layer.
 //
-// A Run owns its selector, engine, manifest writers and damaging writer; it views what the Ask
-// names (the files, the next writer, the catalog, the schema, the schemes), which outlive it.
+// What Start gives is the run's Writers: the damaging writer, the manifest writers it hands its
+// entries to, and the selector and engine it works with, all owned; they view what the Ask names
+// (the files, the next writer, the catalog, the schema, the schemes), which outlive them.
 
 #include <chrono>
 #include <cstdint>
@@ -85,11 +86,13 @@ struct Oversize {
   friend bool operator==(const Oversize&, const Oversize&) = default;
 };
 
-class Run {
+// The writers of one damage run: the dataset is written through Writer(), and Finish closes the
+// manifest and its export.
+class Writers {
  public:
-  Run(Run&&) noexcept;
-  Run& operator=(Run&&) noexcept;
-  ~Run();
+  Writers(Writers&&) noexcept;
+  Writers& operator=(Writers&&) noexcept;
+  ~Writers();
 
   // The damaging writer, to write the dataset through.
   dataset::Sink& Writer();
@@ -100,15 +103,15 @@ class Run {
   fault::Status Finish(const manifest::Run& envelope);
 
  private:
-  friend fault::Result<Run> Start(const Ask& ask);
+  friend fault::Result<Writers> Start(const Ask& ask);
   struct parts;
-  explicit Run(std::unique_ptr<parts> p);
+  explicit Writers(std::unique_ptr<parts> p);
   std::unique_ptr<parts> p_;
 };
 
 // Builds the selector (its refusal is returned before any file is made), opens the manifest
 // and its export, and makes the engine and the damaging writer.
-fault::Result<Run> Start(const Ask& ask);
+fault::Result<Writers> Start(const Ask& ask);
 
 // "expectation-manifest.json", then the export's file when the form is an export form.
 std::vector<std::string> Files(std::string_view form);

@@ -67,33 +67,33 @@ TEST(DamageRun, WritesTheManifestAndItsExportAndClosesItWithTheEnvelope) {
   ASSERT_TRUE(started.ok());
   EXPECT_EQ(files.made.size(), 2u);
   ASSERT_TRUE(files.made.count("expectation-manifest.json") && files.made.count("expectation-manifest.md"));
-  run::damage::Run run = std::move(started).value();
+  run::damage::Writers writers = std::move(started).value();
   dataset::Table t;
   t.Entity = "person";
   t.Columns = {"name"};
   t.Rows = 2;
-  ASSERT_TRUE(run.Writer().Begin(t).ok());
+  ASSERT_TRUE(writers.Writer().Begin(t).ok());
   for (const char* name : {"Anna", "Iga"}) {
     dataset::Record r;
     r.Values = {name};
-    ASSERT_TRUE(run.Writer().Write(r).ok());
+    ASSERT_TRUE(writers.Writer().Write(r).ok());
   }
-  ASSERT_TRUE(run.Writer().End(t).ok());
-  ASSERT_TRUE(run.Writer().Finish().ok());
-  const run::damage::Counts counts = run.Counts();
+  ASSERT_TRUE(writers.Writer().End(t).ok());
+  ASSERT_TRUE(writers.Writer().Finish().ok());
+  const run::damage::Counts counts = writers.Counts();
   EXPECT_EQ(counts.Requested, 2);
   // A broken envelope is refused before anything of it is written.
-  manifest::Run broken = envelope(2, run.RowsMutated());
+  manifest::Run broken = envelope(2, writers.RowsMutated());
   broken.GeneratedAt = "";
-  const fault::Status refused = run.Finish(broken);
+  const fault::Status refused = writers.Finish(broken);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Runtime);
   EXPECT_EQ(refused.error().Message(),
             "the manifest envelope is not usable: the envelope has no generated_at, so nothing says when this ran");
-  ASSERT_TRUE(run.Finish(envelope(2, run.RowsMutated())).ok());
+  ASSERT_TRUE(writers.Finish(envelope(2, writers.RowsMutated())).ok());
   // Our own reader takes what was written back.
   const std::string& text = files.made["expectation-manifest.json"]->text;
-  EXPECT_EQ(run.Counts().ManifestBytes, static_cast<std::int64_t>(text.size()));
+  EXPECT_EQ(writers.Counts().ManifestBytes, static_cast<std::int64_t>(text.size()));
   const std::string path = dir + "/expectation-manifest.json";
   std::ofstream(path, std::ios::binary) << text;
   const auto read = manifestjson::Load(path);

@@ -105,7 +105,7 @@ struct Damaging::parts {
   catalog::Catalog described;
   values::Schema view;
   std::unique_ptr<typedTables> typed;
-  std::optional<run::damage::Run> run;
+  std::optional<run::damage::Writers> writers;
 
   parts(const recipe::Recipe& r, catalog::Catalog c, const values::Source& values)
       : recipe(r), described(std::move(c)), view(values::SchemaOf(r, values)) {
@@ -118,9 +118,9 @@ Damaging::Damaging(Damaging&&) noexcept = default;
 Damaging& Damaging::operator=(Damaging&&) noexcept = default;
 Damaging::~Damaging() = default;
 
-dataset::Sink& Damaging::Writer() { return p_->run->Writer(); }
+dataset::Sink& Damaging::Writer() { return p_->writers->Writer(); }
 
-run::damage::Counts Damaging::Counts() const { return p_->run->Counts(); }
+run::damage::Counts Damaging::Counts() const { return p_->writers->Counts(); }
 
 fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Source& values) {
   if (!recipe.Policy.Asks()) return fault::Ok();
@@ -172,9 +172,9 @@ fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, 
   ask.Form = std::string(form);
   ask.WidestRows = WidestCount(recipe);
   ask.Typed = p->typed.get();
-  auto run = run::damage::Start(ask);
-  if (!run.ok()) return std::move(run).error();
-  p->run.emplace(std::move(run).value());
+  auto writers = run::damage::Start(ask);
+  if (!writers.ok()) return std::move(writers).error();
+  p->writers.emplace(std::move(writers).value());
   return std::optional<Damaging>(Damaging(std::move(p)));
 }
 
@@ -187,9 +187,9 @@ fault::Status Damaging::Close(const rvane::generate::Plan& plan, std::chrono::sy
   envelope.Recipe = p_->recipe.Name;
   envelope.Tag = p_->recipe.Tag;
   envelope.RowsTotal = plan.TotalRows();
-  envelope.RowsMutated = p_->run->RowsMutated();
+  envelope.RowsMutated = p_->writers->RowsMutated();
   for (const dataset::Table& t : plan.Entities) envelope.Entities.push_back({t.Entity, t.Rows});
-  return p_->run->Finish(envelope);
+  return p_->writers->Finish(envelope);
 }
 
 }  // namespace rvane::run::generate

@@ -3,8 +3,8 @@
 // over the format writer before the first row, and the manifest closed with its envelope after
 // the last. Without layers neither does anything and the run writes its dataset undamaged.
 //
-// A Damaging holds the catalog, the schema view, the typed-table check and the damage run of one
-// write; it views the recipe and the value source, which outlive it.
+// A Damaging holds the catalog, the schema view, the typed-table check and the damage run's
+// writers of one write; it views the recipe and the value source, which outlive it.
 
 #include <chrono>
 #include <cstdint>
