@@ -1,7 +1,7 @@
 #pragma once
-// The hash of a text for the process's own open-addressed tables (taken keys, the postal
-// register's names, a list's repeats). No table is ever read in the order of its slots, so
-// nothing but the speed depends on it, and it may change freely.
+// The hash of a text or a number for the process's open-addressed table (open_table.h). No
+// table is ever read in the order of its slots, so nothing but the speed depends on it, and it
+// may change freely.
 
 #include <algorithm>
 #include <cstddef>
@@ -36,14 +36,6 @@ inline std::uint64_t HashText(std::string_view text) {
     h ^= w;
   }
   return Mix(h);
-}
-
-// A power of two of slots for this many keys with at most half of them full, so that a search
-// ends after a step or two.
-inline std::size_t SlotsFor(std::size_t keys) {
-  std::size_t slots = 16;
-  while (slots < 2 * keys) slots *= 2;
-  return slots;
 }
 
 }  // namespace rvane::shared

@@ -1,7 +1,6 @@
 #include "adapter/values/domains.h"
 
 #include <cstdint>
-#include <limits>
 #include <memory>
 #include <utility>
 
@@ -9,6 +8,7 @@
 #include "adapter/values/typed.h"
 #include "fault/bug.h"
 #include "shared/hash.h"
+#include "shared/open_table.h"
 #include "shared/text.h"
 
 namespace rvane::values {
@@ -103,7 +103,7 @@ std::optional<generate::Domain> PatternDomain(std::string key, std::string_view 
 
 generate::Domain ListDomain(std::string key, const std::vector<std::string>& entries,
                             const generate::Request& request) {
-  if (entries.size() >= std::numeric_limits<std::uint32_t>::max()) {
+  if (entries.size() >= shared::kTaggedValues) {
     throw fault::Bug("ListDomain: " + shared::Decimal(static_cast<std::int64_t>(entries.size())) +
                         " entries, more than a slot can name");
   }
@@ -112,24 +112,18 @@ generate::Domain ListDomain(std::string key, const std::vector<std::string>& ent
   for (const std::string& entry : entries) bytes += entry.size();
   kept->text.reserve(bytes);
   kept->ends.reserve(entries.size());
-  // Open addressing over at least twice as many slots as entries; a slot holds 0, or one more
-  // than the position of the first entry with its text.
-  const std::size_t slots = shared::SlotsFor(entries.size());
-  const std::size_t mask = slots - 1;
-  std::vector<std::uint32_t> first(slots, 0);
+  // The first entry of each text, each slot a tagged word of its position.
+  shared::OpenTable first(entries.size());
+  const auto hashOf = [&](std::uint64_t word) { return shared::HashText(entries[shared::TaggedValue(word)]); };
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string& entry = entries[i];
     if (!Fits(request, entry)) continue;
-    std::size_t slot = static_cast<std::size_t>(shared::HashText(entry)) & mask;
-    bool repeat = false;
-    for (; first[slot] != 0; slot = (slot + 1) & mask) {
-      if (entries[first[slot] - 1] == entry) {
-        repeat = true;
-        break;
-      }
-    }
-    if (repeat) continue;
-    first[slot] = static_cast<std::uint32_t>(i + 1);
+    const std::uint64_t h = shared::HashText(entry);
+    const shared::OpenTable::Spot seen = first.Find(h, [&](std::uint64_t word) {
+      return shared::SameTag(word, h) && entries[shared::TaggedValue(word)] == entry;
+    });
+    if (seen.held) continue;
+    first.Put(seen, h, shared::Tagged(h, i), hashOf);
     kept->text.append(entry);
     kept->ends.push_back(kept->text.size());
   }

@@ -11,8 +11,6 @@ namespace {
 
 // The most texts room is made for at once: past it the table grows as it fills.
 constexpr std::size_t mostExpected = std::size_t{1} << 24;
-constexpr std::uint64_t placeBits = 40;
-constexpr std::uint64_t placeMask = (std::uint64_t{1} << placeBits) - 1;
 
 // The whole number the text spells in its one plain way (an optional minus and digits without
 // a leading zero, "0" alone for zero), within 64 bits; none for any other text. Every number
@@ -29,11 +27,7 @@ bool plainNumber(std::string_view text, std::int64_t& value) {
   return ec == std::errc() && end == text.data() + text.size();
 }
 
-// The first slot of a hash among size slots: the high half of their 128-bit product.
-std::size_t home(std::uint64_t hash, std::size_t size) {
-  __extension__ using wide = unsigned __int128;
-  return static_cast<std::size_t>((static_cast<wide>(hash) * size) >> 64);
-}
+std::uint64_t hashOfNumber(std::uint64_t word) { return shared::Mix(word); }
 
 }  // namespace
 
@@ -49,7 +43,7 @@ void takenSet::expectNumbers(std::int64_t first, std::uint64_t count) {
 }
 
 std::string_view takenSet::textAt(std::uint64_t word) const {
-  std::size_t at = static_cast<std::size_t>(word & placeMask) - 1;
+  auto at = static_cast<std::size_t>(shared::TaggedValue(word));
   std::size_t length = 0;
   for (int shift = 0;; shift += 7) {
     const auto byte = static_cast<unsigned char>(buffer_[at++]);
@@ -60,30 +54,23 @@ std::string_view takenSet::textAt(std::uint64_t word) const {
 }
 
 takenSet::spot takenSet::findNumber(std::uint64_t word) const {
-  const std::vector<std::uint64_t>& slots = numbers_.slots;
-  if (slots.empty()) return {};
-  std::size_t at = home(shared::Mix(word), slots.size());
-  while (slots[at] != 0) {
-    if (slots[at] == word) return {at, true};
-    if (++at == slots.size()) at = 0;
-  }
-  return {at, false};
+  return numbers_.Find(shared::Mix(word), [word](std::uint64_t held) { return held == word; });
 }
 
 takenSet::spot takenSet::findText(std::uint64_t hash, std::string_view text) const {
-  const std::vector<std::uint64_t>& slots = texts_.slots;
-  if (slots.empty()) return {};
-  const std::uint64_t tag = hash >> placeBits;
-  std::size_t at = home(hash, slots.size());
-  while (slots[at] != 0) {
-    if (slots[at] >> placeBits == tag && textAt(slots[at]) == text) return {at, true};
-    if (++at == slots.size()) at = 0;
-  }
-  return {at, false};
+  return texts_.Find(hash, [&](std::uint64_t held) { return shared::SameTag(held, hash) && textAt(held) == text; });
 }
 
-std::uint64_t takenSet::hashOfSlot(bool numbers, std::uint64_t word) const {
-  return numbers ? shared::Mix(word) : shared::HashText(textAt(word));
+std::uint64_t takenSet::hashOfText(std::uint64_t word) const { return shared::HashText(textAt(word)); }
+
+// The first table of a set gets room for the expected count at once, any later growth doubles.
+void takenSet::reserveFirst(shared::OpenTable& t, bool numbers) {
+  if (t.Slots() != 0 || !bits_.empty() || numbers_.Slots() != 0 || texts_.Slots() != 0) return;
+  if (numbers) {
+    t.Reserve(expected_, hashOfNumber);
+  } else {
+    t.Reserve(expected_, [this](std::uint64_t word) { return hashOfText(word); });
+  }
 }
 
 bool takenSet::contains(std::string_view text) const {
@@ -101,30 +88,11 @@ void takenSet::prefetch(std::string_view text) const {
   if (plainNumber(text, n)) {
     if (std::size_t bit = 0; expected(n, bit)) {
       __builtin_prefetch(&bits_[bit / 64]);
-    } else if (!numbers_.slots.empty()) {
-      __builtin_prefetch(&numbers_.slots[home(shared::Mix(static_cast<std::uint64_t>(n) + 1), numbers_.slots.size())]);
+    } else {
+      numbers_.Prefetch(shared::Mix(static_cast<std::uint64_t>(n) + 1));
     }
-  } else if (!texts_.slots.empty()) {
-    __builtin_prefetch(&texts_.slots[home(shared::HashText(text), texts_.slots.size())]);
-  }
-}
-
-// Keeps the table at most three quarters full, where a probe rarely passes a cache line; the
-// first table of a set gets room for the expected count, any later growth doubles it.
-void takenSet::makeRoom(table& t, bool numbers) {
-  if ((t.used + 1) * 4 <= t.slots.size() * 3) return;
-  const bool first = bits_.empty() && numbers_.slots.empty() && texts_.slots.empty();
-  std::size_t size = t.slots.empty() ? 16 : t.slots.size() * 2;
-  if (first) size = std::max(size, expected_ * 4 / 3 + 1);
-  std::vector<std::uint64_t> old(size, 0);
-  old.swap(t.slots);
-  for (const std::uint64_t word : old) {
-    if (word == 0) continue;
-    std::size_t at = home(hashOfSlot(numbers, word), t.slots.size());
-    while (t.slots[at] != 0) {
-      if (++at == t.slots.size()) at = 0;
-    }
-    t.slots[at] = word;
+  } else {
+    texts_.Prefetch(shared::HashText(text));
   }
 }
 
@@ -146,17 +114,18 @@ bool takenSet::insert(std::string_view text) {
       return true;
     }
     const std::uint64_t word = static_cast<std::uint64_t>(n) + 1;
-    if (findNumber(word).held) return false;
-    makeRoom(numbers_, true);
-    numbers_.slots[findNumber(word).at] = word;
-    ++numbers_.used;
+    reserveFirst(numbers_, true);
+    const spot found = findNumber(word);
+    if (found.held) return false;
+    numbers_.Put(found, shared::Mix(word), word, hashOfNumber);
     ++count_;
     return true;
   }
+  reserveFirst(texts_, false);
   const std::uint64_t hash = shared::HashText(text);
-  if (findText(hash, text).held) return false;
-  makeRoom(texts_, false);
-  const std::uint64_t word = (hash >> placeBits << placeBits) | (buffer_.size() + 1);
+  const spot found = findText(hash, text);
+  if (found.held) return false;
+  const std::uint64_t word = shared::Tagged(hash, buffer_.size());
   for (std::size_t length = text.size(); ; length >>= 7) {
     if (length < 0x80) {
       buffer_ += static_cast<char>(length);
@@ -165,32 +134,9 @@ bool takenSet::insert(std::string_view text) {
     buffer_ += static_cast<char>(0x80 | (length & 0x7f));
   }
   buffer_ += text;
-  texts_.slots[findText(hash, text).at] = word;
-  ++texts_.used;
+  texts_.Put(found, hash, word, [this](std::uint64_t held) { return hashOfText(held); });
   ++count_;
   return true;
-}
-
-// Empties the slot and moves later slots of the same run back into it where their first slot
-// allows, so that no search stops short at the gap (there are no markers of removed slots).
-void takenSet::remove(table& t, bool numbers, std::size_t at) {
-  std::vector<std::uint64_t>& slots = t.slots;
-  std::size_t gap = at;
-  std::size_t next = at;
-  for (;;) {
-    if (++next == slots.size()) next = 0;
-    if (slots[next] == 0) break;
-    const std::size_t want = home(hashOfSlot(numbers, slots[next]), slots.size());
-    // The slot at next may move back to the gap unless its first slot lies after the gap,
-    // up to next itself, going round the end.
-    const bool stays = gap <= next ? (gap < want && want <= next) : (gap < want || want <= next);
-    if (stays) continue;
-    slots[gap] = slots[next];
-    gap = next;
-  }
-  slots[gap] = 0;
-  --t.used;
-  --count_;
 }
 
 void takenSet::erase(std::string_view text) {
@@ -209,15 +155,18 @@ void takenSet::erase(std::string_view text) {
       return;
     }
     const spot found = findNumber(static_cast<std::uint64_t>(n) + 1);
-    if (found.held) remove(numbers_, true, found.at);
+    if (!found.held) return;
+    numbers_.Remove(found.at, hashOfNumber);
+    --count_;
     return;
   }
   const spot found = findText(shared::HashText(text), text);
   if (!found.held) return;
-  const std::size_t start = static_cast<std::size_t>(texts_.slots[found.at] & placeMask) - 1;
-  const std::string_view held = textAt(texts_.slots[found.at]);
+  const auto start = static_cast<std::size_t>(shared::TaggedValue(texts_.At(found.at)));
+  const std::string_view held = textAt(texts_.At(found.at));
   const bool last = held.data() + held.size() == buffer_.data() + buffer_.size();
-  remove(texts_, false, found.at);
+  texts_.Remove(found.at, [this](std::uint64_t word) { return hashOfText(word); });
+  --count_;
   if (last) buffer_.resize(start);
 }
 

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "shared/open_table.h"
+
 namespace rvane::generate {
 
 class takenSet {
@@ -40,28 +42,16 @@ class takenSet {
   std::size_t size() const { return count_; }
 
  private:
-  // Open addressing with linear probing over any number of slots (a hash picks its first slot
-  // by multiplying, not by masking), so that room can be made for exactly the expected count.
-  // A slot holds 0 when empty. A number n is held as n + 1 in unsigned arithmetic: -1 is the
-  // one number that would read as an empty slot, and is held apart as a flag. A text is held
-  // as its place in buffer_ plus one in the low 40 bits, with 24 bits of its hash above them,
-  // so that most texts that merely share a slot are told apart without reading the buffer.
-  struct table {
-    std::vector<std::uint64_t> slots;
-    std::size_t used = 0;
-  };
-
-  // Where the text is held, or the empty slot where it would go.
-  struct spot {
-    std::size_t at = 0;
-    bool held = false;
-  };
+  // Numbers are held in one table, n as n + 1 in unsigned arithmetic: -1 is the one number that
+  // would read as a free slot, and is held apart as a flag. Any other text is held once in
+  // buffer_ and named in the other table by a tagged word of its place there.
+  using spot = shared::OpenTable::Spot;
 
   spot findNumber(std::uint64_t word) const;
   spot findText(std::uint64_t hash, std::string_view text) const;
-  std::uint64_t hashOfSlot(bool numbers, std::uint64_t word) const;
-  void makeRoom(table& t, bool numbers);
-  void remove(table& t, bool numbers, std::size_t at);
+  std::uint64_t hashOfText(std::uint64_t word) const;
+  // Room for the expected count in the first table of the set to be used.
+  void reserveFirst(shared::OpenTable& t, bool numbers);
   std::string_view textAt(std::uint64_t word) const;
 
   // The bit of a number among the expected ones, or none.
@@ -74,8 +64,8 @@ class takenSet {
   std::int64_t bitsFirst_ = 0;
   std::uint64_t bitsCount_ = 0;
   std::vector<std::uint64_t> bits_;
-  table numbers_;
-  table texts_;
+  shared::OpenTable numbers_;
+  shared::OpenTable texts_;
   bool minusOne_ = false;  // -1 is held
   std::string buffer_;      // each held text: its length as a base-128 number, then its bytes
   std::size_t count_ = 0;

@@ -15,7 +15,6 @@
 namespace rvane::us {
 namespace {
 
-constexpr std::uint64_t kLow = 0xffffffffu;
 constexpr std::size_t kLine = 64;
 
 const corpus::List& none() {
@@ -23,32 +22,27 @@ const corpus::List& none() {
   return empty;
 }
 
-// A slot holds the high half of its key's hash, to pass over other keys unread, and one more
-// than its value below it; the low bits of the hash choose the first slot.
-
-// The value of the key in the table, when same(value) says it is the key's.
+// The value of the key in the table, when same(value) says it is the key's: every slot holds a
+// tagged word of its value.
 template <typename Same>
-std::optional<std::uint32_t> probe(const std::vector<std::uint64_t>& table, std::string_view key,
+std::optional<std::uint32_t> probe(const shared::OpenTable& table, std::string_view key,
                                    const Same& same) {
-  if (table.empty()) return std::nullopt;
   const std::uint64_t h = shared::HashText(key);
-  const std::size_t mask = table.size() - 1;
-  for (std::size_t at = h & mask;; at = (at + 1) & mask) {
-    const std::uint64_t slot = table[at];
-    if (slot == 0) return std::nullopt;
-    const auto value = static_cast<std::uint32_t>((slot & kLow) - 1);
-    if ((slot & ~kLow) == (h & ~kLow) && same(value)) return value;
-  }
+  const shared::OpenTable::Spot found = table.Find(h, [&](std::uint64_t word) {
+    return shared::SameTag(word, h) && same(static_cast<std::uint32_t>(shared::TaggedValue(word)));
+  });
+  if (!found.held) return std::nullopt;
+  return static_cast<std::uint32_t>(shared::TaggedValue(table.At(found.at)));
 }
 
-// Puts a key the table lacks; the slot it took.
-std::uint32_t put(std::vector<std::uint64_t>& table, std::string_view key, std::uint32_t value) {
+// Puts a key the table lacks into a table made with room for all its keys, so that no word
+// moves and the slot it took (which a look-ahead names) stays its own.
+std::uint32_t put(shared::OpenTable& table, std::string_view key, std::uint32_t value) {
   const std::uint64_t h = shared::HashText(key);
-  const std::size_t mask = table.size() - 1;
-  std::size_t at = h & mask;
-  while (table[at] != 0) at = (at + 1) & mask;
-  table[at] = (h & ~kLow) | (std::uint64_t{value} + 1);
-  return static_cast<std::uint32_t>(at);
+  const auto grown = [](std::uint64_t) -> std::uint64_t {
+    throw fault::Bug("us: a table of the postal registry grew after its room was made");
+  };
+  return static_cast<std::uint32_t>(table.Put(h, shared::Tagged(h, value), grown));
 }
 
 // The distinct texts of a list, numbered in order of first appearance.
@@ -60,23 +54,24 @@ struct Numbered {
 Numbered number(const std::vector<std::string>& texts) {
   // Grown as the numbers are given, and dropped once they are known: the register has tens
   // of thousands of entries, but about fifty regions.
-  std::vector<std::uint64_t> table(shared::SlotsFor(0), 0);
+  shared::OpenTable table;
   Numbered n;
   n.of.reserve(texts.size());
+  const auto hashOf = [&](std::uint64_t word) {
+    return shared::HashText(texts[n.first[shared::TaggedValue(word)]]);
+  };
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::string& text = texts[i];
-    const auto seen =
-        probe(table, text, [&](std::uint32_t id) { return texts[n.first[id]] == text; });
-    if (seen) {
-      n.of.push_back(*seen);
+    const std::uint64_t h = shared::HashText(text);
+    const shared::OpenTable::Spot seen = table.Find(h, [&](std::uint64_t word) {
+      return shared::SameTag(word, h) && texts[n.first[shared::TaggedValue(word)]] == text;
+    });
+    if (seen.held) {
+      n.of.push_back(static_cast<std::uint32_t>(shared::TaggedValue(table.At(seen.at))));
       continue;
     }
     const auto id = static_cast<std::uint32_t>(n.first.size());
-    if (2 * (n.first.size() + 1) > table.size()) {
-      table.assign(2 * table.size(), 0);
-      for (std::uint32_t kept = 0; kept < id; ++kept) put(table, texts[n.first[kept]], kept);
-    }
-    put(table, text, id);
+    table.Put(seen, h, shared::Tagged(h, id), hashOf);
     n.first.push_back(static_cast<std::uint32_t>(i));
     n.of.push_back(id);
   }
@@ -161,7 +156,7 @@ fault::Status PostalRegistry::building::entries(const corpus::List& lines) {
 // The regions, each with its codes in register order.
 void PostalRegistry::building::regionIndex() {
   regions = number(r.regions_);
-  r.regionSlots_.assign(shared::SlotsFor(regions.first.size()), 0);
+  r.regionSlots_ = shared::OpenTable(regions.first.size());
   r.regionNames_.reserve(regions.first.size());
   for (std::uint32_t id = 0; id < regions.first.size(); ++id) {
     r.regionNames_.push_back(r.regions_[regions.first[id]]);
@@ -255,7 +250,7 @@ void PostalRegistry::building::records() {
   }
   r.records_.resize((end + kLine - 1) / kLine);
   char* bytes = reinterpret_cast<char*>(r.records_.data());
-  r.nameSlots_.assign(shared::SlotsFor(nameCount), 0);
+  r.nameSlots_ = shared::OpenTable(nameCount);
   slotOf.assign(nameCount, 0);
   for (std::uint32_t id = 0; id < nameCount; ++id) {
     const std::string& name = r.names_[names.first[id]];

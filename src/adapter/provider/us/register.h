@@ -16,6 +16,7 @@
 #include "adapter/provider/corpus/corpus.h"
 #include "domain/provider/values.h"
 #include "fault/result.h"
+#include "shared/open_table.h"
 
 namespace rvane::us {
 
@@ -59,7 +60,7 @@ class PostalRegistry {
   [[gnu::always_inline]] void Prefetch(std::size_t entry) const {
     const Ahead& a = ahead_[entry];
     const char* record = reinterpret_cast<const char*>(records_.data()) + a.record;
-    __builtin_prefetch(&nameSlots_[a.slot]);
+    nameSlots_.PrefetchSlot(a.slot);
     __builtin_prefetch(record);
     __builtin_prefetch(&grouped_[a.codes]);
     __builtin_prefetch(&grouped_[a.place]);  // the same line, for a name in one region
@@ -93,10 +94,6 @@ class PostalRegistry {
     std::uint32_t codes;
     std::uint32_t place;
   };
-  // A slot of an open-addressed table: the high half of the key's hash and, below it, one
-  // more than what the key stands for; zero when free.
-  using Slot = std::uint64_t;
-
   // The steps of From and what they hand on to each other (register.cpp).
   struct building;
 
@@ -111,15 +108,15 @@ class PostalRegistry {
   std::vector<std::string> regions_;
   std::vector<std::string> codes_;
   std::vector<std::size_t> byCode_;  // positions in code order
-  // The place names: at most half the slots full, each naming its record's offset.
-  std::vector<Slot> nameSlots_;
+  // The place names, each slot a tagged word of its record's offset.
+  shared::OpenTable nameSlots_;
   std::vector<Line> records_;
   // The codes of every name, grouped by name; then those of the names with more than one
   // region, grouped by name and region (a name in one region reads its codes by name).
   std::vector<std::string> grouped_;
   std::vector<corpus::List> regionLists_;
   // The distinct regions, in order of first appearance, each with its codes in byRegion_.
-  std::vector<Slot> regionSlots_;
+  shared::OpenTable regionSlots_;  // each slot a tagged word of the region's number
   std::vector<std::string> regionNames_;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> regionCodes_;
   std::vector<std::string> byRegion_;
