@@ -1,7 +1,8 @@
 #pragma once
-// Finding the first of up to four bytes in a run of text, sixteen bytes compared at once: what
-// both the CSV reader (the end of a run of field text) and the CSV writer (a reason to quote a
-// field) spend their time on. A Stops is a plain value, made once per file.
+// Finding the first of a few bytes in a run of text, sixteen bytes compared at once: what the
+// CSV reader (the end of a run of field text, the end of a run of ASCII), the CSV writer (a
+// reason to quote a field or a line) and the SQL writer (a text that needs no escaping) spend
+// their time on. A Stops is a plain value, made once per file or once for the program.
 
 #include <cstddef>
 
@@ -14,31 +15,61 @@ namespace rvane::shared {
 struct Stops {
   unsigned char table[256] = {};
   unsigned char bytes[4] = {};
+  signed char floor = -128;  // a byte below it, read as signed, is a stop: none by default
 
   // The set of the four bytes given; a byte may repeat to make a set of fewer.
-  static Stops Of(unsigned char a, unsigned char b, unsigned char c, unsigned char d);
+  static constexpr Stops Of(unsigned char a, unsigned char b, unsigned char c, unsigned char d) {
+    Stops s;
+    const unsigned char given[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) {
+      s.table[given[i]] = 1;
+      s.bytes[i] = given[i];
+    }
+    return s;
+  }
+  // The same, and every byte that, read as a signed char, is below floor: 0 adds every byte
+  // from 0x80 up, a space adds those and the control characters below it.
+  static constexpr Stops Of(unsigned char a, unsigned char b, unsigned char c, unsigned char d,
+                            signed char floor) {
+    Stops s = Of(a, b, c, d);
+    s.floor = floor;
+    for (int byte = 0; byte < 256; ++byte) {
+      if (static_cast<signed char>(byte) < floor) s.table[byte] = 1;
+    }
+    return s;
+  }
 };
 
 // The first index from from on, below end, of text that holds one of the stops; end when none.
-// Inline, since it runs for every field read or written; most fields are short, so sixteen
-// bytes compared at once usually find the end in one step.
+// One byte at a time through the table: what a build without SSE2 runs, and the last few
+// bytes of every scan. Every build compiles it, and the tests hold it to the same cases as
+// FirstStop.
+inline std::size_t FirstStopByByte(const Stops& stops, const char* text, std::size_t from, std::size_t end) {
+  while (from < end && !stops.table[static_cast<unsigned char>(text[from])]) ++from;
+  return from;
+}
+
+// The same, sixteen bytes compared at once where the processor can. Inline, since it runs for
+// every field read or written; most fields are short, so one step usually finds the end.
 inline std::size_t FirstStop(const Stops& stops, const char* text, std::size_t from, std::size_t end) {
 #if defined(__SSE2__)
   const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
   const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
   const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
   const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
+  const __m128i floor = _mm_set1_epi8(stops.floor);
   while (from + 16 <= end) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d))),
+        _mm_cmplt_epi8(v, floor));
     const int mask = _mm_movemask_epi8(hit);
     if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
     from += 16;
   }
 #endif
-  while (from < end && !stops.table[static_cast<unsigned char>(text[from])]) ++from;
-  return from;
+  return FirstStopByByte(stops, text, from, end);
 }
 
 }  // namespace rvane::shared

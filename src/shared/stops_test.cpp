@@ -7,27 +7,72 @@
 namespace rvane::shared {
 namespace {
 
+// The scanner every build runs (sixteen bytes at once where SSE2 is there) and the portable one
+// a build without SSE2 runs alone: each is held to every case, so a fault in the portable one
+// shows on this machine too.
+struct Scanner {
+  const char* name;
+  std::size_t (*first)(const Stops&, const char*, std::size_t, std::size_t);
+};
+const Scanner scanners[] = {{"FirstStop", FirstStop}, {"FirstStopByByte", FirstStopByByte}};
+
 // Every place of a stop, before, inside and after a block of sixteen, and none at all: the
 // compared blocks and the byte loop after them have to agree.
 TEST(FirstStop, FindsTheFirstStopAtEveryPlace) {
   const Stops stops = Stops::Of(',', '"', '\n', '\r');
-  for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 40u}) {
-    const std::string plain(size, 'a');
-    EXPECT_EQ(FirstStop(stops, plain.data(), 0, plain.size()), size);
-    for (std::size_t at = 0; at < size; ++at) {
-      for (char stop : {',', '"', '\n', '\r'}) {
-        std::string text = plain;
-        text[at] = stop;
-        if (at + 1 < size) text[size - 1] = ',';
-        EXPECT_EQ(FirstStop(stops, text.data(), 0, text.size()), at) << size << " " << at;
-        EXPECT_EQ(FirstStop(stops, text.data(), at + 1, text.size()), at + 1 < size ? size - 1 : size);
+  for (const Scanner& scan : scanners) {
+    for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 40u}) {
+      const std::string plain(size, 'a');
+      EXPECT_EQ(scan.first(stops, plain.data(), 0, plain.size()), size) << scan.name;
+      for (std::size_t at = 0; at < size; ++at) {
+        for (char stop : {',', '"', '\n', '\r'}) {
+          std::string text = plain;
+          text[at] = stop;
+          if (at + 1 < size) text[size - 1] = ',';
+          EXPECT_EQ(scan.first(stops, text.data(), 0, text.size()), at) << scan.name << " " << size << " " << at;
+          EXPECT_EQ(scan.first(stops, text.data(), at + 1, text.size()), at + 1 < size ? size - 1 : size)
+              << scan.name;
+        }
+      }
+    }
+    // A byte above 127 whose low seven bits are a stop is no stop.
+    const std::string high = "\xac\xa2\x8a\x8d zażółć gęślą jaźń \xac\xa2\x8a\x8d";
+    EXPECT_EQ(scan.first(stops, high.data(), 0, high.size()), high.size()) << scan.name;
+    EXPECT_EQ(scan.first(stops, (high + ",").data(), 0, high.size() + 1), high.size()) << scan.name;
+  }
+}
+
+// Sets of fewer bytes and sets with a floor, each byte of the 256 placed alone in a text of
+// forty bytes at a place inside the first block and at one in the byte loop's tail: a stop is
+// found there, any other byte is passed over.
+TEST(FirstStop, StopsExactlyTheBytesOfTheSet) {
+  struct Case {
+    const char* name;
+    Stops stops;
+    bool (*stop)(unsigned char);
+  };
+  const Case cases[] = {
+      {"a quote and a line feed", Stops::Of('"', '\n', '"', '\n'),
+       [](unsigned char c) { return c == '"' || c == '\n'; }},
+      {"from 0x80 up", Stops::Of(0x80, 0x80, 0x80, 0x80, 0), [](unsigned char c) { return c >= 0x80; }},
+      {"an SQL literal", Stops::Of('\'', '\\', '$', 0x7f, ' '),
+       [](unsigned char c) { return c < ' ' || c >= 0x7f || c == '\'' || c == '\\' || c == '$'; }},
+      {"a NUL and a semicolon", Stops::Of(0, ';', 0, ';'), [](unsigned char c) { return c == 0 || c == ';'; }},
+  };
+  for (const Case& c : cases) {
+    for (const Scanner& scan : scanners) {
+      for (int byte = 0; byte < 256; ++byte) {
+        const auto b = static_cast<unsigned char>(byte);
+        const char filler = c.stop('a') ? 'b' : 'a';
+        for (const std::size_t at : {std::size_t{5}, std::size_t{37}}) {
+          std::string text(40, filler);
+          text[at] = static_cast<char>(b);
+          EXPECT_EQ(scan.first(c.stops, text.data(), 0, text.size()), c.stop(b) ? at : text.size())
+              << c.name << " " << scan.name << " byte " << byte << " at " << at;
+        }
       }
     }
   }
-  // A byte above 127 whose low seven bits are a stop is no stop.
-  const std::string high = "\xac\xa2\x8a\x8d zażółć gęślą jaźń \xac\xa2\x8a\x8d";
-  EXPECT_EQ(FirstStop(stops, high.data(), 0, high.size()), high.size());
-  EXPECT_EQ(FirstStop(stops, (high + ",").data(), 0, high.size() + 1), high.size());
 }
 
 }  // namespace

@@ -9,10 +9,6 @@
 #include "domain/provider/show.h"
 #include "fault/bug.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace rvane::format {
 
 using fault::Error;
@@ -166,47 +162,18 @@ bool lines::plain(const std::vector<std::string>& fields, std::optional<std::str
 }
 
 bool lines::unquoted(const char* line, std::size_t n, std::size_t delimiters) const {
-  const auto lead = static_cast<unsigned char>(delimiter_.front());
+  // Every stop of a line that needs no quotes is the lead byte of a delimiter it was joined
+  // with: a quote or a line break, or one lead byte more (a field holding it), sends the line
+  // the quoting way.
+  const char lead = delimiter_.front();
   const std::size_t expected =
-      delimiters * static_cast<std::size_t>(std::count(delimiter_.begin(), delimiter_.end(), delimiter_.front()));
-#if defined(__SSE2__)
-  // Sixteen bytes at a time, the lanes past the line masked off in the last piece; the count of
-  // the lead byte is summed in two 64-bit lanes, which no line can overflow.
-  const __m128i quote = _mm_set1_epi8('"');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i first = _mm_set1_epi8(static_cast<char>(lead));
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i zero = _mm_setzero_si128();
-  __m128i bad = zero;
-  __m128i seen = zero;
-  const auto scan = [&](std::size_t from, __m128i in) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + from));
-    const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)),
-                                      _mm_cmpeq_epi8(v, lf));
-    bad = _mm_or_si128(bad, _mm_and_si128(stop, in));
-    const __m128i leads = _mm_and_si128(_mm_cmpeq_epi8(v, first), _mm_and_si128(in, one));
-    seen = _mm_add_epi64(seen, _mm_sad_epu8(leads, zero));
-  };
-  std::size_t from = 0;
-  for (; from + 16 <= n; from += 16) scan(from, _mm_set1_epi8(-1));
-  if (from < n) {
-    const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    scan(from, _mm_cmpgt_epi8(_mm_set1_epi8(static_cast<char>(n - from)), lanes));
-  }
-  if (_mm_movemask_epi8(bad) != 0) return false;
-  std::uint64_t sums[2];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), seen);
-  return sums[0] + sums[1] == expected;
-#else
+      delimiters * static_cast<std::size_t>(std::count(delimiter_.begin(), delimiter_.end(), lead));
   std::size_t seen = 0;
-  for (std::size_t i = 0; i < n; ++i) {
-    const auto c = static_cast<unsigned char>(line[i]);
-    if (c == '"' || c == '\r' || c == '\n') return false;
-    if (c == lead) ++seen;
+  for (std::size_t i = shared::FirstStop(special_, line, 0, n); i < n; i = shared::FirstStop(special_, line, i + 1, n)) {
+    if (line[i] == '"' || line[i] == '\r' || line[i] == '\n') return false;
+    ++seen;
   }
   return seen == expected;
-#endif
 }
 
 fault::Status lines::write(const std::vector<std::string>& fields,

@@ -1,13 +1,10 @@
 #include "adapter/format/dialect.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <string>
 
 #include "adapter/format/typing.h"
+#include "shared/stops.h"
 #include "shared/utf8.h"
 
 namespace rvane::format {
@@ -133,29 +130,10 @@ std::string valid(std::string_view value) {
 }
 
 bool PlainLiteral(std::string_view value) {
-  const auto* b = reinterpret_cast<const unsigned char*>(value.data());
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  // Sixteen bytes at a time: a byte below a space or at 0x80 and above is below a space when
-  // read as signed.
-  const __m128i space = _mm_set1_epi8(' ');
-  const __m128i del = _mm_set1_epi8(0x7f);
-  const __m128i quote = _mm_set1_epi8('\'');
-  const __m128i backslash = _mm_set1_epi8('\\');
-  const __m128i dollar = _mm_set1_epi8('$');
-  for (; i + 16 <= value.size(); i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-    const __m128i odd = _mm_or_si128(
-        _mm_or_si128(_mm_cmplt_epi8(v, space), _mm_cmpeq_epi8(v, del)),
-        _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_or_si128(_mm_cmpeq_epi8(v, backslash), _mm_cmpeq_epi8(v, dollar))));
-    if (_mm_movemask_epi8(odd) != 0) return false;
-  }
-#endif
-  for (; i < value.size(); ++i) {
-    const unsigned char c = b[i];
-    if (c < ' ' || c >= 0x7f || c == '\'' || c == '\\' || c == '$') return false;
-  }
-  return true;
+  // Below a space, from 0x7f up (read as signed, every byte from 0x80 is below a space), a
+  // quote, a backslash or a dollar sign.
+  static constexpr shared::Stops odd = shared::Stops::Of('\'', '\\', '$', 0x7f, ' ');
+  return shared::FirstStop(odd, value.data(), 0, value.size()) == value.size();
 }
 
 textRule quotedWith(char open, char close) {

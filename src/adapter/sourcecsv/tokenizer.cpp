@@ -2,10 +2,6 @@
 
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cassert>
 #include <cerrno>
@@ -27,6 +23,9 @@ constexpr char kMark[] = "\xEF\xBB\xBF";
 // second mark after it.
 constexpr std::size_t kMarkLookahead = 7;
 
+// Every byte from 0x80 up: where a run of ASCII, which needs no check, ends.
+constexpr shared::Stops nonAscii = shared::Stops::Of(0x80, 0x80, 0x80, 0x80, 0);
+
 }  // namespace
 
 Tokenizer::Tokenizer(int fd, std::string_view delimiter) : fd_(fd), delimiter_(delimiter) {
@@ -42,28 +41,8 @@ void Tokenizer::validate() {
   const auto* b = reinterpret_cast<const unsigned char*>(buf_.get());
   std::size_t i = end_;
   while (i < filled_) {
-#if defined(__SSE2__)
-    while (i + 16 <= filled_) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-      const int high = _mm_movemask_epi8(v);
-      if (high != 0) {
-        i += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(high)));
-        break;
-      }
-      i += 16;
-    }
-#endif
-    while (i + 8 <= filled_) {
-      std::uint64_t word;
-      std::memcpy(&word, b + i, 8);
-      if (word & 0x8080808080808080ull) break;
-      i += 8;
-    }
+    i = shared::FirstStop(nonAscii, buf_.get(), i, filled_);
     if (i == filled_) break;
-    if (b[i] < 0x80) {
-      ++i;
-      continue;
-    }
     const std::size_t need = b[i] >= 0xF0 ? 4 : b[i] >= 0xE0 ? 3 : 2;
     if (filled_ - i < need && !eof_) break;
     // Two-byte characters (most accented Latin letters) need no more than a range check.
