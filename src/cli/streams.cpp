@@ -1,5 +1,7 @@
 #include "cli/streams.h"
 
+#include <cstring>
+
 #include "shared/utf8.h"
 
 namespace rvane::cli {
@@ -55,15 +57,28 @@ void streams::emit(std::string_view text) {
 }
 
 void streams::emitBatched(std::string_view text) {
-  if (text.size() + batch_.size() + 1 > batchBytes) flushBatch();
-  batch_.append(text);
-  batch_ += '\n';
+  if (dataErr_) return;  // a batch is dropped once the channel has failed
+  if (text.size() >= batchBytes) {
+    // Longer than a batch: what is batched goes first, then the line whole.
+    flushBatch();
+    emit(text);
+    return;
+  }
+  char* const at = batch_.Room(text.size() + 1);
+  std::memcpy(at, text.data(), text.size());
+  at[text.size()] = '\n';
+  batch_.Keep(text.size() + 1);
+  keepBatchErr();
 }
 
 void streams::flushBatch() {
-  if (batch_.empty()) return;
-  if (!dataErr_) writeData(batch_);
-  batch_.clear();
+  if (dataErr_) return;
+  batch_.Flush();
+  keepBatchErr();
+}
+
+void streams::keepBatchErr() {
+  if (!batch_.State().ok() && !dataErr_) dataErr_ = batch_.State().error();
 }
 
 void streams::writeLog(std::string_view line) {

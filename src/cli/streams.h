@@ -14,6 +14,8 @@ namespace rvane::cli {
 
 enum class verbosity { levelNormal = 0, levelQuiet = 1, levelVerbose = 2 };
 
+// The most bytes of whole data lines written at once: a pipe takes a write of that size whole
+// (POSIX promises at least 512 bytes), and a reader that stops early stops the run soon.
 inline constexpr std::size_t batchBytes = 512;
 
 // Every control character (below 32, and 127 to 159) becomes U+FFFD, and so does every byte
@@ -23,10 +25,12 @@ std::string plain(std::string_view text);
 
 class streams {
  public:
-  streams(json::Sink& data, json::Sink* log, bool color) : data_(data), log_(log), color_(color) {}
+  streams(json::Sink& data, json::Sink* log, bool color) : data_(data), log_(log), color_(color), batch_(data, batchBytes) {}
 
   // Data channel.
   void emit(std::string_view text);
+  // A data line kept with the lines after it until they would pass batchBytes; a line as long
+  // as a batch goes out whole at once, after the lines kept before it.
   void emitBatched(std::string_view text);
   void flushBatch();
   const std::optional<fault::Error>& dataErr() const { return dataErr_; }
@@ -53,6 +57,8 @@ class streams {
 
  private:
   void writeData(std::string_view bytes);
+  // Keeps the batch's failure as the channel's, unless it has one.
+  void keepBatchErr();
   void writeLog(std::string_view line);
   std::string label(std::string_view text, std::string_view colour) const;
 
@@ -60,7 +66,7 @@ class streams {
   json::Sink* log_;
   bool color_;
   std::optional<fault::Error> dataErr_;
-  std::string batch_;
+  json::Buffered batch_;  // whole lines, at most batchBytes a write
 };
 
 }  // namespace rvane::cli

@@ -50,11 +50,13 @@ TEST(Streams, BatchesDataLinesUpToFiveHundredTwelveBytes) {
 
   Recorder big;
   streams other(big, nullptr, false);
-  other.emitBatched(std::string(600, 'y'));  // longer than a batch: goes out whole on the flush
-  EXPECT_TRUE(big.writes.empty());
+  other.emitBatched("x");
+  other.emitBatched(std::string(600, 'y'));  // longer than a batch: goes out whole, after "x"
+  ASSERT_EQ(big.writes.size(), 2u);
+  EXPECT_EQ(big.writes[0], "x\n");
+  EXPECT_EQ(big.writes[1].size(), 601u);
   other.flushBatch();
-  ASSERT_EQ(big.writes.size(), 1u);
-  EXPECT_EQ(big.writes[0].size(), 601u);
+  EXPECT_EQ(big.writes.size(), 2u);
 }
 
 TEST(Streams, KeepsTheFirstDataErrorAndDropsLaterBatches) {

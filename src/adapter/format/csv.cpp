@@ -22,40 +22,8 @@ Error cannotWrite(const fault::Status& cause) {
 
 }  // namespace
 
-void buffered::drain() {
-  if (used_ != 0 && failed_.ok()) {
-    if (fault::Status written = file_.Write(std::string_view(bytes_.data(), used_));
-        !written.ok()) {
-      failed_ = std::move(written);
-    }
-  }
-  used_ = 0;
-}
-
-void buffered::put(std::string_view bytes) {
-  while (!bytes.empty()) {
-    if (used_ == 0 && bytes.size() >= kSize) {
-      // Nothing is gained by copying a big piece through the buffer.
-      if (failed_.ok()) {
-        if (fault::Status written = file_.Write(bytes); !written.ok()) failed_ = std::move(written);
-      }
-      return;
-    }
-    const std::size_t n = std::min(kSize - used_, bytes.size());
-    std::memcpy(bytes_.data() + used_, bytes.data(), n);
-    used_ += n;
-    bytes.remove_prefix(n);
-    if (used_ == kSize) drain();
-  }
-}
-
-const fault::Status& buffered::flush() {
-  drain();
-  return failed_;
-}
-
-fault::Status finish(buffered& out, WriteCloser& file) {
-  if (const fault::Status& flushed = out.flush(); !flushed.ok()) return cannotWrite(flushed);
+fault::Status finish(json::Buffered& out, WriteCloser& file) {
+  if (const fault::Status& flushed = out.Flush(); !flushed.ok()) return cannotWrite(flushed);
   if (fault::Status closed = file.Close(); !closed.ok()) return cannotWrite(closed);
   return fault::Ok();
 }
@@ -108,18 +76,18 @@ inline void copyField(char* to, const char* from, std::size_t n) {
 
 void lines::field(std::string_view text) {
   if (!needsQuotes(text)) {
-    out_.put(text);
+    out_.Put(text);
     return;
   }
-  out_.put('"');
+  out_.Put('"');
   for (std::size_t quote = text.find('"'); quote != std::string_view::npos;
        quote = text.find('"')) {
-    out_.put(text.substr(0, quote + 1));
-    out_.put('"');
+    out_.Put(text.substr(0, quote + 1));
+    out_.Put('"');
     text.remove_prefix(quote + 1);
   }
-  out_.put(text);
-  out_.put('"');
+  out_.Put(text);
+  out_.Put('"');
 }
 
 bool lines::plain(const std::vector<std::string>& fields, std::optional<std::string_view> tail) {
@@ -131,8 +99,8 @@ bool lines::plain(const std::vector<std::string>& fields, std::optional<std::str
   const std::size_t count = many + (tail ? 1 : 0);
   std::size_t size = count * delimiter.size() + (tail ? tail->size() : 0);  // a line feed for the last
   for (std::size_t i = 0; i < many; ++i) size += given[i].size();
-  if (size > buffered::kSize) return false;
-  char* const start = out_.room(size);
+  if (size > out_.Size()) return false;
+  char* const start = out_.Room(size);
   char* at = start;
   const auto put = [&at](std::string_view text) {
     copyField(at, text.data(), text.size());
@@ -157,7 +125,7 @@ bool lines::plain(const std::vector<std::string>& fields, std::optional<std::str
   const std::size_t length = static_cast<std::size_t>(at - start);
   if (!unquoted(start, length, count - 1)) return false;
   *at = '\n';
-  out_.keep(length + 1);
+  out_.Keep(length + 1);
   return true;
 }
 
@@ -182,23 +150,23 @@ fault::Status lines::write(const std::vector<std::string>& fields,
   const std::size_t count = fields.size() + (tail ? 1 : 0);
   const std::size_t quoted = quotedEmpty == nullptr ? 0 : std::min(quotedEmpty->size(), fields.size());
   if (count == 1 && (tail ? tail->empty() : fields.front().empty())) {
-    out_.put("\"\"\n");
+    out_.Put("\"\"\n");
   } else if (count == 0 || quoted != 0 || !plain(fields, tail)) {
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      if (i != 0) out_.put(delimiter_);
+      if (i != 0) out_.Put(delimiter_);
       if (i < quoted && (*quotedEmpty)[i] && fields[i].empty()) {
-        out_.put("\"\"");
+        out_.Put("\"\"");
       } else {
         field(fields[i]);
       }
     }
     if (tail) {
-      if (!fields.empty()) out_.put(delimiter_);
+      if (!fields.empty()) out_.Put(delimiter_);
       field(*tail);
     }
-    out_.put('\n');
+    out_.Put('\n');
   }
-  if (!out_.state().ok()) return cannotWrite(out_.state());
+  if (!out_.State().ok()) return cannotWrite(out_.State());
   return fault::Ok();
 }
 

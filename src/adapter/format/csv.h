@@ -2,7 +2,6 @@
 // The CSV writers: CSV writes a generated dataset as one file per table, a child table's last
 // column naming the parent row; PlainCSV writes one table as it is, such as a damaged copy.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,48 +20,9 @@
 
 namespace rvane::format {
 
-// A write buffer of 64 KiB over one file (a write call per 4 KiB cost a fifth of a large copy).
-// The first failure of the file is kept: from then
-// on nothing more is written, and every flush gives that failure back.
-class buffered {
- public:
-  static constexpr std::size_t kSize = 65536;
-
-  explicit buffered(WriteCloser& file) : file_(file) {}
-  buffered(const buffered&) = delete;
-  buffered& operator=(const buffered&) = delete;
-
-  void put(std::string_view bytes);
-  void put(char c) {
-    if (used_ == kSize) drain();
-    if (used_ < kSize) bytes_[used_++] = c;
-  }
-  // Where n more bytes (n at most kSize) can be written straight into the buffer, with
-  // kSlack readable bytes after them, so that what is put there can be scanned sixteen bytes
-  // at a time without reading past the buffer; kept only once keep(n) is called.
-  static constexpr std::size_t kSlack = 16;
-  char* room(std::size_t n) {
-    if (kSize - used_ < n) drain();
-    return bytes_.data() + used_;
-  }
-  void keep(std::size_t n) { used_ += n; }
-  // Hands what is buffered to the file.
-  const fault::Status& flush();
-  // The first failure of the file, or none.
-  const fault::Status& state() const { return failed_; }
-
- private:
-  void drain();
-
-  WriteCloser& file_;
-  std::size_t used_ = 0;
-  fault::Status failed_;
-  std::array<char, kSize + kSlack> bytes_{};
-};
-
 // Flushes the buffer, then closes the file; a failed flush skips the close. Either failure
 // gives IO "cannot write the dataset", wrapping the cause.
-fault::Status finish(buffered& out, WriteCloser& file);
+fault::Status finish(json::Buffered& out, WriteCloser& file);
 
 // One CSV output file being written.
 class lines {
@@ -89,12 +49,11 @@ class lines {
   // Whether the n bytes of a line just put in the buffer, fields joined by the given number of
   // delimiters, hold no quote, carriage return or line feed, and the delimiter's first byte only
   // in the delimiters: then no field needs quotes. A field with that byte and not the whole
-  // delimiter answers false too, and is left to the exact test. The kSlack bytes after the
-  // line are read.
+  // delimiter answers false too, and is left to the exact test.
   bool unquoted(const char* line, std::size_t n, std::size_t delimiters) const;
 
   WriteCloser& file_;
-  buffered out_;
+  json::Buffered out_;
   std::string delimiter_;
   shared::Stops special_;  // the bytes that may start a reason to quote
 };

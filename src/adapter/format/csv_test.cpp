@@ -137,7 +137,7 @@ TEST(Lines, OutputReachesTheFileInBufferSizedWrites) {
   ASSERT_TRUE((*w)->End(t).ok());
   const auto& f = *files.made.at("out.csv");
   EXPECT_EQ(f.text.size(), 2u + 20000u * 9u);
-  EXPECT_EQ(f.writes, static_cast<int>((f.text.size() + buffered::kSize - 1) / buffered::kSize));
+  EXPECT_EQ(f.writes, static_cast<int>((f.text.size() + json::Buffered::kSize - 1) / json::Buffered::kSize));
   EXPECT_EQ(f.closes, 1);
 }
 
@@ -372,10 +372,10 @@ TEST(Writers, AFailedWriteIsReportedAtOnceAndKept) {
     int failingRow;  // -1: the header, 1000: End
   };
   // Each line is bigger than the buffer, so every line reaches the file at its own call.
-  constexpr std::size_t line = buffered::kSize + 904;
+  constexpr std::size_t line = json::Buffered::kSize + 904;
   const Case cases[] = {
       {"header too big for a file of nothing", 0, false, -1},
-      {"a row that fills the buffer", buffered::kSize * 2, false, 0},
+      {"a row that fills the buffer", json::Buffered::kSize * 2, false, 0},
       {"the last flush", (line + 1) * 4 - 1, false, 1000},
       {"the close", std::string::npos, true, 1000},
   };

@@ -32,7 +32,7 @@ struct jsonTable {
 
   // One file per table: the open file and how many records it holds.
   WriteCloser* file = nullptr;
-  std::unique_ptr<buffered> out;
+  std::unique_ptr<json::Buffered> out;
   std::int64_t written = 0;
 
   // Nested: the kept rows, every value one after another in texts, columns values a row.
@@ -145,17 +145,17 @@ std::string memberName(std::string_view name) {
 
 // A line feed (after a comma when the object already holds a member), the indentation, and
 // the member's escaped name with its colon.
-void member(buffered& out, bool& first, std::string_view indent, std::string_view name) {
-  out.put(first ? "\n" : ",\n");
+void member(json::Buffered& out, bool& first, std::string_view indent, std::string_view name) {
+  out.Put(first ? "\n" : ",\n");
   first = false;
-  out.put(indent);
-  out.put(name);
+  out.Put(indent);
+  out.Put(name);
 }
 
-void putQuoted(buffered& out, std::string& scratch, std::string_view text) {
+void putQuoted(json::Buffered& out, std::string& scratch, std::string_view text) {
   scratch.clear();
   quoteJSON(scratch, text);
-  out.put(scratch);
+  out.Put(scratch);
 }
 
 }  // namespace
@@ -252,8 +252,8 @@ fault::Status JSON::Begin(const dataset::Table& planned) {
   fault::Result<WriteCloser*> file = files_.Create(planned.Entity + ".json");
   if (!file.ok()) return fail(std::move(file).error());
   table->file = *file;
-  table->out = std::make_unique<buffered>(**file);
-  table->out->put("[\n");
+  table->out = std::make_unique<json::Buffered>(**file);
+  table->out->Put("[\n");
   current_ = std::move(table);
   open_ = current_.get();
   return fault::Ok();
@@ -308,9 +308,9 @@ fault::Status JSON::Write(const dataset::Record& record) {
   if (fault::Status kept = keys_.record(table.rows, record.Values); !kept.ok()) {
     return fail(std::move(kept).error());
   }
-  buffered& out = *table.out;
-  if (table.written != 0) out.put(",\n");
-  out.put("  {");
+  json::Buffered& out = *table.out;
+  if (table.written != 0) out.Put(",\n");
+  out.Put("  {");
   bool first = true;
   for (std::size_t c = 0; c < table.columns; ++c) {
     member(out, first, "    ", table.members[c]);
@@ -321,7 +321,7 @@ fault::Status JSON::Write(const dataset::Record& record) {
     member(out, first, "    ", table.members.back());
     putQuoted(out, scratch_, reference);
   }
-  out.put("\n  }");
+  out.Put("\n  }");
   ++table.written;
   return fault::Ok();
 }
@@ -332,8 +332,8 @@ fault::Status JSON::End(const dataset::Table& planned) {
   open_ = nullptr;
   if (nested_) return fault::Ok();
   std::unique_ptr<jsonTable> table = std::move(current_);
-  if (table->written != 0) table->out->put("\n");
-  table->out->put("]\n");
+  if (table->written != 0) table->out->Put("\n");
+  table->out->Put("]\n");
   if (fault::Status finished = finish(*table->out, *table->file); !finished.ok()) {
     return fail(std::move(finished).error());
   }
@@ -396,9 +396,9 @@ fault::Status JSON::relate() {
   return fault::Ok();
 }
 
-void JSON::writeKept(buffered& out, const jsonTable& table, std::size_t row, std::size_t depth) {
+void JSON::writeKept(json::Buffered& out, const jsonTable& table, std::size_t row, std::size_t depth) {
   const std::string_view indent = std::string_view(spaces_).substr(0, 2 * depth + 2);
-  out.put('{');
+  out.Put('{');
   bool first = true;
   for (std::size_t c = 0; c < table.columns; ++c) {
     member(out, first, indent, table.members[c]);
@@ -415,23 +415,23 @@ void JSON::writeKept(buffered& out, const jsonTable& table, std::size_t row, std
     const std::size_t from = child->starts[row];
     writeNested(out, *child, child->at.data() + from, child->starts[row + 1] - from, depth + 1);
   }
-  out.put('\n');
-  out.put(std::string_view(spaces_).substr(0, 2 * depth));
-  out.put('}');
+  out.Put('\n');
+  out.Put(std::string_view(spaces_).substr(0, 2 * depth));
+  out.Put('}');
 }
 
-void JSON::writeNested(buffered& out, const jsonTable& table, const std::size_t* rows,
+void JSON::writeNested(json::Buffered& out, const jsonTable& table, const std::size_t* rows,
                        std::size_t count, std::size_t depth) {
-  out.put("[\n");
+  out.Put("[\n");
   for (std::size_t i = 0; i < count; ++i) {
     if (halted()) return;
-    if (i != 0) out.put(",\n");
-    out.put(std::string_view(spaces_).substr(0, 2 * depth + 2));
+    if (i != 0) out.Put(",\n");
+    out.Put(std::string_view(spaces_).substr(0, 2 * depth + 2));
     writeKept(out, table, rows == nullptr ? i : rows[i], depth + 1);
   }
-  if (count != 0) out.put('\n');
-  out.put(std::string_view(spaces_).substr(0, 2 * depth));
-  out.put(']');
+  if (count != 0) out.Put('\n');
+  out.Put(std::string_view(spaces_).substr(0, 2 * depth));
+  out.Put(']');
 }
 
 fault::Status JSON::Finish() {
@@ -443,19 +443,19 @@ fault::Status JSON::Finish() {
   if (!file.ok()) return fail(std::move(file).error());
   // Every level of nesting is two levels of indentation: the array's and its records'.
   spaces_.assign(4 * (tables_.size() + 2), ' ');
-  buffered out(**file);
-  out.put("{\n");
+  json::Buffered out(**file);
+  out.Put("{\n");
   bool first = true;
   for (const std::unique_ptr<jsonTable>& t : tables_) {
     if (!t->parent.empty()) continue;
     if (halted()) break;
-    if (!first) out.put(",\n");
+    if (!first) out.Put(",\n");
     first = false;
-    out.put("  ");
-    out.put(t->self);
+    out.Put("  ");
+    out.Put(t->self);
     writeNested(out, *t, nullptr, t->kept(), 1);
   }
-  out.put("\n}\n");
+  out.Put("\n}\n");
   // A stopped document is left unfinished to the file set's discard.
   if (!ended_.ok()) return fail(ended_.error());
   if (fault::Status finished = finish(out, **file); !finished.ok()) {

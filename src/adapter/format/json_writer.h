@@ -70,9 +70,9 @@ class JSON final : public dataset::Sink {
   bool halted();
   // The rows of table at the positions given (all rows in order when rows is null) as an
   // array whose brackets stand depth levels in, each record nesting its children.
-  void writeNested(buffered& out, const jsonTable& table, const std::size_t* rows,
+  void writeNested(json::Buffered& out, const jsonTable& table, const std::size_t* rows,
                    std::size_t count, std::size_t depth);
-  void writeKept(buffered& out, const jsonTable& table, std::size_t row, std::size_t depth);
+  void writeKept(json::Buffered& out, const jsonTable& table, std::size_t row, std::size_t depth);
 
   Files& files_;
   const recipe::Recipe& rec_;

@@ -210,16 +210,16 @@ fault::Result<statements*> SQL::open(const std::string& name,
   if (!file.ok()) return std::move(file).error();
   auto into = std::make_unique<statements>(**file);
   const auto statement = [&](std::string_view text) {
-    into->to.put(text);
-    into->to.put('\n');
-    into->to.put(dialect_.after);
+    into->to.Put(text);
+    into->to.Put('\n');
+    into->to.Put(dialect_.after);
   };
   for (const std::string& opening : dialect_.opening) statement(opening);
   // A database that commits at every CREATE TABLE gets all the file's tables before its
   // transaction, each followed by an empty line.
   for (const recipe::Entity* entity : created) {
-    into->to.put(createOf(*entity, entity->FieldNames()));
-    into->to.put('\n');
+    into->to.Put(createOf(*entity, entity->FieldNames()));
+    into->to.Put('\n');
   }
   statement(dialect_.begin);
   statements* made = into.get();
@@ -228,9 +228,9 @@ fault::Result<statements*> SQL::open(const std::string& name,
 }
 
 fault::Status SQL::close(statements& script) {
-  script.to.put(dialect_.commit);
-  script.to.put('\n');
-  script.to.put(dialect_.after);
+  script.to.Put(dialect_.commit);
+  script.to.Put('\n');
+  script.to.Put(dialect_.after);
   return finish(script.to, script.file);
 }
 
@@ -250,7 +250,7 @@ fault::Result<statements*> SQL::fileFor(const dataset::Table& planned,
                                : std::span<const recipe::Entity* const>());
   }
   if (!shared_) return openShared();
-  if (shared_->written != 0) shared_->to.put('\n');
+  if (shared_->written != 0) shared_->to.Put('\n');
   shared_->written = 0;
   return shared_.get();
 }
@@ -289,7 +289,7 @@ fault::Status SQL::Begin(const dataset::Table& planned) {
   inTable_ = true;
 
   if (rec_.Output.CreateTables && !createsFirst()) {
-    current_.into->to.put(createOf(*entity, planned.Columns));
+    current_.into->to.Put(createOf(*entity, planned.Columns));
     ++current_.into->written;
   }
   return fault::Ok();
@@ -328,7 +328,7 @@ fault::Status SQL::Write(const dataset::Record& record) {
     return fail(std::move(kept).error());
   }
   ++*table.ownRows;
-  table.into->to.put(statement_);
+  table.into->to.Put(statement_);
   ++table.into->written;
   return fault::Ok();
 }

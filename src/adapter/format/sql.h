@@ -46,7 +46,7 @@ fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values)
 struct statements {
   explicit statements(WriteCloser& f) : file(f), to(f) {}
   WriteCloser& file;
-  buffered to;
+  json::Buffered to;
   std::int64_t written = 0;  // statements of the current table's section
 };
 

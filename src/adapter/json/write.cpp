@@ -29,6 +29,28 @@ fault::Status FdSink::Write(std::string_view bytes) {
   return fault::Ok();
 }
 
+void Buffered::drain() {
+  const std::size_t n = used_;
+  used_ = 0;
+  if (n == 0 || !state_.ok()) return;
+  if (fault::Status written = to_.Write(std::string_view(bytes_.get(), n)); !written.ok()) {
+    state_ = std::move(written).error();
+  }
+}
+
+// A piece that does not fit: what is buffered goes first, then the piece, straight through
+// when it is at least as large as the buffer.
+void Buffered::spill(std::string_view bytes) {
+  drain();
+  if (!state_.ok()) return;
+  if (bytes.size() >= size_) {
+    if (fault::Status written = to_.Write(bytes); !written.ok()) state_ = std::move(written).error();
+    return;
+  }
+  std::memcpy(bytes_.get(), bytes.data(), bytes.size());
+  used_ = bytes.size();
+}
+
 namespace {
 
 // What a byte asks of the encoder: kPlain bytes go out as they are, kEscape bytes take a
@@ -165,12 +187,7 @@ std::string Quoted(std::string_view text, bool escapeHtml) {
 }
 
 Writer::Writer(Sink& sink, Style style, std::size_t buffer)
-    : sink_(sink),
-      indent_(style.indent),
-      prefix_(style.prefix),
-      escapeHtml_(style.escapeHtml),
-      buffer_(new char[buffer == 0 ? 1 : buffer]),
-      capacity_(buffer == 0 ? 1 : buffer) {
+    : indent_(style.indent), prefix_(style.prefix), escapeHtml_(style.escapeHtml), out_(sink, buffer) {
   open_.reserve(16);
 }
 
@@ -179,44 +196,6 @@ void Writer::Restyle(Style style) {
   indent_.assign(style.indent);
   prefix_.assign(style.prefix);
   escapeHtml_ = style.escapeHtml;
-}
-
-void Writer::fail(fault::Error error) {
-  if (state_.ok()) state_ = std::move(error);
-}
-
-void Writer::drain() {
-  if (used_ == 0) return;
-  const std::size_t n = used_;
-  used_ = 0;
-  if (!state_.ok()) return;
-  if (fault::Status written = sink_.Write(std::string_view(buffer_.get(), n)); !written.ok()) {
-    fail(std::move(written).error());
-  }
-}
-
-void Writer::put(std::string_view bytes) {
-  if (bytes.size() <= capacity_ - used_) {
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
-    return;
-  }
-  drain();
-  if (!state_.ok()) return;
-  if (bytes.size() >= capacity_) {  // a piece larger than the buffer goes straight through
-    if (fault::Status written = sink_.Write(bytes); !written.ok()) fail(std::move(written).error());
-    return;
-  }
-  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
-  used_ = bytes.size();
-}
-
-void Writer::put(char c) {
-  if (used_ == capacity_) {
-    drain();
-    if (!state_.ok()) return;
-  }
-  buffer_[used_++] = c;
 }
 
 void Writer::putString(std::string_view text) {
@@ -244,8 +223,8 @@ void Writer::beforeValue(const char* what) {
 const fault::Status& Writer::begin(char bracket, bool object) {
   beforeValue(object ? "an object" : "a list");
   open_.push_back({object, false, 0});
-  if (state_.ok()) put(bracket);
-  return state_;
+  if (out_.State().ok()) put(bracket);
+  return out_.State();
 }
 
 const fault::Status& Writer::end(char bracket, bool object) {
@@ -255,10 +234,10 @@ const fault::Status& Writer::end(char bracket, bool object) {
   const Frame frame = open_.back();
   if (frame.named) throw fault::Bug("json: an object ends after a member name without its value");
   open_.pop_back();
-  if (!state_.ok()) return state_;
+  if (!out_.State().ok()) return out_.State();
   if (frame.members > 0 && !indent_.empty()) lineBreak(open_.size());
   put(bracket);
-  return state_;
+  return out_.State();
 }
 
 const fault::Status& Writer::BeginObject() { return begin('{', true); }
@@ -271,7 +250,7 @@ const fault::Status& Writer::Key(std::string_view name) {
   Frame& frame = open_.back();
   if (frame.named) throw fault::Bug("json: two member names without a value between them");
   frame.named = true;
-  if (!state_.ok()) return state_;
+  if (!out_.State().ok()) return out_.State();
   if (frame.members++ > 0) put(',');
   if (!indent_.empty()) lineBreak(open_.size());
   putString(name);
@@ -280,40 +259,40 @@ const fault::Status& Writer::Key(std::string_view name) {
   } else {
     put(std::string_view(": ", 2));
   }
-  return state_;
+  return out_.State();
 }
 
 const fault::Status& Writer::String(std::string_view text) {
   beforeValue("a text");
-  if (state_.ok()) putString(text);
-  return state_;
+  if (out_.State().ok()) putString(text);
+  return out_.State();
 }
 
 const fault::Status& Writer::Int(std::int64_t number) {
   beforeValue("a number");
-  if (!state_.ok()) return state_;
+  if (!out_.State().ok()) return out_.State();
   char digits[24];
   const auto done = std::to_chars(digits, digits + sizeof digits, number);
   put(std::string_view(digits, static_cast<std::size_t>(done.ptr - digits)));
-  return state_;
+  return out_.State();
 }
 
 const fault::Status& Writer::UInt(std::uint64_t number) {
   beforeValue("a number");
-  if (!state_.ok()) return state_;
+  if (!out_.State().ok()) return out_.State();
   char digits[24];
   const auto done = std::to_chars(digits, digits + sizeof digits, number);
   put(std::string_view(digits, static_cast<std::size_t>(done.ptr - digits)));
-  return state_;
+  return out_.State();
 }
 
 const fault::Status& Writer::Double(double number) {
   beforeValue("a number");
-  if (!state_.ok()) return state_;
+  if (!out_.State().ok()) return out_.State();
   if (!std::isfinite(number)) {
     fail(fault::Error::Plain(std::string(std::isnan(number) ? "NaN" : "an infinite number") + " has no JSON form")
              .Marked(ErrUnencodable));
-    return state_;
+    return out_.State();
   }
   char digits[32];
   auto done = std::to_chars(digits, digits + sizeof digits, number);
@@ -326,41 +305,38 @@ const fault::Status& Writer::Double(double number) {
     text = std::string_view(digits, static_cast<std::size_t>(done.ptr - digits));
   }
   put(text);
-  return state_;
+  return out_.State();
 }
 
 const fault::Status& Writer::Bool(bool value) {
   beforeValue("a boolean");
-  if (state_.ok()) put(value ? std::string_view("true") : std::string_view("false"));
-  return state_;
+  if (out_.State().ok()) put(value ? std::string_view("true") : std::string_view("false"));
+  return out_.State();
 }
 
 const fault::Status& Writer::Null() {
   beforeValue("a null");
-  if (state_.ok()) put(std::string_view("null"));
-  return state_;
+  if (out_.State().ok()) put(std::string_view("null"));
+  return out_.State();
 }
 
 const fault::Status& Writer::Number(std::string_view raw) {
   beforeValue("a number");
-  if (!state_.ok()) return state_;
+  if (!out_.State().ok()) return out_.State();
   if (!isJsonNumber(raw)) {
     fail(fault::Error::Plain(Quoted(raw) + " is not a number as JSON writes one").Marked(ErrUnencodable));
-    return state_;
+    return out_.State();
   }
   put(raw);
-  return state_;
+  return out_.State();
 }
 
 const fault::Status& Writer::Verbatim(std::string_view bytes) {
   if (!open_.empty()) throw fault::Bug("json: verbatim bytes inside an open object or list");
-  if (state_.ok()) put(bytes);
-  return state_;
+  if (out_.State().ok()) put(bytes);
+  return out_.State();
 }
 
-const fault::Status& Writer::Flush() {
-  drain();
-  return state_;
-}
+const fault::Status& Writer::Flush() { return out_.Flush(); }
 
 }  // namespace rvane::json

@@ -1,6 +1,7 @@
 #pragma once
 // The streamed JSON writer every JSON output of the tool goes through: values are written one
 // by one into a buffer that goes to its sink in big chunks, so that no document is built first.
+// Beside it the byte sinks, and the write buffer every output of the tool goes through.
 //
 // Encoding, the same for member names and texts: quote and backslash take a backslash; the
 // backspace, form feed, line feed, carriage return and tab take their short escapes; every other
@@ -13,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -60,6 +62,66 @@ class FdSink final : public Sink {
   int fd_;
 };
 
+// The one write buffer of the tool: the format writers, the JSON writer, the manifest exports
+// and the command line's batched data lines all write through one. Bytes reach the sink in
+// pieces of the buffer's size (a piece at least that large goes straight through), and the
+// first failure is kept, the sink's refusal or one the owner reports with Fail: from then on
+// nothing more is sent, and every flush gives that failure back. Nothing is flushed when the
+// buffer is destroyed.
+class Buffered {
+ public:
+  // A write call per 4 KiB cost a fifth of a large copy; 64 KiB costs next to nothing.
+  static constexpr std::size_t kSize = 64 * 1024;
+
+  explicit Buffered(Sink& to, std::size_t size = kSize)
+      : to_(to), bytes_(new char[size == 0 ? 1 : size]), size_(size == 0 ? 1 : size) {}
+  Buffered(const Buffered&) = delete;
+  Buffered& operator=(const Buffered&) = delete;
+
+  void Put(std::string_view bytes) {
+    if (bytes.size() <= size_ - used_) {
+      std::memcpy(bytes_.get() + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
+      return;
+    }
+    spill(bytes);
+  }
+  void Put(char c) {
+    if (used_ == size_) drain();
+    bytes_[used_++] = c;
+  }
+  // Where n more bytes (n at most Size()) can be written straight into the buffer; they are
+  // kept once Keep(n) is called.
+  char* Room(std::size_t n) {
+    if (size_ - used_ < n) drain();
+    return bytes_.get() + used_;
+  }
+  void Keep(std::size_t n) { used_ += n; }
+  std::size_t Size() const { return size_; }
+
+  // Hands what is buffered to the sink; the state after it.
+  const fault::Status& Flush() {
+    drain();
+    return state_;
+  }
+  // No failure, or the first one met.
+  const fault::Status& State() const { return state_; }
+  // Keeps a failure of the owner's, unless one is kept already.
+  void Fail(fault::Error error) {
+    if (state_.ok()) state_ = std::move(error);
+  }
+
+ private:
+  void drain();
+  void spill(std::string_view bytes);
+
+  Sink& to_;
+  std::unique_ptr<char[]> bytes_;
+  std::size_t size_;
+  std::size_t used_ = 0;
+  fault::Status state_;
+};
+
 // How values are laid out. With an empty indent a value is one compact line: no space anywhere
 // outside texts. With an indent, every member and list element stands on a line of its own,
 // indented once per level, with a space after each colon; an empty object or list stays "{}" or
@@ -85,7 +147,7 @@ extern const fault::Sentinel ErrUnencodable;  // "the value has no JSON form"
 // a document is complete only after Flush returned no failure.
 class Writer {
  public:
-  static constexpr std::size_t kBuffer = 64 * 1024;
+  static constexpr std::size_t kBuffer = Buffered::kSize;
 
   explicit Writer(Sink& sink, Style style = {}, std::size_t buffer = kBuffer);
   Writer(const Writer&) = delete;
@@ -116,7 +178,7 @@ class Writer {
   const fault::Status& Flush();
 
   // The writer's state: no failure, or the first one met.
-  const fault::Status& State() const { return state_; }
+  const fault::Status& State() const { return out_.State(); }
 
  private:
   struct Frame {
@@ -130,21 +192,16 @@ class Writer {
   // Writes what goes before a value: a comma and line break inside a container.
   void beforeValue(const char* what);
   void lineBreak(std::size_t depth);
-  void put(std::string_view bytes);
-  void put(char c);
+  void put(std::string_view bytes) { out_.Put(bytes); }
+  void put(char c) { out_.Put(c); }
   void putString(std::string_view text);
-  void drain();
-  void fail(fault::Error error);
+  void fail(fault::Error error) { out_.Fail(std::move(error)); }
 
-  Sink& sink_;
   std::string indent_;
   std::string prefix_;
   bool escapeHtml_;
-  std::unique_ptr<char[]> buffer_;
-  std::size_t capacity_;
-  std::size_t used_ = 0;
+  Buffered out_;
   std::vector<Frame> open_;
-  fault::Status state_;
 };
 
 // Appends text as a quoted JSON string with the encoding above.

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
+#include "adapter/json/sinks_test.h"
 #include "fault/bug.h"
 
 namespace rvane::json {
@@ -45,7 +48,7 @@ TEST(WriterTest, EncodesTextsExactly) {
       {"\x80\xe9\x41", "\"\uFFFD\uFFFDA\""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(compact(c.in), c.out) << "for " << testing::PrintToString(std::string(c.in));
+    EXPECT_EQ(compact(c.in), c.out) << "for " << ::testing::PrintToString(std::string(c.in));
     EXPECT_EQ(Quoted(c.in), c.out);
   }
 }
@@ -298,6 +301,70 @@ TEST(WriterTest, WritesInBigChunksAndNothingBeforeAFlush) {
   small.EndArray();
   ASSERT_TRUE(small.Flush().ok());
   EXPECT_EQ(whole.Text(), "[\"a\",\"" + big + "\"]");
+}
+
+// The write buffer of every output, size 8: how the pieces put reach the sink. A piece that does
+// not fit sends what is buffered first, one at least as large as the buffer goes through whole,
+// room asked for that is not there sends what is buffered, and nothing is sent before that or
+// a flush.
+TEST(Buffered, SendsWhatIsPutInPiecesOfItsSize) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> puts;  // "#n": n bytes of room, filled with '#' and kept
+    std::vector<std::string> before;  // the writes before the flush
+    std::vector<std::string> after;   // the writes after it
+  };
+  const Case cases[] = {
+      {"nothing", {}, {}, {}},
+      {"pieces that fit", {"ab", "cd", "efgh"}, {}, {"abcdefgh"}},
+      {"a piece past the end", {"abcde", "fghi"}, {"abcde"}, {"fghi"}},
+      {"a piece as large as the buffer", {"ab", "12345678", "c"}, {"ab", "12345678"}, {"c"}},
+      {"single bytes", {"a", "b", "c", "d", "e", "f", "g", "h", "i"}, {"abcdefgh"}, {"i"}},
+      {"room that is there", {"abc", "#5"}, {}, {"abc#####"}},
+      {"room that is not", {"abcd", "#5"}, {"abcd"}, {"#####"}},
+  };
+  for (const Case& c : cases) {
+    testing::Recording sink;
+    Buffered out(sink, 8);
+    for (const std::string& piece : c.puts) {
+      if (piece.starts_with('#')) {
+        const auto n = static_cast<std::size_t>(std::stoi(piece.substr(1)));
+        std::memset(out.Room(n), '#', n);
+        out.Keep(n);
+      } else if (piece.size() == 1) {
+        out.Put(piece[0]);
+      } else {
+        out.Put(std::string_view(piece));
+      }
+    }
+    EXPECT_EQ(sink.writes, c.before) << c.name;
+    EXPECT_TRUE(out.Flush().ok()) << c.name;
+    std::vector<std::string> all = c.before;
+    all.insert(all.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(sink.writes, all) << c.name;
+  }
+}
+
+// The first failure is kept, the sink's or the owner's, and nothing is sent after it.
+TEST(Buffered, KeepsTheFirstFailureAndSendsNothingAfterIt) {
+  testing::Refusing refusing;
+  Buffered out(refusing, 8);
+  out.Put(std::string_view("abcdefghij"));
+  EXPECT_EQ(refusing.asked, 1);
+  ASSERT_FALSE(out.State().ok());
+  out.Fail(fault::Error::Plain("later"));
+  out.Put(std::string_view("klmnopqrst"));
+  out.Put('u');
+  EXPECT_EQ(out.Flush().error().Text(), "no space left on device");
+  EXPECT_EQ(refusing.asked, 1);
+
+  testing::Recording sink;
+  Buffered owned(sink, 8);
+  owned.Put(std::string_view("ab"));
+  owned.Fail(fault::Error::Plain("no JSON form"));
+  owned.Put(std::string_view("abcdefghij"));
+  EXPECT_EQ(owned.Flush().error().Text(), "no JSON form");
+  EXPECT_TRUE(sink.writes.empty());
 }
 
 TEST(WriterTest, ABrokenOrderOfCallsIsAProgrammingFault) {

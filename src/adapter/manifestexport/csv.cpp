@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "adapter/manifestexport/buffered.h"
+#include "adapter/manifestexport/written.h"
 #include "adapter/manifestexport/export.h"
 #include "adapter/manifestexport/table.h"
 #include "shared/utf8.h"
@@ -55,7 +55,7 @@ void appendCell(std::string& line, std::string_view text) {
 
 class CSV final : public Export {
  public:
-  explicit CSV(json::Sink& to) : to_(to, kFile) {
+  explicit CSV(json::Sink& to) : to_(to) {
     for (std::size_t i = 0; i < kColumns.size(); ++i) {
       if (i > 0) line_.push_back(',');
       appendCell(line_, kColumns[i]);
@@ -65,7 +65,7 @@ class CSV final : public Export {
   }
 
   fault::Status Add(const manifest::Defect& defect) override {
-    if (!to_.Held()) return to_.Failure();
+    if (!to_.State().ok()) return written(to_, kFile);
     line_.clear();
     AppendDecimal(line_, defect.Location.Row);
     const std::string_view cells[] = {defect.Location.Entity, defect.Location.Field, defect.Mutator, defect.Layer,
@@ -77,18 +77,18 @@ class CSV final : public Export {
     }
     line_.push_back('\n');
     to_.Put(line_);
-    return to_.Failure();
+    return written(to_, kFile);
   }
 
   fault::Status Finish() override {
-    if (!to_.Held()) return to_.Failure();
+    if (!to_.State().ok()) return written(to_, kFile);
     to_.Flush();
-    return to_.Failure();
+    return written(to_, kFile);
   }
 
  private:
 
-  Buffered to_;
+  json::Buffered to_;
   std::string line_;  // reused for every line, so a long run allocates it once
 };
 

@@ -85,7 +85,7 @@ TEST(ManifestExports, KeepTheFirstFailedWrite) {
     // A line longer than the buffer goes out at once, so Add itself meets the refusal.
     fixture::Refusing early;
     auto direct = New(form, early, described, 10, kEntities);
-    const fault::Status added = direct->Add(fixture::Applied(1, std::string(5000, 'x')));
+    const fault::Status added = direct->Add(fixture::Applied(1, std::string(json::Buffered::kSize + 1000, 'x')));
     ASSERT_FALSE(added.ok());
     EXPECT_EQ(added.error().Text(), want);
     EXPECT_EQ(early.asked, 1);
@@ -95,19 +95,19 @@ TEST(ManifestExports, KeepTheFirstFailedWrite) {
   }
 }
 
-// The destination gets the export in pieces of at most 4096 bytes, not a write per line.
-TEST(ManifestExports, WriteThroughA4096ByteBuffer) {
+// The destination gets the export in pieces of at most the buffer's size, not a write per line.
+TEST(ManifestExports, WriteInPiecesOfTheBuffersSize) {
   const catalog::Catalog described = fixture::Described();
   for (const std::string_view form : Forms()) {
     SCOPED_TRACE(std::string(form));
     fixture::Recording sink;
     auto out = New(form, sink, described, 5000, kEntities);
-    for (int row = 1; row <= 2000; ++row) ASSERT_TRUE(out->Add(fixture::Applied(row, "email")).ok());
+    for (int row = 1; row <= 5000; ++row) ASSERT_TRUE(out->Add(fixture::Applied(row, "email")).ok());
     ASSERT_TRUE(out->Finish().ok());
     const std::size_t total = sink.Text().size();
-    ASSERT_GT(total, 100000u);
-    EXPECT_LE(sink.writes.size(), total / 3500 + 1);
-    for (const std::string& piece : sink.writes) EXPECT_LE(piece.size(), 4096u);
+    ASSERT_GT(total, 4 * json::Buffered::kSize);
+    EXPECT_LE(sink.writes.size(), total / (json::Buffered::kSize - 1000) + 1);
+    for (const std::string& piece : sink.writes) EXPECT_LE(piece.size(), json::Buffered::kSize);
   }
 }
 

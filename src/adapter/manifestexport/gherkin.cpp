@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "adapter/manifestexport/buffered.h"
+#include "adapter/manifestexport/written.h"
 #include "adapter/manifestexport/export.h"
 #include "adapter/manifestexport/table.h"
 
@@ -42,7 +42,7 @@ constexpr std::string_view kIndent = "      ";
 
 class Gherkin final : public Export {
  public:
-  Gherkin(json::Sink& to, const Widths& widths) : to_(to, kFile), widths_(widths) {
+  Gherkin(json::Sink& to, const Widths& widths) : to_(to), widths_(widths) {
     line_.assign(kOpening);
     line_.append(kIndent).push_back('|');
     for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
@@ -53,14 +53,14 @@ class Gherkin final : public Export {
   }
 
   fault::Status Add(const manifest::Defect& defect) override {
-    if (!to_.Held()) return to_.Failure();
+    if (!to_.State().ok()) return written(to_, kFile);
     if (!defect.Applied) {
       ++skipped_;
-      return to_.Failure();
+      return written(to_, kFile);
     }
     if (defect.Expectation == "warning") {
       ++unassertable_;
-      return to_.Failure();
+      return written(to_, kFile);
     }
     line_.assign(kIndent).push_back('|');
     digits_.clear();
@@ -73,11 +73,11 @@ class Gherkin final : public Export {
     line_.push_back('\n');
     to_.Put(line_);
     ++written_;
-    return to_.Failure();
+    return written(to_, kFile);
   }
 
   fault::Status Finish() override {
-    if (!to_.Held()) return to_.Failure();
+    if (!to_.State().ok()) return written(to_, kFile);
     line_.clear();
     if (written_ == 0) line_.append("# No damage was applied in this run, so this table has no rows.\n");
     line_.append("# ");
@@ -95,12 +95,12 @@ class Gherkin final : public Export {
     }
     to_.Put(line_);
     to_.Flush();
-    return to_.Failure();
+    return written(to_, kFile);
   }
 
  private:
 
-  Buffered to_;
+  json::Buffered to_;
   Widths widths_;
   std::int64_t written_ = 0;
   std::int64_t skipped_ = 0;

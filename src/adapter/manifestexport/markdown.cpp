@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "adapter/manifestexport/buffered.h"
+#include "adapter/manifestexport/written.h"
 #include "adapter/manifestexport/export.h"
 #include "adapter/manifestexport/table.h"
 
@@ -15,7 +15,7 @@ constexpr std::string_view kFile = "expectation-manifest.md";
 
 class Markdown final : public Export {
  public:
-  Markdown(json::Sink& to, const Widths& widths) : to_(to, kFile), widths_(widths) {
+  Markdown(json::Sink& to, const Widths& widths) : to_(to), widths_(widths) {
     line_.assign("Expectation manifest. One row per defect that was applied.\n\n|");
     for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
       appendCell(line_, kTableColumns[i], widths_[i], Escaping::None);
@@ -30,10 +30,10 @@ class Markdown final : public Export {
   }
 
   fault::Status Add(const manifest::Defect& defect) override {
-    if (!to_.Held()) return to_.Failure();
+    if (!to_.State().ok()) return written(to_, kFile);
     if (!defect.Applied) {
       ++skipped_;
-      return to_.Failure();
+      return written(to_, kFile);
     }
     line_.assign("|");
     digits_.clear();
@@ -46,11 +46,11 @@ class Markdown final : public Export {
     line_.push_back('\n');
     to_.Put(line_);
     ++written_;
-    return to_.Failure();
+    return written(to_, kFile);
   }
 
   fault::Status Finish() override {
-    if (!to_.Held()) return to_.Failure();
+    if (!to_.State().ok()) return written(to_, kFile);
     line_.assign("\n");
     if (written_ > 0) {
       AppendDecimal(line_, written_);
@@ -66,12 +66,12 @@ class Markdown final : public Export {
     }
     to_.Put(line_);
     to_.Flush();
-    return to_.Failure();
+    return written(to_, kFile);
   }
 
  private:
 
-  Buffered to_;
+  json::Buffered to_;
   Widths widths_;
   std::int64_t written_ = 0;
   std::int64_t skipped_ = 0;
