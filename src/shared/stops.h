@@ -15,6 +15,7 @@ namespace rvane::shared {
 struct Stops {
   unsigned char table[256] = {};
   unsigned char bytes[4] = {};
+  bool hasBytes = true;      // false when only the floor makes stops
   signed char floor = -128;  // a byte below it, read as signed, is a stop: none by default
 
   // The set of the four bytes given; a byte may repeat to make a set of fewer.
@@ -31,7 +32,19 @@ struct Stops {
   // from 0x80 up, a space adds those and the control characters below it.
   static constexpr Stops Of(unsigned char a, unsigned char b, unsigned char c, unsigned char d,
                             signed char floor) {
-    Stops s = Of(a, b, c, d);
+    Stops s = Below(floor);
+    const unsigned char given[4] = {a, b, c, d};
+    for (int i = 0; i < 4; ++i) {
+      s.table[given[i]] = 1;
+      s.bytes[i] = given[i];
+    }
+    s.hasBytes = true;
+    return s;
+  }
+  // Only the bytes that, read as a signed char, are below floor.
+  static constexpr Stops Below(signed char floor) {
+    Stops s;
+    s.hasBytes = false;
     s.floor = floor;
     for (int byte = 0; byte < 256; ++byte) {
       if (static_cast<signed char>(byte) < floor) s.table[byte] = 1;
@@ -49,25 +62,42 @@ inline std::size_t FirstStopByByte(const Stops& stops, const char* text, std::si
   return from;
 }
 
-// The same, sixteen bytes compared at once where the processor can. Inline, since it runs for
-// every field read or written; most fields are short, so one step usually finds the end.
-inline std::size_t FirstStop(const Stops& stops, const char* text, std::size_t from, std::size_t end) {
 #if defined(__SSE2__)
+// The first block of sixteen from from on that holds a stop, and the stop's place in it; end
+// when none, with from at the last bytes, fewer than sixteen, that are left. Compared only
+// with what the stops have: their bytes, their floor or both.
+template <bool withBytes, bool withFloor>
+[[gnu::always_inline]] inline std::size_t firstStopInBlocks(const Stops& stops, const char* text, std::size_t& from,
+                                                            std::size_t end) {
   const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
   const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
   const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
   const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
-  const __m128i floor = _mm_set1_epi8(stops.floor);
-  while (from + 16 <= end) {
+  const __m128i below = _mm_set1_epi8(stops.floor);
+  for (; from + 16 <= end; from += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
-    const __m128i hit = _mm_or_si128(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
-                     _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d))),
-        _mm_cmplt_epi8(v, floor));
+    __m128i hit = _mm_setzero_si128();
+    if constexpr (withBytes) {
+      hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
+    }
+    if constexpr (withFloor) hit = _mm_or_si128(hit, _mm_cmplt_epi8(v, below));
     const int mask = _mm_movemask_epi8(hit);
     if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    from += 16;
   }
+  return end;
+}
+#endif
+
+// The same, sixteen bytes compared at once where the processor can. Always inlined, since it
+// runs for every field read or written (GCC 12 does not inline it by itself everywhere); most
+// fields are short, so one step usually finds the end.
+[[gnu::always_inline]] inline std::size_t FirstStop(const Stops& stops, const char* text, std::size_t from, std::size_t end) {
+#if defined(__SSE2__)
+  const std::size_t found = !stops.hasBytes       ? firstStopInBlocks<false, true>(stops, text, from, end)
+                            : stops.floor == -128 ? firstStopInBlocks<true, false>(stops, text, from, end)
+                                                  : firstStopInBlocks<true, true>(stops, text, from, end);
+  if (found != end) return found;
 #endif
   return FirstStopByByte(stops, text, from, end);
 }

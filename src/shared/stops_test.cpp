@@ -54,7 +54,10 @@ TEST(FirstStop, StopsExactlyTheBytesOfTheSet) {
   const Case cases[] = {
       {"a quote and a line feed", Stops::Of('"', '\n', '"', '\n'),
        [](unsigned char c) { return c == '"' || c == '\n'; }},
-      {"from 0x80 up", Stops::Of(0x80, 0x80, 0x80, 0x80, 0), [](unsigned char c) { return c >= 0x80; }},
+      {"from 0x80 up", Stops::Below(0), [](unsigned char c) { return c >= 0x80; }},
+      {"a comma and from 0x80 up", Stops::Of(',', ',', ',', ',', 0),
+       [](unsigned char c) { return c == ',' || c >= 0x80; }},
+      {"below a space", Stops::Below(' '), [](unsigned char c) { return c < ' ' || c >= 0x80; }},
       {"an SQL literal", Stops::Of('\'', '\\', '$', 0x7f, ' '),
        [](unsigned char c) { return c < ' ' || c >= 0x7f || c == '\'' || c == '\\' || c == '$'; }},
       {"a NUL and a semicolon", Stops::Of(0, ';', 0, ';'), [](unsigned char c) { return c == 0 || c == ';'; }},

@@ -24,7 +24,7 @@ constexpr char kMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kMarkLookahead = 7;
 
 // Every byte from 0x80 up: where a run of ASCII, which needs no check, ends.
-constexpr shared::Stops nonAscii = shared::Stops::Of(0x80, 0x80, 0x80, 0x80, 0);
+constexpr shared::Stops nonAscii = shared::Stops::Below(0);
 
 }  // namespace
 
