@@ -67,7 +67,7 @@ class CSV final : public Export {
   fault::Status Add(const manifest::Defect& defect) override {
     if (!to_.State().ok()) return written(to_, kFile);
     line_.clear();
-    AppendDecimal(line_, defect.Location.Row);
+    shared::AppendDecimal(line_, defect.Location.Row);
     const std::string_view cells[] = {defect.Location.Entity, defect.Location.Field, defect.Mutator, defect.Layer,
                                       defect.Expectation,    defect.Confidence, defect.Applied ? "yes" : "no",
                                       defect.FailureKind.Text(), defect.FailureReason};

@@ -64,7 +64,7 @@ class Gherkin final : public Export {
     }
     line_.assign(kIndent).push_back('|');
     digits_.clear();
-    AppendDecimal(digits_, defect.Location.Row);
+    shared::AppendDecimal(digits_, defect.Location.Row);
     appendCell(line_, digits_, widths_[0], Escaping::None);
     appendCell(line_, defect.Location.Entity, widths_[1], Escaping::Gherkin);
     appendCell(line_, defect.Location.Field, widths_[2], Escaping::Gherkin);
@@ -81,13 +81,13 @@ class Gherkin final : public Export {
     line_.clear();
     if (written_ == 0) line_.append("# No damage was applied in this run, so this table has no rows.\n");
     line_.append("# ");
-    AppendDecimal(line_, written_);
+    shared::AppendDecimal(line_, written_);
     line_.append(" applied, ");
-    AppendDecimal(line_, skipped_);
+    shared::AppendDecimal(line_, skipped_);
     line_.append(" ordered and not applied.\n");
     if (unassertable_ > 0) {
       line_.append("# ");
-      AppendDecimal(line_, unassertable_);
+      shared::AppendDecimal(line_, unassertable_);
       line_.append(
           " more were applied and are not here, because they expect the application to take the value and say "
           "something about it, which is knowledge about one application rather than about the data. The canonical "

@@ -37,7 +37,7 @@ class Markdown final : public Export {
     }
     line_.assign("|");
     digits_.clear();
-    AppendDecimal(digits_, defect.Location.Row);
+    shared::AppendDecimal(digits_, defect.Location.Row);
     appendCell(line_, digits_, widths_[0], Escaping::None);
     appendCell(line_, defect.Location.Entity, widths_[1], Escaping::Markdown);
     appendCell(line_, defect.Location.Field, widths_[2], Escaping::Markdown);
@@ -53,13 +53,13 @@ class Markdown final : public Export {
     if (!to_.State().ok()) return written(to_, kFile);
     line_.assign("\n");
     if (written_ > 0) {
-      AppendDecimal(line_, written_);
+      shared::AppendDecimal(line_, written_);
       line_.append(" applied, ");
-      AppendDecimal(line_, skipped_);
+      shared::AppendDecimal(line_, skipped_);
       line_.append(" ordered and not applied. The canonical manifest beside this file carries the reason for each.\n");
     } else {
       line_.append("No damage was applied in this run, so this table has no rows.\n");
-      AppendDecimal(line_, skipped_);
+      shared::AppendDecimal(line_, skipped_);
       line_.append(
           " were ordered and none of them happened. The canonical manifest beside this file carries the reason for "
           "each.\n");

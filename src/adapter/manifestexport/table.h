@@ -53,7 +53,5 @@ void appendCell(std::string& line, std::string_view text, std::size_t width, Esc
 // as U+FFFD so that the file is UTF-8 whatever the text held.
 void appendEscaped(std::string& out, std::string_view text, Escaping escaping);
 
-// Appends a whole number in decimal.
-using shared::AppendDecimal;
 
 }  // namespace rvane::manifestexport

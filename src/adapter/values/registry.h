@@ -62,12 +62,10 @@ struct Resolution {
 
 namespace rvane::values {
 
-using Generator = generate::Resolution;
-
 // Every row, sorted by name in byte order.
-std::span<const Generator> Rows();
-// The row of a name; null for an unregistered one. A binary search over the sorted rows.
-const Generator* Find(std::string_view name);
+std::span<const generate::Resolution> Rows();
+// The row of a name; null for an unregistered one.
+const generate::Resolution* Find(std::string_view name);
 
 // The distinct schemes behind the rows, sorted by ID, each with its ID.
 struct Scheme {

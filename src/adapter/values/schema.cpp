@@ -10,7 +10,7 @@ namespace rvane::values {
 namespace {
 
 // Every scheme's and word-list family's capabilities, each name once.
-void addOf(const Generator& row, std::set<capability::Name>& into) {
+void addOf(const generate::Resolution& row, std::set<capability::Name>& into) {
   if (row.behind != nullptr) {
     for (capability::Name& name : row.behind->Capabilities()) into.insert(std::move(name));
   } else if (!row.list.empty()) {
@@ -25,7 +25,7 @@ std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const
   for (const recipe::Entity& entity : recipe.Entities) {
     for (const recipe::Field& field : entity.Fields) {
       if (field.Generator.empty()) continue;
-      if (const Generator* row = Find(field.Generator)) addOf(*row, names);
+      if (const generate::Resolution* row = Find(field.Generator)) addOf(*row, names);
     }
   }
   return {names.begin(), names.end()};

@@ -42,7 +42,7 @@ fault::Result<std::string> fromValues(const Source& source, const generate::Requ
 }
 
 // The row of the request's generator: the one Prepare found, else looked up by name.
-const Generator* rowOf(const generate::Request& request) {
+const generate::Resolution* rowOf(const generate::Request& request) {
   if (request.Resolved != nullptr) return request.Resolved;
   return Find(request.Generator);
 }
@@ -59,7 +59,7 @@ fault::Result<std::string> drawn(const Source& source, const generate::Request& 
     name = request.Type;
     return FromType(source.Seed(), request);
   }
-  const Generator* row = rowOf(request);
+  const generate::Resolution* row = rowOf(request);
   if (row == nullptr) {
     return fault::Error::New(fault::Kind::Config, "no generator called " + request.Generator);
   }
@@ -85,12 +85,12 @@ bool Source::Known(std::string_view generator) const { return Find(generator) !=
 
 std::vector<std::string> Source::Names() const {
   std::vector<std::string> names;
-  for (const Generator& row : Rows()) names.emplace_back(row.name);
+  for (const generate::Resolution& row : Rows()) names.emplace_back(row.name);
   return names;
 }
 
 std::optional<std::string> Source::TypeOf(std::string_view generator) const {
-  const Generator* row = Find(generator);
+  const generate::Resolution* row = Find(generator);
   if (row == nullptr) return std::nullopt;
   return std::string(row->type);
 }
@@ -107,24 +107,24 @@ std::optional<std::string> Source::FillerOf(std::string_view type) const {
 }
 
 std::optional<recipe::NamePart> Source::NamePartOf(std::string_view generator) const {
-  const Generator* row = Find(generator);
+  const generate::Resolution* row = Find(generator);
   if (row == nullptr || row->namePart.empty()) return std::nullopt;
   return recipe::NamePart(row->namePart);
 }
 
 bool Source::ClosedOf(std::string_view generator) const {
-  const Generator* row = Find(generator);
+  const generate::Resolution* row = Find(generator);
   return row != nullptr && row->closed;
 }
 
 std::optional<std::string> Source::RoleOf(std::string_view generator) const {
-  const Generator* row = Find(generator);
+  const generate::Resolution* row = Find(generator);
   if (row == nullptr || row->role.empty()) return std::nullopt;
   return std::string(row->role);
 }
 
 std::vector<std::string> Source::RolesRead(std::string_view generator) const {
-  const Generator* row = Find(generator);
+  const generate::Resolution* row = Find(generator);
   if (row == nullptr || !row->reads) return {};
   std::vector<std::string> roles = row->reads(locale_);
   std::sort(roles.begin(), roles.end());
@@ -138,19 +138,19 @@ bool Source::ReadsRole(std::string_view generator, std::string_view role) const 
 }
 
 fault::Status Source::CanProduce(std::string_view generator, std::string_view locale) const {
-  const Generator* row = Find(generator);
+  const generate::Resolution* row = Find(generator);
   if (row == nullptr || !row->needs) return fault::Ok();
   return row->needs(localeOrDefault(locale));
 }
 
 std::optional<std::string> Source::ProviderOf(std::string_view generator) const {
-  const Generator* row = Find(generator);
+  const generate::Resolution* row = Find(generator);
   if (row == nullptr || row->behind == nullptr) return std::nullopt;
   return row->behind->ID();
 }
 
 std::vector<std::string> Source::CountriesOf(std::string_view generator) const {
-  const Generator* row = Find(generator);
+  const generate::Resolution* row = Find(generator);
   if (row == nullptr || row->behind == nullptr) return {};
   const auto* scoped = provider::As<provider::CountryScoped>(*row->behind);
   if (scoped == nullptr) return {};
@@ -171,7 +171,7 @@ std::vector<const provider::Provider*> Source::Schemes() const {
 }
 
 std::vector<std::string> Source::SettingsOf(std::string_view generator) const {
-  const Generator* row = Find(generator);
+  const generate::Resolution* row = Find(generator);
   if (row == nullptr) return {};
   std::vector<std::string> names;
   for (const Setting& setting : row->settings) names.emplace_back(setting.name);
@@ -181,7 +181,7 @@ std::vector<std::string> Source::SettingsOf(std::string_view generator) const {
 
 fault::Status Source::CheckSetting(std::string_view generator, std::string_view name,
                                    std::string_view value) const {
-  if (const Generator* row = Find(generator)) {
+  if (const generate::Resolution* row = Find(generator)) {
     for (const Setting& setting : row->settings) {
       if (setting.name == name) return setting.check(value);
     }
@@ -223,7 +223,7 @@ fault::Status Source::TypeFits(const generate::Request& request) const {
 generate::Shape Source::ShapeOf(const generate::Request& request) const {
   std::string_view generatorType;
   if (!request.Generator.empty()) {
-    if (const Generator* row = rowOf(request)) generatorType = row->type;
+    if (const generate::Resolution* row = rowOf(request)) generatorType = row->type;
   }
   return values::ShapeOf(request, generatorType);
 }
@@ -231,7 +231,7 @@ generate::Shape Source::ShapeOf(const generate::Request& request) const {
 std::optional<generate::Domain> Source::DomainOf(const generate::Request& request) const {
   if (!request.Values.empty()) return ListDomain("values", request.Values, request);
   if (request.Generator.empty()) return TypeDomain(request);
-  const Generator* row = rowOf(request);
+  const generate::Resolution* row = rowOf(request);
   if (row == nullptr) return std::nullopt;
   if (row->entries != nullptr) {
     const fault::Result<Listing> listing = row->entries(*this, request);
@@ -246,7 +246,7 @@ std::vector<std::string> Locales() { return corpus::Locales(); }
 
 std::vector<std::string> SettingNames() {
   std::vector<std::string> names;
-  for (const Generator& row : Rows()) {
+  for (const generate::Resolution& row : Rows()) {
     for (const Setting& setting : row.settings) names.emplace_back(setting.name);
   }
   std::sort(names.begin(), names.end());
