@@ -65,7 +65,7 @@ void streams::emitBatched(std::string_view text) {
     return;
   }
   char* const at = batch_.Room(text.size() + 1);
-  std::memcpy(at, text.data(), text.size());
+  if (!text.empty()) std::memcpy(at, text.data(), text.size());  // an empty view may point nowhere
   at[text.size()] = '\n';
   batch_.Keep(text.size() + 1);
   keepBatchErr();

@@ -80,7 +80,8 @@ class Buffered {
 
   void Put(std::string_view bytes) {
     if (bytes.size() <= size_ - used_) {
-      std::memcpy(bytes_.get() + used_, bytes.data(), bytes.size());
+      // An empty view may point nowhere, and memcpy must not be given a null pointer.
+      if (!bytes.empty()) std::memcpy(bytes_.get() + used_, bytes.data(), bytes.size());
       used_ += bytes.size();
       return;
     }
