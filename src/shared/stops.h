@@ -5,6 +5,7 @@
 // their time on. A Stops is a plain value, made once per file or once for the program.
 
 #include <cstddef>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -100,6 +101,59 @@ template <bool withBytes, bool withFloor>
   if (found != end) return found;
 #endif
   return FirstStopByByte(stops, text, from, end);
+}
+
+// What a text holds of a set of stops and of one byte counted apart: whether any stop is in
+// it, and how often the counted byte is. The CSV writer asks it once a line, since a line joined
+// from fields needs no quotes when it holds no quote or line break and its delimiter exactly as
+// often as it was put there. The set is of bytes only (made by Of without a floor).
+struct Tally {
+  bool stopped = false;
+  std::size_t counted = 0;
+};
+
+// One byte at a time: what a build without SSE2 runs, and the last bytes of every text. Every
+// build compiles it, and the tests hold it to the same cases as Tallied.
+inline Tally TallyByByte(const Stops& stops, unsigned char counted, const char* text, std::size_t n) {
+  Tally t;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == counted) ++t.counted;
+    if (stops.table[c]) t.stopped = true;
+  }
+  return t;
+}
+
+// The same, sixteen bytes a step where the processor can, the counted byte summed in two 64-bit
+// lanes, which no text can overflow; never reads past the text.
+inline Tally Tallied(const Stops& stops, unsigned char counted, const char* text, std::size_t n) {
+  Tally t;
+  std::size_t from = 0;
+#if defined(__SSE2__)
+  const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
+  const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
+  const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
+  const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
+  const __m128i k = _mm_set1_epi8(static_cast<char>(counted));
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i hit = zero;
+  __m128i seen = zero;
+  for (; from + 16 <= n; from += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+    hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d))));
+    seen = _mm_add_epi64(seen, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(v, k), one), zero));
+  }
+  std::uint64_t sums[2];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), seen);
+  t.stopped = _mm_movemask_epi8(hit) != 0;
+  t.counted = static_cast<std::size_t>(sums[0] + sums[1]);
+#endif
+  const Tally rest = TallyByByte(stops, counted, text + from, n - from);
+  t.stopped = t.stopped || rest.stopped;
+  t.counted += rest.counted;
+  return t;
 }
 
 }  // namespace rvane::shared

@@ -78,5 +78,40 @@ TEST(FirstStop, StopsExactlyTheBytesOfTheSet) {
   }
 }
 
+// The tally of a line, in the scanner every build runs and in the portable one: every count of
+// the counted byte at places in the blocks and in the tail, a stop at every place or none, and
+// bytes above 127 that are neither.
+TEST(Tallied, CountsTheByteAndSeesAnyStopAtEveryPlace) {
+  struct Tallier {
+    const char* name;
+    Tally (*tally)(const Stops&, unsigned char, const char*, std::size_t);
+  };
+  const Tallier talliers[] = {{"Tallied", Tallied}, {"TallyByByte", TallyByByte}};
+  const Stops stops = Stops::Of('"', '\r', '\n', '\n');
+  for (const Tallier& t : talliers) {
+    for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 33u, 40u}) {
+      std::string text(size, 'a');
+      for (std::size_t at = 0; at < size; at += 3) text[at] = ',';
+      const std::size_t commas = (size + 2) / 3;
+      const Tally plain = t.tally(stops, ',', text.data(), text.size());
+      EXPECT_FALSE(plain.stopped) << t.name << " " << size;
+      EXPECT_EQ(plain.counted, commas) << t.name << " " << size;
+      for (std::size_t at = 1; at < size; at += 3) {
+        for (char stop : {'"', '\r', '\n'}) {
+          std::string stopped = text;
+          stopped[at] = stop;
+          const Tally got = t.tally(stops, ',', stopped.data(), stopped.size());
+          EXPECT_TRUE(got.stopped) << t.name << " " << size << " " << at;
+          EXPECT_EQ(got.counted, commas) << t.name << " " << size << " " << at;
+        }
+      }
+    }
+    const std::string high = "\xac\xa2\x8a\x8d za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87 g\xc4\x99\xc5\x9bl\xc4\x85 \xac\xa2\x8a\x8d;";
+    const Tally got = t.tally(stops, ';', high.data(), high.size());
+    EXPECT_FALSE(got.stopped) << t.name;
+    EXPECT_EQ(got.counted, 1u) << t.name;
+  }
+}
+
 }  // namespace
 }  // namespace rvane::shared

@@ -32,7 +32,8 @@ lines::lines(WriteCloser& file, std::string_view delimiter)
     : file_(file),
       out_(file),
       delimiter_(delimiter),
-      special_(shared::Stops::Of('"', '\r', '\n', delimiter.empty() ? '"' : static_cast<unsigned char>(delimiter.front()))) {}
+      special_(shared::Stops::Of('"', '\r', '\n', delimiter.empty() ? '"' : static_cast<unsigned char>(delimiter.front()))),
+      breaks_(shared::Stops::Of('"', '\r', '\n', '\n')) {}
 
 bool lines::needsQuotes(std::string_view text) const {
   for (std::size_t i = shared::FirstStop(special_, text.data(), 0, text.size()); i < text.size();
@@ -130,18 +131,14 @@ bool lines::plain(const std::vector<std::string>& fields, std::optional<std::str
 }
 
 bool lines::unquoted(const char* line, std::size_t n, std::size_t delimiters) const {
-  // Every stop of a line that needs no quotes is the lead byte of a delimiter it was joined
-  // with: a quote or a line break, or one lead byte more (a field holding it), sends the line
-  // the quoting way.
+  // A line needs no quotes when it holds no quote or line break and the delimiter's lead byte
+  // exactly as often as the delimiters it was joined with put it there: one more is a field
+  // holding it.
   const char lead = delimiter_.front();
   const std::size_t expected =
       delimiters * static_cast<std::size_t>(std::count(delimiter_.begin(), delimiter_.end(), lead));
-  std::size_t seen = 0;
-  for (std::size_t i = shared::FirstStop(special_, line, 0, n); i < n; i = shared::FirstStop(special_, line, i + 1, n)) {
-    if (line[i] == '"' || line[i] == '\r' || line[i] == '\n') return false;
-    ++seen;
-  }
-  return seen == expected;
+  const shared::Tally tally = shared::Tallied(breaks_, static_cast<unsigned char>(lead), line, n);
+  return !tally.stopped && tally.counted == expected;
 }
 
 fault::Status lines::write(const std::vector<std::string>& fields,
