@@ -101,7 +101,7 @@ void writeJSONPlan(streams& out, const generate::Plan& plan, const std::vector<r
   doc.String(plan.Locale);
   run::generate::writeTables(doc, run::generate::Tables(plan));
   run::generate::writeNotDone(doc, run::generate::NotDone(plan, unchecked));
-  run::generate::writeOverrides(doc, run::generate::Overridden(overrides));
+  run::generate::writeOverrides(doc, overrides);
   doc.EndObject();
   if (const fault::Status& done = doc.Flush(); !done.ok()) {
     out.keepDataErr(done.error());

@@ -37,8 +37,6 @@ std::vector<NoteEntry> NotDone(const rvane::generate::Plan& plan, const std::vec
   return entries;
 }
 
-std::vector<Override> Overridden(const std::vector<Override>& overrides) { return overrides; }
-
 void writeTables(json::Writer& out, const std::vector<NoteTable>& tables) {
   out.Key("tables");
   out.BeginArray();
@@ -103,7 +101,7 @@ RunNote NoteOf(const recipe::Recipe& recipe, const rvane::generate::Plan& plan, 
   note.Tag = recipe.Tag;
   note.Tables = Tables(plan);
   note.NotDone = NotDone(plan, recipe.Unchecked);
-  note.Overrides = Overridden(overrides);
+  note.Overrides = overrides;
   note.SyntheticData = SyntheticSentence;
   return note;
 }

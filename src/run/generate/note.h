@@ -62,7 +62,6 @@ std::vector<NoteTable> Tables(const rvane::generate::Plan& plan);
 // The plan's notes as they stand, then each unchecked item of the recipe with its what, " - "
 // and its reason.
 std::vector<NoteEntry> NotDone(const rvane::generate::Plan& plan, const std::vector<recipe::Unchecked>& unchecked);
-std::vector<Override> Overridden(const std::vector<Override>& overrides);
 
 // The three lists written as JSON arrays (empty ones as []), each after its member name.
 void writeTables(json::Writer& out, const std::vector<NoteTable>& tables);
