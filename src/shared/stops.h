@@ -64,29 +64,39 @@ inline std::size_t FirstStopByByte(const Stops& stops, const char* text, std::si
 }
 
 #if defined(__SSE2__)
-// The first block of sixteen from from on that holds a stop, and the stop's place in it; end
-// when none, with from at the last bytes, fewer than sixteen, that are left. Compared only
-// with what the stops have: their bytes, their floor or both.
+// The lanes of the sixteen bytes at text that hold a stop, as a bit mask. Compared only with
+// what the stops have: their bytes, their floor or both.
 template <bool withBytes, bool withFloor>
-[[gnu::always_inline]] inline std::size_t firstStopInBlocks(const Stops& stops, const char* text, std::size_t& from,
-                                                            std::size_t end) {
-  const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
-  const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
-  const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
-  const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
-  const __m128i below = _mm_set1_epi8(stops.floor);
-  for (; from + 16 <= end; from += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
-    __m128i hit = _mm_setzero_si128();
-    if constexpr (withBytes) {
-      hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
-    }
-    if constexpr (withFloor) hit = _mm_or_si128(hit, _mm_cmplt_epi8(v, below));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+[[gnu::always_inline]] inline unsigned stopLanes(const Stops& stops, const char* text) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+  __m128i hit = _mm_setzero_si128();
+  if constexpr (withBytes) {
+    const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
+    const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
+    const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
+    const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
+    hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                       _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
   }
-  return end;
+  if constexpr (withFloor) hit = _mm_or_si128(hit, _mm_cmplt_epi8(v, _mm_set1_epi8(stops.floor)));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+
+// FirstStop for one kind of set, sixteen bytes a step. A text of sixteen bytes or more ends
+// with its last sixteen compared once more, which is exact: the bytes compared twice held no
+// stop the first time.
+template <bool withBytes, bool withFloor>
+[[gnu::always_inline]] inline std::size_t firstStopIn(const Stops& stops, const char* text, std::size_t from,
+                                                      std::size_t end) {
+  if (from + 16 > end) return FirstStopByByte(stops, text, from, end);
+  for (; from + 16 <= end; from += 16) {
+    if (const unsigned lanes = stopLanes<withBytes, withFloor>(stops, text + from)) {
+      return from + static_cast<std::size_t>(__builtin_ctz(lanes));
+    }
+  }
+  if (from == end) return end;
+  const unsigned lanes = stopLanes<withBytes, withFloor>(stops, text + end - 16);
+  return lanes == 0 ? end : end - 16 + static_cast<std::size_t>(__builtin_ctz(lanes));
 }
 #endif
 
@@ -95,12 +105,12 @@ template <bool withBytes, bool withFloor>
 // fields are short, so one step usually finds the end.
 [[gnu::always_inline]] inline std::size_t FirstStop(const Stops& stops, const char* text, std::size_t from, std::size_t end) {
 #if defined(__SSE2__)
-  const std::size_t found = !stops.hasBytes       ? firstStopInBlocks<false, true>(stops, text, from, end)
-                            : stops.floor == -128 ? firstStopInBlocks<true, false>(stops, text, from, end)
-                                                  : firstStopInBlocks<true, true>(stops, text, from, end);
-  if (found != end) return found;
-#endif
+  if (stops.floor == -128) return firstStopIn<true, false>(stops, text, from, end);
+  if (!stops.hasBytes) return firstStopIn<false, true>(stops, text, from, end);
+  return firstStopIn<true, true>(stops, text, from, end);
+#else
   return FirstStopByByte(stops, text, from, end);
+#endif
 }
 
 // What a text holds of a set of stops and of one byte counted apart: whether any stop is in
@@ -125,35 +135,40 @@ inline Tally TallyByByte(const Stops& stops, unsigned char counted, const char* 
 }
 
 // The same, sixteen bytes a step where the processor can, the counted byte summed in two 64-bit
-// lanes, which no text can overflow; never reads past the text.
+// lanes, which no text can overflow; never reads past the text. A text of sixteen bytes or more
+// ends with its last sixteen, the lanes already counted masked off.
 inline Tally Tallied(const Stops& stops, unsigned char counted, const char* text, std::size_t n) {
-  Tally t;
-  std::size_t from = 0;
 #if defined(__SSE2__)
-  const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
-  const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
-  const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
-  const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
-  const __m128i k = _mm_set1_epi8(static_cast<char>(counted));
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i zero = _mm_setzero_si128();
-  __m128i hit = zero;
-  __m128i seen = zero;
-  for (; from + 16 <= n; from += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
-    hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
-                                         _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d))));
-    seen = _mm_add_epi64(seen, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(v, k), one), zero));
+  if (n >= 16) {
+    const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
+    const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
+    const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
+    const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
+    const __m128i k = _mm_set1_epi8(static_cast<char>(counted));
+    const __m128i one = _mm_set1_epi8(1);
+    const __m128i zero = _mm_setzero_si128();
+    __m128i hit = zero;
+    __m128i seen = zero;
+    const auto step = [&](std::size_t at, __m128i fresh) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+      hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d))));
+      seen = _mm_add_epi64(seen, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(v, k), fresh), zero));
+    };
+    std::size_t from = 0;
+    for (; from + 16 <= n; from += 16) step(from, one);
+    if (from < n) {
+      // Lane i of the last sixteen is new when i >= 16 - (n - from).
+      const __m128i lanes = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+      const __m128i fresh = _mm_cmpgt_epi8(lanes, _mm_set1_epi8(static_cast<char>(15 - (n - from))));
+      step(n - 16, _mm_and_si128(fresh, one));
+    }
+    std::uint64_t sums[2];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), seen);
+    return Tally{_mm_movemask_epi8(hit) != 0, static_cast<std::size_t>(sums[0] + sums[1])};
   }
-  std::uint64_t sums[2];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(sums), seen);
-  t.stopped = _mm_movemask_epi8(hit) != 0;
-  t.counted = static_cast<std::size_t>(sums[0] + sums[1]);
 #endif
-  const Tally rest = TallyByByte(stops, counted, text + from, n - from);
-  t.stopped = t.stopped || rest.stopped;
-  t.counted += rest.counted;
-  return t;
+  return TallyByByte(stops, counted, text, n);
 }
 
 }  // namespace rvane::shared

@@ -16,8 +16,9 @@ struct Scanner {
 };
 const Scanner scanners[] = {{"FirstStop", FirstStop}, {"FirstStopByByte", FirstStopByByte}};
 
-// Every place of a stop, before, inside and after a block of sixteen, and none at all: the
-// compared blocks and the byte loop after them have to agree.
+// Every place of a stop, before, inside and after a block of sixteen, and none at all, from the
+// start and from just past the stop: the compared blocks, the last sixteen compared again and
+// the byte loop of a short text have to agree.
 TEST(FirstStop, FindsTheFirstStopAtEveryPlace) {
   const Stops stops = Stops::Of(',', '"', '\n', '\r');
   for (const Scanner& scan : scanners) {
@@ -43,7 +44,7 @@ TEST(FirstStop, FindsTheFirstStopAtEveryPlace) {
 }
 
 // Sets of fewer bytes and sets with a floor, each byte of the 256 placed alone in a text of
-// forty bytes at a place inside the first block and at one in the byte loop's tail: a stop is
+// forty bytes at a place inside the first block and at one in the last, partial one: a stop is
 // found there, any other byte is passed over.
 TEST(FirstStop, StopsExactlyTheBytesOfTheSet) {
   struct Case {
@@ -79,8 +80,9 @@ TEST(FirstStop, StopsExactlyTheBytesOfTheSet) {
 }
 
 // The tally of a line, in the scanner every build runs and in the portable one: every count of
-// the counted byte at places in the blocks and in the tail, a stop at every place or none, and
-// bytes above 127 that are neither.
+// the counted byte at places in the blocks and in the last, partial one (whose bytes counted
+// already must not count twice), a stop at every place or none, and bytes above 127 that are
+// neither.
 TEST(Tallied, CountsTheByteAndSeesAnyStopAtEveryPlace) {
   struct Tallier {
     const char* name;
