@@ -64,50 +64,58 @@ inline std::size_t FirstStopByByte(const Stops& stops, const char* text, std::si
 }
 
 #if defined(__SSE2__)
-// The lanes of the sixteen bytes at text that hold a stop, as a bit mask. Compared only with
-// what the stops have: their bytes, their floor or both.
-template <bool withBytes, bool withFloor>
-[[gnu::always_inline]] inline unsigned stopLanes(const Stops& stops, const char* text) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
-  __m128i hit = _mm_setzero_si128();
-  if constexpr (withBytes) {
-    const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
-    const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
-    const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
-    const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
-    hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
-                       _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
-  }
-  if constexpr (withFloor) hit = _mm_or_si128(hit, _mm_cmplt_epi8(v, _mm_set1_epi8(stops.floor)));
-  return static_cast<unsigned>(_mm_movemask_epi8(hit));
-}
-
-// FirstStop for one kind of set, sixteen bytes a step. A text of sixteen bytes or more ends
-// with its last sixteen compared once more, which is exact: the bytes compared twice held no
-// stop the first time.
+// FirstStop for one kind of set, sixteen bytes a step, compared only with what the set has: its
+// bytes, its floor or both. A text of sixteen bytes or more ends with its last sixteen compared
+// once more, which is exact: the bytes compared twice held no stop the first time.
 template <bool withBytes, bool withFloor>
 [[gnu::always_inline]] inline std::size_t firstStopIn(const Stops& stops, const char* text, std::size_t from,
                                                       std::size_t end) {
-  if (from + 16 > end) return FirstStopByByte(stops, text, from, end);
-  for (; from + 16 <= end; from += 16) {
-    if (const unsigned lanes = stopLanes<withBytes, withFloor>(stops, text + from)) {
-      return from + static_cast<std::size_t>(__builtin_ctz(lanes));
+  const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
+  const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
+  const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
+  const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
+  const __m128i below = _mm_set1_epi8(stops.floor);
+  // The lanes of the sixteen bytes at at that hold a stop, as a bit mask.
+  const auto stopLanes = [&](const char* at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    __m128i hit = _mm_setzero_si128();
+    if constexpr (withBytes) {
+      hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
     }
+    if constexpr (withFloor) hit = _mm_or_si128(hit, _mm_cmplt_epi8(v, below));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  const std::size_t start = from;
+  for (; from + 16 <= end; from += 16) {
+    if (const unsigned lanes = stopLanes(text + from)) return from + static_cast<std::size_t>(__builtin_ctz(lanes));
   }
-  if (from == end) return end;
-  const unsigned lanes = stopLanes<withBytes, withFloor>(stops, text + end - 16);
+  if (from >= end) return from;
+  if (from == start) return FirstStopByByte(stops, text, from, end);
+  const unsigned lanes = stopLanes(text + end - 16);
   return lanes == 0 ? end : end - 16 + static_cast<std::size_t>(__builtin_ctz(lanes));
 }
 #endif
 
-// The same, sixteen bytes compared at once where the processor can. Always inlined, since it
-// runs for every field read or written (GCC 12 does not inline it by itself everywhere); most
-// fields are short, so one step usually finds the end.
+// The same, sixteen bytes compared at once where the processor can, for any set.
 [[gnu::always_inline]] inline std::size_t FirstStop(const Stops& stops, const char* text, std::size_t from, std::size_t end) {
 #if defined(__SSE2__)
   if (stops.floor == -128) return firstStopIn<true, false>(stops, text, from, end);
   if (!stops.hasBytes) return firstStopIn<false, true>(stops, text, from, end);
   return firstStopIn<true, true>(stops, text, from, end);
+#else
+  return FirstStopByByte(stops, text, from, end);
+#endif
+}
+
+// FirstStop for a set of bytes only (made by Of without a floor), with no choice of kind to make
+// on each call: the CSV reader and writer ask once per field, and the choice cost them a twentieth
+// of their time. Always inlined, since GCC 12 does not inline it by itself everywhere; most
+// fields are short, so one step usually finds the end.
+[[gnu::always_inline]] inline std::size_t FirstByteStop(const Stops& stops, const char* text, std::size_t from,
+                                                        std::size_t end) {
+#if defined(__SSE2__)
+  return firstStopIn<true, false>(stops, text, from, end);
 #else
   return FirstStopByByte(stops, text, from, end);
 #endif

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 namespace rvane::shared {
@@ -15,13 +16,16 @@ struct Scanner {
   std::size_t (*first)(const Stops&, const char*, std::size_t, std::size_t);
 };
 const Scanner scanners[] = {{"FirstStop", FirstStop}, {"FirstStopByByte", FirstStopByByte}};
+// The same with the entry for sets of bytes only, for the cases whose sets have no floor.
+const Scanner byteScanners[] = {
+    {"FirstStop", FirstStop}, {"FirstByteStop", FirstByteStop}, {"FirstStopByByte", FirstStopByByte}};
 
 // Every place of a stop, before, inside and after a block of sixteen, and none at all, from the
 // start and from just past the stop: the compared blocks, the last sixteen compared again and
 // the byte loop of a short text have to agree.
 TEST(FirstStop, FindsTheFirstStopAtEveryPlace) {
   const Stops stops = Stops::Of(',', '"', '\n', '\r');
-  for (const Scanner& scan : scanners) {
+  for (const Scanner& scan : byteScanners) {
     for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 40u}) {
       const std::string plain(size, 'a');
       EXPECT_EQ(scan.first(stops, plain.data(), 0, plain.size()), size) << scan.name;
@@ -64,7 +68,9 @@ TEST(FirstStop, StopsExactlyTheBytesOfTheSet) {
       {"a NUL and a semicolon", Stops::Of(0, ';', 0, ';'), [](unsigned char c) { return c == 0 || c == ';'; }},
   };
   for (const Case& c : cases) {
-    for (const Scanner& scan : scanners) {
+    const std::span<const Scanner> fit = c.stops.floor == -128 ? std::span<const Scanner>(byteScanners)
+                                                                : std::span<const Scanner>(scanners);
+    for (const Scanner& scan : fit) {
       for (int byte = 0; byte < 256; ++byte) {
         const auto b = static_cast<unsigned char>(byte);
         const char filler = c.stop('a') ? 'b' : 'a';

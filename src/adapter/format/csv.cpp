@@ -36,8 +36,8 @@ lines::lines(WriteCloser& file, std::string_view delimiter)
       breaks_(shared::Stops::Of('"', '\r', '\n', '\n')) {}
 
 bool lines::needsQuotes(std::string_view text) const {
-  for (std::size_t i = shared::FirstStop(special_, text.data(), 0, text.size()); i < text.size();
-       i = shared::FirstStop(special_, text.data(), i + 1, text.size())) {
+  for (std::size_t i = shared::FirstByteStop(special_, text.data(), 0, text.size()); i < text.size();
+       i = shared::FirstByteStop(special_, text.data(), i + 1, text.size())) {
     const char c = text[i];
     if (c == '"' || c == '\r' || c == '\n') return true;
     // The first byte of the delimiter: a delimiter of several bytes has to be there whole.

@@ -168,7 +168,7 @@ Tokenizer::Got Tokenizer::startingMark() {
 }
 
 Tokenizer::Step Tokenizer::take(std::string& field, const Stops& stops) {
-  const std::size_t run = shared::FirstStop(stops, buf_.get(), pos_, end_);
+  const std::size_t run = shared::FirstByteStop(stops, buf_.get(), pos_, end_);
   field.append(buf_.get() + pos_, run - pos_);
   pos_ = run;
   if (pos_ < end_) return Step::Stop;
