@@ -55,34 +55,43 @@ struct Stops {
 };
 
 // The first index from from on, below end, of text that holds one of the stops; end when none.
-// One byte at a time through the table: what a build without SSE2 runs, and the last few
-// bytes of every scan. Every build compiles it, and the tests hold it to the same cases as
-// FirstStop.
+// One byte at a time through the table: what a build without SSE2 runs, and what a scan of
+// fewer than sixteen bytes runs. Every build compiles it, and the tests hold it to the same
+// cases as FirstStop.
 inline std::size_t FirstStopByByte(const Stops& stops, const char* text, std::size_t from, std::size_t end) {
   while (from < end && !stops.table[static_cast<unsigned char>(text[from])]) ++from;
   return from;
 }
 
 #if defined(__SSE2__)
+// A set's four bytes, each in every lane of a block, and the lanes of a block that hold one of
+// them: what the scanner and the tally compare.
+struct byteLanes {
+  explicit byteLanes(const Stops& stops)
+      : a(_mm_set1_epi8(static_cast<char>(stops.bytes[0]))),
+        b(_mm_set1_epi8(static_cast<char>(stops.bytes[1]))),
+        c(_mm_set1_epi8(static_cast<char>(stops.bytes[2]))),
+        d(_mm_set1_epi8(static_cast<char>(stops.bytes[3]))) {}
+  __m128i In(__m128i v) const {
+    return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
+                        _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
+  }
+  __m128i a, b, c, d;
+};
+
 // FirstStop for one kind of set, sixteen bytes a step, compared only with what the set has: its
 // bytes, its floor or both. A text of sixteen bytes or more ends with its last sixteen compared
 // once more, which is exact: the bytes compared twice held no stop the first time.
 template <bool withBytes, bool withFloor>
 [[gnu::always_inline]] inline std::size_t firstStopIn(const Stops& stops, const char* text, std::size_t from,
                                                       std::size_t end) {
-  const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
-  const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
-  const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
-  const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
+  const byteLanes bytes(stops);
   const __m128i below = _mm_set1_epi8(stops.floor);
   // The lanes of the sixteen bytes at at that hold a stop, as a bit mask.
   const auto stopLanes = [&](const char* at) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     __m128i hit = _mm_setzero_si128();
-    if constexpr (withBytes) {
-      hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
-                         _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d)));
-    }
+    if constexpr (withBytes) hit = bytes.In(v);
     if constexpr (withFloor) hit = _mm_or_si128(hit, _mm_cmplt_epi8(v, below));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
   };
@@ -109,9 +118,9 @@ template <bool withBytes, bool withFloor>
 }
 
 // FirstStop for a set of bytes only (made by Of without a floor), with no choice of kind to make
-// on each call: the CSV reader and writer ask once per field, and the choice cost them a twentieth
-// of their time. Always inlined, since GCC 12 does not inline it by itself everywhere; most
-// fields are short, so one step usually finds the end.
+// on each call: the CSV reader and writer ask once per field, and the choice cost the reader's
+// survey a twenty-fifth of its time. Always inlined, since GCC 12 does not inline it by itself
+// everywhere; most fields are short, so one step usually finds the end.
 [[gnu::always_inline]] inline std::size_t FirstByteStop(const Stops& stops, const char* text, std::size_t from,
                                                         std::size_t end) {
 #if defined(__SSE2__)
@@ -130,8 +139,8 @@ struct Tally {
   std::size_t counted = 0;
 };
 
-// One byte at a time: what a build without SSE2 runs, and the last bytes of every text. Every
-// build compiles it, and the tests hold it to the same cases as Tallied.
+// One byte at a time: what a build without SSE2 runs, and what a text of fewer than sixteen
+// bytes gets. Every build compiles it, and the tests hold it to the same cases as Tallied.
 inline Tally TallyByByte(const Stops& stops, unsigned char counted, const char* text, std::size_t n) {
   Tally t;
   for (std::size_t i = 0; i < n; ++i) {
@@ -148,10 +157,7 @@ inline Tally TallyByByte(const Stops& stops, unsigned char counted, const char* 
 inline Tally Tallied(const Stops& stops, unsigned char counted, const char* text, std::size_t n) {
 #if defined(__SSE2__)
   if (n >= 16) {
-    const __m128i a = _mm_set1_epi8(static_cast<char>(stops.bytes[0]));
-    const __m128i b = _mm_set1_epi8(static_cast<char>(stops.bytes[1]));
-    const __m128i c = _mm_set1_epi8(static_cast<char>(stops.bytes[2]));
-    const __m128i d = _mm_set1_epi8(static_cast<char>(stops.bytes[3]));
+    const byteLanes bytes(stops);
     const __m128i k = _mm_set1_epi8(static_cast<char>(counted));
     const __m128i one = _mm_set1_epi8(1);
     const __m128i zero = _mm_setzero_si128();
@@ -159,8 +165,7 @@ inline Tally Tallied(const Stops& stops, unsigned char counted, const char* text
     __m128i seen = zero;
     const auto step = [&](std::size_t at, __m128i fresh) {
       const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-      hit = _mm_or_si128(hit, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)),
-                                           _mm_or_si128(_mm_cmpeq_epi8(v, c), _mm_cmpeq_epi8(v, d))));
+      hit = _mm_or_si128(hit, bytes.In(v));
       seen = _mm_add_epi64(seen, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi8(v, k), fresh), zero));
     };
     std::size_t from = 0;

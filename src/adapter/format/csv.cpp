@@ -20,6 +20,9 @@ Error cannotWrite(const fault::Status& cause) {
   return Error::Wrap(Kind::IO, cause.error(), "cannot write the dataset");
 }
 
+// The quote and the line breaks: a line holding one needs quotes.
+constexpr shared::Stops breaks = shared::Stops::Of('"', '\r', '\n', '\n');
+
 }  // namespace
 
 fault::Status finish(json::Buffered& out, WriteCloser& file) {
@@ -32,8 +35,7 @@ lines::lines(WriteCloser& file, std::string_view delimiter)
     : file_(file),
       out_(file),
       delimiter_(delimiter),
-      special_(shared::Stops::Of('"', '\r', '\n', delimiter.empty() ? '"' : static_cast<unsigned char>(delimiter.front()))),
-      breaks_(shared::Stops::Of('"', '\r', '\n', '\n')) {}
+      special_(shared::Stops::Of('"', '\r', '\n', delimiter.empty() ? '"' : static_cast<unsigned char>(delimiter.front()))) {}
 
 bool lines::needsQuotes(std::string_view text) const {
   for (std::size_t i = shared::FirstByteStop(special_, text.data(), 0, text.size()); i < text.size();
@@ -137,7 +139,7 @@ bool lines::unquoted(const char* line, std::size_t n, std::size_t delimiters) co
   const char lead = delimiter_.front();
   const std::size_t expected =
       delimiters * static_cast<std::size_t>(std::count(delimiter_.begin(), delimiter_.end(), lead));
-  const shared::Tally tally = shared::Tallied(breaks_, static_cast<unsigned char>(lead), line, n);
+  const shared::Tally tally = shared::Tallied(breaks, static_cast<unsigned char>(lead), line, n);
   return !tally.stopped && tally.counted == expected;
 }
 

@@ -56,7 +56,6 @@ class lines {
   json::Buffered out_;
   std::string delimiter_;
   shared::Stops special_;  // the bytes that may start a reason to quote
-  shared::Stops breaks_;   // the quote and the line breaks: a line holding one needs quotes
 };
 
 // The delimiter a CSV file is written with: "," for the empty text, the given text when it is
