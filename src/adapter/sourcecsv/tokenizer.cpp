@@ -187,7 +187,7 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
   if (failure_.fault != Fault::None) return Got::Failed;
   if (!started_) {
     started_ = true;
-    buf_ = std::make_unique<char[]>(kBuffer);
+    buf_ = std::make_unique_for_overwrite<char[]>(kBuffer);
     while (end_ - pos_ < kMarkLookahead && refill()) {
     }
     if (failure_.fault != Fault::None) return Got::Failed;
