@@ -21,15 +21,6 @@ Injector& injector() {
   return installed;
 }
 
-// A random number for a file name. It never reaches a file's content; when the system has no
-// entropy to give, a counter keeps the names apart and exclusive creation keeps them safe.
-std::uint32_t randomNumber() {
-  std::uint32_t value = 0;
-  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
-  static std::uint32_t counter = 0;
-  return static_cast<std::uint32_t>(::getpid()) * 2654435761u + counter++;
-}
-
 int renameat2NoReplace(const std::string& from, const std::string& to) {
 #if defined(RENAME_NOREPLACE) && defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
@@ -44,6 +35,14 @@ int renameat2NoReplace(const std::string& from, const std::string& to) {
 bool unsupported(int code) { return code == EINVAL || code == ENOSYS || code == ENOTSUP || code == EOPNOTSUPP; }
 
 }  // namespace
+
+// It never reaches a file's content.
+std::uint32_t Random() {
+  std::uint32_t value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
+  static std::uint32_t counter = 0;
+  return static_cast<std::uint32_t>(::getpid()) * 2654435761u + counter++;
+}
 
 void Inject(Injector injecting) { injector() = std::move(injecting); }
 
@@ -78,11 +77,11 @@ int MakeAll(const std::string& dir, mode_t mode, std::vector<std::string>& made)
 }
 
 int CreateUnique(const std::string& dir, const std::string& prefix, const std::string& suffix, mode_t mode,
-                 std::string& path, int& fd) {
+                 Draw draw, std::string& path, int& fd) {
   constexpr int kAttempts = 10000;
   int code = EEXIST;
   for (int attempt = 0; attempt < kAttempts && code == EEXIST; ++attempt) {
-    const std::string candidate = paths::Join(dir, prefix + std::to_string(randomNumber()) + suffix);
+    const std::string candidate = paths::Join(dir, prefix + std::to_string(draw()) + suffix);
     if ((code = Injected(Step::OpenTemp, candidate)) != 0) continue;
     const int opened = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
     if (opened >= 0) {

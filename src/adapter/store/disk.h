@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -45,10 +46,18 @@ std::optional<struct stat> Look(const std::string& path);
 // directories it made are appended to made, outermost first.
 int MakeAll(const std::string& dir, mode_t mode, std::vector<std::string>& made);
 
-// Exclusive creation of dir/prefix + a random decimal number + suffix, opened for writing with
-// the given bits; a name that exists already is drawn again. Sets path and fd on success.
+// Where the number in a temporary or set-aside file's name comes from. A run draws it at random,
+// so that runs into one directory seldom meet; a fuzz target counts, so that two runs of one
+// seed take the same paths. Exclusive creation keeps either safe.
+using Draw = std::uint32_t (*)();
+
+// A random number for a file name; a counter keeps names apart when the system has no entropy.
+std::uint32_t Random();
+
+// Exclusive creation of dir/prefix + a decimal number from draw + suffix, opened for writing
+// with the given bits; a name that exists already is drawn again. Sets path and fd on success.
 int CreateUnique(const std::string& dir, const std::string& prefix, const std::string& suffix, mode_t mode,
-                 std::string& path, int& fd);
+                 Draw draw, std::string& path, int& fd);
 
 // Renames from to to, and never replaces what is at to: EEXIST when something is there. Where
 // the file system refuses the kernel's no-replace rename, a hard link and an unlink do the

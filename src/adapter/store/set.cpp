@@ -134,11 +134,13 @@ fault::Status File::Close() {
 
 // Set
 
-Set::Set(std::string dir, bool overwrite) : dir_(std::move(dir)), overwrite_(overwrite) {}
+Set::Set(std::string dir, bool overwrite, disk::Draw draw)
+    : dir_(std::move(dir)), overwrite_(overwrite), draw_(draw) {}
 
 Set::Set(Set&& other) noexcept
     : dir_(std::move(other.dir_)),
       overwrite_(other.overwrite_),
+      draw_(other.draw_),
       pending_(std::exchange(other.pending_, {})),
       reserved_(std::exchange(other.reserved_, {})),
       open_(std::exchange(other.open_, {})),
@@ -154,6 +156,7 @@ Set& Set::operator=(Set&& other) noexcept {
     Discard();
     dir_ = std::move(other.dir_);
     overwrite_ = other.overwrite_;
+    draw_ = other.draw_;
     pending_ = std::exchange(other.pending_, {});
     reserved_ = std::exchange(other.reserved_, {});
     open_ = std::exchange(other.open_, {});
@@ -221,7 +224,7 @@ fault::Result<File*> Set::Create(std::string_view name) {
 
   std::string temporary;
   int fd = -1;
-  if (const int code = disk::CreateUnique(dir_, "." + std::string(name) + ".", ".part", 0600, temporary, fd);
+  if (const int code = disk::CreateUnique(dir_, "." + std::string(name) + ".", ".part", 0600, draw_, temporary, fd);
       code != 0) {
     release(markerOf(dir_, name));
     return refusedHere(code, dir_, "cannot open a temporary file in " + dir_);
@@ -290,7 +293,7 @@ fault::Result<std::string> Set::setAside(const std::string& final) {
   if (!there || S_ISDIR(there->st_mode)) return std::string();
   std::string earlier;
   int fd = -1;
-  if (const int code = disk::CreateUnique(dir_, "." + paths::Base(final) + ".", ".old", 0600, earlier, fd);
+  if (const int code = disk::CreateUnique(dir_, "." + paths::Base(final) + ".", ".old", 0600, draw_, earlier, fd);
       code != 0) {
     return systemError(code);
   }

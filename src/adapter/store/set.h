@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adapter/json/write.h"
+#include "adapter/store/disk.h"
 #include "adapter/store/names.h"
 #include "fault/result.h"
 
@@ -55,9 +56,12 @@ class File final : public json::Sink {
 // hands out live as long as the set. Destroying a set discards what it still owns.
 class Set {
  public:
-  // An empty set for dir; replacing existing files only when overwrite. Creates nothing.
-  Set(std::string dir, bool overwrite);
-  static Set New(std::string dir, bool overwrite) { return Set(std::move(dir), overwrite); }
+  // An empty set for dir; replacing existing files only when overwrite. Creates nothing. The
+  // numbers in the names of its temporary files come from draw.
+  Set(std::string dir, bool overwrite, disk::Draw draw = disk::Random);
+  static Set New(std::string dir, bool overwrite, disk::Draw draw = disk::Random) {
+    return Set(std::move(dir), overwrite, draw);
+  }
   Set(Set&& other) noexcept;
   Set& operator=(Set&& other) noexcept;
   Set(const Set&) = delete;
@@ -124,6 +128,7 @@ class Set {
 
   std::string dir_;
   bool overwrite_;
+  disk::Draw draw_;
   std::map<std::string, std::string> pending_;  // temporary path to final path
   std::set<std::string> reserved_;
   std::vector<File*> open_;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <csignal>
 #include <cstring>
@@ -75,6 +76,28 @@ class SetTest : public testing::Test {
   const rvane::testkit::ScratchDir scratch_{"store"};
   const std::string dir_ = scratch_.Dir();
 };
+
+// The numbers in temporary names come from the draw the set is given, and a name that is
+// taken already is drawn again rather than opened: a counted draw (as a fuzz target gives)
+// names the same files on every run, and stays safe beside another run's files.
+std::uint32_t countedDraw() {
+  static std::uint32_t next = 0;
+  return ++next % 3;
+}
+
+TEST_F(SetTest, TemporaryNamesComeFromTheDrawAndATakenOneIsDrawnAgain) {
+  put(".a.csv.1.part", "another run's");
+  Set set(dir_, false, countedDraw);
+  File* a = staged(set, "a.csv", "a");
+  File* b = staged(set, "b.csv", "b");
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->Name(), at(".a.csv.2.part"));
+  EXPECT_EQ(b->Name(), at(".b.csv.0.part"));
+  ASSERT_TRUE(set.Commit().ok());
+  EXPECT_THAT(listing(), ElementsAre(".a.csv.1.part", "a.csv", "b.csv"));
+  EXPECT_EQ(content(".a.csv.1.part"), "another run's");
+}
 
 TEST_F(SetTest, CommitPutsEveryFileInPlaceAndNothingBefore) {
   Set set(dir_, false);

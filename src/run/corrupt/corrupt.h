@@ -16,6 +16,7 @@
 
 #include "adapter/infer/schema.h"
 #include "adapter/sourcecsv/file.h"
+#include "adapter/store/disk.h"
 #include "adapter/values/source.h"
 #include "app/damage/run.h"
 #include "app/damage/selector.h"
@@ -140,9 +141,11 @@ class Opened {
 
   // The real run: the source read a second time through the damage run into the staged copy
   // and manifest, committed together. On a failure nothing of the run is left in Out. The
-  // source is closed when it ends. at is when the run started, the manifest's time stamp.
+  // source is closed when it ends. at is when the run started, the manifest's time stamp; draw
+  // gives the numbers in the names of the run's temporary files.
   fault::Result<run::corrupt::Done> Corrupt(const Settings& settings, const catalog::Catalog& catalog,
-                                      rvane::generate::Halt& stop, std::chrono::system_clock::time_point at);
+                                      rvane::generate::Halt& stop, std::chrono::system_clock::time_point at,
+                                      store::disk::Draw draw = store::disk::Random);
 
  private:
   // The names a run writes and the policy, in the command line's words, refused as both the
