@@ -3,8 +3,9 @@
 // then reports with the input that did it, and a directory of the process's own for the files
 // a reader is given. Fuzz targets only.
 
-#include <stdlib.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -21,12 +22,21 @@ namespace rvane::testkit {
 
 // A fresh directory under the temporary one, removed with everything in it when the process
 // ends normally. The tests' ScratchDir reports through GoogleTest, which no fuzz target links.
+// Its name is the first of rvane-<target>-1, -2, ... that is free, not a random one: the paths
+// a target hands its reader reach the fuzzer through the compared bytes it learns from, so a
+// name drawn afresh on every run would steer two runs of one seed apart.
 class FuzzDir {
  public:
   explicit FuzzDir(const char* target) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (std::string("rvane-") + target + "-XXXXXX")).string();
-    if (::mkdtemp(pattern.data()) == nullptr) Broken(target, "cannot make a scratch directory");
-    dir_ = pattern;
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int n = 1; dir_.empty(); ++n) {
+      const std::filesystem::path candidate = base / (std::string("rvane-") + target + "-" + std::to_string(n));
+      if (::mkdir(candidate.c_str(), 0700) == 0) {
+        dir_ = candidate;
+      } else if (errno != EEXIST || n == 10000) {
+        Broken(target, "cannot make a scratch directory in " + base.string());
+      }
+    }
   }
   ~FuzzDir() {
     std::error_code ignored;

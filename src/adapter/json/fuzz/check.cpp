@@ -100,6 +100,46 @@ std::string compactOf(std::string text, std::string& problem) {
 
 constexpr std::array<std::string_view, 6> kNames = {"spec_version", "rows", "defects", "run", "row", "verdict"};
 
+// What sorting an object's members out against kNames must give, by a model of its own that
+// knows names of ASCII letters only: the known name a member stands for (matched without regard
+// to case), kNames.size() for a name known to be none of them, or kUnsure for a name with other
+// bytes, which a folding of all of Unicode may still match.
+constexpr std::size_t kUnsure = kNames.size() + 1;
+
+std::size_t modelMatch(std::string_view name) {
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) >= 0x80) return kUnsure;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t i = 0; i < kNames.size(); ++i) {
+    if (name.size() != kNames[i].size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; same && k < name.size(); ++k) same = lower(name[k]) == kNames[i][k];
+    if (same) return i;
+  }
+  return kNames.size();
+}
+
+// Whether the model is sure the members must be refused, sure they must be taken, or neither.
+enum class Expect { Refused, Taken, Unsure };
+
+Expect modelMembers(const Object& object, Unknown unknown) {
+  std::array<bool, kNames.size()> given{};
+  bool unsure = false;
+  for (const Member member : object) {
+    const std::size_t match = modelMatch(member.name);
+    if (match == kUnsure) {
+      unsure = true;
+    } else if (match == kNames.size()) {
+      if (unknown == Unknown::Refuse) return Expect::Refused;
+    } else if (given[match]) {
+      return Expect::Refused;
+    } else {
+      given[match] = true;
+    }
+  }
+  return unsure ? Expect::Unsure : Expect::Taken;
+}
+
 }  // namespace
 
 std::string Check(std::string_view text) {
@@ -132,16 +172,26 @@ std::string Check(std::string_view text) {
   if (compactOf(indented, problem) != settled) return "the indented form reads back otherwise: " + indented;
   if (!problem.empty()) return problem;
 
-  for (const Unknown unknown : {Unknown::Refuse, Unknown::Ignore}) {
+  bool takenIgnoring = false;
+  for (const Unknown unknown : {Unknown::Ignore, Unknown::Refuse}) {
     const Path at;
     fault::Result<Members> members = Members::Of(root, kNames, unknown, at);
+    Expect expect = Expect::Refused;
+    if (root.type() == Type::Object) {
+      fault::Result<Object> object = root.AsObject(at);
+      if (!object.ok()) return "an object is not read as one: " + object.error().Text();
+      expect = modelMembers(*object, unknown);
+    }
     if (!members.ok()) {
       const std::string& why = members.error().Text();
-      const bool expected = root.type() != Type::Object || why.find(" twice") != std::string::npos ||
-                            (unknown == Unknown::Refuse && why.find("does not know") != std::string::npos);
-      if (!expected) return "members refused for no reason: " + why;
+      if (fault::KindOf(members.error()) != fault::Kind::Config) return "members refused as other than CONFIG: " + why;
+      if (expect == Expect::Taken) return "members refused for no reason: " + why;
       continue;
     }
+    if (expect == Expect::Refused) return "members taken that repeat a name or, refusing unknown ones, hold one";
+    // Refusing unknown names can only refuse more than ignoring them.
+    if (unknown == Unknown::Ignore) takenIgnoring = true;
+    if (unknown == Unknown::Refuse && !takenIgnoring) return "members taken refusing unknown names but not ignoring them";
     for (std::size_t i = 0; i < kNames.size(); ++i) {
       std::string s;
       std::int64_t n = 0;

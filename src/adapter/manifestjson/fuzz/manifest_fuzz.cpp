@@ -4,8 +4,10 @@
 //   - a refused manifest is refused as CONFIG (its content) or DATA (its size), with a reason;
 //   - the streamed reading verify makes and the whole reading agree;
 //   - a manifest read is one the writer writes again, and that writing reads back the same;
-//   - an answer on every row its applied entries name places on its dataset.
+//   - an answer on every row its applied entries name places on its dataset, unless, by a model
+//     of the dataset the envelope describes, one of those rows is not on it.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -48,6 +50,31 @@ std::string writtenAgain(const manifest::Manifest& read) {
     return {};
   }
   return sink.Text();
+}
+
+// Whether some applied entry names a row that is not on the dataset the envelope describes: past
+// the rows of its table (of the whole dataset when there is one table, or when the envelope does
+// not count each), or without an entity where there are several tables to choose from.
+bool offTheDataset(const manifest::Manifest& read) {
+  const manifest::Run& run = read.Run();
+  std::set<std::string_view> named;
+  for (const manifest::Defect& d : read.Defects())
+    if (!d.Location.Entity.empty()) named.insert(d.Location.Entity);
+  const bool counted = !run.Entities.empty();
+  const bool several = counted ? run.Entities.size() > 1 : named.size() > 1;
+  for (const manifest::Defect& d : read.Defects()) {
+    if (!d.Applied || d.Location.Row <= 0) continue;
+    if (several && d.Location.Entity.empty()) return true;
+    std::int64_t rows = run.RowsTotal;
+    if (several && counted) {
+      const auto table = std::find_if(run.Entities.begin(), run.Entities.end(),
+                                      [&d](const manifest::Entity& e) { return e.Name == d.Location.Entity; });
+      if (table == run.Entities.end()) return true;
+      rows = table->Rows;
+    }
+    if (d.Location.Row > rows) return true;
+  }
+  return false;
 }
 
 // A record answering every row an applied entry names, once each, with rejection.
@@ -105,10 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const response::Record record = answering(read);
   if (record.Problems().empty()) {
     fault::Result<verify::Report> report = verify::Compare(promised, record);
-    // A manifest may name a damaged row past the row count its own envelope gives; the reader
-    // takes it and verify then refuses the pairing, saying so. Any other refusal is a finding.
-    if (!report.ok() && report.error().Text().find("past the end of the dataset") == std::string::npos)
-      broken("an answer on every damaged row does not place: " + report.error().Text());
+    const bool off = offTheDataset(read);
+    if (report.ok() && off) broken("an answer on a row off the dataset places");
+    if (!report.ok() && !off) broken("an answer on every damaged row does not place: " + report.error().Text());
+    if (!report.ok() && fault::KindOf(report.error()) != fault::Kind::Config)
+      broken("placing fails otherwise: " + report.error().Text());
   }
   return 0;
 }

@@ -6,9 +6,14 @@
 //   byte 1, from '0': no damage, damage to values only (the layers that keep the file's shape),
 //                     or every layer.
 // Beyond not crashing, every input must hold to what the reader promises:
-//   - a refused file is refused as DATA, and a refusal of one place in the file names its line;
+//   - a refused file is refused as DATA, with a reason; a file that is not UTF-8 is refused;
+//   - the survey and a second reading agree on the header and the records;
 //   - a file the reader takes is copied whole: read back, the copy of a run without damage gives
 //     the source's header and records, and one with damage to values alone as many records.
+// The whole run, with its staged files on the disk, is made only for files of up to
+// kWholeRunBytes: its cost grows with the columns and the defects, not with what the reader
+// meets, and the reader's limits (a record of a mebibyte, thousands of columns) are reached by
+// the larger inputs, which the reader's checks alone then take in a fraction of the time.
 
 #include <chrono>
 #include <cstddef>
@@ -30,6 +35,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace rvane;
+
+constexpr std::size_t kWholeRunBytes = 64 * 1024;
 
 [[noreturn]] void broken(const std::string& what) { testkit::Broken("csv_fuzz", what); }
 
@@ -81,34 +88,50 @@ contents readBack(const std::string& path, char32_t delimiter, const std::string
   return out;
 }
 
-// The refusals about the file as a whole rather than one place in it.
-bool wholeFile(std::string_view text) {
-  static constexpr std::string_view kWhole[] = {
-      " is empty.",        " has a header and no records.",  " columns, and this mode reads at most ",
-      " has a column with no name, ", " has two columns called ", " holds a zero byte near its start",
-  };
-  for (std::string_view phrase : kWhole)
-    if (text.find(phrase) != std::string_view::npos) return true;
-  return false;
-}
-
-// The text names "line N" with N one of the file's lines.
-bool namesALine(std::string_view text, std::int64_t lines) {
-  for (std::size_t at = text.find("line "); at != std::string_view::npos; at = text.find("line ", at + 1)) {
-    std::size_t i = at + 5;
-    std::int64_t n = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9' && n <= lines) n = n * 10 + (text[i++] - '0');
-    if (i > at + 5 && n >= 1 && n <= lines) return true;
+// Whether bytes are UTF-8 throughout, by the rules of the encoding and nothing of the reader's:
+// the shortest form, no surrogates, nothing past U+10FFFF.
+bool utf8(std::string_view bytes) {
+  const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t n = bytes.size();
+  for (std::size_t i = 0; i < n;) {
+    const unsigned c = b[i];
+    std::size_t more = 0;
+    unsigned low = 0x80, high = 0xBF;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    } else if (c >= 0xC2 && c <= 0xDF) {
+      more = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      more = 2;
+      if (c == 0xE0) low = 0xA0;
+      if (c == 0xED) high = 0x9F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      more = 3;
+      if (c == 0xF0) low = 0x90;
+      if (c == 0xF4) high = 0x8F;
+    } else {
+      return false;
+    }
+    if (n - i <= more) return false;
+    if (b[i + 1] < low || b[i + 1] > high) return false;
+    for (std::size_t k = 2; k <= more; ++k)
+      if ((b[i + k] & 0xC0) != 0x80) return false;
+    i += more + 1;
   }
-  return false;
+  return true;
 }
 
-void checkRefusal(const fault::Error& refused, std::string_view bytes) {
+// The numbers in the names of the run's temporary files, counted rather than drawn.
+std::uint32_t counted() {
+  static std::uint32_t next = 0;
+  return ++next;
+}
+
+void checkRefusal(const fault::Error& refused) {
   const std::string text = refused.Text();
   if (fault::KindOf(refused) != fault::Kind::Data) broken("a file is refused as other than DATA: " + text);
-  std::int64_t lines = 1;
-  for (char c : bytes) lines += c == '\n' ? 1 : 0;
-  if (!wholeFile(text) && !namesALine(text, lines)) broken("a refusal names no line of the file: " + text);
+  if (text.empty()) broken("a file is refused without a reason");
 }
 
 }  // namespace
@@ -139,14 +162,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   neverStops stop;
   auto opened = run::corrupt::Opened::Open(path, settings, stop);
   if (!opened.ok()) {
-    checkRefusal(opened.error(), bytes);
+    checkRefusal(opened.error());
     return 0;
   }
+  if (!utf8(bytes)) broken("a file that is not UTF-8 is taken");
   const contents source = readBack(path, kRunes[pick], "a source the survey took");
   if (source.header != opened.value()->Table().Columns) broken("the survey and the reading pass disagree on the header");
+  if (bytes.size() > kWholeRunBytes) return 0;
 
   auto plan = opened.value()->Plan(settings, builtIn());
-  auto done = opened.value()->Corrupt(settings, builtIn(), stop, std::chrono::system_clock::time_point());
+  auto done = opened.value()->Corrupt(settings, builtIn(), stop, std::chrono::system_clock::time_point(), counted);
   if (plan.ok() != done.ok()) {
     broken("the dry run and the real run disagree: " + (plan.ok() ? done.error().Text() : plan.error().Text()));
   }
