@@ -87,11 +87,20 @@ const std::vector<std::string>& awkward() {
 }
 
 // One node of the expectation: ["hex", text], ["object", [[name, node]...]], ["array", [...]].
+struct member;
+
+// A member is a struct of its own rather than a pair: a pair needs the node complete where
+// the node's own member list is declared, which not every standard library allows.
 struct node {
   enum class kind { text, object, array } is = kind::text;
   std::string text;
-  std::vector<std::pair<std::string, node>> members;
+  std::vector<member> members;
   std::vector<node> items;
+};
+
+struct member {
+  std::string name;
+  node value;
 };
 
 node textNode(std::string t) {
