@@ -3,7 +3,9 @@
 BUILD ?= build
 CMAKE_FLAGS ?=
 
-FUZZ_SECONDS ?= 60
+# Empty, make fuzz runs CI's gate: each target a fixed number of inputs from a fixed seed.
+FUZZ_SECONDS ?=
+FUZZ_RUNS ?=
 
 .PHONY: deps tool build run test bench fuzz clean
 
@@ -50,11 +52,12 @@ bench: deps
 	for b in $(BUILD)-bench/bench/*_bench; do $$b; done
 
 # The libFuzzer targets, built with clang and both sanitizers apart from the gcc build, each run
-# for FUZZ_SECONDS from a scratch copy of its corpus; any finding fails, with its input shown.
+# from a scratch copy of its corpus for the inputs CI runs, or for FUZZ_RUNS inputs, or for
+# FUZZ_SECONDS; any finding fails, with its input shown.
 fuzz: deps
-	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DRVANE_FUZZ=ON -DRVANE_TESTS=OFF $(CMAKE_FLAGS)
+	CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DRVANE_FUZZ=ON $(CMAKE_FLAGS)
 	cmake --build $(BUILD)-fuzz --target fuzz
-	bash scripts/fuzz.sh $(BUILD)-fuzz $(FUZZ_SECONDS)
+	bash scripts/fuzz.sh $(BUILD)-fuzz $(if $(FUZZ_SECONDS),--seconds $(FUZZ_SECONDS)) $(if $(FUZZ_RUNS),--runs $(FUZZ_RUNS))
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-fuzz

@@ -1,82 +1,144 @@
 #!/usr/bin/env bash
-# Runs every libFuzzer target of a fuzz build for a bounded time, all at once, each from a
-# scratch copy of its corpus, so that a run never writes into the repository. Fails when any
-# target finds something, and prints each finding's input into the log, since the log may be
-# all a CI run keeps: packed as gzip in base64 (to restore: base64 -d | gunzip > input) and as
-# a hexdump of its first bytes.
+# Runs every libFuzzer target of a fuzz build, two at a time, each from a scratch copy of its
+# corpus, so that a run never writes into the repository. By default each target executes a
+# fixed number of inputs from a fixed seed, and every run of one commit executes the same
+# inputs: that is the gate CI runs. Given --seconds, each target runs for that long instead,
+# which finds more and repeats nothing.
 #
-# Usage: scripts/fuzz.sh <fuzz build directory> [seconds per target, 60 by default]
-# The build: CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DRVANE_FUZZ=ON -DRVANE_TESTS=OFF
+# A finding fails the run: a crash, a sanitizer's report, a failed check, a leak, memory past
+# the limit, or one input running past the per-input bound. An input slower than usual but
+# within the bound is printed as a note. Each finding's input goes into the log, since the log
+# may be all a CI run keeps: packed as gzip in base64 (to restore: base64 -d | gunzip > input)
+# and as a hexdump of its first bytes.
+#
+# Usage: scripts/fuzz.sh <fuzz build directory> [--seconds N | --runs N]
+#   --runs N gives every target N inputs instead of its own number.
+# The build: CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DRVANE_FUZZ=ON
 #            cmake --build build-fuzz --target fuzz
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="$(cd "${1:?usage: scripts/fuzz.sh <fuzz build directory> [seconds per target]}" && pwd)"
-seconds="${2:-60}"
+usage="usage: scripts/fuzz.sh <fuzz build directory> [--seconds N | --runs N]"
+build="$(cd "${1:?$usage}" && pwd)"
+shift
+seconds=""
+runs=""
+case "${1:-}" in
+  "") ;;
+  --seconds) seconds="${2:?$usage}" ;;
+  --runs) runs="${2:?$usage}" ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
 
-# Each target: its binary in the build, its own options ("-" for none), then the corpus
-# directories it starts from. The CSV corpus holds records past the 1 MiB limit, which the
-# fuzzer's default longest input would cut short.
+# Each run: its name, the target's binary in the build, the inputs it executes in the gate, the
+# longest input it makes (a corpus file longer than that is left out; "-" for the fuzzer's
+# default), then the corpus directories it starts from. The numbers are sized so that all of
+# them take about two minutes on two cores. The source reader runs twice: on files of up to
+# 64 KiB, which are quick and go through the whole corrupt run, and, with fewer inputs, from
+# the files that reach its limits (a record of a mebibyte, a line across its 256 KiB buffer,
+# thousands of columns), which cost a hundred times as much each.
 targets=(
-  "src/adapter/json/json_fuzz - src/adapter/manifestjson/fuzz/corpus src/adapter/responsejson/fuzz/corpus"
-  "src/adapter/recipeyaml/recipe_fuzz - tests/recipes/valid tests/recipes/invalid"
-  "src/adapter/sourcecsv/csv_fuzz -max_len=1100000 src/adapter/sourcecsv/fuzz/corpus"
-  "src/adapter/manifestjson/manifest_fuzz - src/adapter/manifestjson/fuzz/corpus"
-  "src/adapter/responsejson/response_fuzz - src/adapter/responsejson/fuzz/corpus"
+  "json_fuzz src/adapter/json/json_fuzz 200000 - src/adapter/manifestjson/fuzz/corpus src/adapter/responsejson/fuzz/corpus"
+  "recipe_fuzz src/adapter/recipeyaml/recipe_fuzz 60000 - tests/recipes/valid tests/recipes/invalid"
+  "csv_fuzz src/adapter/sourcecsv/csv_fuzz 40000 65536 src/adapter/sourcecsv/fuzz/corpus"
+  "csv_fuzz:limits src/adapter/sourcecsv/csv_fuzz 2000 1100000 src/adapter/sourcecsv/fuzz/corpus"
+  "manifest_fuzz src/adapter/manifestjson/manifest_fuzz 40000 - src/adapter/manifestjson/fuzz/corpus"
+  "response_fuzz src/adapter/responsejson/response_fuzz 60000 - src/adapter/responsejson/fuzz/corpus"
 )
 
-scratch="$(mktemp -d)"
+# The bound on one input, in seconds: ten times the slowest corpus input of any target on a
+# busy machine. An input past a tenth of it is reported as slow, which is no finding.
+timeout=60
+slow=6
+
+# In memory where the system has it: the corrupt run syncs every file it writes.
+scratch="$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
-export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# The symbolizer turns a sanitizer's addresses into functions and lines (llvm-14 brings it).
-export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || command -v llvm-symbolizer-14 || true)}"
+symbolizer="${ASAN_SYMBOLIZER_PATH:-$(command -v llvm-symbolizer || command -v llvm-symbolizer-14 || true)}"
+
+# A repeatable run needs the same addresses every time, since the compared values the fuzzer
+# learns from hold pointers: the address space is not randomised where the system lets us say
+# so, and the environment, the program's name and every path it is given are the same on
+# every run, whatever directory the clone or the scratch copy is in.
+norandom=""
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+  norandom="setarch $(uname -m) -R"
+elif [ -z "$seconds" ]; then
+  echo "note: this system randomises addresses and will not let us stop it; two runs of one commit may execute different inputs"
+fi
+
+# Runs one target in its scratch directory; its log, status and findings stay there.
+fuzz() {
+  local binary="$1" count="$2" longest="$3" work="$4"
+  local options=""
+  [ "$longest" != - ] && options="-max_len=$longest"
+  local bound="-runs=$count"
+  [ -n "$runs" ] && bound="-runs=$runs"
+  [ -n "$seconds" ] && bound="-max_total_time=$seconds"
+  cd "$work"
+  ln -s "$build/$binary" target
+  local rc=0
+  # shellcheck disable=SC2086
+  env -i PATH=/usr/bin:/bin TMPDIR=tmp ASAN_SYMBOLIZER_PATH="$symbolizer" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}" \
+    UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
+    $norandom ./target -seed=1 "$bound" -reload=0 -timeout="$timeout" -report_slow_units="$slow" \
+    -rss_limit_mb=4096 -print_final_stats=1 $options -artifact_prefix=findings/ corpus >log 2>&1 || rc=$?
+  echo "$rc" >rc
+}
 
 names=()
 for entry in "${targets[@]}"; do
-  read -r binary options corpora <<<"$entry"
-  [ "$options" = - ] && options=""
-  name="$(basename "$binary")"
+  read -r name binary count longest corpora <<<"$entry"
   names+=("$name")
   work="$scratch/$name"
   mkdir -p "$work/corpus" "$work/findings" "$work/tmp"
   n=0
   for dir in $corpora; do
     n=$((n + 1))
-    for f in "$root/$dir"/*; do cp "$f" "$work/corpus/$n-$(basename "$f")"; done
+    for f in "$root/$dir"/*; do
+      [ "$longest" != - ] && [ "$(wc -c <"$f")" -gt "$longest" ] && continue
+      cp "$f" "$work/corpus/$n-$(basename "$f")"
+    done
   done
   if [ ! -x "$build/$binary" ]; then
     echo "$name: $build/$binary is not built" >"$work/log"
     echo 1 >"$work/rc"
     continue
   fi
-  # A fixed seed and a bounded time, so that a run is repeatable and ends; the slowest input
-  # and the memory a run may take are bounded too, so that a hang or a leak is a finding. An
-  # input slower than usual but within the bound (a busy machine) is not one.
-  (
-    cd "$work"
-    rc=0
-    TMPDIR="$work/tmp" "$build/$binary" -seed=1 -max_total_time="$seconds" -timeout=60 -report_slow_units=60 -rss_limit_mb=4096 \
-      -print_final_stats=1 $options -artifact_prefix="$work/findings/" "$work/corpus" >"$work/log" 2>&1 || rc=$?
-    echo "$rc" >"$work/rc"
-  ) &
+  # Two at a time: a machine of this project may have no more cores than that.
+  while [ "$(jobs -rp | wc -l)" -ge 2 ]; do wait -n || true; done
+  (fuzz "$binary" "$count" "$longest" "$work") &
 done
 wait
+
+figure() { grep -m1 -o "stat::$1: *[0-9]*" "$2" | grep -o '[0-9]*$' || echo '?'; }
 
 failed=0
 for name in "${names[@]}"; do
   work="$scratch/$name"
   rc="$(cat "$work/rc")"
-  findings=("$work"/findings/*)
-  if [ "$rc" = 0 ] && [ ! -e "${findings[0]}" ]; then
-    echo "$name: nothing found ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$work/log" | grep -o '[0-9]*$' || echo '?') inputs run)"
+  found=()
+  slowest=()
+  for f in "$work"/findings/*; do
+    [ -e "$f" ] || continue
+    case "$(basename "$f")" in
+      slow-unit-*) slowest+=("$f") ;;
+      *) found+=("$f") ;;
+    esac
+  done
+  if [ "$rc" = 0 ] && [ ${#found[@]} -eq 0 ]; then
+    done_line="$(grep -m1 -E '^#[0-9]+[[:space:]]+DONE' "$work/log" | sed -E 's/[[:space:]]+/ /g; s/ exec\/s.*//' || true)"
+    echo "$name: nothing found ($(figure number_of_executed_units "$work/log") inputs run; ${done_line#* DONE })"
+    for f in "${slowest[@]}"; do
+      echo "note: $name: an input of $(wc -c <"$f") bytes took more than $slow s, within the bound of $timeout s"
+    done
     continue
   fi
   failed=1
   echo "=== $name: FOUND SOMETHING (exit status $rc) ==="
   tail -n 80 "$work/log"
-  for f in "${findings[@]}"; do
-    [ -e "$f" ] || continue
-    echo "--- $name: the input $(basename "$f"), $(stat -c %s "$f") bytes, gzip in base64 ---"
+  for f in "${found[@]}"; do
+    echo "--- $name: the input $(basename "$f"), $(wc -c <"$f") bytes, gzip in base64 ---"
     gzip -9nc "$f" | base64 -w 100
     echo "--- its first 512 bytes ---"
     head -c 512 "$f" | od -A d -t x1z -v
