@@ -24,10 +24,11 @@ seconds=""
 runs=""
 case "${1:-}" in
   "") ;;
-  --seconds) seconds="${2:?$usage}" ;;
-  --runs) runs="${2:?$usage}" ;;
+  --seconds) seconds="${2:?$usage}"; shift 2 ;;
+  --runs) runs="${2:?$usage}"; shift 2 ;;
   *) echo "$usage" >&2; exit 2 ;;
 esac
+[ $# -eq 0 ] || { echo "$usage" >&2; exit 2; }
 
 # Each run: its name, the target's binary in the build, the inputs it executes in the gate, the
 # longest input it makes (a corpus file longer than that is left out; "-" for the fuzzer's
