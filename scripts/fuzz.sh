@@ -46,8 +46,9 @@ targets=(
   "response_fuzz src/adapter/responsejson/response_fuzz 60000 - src/adapter/responsejson/fuzz/corpus"
 )
 
-# The bound on one input, in seconds: ten times the slowest corpus input of any target on a
-# busy machine. An input past a tenth of it is reported as slow, which is no finding.
+# The bound on one input, in seconds: a hundred times the slowest corpus input (about half a
+# second), since a small file whose long column name every manifest entry repeats still takes
+# seconds. An input past a tenth of the bound is reported as slow, which is no finding.
 timeout=60
 slow=6
 
@@ -112,8 +113,6 @@ for entry in "${targets[@]}"; do
 done
 wait
 
-figure() { grep -m1 -o "stat::$1: *[0-9]*" "$2" | grep -o '[0-9]*$' || echo '?'; }
-
 failed=0
 for name in "${names[@]}"; do
   work="$scratch/$name"
@@ -128,8 +127,10 @@ for name in "${names[@]}"; do
     esac
   done
   if [ "$rc" = 0 ] && [ ${#found[@]} -eq 0 ]; then
+    # "#40000 DONE cov: ... lim: ..." without the figures of speed and memory, which vary.
     done_line="$(grep -m1 -E '^#[0-9]+[[:space:]]+DONE' "$work/log" | sed -E 's/[[:space:]]+/ /g; s/ exec\/s.*//' || true)"
-    echo "$name: nothing found ($(figure number_of_executed_units "$work/log") inputs run; ${done_line#* DONE })"
+    inputs="${done_line%% DONE*}"
+    echo "$name: nothing found (${inputs#\#} inputs run; ${done_line#* DONE })"
     for f in "${slowest[@]}"; do
       echo "note: $name: an input of $(wc -c <"$f") bytes took more than $slow s, within the bound of $timeout s"
     done
