@@ -4,6 +4,7 @@
 
 #include <unicode/uchar.h>
 
+#include "adapter/catalogyaml/load.h"
 #include "adapter/manifestjson/load.h"
 #include "adapter/responsejson/load.h"
 #include "app/verify/compare.h"
@@ -30,9 +31,12 @@ exitCode verifyWith(streams& out, const std::vector<std::string>& given) {
 exitCode compareAt(streams& out, const std::string& manifestPath, const std::string& responsePath) {
   // The manifest first, so that a wrong manifest is reported even when the record is wrong too.
   // Of its entries only what the comparison reads is kept, as they are read.
+  // The entries are held to the catalog they were made from, which is this build's.
+  const fault::Result<catalog::Catalog> described = catalogyaml::Load();
+  if (!described.ok()) return fail(out, described.error());
   verify::Promised promised;
-  fault::Result<manifestjson::Envelope> envelope =
-      manifestjson::Read(manifestPath, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
+  fault::Result<manifestjson::Envelope> envelope = manifestjson::Read(
+      manifestPath, *described, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
   if (!envelope.ok()) return fail(out, envelope.error());
   promised.Close(std::move(envelope->SpecVersion), envelope->Run);
   fault::Result<response::Record> actual = responsejson::Load(responsePath);

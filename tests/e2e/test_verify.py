@@ -113,7 +113,7 @@ def bare(rows):
 
 
 ORDERS = [("orders", 3)]
-EMAIL_EMPTY = ("orders", 2, "email", "L2.string.empty", "rejection", "hard", "")
+EMAIL_EMPTY = ("orders", 2, "email", "L2.type.string_in_numeric", "rejection", "hard", "")
 SURNAME = ("orders", 1, "surname", "REV.name.apostrophe", "acceptance", "hard", "O'Brien")
 PLACEHOLDER = ("orders", 3, "birth_date", "L3.sentinel.placeholder_value", "warning", "soft", "1900-01-01")
 
@@ -211,7 +211,7 @@ CASES = [
     (
         "two tables name the entity in the place",
         manifest([("orders", 2), ("customers", 2)],
-                 [entry("customers", 1, "email", "L2.string.empty", "rejection", "hard", ""),
+                 [entry("customers", 1, "email", "L2.type.string_in_numeric", "rejection", "hard", ""),
                   entry("orders", 2, "name", "UNI.zero_width.space", "rejection", "soft", "A\u200bB")]),
         record([answer(1, "accepted", "orders"), answer(2, "accepted", "orders"),
                 answer(1, "accepted", "customers"), answer(2, "accepted", "customers")]),
@@ -373,8 +373,8 @@ def held(*names):
 
 CHANGED = "accepted, but what is held is not what was sent. What was sent is "
 REFUSED_CLEAN = "warning: rejected although nothing was done to it. "
-FROM_SOURCE = dict(manifest([("contacts", 6)], [entry("contacts", 2, "email", "L2.string.empty", "rejection",
-                                                       "hard", "")]))
+FROM_SOURCE = dict(manifest([("contacts", 6)], [entry("contacts", 2, "email", "L2.type.string_in_numeric",
+                                                       "rejection", "hard", "")]))
 FROM_SOURCE["run"] = dict(FROM_SOURCE["run"], source="contacts.csv", recipe="")
 
 CASES += [
@@ -440,7 +440,7 @@ CASES += [
     (
         "clean rows refused with codes, one line a table, beside a hard finding",
         manifest([("orders", 3), ("customers", 300)],
-                 [entry("orders", 2, "email", "L2.string.empty", "rejection", "hard", "")]),
+                 [entry("orders", 2, "email", "L2.type.string_in_numeric", "rejection", "hard", "")]),
         record([answer(1, "rejected", "orders", code="E_EMAIL"), answer(2, "accepted", "orders", stored={"email": "n/a"}),
                 answer(3, "accepted", "orders")] +
                [answer(n, "rejected" if n % 100 else "accepted", "customers",

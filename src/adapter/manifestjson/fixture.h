@@ -42,7 +42,7 @@ inline manifest::Defect Applied(std::string entity, std::int64_t row, std::strin
   d.HasValueBefore = true;
   d.HasValueAfter = true;  // emptied: present and empty
   d.Expectation = "rejection";
-  d.Confidence = "hard";
+  d.Confidence = "soft";  // as the catalog holds it
   d.Rationale = "Replaces a text value with the empty string.";
   return d;
 }
@@ -60,8 +60,9 @@ inline std::vector<manifest::Defect> EveryShape() {
   bom.Rationale = "Puts a byte order mark before the first byte.";
 
   manifest::Defect header = bom;
-  header.ID = "header-name-L0.encoding.latin1";
-  header.Mutator = "L0.encoding.latin1";
+  header.ID = "header-name-L0.encoding.wrong_charset";
+  header.Mutator = "L0.encoding.wrong_charset";
+  header.Confidence = "hard";
   header.Location = {.Field = "name", .ByteOffset = 0, .HasByteOffset = true};
   header.ValueAfter = "Zo\xEB";  // Latin-1 bytes are what the damage writes
   header.HasValueAfter = true;
@@ -69,11 +70,11 @@ inline std::vector<manifest::Defect> EveryShape() {
   manifest::Defect emptied = Applied("customer", 3, "email");
 
   manifest::Defect twin;
-  twin.ID = "customer-4-L5.duplicate.row";
+  twin.ID = "customer-4-L5.pk.duplicate";
   twin.Location = {.Entity = "customer",
                    .Row = 4,
                    .Related = {{.Entity = "customer", .Row = 7, .Related = {{.Path = "$.customer[6]"}}}}};
-  twin.Mutator = "L5.duplicate.row";
+  twin.Mutator = "L5.pk.duplicate";
   twin.Layer = "L5";
   twin.Applied = true;
   twin.Expectation = "rejection";

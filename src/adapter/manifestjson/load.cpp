@@ -1,5 +1,6 @@
 #include "adapter/manifestjson/load.h"
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "adapter/boundedfile/boundedfile.h"
 #include "adapter/json/read.h"
 #include "adapter/manifestjson/writer.h"
+#include "domain/provider/show.h"
 #include "fault/bug.h"
 #include "shared/prose.h"
 #include "shared/text.h"
@@ -284,7 +286,8 @@ std::string megabytes() { return std::to_string(MaxSize / kMiB); }
 
 }  // namespace
 
-fault::Result<Envelope> Read(const std::string& path, const std::function<void(const manifest::Defect&)>& each) {
+fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& described,
+                             const std::function<void(const manifest::Defect&)>& each) {
   using fault::Error;
   using fault::Kind;
 
@@ -315,8 +318,13 @@ fault::Result<Envelope> Read(const std::string& path, const std::function<void(c
   const Value root = parsed->Root();
   manifest::Checks checks;
   std::size_t entries = 0;
+  // Judged against the catalog only once the envelope says which catalog the entries are of.
+  std::vector<std::string> disagreements;
   fault::Result<Envelope> read = decode(root, [&](const manifest::Defect& entry) {
     checks.Add(entry);
+    if (!shared::Blank(entry.ID)) {
+      for (std::string& problem : entry.Against(described)) disagreements.push_back(std::move(problem));
+    }
     ++entries;
     each(entry);
   });
@@ -339,6 +347,20 @@ fault::Result<Envelope> Read(const std::string& path, const std::function<void(c
   const std::string_view speaks = version::Current().Manifest;
   const version::Reading reading = version::Compatibility(speaks, doc.SpecVersion);
   std::vector<std::string> problems = checks.Finish(doc.SpecVersion, doc.Run);
+  // A manifest of a later catalog may name damage this build's catalog lacks, or describe it
+  // otherwise; one of this catalog or an earlier one has to agree with it.
+  const std::string& catalogVersion = doc.Run.CatalogVersion;
+  if (!shared::Blank(catalogVersion)) {
+    const version::Reading catalogReading = version::Compatibility(described.Version(), catalogVersion);
+    if (catalogReading == version::Reading::Unreadable) {
+      problems.push_back("the envelope's catalog_version " + provider::Show(catalogVersion) +
+                         " is not a version of the catalog this build carries, " + described.Version() +
+                         ", so nothing says which catalog these identifiers came from");
+    } else if (catalogReading != version::Reading::Later) {
+      for (std::string& problem : disagreements) problems.push_back(std::move(problem));
+    }
+    std::sort(problems.begin(), problems.end());
+  }
   if (doc.Run.Entities.empty() && (reading == version::Reading::AsWritten || reading == version::Reading::Later)) {
     problems.emplace_back(
         "the envelope lists no entity, and from version 0.2 a manifest lists every entity of its dataset with the "
@@ -358,9 +380,9 @@ fault::Result<Envelope> Read(const std::string& path, const std::function<void(c
   return read;
 }
 
-fault::Result<manifest::Manifest> Load(const std::string& path) {
+fault::Result<manifest::Manifest> Load(const std::string& path, const catalog::Catalog& described) {
   std::vector<manifest::Defect> defects;
-  fault::Result<Envelope> read = Read(path, [&defects](const manifest::Defect& entry) { defects.push_back(entry); });
+  fault::Result<Envelope> read = Read(path, described, [&defects](const manifest::Defect& entry) { defects.push_back(entry); });
   if (!read.ok()) return std::move(read).error();
   auto [made, problems] = manifest::New(std::move(read->SpecVersion), std::move(read->Run), std::move(defects));
   if (!problems.empty()) throw fault::Bug("manifestjson: a manifest Read passed fails the manifest checks");

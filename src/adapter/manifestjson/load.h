@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "domain/catalog/catalog.h"
 #include "domain/manifest/manifest.h"
 #include "domain/manifest/run.h"
 #include "fault/result.h"
@@ -19,8 +20,10 @@ inline constexpr std::size_t MaxSize = 50331648;
 // members this build does not know are passed over, but a value of the wrong JSON type is
 // refused. Failures: IO when the file cannot be read; DATA when it is larger than MaxSize or grew
 // past it while read; CONFIG when it is not a manifest (an export, a response record, no JSON),
-// breaks the manifest rules (every problem named), or is written to another major version.
-fault::Result<manifest::Manifest> Load(const std::string& path);
+// breaks the manifest rules (every problem named), contradicts the catalog it names (described,
+// when the envelope's catalog_version is its version or an earlier one), or is written to
+// another major version.
+fault::Result<manifest::Manifest> Load(const std::string& path, const catalog::Catalog& described);
 
 // What Read gives besides the entries.
 struct Envelope {
@@ -33,6 +36,7 @@ struct Envelope {
 // part of each entry holds no more than that. An entry is valid only during its call. The
 // entries are handed on before the manifest as a whole is judged: when Read fails, whatever
 // was made of them is to be thrown away.
-fault::Result<Envelope> Read(const std::string& path, const std::function<void(const manifest::Defect&)>& each);
+fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& described,
+                             const std::function<void(const manifest::Defect&)>& each);
 
 }  // namespace rvane::manifestjson

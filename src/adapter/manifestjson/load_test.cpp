@@ -12,6 +12,7 @@
 
 #include "adapter/manifestjson/fixture.h"
 #include "adapter/manifestjson/writer.h"
+#include "testkit/catalog.h"
 #include "testkit/oracle.h"
 #include "testkit/scratch.h"
 
@@ -30,7 +31,7 @@ std::string manifestText(std::string_view version, bool entities = true, std::st
   std::string text = "{\"spec_version\":\"" + std::string(version) +
                      "\",\"defects\":[{\"id\":\"customer-1\",\"location\":{\"entity\":\"customer\",\"row\":1,"
                      "\"field\":\"email\"},\"mutator\":\"L2.string.empty\",\"layer\":\"L2\",\"applied\":true,"
-                     "\"value_after\":\"\",\"expectation\":\"rejection\",\"confidence\":\"hard\",\"rationale\":\"" +
+                     "\"value_after\":\"\",\"expectation\":\"rejection\",\"confidence\":\"soft\",\"rationale\":\"" +
                      std::string(rationale) +
                      "\"}],\"run\":{\"generated_at\":\"2024-05-01T10:00:00Z\",\"seed\":\"1\",\"locale\":\"en-US\","
                      "\"catalog_version\":\"0.1\",\"rows_total\":1,";
@@ -93,7 +94,7 @@ TEST_F(ManifestLoad, TellsAManifestFromEverythingElse) {
        "use a build that speaks that version, or produce the manifest again with this one"},
       {"entries and no version", manifestText(""), fault::Kind::Config,
        kWouldNot + "the manifest carries no format version, so nobody can tell how to read it"},
-      {"a version and no entry", R"({"spec_version":"0.2","defects":[],"run":{"generated_at":"t","seed":"1",)"
+      {"a version and no entry", R"({"spec_version":"0.2","defects":[],"run":{"generated_at":"2024-05-01T10:00:00Z","seed":"1",)"
                                  R"("locale":"en-US","catalog_version":"0.1","rows_total":2,"entities":)"
                                  R"([{"entity":"a","rows_total":2}],"rows_mutated":0}})",
        fault::Kind::Unknown, ""},
@@ -113,7 +114,7 @@ TEST_F(ManifestLoad, TellsAManifestFromEverythingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = file("case" + std::to_string(++n) + ".json", c.content);
-    const fault::Result<manifest::Manifest> got = Load(path);
+    const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
     if (c.kind == fault::Kind::Unknown) {
       EXPECT_TRUE(got.ok()) << got.error().Text();
       continue;
@@ -130,20 +131,79 @@ TEST_F(ManifestLoad, TellsAManifestFromEverythingElse) {
   }
 }
 
+// An entry is held to the catalog its envelope names, when that is this build's catalog or an
+// earlier one: a manifest of a later catalog may hold damage this one does not describe.
+TEST_F(ManifestLoad, HoldsEntriesToTheCatalogTheyCameFrom) {
+  const auto changed = [](std::string_view from, std::string_view to, std::string text = manifestText("0.2")) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) ADD_FAILURE() << from;
+    return text.replace(at, from.size(), to);
+  };
+  const std::string undescribed =
+      R"("mutator":"L2.string.vanished","layer":"L2","applied":false,"expectation":"rejection",)"
+      R"("confidence":"soft","rationale":"Damage this build cannot describe was ordered.",)"
+      R"("failure_reason":"no entry in the corruption catalog carries this identifier",)"
+      R"("failure_kind":"undescribed"})";
+  const std::string applied =
+      R"("mutator":"L2.string.empty","layer":"L2","applied":true,"value_after":"","expectation":"rejection",)"
+      R"("confidence":"soft","rationale":"Empties it."})";
+  const std::string notMutated = R"("rows_mutated":0)";
+  struct Case {
+    const char* name;
+    std::string content;
+    std::string want;  // after the path and kWouldNot; empty: read
+  } cases[] = {
+      {"as the catalog holds it", manifestText("0.2"), ""},
+      {"another layer", changed(R"("layer":"L2")", R"("layer":"L3")"),
+       R"(customer-1: layer "L3" where the catalog puts "L2.string.empty" in "L2")"},
+      {"another expectation", changed(R"("expectation":"rejection")", R"("expectation":"acceptance")"),
+       R"(customer-1: expectation "acceptance" where the catalog expects "rejection" of "L2.string.empty")"},
+      {"another confidence", changed(R"("confidence":"soft")", R"("confidence":"hard")"),
+       R"(customer-1: confidence "hard" where the catalog holds "L2.string.empty" with "soft")"},
+      {"an identifier the catalog lacks", changed(R"("mutator":"L2.string.empty")", R"("mutator":"L2.string.gone")"),
+       R"(customer-1: the catalog this build carries has no entry "L2.string.gone", and only an entry refused as )"
+       R"(undescribed may name one it lacks)"},
+      {"refused as undescribed", changed(R"("rows_mutated":1)", notMutated, changed(applied, undescribed)), ""},
+      {"of a later catalog", changed(R"("catalog_version":"0.1")", R"("catalog_version":"0.2")",
+                                     changed(R"("confidence":"soft")", R"("confidence":"hard")")),
+       ""},
+      {"of a catalog of another major version", changed(R"("catalog_version":"0.1")", R"("catalog_version":"1.0")"),
+       R"(the envelope's catalog_version "1.0" is not a version of the catalog this build carries, 0.1, so )"
+       R"(nothing says which catalog these identifiers came from)"},
+      {"a time stamp that is no time",
+       changed(R"("generated_at":"2024-05-01T10:00:00Z")", R"("generated_at":"2024-05-01 10:00")"),
+       R"(the envelope's generated_at "2024-05-01 10:00" is not a time such as 2024-05-01T10:00:00Z, so nothing )"
+       R"(says when this ran)"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = file("catalog" + std::to_string(++n) + ".json", c.content);
+    const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
+    if (c.want.empty()) {
+      EXPECT_TRUE(got.ok()) << got.error().Text();
+      continue;
+    }
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Config);
+    EXPECT_EQ(got.error().Text(), path + kWouldNot + c.want);
+  }
+}
+
 // Member names in any letter case are the same members, and what this build does not know,
 // "profile" and the counts of the envelope among it, is passed over whatever it holds.
 TEST_F(ManifestLoad, ReadsMembersInAnyCaseAndPassesOverTheUnknown) {
   const std::string path = file("mixed.json", R"({
     "SPEC_VERSION": "0.2", "Comment": {"any": ["thing"]},
     "Defects": [{"ID": "customer-1", "Location": {"Entity": "customer", "ROW": 1, "Field": "email", "Byte_Offset": 0},
-                 "Mutator": "L2.string.empty", "Layer": "L2", "Applied": true, "Value_Before": "", "VALUE_AFTER": "",
-                 "Expectation": "rejection", "Confidence": "hard", "Rationale": "Empties it.",
+                 "Mutator": "L2.string.empty", "Layer": "L2", "Applied": true, "Value_Before": "anna@example.com", "VALUE_AFTER": "",
+                 "Expectation": "rejection", "Confidence": "soft", "Rationale": "Empties it.",
                  "Profile": "not an object", "unknown": null}],
     "Run": {"Generated_At": "2024-05-01T10:00:00Z", "Seed": "1", "Locale": "en-US", "Catalog_Version": "0.1",
             "Rows_Total": 1, "Entities": [{"Entity": "customer", "Rows_Total": 1}], "Rows_Mutated": 1,
             "Defects_Requested": "many", "defects_applied": {}}
   })");
-  const fault::Result<manifest::Manifest> got = Load(path);
+  const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
   ASSERT_TRUE(got.ok()) << got.error().Text();
   EXPECT_EQ(got->SpecVersion(), "0.2");
   ASSERT_EQ(got->Defects().size(), 1u);
@@ -165,10 +225,10 @@ TEST_F(ManifestLoad, ReadHandsOnTheEntriesLoadKeeps) {
   ASSERT_TRUE(w.Finish(fixture::Envelope(), 7, 6).ok());
   const std::string path = file("expectation-manifest.json", sink.Text());
 
-  const fault::Result<manifest::Manifest> kept = Load(path);
+  const fault::Result<manifest::Manifest> kept = Load(path, testkit::BuiltIn());
   ASSERT_TRUE(kept.ok()) << kept.error().Text();
   std::vector<manifest::Defect> handed;
-  const fault::Result<Envelope> read = Read(path, [&handed](const manifest::Defect& d) { handed.push_back(d); });
+  const fault::Result<Envelope> read = Read(path, testkit::BuiltIn(), [&handed](const manifest::Defect& d) { handed.push_back(d); });
   ASSERT_TRUE(read.ok()) << read.error().Text();
   EXPECT_EQ(handed, kept->Defects());
   EXPECT_EQ(read->SpecVersion, "0.2");
@@ -181,7 +241,7 @@ TEST_F(ManifestLoad, ReadHandsOnTheEntriesLoadKeeps) {
   twice.insert(end, "," + twice.substr(from, end - from));
   const std::string bad = file("twice.json", twice);
   std::size_t count = 0;
-  const fault::Result<Envelope> refused = Read(bad, [&count](const manifest::Defect&) { ++count; });
+  const fault::Result<Envelope> refused = Read(bad, testkit::BuiltIn(), [&count](const manifest::Defect&) { ++count; });
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(refused.error().Text(), bad + kWouldNot + "customer-1: two entries carry this identifier");
@@ -207,7 +267,7 @@ TEST_F(ManifestLoad, ReadsBackWhatTheWriterWrote) {
   ASSERT_TRUE(w.Finish(run, 7, 6).ok());
   const std::string path = file("expectation-manifest.json", sink.Text());
 
-  const fault::Result<manifest::Manifest> got = Load(path);
+  const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
   ASSERT_TRUE(got.ok()) << got.error().Text();
   for (manifest::Defect& d : defects) d.Profile.reset();
   defects[1].ValueAfter = "Zo\xEF\xBF\xBD";
@@ -239,8 +299,10 @@ TEST_F(ManifestLoad, BoundsTheNestingOfRelatedLocations) {
   json::StringSink sink;
   Writer w = New(sink, "0.2");
   ASSERT_TRUE(w.Add(twin).ok());
-  ASSERT_TRUE(w.Finish(fixture::Envelope(), 1, 1).ok());
-  const fault::Result<manifest::Manifest> deepest = Load(file("deepest.json", sink.Text()));
+  manifest::Run run = fixture::Envelope();
+  run.RowsMutated = 1;
+  ASSERT_TRUE(w.Finish(run, 1, 1).ok());
+  const fault::Result<manifest::Manifest> deepest = Load(file("deepest.json", sink.Text()), testkit::BuiltIn());
   ASSERT_TRUE(deepest.ok()) << deepest.error().Text();
   EXPECT_EQ(deepest->Defects()[0].Location, twin.Location);
 
@@ -250,7 +312,7 @@ TEST_F(ManifestLoad, BoundsTheNestingOfRelatedLocations) {
   for (int i = 0; i < 300; ++i) deeper += "]}";
   deeper += "}]}";
   const std::string path = file("deeper.json", deeper);
-  const fault::Result<manifest::Manifest> refused = Load(path);
+  const fault::Result<manifest::Manifest> refused = Load(path, testkit::BuiltIn());
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Config);
   EXPECT_EQ(refused.error().Text(), path + kNotManifest + "the document nests deeper than 512 levels");
@@ -260,7 +322,7 @@ TEST_F(ManifestLoad, ReadsAFileOfExactlyMaxSizeAndRefusesOneByteMore) {
   std::string text = manifestText("0.2");
   text.resize(MaxSize, ' ');  // white space after the document is no second document
   const std::string exact = file("exact.json", text);
-  const fault::Result<manifest::Manifest> read = Load(exact);
+  const fault::Result<manifest::Manifest> read = Load(exact, testkit::BuiltIn());
   ASSERT_TRUE(read.ok()) << read.error().Text();
   EXPECT_EQ(read->Defects().size(), 1u);
 
@@ -270,7 +332,7 @@ TEST_F(ManifestLoad, ReadsAFileOfExactlyMaxSizeAndRefusesOneByteMore) {
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(MaxSize + 1)), 0);
   ::close(fd);
-  const fault::Result<manifest::Manifest> refused = Load(over);
+  const fault::Result<manifest::Manifest> refused = Load(over, testkit::BuiltIn());
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Data);
   EXPECT_EQ(refused.error().Text(),
@@ -285,7 +347,7 @@ TEST_F(ManifestLoad, RefusesAFileItCannotReadAsIO) {
   const std::string folder = dir_.string();
   for (const std::string& path : {missing, folder}) {
     SCOPED_TRACE(path);
-    const fault::Result<manifest::Manifest> got = Load(path);
+    const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::IO);
     EXPECT_THAT(got.error().Text(), ::testing::StartsWith("cannot read the manifest " + path + ": "));

@@ -209,6 +209,10 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
   const mutator::Target target{cell.Value, field, cell.At, source_, scheme, mutator::Parameters(entry.Parameters)};
   mutator::Outcome outcome = p.mutator->Damage(target);
   if (!outcome.Applied()) return refuse(FailureKind::DeclinedByMutator, outcome.Reason(), outcome.ValueUnfit());
+  // A damage that writes the value back as it was is no damage, and an entry saying it was
+  // applied would describe a change nobody made.
+  if (outcome.Value() == cell.Value)
+    return refuse(FailureKind::DeclinedByMutator, "the damage would leave the value as it was", true);
   if (std::string reason = overrun(entry, field, outcome.Value()); !reason.empty())
     return refuse(FailureKind::DeclinedByMutator, std::move(reason), true);
   if (typed_ != nullptr) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <set>
 
 namespace rvane::verify {
 
@@ -59,7 +60,11 @@ manifest::Manifest manifestOf(std::vector<manifest::Entity> entities, std::vecto
   run.RowsTotal = total >= 0 ? total
                              : std::accumulate(entities.begin(), entities.end(), std::int64_t{0},
                                                [](std::int64_t n, const manifest::Entity& e) { return n + e.Rows; });
-  run.RowsMutated = run.RowsTotal;
+  // Every row applied damage stands in, once, as a run counts them.
+  std::set<std::pair<std::string, std::int64_t>> mutated;
+  for (const manifest::Defect& d : defects)
+    if (d.Applied && d.Location.Row > 0) mutated.emplace(d.Location.Entity, d.Location.Row);
+  run.RowsMutated = static_cast<std::int64_t>(mutated.size());
   run.Entities = std::move(entities);
   auto [m, problems] = manifest::New(std::move(version), std::move(run), std::move(defects));
   EXPECT_THAT(problems, ElementsAre());

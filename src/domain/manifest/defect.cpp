@@ -45,6 +45,8 @@ void outcome(const Defect& d, std::vector<std::string>& out) {
     else if (!d.FailureKind.Empty())
       out.push_back(
           about(d, "applied and carrying a failure kind, so the entry says both things at once"));
+    if (d.HasValueBefore && d.HasValueAfter && d.ValueBefore == d.ValueAfter)
+      out.push_back(about(d, "applied and leaving the value as it was before, so it describes a change nobody made"));
     return;
   }
   if (shared::Blank(d.FailureReason))
@@ -61,8 +63,20 @@ void outcome(const Defect& d, std::vector<std::string>& out) {
         about(d, "not applied and carrying values, so it describes a change nobody made"));
 }
 
+// A count that cannot be below its origin: a row is counted from 1 (0 being no row), an
+// offset from 0.
+void counted(const Defect& d, const Location& at, std::string_view which, std::vector<std::string>& out) {
+  if (at.Row < 0)
+    out.push_back(about(d, std::string(which) + "row " + shared::Decimal(at.Row) + ", and rows are counted from 1"));
+  if (at.HasByteOffset && at.ByteOffset < 0)
+    out.push_back(about(d, std::string(which) + "byte offset " + shared::Decimal(at.ByteOffset) +
+                               ", and offsets are counted from 0"));
+}
+
 void place(const Defect& d, std::vector<std::string>& out) {
   const Location& at = d.Location;
+  counted(d, at, "names ", out);
+  for (const Location& related : at.Related) counted(d, related, "a related place names ", out);
   if (d.Layer == bytesLayer) return;
   if (d.Layer == containerLayer) {
     if (at.Row <= 0 && at.Path.empty())
@@ -85,6 +99,30 @@ void place(const Defect& d, std::vector<std::string>& out) {
 bool standsIn(const Location& at) { return !at.Entity.empty() || at.Row > 0; }
 
 }  // namespace
+
+std::vector<std::string> Defect::Against(const catalog::Catalog& described) const {
+  std::vector<std::string> out;
+  if (shared::Blank(Mutator)) return out;  // a problem of its own already
+  const catalog::Entry* entry = described.Lookup(Mutator);
+  if (entry == nullptr) {
+    // The one entry that may name damage the catalog lacks is the one refused for that.
+    if (Applied || FailureKind.Text() != manifest::FailureKind::Undescribed)
+      out.push_back(about(*this, "the catalog this build carries has no entry " + provider::Show(Mutator) +
+                                     ", and only an entry refused as undescribed may name one it lacks"));
+    return out;
+  }
+  const std::string named = provider::Show(Mutator);
+  if (Layer != entry->Layer)
+    out.push_back(about(*this, "layer " + provider::Show(Layer) + " where the catalog puts " + named + " in " +
+                                   provider::Show(entry->Layer)));
+  if (Expectation != entry->Expectation)
+    out.push_back(about(*this, "expectation " + provider::Show(Expectation) + " where the catalog expects " +
+                                   provider::Show(entry->Expectation) + " of " + named));
+  if (Confidence != entry->Confidence)
+    out.push_back(about(*this, "confidence " + provider::Show(Confidence) + " where the catalog holds " + named +
+                                   " with " + provider::Show(entry->Confidence)));
+  return out;
+}
 
 std::vector<std::string> Defect::Problems() const {
   std::vector<std::string> out;

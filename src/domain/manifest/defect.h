@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/catalog/catalog.h"
 #include "domain/catalog/vocabulary.h"
 #include "domain/manifest/failure_kind.h"
 #include "domain/manifest/location.h"
@@ -47,6 +48,12 @@ struct Defect {
   // fixed order. Each begins with the identifier as it stands, blank or not. The streamed
   // writer refuses an entry by the first of them.
   std::vector<std::string> Problems() const;
+
+  // Where the entry contradicts the catalog it was made from: an identifier the catalog does
+  // not hold (which only an entry refused as undescribed may carry), or a layer, expectation or
+  // confidence other than the catalog entry's. Each begins with the identifier. Whoever knows
+  // that the manifest came from this catalog asks; a manifest of a later catalog need not agree.
+  std::vector<std::string> Against(const catalog::Catalog& described) const;
 
   // The entity names the entry stands in: for its location and then each related location
   // (their own related ones are not looked at), the entity whenever it is not empty or the

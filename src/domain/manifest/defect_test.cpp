@@ -102,6 +102,35 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
        [](Defect& d) { d.FailureKind = FailureKind::Unimplemented; },
        {of("applied and carrying a failure kind, so the entry says both things at once")}},
       {"applied with a blank reason", applied, [](Defect& d) { d.FailureReason = "  "; }, {}},
+      {"applied and leaving the value as it was",
+       applied,
+       [](Defect& d) { d.ValueAfter = d.ValueBefore; },
+       {of("applied and leaving the value as it was before, so it describes a change nobody made")}},
+      {"applied and emptying an empty value",
+       applied,
+       [](Defect& d) { d.ValueBefore = d.ValueAfter = ""; },
+       {of("applied and leaving the value as it was before, so it describes a change nobody made")}},
+      {"applied, the same text after and no value before", applied, [](Defect& d) {
+         d.ValueAfter = d.ValueBefore;
+         d.HasValueBefore = false;
+       }, {}},
+
+      // Counts below their origin, on the entry's own place and on a related one.
+      {"a negative row and byte offset",
+       applied,
+       [](Defect& d) {
+         d.Location.Row = -3;
+         d.Location.ByteOffset = -1;
+         d.Location.HasByteOffset = true;
+       },
+       {of("names row -3, and rows are counted from 1"), of("names byte offset -1, and offsets are counted from 0"),
+        valueRule}},
+      {"a negative offset that is not there", applied, [](Defect& d) { d.Location.ByteOffset = -1; }, {}},
+      {"a related place of a negative row",
+       applied,
+       [](Defect& d) { d.Location.Related = {Location{.Entity = "orders", .Row = -7, .ByteOffset = -2, .HasByteOffset = true}}; },
+       {of("a related place names row -7, and rows are counted from 1"),
+        of("a related place names byte offset -2, and offsets are counted from 0")}},
       {"applied with an empty value after",
        applied,
        [](Defect& d) {
@@ -141,7 +170,8 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
        [](Defect& d) { d.Location.Entity.clear(); },
        {valueRule}},
       {"value on row 0", applied, [](Defect& d) { d.Location.Row = 0; }, {valueRule}},
-      {"value on a negative row", applied, [](Defect& d) { d.Location.Row = -3; }, {valueRule}},
+      {"value on a negative row", applied, [](Defect& d) { d.Location.Row = -3; },
+       {of("names row -3, and rows are counted from 1"), valueRule}},
       {"value at a path only",
        applied,
        [](Defect& d) { d.Location = Location{.Path = "$.a[2]"}; },

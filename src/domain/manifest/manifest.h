@@ -28,8 +28,8 @@ std::pair<Manifest, std::vector<std::string>> New(std::string specVersion, Run r
                                                   std::vector<Defect> defects);
 
 // The checks of New, an entry at a time: Add each entry in order, then Finish once. It keeps
-// copies of what it needs (the identifiers, the mutated rows and the entity names), so an
-// entry need only live during its Add.
+// copies of what it needs (the identifiers, the rows and cells the entries name, the entity
+// names), so an entry need only live during its Add.
 class Checks {
  public:
   void Add(const Defect& defect);
@@ -38,15 +38,45 @@ class Checks {
   std::vector<std::string> Finish(std::string_view specVersion, const Run& run);
 
  private:
+  // A row an entry names, on its own location or a related one.
+  struct named {
+    std::uint32_t entity;  // the entity's number in entities_
+    std::uint32_t entry;   // the entry's number in idAt_
+    std::int64_t row;
+    bool related;
+  };
+  // What an applied entry leaves in its cell and expects of its row.
+  struct cell {
+    std::uint32_t entity;
+    std::uint32_t field;  // the field's number in fields_; kNoField for none
+    std::int64_t row;
+    std::uint32_t entry;
+    std::uint8_t answer;  // what a hard expectation needs of the row: kAny, kRefused or kTaken
+    bool hasAfter;
+    std::uint64_t after;  // the hash of the value after
+  };
+  static constexpr std::uint32_t kNoField = UINT32_MAX;
+  static constexpr std::uint8_t kAny = 0, kRefused = 1, kTaken = 2;
+
+  // Names numbered in the order first met, so that a row or a cell is a few numbers.
+  struct numbered {
+    std::uint32_t Of(std::string_view name);
+    std::map<std::string, std::uint32_t, std::less<>> numbers;
+    std::vector<std::string_view> names;  // the keys of numbers, by number
+  };
+
+  std::string_view idOf(std::uint32_t entry) const;
+  void bounds(const Run& run, std::vector<std::string>& problems) const;
+  void answers(std::vector<std::string>& problems);
+
   std::size_t position_ = 0;
   std::vector<std::string> problems_;
   std::string ids_;  // every identifier judged, end to end
   std::vector<std::pair<std::size_t, std::size_t>> idAt_;  // offset and size of each in ids_
-  // The rows applied damage stands in, by the entity's number among entities_.
-  std::vector<std::pair<std::size_t, std::int64_t>> mutated_;
-  std::map<std::string, std::size_t, std::less<>> entities_;
-  std::string_view lastEntity_;  // the key of entities_ met last, while entries repeat it
-  std::size_t lastNumber_ = 0;
+  std::vector<named> rows_;
+  std::vector<cell> cells_;
+  numbered entities_;
+  numbered fields_;
   std::set<std::string> named_;
 };
 

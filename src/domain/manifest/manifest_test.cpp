@@ -60,7 +60,7 @@ TEST(New, KeepsASoundManifestAsGiven) {
 }
 
 TEST(New, ReturnsTheZeroManifestWithAnyProblem) {
-  auto [m, problems] = New(" ", envelope(), {entry("a", 1)});
+  auto [m, problems] = New(" ", envelope(), {entry("a", 1), entry("b", 1)});
   EXPECT_THAT(
       problems,
       ElementsAre("the manifest carries no format version, so nobody can tell how to read it"));
@@ -116,7 +116,7 @@ TEST(New, CountsMutatedRowsByDistinctPlace) {
        1,
        {entry("a", 1), entry("b", 1)},
        {"the envelope says 1 rows were mutated and the entries name 2"}},
-      {"more mutated than named is accepted", 4, {entry("a", 1)}, {}},
+      {"more mutated than named", 4, {entry("a", 1)}, {"the envelope says 4 rows were mutated and the entries name 1"}},
   };
   for (const Case& c : cases) {
     Envelope r = envelope();
@@ -132,6 +132,7 @@ TEST(New, RefusesEntitiesTheEnvelopeDoesNotList) {
     std::vector<Entity> listed;
     std::vector<Defect> defects;
     std::vector<std::string> want;
+    std::int64_t mutated = 1;
   };
   Defect related = entry("a", 1, "related");
   related.Layer = "L5";
@@ -153,16 +154,19 @@ TEST(New, RefusesEntitiesTheEnvelopeDoesNotList) {
       {"an entity not applied still counts",
        {{"a", 3}, {"b", 2}},
        {notApplied("d", 1)},
-       {"an entry stands in the entity \"d\", which the envelope does not list"}},
-      {"no entity listed", {}, {entry("c", 1), unnamed1}, {}},
-      {"one table takes rows without an entity", {{"a", 5}}, {entry("a", 1), unnamed1}, {}},
+       {"an entry stands in the entity \"d\", which the envelope does not list"},
+       0},
+      {"no entity listed", {}, {entry("c", 1), unnamed1}, {}, 2},
+      {"one table takes rows without an entity", {{"a", 5}}, {entry("a", 1), unnamed1}, {}, 2},
       {"two tables, rows without an entity, said once",
        {{"a", 3}, {"b", 2}},
        {unnamed1, unnamed2},
-       {"an entry stands in a row without naming its entity, and the envelope lists 2"}},
+       {"an entry stands in a row without naming its entity, and the envelope lists 2"},
+       2},
   };
   for (const Case& c : cases) {
     Envelope r = envelope();
+    r.RowsMutated = c.mutated;
     r.Entities = c.listed;
     if (c.listed.size() == 1) r.Entities[0].Rows = r.RowsTotal;
     auto [m, problems] = New("0.2", r, c.defects);
@@ -179,7 +183,7 @@ TEST(Checks, JudgesEntriesThatDoNotOutliveTheirAdd) {
     std::size_t problems;
   };
   const Case cases[] = {
-      {"none", {}, 0},
+      {"none, and the envelope says two rows were mutated", {}, 1},
       {"sound", {entry("a", 1), entry("b", 2), notApplied("a", 3)}, 0},
       {"identifiers repeated",
        {entry("a", 1), entry("a", 1), entry("a", 1), entry("b", 1, "b-1"), entry("b", 1, "b-1")},
@@ -188,7 +192,8 @@ TEST(Checks, JudgesEntriesThatDoNotOutliveTheirAdd) {
        {entry("a", 1), entry("a", 2), entry("b", 1), entry("b", 2, "b-2-x"), entry("a", 1, "a-1-again"),
         entry("c", 1, "c-1")},
        2},
-      {"blank identifiers", {entry("a", 1, " "), entry("b", 1, "\t")}, 2},
+      {"blank identifiers, which name no mutated row", {entry("a", 1, " "), entry("b", 1, "\t")}, 3},
+      {"rows past their tables", {entry("a", 4), entry("b", 1), entry("b", 5)}, 3},
   };
   for (const Case& c : cases) {
     Checks checks;
@@ -202,6 +207,78 @@ TEST(Checks, JudgesEntriesThatDoNotOutliveTheirAdd) {
     const std::vector<std::string> got = checks.Finish("0.2", envelope());
     EXPECT_EQ(got, New("0.2", envelope(), c.defects).second) << c.what;
     EXPECT_EQ(got.size(), c.problems) << c.what;
+  }
+}
+
+// A manifest that contradicts itself is one no application can satisfy: rows off the dataset,
+// one row asked for two answers, one cell said to hold two values.
+TEST(New, RefusesAManifestThatContradictsItself) {
+  struct Case {
+    const char* what;
+    std::vector<Defect> defects;
+    std::vector<std::string> want;
+    std::vector<Entity> listed = {{"a", 3}, {"b", 2}};
+  };
+  const auto with = [](Defect d, std::string id, std::string expectation, std::string confidence) {
+    d.ID = std::move(id);
+    d.Expectation = std::move(expectation);
+    d.Confidence = std::move(confidence);
+    return d;
+  };
+  Defect set = entry("a", 1, "set");
+  set.Layer = "L5";
+  set.Location.Related = {Location{.Entity = "a", .Row = 99}};
+  Defect unnamed = entry("", 6, "unnamed");
+  unnamed.Location.Path = "$.name";
+  Defect city = entry("a", 1, "a-1-city");
+  city.Location.Field = "city";
+  Defect other = entry("a", 1, "a-1-other");
+  other.ValueAfter = "x";
+  Defect none = entry("a", 1, "a-1-none");
+  none.HasValueAfter = false;
+  const std::string past = "a-4-L2.string.empty: names row 4 of \"a\", which the envelope says has 3 rows";
+  const std::string twoAnswers =
+      ": both are hard, one expects row 1 of \"a\" to be refused and the other expects it to be taken, and a "
+      "row gets one answer, so no application can meet both";
+  const std::string twoValues =
+      ": both damage \"name\" in row 1 of \"a\" and leave different values in it, so at most one of them "
+      "describes the dataset";
+  const Case cases[] = {
+      {"the last row of a table", {entry("a", 3), entry("b", 2)}, {}},
+      {"a row past its table", {entry("a", 4), entry("b", 1)}, {past}},
+      {"a row past its table, not applied", {entry("a", 1), entry("a", 2), notApplied("b", 3)},
+       {"b-3-L2.string.empty: names row 3 of \"b\", which the envelope says has 2 rows"}},
+      {"a related row past its table", {set, entry("b", 1)},
+       {"set: a related place names row 99 of \"a\", which the envelope says has 3 rows"}},
+      {"no table listed: the dataset bounds the rows", {entry("a", 6), entry("b", 5)},
+       {"a-6-L2.string.empty: names row 6 of \"a\", and the envelope counts 5 rows in the dataset"}, {}},
+      {"one table: a row without an entity", {unnamed, entry("a", 1)},
+       {"unnamed: names row 6, and the envelope counts 5 rows in the dataset"}, {{"a", 5}}},
+      {"hard rejection and hard acceptance on one row",
+       {entry("a", 1), with(city, "a-1-take", "acceptance", "hard"), entry("b", 1)},
+       {"a-1-L2.string.empty and a-1-take" + twoAnswers}},
+      {"hard warning before hard rejection on one row",
+       {with(city, "a-1-mark", "warning", "hard"), entry("a", 1), entry("b", 1)},
+       {"a-1-mark and a-1-L2.string.empty" + twoAnswers}},
+      {"a soft expectation may disagree", {entry("a", 1), with(city, "a-1-take", "acceptance", "soft"), entry("b", 1)},
+       {}},
+      {"acceptance and a warning ask for the same answer",
+       {with(entry("a", 1), "a-1-take", "acceptance", "hard"), with(city, "a-1-mark", "warning", "hard"),
+        entry("b", 1)},
+       {}},
+      {"the same value twice in one cell", {entry("a", 1), entry("a", 1, "a-1-again"), entry("b", 1)}, {}},
+      {"two values in one cell, said once", {entry("a", 1), other, with(other, "a-1-third", "rejection", "hard"),
+                                              entry("b", 1)},
+       {"a-1-L2.string.empty and a-1-other" + twoValues}},
+      {"a value and no value in one cell", {entry("a", 1), none, entry("b", 1)},
+       {"a-1-L2.string.empty and a-1-none" + twoValues}},
+  };
+  for (const Case& c : cases) {
+    Envelope r = envelope();
+    r.Entities = c.listed;
+    if (c.listed.size() == 1) r.Entities[0].Rows = r.RowsTotal;
+    auto [m, problems] = New("0.2", r, c.defects);
+    EXPECT_THAT(problems, ElementsAreArray(c.want)) << c.what;
   }
 }
 

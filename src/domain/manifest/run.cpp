@@ -24,11 +24,53 @@ constexpr Required required[] = {
      &Run::CatalogVersion},
 };
 
+// Digits [from, from + n) of text as a number, or -1 when any of them is not a digit.
+int digits(std::string_view text, std::size_t from, std::size_t n) {
+  int value = 0;
+  for (std::size_t i = from; i < from + n; ++i) {
+    if (text[i] < '0' || text[i] > '9') return -1;
+    value = value * 10 + (text[i] - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+bool Instant(std::string_view text) {
+  // 2024-05-01T10:00:00, then an optional fraction, then Z or an offset of hours and minutes.
+  if (text.size() < 20 || text[4] != '-' || text[7] != '-' || text[13] != ':' || text[16] != ':') return false;
+  if (text[10] != 'T' && text[10] != 't') return false;
+  const int year = digits(text, 0, 4), month = digits(text, 5, 2), day = digits(text, 8, 2);
+  const int hour = digits(text, 11, 2), minute = digits(text, 14, 2), second = digits(text, 17, 2);
+  if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
+      second < 0 || second > 60)
+    return false;
+  constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+  if (day > days[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  std::size_t at = 19;
+  if (text[at] == '.') {
+    const std::size_t from = ++at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+    if (at == from) return false;
+  }
+  const std::string_view zone = text.substr(at);
+  if (zone == "Z" || zone == "z") return true;
+  if (zone.size() != 6 || (zone[0] != '+' && zone[0] != '-') || zone[3] != ':') return false;
+  const int hours = digits(zone, 1, 2), minutes = digits(zone, 4, 2);
+  return hours >= 0 && hours <= 23 && minutes >= 0 && minutes <= 59;
+}
+
+namespace {
+
 void members(const Run& run, std::vector<std::string>& out) {
   for (const Required& r : required)
     if (shared::Blank(run.*r.value))
       out.push_back("the envelope has no " + std::string(r.member) + ", so " +
                     std::string(r.consequence));
+  if (!shared::Blank(run.GeneratedAt) && !Instant(run.GeneratedAt))
+    out.push_back("the envelope's generated_at " + provider::Show(run.GeneratedAt) +
+                  " is not a time such as 2024-05-01T10:00:00Z, so nothing says when this ran");
 }
 
 void counts(const Run& run, std::vector<std::string>& out) {

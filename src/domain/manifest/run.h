@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rvane::manifest {
@@ -54,6 +55,10 @@ struct Inference {
 
   friend bool operator==(const Inference&, const Inference&) = default;
 };
+
+// Whether text is a date and time of RFC 3339 ("2024-05-01T10:00:00Z", a fraction of a second
+// and an offset from UTC allowed), with a month, day and time of day that exist.
+bool Instant(std::string_view text);
 
 struct Run {
   std::string GeneratedAt{};  // when the run started, RFC 3339 to the second

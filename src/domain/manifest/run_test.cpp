@@ -73,6 +73,11 @@ TEST(RunProblems, EnvelopeRulesInTheirFixedOrder) {
         "the envelope has no locale, so nothing explains which mutators were even available",
         "the envelope has no catalog_version, so nothing says which catalog these identifiers "
         "came from"}},
+      {"a time stamp that is no time",
+       generated,
+       [](Envelope& r) { r.GeneratedAt = "yesterday"; },
+       {"the envelope's generated_at \"yesterday\" is not a time such as 2024-05-01T10:00:00Z, so nothing says "
+        "when this ran"}},
       {"nothing that may be empty is required",
        generated,
        [](Envelope& r) {
@@ -220,6 +225,36 @@ TEST(RunProblems, EnvelopeRulesInTheirFixedOrder) {
     c.change(r);
     EXPECT_THAT(r.Problems(), ElementsAreArray(c.want)) << c.what;
   }
+}
+
+TEST(Instant, ReadsTheDateAndTimeOfAManifest) {
+  struct Case {
+    const char* text;
+    bool want;
+  } cases[] = {
+      {"2024-05-01T10:00:00Z", true},
+      {"2024-05-01t10:00:00.125z", true},
+      {"2024-05-01T10:00:00+02:00", true},
+      {"2024-05-01T23:59:60-11:30", true},  // a leap second
+      {"2024-02-29T00:00:00Z", true},
+      {"2000-02-29T00:00:00Z", true},
+      {"1900-02-29T00:00:00Z", false},
+      {"2023-02-29T00:00:00Z", false},
+      {"2024-04-31T00:00:00Z", false},
+      {"2024-13-01T00:00:00Z", false},
+      {"2024-05-00T00:00:00Z", false},
+      {"2024-05-01T24:00:00Z", false},
+      {"2024-05-01T10:60:00Z", false},
+      {"2024-05-01 10:00:00Z", false},
+      {"2024-05-01T10:00:00", false},
+      {"2024-05-01T10:00:00.Z", false},
+      {"2024-05-01T10:00:00+2:00", false},
+      {"2024-05-01T10:00:00+02:00 ", false},
+      {"2024-05-01T10:00Z", false},
+      {"+024-05-01T10:00:00Z", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Instant(c.text), c.want) << c.text;
 }
 
 TEST(RunUnlisted, JudgesTheNamesEntriesStandIn) {

@@ -96,7 +96,7 @@ TEST(DamageRun, WritesTheManifestAndItsExportAndClosesItWithTheEnvelope) {
   EXPECT_EQ(writers.Counts().ManifestBytes, static_cast<std::int64_t>(text.size()));
   const std::string path = dir + "/expectation-manifest.json";
   std::ofstream(path, std::ios::binary) << text;
-  const auto read = manifestjson::Load(path);
+  const auto read = manifestjson::Load(path, BuiltIn());
   ASSERT_TRUE(read.ok()) << read.error().Text();
   EXPECT_EQ(read->Defects().size(), 2u);
   EXPECT_FALSE(files.made["expectation-manifest.md"]->text.empty());

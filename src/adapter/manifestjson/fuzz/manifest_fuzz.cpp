@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "adapter/catalogyaml/load.h"
 #include "adapter/json/write.h"
 #include "adapter/manifestjson/load.h"
 #include "adapter/manifestjson/writer.h"
@@ -102,10 +103,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string file = scratch.Path("expectation-manifest.json");
   put(file, std::string_view(reinterpret_cast<const char*>(data), size));
 
+  static const catalog::Catalog described = catalogyaml::Load().value();
   verify::Promised promised;
   fault::Result<manifestjson::Envelope> streamed =
-      manifestjson::Read(file, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
-  fault::Result<manifest::Manifest> whole = manifestjson::Load(file);
+      manifestjson::Read(file, described, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
+  fault::Result<manifest::Manifest> whole = manifestjson::Load(file, described);
   if (streamed.ok() != whole.ok()) broken("the streamed and the whole reading disagree");
   if (!whole.ok()) {
     const fault::Kind kind = fault::KindOf(whole.error());
@@ -120,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string again = writtenAgain(read);
   if (!again.empty()) {
     put(file, again);
-    fault::Result<manifest::Manifest> reread = manifestjson::Load(file);
+    fault::Result<manifest::Manifest> reread = manifestjson::Load(file, described);
     if (!reread.ok()) broken("a manifest written again is refused: " + reread.error().Text());
     if (reread.value().SpecVersion() != read.SpecVersion() || !(reread.value().Run() == read.Run()) ||
         reread.value().Defects() != read.Defects()) {

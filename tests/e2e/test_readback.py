@@ -1,0 +1,183 @@
+"""Every manifest a run writes reads back, and one that contradicts itself does not: the example recipes, the bench recipe under the bench's
+own damage policy in every output form, and corrupt over the example file, each generated, answered
+by the stand-in application of examples/damage/respond.py (which does what the manifest says) and
+compared by verify, which must take the manifest and pass that application.
+
+Usage: test_readback.py <path to the rvane binary>
+"""
+
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import e2e
+
+RVANE = None
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+RESPOND = os.path.join(ROOT, "examples", "damage", "respond.py")
+
+# The bench's damaging run (bench/generate/measure.py): every layer that holds entries, a share of
+# the rows, several defects a row; here at a row count a test can afford, and at every share so
+# that small tables are damaged too.
+BENCH_POLICY = 'policy:\n  layers: [L0, L1, L2, L3, L4, L5, REV, UNI]\n  rows: "%s"\n  per_row: any\n'
+BENCH_ROWS = 3000
+
+
+def bench_recipe(work, output, share):
+    with open(os.path.join(ROOT, "bench", "generate", "people.yaml"), encoding="utf-8") as f:
+        text = f.read()
+    text = re.sub(r"count: \d+", "count: %d" % BENCH_ROWS, text)
+    text = re.sub(r"output:\n(  .*\n)*", "output:\n" + "".join("  %s: %s\n" % kv for kv in output.items()), text)
+    path = os.path.join(work, "people-%s-%s.yaml" % ("-".join(output.values()), share.rstrip("%")))
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text + BENCH_POLICY % share)
+    return path
+
+
+class ReadsBack(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="rvane-readback-")
+
+    def tearDown(self):
+        shutil.rmtree(self.work, ignore_errors=True)
+
+    def verified(self, out):
+        """verify over the manifest in out and the stand-in's answer to it."""
+        manifest = os.path.join(out, "expectation-manifest.json")
+        response = os.path.join(out, "response.json")
+        with open(manifest, encoding="utf-8") as f:
+            doc = json.load(f)
+        subprocess.run(["/usr/bin/python3", RESPOND, manifest, response], check=True)
+        code, _, err = e2e.run(RVANE, "--quiet", "verify", manifest, response)
+        self.assertEqual((code, err), (0, ""))
+        return doc
+
+    def generated(self, recipe, name):
+        out = os.path.join(self.work, name)
+        code, _, err = e2e.run(RVANE, "--quiet", "generate", "--out", out, recipe, timeout=300)
+        self.assertEqual(code, 0, err)
+        return self.verified(out)
+
+    def test_the_example_recipes(self):
+        for example in ("damage", "verify"):
+            with self.subTest(example):
+                doc = self.generated(os.path.join(ROOT, "examples", example, "recipe.yaml"), example)
+                self.assertTrue(any(d["applied"] for d in doc["defects"]))
+
+    def test_the_bench_recipe_in_every_form(self):
+        forms = [{"format": "csv"}, {"format": "json"}] + [
+            {"format": "sql", "dialect": d} for d in ("postgresql", "mysql", "sqlserver", "sqlite")]
+        for output in forms:
+            for share in ("5%", "100%"):
+                with self.subTest(output=output, share=share):
+                    doc = self.generated(bench_recipe(self.work, output, share), "-".join(output.values()) + share)
+                    self.assertTrue(any(d["applied"] for d in doc["defects"]))
+
+    def test_the_example_file_corrupted(self):
+        source = os.path.join(ROOT, "examples", "corrupt", "contacts.csv")
+        for per_row in ("exactly_one", "any"):
+            with self.subTest(per_row):
+                out = os.path.join(self.work, "corrupt-" + per_row)
+                code, _, err = e2e.run(RVANE, "--quiet", "corrupt", "--layers", "L0,L1,L2,L3,L4,L5,REV,UNI",
+                                       "--rows", "100%", "--per-row", per_row, "--out", out, source)
+                self.assertEqual(code, 0, err)
+                doc = self.verified(out)
+                self.assertTrue(any(d["applied"] for d in doc["defects"]))
+
+
+def entry(entity, row, field, mutator, expectation, confidence, after="x", before=None):
+    e = {"id": "%s-%d-%s" % (entity, row, mutator), "location": {"entity": entity, "row": row, "field": field},
+         "mutator": mutator, "layer": mutator.split(".")[0], "applied": True}
+    if before is not None:
+        e["value_before"] = before
+    e.update({"value_after": after, "expectation": expectation, "confidence": confidence,
+              "rationale": "A damaged value."})
+    return e
+
+
+EMPTIED = entry("orders", 2, "email", "L2.type.string_in_numeric", "rejection", "hard")
+TAKEN = entry("orders", 2, "surname", "REV.name.apostrophe", "acceptance", "hard", "O'Brien")
+
+
+def manifest(defects, rows=3, mutated=None, **run):
+    doc = {"spec_version": "0.2", "defects": defects,
+           "run": {"generated_at": "2024-05-01T10:00:00Z", "seed": "42", "locale": "en-US", "catalog_version": "0.1",
+                   "rows_total": rows, "entities": [{"entity": "orders", "rows_total": rows}],
+                   "rows_mutated": len({(d["location"]["entity"], d["location"]["row"]) for d in defects})
+                   if mutated is None else mutated}}
+    doc["run"].update(run)
+    return doc
+
+
+def changed(d, **members):
+    return dict(d, **members)
+
+
+def at(d, **location):
+    return dict(d, location=dict(d["location"], **location))
+
+
+# A manifest that contradicts itself, and what verify says of it: each problem, every one at once.
+CONTRADICTIONS = [
+    ("an entry on row 4 of a table of 3", manifest([at(EMPTIED, row=4)], mutated=1),
+     "orders-2-L2.type.string_in_numeric: names row 4 of \"orders\", which the envelope says has 3 rows"),
+    ("opposite hard expectations on one row", manifest([EMPTIED, TAKEN]),
+     "orders-2-L2.type.string_in_numeric and orders-2-REV.name.apostrophe: both are hard, one expects row 2 of "
+     "\"orders\" to be refused and the other expects it to be taken, and a row gets one answer, so no application "
+     "can meet both"),
+    ("two values in one cell", manifest([EMPTIED, changed(EMPTIED, id="again", value_after="y")]),
+     "orders-2-L2.type.string_in_numeric and again: both damage \"email\" in row 2 of \"orders\" and leave "
+     "different values in it, so at most one of them describes the dataset"),
+    ("more rows mutated than the entries name", manifest([EMPTIED], mutated=3),
+     "the envelope says 3 rows were mutated and the entries name 1"),
+    ("negative places, and a related row past the table",
+     manifest([at(EMPTIED, byte_offset=-5, related=[{"entity": "orders", "row": -7}, {"entity": "orders", "row": 99}])]),
+     "orders-2-L2.type.string_in_numeric: a related place names row -7, and rows are counted from 1. "
+     "orders-2-L2.type.string_in_numeric: a related place names row 99 of \"orders\", which the envelope says has 3 "
+     "rows. orders-2-L2.type.string_in_numeric: names byte offset -5, and offsets are counted from 0"),
+    ("a change nobody made", manifest([changed(EMPTIED, value_before="x")]),
+     "orders-2-L2.type.string_in_numeric: applied and leaving the value as it was before, so it describes a change "
+     "nobody made"),
+    ("what the catalog says otherwise",
+     manifest([changed(EMPTIED, layer="L3", confidence="soft"), changed(TAKEN, id="gone", mutator="REV.name.gone")]),
+     "gone: the catalog this build carries has no entry \"REV.name.gone\", and only an entry refused as undescribed "
+     "may name one it lacks. orders-2-L2.type.string_in_numeric: confidence \"soft\" where the catalog holds "
+     "\"L2.type.string_in_numeric\" with \"hard\". orders-2-L2.type.string_in_numeric: layer \"L3\" where the "
+     "catalog puts \"L2.type.string_in_numeric\" in \"L2\""),
+    ("an envelope that cannot be read", manifest([EMPTIED], generated_at="noon", catalog_version="one"),
+     "the envelope's catalog_version \"one\" is not a version of the catalog this build carries, 0.1, so nothing "
+     "says which catalog these identifiers came from. The envelope's generated_at \"noon\" is not a time such as "
+     "2024-05-01T10:00:00Z, so nothing says when this ran"),
+]
+
+TRY_FILES = ("       try: check that each file is the document it is meant to be. The message above names which one "
+             "and what was wrong with it\n")
+
+
+class Contradictions(unittest.TestCase):
+    def test_table(self):
+        work = tempfile.mkdtemp(prefix="rvane-contradictions-")
+        self.addCleanup(shutil.rmtree, work, True)
+        response = os.path.join(work, "response.json")
+        with open(response, "w", encoding="utf-8") as f:
+            json.dump({"spec_version": "0.2", "rows": [{"row": n, "verdict": "rejected" if n == 2 else "accepted",
+                                                        "stored": {}, "warnings": []} for n in (1, 2, 3)]}, f)
+        for name, doc, said in CONTRADICTIONS:
+            with self.subTest(name):
+                path = os.path.join(work, "expectation-manifest.json")
+                with open(path, "w", encoding="utf-8") as f:
+                    json.dump(doc, f)
+                code, out, err = e2e.run(RVANE, "verify", path, response)
+                self.assertEqual((code, out), (3, ""))
+                self.assertEqual(err, "error: " + path + " is a manifest this build would not have written: " + said
+                                 + "\n" + TRY_FILES)
+
+
+if __name__ == "__main__":
+    RVANE = sys.argv.pop(1)
+    unittest.main()
