@@ -8,14 +8,12 @@
 #include "adapter/manifestjson/load.h"
 #include "adapter/responsejson/load.h"
 #include "app/verify/compare.h"
+#include "domain/provider/show.h"
+#include "shared/prose.h"
 #include "shared/text.h"
 #include "shared/utf8.h"
 
 namespace rvane::cli {
-
-namespace {
-
-}  // namespace
 
 exitCode verifyWith(streams& out, const std::vector<std::string>& given) {
   if (given.size() != 2) {
@@ -56,7 +54,8 @@ void say(streams& out, const verify::Report& report) {
   std::int64_t hard = 0;
   // A hard finding fails the run and is labelled as a failure; a soft one is a warning.
   for (const verify::Finding& f : report.Findings) {
-    const std::string line = placeOf(several, f.Entity, f.Row, f.Field) + followedBy(f.Kind, f.Detail);
+    const std::string line = headOf(several, f.Mutator, f.Entity, f.Row, f.Field) +
+                             withValues(followedBy(f.Kind, f.Detail), f.Values);
     if (f.Hard()) {
       out.report(line, {}, {}, {});
       ++hard;
@@ -66,7 +65,7 @@ void say(streams& out, const verify::Report& report) {
     }
   }
   for (const verify::Unsettled& u : report.Unsettled)
-    out.warn(placeOf(several, u.Entity, u.Row, u.Field) + u.Reason);
+    out.warn(headOf(several, u.Mutator, u.Entity, u.Row, u.Field) + withValues(u.Reason, u.Values));
   if (report.Findings.empty())
     out.note("the application did what the manifest said it should, for every entry compared");
   if (soft > 0) {
@@ -76,10 +75,30 @@ void say(streams& out, const verify::Report& report) {
              (one ? "it is reported and does not" : "they are reported and do not") + " fail the run");
   }
   for (const std::string& limit : report.Limits) out.detail("not settled here: " + limit);
-  if (hard > 0) {
-    out.note(shared::Decimal(hard) + (hard == 1 ? " hard expectation was not met, so this run fails"
-                                               : " hard expectations were not met, so this run fails"));
-  }
+  out.note(closingCount(hard, soft, static_cast<std::int64_t>(report.Unsettled.size())));
+}
+
+std::string closingCount(std::int64_t hard, std::int64_t soft, std::int64_t unsettled) {
+  return shared::Counted(hard, "hard finding") + ", " + shared::Counted(soft, "soft finding") + " and " +
+         shared::Decimal(unsettled) + (unsettled == 1 ? " unsettled entry" : " unsettled entries") +
+         (hard > 0 ? ", so this run fails" : ", so this run passes");
+}
+
+std::string withValues(std::string_view text, const verify::Values& values) {
+  std::string out(text);
+  if (!values.Sent && !values.Held) return out;
+  if (!out.empty()) out += ". ";
+  if (values.Sent) out.append("Sent ").append(provider::Show(*values.Sent));
+  if (values.Held) out.append(values.Sent ? ", held " : "Held ").append(provider::Show(*values.Held));
+  return out;
+}
+
+std::string headOf(bool several, std::string_view mutator, std::string_view entity, std::int64_t row,
+                   std::string_view field) {
+  if (mutator.empty()) return placeOf(several, entity, row, field);
+  std::string out(mutator);
+  if (row == 0) return out.append(": ");
+  return out.append(" at ").append(placeOf(several, entity, row, field));
 }
 
 std::string followedBy(std::string_view kind, std::string_view detail) {
@@ -101,7 +120,8 @@ std::string placeOf(bool several, std::string_view entity, std::int64_t row, std
   std::string out = "row ";
   shared::AppendDecimal(out, row);
   if (several) out.append(" of ").append(entity);
-  out.append(", ").append(field).append(": ");
+  if (!field.empty()) out.append(", ").append(field);
+  out.append(": ");
   return out;
 }
 

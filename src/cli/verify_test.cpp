@@ -22,20 +22,49 @@ TEST(Verify, FollowedByRaisesTheFirstCharacterOnly) {
   for (const Case& c : cases) EXPECT_EQ(followedBy(c.kind, c.detail), c.want) << c.detail;
 }
 
-TEST(Verify, PlaceOf) {
+TEST(Verify, PlaceAndHead) {
   struct Case {
     bool several;
-    std::string_view entity;
+    std::string_view mutator, entity;
     std::int64_t row;
-    std::string_view field, want;
+    std::string_view field, place, head;
   } cases[] = {
-      {false, "orders", 4, "email", "row 4, email: "},
-      {false, "", 4, "email", "row 4, email: "},
-      {true, "orders", 4, "email", "row 4 of orders, email: "},
-      {true, "orders", 0, "", ""},
-      {false, "", 0, "email", ""},
+      {false, "L2.string.empty", "orders", 4, "email", "row 4, email: ", "L2.string.empty at row 4, email: "},
+      {false, "L2.string.empty", "", 4, "email", "row 4, email: ", "L2.string.empty at row 4, email: "},
+      {true, "L2.string.empty", "orders", 4, "email", "row 4 of orders, email: ",
+       "L2.string.empty at row 4 of orders, email: "},
+      {true, "L1.row.extra_column", "orders", 4, "", "row 4 of orders: ", "L1.row.extra_column at row 4 of orders: "},
+      {true, "", "orders", 0, "", "", ""},
+      {false, "L0.bytes.bom", "", 0, "email", "", "L0.bytes.bom: "},
   };
-  for (const Case& c : cases) EXPECT_EQ(placeOf(c.several, c.entity, c.row, c.field), c.want) << c.want;
+  for (const Case& c : cases) {
+    EXPECT_EQ(placeOf(c.several, c.entity, c.row, c.field), c.place) << c.place;
+    EXPECT_EQ(headOf(c.several, c.mutator, c.entity, c.row, c.field), c.head) << c.head;
+  }
+}
+
+TEST(Verify, WithValuesQuotesWhatIsKnownShortened) {
+  struct Case {
+    std::string_view text;
+    verify::Values values;
+    std::string want;
+  } cases[] = {
+      {"k", {}, "k"},
+      {"k", {"ab", std::nullopt}, "k. Sent \"ab\""},
+      {"k", {"", std::nullopt}, "k. Sent \"\""},
+      {"k", {std::nullopt, "a\tb"}, "k. Held \"a\\tb\""},
+      {"k", {"D'Angelo", "DAngelo"}, "k. Sent \"D'Angelo\", held \"DAngelo\""},
+      {"k", {std::string(300, 'a'), "\"x\""},
+       "k. Sent \"" + std::string(200, 'a') + "... (shortened)\", held \"\\\"x\\\"\""},
+      {"", {"ab", "a"}, "Sent \"ab\", held \"a\""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(withValues(c.text, c.values), c.want) << c.want;
+}
+
+TEST(Verify, ClosingCount) {
+  EXPECT_EQ(closingCount(0, 0, 0), "0 hard findings, 0 soft findings and 0 unsettled entries, so this run passes");
+  EXPECT_EQ(closingCount(1, 1, 1), "1 hard finding, 1 soft finding and 1 unsettled entry, so this run fails");
+  EXPECT_EQ(closingCount(0, 2, 3), "0 hard findings, 2 soft findings and 3 unsettled entries, so this run passes");
 }
 
 TEST(Verify, SayPrintsTheReportOnTheLogChannel) {
@@ -43,29 +72,36 @@ TEST(Verify, SayPrintsTheReportOnTheLogChannel) {
   report.Compared = 3;
   report.Entities = {"orders", "customers"};
   report.Findings = {
-      {verify::kIncomplete, "orders", 0, "", "", "hard", "the dataset had 3 records of orders"},
-      {verify::kAcceptedWrongly, "orders", 2, "email", "L2.string.empty", "soft", "the value was taken"},
-      {verify::kSilent, "customers", 1, "name", "L3.sentinel.placeholder_value", "soft", ""},
+      {verify::kIncomplete, "orders", 0, "", "", "hard", "the dataset had 3 records of orders", {}},
+      {verify::kAcceptedWrongly, "orders", 2, "email", "L2.string.empty", "soft", "the value was taken", {"", "n/a"}},
+      {verify::kSilent, "customers", 1, "name", "L3.sentinel.placeholder_value", "soft", "", {"N/A", std::nullopt}},
+      {verify::kChanged, "customers", 3, "name", "REV.name.apostrophe", "soft", "", {"O'Brien", "OBrien"}},
   };
-  report.Unsettled = {{"customers", 2, "name", "L3.sentinel.placeholder_value", "the manifest expected a mark"}};
+  report.Unsettled = {
+      {"customers", 2, "name", "L3.sentinel.placeholder_value", "the manifest expected a mark", {"N/A", "N/A"}}};
   report.Limits = {"one", "two"};
-  const std::string warnings =
+  const std::string labelled =
       "error: the dataset arrived incomplete. The dataset had 3 records of orders\n"
-      "warning: row 2 of orders, email: accepted although it should have been rejected. The value was taken\n"
-      "warning: row 1 of customers, name: expected a mark, got silence\n"
-      "warning: row 2 of customers, name: the manifest expected a mark\n";
+      "warning: L2.string.empty at row 2 of orders, email: accepted although it should have been rejected. The "
+      "value was taken. Sent \"\", held \"n/a\"\n"
+      "warning: L3.sentinel.placeholder_value at row 1 of customers, name: expected a mark, got silence. Sent "
+      "\"N/A\"\n"
+      "warning: REV.name.apostrophe at row 3 of customers, name: accepted, but what is held is not what was sent. "
+      "Sent \"O'Brien\", held \"OBrien\"\n"
+      "warning: L3.sentinel.placeholder_value at row 2 of customers, name: the manifest expected a mark. Sent "
+      "\"N/A\", held \"N/A\"\n";
   struct Case {
     verbosity level;
     std::string want;
   } cases[] = {
       {verbosity::levelNormal,
-       "compared 3 entries against what the application did\n" + warnings +
-           "2 disagreements rest on rules belonging to your application rather than to the data, so "
+       "compared 3 entries against what the application did\n" + labelled +
+           "3 disagreements rest on rules belonging to your application rather than to the data, so "
            "they are reported and do not fail the run\n"
            "       not settled here: one\n"
            "       not settled here: two\n"
-           "1 hard expectation was not met, so this run fails\n"},
-      {verbosity::levelQuiet, warnings},
+           "1 hard finding, 3 soft findings and 1 unsettled entry, so this run fails\n"},
+      {verbosity::levelQuiet, labelled},
   };
   for (const Case& c : cases) {
     json::StringSink data, log;
@@ -82,17 +118,18 @@ TEST(Verify, SayCountsTheHardFindingsThatFailTheRun) {
   report.Compared = 2;
   report.Entities = {"orders"};
   report.Findings = {
-      {verify::kAcceptedWrongly, "orders", 1, "email", "L2.string.empty", "hard", "the value was taken"},
-      {verify::kRejectedWrongly, "orders", 2, "surname", "REV.name.apostrophe", "hard", ""},
+      {verify::kAcceptedWrongly, "orders", 1, "email", "L2.string.empty", "hard", "the value was taken", {}},
+      {verify::kRejectedWrongly, "orders", 2, "surname", "REV.name.apostrophe", "hard", "", {}},
   };
   json::StringSink data, log;
   streams out(data, &log, false);
   say(out, report);
   EXPECT_EQ(log.Text(),
             "compared 2 entries against what the application did\n"
-            "error: row 1, email: accepted although it should have been rejected. The value was taken\n"
-            "error: row 2, surname: rejected although it should have been accepted\n"
-            "2 hard expectations were not met, so this run fails\n");
+            "error: L2.string.empty at row 1, email: accepted although it should have been rejected. The value was "
+            "taken\n"
+            "error: REV.name.apostrophe at row 2, surname: rejected although it should have been accepted\n"
+            "2 hard findings, 0 soft findings and 0 unsettled entries, so this run fails\n");
 }
 
 TEST(Verify, SayWithoutFindings) {
@@ -104,7 +141,8 @@ TEST(Verify, SayWithoutFindings) {
   say(out, report);
   EXPECT_EQ(log.Text(),
             "compared 1 entry against what the application did\n"
-            "the application did what the manifest said it should, for every entry compared\n");
+            "the application did what the manifest said it should, for every entry compared\n"
+            "0 hard findings, 0 soft findings and 0 unsettled entries, so this run passes\n");
 }
 
 }  // namespace

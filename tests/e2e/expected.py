@@ -1,8 +1,12 @@
 """What the whole-program tests expect, built the way the tool writes it: the lines of a refusal on
-the log channel, and a JSON document read with its members in order.
+the log channel, a value quoted in a message, and a JSON document read with its members in order.
 """
 
 import json
+import unicodedata
+
+ESCAPES = {"\a": "\\a", "\b": "\\b", "\f": "\\f", "\n": "\\n", "\r": "\\r", "\t": "\\t", "\v": "\\v",
+           '"': '\\"', "\\": "\\\\"}
 
 
 def report(what, why="", allowed="", instead=""):
@@ -15,6 +19,24 @@ def report(what, why="", allowed="", instead=""):
     if instead:
         lines.append("       try: " + instead)
     return "\n".join(lines) + "\n"
+
+
+def shown(value):
+    """A value as a message quotes it: cut after 200 characters, then in double quotes, with every
+    character that is not a letter, mark, number, punctuation, symbol or the ASCII space escaped."""
+    if len(value) > 200:
+        value = value[:200] + "... (shortened)"
+    out = []
+    for c in value:
+        if c in ESCAPES:
+            out.append(ESCAPES[c])
+        elif ord(c) < 0x20 or ord(c) == 0x7F:
+            out.append("\\x%02x" % ord(c))
+        elif c == " " or unicodedata.category(c)[0] in "LMNPS":
+            out.append(c)
+        else:
+            out.append("\\u%04x" % ord(c) if ord(c) <= 0xFFFF else "\\U%08x" % ord(c))
+    return '"' + "".join(out) + '"'
 
 
 def ordered(text):

@@ -25,6 +25,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "examples", "damage"))
 from respond import respond  # noqa: E402  the example's application that does what it is told
 
 import e2e
+from expected import shown
 
 RVANE = None
 CATALOG = os.path.join(HERE, "..", "..", "data", "catalog.yaml")
@@ -113,7 +114,8 @@ BECAUSE = {
 }
 # Which of the ledger's five layers give damage here: all of them, though less than half their kinds.
 REACH_LEDGER = "of L2, L3, L4, UNI, REV, all hold damage this build applies to these columns, 17 of the 36 kinds asked"
-ALL_WELL = "the application did what the manifest said it should, for every entry compared\n"
+ALL_WELL = ("the application did what the manifest said it should, for every entry compared\n"
+            "0 hard findings, 0 soft findings and 0 unsettled entries, so this run passes\n")
 CONFIG_TRY = "       try: rvane validate <recipe> reports every problem the recipe has at once\n"
 STAMP = re.compile(r'"generated_at": "(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"')
 
@@ -303,9 +305,11 @@ class Forms(Scratch):
         del answer["code"]
         self.assertEqual(self.verified(m, record), (4, "", (
             "compared %d entries against what the application did\n" % len(done) +
-            "error: row %d of %s, %s: accepted although it should have been rejected. The value was taken and "
-            "is held exactly as sent\n" % (row, entity, field) +
-            "1 hard expectation was not met, so this run fails\n")))
+            "error: %s at row %d of %s, %s: accepted although it should have been rejected. The value was taken "
+            "and is held exactly as sent. Sent %s, held %s\n"
+            % (alone[0]["mutator"], row, entity, field, shown(alone[0]["value_after"]),
+               shown(alone[0]["value_after"])) +
+            "1 hard finding, 0 soft findings and 0 unsettled entries, so this run fails\n")))
 
     def test_sqlite_takes_a_value_longer_than_its_varchar(self):
         # sqlite does not hold a varchar to its length, as the update below shows, so a value
@@ -725,9 +729,10 @@ class Examples(Scratch):
         pair = [os.path.join(here, name) for name in ("expectation-manifest.json", "response.json")]
         self.assertEqual(run("verify", *pair), (
             0, "", "compared 6 entries against what the application did\n"
-            "warning: row 23, first_name: rejected although it should have been accepted. The application answered "
-            "ERR_CHARSET\n1 disagreement rests on rules belonging to your application rather than to the data, so it "
-            "is reported and does not fail the run\n"))
+            "warning: UNI.case.turkish_dotless_i at row 23, first_name: rejected although it should have been "
+            "accepted. The application answered ERR_CHARSET. Sent \"Jul\u0131usz\"\n1 disagreement rests on rules "
+            "belonging to your application rather than to the data, so it is reported and does not fail the run\n"
+            "0 hard findings, 1 soft finding and 0 unsettled entries, so this run passes\n"))
 
 
 def unexplained(damaged, clean, manifest, tables=TABLES):

@@ -4,6 +4,7 @@ directory, the exit status and both channels as a test pipeline sees them.
 Usage: test_verify.py <path to the rvane binary>
 """
 
+import csv
 import json
 import os
 import shutil
@@ -13,7 +14,10 @@ import tempfile
 import unicodedata
 import unittest
 
+import yaml
+
 import e2e
+from expected import shown
 
 RVANE = None
 
@@ -37,8 +41,22 @@ SOFT_NOTES = (
     " rest on rules belonging to your application rather than to the data, so they are reported "
     "and do not fail the run\n"
 )
-def fails(n):
-    return "%d hard expectation%s not met, so this run fails\n" % (n, " was" if n == 1 else "s were")
+def closing(hard, soft=0, unsettled=0):
+    """The line every report ends with, counting what it found."""
+    return "%d hard finding%s, %d soft finding%s and %d unsettled entr%s, so this run %s\n" % (
+        hard, "" if hard == 1 else "s", soft, "" if soft == 1 else "s", unsettled, "y" if unsettled == 1 else "ies",
+        "fails" if hard else "passes")
+
+
+def raised(text):
+    """The text with its first letter raised, as the second sentence of a line has it."""
+    return text[:1].upper() + text[1:]
+
+
+def lacks(field, holds="no field"):
+    """Why a row taken, whose stored does not name the damaged field, leaves what is held open."""
+    return ("the row's stored does not name %s, so whether the value is held as sent is not settled here. "
+            "It names %s" % (field, holds))
 
 
 NO_ANSWER = (
@@ -135,7 +153,7 @@ CASES = [
         record(three()),
         [],
         0,
-        "compared 1 entry against what the application did\n" + ALL_WELL,
+        "compared 1 entry against what the application did\n" + ALL_WELL + closing(0),
     ),
     (
         "entries that were not applied are not compared",
@@ -144,7 +162,7 @@ CASES = [
         record(three()),
         [],
         0,
-        "compared 1 entry against what the application did\n" + ALL_WELL,
+        "compared 1 entry against what the application did\n" + ALL_WELL + closing(0),
     ),
     (
         "a hard rejection taken",
@@ -153,8 +171,8 @@ CASES = [
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "error: row 2, email: accepted although it should have been rejected. The value was taken and "
-        "is held exactly as sent\n" + fails(1),
+        "error: L2.string.empty at row 2, email: accepted although it should have been rejected. The value "
+        "was taken and is held exactly as sent. Sent \"\", held \"\"\n" + closing(1),
     ),
     (
         "a hard rejection taken and changed on the way in",
@@ -163,8 +181,9 @@ CASES = [
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "error: row 2, email: accepted although it should have been rejected. The value was taken and "
-        "what is held now is not what was sent, so it was not refused and not kept either\n" + fails(1),
+        "error: L2.string.empty at row 2, email: accepted although it should have been rejected. The value "
+        "was taken and what is held now is not what was sent, so it was not refused and not kept either. "
+        "Sent \"\", held \"n/a\"\n" + closing(1),
     ),
     (
         "a hard acceptance refused with a code",
@@ -173,8 +192,8 @@ CASES = [
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "error: row 1, surname: rejected although it should have been accepted. The application "
-        "answered E_NAME\n" + fails(1),
+        "error: REV.name.apostrophe at row 1, surname: rejected although it should have been accepted. "
+        "The application answered E_NAME. Sent \"O'Brien\"\n" + closing(1),
     ),
     (
         "a soft warning met with silence does not fail the run",
@@ -183,9 +202,11 @@ CASES = [
         [],
         0,
         "compared 1 entry against what the application did\n"
-        "warning: row 3, birth_date: expected a mark, got silence. The value was taken and nothing was "
-        "said about it\n"
-        "1 disagreement" + SOFT_NOTE,
+        "warning: L3.sentinel.placeholder_value at row 3, birth_date: expected a mark, got silence. The "
+        "value was taken and nothing was said about it. Sent \"1900-01-01\"\n"
+        "warning: L3.sentinel.placeholder_value at row 3, birth_date: " + lacks("birth_date")
+        + ". Sent \"1900-01-01\"\n"
+        "1 disagreement" + SOFT_NOTE + closing(0, 1, 1),
     ),
     (
         "a warning whose marks the record does not give is unsettled",
@@ -194,8 +215,10 @@ CASES = [
         [],
         0,
         "compared 1 entry against what the application did\n"
-        "warning: row 3, birth_date: the manifest expected a mark and the response record does not say "
-        "whether anything was marked. Add warnings to the row, even as an empty list, to settle it\n" + ALL_WELL,
+        "warning: L3.sentinel.placeholder_value at row 3, birth_date: the manifest expected a mark and the "
+        "response record does not say whether anything was marked. Add warnings to the row, even as an "
+        "empty list, to settle it. " + raised(lacks("birth_date")) + ". Sent \"1900-01-01\"\n"
+        + ALL_WELL + closing(0, 0, 1),
     ),
     (
         "a row nobody answered: the table's shortfall first, then the entry",
@@ -204,9 +227,10 @@ CASES = [
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "error: the dataset arrived incomplete. The dataset had 3 records and the response record "
-        "answers for 2, so 1 was never reacted to: row 2\n"
-        "error: row 2, email: the dataset arrived incomplete. " + NO_ANSWER + "\n" + fails(2),
+        "error: the dataset arrived incomplete. The dataset had 3 records of orders and the response "
+        "record answers for 2, so 1 was never reacted to: row 2\n"
+        "error: L2.string.empty at row 2, email: the dataset arrived incomplete. " + NO_ANSWER +
+        ". Sent \"\"\n" + closing(2),
     ),
     (
         "two tables name the entity in the place",
@@ -218,13 +242,11 @@ CASES = [
         [],
         4,
         "compared 2 entries against what the application did\n"
-        "warning: row 2 of orders, name: accepted although it should have been rejected. The value was "
-        "taken. The response record does not say what is held now, so whether it survived as sent or "
-        "was quietly changed is not settled here\n"
-        "error: row 1 of customers, email: accepted although it should have been rejected. The value "
-        "was taken. The response record does not say what is held now, so whether it survived as sent "
-        "or was quietly changed is not settled here\n"
-        "1 disagreement" + SOFT_NOTE + fails(1),
+        "warning: UNI.zero_width.space at row 2 of orders, name: accepted although it should have been "
+        "rejected. The value was taken. " + raised(lacks("name")) + ". Sent \"A\\u200bB\"\n"
+        "error: L2.string.empty at row 1 of customers, email: accepted although it should have been "
+        "rejected. The value was taken. " + raised(lacks("email")) + ". Sent \"\"\n"
+        "1 disagreement" + SOFT_NOTE + closing(1, 1),
     ),
     (
         "two tables: a shortfall names its table",
@@ -235,7 +257,7 @@ CASES = [
         4,
         "compared 0 entries against what the application did\n"
         "error: the dataset arrived incomplete. The dataset had 3 records of customers and the response "
-        "record answers for 1, so 2 were never reacted to: rows 1 and 3\n" + fails(1),
+        "record answers for 1, so 2 were never reacted to: rows 1 and 3\n" + closing(1),
     ),
     (
         "what the record leaves out is listed as not settled",
@@ -249,7 +271,7 @@ CASES = [
         "       not settled here: no row says whether anything was marked, so an entry expecting a mark "
         "cannot be settled\n"
         "       not settled here: the response record does not say how many rows it was given, so the "
-        "count of records that went missing rests on the manifest alone\n",
+        "count of records that went missing rests on the manifest alone\n" + closing(0),
     ),
     (
         "a newer record is read as far as this build understands it",
@@ -260,16 +282,18 @@ CASES = [
         "compared 1 entry against what the application did\n" + ALL_WELL +
         "       not settled here: the response record is written to version 0.3 of its format and this "
         "build speaks 0.2, so it is read as far as this build understands it and anything the newer "
-        "version added is not part of this comparison\n",
+        "version added is not part of this comparison\n" + closing(0),
     ),
     (
-        "--quiet keeps the warnings only, and the status",
+        "--quiet keeps the labelled lines only, and the status",
         manifest(ORDERS, [entry(*PLACEHOLDER)]),
         {"spec_version": "0.2", "rows": three(r2=answer(2, "accepted"))},
         ["--quiet"],
         0,
-        "warning: row 3, birth_date: expected a mark, got silence. The value was taken and nothing was "
-        "said about it\n",
+        "warning: L3.sentinel.placeholder_value at row 3, birth_date: expected a mark, got silence. The "
+        "value was taken and nothing was said about it. Sent \"1900-01-01\"\n"
+        "warning: L3.sentinel.placeholder_value at row 3, birth_date: " + lacks("birth_date")
+        + ". Sent \"1900-01-01\"\n",
     ),
     (
         "--quiet with a hard finding still fails",
@@ -277,9 +301,9 @@ CASES = [
         bare(three(r2=answer(2, "accepted"))),
         ["--quiet"],
         4,
-        "error: row 2, email: accepted although it should have been rejected. The value was taken. The "
-        "response record does not say what is held now, so whether it survived as sent or was quietly "
-        "changed is not settled here\n",
+        "error: L2.string.empty at row 2, email: accepted although it should have been rejected. The value "
+        "was taken. The response record does not say what is held now, so whether it survived as sent or "
+        "was quietly changed is not settled here. Sent \"\"\n",
     ),
     (
         "--json changes nothing, and a warning says so",
@@ -289,7 +313,7 @@ CASES = [
         0,
         "warning: --json changes nothing for verify, which has no machine readable output; generate, validate, "
         "--version and --license have one\n"
-        "compared 1 entry against what the application did\n" + ALL_WELL,
+        "compared 1 entry against what the application did\n" + ALL_WELL + closing(0),
     ),
     (
         "a record without rows is refused",
@@ -371,7 +395,7 @@ def held(*names):
     return record(rows)
 
 
-CHANGED = "accepted, but what is held is not what was sent. What was sent is "
+CHANGED = "accepted, but what is held is not what was sent. Sent "
 REFUSED_CLEAN = "warning: rejected although nothing was done to it. "
 FROM_SOURCE = dict(manifest([("contacts", 6)], [entry("contacts", 2, "email", "L2.type.string_in_numeric",
                                                        "rejection", "hard", "")]))
@@ -384,7 +408,7 @@ CASES += [
         held("D'Angelo", "\u4f50\u85e4", "W\u00f3jcik"),
         [],
         0,
-        "compared 3 entries against what the application did\n" + ALL_WELL,
+        "compared 3 entries against what the application did\n" + ALL_WELL + closing(0),
     ),
     (
         "a REV run whose names were mangled on the way in",
@@ -393,8 +417,8 @@ CASES += [
         [],
         4,
         "compared 3 entries against what the application did\n"
-        "error: row 1, surname: " + CHANGED + "\"D'Angelo\" and what is held now is \"DAngelo\"\n"
-        "error: row 2, surname: " + CHANGED + "\"\u4f50\u85e4\" and what is held now is \"?\"\n" + fails(2),
+        "error: REV.name.apostrophe at row 1, surname: " + CHANGED + "\"D'Angelo\", held \"DAngelo\"\n"
+        "error: REV.name.cjk at row 2, surname: " + CHANGED + "\"\u4f50\u85e4\", held \"?\"\n" + closing(2),
     ),
     (
         "a REV run whose record does not say what is held leaves it open",
@@ -404,7 +428,7 @@ CASES += [
         0,
         "compared 3 entries against what the application did\n" + ALL_WELL +
         "       not settled here: no row says what the application holds now, so a value taken as sent "
-        "and a value quietly changed on the way in look the same here\n",
+        "and a value quietly changed on the way in look the same here\n" + closing(0),
     ),
     (
         "a REV name held without its diacritic",
@@ -413,8 +437,8 @@ CASES += [
         [],
         4,
         "compared 3 entries against what the application did\n"
-        "error: row 3, surname: " + CHANGED + "\"Wo\u0301jcik\" and what is held now is \"Wojcik\"\n"
-        + fails(1),
+        "error: REV.name.diacritics at row 3, surname: " + CHANGED + "\"Wo\u0301jcik\", held \"Wojcik\"\n"
+        + closing(1),
     ),
     (
         "a soft value held otherwise is a warning",
@@ -424,8 +448,8 @@ CASES += [
         [],
         0,
         "compared 1 entry against what the application did\n"
-        "warning: row 2, note: " + CHANGED + "\"thanks \U0001f600\" and what is held now is \"thanks ?\"\n"
-        "1 disagreement" + SOFT_NOTE,
+        "warning: UNI.emoji.basic at row 2, note: " + CHANGED + "\"thanks \U0001f600\", held \"thanks ?\"\n"
+        "1 disagreement" + SOFT_NOTE + closing(0, 1),
     ),
     (
         "clean rows refused without codes",
@@ -435,7 +459,7 @@ CASES += [
         0,
         "compared 1 entry against what the application did\n" + REFUSED_CLEAN +
         "4 rows carry no damage and were refused: rows 1, 3, 5 and 9\n"
-        "1 disagreement" + SOFT_NOTE,
+        "1 disagreement" + SOFT_NOTE + closing(0, 1),
     ),
     (
         "clean rows refused with codes, one line a table, beside a hard finding",
@@ -448,14 +472,15 @@ CASES += [
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "error: row 2 of orders, email: accepted although it should have been rejected. The value was "
-        "taken and what is held now is not what was sent, so it was not refused and not kept either\n"
+        "error: L2.string.empty at row 2 of orders, email: accepted although it should have been rejected. "
+        "The value was taken and what is held now is not what was sent, so it was not refused and not kept "
+        "either. Sent \"\", held \"n/a\"\n"
         "warning: rejected although nothing was done to it. 1 row of orders carries no damage and was "
         "refused: row 1. The application answered E_EMAIL\n"
         "warning: rejected although nothing was done to it. 297 rows of customers carry no damage and were "
         "refused: rows 1-99, 101-199 and 201-299. The application answered E_SSN for 198 of them, E_ZIP for "
         "50 and E_AGE for 49\n"
-        "2 disagreements" + SOFT_NOTES + fails(1),
+        "2 disagreements" + SOFT_NOTES + closing(1, 2),
     ),
     (
         "clean rows of a damaged file refused",
@@ -467,7 +492,92 @@ CASES += [
         "5 rows carry no damage and were refused: rows 1 and 3-6. The application answered E_PHONE for 5 of "
         "them. They are rows of the file as it was given, so the source may already hold values this "
         "application refuses\n"
-        "1 disagreement" + SOFT_NOTE,
+        "1 disagreement" + SOFT_NOTE + closing(0, 1),
+    ),
+]
+
+
+# Rows nobody answered, and stored naming something other than the damaged field.
+CASES += [
+    (
+        "no row answered: soft and hard entries alike are failures, none rests on the application's rules",
+        manifest(ORDERS, [entry(*SURNAME), entry(*EMAIL_EMPTY), entry(*PLACEHOLDER)]),
+        record([], total=3),
+        [],
+        4,
+        "compared 3 entries against what the application did\n"
+        "error: the dataset arrived incomplete. The dataset had 3 records of orders and the response record "
+        "answers for 0, so 3 were never reacted to: rows 1-3\n"
+        "error: REV.name.apostrophe at row 1, surname: the dataset arrived incomplete. " + NO_ANSWER +
+        ". Sent \"O'Brien\"\n"
+        "error: L2.string.empty at row 2, email: the dataset arrived incomplete. " + NO_ANSWER + ". Sent \"\"\n"
+        "error: L3.sentinel.placeholder_value at row 3, birth_date: the dataset arrived incomplete. " + NO_ANSWER +
+        ". Sent \"1900-01-01\"\n" + closing(4),
+    ),
+    (
+        "rows of two tables unanswered: each table's missing rows as spans",
+        manifest([("orders", 7), ("customers", 2)],
+                 [entry("orders", 5, "note", "UNI.emoji.basic", "acceptance", "soft", "ok \U0001f600")]),
+        record([answer(n, "accepted", "orders") for n in (1, 3, 4, 7)] + [answer(2, "accepted", "customers")]),
+        [],
+        4,
+        "compared 1 entry against what the application did\n"
+        "error: the dataset arrived incomplete. The dataset had 7 records of orders and the response record "
+        "answers for 4, so 3 were never reacted to: rows 2 and 5-6\n"
+        "error: UNI.emoji.basic at row 5 of orders, note: the dataset arrived incomplete. " + NO_ANSWER +
+        ". Sent \"ok \U0001f600\"\n"
+        "error: the dataset arrived incomplete. The dataset had 2 records of customers and the response record "
+        "answers for 1, so 1 was never reacted to: row 1\n" + closing(3),
+    ),
+    (
+        "a rejection taken and mangled, the record not saying what is held",
+        manifest(ORDERS, [entry("orders", 2, "surname", "L2.string.exceeds_maxlength", "rejection", "hard",
+                                "Kowalskaaaaa")]),
+        {"spec_version": "0.2", "dataset": {"rows_total": 3},
+         "rows": [{"row": n, "verdict": "accepted", "warnings": []} for n in (1, 2, 3)]},
+        [],
+        4,
+        "compared 1 entry against what the application did\n"
+        "error: L2.string.exceeds_maxlength at row 2, surname: accepted although it should have been rejected. "
+        "The value was taken. The response record does not say what is held now, so whether it survived as "
+        "sent or was quietly changed is not settled here. Sent \"Kowalskaaaaa\"\n"
+        "       not settled here: no row says what the application holds now, so a value taken as sent and a "
+        "value quietly changed on the way in look the same here\n" + closing(1),
+    ),
+    (
+        "a rejection taken, stored naming the field in another case",
+        manifest(ORDERS, [entry("orders", 2, "surname", "L2.string.exceeds_maxlength", "rejection", "hard",
+                                "Kowalskaaaaa")]),
+        record(three(r2=answer(2, "accepted", stored={"Surname": "Kowalska", "email": "k@example.com"}))),
+        [],
+        4,
+        "compared 1 entry against what the application did\n"
+        "error: L2.string.exceeds_maxlength at row 2, surname: accepted although it should have been rejected. "
+        "The value was taken. " + raised(lacks("surname", '"Surname" and "email"')) + ". Sent \"Kowalskaaaaa\"\n"
+        + closing(1),
+    ),
+    (
+        "an acceptance taken, stored naming another field: unsettled, and the run passes",
+        manifest(ORDERS, [entry(*SURNAME)]),
+        record(three(r1=answer(1, "accepted", stored={"last_name": "O'Brien"}), r2=answer(2, "accepted"))),
+        [],
+        0,
+        "compared 1 entry against what the application did\n"
+        "warning: REV.name.apostrophe at row 1, surname: " + lacks("surname", '"last_name"') +
+        ". Sent \"O'Brien\"\n" + ALL_WELL + closing(0, 0, 1),
+    ),
+    (
+        "an acceptance taken, stored empty: unsettled; without stored nothing is open",
+        manifest([("orders", 2)], [entry("orders", 1, "surname", "REV.name.apostrophe", "acceptance", "hard",
+                                         "O'Brien"),
+                                   entry("orders", 2, "surname", "REV.name.apostrophe", "acceptance", "hard",
+                                         "D'Arcy")]),
+        record([answer(1, "accepted"), {"row": 2, "verdict": "accepted", "warnings": []}]),
+        [],
+        0,
+        "compared 2 entries against what the application did\n"
+        "warning: REV.name.apostrophe at row 1, surname: " + lacks("surname") + ". Sent \"O'Brien\"\n"
+        + ALL_WELL + closing(0, 0, 1),
     ),
 ]
 
@@ -592,16 +702,31 @@ class Verify(unittest.TestCase):
 
 EXAMPLE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
                        "examples", "damage")
-
+sys.path.insert(0, EXAMPLE)
+from respond import respond  # noqa: E402  the example's application that does what it is told
 
 def mangled(text):
     """What an importer that keeps plain ASCII only and drops apostrophes makes of a text."""
     return "".join(c for c in text if c.isascii() and c != "'")
 
 
+def labelled(err):
+    """The lines of a report that carry a label, by label, sorted."""
+    lines = err.splitlines()
+    return {label: sorted(line[len(label) + 2:] for line in lines if line.startswith(label + ": "))
+            for label in ("error", "warning")}
+
+
+def write_json(path, doc):
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(doc, f, ensure_ascii=False)
+    return path
+
+
 class DamageExample(unittest.TestCase):
     """examples/damage generated and answered by its stand-in application, then by one that
-    mangles what it takes."""
+    mangles what it takes, and, damaged in its field values only, by one that cuts what is too
+    long rather than refusing it."""
 
     @classmethod
     def setUpClass(cls):
@@ -629,16 +754,14 @@ class DamageExample(unittest.TestCase):
         self.assertGreater(len(self.entries), 10)
         self.assertEqual(run("verify", self.manifest, self.response),
                          (0, "", "compared %d entries against what the application did\n" % len(self.entries)
-                          + ALL_WELL))
+                          + ALL_WELL + closing(0)))
 
     def test_an_importer_that_mangles_what_it_takes_fails(self):
         record = json.loads(json.dumps(self.record))
         for row in record["rows"]:
             if row["verdict"] == "accepted" and row.get("stored"):
                 row["stored"] = {k: mangled(v) for k, v in row["stored"].items()}
-        path = os.path.join(self.dir, "mangled.json")
-        with open(path, "w", encoding="utf-8") as f:
-            json.dump(record, f, ensure_ascii=False)
+        path = write_json(os.path.join(self.dir, "mangled.json"), record)
         # The findings Python's own NFC expects: every value taken whose mangled form is another text.
         want = {"hard": [], "soft": []}
         for d in self.entries:
@@ -647,17 +770,70 @@ class DamageExample(unittest.TestCase):
                 continue
             if unicodedata.normalize("NFC", mangled(after)) != unicodedata.normalize("NFC", after):
                 where = d["location"]
-                want[d["confidence"]].append("row %d of %s, %s: accepted, but what is held is not what was sent"
-                                             % (where["row"], where["entity"], where["field"]))
+                want[d["confidence"]].append(
+                    "%s at row %d of %s, %s: accepted, but what is held is not what was sent. Sent %s, held %s"
+                    % (d["mutator"], where["row"], where["entity"], where["field"], shown(after),
+                       shown(mangled(after))))
         self.assertTrue(want["hard"], "the example holds no hard value this importer mangles")
         code, out, err = run("verify", self.manifest, path)
         self.assertEqual((code, out), (4, ""), err)
-        lines = err.splitlines()
-        got = {label: sorted(line[len(label) + 2:].split(". What was sent is ")[0] for line in lines
-                             if line.startswith(label + ": "))
-               for label in ("error", "warning")}
-        self.assertEqual(got, {"error": sorted(want["hard"]), "warning": sorted(want["soft"])})
-        self.assertEqual(lines[-1], fails(len(want["hard"])).rstrip("\n"))
+        self.assertEqual(labelled(err), {"error": sorted(want["hard"]), "warning": sorted(want["soft"])})
+        self.assertEqual(err.splitlines()[-1], closing(len(want["hard"]), len(want["soft"])).rstrip("\n"))
+
+    def test_an_importer_that_cuts_what_is_too_long_fails_on_each_such_value(self):
+        # Damage to field values alone, so that a length limit is broken somewhere.
+        with open(os.path.join(EXAMPLE, "recipe.yaml"), encoding="utf-8") as f:
+            recipe = yaml.safe_load(f)
+        recipe["policy"]["layers"] = ["L2"]
+        recipe_path = os.path.join(self.dir, "values.yaml")
+        with open(recipe_path, "w", encoding="utf-8") as f:
+            yaml.safe_dump(recipe, f, allow_unicode=True)
+        out = os.path.join(self.dir, "values")
+        code, _, err = run("generate", recipe_path, "--out", out)
+        self.assertEqual(code, 0, err)
+        manifest_path = os.path.join(out, "expectation-manifest.json")
+        with open(manifest_path, encoding="utf-8") as f:
+            manifest_doc = json.load(f)
+        limits = {(entity, field): spec["max_length"] for entity, table in recipe["entities"].items()
+                  for field, spec in table["fields"].items() if "max_length" in spec}
+        tables = {}
+        for entity in recipe["entities"]:
+            with open(os.path.join(out, entity + ".csv"), encoding="utf-8", newline="") as f:
+                tables[entity] = list(csv.DictReader(f))
+
+        # The importer refuses what it should, except that a value over its column's length is cut
+        # to fit and the row taken, holding every field as it was read.
+        record = respond(manifest_doc)
+        want = []
+        for answer_ in record["rows"]:
+            entity, row = answer_["entity"], answer_["row"]
+            values = tables[entity][row - 1]
+            cut = {f: v[:limits[(entity, f)]] if (entity, f) in limits and len(v) > limits[(entity, f)] else v
+                   for f, v in values.items()}
+            long_ = {f for f in values if cut[f] != values[f]}
+            entries = [d for d in manifest_doc["defects"] if d["applied"] and
+                       (d["location"]["entity"], d["location"]["row"]) == (entity, row)]
+            if not long_ or any(d["expectation"] == "rejection" and d["location"]["field"] not in long_
+                                for d in entries):
+                continue
+            answer_.pop("code", None)
+            answer_.update(verdict="accepted", stored=cut,
+                           warnings=[d["location"]["field"] + ": unusual value" for d in entries])
+            for d in entries:
+                field = d["location"]["field"]
+                if field in long_:
+                    want.append("%s at row %d of %s, %s: accepted although it should have been rejected. The value "
+                                "was taken and what is held now is not what was sent, so it was not refused and not "
+                                "kept either. Sent %s, held %s"
+                                % (d["mutator"], row, entity, field, shown(d["value_after"]), shown(cut[field])))
+        self.assertTrue(want, "no value of the run is longer than its column")
+        path = write_json(os.path.join(self.dir, "cut.json"), record)
+        code, stdout, err = run("verify", manifest_path, path)
+        self.assertEqual((code, stdout), (4, ""), err)
+        self.assertEqual(labelled(err), {"error": sorted(want), "warning": []})
+        for line in want:
+            self.assertTrue(line.startswith("L2.string.exceeds_maxlength at row "), line)
+        self.assertEqual(err.splitlines()[-1], closing(len(want)).rstrip("\n"))
 
 
 if __name__ == "__main__":

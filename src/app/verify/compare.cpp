@@ -57,9 +57,11 @@ void dropRepeatedMissing(std::vector<missing>& missed, std::vector<Finding>& fin
   findings.resize(kept);
 }
 
-// The check that the record answers for every row of a table (name given) or of the dataset.
-void addShort(Report& report, std::string_view name, std::int64_t total, std::int64_t answered,
-              const std::vector<Span>& spans) {
+// The check that the record answers for every row of a table or of the dataset. The finding
+// stands in entity (empty for a dataset of one table, or for the dataset as a whole); its
+// detail names the table, when it has a name, and the rows missing from it.
+void addShort(Report& report, std::string_view entity, std::string_view name, std::int64_t total,
+              std::int64_t answered, const std::vector<Span>& spans) {
   if (total <= 0 || answered >= total) return;
   const std::int64_t missed = total - answered;
   report.NeverReacted += missed;
@@ -69,12 +71,12 @@ void addShort(Report& report, std::string_view name, std::int64_t total, std::in
             (missed == 1 ? " was" : " were") + " never reacted to";
   if (const std::string said = Said(spans, shownInSentence, English); !said.empty())
     detail.append(": ").append(said);
-  report.Findings.push_back(Finding{kIncomplete, std::string(name), 0, {}, {}, "hard", std::move(detail)});
+  report.Findings.push_back(Finding{kIncomplete, std::string(entity), 0, {}, {}, "hard", std::move(detail), {}});
 }
 
 void addShortfall(Report& report, const dataset& data, const placed& answers) {
   if (!data.counted) {
-    addShort(report, {}, data.total, answers.count(), {});
+    addShort(report, {}, {}, data.total, answers.count(), {});
     return;
   }
   std::vector<std::int64_t> numbers;
@@ -88,7 +90,7 @@ void addShortfall(Report& report, const dataset& data, const placed& answers) {
     for (const answer& a : got) numbers.push_back(a.number);
     const std::string_view name = data.single() ? std::string_view() : tab.name;
     Unanswered gap{std::string(name), gapsSorted(tab.rows, numbers)};
-    addShort(report, name, tab.rows, answered, gap.Spans);
+    addShort(report, name, tab.name, tab.rows, answered, gap.Spans);
     report.Unanswered.push_back(std::move(gap));
   }
 }
@@ -167,7 +169,7 @@ void addRefusedClean(Report& report, const dataset& data, const placed& answers,
     if (fromSource)
       detail.append(refused == 1 ? ". It is a row of the file as it was given" : ". They are rows of the file as it was given")
           .append(", so the source may already hold values this application refuses");
-    report.Findings.push_back(Finding{kRefusedClean, std::string(name), 0, {}, {}, "soft", std::move(detail)});
+    report.Findings.push_back(Finding{kRefusedClean, std::string(name), 0, {}, {}, "soft", std::move(detail), {}});
   }
 }
 
@@ -266,7 +268,8 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
       // be judged by; it is not one the application failed to answer either.
       report.Unsettled.push_back({std::string(at.Entity), at.Row, std::string(at.Field), catalog::ID(at.Mutator),
                                   "the entry names no row, so no answer of the response record "
-                                  "can be set beside it"});
+                                  "can be set beside it",
+                                  valuesOf(at, nullptr)});
       continue;
     }
     std::size_t t = 0;
@@ -287,10 +290,12 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
       if (j.unsettled) report.Unsettled.push_back(std::move(*j.unsettled));
       continue;
     }
+    // A row nobody answered is no rule of the application's, so it fails the run whatever the
+    // entry's own confidence.
     missed.push_back({t, t == dataset::none ? at.Entity : std::string_view(), at.Row, report.Findings.size()});
     report.Findings.push_back(Finding{kIncomplete, std::string(at.Entity), at.Row, std::string(at.Field),
-                                      catalog::ID(at.Mutator), catalog::Confidence(at.Confidence),
-                                      std::string(unanswered)});
+                                      catalog::ID(at.Mutator), "hard", std::string(unanswered),
+                                      valuesOf(at, nullptr)});
   }
   dropRepeatedMissing(missed, report.Findings);
 

@@ -11,10 +11,12 @@ namespace rvane::verify {
 
 void PrintTo(const Finding& f, std::ostream* os) {
   *os << "{" << f.Kind << " | " << f.Entity << " | " << f.Row << " | " << f.Field << " | " << f.Mutator << " | "
-      << f.Confidence << " | " << f.Detail << "}";
+      << f.Confidence << " | " << f.Detail << " | " << f.Values.Sent.value_or("(none)") << " | "
+      << f.Values.Held.value_or("(none)") << "}";
 }
 void PrintTo(const Unsettled& u, std::ostream* os) {
-  *os << "{" << u.Entity << " | " << u.Row << " | " << u.Field << " | " << u.Mutator << " | " << u.Reason << "}";
+  *os << "{" << u.Entity << " | " << u.Row << " | " << u.Field << " | " << u.Mutator << " | " << u.Reason << " | "
+      << u.Values.Sent.value_or("(none)") << " | " << u.Values.Held.value_or("(none)") << "}";
 }
 
 namespace {
@@ -114,10 +116,19 @@ const std::string noAnswer =
 const std::string unsaidHeld =
     "the value was taken. The response record does not say what is held now, so whether it "
     "survived as sent or was quietly changed is not settled here";
+// What a row answered with "stored": {} leaves open of a value taken.
+const std::string storedNone =
+    "the value was taken. The row's stored does not name email, so whether the value is held as "
+    "sent is not settled here. It names no field";
+const std::string storedNoneUnsettled =
+    "the row's stored does not name email, so whether the value is held as sent is not settled "
+    "here. It names no field";
 const std::string mutator = "L2.string.empty";
+// The values of an entry of L2.string.empty: the empty text sent, nothing held.
+const Values sentEmpty{std::string(), std::nullopt};
 
 Finding incomplete(std::string entity, std::string detail) {
-  return Finding{kIncomplete, std::move(entity), 0, "", "", "hard", std::move(detail)};
+  return Finding{kIncomplete, std::move(entity), 0, "", "", "hard", std::move(detail), {}};
 }
 
 TEST(Compare, Table) {
@@ -140,25 +151,26 @@ TEST(Compare, Table) {
          rows[1].HasStored = false;
          return recordOf(rows);
        }(),
-       {{kAcceptedWrongly, "orders", 2, "email", mutator, "hard", unsaidHeld}},
+       {{kAcceptedWrongly, "orders", 2, "email", mutator, "hard", unsaidHeld, sentEmpty}},
        {}, 1, 0, {}},
       {"refused entries are not compared",
        manifestOf(orders5, {refused("orders", 2), entry("orders", 3)}),
        recordOf(joined({answers("orders", 1, 2), answers("orders", 3, 3, "rejected"), answers("orders", 4, 5)})),
        {}, {}, 1, 0, {}},
-      {"two entries on an unanswered row: one finding from the first, after the table's shortfall",
+      {"two entries on an unanswered row: one hard finding from the first, soft as it is, after the "
+       "table's shortfall",
        manifestOf(orders5, {entry("orders", 4, "rejection", "soft", "email"),
                             entry("orders", 4, "rejection", "hard", "name")}),
        recordOf(joined({answers("orders", 1, 3), answers("orders", 5, 5)})),
-       {incomplete("", "the dataset had 5 records and the response record answers for 4, so 1 was "
-                       "never reacted to: row 4"),
-        {kIncomplete, "orders", 4, "email", mutator, "soft", noAnswer}},
+       {incomplete("", "the dataset had 5 records of orders and the response record answers for 4, so 1 "
+                       "was never reacted to: row 4"),
+        {kIncomplete, "orders", 4, "email", mutator, "hard", noAnswer, sentEmpty}},
        {}, 2, 1, {{"", {{4, 4}}}}},
       {"a table of ten answered at 1, 2, 4 and 8",
        manifestOf({{"orders", 10}}, {}),
        recordOf({answer("orders", 8), answer("", 1), answer("", 2), answer("orders", 4)}),
-       {incomplete("", "the dataset had 10 records and the response record answers for 4, so 6 were "
-                       "never reacted to: rows 3, 5-7 and 9-10")},
+       {incomplete("", "the dataset had 10 records of orders and the response record answers for 4, so 6 "
+                       "were never reacted to: rows 3, 5-7 and 9-10")},
        {}, 0, 6, {{"", {{3, 3}, {5, 7}, {9, 10}}}}},
       {"two tables: each its own shortfall, named, in envelope order",
        manifestOf(two, {}),
@@ -178,20 +190,20 @@ TEST(Compare, Table) {
        manifestOf(two, {entry("customers", 2), entry("orders", 3), entry("customers", 1),
                         entry("orders", 1)}),
        recordOf(joined({answers("orders", 1, 3, "accepted"), answers("customers", 1, 2, "accepted")})),
-       {{kAcceptedWrongly, "orders", 1, "email", mutator, "hard", unsaidHeld},
-        {kAcceptedWrongly, "orders", 3, "email", mutator, "hard", unsaidHeld},
-        {kAcceptedWrongly, "customers", 1, "email", mutator, "hard", unsaidHeld},
-        {kAcceptedWrongly, "customers", 2, "email", mutator, "hard", unsaidHeld}},
+       {{kAcceptedWrongly, "orders", 1, "email", mutator, "hard", storedNone, sentEmpty},
+        {kAcceptedWrongly, "orders", 3, "email", mutator, "hard", storedNone, sentEmpty},
+        {kAcceptedWrongly, "customers", 1, "email", mutator, "hard", storedNone, sentEmpty},
+        {kAcceptedWrongly, "customers", 2, "email", mutator, "hard", storedNone, sentEmpty}},
        {}, 4, 0, {}},
       {"within a table the hard findings come first, each kind by row",
        manifestOf(two, {entry("orders", 1, "rejection", "soft"), entry("customers", 1, "rejection", "soft"),
                         entry("orders", 3), entry("orders", 2, "rejection", "soft"), entry("customers", 2)}),
        recordOf(joined({answers("orders", 1, 3, "accepted"), answers("customers", 1, 2, "accepted")})),
-       {{kAcceptedWrongly, "orders", 3, "email", mutator, "hard", unsaidHeld},
-        {kAcceptedWrongly, "orders", 1, "email", mutator, "soft", unsaidHeld},
-        {kAcceptedWrongly, "orders", 2, "email", mutator, "soft", unsaidHeld},
-        {kAcceptedWrongly, "customers", 2, "email", mutator, "hard", unsaidHeld},
-        {kAcceptedWrongly, "customers", 1, "email", mutator, "soft", unsaidHeld}},
+       {{kAcceptedWrongly, "orders", 3, "email", mutator, "hard", storedNone, sentEmpty},
+        {kAcceptedWrongly, "orders", 1, "email", mutator, "soft", storedNone, sentEmpty},
+        {kAcceptedWrongly, "orders", 2, "email", mutator, "soft", storedNone, sentEmpty},
+        {kAcceptedWrongly, "customers", 2, "email", mutator, "hard", storedNone, sentEmpty},
+        {kAcceptedWrongly, "customers", 1, "email", mutator, "soft", storedNone, sentEmpty}},
        {}, 5, 0, {}},
       {"a warning taken in silence, and one whose marks the record does not give",
        manifestOf(orders5, {entry("orders", 1, "warning", "soft"), entry("orders", 2, "warning", "soft")}),
@@ -201,24 +213,27 @@ TEST(Compare, Table) {
          return recordOf(rows);
        }(),
        {{kSilent, "orders", 1, "email", "L2.string.empty", "soft",
-         "the value was taken and nothing was said about it"}},
-       {{"orders", 2, "email", "L2.string.empty",
+         "the value was taken and nothing was said about it", sentEmpty}},
+       {{"orders", 1, "email", "L2.string.empty", storedNoneUnsettled, sentEmpty},
+        {"orders", 2, "email", "L2.string.empty",
          "the manifest expected a mark and the response record does not say whether anything was "
-         "marked. Add warnings to the row, even as an empty list, to settle it"}},
+         "marked. Add warnings to the row, even as an empty list, to settle it. The row's stored does not "
+         "name email, so whether the value is held as sent is not settled here. It names no field",
+         sentEmpty}},
        2, 0, {}},
       {"an old manifest naming two entities: bounded by the total, counted as a whole",
        manifestOf({}, {entry("b", 3), entry("a", 1)}, "0.1", 6),
        recordOf({answer("a", 6), answer("b", 3), answer("b", 6)}),
        {incomplete("", "the dataset had 6 records and the response record answers for 3, so 3 were "
                        "never reacted to"),
-        {kIncomplete, "a", 1, "email", mutator, "hard", noAnswer},
-        {kAcceptedWrongly, "b", 3, "email", mutator, "hard", unsaidHeld}},
+        {kIncomplete, "a", 1, "email", mutator, "hard", noAnswer, sentEmpty},
+        {kAcceptedWrongly, "b", 3, "email", mutator, "hard", storedNone, sentEmpty}},
        {}, 2, 3, {}},
       {"an old manifest of one named table is counted",
        manifestOf({}, {entry("orders", 2)}, "0.1", 3),
        recordOf({answer("", 1), answer("orders", 2, "rejected")}),
-       {incomplete("", "the dataset had 3 records and the response record answers for 2, so 1 was "
-                       "never reacted to: row 3")},
+       {incomplete("", "the dataset had 3 records of orders and the response record answers for 2, so 1 "
+                       "was never reacted to: row 3")},
        {}, 1, 1, {{"", {{3, 3}}}}},
       {"an entry naming no row has no answer to be judged by",
        [&] {
@@ -228,7 +243,8 @@ TEST(Compare, Table) {
          return manifestOf(orders5, {d});
        }(),
        recordOf(answers("orders", 1, 5)), {},
-       {{"", 0, "", mutator, "the entry names no row, so no answer of the response record can be set beside it"}},
+       {{"", 0, "", mutator, "the entry names no row, so no answer of the response record can be set beside it",
+         sentEmpty}},
        1, 0, {}},
       {"unanswered rows of two unlisted places of an old manifest stay apart",
        [] {
@@ -240,8 +256,8 @@ TEST(Compare, Table) {
        recordOf({answer("b", 1, "rejected"), answer("b", 2), answer("b", 3), answer("b", 5)}),
        {incomplete("", "the dataset had 5 records and the response record answers for 4, so 1 was "
                        "never reacted to"),
-        {kIncomplete, "a", 4, "email", mutator, "hard", noAnswer},
-        {kIncomplete, "", 4, "", mutator, "hard", noAnswer}},
+        {kIncomplete, "a", 4, "email", mutator, "hard", noAnswer, sentEmpty},
+        {kIncomplete, "", 4, "", mutator, "hard", noAnswer, sentEmpty}},
        {}, 4, 1, {}},
   };
   for (const Case& c : cases) {
@@ -262,7 +278,7 @@ response::Row refusedAs(std::string_view entity, std::int64_t number, std::strin
 }
 
 Finding refusedClean(std::string entity, std::string detail) {
-  return Finding{kRefusedClean, std::move(entity), 0, "", "", "soft", std::move(detail)};
+  return Finding{kRefusedClean, std::move(entity), 0, "", "", "soft", std::move(detail), {}};
 }
 
 // What is kept of a manifest, as the command keeps it; with a source, of a run over a file.
@@ -316,11 +332,11 @@ TEST(Compare, CleanRowsRefused) {
        promisedOf(two, {entry("orders", 3), entry("customers", 1, "acceptance", "soft")}),
        recordOf({refusedAs("orders", 1, "E_X"), refusedAs("orders", 2, "E_X"), answer("orders", 3),
                  answer("customers", 1, "rejected"), answer("customers", 2, "rejected")}),
-       {{kAcceptedWrongly, "orders", 3, "email", mutator, "hard", unsaidHeld},
+       {{kAcceptedWrongly, "orders", 3, "email", mutator, "hard", storedNone, sentEmpty},
         refusedClean("orders", "2 rows of orders carry no damage and were refused: rows 1-2. The application "
                                "answered E_X for 2 of them"),
         refusedClean("customers", "1 row of customers carries no damage and was refused: row 2"),
-        {kRejectedWrongly, "customers", 1, "email", mutator, "soft", "the response record does not say why"}}},
+        {kRejectedWrongly, "customers", 1, "email", mutator, "soft", "the response record does not say why", sentEmpty}}},
       {"a damaged file: the rows left alone are the user's own",
        promisedOf({{"contacts", 5}}, {entry("contacts", 3)}, "contacts.csv"),
        recordOf(answers("contacts", 1, 5, "rejected")),
@@ -366,10 +382,10 @@ TEST(Compare, ValuesHeldOtherwiseThanSent) {
                                held(answer("orders", 3, "accepted"), asSent, 1),
                                held(answer("orders", 4, "accepted"), mangled, 1)}));
   ASSERT_TRUE(got.ok()) << got.error().Text();
-  const std::string detail = "what was sent is \"D'Angelo\" and what is held now is \"DAngelo\"";
+  const Values values{"D'Angelo", "DAngelo"};
   EXPECT_THAT(got->Findings,
-              ElementsAre(Finding{kChanged, "orders", 4, "surname", "REV.name.apostrophe", "hard", detail},
-                          Finding{kChanged, "orders", 1, "surname", "REV.name.apostrophe", "soft", detail}));
+              ElementsAre(Finding{kChanged, "orders", 4, "surname", "REV.name.apostrophe", "hard", "", values},
+                          Finding{kChanged, "orders", 1, "surname", "REV.name.apostrophe", "soft", "", values}));
   EXPECT_TRUE(got->Failed());
 }
 
@@ -568,7 +584,7 @@ TEST(Compare, ManyRowsOutOfOrder) {
   ASSERT_TRUE(got.ok()) << got.error().Text();
   ASSERT_EQ(got->Findings.size(), 3u);
   EXPECT_EQ(got->Findings[0].Row, 0);
-  EXPECT_EQ(got->Findings[1], (Finding{kIncomplete, "orders", 777, "email", mutator, "hard", noAnswer}));
+  EXPECT_EQ(got->Findings[1], (Finding{kIncomplete, "orders", 777, "email", mutator, "hard", noAnswer, sentEmpty}));
   EXPECT_EQ(got->Findings[2].Row, 1234);
   EXPECT_EQ(got->Findings[2].Kind, kAcceptedWrongly);
   EXPECT_THAT(got->Unanswered, ElementsAre(Unanswered{"", {{777, 777}}}));

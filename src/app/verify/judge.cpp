@@ -1,11 +1,15 @@
 #include "app/verify/judge.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include <unicode/normalizer2.h>
 #include <unicode/bytestream.h>
 
 #include "domain/provider/show.h"
+#include "shared/prose.h"
+#include "shared/text.h"
 #include "shared/utf8.h"
 
 namespace rvane::verify {
@@ -14,18 +18,48 @@ namespace {
 
 using response::Known;
 
-Finding found(const Entry& d, Kind kind, std::string detail) {
+Finding found(const Entry& d, const response::Row& answer, Kind kind, std::string detail) {
   return Finding{kind,
                  std::string(d.Entity),
                  d.Row,
                  std::string(d.Field),
                  catalog::ID(d.Mutator),
                  catalog::Confidence(d.Confidence),
-                 std::move(detail)};
+                 std::move(detail),
+                 valuesOf(d, &answer)};
+}
+
+verify::Unsettled unsettled(const Entry& d, const response::Row& answer, std::string reason) {
+  return verify::Unsettled{std::string(d.Entity), d.Row, std::string(d.Field), catalog::ID(d.Mutator),
+                           std::move(reason), valuesOf(d, &answer)};
+}
+
+// Whether a row that was taken says what it holds, but not for the damaged field: then what
+// became of the value is open, and the names it does hold, quoted, usually show why (another
+// field, or the same one in another case, since a field is named exactly).
+bool storedElsewhere(const Entry& d, const response::Row& answer) {
+  return d.HasValueAfter && answer.Verdict == response::Accepted && answer.HasStored &&
+         answer.Holds(d.Field) == nullptr;
+}
+
+// Why a row whose stored does not name the damaged field leaves what is held open, naming the
+// fields it does hold.
+std::string storedLacks(const Entry& d, const response::Row& answer) {
+  constexpr std::size_t shown = 5;
+  std::vector<std::string_view> names;
+  for (const response::Field& f : answer.Stored)
+    if (std::find(names.begin(), names.end(), f.Name) == names.end()) names.push_back(f.Name);
+  std::string out = "the row's stored does not name ";
+  out.append(d.Field).append(", so whether the value is held as sent is not settled here. ");
+  if (names.empty()) return out.append("It names no field");
+  std::vector<std::string> said;
+  for (std::size_t i = 0; i < names.size() && i < shown; ++i) said.push_back(provider::Show(names[i]));
+  if (names.size() > shown) said.push_back(shared::Decimal(static_cast<std::int64_t>(names.size() - shown)) + " more");
+  return out.append("It names ").append(shared::Listed(said));
 }
 
 // What became of a value that should have been refused and was taken.
-std::string_view whatIsHeld(const Entry& d, const response::Row& answer) {
+std::string whatIsHeld(const Entry& d, const response::Row& answer) {
   if (!d.HasValueAfter) return "the value was taken";
   switch (answer.Differs(d.Field, d.ValueAfter)) {
     case Known::No:
@@ -36,6 +70,7 @@ std::string_view whatIsHeld(const Entry& d, const response::Row& answer) {
     case Known::Unsaid:
       break;
   }
+  if (answer.HasStored) return shared::Sentences({"the value was taken", storedLacks(d, answer)});
   return "the value was taken. The response record does not say what is held now, so whether it "
          "survived as sent or was quietly changed is not settled here";
 }
@@ -47,38 +82,52 @@ std::optional<Finding> heldOtherwise(const Entry& d, const response::Row& answer
   if (!d.HasValueAfter) return std::nullopt;
   const response::Field* held = answer.Holds(d.Field);
   if (held == nullptr || kept(held->Text, d.ValueAfter)) return std::nullopt;
-  return found(d, kChanged,
-               "what was sent is " + provider::Show(d.ValueAfter) + " and what is held now is " +
-                   provider::Show(held->Text));
+  return found(d, answer, kChanged, {});
+}
+
+// The entry left open by a taken row whose stored names other fields, when it is.
+std::optional<verify::Unsettled> heldUnsaid(const Entry& d, const response::Row& answer) {
+  if (!storedElsewhere(d, answer)) return std::nullopt;
+  return unsettled(d, answer, storedLacks(d, answer));
 }
 
 judgement judgeWarning(const Entry& d, const response::Row& answer) {
   if (answer.Verdict == response::Rejected) {
-    return {found(d, kRejectedWrongly,
-                  "the manifest expected this to be taken and marked, and it was refused. " +
-                      refusedWith(answer)),
+    return {found(d, answer, kRejectedWrongly,
+                  shared::Sentences({"the manifest expected this to be taken and marked, and it was refused",
+                                     refusedWith(answer)})),
             std::nullopt, std::nullopt};
   }
   if (answer.Verdict != response::Accepted) return {};
   judgement j;
+  std::vector<std::string> open;
   switch (answer.Marked()) {
     case Known::Unsaid:
-      j.unsettled = verify::Unsettled{std::string(d.Entity), d.Row, std::string(d.Field), catalog::ID(d.Mutator),
-                                      "the manifest expected a mark and the response record does not say "
-                                      "whether anything was marked. Add warnings to the row, even as an "
-                                      "empty list, to settle it"};
+      open.emplace_back(
+          "the manifest expected a mark and the response record does not say whether anything was "
+          "marked. Add warnings to the row, even as an empty list, to settle it");
       break;
     case Known::No:
-      j.finding = found(d, kSilent, "the value was taken and nothing was said about it");
+      j.finding = found(d, answer, kSilent, "the value was taken and nothing was said about it");
       break;
     case Known::Yes:
       break;
   }
+  if (storedElsewhere(d, answer)) open.push_back(storedLacks(d, answer));
+  if (!open.empty()) j.unsettled = unsettled(d, answer, shared::Sentences(open));
   j.changed = heldOtherwise(d, answer);
   return j;
 }
 
 }  // namespace
+
+Values valuesOf(const Entry& entry, const response::Row* answer) {
+  Values v;
+  if (entry.HasValueAfter) v.Sent.emplace(entry.ValueAfter);
+  if (answer == nullptr) return v;
+  if (const response::Field* held = answer->Holds(entry.Field)) v.Held.emplace(held->Text);
+  return v;
+}
 
 bool kept(std::string_view held, std::string_view sent) {
   if (held == sent) return true;
@@ -109,13 +158,16 @@ std::string refusedWith(const response::Row& answer) {
 judgement judge(const Entry& d, const response::Row& answer) {
   if (d.Expectation == "rejection") {
     if (answer.Verdict == response::Accepted)
-      return {found(d, kAcceptedWrongly, std::string(whatIsHeld(d, answer))), std::nullopt, std::nullopt};
+      return {found(d, answer, kAcceptedWrongly, whatIsHeld(d, answer)), std::nullopt, std::nullopt};
     return {};
   }
   if (d.Expectation == "acceptance") {
     judgement j;
-    if (answer.Verdict == response::Rejected) j.finding = found(d, kRejectedWrongly, refusedWith(answer));
-    if (answer.Verdict == response::Accepted) j.changed = heldOtherwise(d, answer);
+    if (answer.Verdict == response::Rejected) j.finding = found(d, answer, kRejectedWrongly, refusedWith(answer));
+    if (answer.Verdict == response::Accepted) {
+      j.changed = heldOtherwise(d, answer);
+      j.unsettled = heldUnsaid(d, answer);
+    }
     return j;
   }
   if (d.Expectation == "warning") return judgeWarning(d, answer);

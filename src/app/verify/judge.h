@@ -22,6 +22,10 @@ struct judgement {
 
 judgement judge(const Entry& entry, const response::Row& answer);
 
+// What was sent for the entry's field and, when there is an answer for its row that says so,
+// what the application holds for it.
+Values valuesOf(const Entry& entry, const response::Row* answer);
+
 // Whether a held text keeps what was sent: the same bytes, or the same text once both are in
 // NFC, since composing what was sent decomposed changes no character a reader sees. Text that
 // is not well-formed UTF-8 keeps only its own bytes.

@@ -31,6 +31,9 @@ response::Row answer(std::string_view verdict) {
 const response::Field sameValue[] = {{"pesel", "44051401359"}};
 const response::Field otherValue[] = {{"pesel", "44051401358"}};
 const response::Field otherField[] = {{"name", "x"}};
+const response::Field otherCase[] = {{"PESEL", "44051401359"}, {"name", "x"}};
+const response::Field many[] = {{"a", "1"}, {"b", "1"}, {"a", "2"}, {"c", "1"}, {"d", "1"},
+                                {"e", "1"}, {"f", "1"}, {"g", "1"}};
 const std::string_view oneWarning[] = {"odd digit"};
 
 response::Row with(response::Row r, void (*change)(response::Row&)) {
@@ -44,8 +47,13 @@ const std::string unsaidHeld =
 const std::string unsettledMark =
     "the manifest expected a mark and the response record does not say whether anything was "
     "marked. Add warnings to the row, even as an empty list, to settle it";
+const std::string lacks = "the row's stored does not name pesel, so whether the value is held as sent is not settled here";
+const std::string lacksName = lacks + ". It names \"name\"";
 
-const std::string heldOtherDetail = "what was sent is \"44051401359\" and what is held now is \"44051401358\"";
+const std::string sent = "44051401359";
+const Values sentOnly{sent, std::nullopt};
+const Values sentSame{sent, sent};
+const Values sentOther{sent, "44051401358"};
 
 TEST(Judge, Table) {
   const auto code = [](response::Row& r) { r.Code = "ERR_CHECKSUM"; r.Message = "bad digit"; };
@@ -53,6 +61,9 @@ TEST(Judge, Table) {
   const auto heldSame = [](response::Row& r) { r.HasStored = true; r.Stored = sameValue; };
   const auto heldOther = [](response::Row& r) { r.HasStored = true; r.Stored = otherValue; };
   const auto heldElse = [](response::Row& r) { r.HasStored = true; r.Stored = otherField; };
+  const auto heldNone = [](response::Row& r) { r.HasStored = true; };
+  const auto heldCase = [](response::Row& r) { r.HasStored = true; r.Stored = otherCase; };
+  const auto heldMany = [](response::Row& r) { r.HasStored = true; r.Stored = many; };
   const auto silent = [](response::Row& r) { r.HasWarnings = true; };
   const auto marked = [](response::Row& r) { r.HasWarnings = true; r.Warnings = oneWarning; };
   struct Case {
@@ -62,69 +73,94 @@ TEST(Judge, Table) {
     Kind kind;  // empty: no finding
     std::string detail;
     std::string unsettled;  // empty: none
-    std::string changed;  // the detail of the finding on what is held; empty: none
+    bool changed;  // a finding on what is held
+    Values values;  // of each of them
   } cases[] = {
-      {"rejection rejected", entry("rejection"), answer("rejected"), {}, "", "", ""},
+      {"rejection rejected", entry("rejection"), answer("rejected"), {}, "", "", false, {}},
       {"rejection accepted, no value after", entry("rejection", false), with(answer("accepted"), heldSame),
-       kAcceptedWrongly, "the value was taken", "", ""},
-      {"rejection accepted, nothing stored", entry("rejection"), answer("accepted"), kAcceptedWrongly, unsaidHeld, "", ""},
+       kAcceptedWrongly, "the value was taken", "", false, {std::nullopt, sent}},
+      {"rejection accepted, nothing stored", entry("rejection"), answer("accepted"), kAcceptedWrongly, unsaidHeld, "",
+       false, sentOnly},
       {"rejection accepted, field not stored", entry("rejection"), with(answer("accepted"), heldElse),
-       kAcceptedWrongly, unsaidHeld, "", ""},
+       kAcceptedWrongly, "the value was taken. The row's stored does not name pesel, so whether the value is held "
+       "as sent is not settled here. It names \"name\"", "", false, sentOnly},
+      {"rejection accepted, stored empty", entry("rejection"), with(answer("accepted"), heldNone),
+       kAcceptedWrongly, "the value was taken. The row's stored does not name pesel, so whether the value is held "
+       "as sent is not settled here. It names no field", "", false, sentOnly},
       {"rejection accepted, held as sent", entry("rejection"), with(answer("accepted"), heldSame),
-       kAcceptedWrongly, "the value was taken and is held exactly as sent", "", ""},
+       kAcceptedWrongly, "the value was taken and is held exactly as sent", "", false, sentSame},
       {"rejection accepted, held otherwise", entry("rejection"), with(answer("accepted"), heldOther),
        kAcceptedWrongly,
        "the value was taken and what is held now is not what was sent, so it was not refused and "
        "not kept either",
-       "", ""},
+       "", false, sentOther},
       {"acceptance accepted, held otherwise", entry("acceptance"), with(answer("accepted"), heldOther), {}, "", "",
-       heldOtherDetail},
-      {"acceptance accepted, held as sent", entry("acceptance"), with(answer("accepted"), heldSame), {}, "", "", ""},
+       true, sentOther},
+      {"acceptance accepted, held as sent", entry("acceptance"), with(answer("accepted"), heldSame), {}, "", "",
+       false, {}},
       {"acceptance accepted, field not stored", entry("acceptance"), with(answer("accepted"), heldElse), {}, "",
-       "", ""},
-      {"acceptance accepted, nothing stored", entry("acceptance"), answer("accepted"), {}, "", "", ""},
+       lacksName, false, sentOnly},
+      {"acceptance accepted, stored empty", entry("acceptance"), with(answer("accepted"), heldNone), {}, "",
+       lacks + ". It names no field", false, sentOnly},
+      {"acceptance accepted, the field stored in another case", entry("acceptance"), with(answer("accepted"), heldCase),
+       {}, "", lacks + ". It names \"PESEL\" and \"name\"", false, sentOnly},
+      {"acceptance accepted, many fields stored: each once, the first five", entry("acceptance"),
+       with(answer("accepted"), heldMany), {}, "",
+       lacks + ". It names \"a\", \"b\", \"c\", \"d\", \"e\" and 2 more", false, sentOnly},
+      {"acceptance accepted, nothing stored", entry("acceptance"), answer("accepted"), {}, "", "", false, {}},
       {"acceptance accepted, no value after", entry("acceptance", false), with(answer("accepted"), heldOther), {},
-       "", "", ""},
-      {"acceptance rejected: what is held is not looked at", entry("acceptance"),
+       "", "", false, {}},
+      {"acceptance accepted, no value after, field not stored", entry("acceptance", false),
+       with(answer("accepted"), heldElse), {}, "", "", false, {}},
+      {"acceptance rejected: what is held is quoted, not judged", entry("acceptance"),
        with(with(answer("rejected"), heldOther), code), kRejectedWrongly, "the application answered ERR_CHECKSUM",
-       "", ""},
+       "", false, sentOther},
+      {"acceptance rejected, field not stored: nothing is open", entry("acceptance"),
+       with(with(answer("rejected"), heldElse), code), kRejectedWrongly, "the application answered ERR_CHECKSUM",
+       "", false, sentOnly},
       {"acceptance rejected with code and message: the code alone", entry("acceptance"),
-       with(answer("rejected"), code), kRejectedWrongly, "the application answered ERR_CHECKSUM", "", ""},
+       with(answer("rejected"), code), kRejectedWrongly, "the application answered ERR_CHECKSUM", "", false,
+       sentOnly},
       {"acceptance rejected with a message only", entry("acceptance"), with(answer("rejected"), message),
-       kRejectedWrongly, "the application said: bad digit", "", ""},
+       kRejectedWrongly, "the application said: bad digit", "", false, sentOnly},
       {"acceptance rejected saying nothing", entry("acceptance"), answer("rejected"), kRejectedWrongly,
-       "the response record does not say why", "", ""},
+       "the response record does not say why", "", false, sentOnly},
       {"warning rejected", entry("warning"), with(answer("rejected"), code), kRejectedWrongly,
-       "the manifest expected this to be taken and marked, and it was refused. the application "
+       "the manifest expected this to be taken and marked, and it was refused. The application "
        "answered ERR_CHECKSUM",
-       "", ""},
-      {"warning accepted, warnings not given", entry("warning"), answer("accepted"), {}, "", unsettledMark, ""},
+       "", false, sentOnly},
+      {"warning accepted, warnings not given", entry("warning"), answer("accepted"), {}, "", unsettledMark, false,
+       sentOnly},
       {"warning accepted in silence", entry("warning"), with(answer("accepted"), silent), kSilent,
-       "the value was taken and nothing was said about it", "", ""},
-      {"warning accepted and marked", entry("warning"), with(answer("accepted"), marked), {}, "", "", ""},
+       "the value was taken and nothing was said about it", "", false, sentOnly},
+      {"warning accepted and marked", entry("warning"), with(answer("accepted"), marked), {}, "", "", false, {}},
+      {"warning accepted and marked, field not stored", entry("warning"),
+       with(with(answer("accepted"), marked), heldElse), {}, "", lacksName, false, sentOnly},
+      {"warning accepted, warnings not given, field not stored: both in one", entry("warning"),
+       with(answer("accepted"), heldElse), {}, "", unsettledMark + ". The" + lacksName.substr(3), false, sentOnly},
       {"warning accepted and marked, held otherwise", entry("warning"),
-       with(with(answer("accepted"), marked), heldOther), {}, "", "", heldOtherDetail},
+       with(with(answer("accepted"), marked), heldOther), {}, "", "", true, sentOther},
       {"warning accepted in silence, held otherwise: both", entry("warning"),
        with(with(answer("accepted"), silent), heldOther), kSilent, "the value was taken and nothing was said about it",
-       "", heldOtherDetail},
+       "", true, sentOther},
       {"warning accepted, warnings not given, held otherwise", entry("warning"), with(answer("accepted"), heldOther),
-       {}, "", unsettledMark, heldOtherDetail},
+       {}, "", unsettledMark, true, sentOther},
   };
   for (const Case& c : cases) {
     const judgement j = judge(Entry::Of(c.defect), c.row);
     ASSERT_EQ(j.finding.has_value(), !c.kind.empty()) << c.what;
     if (j.finding) {
-      const Finding want{c.kind, "orders", 4, "pesel", "L3.checksum.off_by_one", "soft", c.detail};
+      const Finding want{c.kind, "orders", 4, "pesel", "L3.checksum.off_by_one", "soft", c.detail, c.values};
       EXPECT_EQ(*j.finding, want) << c.what;
     }
-    ASSERT_EQ(j.changed.has_value(), !c.changed.empty()) << c.what;
+    ASSERT_EQ(j.changed.has_value(), c.changed) << c.what;
     if (j.changed) {
-      const Finding want{kChanged, "orders", 4, "pesel", "L3.checksum.off_by_one", "soft", c.changed};
+      const Finding want{kChanged, "orders", 4, "pesel", "L3.checksum.off_by_one", "soft", "", c.values};
       EXPECT_EQ(*j.changed, want) << c.what;
     }
     ASSERT_EQ(j.unsettled.has_value(), !c.unsettled.empty()) << c.what;
     if (j.unsettled) {
-      const Unsettled want{"orders", 4, "pesel", "L3.checksum.off_by_one", c.unsettled};
+      const Unsettled want{"orders", 4, "pesel", "L3.checksum.off_by_one", c.unsettled, c.values};
       EXPECT_EQ(*j.unsettled, want) << c.what;
     }
   }
@@ -154,19 +190,6 @@ TEST(Judge, Kept) {
       {"a broken byte beside what it decomposes to", "e\u0301\xff", "\u00e9\xff", false},
   };
   for (const Case& c : cases) EXPECT_EQ(kept(c.held, c.sent), c.want) << c.what;
-}
-
-TEST(Judge, ChangedValuesAreQuotedAndShortened) {
-  manifest::Defect d = entry("acceptance");
-  d.ValueAfter = std::string(300, 'a');
-  const response::Field held[] = {{"pesel", "a\tb"}};
-  response::Row r = answer("accepted");
-  r.HasStored = true;
-  r.Stored = held;
-  const judgement j = judge(Entry::Of(d), r);
-  ASSERT_TRUE(j.changed.has_value());
-  EXPECT_EQ(j.changed->Detail, "what was sent is \"" + std::string(200, 'a') +
-                                   "... (shortened)\" and what is held now is \"a\\tb\"");
 }
 
 }  // namespace

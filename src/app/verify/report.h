@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,16 @@ inline constexpr Kind kIncomplete = "the dataset arrived incomplete";
 inline constexpr Kind kChanged = "accepted, but what is held is not what was sent";
 inline constexpr Kind kRefusedClean = "rejected although nothing was done to it";
 
+// The value of a damaged field as each document has it: what was sent, when the manifest
+// records the value after damage, and what the application holds, when the record's row says
+// so for that field.
+struct Values {
+  std::optional<std::string> Sent;
+  std::optional<std::string> Held;
+
+  friend bool operator==(const Values&, const Values&) = default;
+};
+
 // A disagreement between manifest and record.
 struct Finding {
   verify::Kind Kind;
@@ -28,8 +39,11 @@ struct Finding {
   std::int64_t Row = 0;  // 0 for a finding about a whole table
   std::string Field;
   catalog::ID Mutator;
-  catalog::Confidence Confidence;  // the catalog entry's; "hard" fails the run
+  // The catalog entry's, except for a row the record never answers, which is always hard;
+  // "hard" fails the run.
+  catalog::Confidence Confidence;
   std::string Detail;  // what happened, in words
+  verify::Values Values;  // of the entry's field; none for a finding about a whole table
 
   bool Hard() const { return Confidence == "hard"; }
 
@@ -43,6 +57,7 @@ struct Unsettled {
   std::string Field;
   catalog::ID Mutator;
   std::string Reason;
+  verify::Values Values;
 
   friend bool operator==(const Unsettled&, const Unsettled&) = default;
 };
