@@ -42,9 +42,17 @@ std::string verifyInput() {
       "warnings each let the report say more about what the application did.\n"
       "A damaged value that should be taken, taken and shown in \"stored\" as held otherwise\n"
       "than it was sent, is a disagreement (the same text in NFC counts as kept); without\n"
-      "\"stored\" naming the field, what is held is not examined. Rows refused although nothing\n"
+      "\"stored\", what is held is not examined. Rows refused although nothing\n"
       "was done to them make one warning a table, which never fails the run on its own. Hard\n"
-      "disagreements print as \"error:\" and fail the run, soft ones as \"warning:\".\n"
+      "disagreements print as \"error:\" and fail the run, soft ones as \"warning:\"; a row never\n"
+      "answered is always hard. A line about a damaged value begins with its catalog entry and\n"
+      "its place, and ends with what was sent and what is held, where the two files say:\n"
+      "  error: L2.string.exceeds_maxlength at row 5, last_name: accepted although it should\n"
+      "  have been rejected. ... Sent \"Kowalskaaaaa\", held \"Kowalska\"\n"
+      "A row taken whose \"stored\" does not name the damaged field leaves that entry\n"
+      "unsettled, and the line names the fields \"stored\" holds. The report ends with a line\n"
+      "counting the hard findings, the soft ones and the unsettled entries (--quiet leaves it\n"
+      "out, with the other notes, and keeps the labelled lines).\n"
       "The whole format is described in docs/application-response.md.";
   return text;
 }

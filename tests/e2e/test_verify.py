@@ -20,6 +20,7 @@ import e2e
 from expected import shown
 
 RVANE = None
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
 TRY_FILES = (
     "       try: check that each file is the document it is meant to be. The message above names "
@@ -682,6 +683,23 @@ class Verify(unittest.TestCase):
                 proc = subprocess.run([RVANE, "verify", *args], capture_output=True, timeout=60)
                 self.assertEqual((proc.returncode, proc.stdout, proc.stderr.decode()), (3, b"", message + TRY_FILES))
 
+    def test_the_lines_the_format_page_shows_are_what_verify_prints(self):
+        with open(os.path.join(ROOT, "docs", "application-response.md"), encoding="utf-8") as f:
+            shown_lines = [line[4:] for line in f.read().splitlines()
+                           if line.startswith("    error: ") or line.startswith("    warning: ")]
+        self.assertEqual(len(shown_lines), 2)
+        m = self.write("expectation-manifest.json", manifest([("patient", 5), ("visit", 1)], [
+            entry("patient", 3, "last_name", "REV.name.apostrophe", "acceptance", "hard", "O'Brien"),
+            entry("patient", 5, "last_name", "L2.string.exceeds_maxlength", "rejection", "hard",
+                  "Kowalskaaaaaaaaa")]))
+        rows = [answer(n, "accepted", "patient") for n in (1, 2, 4)] + [answer(1, "accepted", "visit")]
+        rows += [answer(3, "accepted", "patient", stored={"LAST_NAME": "O'Brien"}, warnings=["last_name: odd"]),
+                 answer(5, "accepted", "patient", stored={"last_name": "Kowalska"})]
+        code, _, err = run("verify", m, self.write("response.json", record(rows)))
+        self.assertEqual(code, 4, err)
+        for line in shown_lines:
+            self.assertIn(line, err.splitlines())
+
     def test_the_help_example_is_a_record_python_and_verify_read(self):
         # The three lines documented for the format, as the user would paste them.
         lines = [
@@ -700,8 +718,7 @@ class Verify(unittest.TestCase):
         self.assertTrue(err.startswith("compared 1 entry against what the application did\n" + ALL_WELL), err)
 
 
-EXAMPLE = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))),
-                       "examples", "damage")
+EXAMPLE = os.path.join(ROOT, "examples", "damage")
 sys.path.insert(0, EXAMPLE)
 from respond import respond  # noqa: E402  the example's application that does what it is told
 
