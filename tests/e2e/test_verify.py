@@ -172,7 +172,7 @@ CASES = [
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "error: L2.string.empty at row 2, email: accepted although it should have been rejected. The value "
+        "error: L2.type.string_in_numeric at row 2, email: accepted although it should have been rejected. The value "
         "was taken and is held exactly as sent. Sent \"\", held \"\"\n" + closing(1),
     ),
     (
@@ -182,7 +182,7 @@ CASES = [
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "error: L2.string.empty at row 2, email: accepted although it should have been rejected. The value "
+        "error: L2.type.string_in_numeric at row 2, email: accepted although it should have been rejected. The value "
         "was taken and what is held now is not what was sent, so it was not refused and not kept either. "
         "Sent \"\", held \"n/a\"\n" + closing(1),
     ),
@@ -230,7 +230,7 @@ CASES = [
         "compared 1 entry against what the application did\n"
         "error: the dataset arrived incomplete. The dataset had 3 records of orders and the response "
         "record answers for 2, so 1 was never reacted to: row 2\n"
-        "error: L2.string.empty at row 2, email: the dataset arrived incomplete. " + NO_ANSWER +
+        "error: L2.type.string_in_numeric at row 2, email: the dataset arrived incomplete. " + NO_ANSWER +
         ". Sent \"\"\n" + closing(2),
     ),
     (
@@ -245,7 +245,7 @@ CASES = [
         "compared 2 entries against what the application did\n"
         "warning: UNI.zero_width.space at row 2 of orders, name: accepted although it should have been "
         "rejected. The value was taken. " + raised(lacks("name")) + ". Sent \"A\\u200bB\"\n"
-        "error: L2.string.empty at row 1 of customers, email: accepted although it should have been "
+        "error: L2.type.string_in_numeric at row 1 of customers, email: accepted although it should have been "
         "rejected. The value was taken. " + raised(lacks("email")) + ". Sent \"\"\n"
         "1 disagreement" + SOFT_NOTE + closing(1, 1),
     ),
@@ -302,7 +302,7 @@ CASES = [
         bare(three(r2=answer(2, "accepted"))),
         ["--quiet"],
         4,
-        "error: L2.string.empty at row 2, email: accepted although it should have been rejected. The value "
+        "error: L2.type.string_in_numeric at row 2, email: accepted although it should have been rejected. The value "
         "was taken. The response record does not say what is held now, so whether it survived as sent or "
         "was quietly changed is not settled here. Sent \"\"\n",
     ),
@@ -473,7 +473,7 @@ CASES += [
         [],
         4,
         "compared 1 entry against what the application did\n"
-        "error: L2.string.empty at row 2 of orders, email: accepted although it should have been rejected. "
+        "error: L2.type.string_in_numeric at row 2 of orders, email: accepted although it should have been rejected. "
         "The value was taken and what is held now is not what was sent, so it was not refused and not kept "
         "either. Sent \"\", held \"n/a\"\n"
         "warning: rejected although nothing was done to it. 1 row of orders carries no damage and was "
@@ -511,7 +511,7 @@ CASES += [
         "answers for 0, so 3 were never reacted to: rows 1-3\n"
         "error: REV.name.apostrophe at row 1, surname: the dataset arrived incomplete. " + NO_ANSWER +
         ". Sent \"O'Brien\"\n"
-        "error: L2.string.empty at row 2, email: the dataset arrived incomplete. " + NO_ANSWER + ". Sent \"\"\n"
+        "error: L2.type.string_in_numeric at row 2, email: the dataset arrived incomplete. " + NO_ANSWER + ". Sent \"\"\n"
         "error: L3.sentinel.placeholder_value at row 3, birth_date: the dataset arrived incomplete. " + NO_ANSWER +
         ". Sent \"1900-01-01\"\n" + closing(4),
     ),
