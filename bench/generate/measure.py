@@ -6,7 +6,7 @@ to load the SQL beside the time rvane took to write it.
 Every run is a whole process, start-up included, pinned to one processor with taskset, its
 output written to a file in a temporary directory; wall time, user and system time and peak
 resident memory come from /usr/bin/time. Peak memory is measured at 250,000 rows and at the full
-count, so that memory that grows with the rows shows.
+count, so that memory that grows with the rows shows, for the CSV run and both JSON layouts.
 
 The share of the CSV run spent in SHA-256 is measured two ways:
 - sampled: `perf record` over the whole run, the samples that fall in libcrypto (which the run
@@ -47,7 +47,7 @@ sys.dont_write_bytecode = True
 
 AIM_FAKER = 6.0       # rvane's CSV rows per second over faker's
 AIM_FORMS = 1.5       # each other form's time over the CSV time
-AIM_MEMORY = 64 << 20  # bytes of peak memory for CSV
+AIM_MEMORY = 64 << 20  # bytes of peak memory for CSV and for either JSON layout of a lone table
 AIM_DAMAGE = 1.25      # the damaged run's time over the same run undamaged
 # The damaged run's peak memory over the undamaged one: the manifest's write buffer, no more.
 AIM_DAMAGE_MEMORY = 4 << 10
@@ -182,6 +182,8 @@ def forms(args, work, core, csv_time):
     for label, output in cases:
         path = recipe_with(args.rows, work, output)
         place = os.path.join(out, label.replace(" ", "_").replace(",", ""))
+        if output.get("format") == "json":
+            json_memory(args, work, core, label, output, place)
         t = timed(rvane_run(args.rvane, path, place), args.runs, core)
         size = sum(os.path.getsize(p) for p in glob.glob(os.path.join(place, "*")) if not p.endswith("run-note.json"))
         over = t.wall / csv_time.wall
@@ -192,6 +194,21 @@ def forms(args, work, core, csv_time):
         else:
             shutil.rmtree(place, ignore_errors=True)
     return written
+
+
+def json_memory(args, work, core, label, output, place):
+    """A table that nests nothing is written as its rows arrive in both JSON layouts, so the peak
+    memory of the run stays where the CSV run's does, whatever the rows: measured at a quarter of
+    the rows and at all of them."""
+    peaks = []
+    for rows in (args.rows // 4, args.rows):
+        path = recipe_with(rows, work, output)
+        peaks.append(timed(rvane_run(args.rvane, path, place), 1, core).rss)
+    shutil.rmtree(place, ignore_errors=True)
+    small, full = peaks
+    print(f"  {label}: peak memory {mib(small)} at {args.rows // 4:,} rows, {mib(full)} at {args.rows:,} "
+          f"(aim: below {mib(AIM_MEMORY).strip()} and not growing) "
+          f"{'met' if full < AIM_MEMORY and full < small * 1.1 else 'MISSED'}")
 
 
 def loads(args, work, written):

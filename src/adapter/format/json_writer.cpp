@@ -1,5 +1,6 @@
 #include "adapter/format/json_writer.h"
 
+#include <deque>
 #include <limits>
 #include <map>
 #include <new>
@@ -30,20 +31,27 @@ struct jsonTable {
   keys::recorder rows;
   keys::reference reference;
 
-  // One file per table: the open file and how many records it holds.
+  // A table written as its records arrive, into a file of its own (file and out) or into the
+  // nested document (into only), and how many records it has written. Its records stand depth
+  // levels in: 1 in a file of their own, 2 in the document.
   WriteCloser* file = nullptr;
   std::unique_ptr<json::Buffered> out;
+  json::Buffered* into = nullptr;
+  std::size_t depth = 1;
   std::int64_t written = 0;
 
   // Nested: the kept rows, every value one after another in texts, columns values a row.
   std::string texts;
   std::vector<std::size_t> ends;  // one past the end of each kept value in texts
   std::vector<std::int64_t> parents;
+  jsonTable* up = nullptr;           // the kept table this one nests in, found at its Begin
   std::vector<jsonTable*> children;  // in Begin order
   // Where this table's rows sit under the rows of its parent: the rows of parent row p are
   // at[starts[p]] up to, not including, at[starts[p + 1]], each group in write order.
   std::vector<std::size_t> starts;
   std::vector<std::size_t> at;
+  // In the document already, written as it came or with its family: nothing can nest in it now.
+  bool gone = false;
 
   std::size_t kept() const { return parents.size(); }
   std::string_view value(std::size_t row, std::size_t column) const {
@@ -51,6 +59,82 @@ struct jsonTable {
     const std::size_t begin = i == 0 ? 0 : ends[i - 1];
     return std::string_view(texts).substr(begin, ends[i] - begin);
   }
+  // Gives back what the kept rows took, once they are in the document.
+  void release() {
+    std::string().swap(texts);
+    std::vector<std::size_t>().swap(ends);
+    std::vector<std::int64_t>().swap(parents);
+    std::vector<std::size_t>().swap(starts);
+    std::vector<std::size_t>().swap(at);
+  }
+};
+
+// The order of the nested document's top-level members is the order their tables begin in,
+// and a table begins after the table it nests in has ended. So a table at the top that nests
+// nothing streams into the document when every top-level table begun before it is written; a
+// family (a table at the top with every table nested in it, as the recipe relates them) is
+// kept until all of its tables have ended, and a table that would stream but waits behind a
+// family is kept until the family is written. The writer and the plan's memory estimate both
+// follow this, so that what the estimate counts is what the writer keeps.
+class nestedOrder {
+ public:
+  explicit nestedOrder(const recipe::Recipe& rec) : keys_(rec) {
+    for (const recipe::Entity& entity : rec.Entities) {
+      const std::string& top = topOf(rec, entity);
+      rootOf_[entity.Name] = top;
+      ++family_[top].tables;
+    }
+  }
+
+  // Whether the table streams into the document as it begins.
+  bool begin(const dataset::Table& planned) {
+    if (!planned.Parent.empty()) return false;
+    const bool streams = !keys_.isParent(planned.Entity) && waiting_.empty();
+    if (!streams) waiting_.push_back(planned.Entity);
+    return streams;
+  }
+
+  // Counts the table as ended; the number of kept top-level tables, from the first of those
+  // waiting, whose families are now whole and can be written, in order.
+  std::size_t end(const dataset::Table& planned) {
+    const auto root = rootOf_.find(planned.Entity);
+    if (root != rootOf_.end()) ++family_[root->second].ended;
+    std::size_t ready = 0;
+    while (!waiting_.empty() && whole(waiting_.front())) {
+      waiting_.pop_front();
+      ++ready;
+    }
+    return ready;
+  }
+
+ private:
+  struct count {
+    std::size_t tables = 0;
+    std::size_t ended = 0;
+  };
+
+  // The entity at the top of the chain of first parents above an entity: the entity itself
+  // when it has no parent, or the first name that is no entity of the recipe.
+  static const std::string& topOf(const recipe::Recipe& rec, const recipe::Entity& entity) {
+    const recipe::Entity* at = &entity;
+    // The planner refuses relations that form a loop; this only must not run forever on one.
+    for (std::size_t steps = 0; steps <= rec.Entities.size() && !at->Parents.empty(); ++steps) {
+      const recipe::Entity* up = rec.Entity(at->Parents.front().Entity);
+      if (up == nullptr) return at->Parents.front().Entity;
+      at = up;
+    }
+    return at->Name;
+  }
+
+  bool whole(const std::string& top) const {
+    const auto it = family_.find(top);
+    return it == family_.end() || it->second.ended >= it->second.tables;
+  }
+
+  keys keys_;
+  std::map<std::string, std::string, std::less<>> rootOf_;
+  std::map<std::string, count, std::less<>> family_;
+  std::deque<std::string> waiting_;
 };
 
 namespace {
@@ -190,7 +274,13 @@ std::int64_t NestedEstimate(const std::vector<dataset::Table>& planned) {
 
 fault::Status NestedFits(const recipe::Recipe& rec, const std::vector<dataset::Table>& planned) {
   if (!nestedLayout(rec)) return fault::Ok();
-  const std::int64_t estimate = NestedEstimate(planned);
+  // Only the tables the writer keeps count: the others go into the document as they come.
+  nestedOrder order(rec);
+  std::int64_t estimate = 0;
+  for (const dataset::Table& t : planned) {
+    if (!order.begin(t)) estimate = saturatingAdd(estimate, tableEstimate(t));
+    order.end(t);
+  }
   if (estimate > kNestedMemory) return tooBig(estimate, kNestedMemory);
   return fault::Ok();
 }
@@ -202,13 +292,20 @@ JSON::JSON(Files& files, const recipe::Recipe& rec, const generate::Halt& stop,
       stop_(stop),
       nested_(!rec.Output.FilePerEntity),
       memory_(memory),
-      keys_(rec) {}
+      keys_(rec) {
+  if (nested_) order_ = std::make_unique<nestedOrder>(rec);
+}
 
 JSON::~JSON() = default;
 
 fault::Status JSON::fail(Error error) {
   failed_ = std::move(error);
   return failed_;
+}
+
+std::string_view JSON::spaces(std::size_t n) {
+  if (spaces_.size() < n) spaces_.assign(n, ' ');
+  return std::string_view(spaces_).substr(0, n);
 }
 
 fault::Status JSON::Begin(const dataset::Table& planned) {
@@ -229,33 +326,64 @@ fault::Status JSON::Begin(const dataset::Table& planned) {
   }
   table->rows = keys_.recording(*entity, planned);
 
-  if (nested_) {
-    // Refused before a row of the table is kept, from what the plan says is coming.
-    planned_ = saturatingAdd(planned_, tableEstimate(planned));
-    if (planned_ > memory_) return fail(tooBig(planned_, memory_));
-    try {
-      // Room for the planned rows at once, rather than growing step by step (the estimate
-      // above bounds it).
-      const auto rows = static_cast<std::size_t>(planned.Rows > 0 ? planned.Rows : 0);
-      table->ends.reserve(rows * table->columns);
-      table->parents.reserve(rows);
-    } catch (const std::bad_alloc&) {
-      return fail(tooBig(planned_, memory_));
-    } catch (const std::length_error&) {
-      return fail(tooBig(planned_, memory_));
-    }
-    tables_.push_back(std::move(table));
-    open_ = tables_.back().get();
-    return fault::Ok();
-  }
+  if (nested_) return beginNested(std::move(table), planned);
 
   fault::Result<WriteCloser*> file = files_.Create(planned.Entity + ".json");
   if (!file.ok()) return fail(std::move(file).error());
   table->file = *file;
   table->out = std::make_unique<json::Buffered>(**file);
-  table->out->Put("[\n");
+  table->into = table->out.get();
+  table->into->Put("[\n");
   current_ = std::move(table);
   open_ = current_.get();
+  return fault::Ok();
+}
+
+fault::Status JSON::beginNested(std::unique_ptr<jsonTable> made, const dataset::Table& planned) {
+  jsonTable& table = *made;
+  tables_.push_back(std::move(made));
+  open_ = &table;
+  const bool streams = order_->begin(planned);
+  if (!table.parent.empty()) {
+    // Only a table begun earlier can be a parent: the plan writes parents first, and a table
+    // can then never end up inside itself.
+    const auto found = earlier_.find(table.parent);
+    if (found != earlier_.end()) {
+      if (found->second->gone) {
+        throw fault::Bug("JSON: " + table.name + " nests in " + table.parent +
+                         ", which the recipe gives no child and is already written");
+      }
+      table.up = found->second;
+    }
+  }
+  earlier_[table.name] = &table;
+
+  if (streams) {
+    if (fault::Status opened = document(); !opened.ok()) return fail(std::move(opened).error());
+    if (halted()) return fail(ended_.error());
+    table.gone = true;
+    table.into = doc_.get();
+    table.depth = 2;
+    rootMember(table);
+    table.into->Put("[\n");
+    return fault::Ok();
+  }
+
+  // Refused before a row of the table is kept, from what the plan says is coming.
+  planned_ = saturatingAdd(planned_, tableEstimate(planned));
+  if (planned_ > memory_) return fail(tooBig(planned_, memory_));
+  try {
+    // Room for the planned rows at once, rather than growing step by step (the estimate
+    // above bounds it).
+    const auto rows = static_cast<std::size_t>(planned.Rows > 0 ? planned.Rows : 0);
+    table.ends.reserve(rows * table.columns);
+    table.parents.reserve(rows);
+  } catch (const std::bad_alloc&) {
+    return fail(tooBig(planned_, memory_));
+  } catch (const std::length_error&) {
+    return fail(tooBig(planned_, memory_));
+  }
+  if (table.parent.empty()) waiting_.push_back(&table);
   return fault::Ok();
 }
 
@@ -284,12 +412,31 @@ fault::Status JSON::keep(jsonTable& table, const dataset::Record& record) {
   return fault::Ok();
 }
 
+void JSON::putRecord(json::Buffered& out, const jsonTable& table, const dataset::Record& record,
+                     std::string_view reference) {
+  const std::string_view indent = spaces(2 * table.depth + 2);
+  out.Put('{');
+  bool first = true;
+  for (std::size_t c = 0; c < table.columns; ++c) {
+    member(out, first, indent, table.members[c]);
+    putQuoted(out, scratch_, c < record.Values.size() ? std::string_view(record.Values[c])
+                                                      : std::string_view());
+  }
+  if (table.members.size() > table.columns) {
+    member(out, first, indent, table.members.back());
+    putQuoted(out, scratch_, reference);
+  }
+  out.Put('\n');
+  out.Put(spaces(2 * table.depth));
+  out.Put('}');
+}
+
 fault::Status JSON::Write(const dataset::Record& record) {
   if (!failed_.ok()) return failed_;
   if (open_ == nullptr) throw fault::Bug("JSON: Write outside a table");
   jsonTable& table = *open_;
 
-  if (nested_) {
+  if (table.into == nullptr) {
     if (fault::Status kept = keys_.record(table.rows, record.Values); !kept.ok()) {
       return fail(std::move(kept).error());
     }
@@ -300,28 +447,17 @@ fault::Status JSON::Write(const dataset::Record& record) {
   // The reference is formed before the row's own key is recorded, which for a table that were
   // its own parent could move the texts it points into.
   std::string_view reference;
-  const bool hasParent = table.members.size() > table.columns;
-  if (hasParent) {
+  if (table.members.size() > table.columns) {
     reference = table.reference.of(record.Parent);
     if (table.reference.names(table.rows.into)) reference = selfParent_.assign(reference);
   }
   if (fault::Status kept = keys_.record(table.rows, record.Values); !kept.ok()) {
     return fail(std::move(kept).error());
   }
-  json::Buffered& out = *table.out;
+  json::Buffered& out = *table.into;
   if (table.written != 0) out.Put(",\n");
-  out.Put("  {");
-  bool first = true;
-  for (std::size_t c = 0; c < table.columns; ++c) {
-    member(out, first, "    ", table.members[c]);
-    putQuoted(out, scratch_, c < record.Values.size() ? std::string_view(record.Values[c])
-                                                      : std::string_view());
-  }
-  if (hasParent) {
-    member(out, first, "    ", table.members.back());
-    putQuoted(out, scratch_, reference);
-  }
-  out.Put("\n  }");
+  out.Put(spaces(2 * table.depth));
+  putRecord(out, table, record, reference);
   ++table.written;
   return fault::Ok();
 }
@@ -329,12 +465,27 @@ fault::Status JSON::Write(const dataset::Record& record) {
 fault::Status JSON::End(const dataset::Table& planned) {
   if (!failed_.ok()) return failed_;
   if (open_ == nullptr) throw fault::Bug("JSON: End of " + planned.Entity + " outside a table");
+  jsonTable& table = *open_;
   open_ = nullptr;
-  if (nested_) return fault::Ok();
-  std::unique_ptr<jsonTable> table = std::move(current_);
-  if (table->written != 0) table->out->Put("\n");
-  table->out->Put("]\n");
-  if (fault::Status finished = finish(*table->out, *table->file); !finished.ok()) {
+  if (nested_) {
+    if (table.into != nullptr) {
+      if (table.written != 0) table.into->Put('\n');
+      table.into->Put(spaces(2 * table.depth - 2));
+      table.into->Put(']');
+    } else if (!table.parent.empty()) {
+      if (fault::Status placed = place(table); !placed.ok()) return fail(std::move(placed).error());
+    }
+    for (std::size_t ready = order_->end(planned); ready != 0; --ready) {
+      if (fault::Status wrote = writeRoot(*waiting_[nextWaiting_++]); !wrote.ok()) {
+        return fail(std::move(wrote).error());
+      }
+    }
+    return fault::Ok();
+  }
+  std::unique_ptr<jsonTable> done = std::move(current_);
+  if (done->written != 0) done->out->Put("\n");
+  done->out->Put("]\n");
+  if (fault::Status finished = finish(*done->out, *done->file); !finished.ok()) {
     return fail(std::move(finished).error());
   }
   return fault::Ok();
@@ -346,58 +497,62 @@ bool JSON::halted() {
   return !ended_.ok();
 }
 
-fault::Status JSON::relate() {
-  // Only a table begun earlier can be a parent: the plan writes parents first, and a table
-  // can then never end up inside itself.
-  std::map<std::string_view, jsonTable*> earlier;
-  for (const std::unique_ptr<jsonTable>& t : tables_) {
-    jsonTable& child = *t;
-    if (!child.parent.empty()) {
-      const auto found = earlier.find(child.parent);
-      jsonTable* parent = found == earlier.end() ? nullptr : found->second;
-      if (parent == nullptr && child.kept() == 0) {
-        earlier[child.name] = &child;
-        continue;
-      }
-      const std::size_t parents = parent == nullptr ? 0 : parent->kept();
-      // familyOf: a counting sort that keeps the order of the rows of each parent.
-      child.starts.assign(parents + 1, 0);
-      std::size_t placed = 0;
-      for (const std::int64_t p : child.parents) {
-        if (p >= 0 && static_cast<std::size_t>(p) < parents) {
-          ++child.starts[static_cast<std::size_t>(p) + 1];
-          ++placed;
-        }
-      }
-      // A row that belongs to no row of its parent has no place in a nested document; leaving
-      // it out would lose it without a word.
-      if (const std::size_t lost = child.kept() - placed; lost != 0) {
-        const bool one = lost == 1;
-        return Error::New(Kind::Data,
-                          "entities." + child.name + ": " +
-                              shared::Decimal(static_cast<std::int64_t>(lost)) +
-                              (one ? " row belongs" : " rows belong") + " to no row of " +
-                              child.parent +
-                              ", and the nested JSON document places every row inside its "
-                              "parent's, so " +
-                              (one ? "it" : "they") + " would be left out")
-            .DoInstead(kPerTableHint);
-      }
-      for (std::size_t p = 0; p < parents; ++p) child.starts[p + 1] += child.starts[p];
-      child.at.assign(placed, 0);
-      std::vector<std::size_t> cursor(child.starts.begin(), child.starts.end() - 1);
-      for (std::size_t row = 0; row < child.kept(); ++row) {
-        child.at[cursor[static_cast<std::size_t>(child.parents[row])]++] = row;
-      }
-      parent->children.push_back(&child);
+fault::Status JSON::document() {
+  if (doc_ != nullptr) return fault::Ok();
+  fault::Result<WriteCloser*> file = files_.Create("dataset.json");
+  if (!file.ok()) return std::move(file).error();
+  docFile_ = *file;
+  doc_ = std::make_unique<json::Buffered>(**file);
+  doc_->Put("{\n");
+  return fault::Ok();
+}
+
+void JSON::rootMember(const jsonTable& table) {
+  if (!firstRoot_) doc_->Put(",\n");
+  firstRoot_ = false;
+  doc_->Put("  ");
+  doc_->Put(table.self);
+}
+
+fault::Status JSON::place(jsonTable& child) {
+  jsonTable* parent = child.up;
+  if (parent == nullptr && child.kept() == 0) return fault::Ok();
+  const std::size_t parents = parent == nullptr ? 0 : parent->kept();
+  // familyOf: a counting sort that keeps the order of the rows of each parent.
+  child.starts.assign(parents + 1, 0);
+  std::size_t placed = 0;
+  for (const std::int64_t p : child.parents) {
+    if (p >= 0 && static_cast<std::size_t>(p) < parents) {
+      ++child.starts[static_cast<std::size_t>(p) + 1];
+      ++placed;
     }
-    earlier[child.name] = &child;
   }
+  // A row that belongs to no row of its parent has no place in a nested document; leaving
+  // it out would lose it without a word.
+  if (const std::size_t lost = child.kept() - placed; lost != 0) {
+    const bool one = lost == 1;
+    return Error::New(Kind::Data,
+                      "entities." + child.name + ": " +
+                          shared::Decimal(static_cast<std::int64_t>(lost)) +
+                          (one ? " row belongs" : " rows belong") + " to no row of " +
+                          child.parent +
+                          ", and the nested JSON document places every row inside its "
+                          "parent's, so " +
+                          (one ? "it" : "they") + " would be left out")
+        .DoInstead(kPerTableHint);
+  }
+  for (std::size_t p = 0; p < parents; ++p) child.starts[p + 1] += child.starts[p];
+  child.at.assign(placed, 0);
+  std::vector<std::size_t> cursor(child.starts.begin(), child.starts.end() - 1);
+  for (std::size_t row = 0; row < child.kept(); ++row) {
+    child.at[cursor[static_cast<std::size_t>(child.parents[row])]++] = row;
+  }
+  parent->children.push_back(&child);
   return fault::Ok();
 }
 
 void JSON::writeKept(json::Buffered& out, const jsonTable& table, std::size_t row, std::size_t depth) {
-  const std::string_view indent = std::string_view(spaces_).substr(0, 2 * depth + 2);
+  const std::string_view indent = spaces(2 * depth + 2);
   out.Put('{');
   bool first = true;
   for (std::size_t c = 0; c < table.columns; ++c) {
@@ -411,12 +566,12 @@ void JSON::writeKept(json::Buffered& out, const jsonTable& table, std::size_t ro
   }
   for (const jsonTable* child : table.children) {
     if (!ended_.ok()) return;
-    member(out, first, indent, child->self);
+    member(out, first, spaces(2 * depth + 2), child->self);
     const std::size_t from = child->starts[row];
     writeNested(out, *child, child->at.data() + from, child->starts[row + 1] - from, depth + 1);
   }
   out.Put('\n');
-  out.Put(std::string_view(spaces_).substr(0, 2 * depth));
+  out.Put(spaces(2 * depth));
   out.Put('}');
 }
 
@@ -426,39 +581,54 @@ void JSON::writeNested(json::Buffered& out, const jsonTable& table, const std::s
   for (std::size_t i = 0; i < count; ++i) {
     if (halted()) return;
     if (i != 0) out.Put(",\n");
-    out.Put(std::string_view(spaces_).substr(0, 2 * depth + 2));
+    out.Put(spaces(2 * depth + 2));
     writeKept(out, table, rows == nullptr ? i : rows[i], depth + 1);
   }
   if (count != 0) out.Put('\n');
-  out.Put(std::string_view(spaces_).substr(0, 2 * depth));
+  out.Put(spaces(2 * depth));
   out.Put(']');
+}
+
+namespace {
+
+// A family once written: its rows are given back, so that only what is still to nest is held.
+void releaseFamily(jsonTable& table) {
+  table.gone = true;
+  table.release();
+  for (jsonTable* child : table.children) releaseFamily(*child);
+}
+
+}  // namespace
+
+fault::Status JSON::writeRoot(jsonTable& table) {
+  if (fault::Status opened = document(); !opened.ok()) return opened;
+  // Every level of nesting is two levels of indentation, the array's and its records', and
+  // a family nests no deeper than there are tables: the indentation is never grown while
+  // views of it are in use.
+  spaces(4 * (tables_.size() + 2));
+  if (halted()) return ended_;
+  rootMember(table);
+  writeNested(*doc_, table, nullptr, table.kept(), 1);
+  releaseFamily(table);
+  // A stopped document is left unfinished to the file set's discard.
+  if (!ended_.ok()) return ended_;
+  return fault::Ok();
 }
 
 fault::Status JSON::Finish() {
   if (!failed_.ok()) return failed_;
   if (!nested_) return fault::Ok();
   if (open_ != nullptr) throw fault::Bug("JSON: Finish inside a table");
-  if (fault::Status related = relate(); !related.ok()) return fail(std::move(related).error());
-  fault::Result<WriteCloser*> file = files_.Create("dataset.json");
-  if (!file.ok()) return fail(std::move(file).error());
-  // Every level of nesting is two levels of indentation: the array's and its records'.
-  spaces_.assign(4 * (tables_.size() + 2), ' ');
-  json::Buffered out(**file);
-  out.Put("{\n");
-  bool first = true;
-  for (const std::unique_ptr<jsonTable>& t : tables_) {
-    if (!t->parent.empty()) continue;
-    if (halted()) break;
-    if (!first) out.Put(",\n");
-    first = false;
-    out.Put("  ");
-    out.Put(t->self);
-    writeNested(out, *t, nullptr, t->kept(), 1);
+  // Families the plan never made whole (a table of the recipe it did not write) are written
+  // now, in their order.
+  while (nextWaiting_ < waiting_.size()) {
+    if (fault::Status wrote = writeRoot(*waiting_[nextWaiting_++]); !wrote.ok()) {
+      return fail(std::move(wrote).error());
+    }
   }
-  out.Put("\n}\n");
-  // A stopped document is left unfinished to the file set's discard.
-  if (!ended_.ok()) return fail(ended_.error());
-  if (fault::Status finished = finish(out, **file); !finished.ok()) {
+  if (fault::Status opened = document(); !opened.ok()) return fail(std::move(opened).error());
+  doc_->Put("\n}\n");
+  if (fault::Status finished = finish(*doc_, *docFile_); !finished.ok()) {
     return fail(std::move(finished).error());
   }
   return fault::Ok();

@@ -1,10 +1,14 @@
 #pragma once
 // The JSON writer: a generated dataset as one array file per table, written as the records
-// arrive, or as one nested document in which child records sit inside their parent's record,
-// which needs the whole dataset in memory until the end.
+// arrive, or as one nested document in which child records sit inside their parent's record.
+// The nested document keeps a family of tables (a table at the top and every table nested in
+// it) in memory until its last table has ended; a table at the top that nests nothing is
+// written into the document as its records arrive, unless it waits behind a family begun
+// before it.
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -23,6 +27,8 @@ namespace rvane::format {
 
 // One table the JSON writer is on, or keeps for the nested document.
 struct jsonTable;
+// Which tables of the nested document are kept, and when a kept family can be written.
+class nestedOrder;
 
 // How much the nested document may hold in memory, as estimated from the planned rows: past
 // this a run is refused before anything is kept rather than running the machine out of
@@ -38,12 +44,14 @@ inline constexpr std::int64_t kNestedRowBytes = 24;
 // the output form "json" without file_per_entity.
 fault::Status NestingCollision(const recipe::Recipe& rec);
 
-// The bytes the nested document would hold for the planned tables, by kNestedValueBytes a
-// value and kNestedRowBytes a row beyond its values; saturates rather than overflowing.
+// The bytes the nested document would hold for the planned tables were it to keep them all,
+// by kNestedValueBytes a value and kNestedRowBytes a row beyond its values; saturates rather
+// than overflowing.
 std::int64_t NestedEstimate(const std::vector<dataset::Table>& planned);
 
-// The DATA refusal of a nested JSON run whose planned tables would hold more than
-// kNestedMemory; no failure for any other form or layout, or for a plan within the bound.
+// The DATA refusal of a nested JSON run whose kept tables (those the writer cannot write as
+// they arrive) would hold more than kNestedMemory; no failure for any other form or layout, or
+// for a plan within the bound.
 fault::Status NestedFits(const recipe::Recipe& rec, const std::vector<dataset::Table>& planned);
 
 // A generated dataset as JSON. Every value is a JSON string (numbers and absent values too);
@@ -65,9 +73,22 @@ class JSON final : public dataset::Sink {
 
  private:
   fault::Status fail(fault::Error error);
+  fault::Status beginNested(std::unique_ptr<jsonTable> table, const dataset::Table& planned);
   fault::Status keep(jsonTable& table, const dataset::Record& record);
-  fault::Status relate();
+  // Groups a kept child's rows under its parent's, once the child has ended.
+  fault::Status place(jsonTable& child);
+  // The nested document, created with its opening brace when first needed.
+  fault::Status document();
+  // A top-level member's name, after a comma when it is not the first.
+  void rootMember(const jsonTable& table);
+  // A kept top-level table with its family, then given back.
+  fault::Status writeRoot(jsonTable& table);
   bool halted();
+  // The first n spaces of the indentation.
+  std::string_view spaces(std::size_t n);
+  // A record written as it arrives, at its table's depth.
+  void putRecord(json::Buffered& out, const jsonTable& table, const dataset::Record& record,
+                 std::string_view reference);
   // The rows of table at the positions given (all rows in order when rows is null) as an
   // array whose brackets stand depth levels in, each record nesting its children.
   void writeNested(json::Buffered& out, const jsonTable& table, const std::size_t* rows,
@@ -83,6 +104,15 @@ class JSON final : public dataset::Sink {
   std::vector<std::unique_ptr<jsonTable>> tables_;  // nested layout, in Begin order
   std::unique_ptr<jsonTable> current_;              // one-file-per-table layout
   jsonTable* open_ = nullptr;                       // the table between Begin and End
+  // The nested layout: the order of its tables, the last table begun under each name, the
+  // kept top-level tables in Begin order with the next one to write, and the document.
+  std::unique_ptr<nestedOrder> order_;
+  std::map<std::string_view, jsonTable*> earlier_;
+  std::vector<jsonTable*> waiting_;
+  std::size_t nextWaiting_ = 0;
+  WriteCloser* docFile_ = nullptr;
+  std::unique_ptr<json::Buffered> doc_;
+  bool firstRoot_ = true;
   std::int64_t planned_ = 0;  // the estimate of what the nested tables begun so far hold
   std::int64_t held_ = 0;     // what the kept records take, counted as they come
   std::string scratch_;       // a value being escaped, reused

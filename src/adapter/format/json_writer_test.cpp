@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "adapter/format/memory_files_test.h"
+#include "testkit/refusal.h"
 
 namespace rvane::format {
 namespace {
@@ -369,8 +370,9 @@ TEST(JSONNested, APlanBeyondTheMemoryBoundIsRefusedBeforeARowIsKept) {
 }
 
 TEST(JSONNested, WhatIsKeptIsCountedAgainstTheBoundToo) {
-  // The plan knows no rows here, and the values are longer than any estimate.
-  const recipe::Recipe rec = jsonRecipe({entity("t", {"v"})}, false);
+  // The plan knows no rows here, and the values are longer than any estimate. The table is
+  // kept because another nests in it.
+  const recipe::Recipe rec = jsonRecipe({entity("t", {"v"}), entity("c", {"w"}, {}, {"t"})}, false);
   MemoryFiles files;
   JSON w(files, rec, generate::NeverStops(), 2 << 20);
   const dataset::Table t = table("t", {"v"});
@@ -386,6 +388,83 @@ TEST(JSONNested, WhatIsKeptIsCountedAgainstTheBoundToo) {
             "and this one would take about 3 MiB, more than the 2 MiB it may take");
   EXPECT_EQ(w.Finish().error().Message(), s.error().Message());
   EXPECT_TRUE(files.made.empty());
+}
+
+TEST(JSONNested, ATableThatNestsNothingIsWrittenAsItComesUnlessAFamilyIsBeforeIt) {
+  // p nests c; s stands alone. Whatever the order the tables begin in, the document holds
+  // them in that order, and s is kept only while it waits behind p's family: held against a
+  // bound far below its 40 kB of values, it passes exactly when it is not kept.
+  const recipe::Recipe rec = jsonRecipe(
+      {entity("p", {"id"}, {"id"}), entity("c", {"v"}, {}, {"p"}), entity("s", {"x"})}, false);
+  const std::string wide(40000, 'w');
+  const planned p{table("p", {"id"}), {row({"P1"}), row({"P2"})}};
+  const planned c{table("c", {"v"}, "p"), {row({"b"}, 1), row({"a"}, 0)}};
+  const planned s{table("s", {"x"}), {row({"S1"}), row({wide})}};
+  const std::string family =
+      "  \"p\": [\n"
+      "    {\n      \"id\": \"P1\",\n      \"c\": [\n"
+      "        {\n          \"v\": \"a\",\n          \"p\": \"P1\"\n        }\n      ]\n    },\n"
+      "    {\n      \"id\": \"P2\",\n      \"c\": [\n"
+      "        {\n          \"v\": \"b\",\n          \"p\": \"P2\"\n        }\n      ]\n    }\n"
+      "  ]";
+  const std::string alone = "  \"s\": [\n    {\n      \"x\": \"S1\"\n    },\n    {\n      \"x\": \"" +
+                            wide + "\"\n    }\n  ]";
+  struct Case {
+    const char* order;
+    std::vector<planned> tables;
+    std::string want;
+    bool kept;  // whether s is held until p's family is written
+  };
+  const Case cases[] = {
+      {"s first", {s, p, c}, "{\n" + alone + ",\n" + family + "\n}\n", false},
+      {"s between the parent and its child", {p, s, c}, "{\n" + family + ",\n" + alone + "\n}\n", true},
+      {"s last", {p, c, s}, "{\n" + family + ",\n" + alone + "\n}\n", false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.order);
+    MemoryFiles files;
+    ASSERT_TRUE(writeAll(files, rec, k.tables).ok());
+    EXPECT_EQ(files.text("dataset.json"), k.want);
+
+    MemoryFiles bounded;
+    JSON w(bounded, rec, generate::NeverStops(), 1000);
+    fault::Status status = fault::Ok();
+    for (const planned& t : k.tables) {
+      if (status.ok()) status = w.Begin(t.table);
+      for (const dataset::Record& r : t.rows) {
+        if (status.ok()) status = w.Write(r);
+      }
+      if (status.ok()) status = w.End(t.table);
+    }
+    if (status.ok()) status = w.Finish();
+    if (k.kept) {
+      EXPECT_EQ(status.error().kind(), Kind::Data);
+    } else {
+      EXPECT_EQ(testkit::RefusalText(status), "");
+      EXPECT_EQ(bounded.text("dataset.json"), k.want);
+    }
+  }
+}
+
+TEST(JSONNested, TheMemoryBoundCountsOnlyTheTablesKept) {
+  // Ten columns a row and twice as many rows as the bound allows to be kept: refused when the
+  // table nests another, passed when it nests nothing and streams.
+  const std::vector<std::string> ten(10, "c");
+  const std::int64_t rows = 2 * kNestedMemory / (10 * kNestedValueBytes + kNestedRowBytes);
+  const recipe::Recipe rec = nestedRecipe();
+  EXPECT_FALSE(NestedFits(rec, {table("customers", ten, "", rows)}).ok());
+  EXPECT_TRUE(NestedFits(rec, {table("shops", ten, "", rows)}).ok());
+  // Behind a family begun before it, the same table is kept, and counted.
+  const dataset::Table customers = table("customers", ten);
+  const dataset::Table orders = table("orders", ten, "customers");
+  const dataset::Table lines = table("lines", ten, "orders");
+  const dataset::Table notes = table("notes", ten, "customers");
+  const dataset::Table shops = table("shops", ten, "", rows);
+  EXPECT_TRUE(NestedFits(rec, {customers, orders, lines, notes, shops}).ok())
+      << "the family is whole before shops begins";
+  EXPECT_FALSE(NestedFits(rec, {customers, orders, shops, lines, notes}).ok());
+  // A family the plan never makes whole is written at the end, so what follows it waits.
+  EXPECT_FALSE(NestedFits(rec, {customers, orders, notes, shops}).ok());
 }
 
 TEST(JSONWriter, RefusalsOfBeginAndOfTheFiles) {
