@@ -246,18 +246,14 @@ TEST(Compare, Table) {
        {{"", 0, "", mutator, "the entry names no row, so no answer of the response record can be set beside it",
          sentEmpty}},
        1, 0, {}},
+      // (A row without an entity among several is refused by the manifest's own checks.)
       {"unanswered rows of two unlisted places of an old manifest stay apart",
-       [] {
-         manifest::Defect loose = entry("", 4);
-         loose.Layer = "L1";  // a container defect may name a row without an entity
-         loose.Location.Field.clear();
-         return manifestOf({}, {entry("a", 4), loose, entry("b", 1), entry("a", 4)}, "0.1", 5);
-       }(),
+       manifestOf({}, {entry("a", 4), entry("b", 4), entry("b", 1), entry("a", 4)}, "0.1", 5),
        recordOf({answer("b", 1, "rejected"), answer("b", 2), answer("b", 3), answer("b", 5)}),
        {incomplete("", "the dataset had 5 records and the response record answers for 4, so 1 was "
                        "never reacted to"),
         {kIncomplete, "a", 4, "email", mutator, "hard", noAnswer, sentEmpty},
-        {kIncomplete, "", 4, "", mutator, "hard", noAnswer, sentEmpty}},
+        {kIncomplete, "b", 4, "email", mutator, "hard", noAnswer, sentEmpty}},
        {}, 4, 1, {}},
   };
   for (const Case& c : cases) {

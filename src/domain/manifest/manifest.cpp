@@ -165,6 +165,11 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
     problems.push_back("the envelope says " + shared::Decimal(run.RowsMutated) +
                        " rows were mutated and the entries name " + shared::Decimal(namedRows));
 
+  // Without a list of entities the tables are the names the entries use, so an entry naming
+  // none among several of them stands in no table at all.
+  if (run.Entities.empty() && named_.contains(std::string()) && named_.size() > 2)
+    problems.push_back("an entry stands in a row without naming its entity, and the entries name " +
+                       shared::Decimal(static_cast<std::int64_t>(named_.size() - 1)) + " entities");
   bounds(run, problems);
   answers(problems);
   for (std::string& problem : run.Unlisted(named_)) problems.push_back(std::move(problem));

@@ -4,17 +4,20 @@
 //   - a refused manifest is refused as CONFIG (its content) or DATA (its size), with a reason;
 //   - the streamed reading verify makes and the whole reading agree;
 //   - a manifest read is one the writer writes again, and that writing reads back the same;
-//   - an answer on every row its applied entries name places on its dataset, unless, by a model
-//     of the dataset the envelope describes, one of those rows is not on it.
+//   - a record answering every row of the dataset (or, of a large one, every row its applied
+//     entries name) places on it, and when it answers every row as the manifest asks, verify
+//     finds nothing hard: a manifest the reader takes cannot fail a correct application.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "adapter/catalogyaml/load.h"
 #include "adapter/json/write.h"
@@ -53,45 +56,85 @@ std::string writtenAgain(const manifest::Manifest& read) {
   return sink.Text();
 }
 
-// Whether some applied entry names a row that is not on the dataset the envelope describes: past
-// the rows of its table (of the whole dataset when there is one table, or when the envelope does
-// not count each), or without an entity where there are several tables to choose from.
-bool offTheDataset(const manifest::Manifest& read) {
-  const manifest::Run& run = read.Run();
-  std::set<std::string_view> named;
-  for (const manifest::Defect& d : read.Defects())
-    if (!d.Location.Entity.empty()) named.insert(d.Location.Entity);
-  const bool counted = !run.Entities.empty();
-  const bool several = counted ? run.Entities.size() > 1 : named.size() > 1;
-  for (const manifest::Defect& d : read.Defects()) {
-    if (!d.Applied || d.Location.Row <= 0) continue;
-    if (several && d.Location.Entity.empty()) return true;
-    std::int64_t rows = run.RowsTotal;
-    if (several && counted) {
-      const auto table = std::find_if(run.Entities.begin(), run.Entities.end(),
-                                      [&d](const manifest::Entity& e) { return e.Name == d.Location.Entity; });
-      if (table == run.Entities.end()) return true;
-      rows = table->Rows;
+// The most rows a record built here answers one by one; a dataset of more is answered on the
+// rows its applied entries name.
+constexpr std::int64_t kEveryRowUpTo = 1024;
+
+// What an application that does as the manifest says answers for one row: refused when a hard
+// expectation there is a rejection, taken when a hard one is to take it, otherwise as the soft
+// ones lean (a rejection among them refuses). Taken rows are marked, as a warning asks.
+response::Verdict verdictFor(const std::vector<const manifest::Defect*>& there) {
+  bool hardRefuse = false, hardTake = false, softRefuse = false;
+  for (const manifest::Defect* d : there) {
+    const bool refuse = d->Expectation == "rejection";
+    if (d->Confidence == "hard") {
+      hardRefuse = hardRefuse || refuse;
+      hardTake = hardTake || !refuse;
+    } else {
+      softRefuse = softRefuse || refuse;
     }
-    if (d.Location.Row > rows) return true;
   }
-  return false;
+  if (hardRefuse) return response::Rejected;
+  if (hardTake) return response::Accepted;
+  return softRefuse ? response::Rejected : response::Accepted;
 }
 
-// A record answering every row an applied entry names, once each, with rejection.
-response::Record answering(const manifest::Manifest& read) {
+// A record of that application: every row of the dataset the envelope describes when it has at
+// most kEveryRowUpTo of them, else the rows the applied entries name; each answered once.
+// Whether it answers every row is said in every. The record views names, which must outlive it.
+response::Record answering(const manifest::Manifest& read, std::set<std::string>& names, bool& every) {
+  static const std::string_view kMarked[] = {"marked"};
+  const manifest::Run& run = read.Run();
+
+  // The tables: those the envelope lists, or, for a manifest that lists none, the names its
+  // entries stand in (one table of no name when they name none), each as long as the dataset.
+  std::vector<std::pair<std::string_view, std::int64_t>> tables;
+  for (const manifest::Entity& e : run.Entities) tables.emplace_back(e.Name, e.Rows);
+  if (tables.empty()) {
+    for (const manifest::Defect& d : read.Defects())
+      for (std::string& name : d.NameEntities())
+        if (!name.empty()) names.insert(std::move(name));
+    for (const std::string& name : names) tables.emplace_back(name, run.RowsTotal);
+    if (tables.empty()) tables.emplace_back(std::string_view(), run.RowsTotal);
+  }
+  const bool single = tables.size() == 1;
+
+  // The applied entries by the place of their row; on a dataset of one table every entry is on
+  // it, whatever entity it names.
+  std::map<std::pair<std::string_view, std::int64_t>, std::vector<const manifest::Defect*>> owed;
+  for (const manifest::Defect& d : read.Defects()) {
+    if (!d.Applied || d.Location.Row <= 0) continue;
+    const std::string_view entity = single ? tables.front().first : std::string_view(d.Location.Entity);
+    owed[{entity, d.Location.Row}].push_back(&d);
+  }
+
+  std::int64_t rows = 0;
+  for (const auto& [name, count] : tables) rows += std::min(count, kEveryRowUpTo + 1);
+  every = rows <= kEveryRowUpTo;
+
   response::Record record;
   record.SpecVersion = std::string(response::FormatVersion);
   record.HasRows = true;
-  std::set<std::pair<std::string_view, std::int64_t>> answered;
-  for (const manifest::Defect& d : read.Defects()) {
-    if (!d.Applied || d.Location.Row <= 0) continue;
-    if (!answered.emplace(d.Location.Entity, d.Location.Row).second) continue;
+  const auto answer = [&](std::string_view entity, std::int64_t number,
+                          const std::vector<const manifest::Defect*>& there) {
     response::Row row;
-    row.Entity = d.Location.Entity;
-    row.Number = d.Location.Row;
-    row.Verdict = response::Rejected;
+    row.Entity = entity;
+    row.Number = number;
+    row.Verdict = verdictFor(there);
+    row.HasWarnings = true;
+    if (row.Verdict == response::Accepted && !there.empty()) row.Warnings = kMarked;
     record.Rows.push_back(row);
+  };
+  if (!every) {
+    for (const auto& [place, defects] : owed) answer(place.first, place.second, defects);
+    return record;
+  }
+  static const std::vector<const manifest::Defect*> nothing;
+  for (const auto& [name, count] : tables) {
+    for (std::int64_t n = 1; n <= count; ++n) {
+      const auto at = owed.find({name, n});
+      answer(name, n, at == owed.end() ? nothing : at->second);
+    }
   }
   return record;
 }
@@ -131,14 +174,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   promised.Close(streamed.value().SpecVersion, streamed.value().Run);
-  const response::Record record = answering(read);
-  if (record.Problems().empty()) {
-    fault::Result<verify::Report> report = verify::Compare(promised, record);
-    const bool off = offTheDataset(read);
-    if (report.ok() && off) broken("an answer on a row off the dataset places");
-    if (!report.ok() && !off) broken("an answer on every damaged row does not place: " + report.error().Text());
-    if (!report.ok() && fault::KindOf(report.error()) != fault::Kind::Config)
-      broken("placing fails otherwise: " + report.error().Text());
-  }
+  bool every = false;
+  std::set<std::string> names;
+  const response::Record record = answering(read, names, every);
+  if (!record.Problems().empty()) return 0;
+  fault::Result<verify::Report> report = verify::Compare(promised, record);
+  if (!report.ok()) broken("an answer on every row does not place: " + report.error().Text());
+  // An application that answers every row as the manifest asks meets every hard expectation.
+  if (every && (report->NeverReacted != 0 || report->Failed()))
+    broken("an application doing as the manifest says fails it");
   return 0;
 }
