@@ -198,7 +198,8 @@ class Command(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="rvane-corrupt-command-")
         self.source = write_csv(os.path.join(self.work, "records.csv"),
-                                [["id", "name"]] + [[str(i), f"name {i}"] for i in range(1, 21)])
+                                [["id", "name"]] + [[str(i), f"name {i}" + (" kept aside" if i % 2 else "")]
+                                                    for i in range(1, 21)])
 
     def listing(self, directory):
         return sorted(os.listdir(directory)) if os.path.isdir(directory) else []
@@ -295,8 +296,9 @@ class Command(unittest.TestCase):
         reach = ("of L1, L2, L5, none holds damage this build applies to these columns; L1 and L5 have none "
                  "implemented; L2 has none that suits these columns")
         # layers, flags, what the run says of them (None: nothing). Every kind of UNI can land on
-        # the two columns of text, which a dry run goes by; a real run says it when fewer than half
-        # its orders were applied, as one answer a record and one defect a cell leave here.
+        # the column of free text (the numbers of id are closed), which a dry run goes by; a real
+        # run says it when fewer than half its orders were applied, as one answer a record and one
+        # defect a cell leave here.
         cases = [("L1,L2,L5", [], reach), ("L1,L2,L5", ["--dry-run"], reach),
                  ("UNI", [], "UNI holds damage this build applies to these columns, 6 of the 6 kinds asked"),
                  ("UNI", ["--dry-run"], None)]
@@ -548,6 +550,100 @@ class RealFiles(unittest.TestCase):
                         self.assertEqual({e["failure_reason"] for e in mine},
                                          {"this damage needs to land on a column tied by a consistency rule to a "
                                           'column of genders, and the column "pesel" is not one'})
+
+
+# Damage an importer is expected to take; only another normalisation form of the same text may
+# land on a closed column, since it keeps the value.
+TAKEN = ("acceptance", "warning")
+SAME_TEXT = "UNI.normalization.nfc_vs_nfd"
+CLOSED = "; damage an importer is expected to take although it changes the value is aimed at other columns"
+
+
+class ClosedColumns(unittest.TestCase):
+    """Text columns an importer checks value by value (one value, codes, e-mail addresses, a few
+    words, a gender a PESEL encodes) get no damage the manifest says to take, and the manifest
+    and the log say why each is closed."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="rvane-corrupt-closed-")
+
+    def damage(self, path, layers, seed="0"):
+        out = os.path.join(self.work, os.path.basename(path) + "." + seed + ".out")
+        code, _, err = run("corrupt", "--layers", layers, "--rows", "100%", "--per-row", "any", "--seed", seed,
+                           "--out", out, path)
+        self.assertEqual(code, 0, err)
+        with open(os.path.join(out, "expectation-manifest.json"), encoding="utf-8") as f:
+            return json.load(f), err
+
+    def landed(self, manifest):
+        """The columns damage to be taken was applied to, by mutator, normalisation left out."""
+        out = {}
+        for d in manifest["defects"]:
+            if d["applied"] and d["expectation"] in TAKEN and d["mutator"] != SAME_TEXT:
+                out.setdefault(d["location"]["field"], set()).add(d["mutator"])
+        return out
+
+    def test_one_value_codes_emails_and_few_words_are_closed(self):
+        emails = made("email")[:40]
+        weather = ["rain", "snow", "fog", "sunny", "cloudy"]
+        rows = [["id", "country", "airport", "email", "weather", "note"]]
+        for i in range(40):
+            code = chr(65 + i % 26) + chr(65 + (i * 7) % 26) + chr(65 + (i * 11 + 3) % 26)
+            note = f"called {i} times" + (", no answer" if i % 3 else "")
+            rows.append([str(i + 1), "USA", code, emails[i], weather[i % 5], note])
+        path = write_csv(os.path.join(self.work, "places.csv"), rows)
+        manifest, err = self.damage(path, "UNI,L3")
+        self.assertEqual(self.landed(manifest), {"note": {"UNI.emoji.basic", "UNI.emoji.zwj_sequence",
+                                                          "UNI.case.turkish_dotless_i"}})
+        text = ("not every one of 40 values of this column passes the check of any one numbering scheme, and none "
+                "takes most of them, so the column is read as text, and ")
+        shape = " (9 standing for digits, A for a capital letter and a for another letter), so it is read as " \
+                "values of one fixed shape"
+        bases = {
+            "id": text + 'every one of 40 values of this column is written in the one shape "9"' + shape + CLOSED,
+            "country": text + 'every one of 40 values of this column is "USA", so it is read as a closed set of '
+                              "values" + CLOSED,
+            "airport": text + 'every one of 40 values of this column is written in the one shape "AAA"' + shape +
+                       CLOSED,
+            "email": text + "every one of 40 values of this column is written as an e-mail address, so it is read "
+                            "as values of one fixed shape" + CLOSED,
+            "weather": text + "40 values of this column hold only 5 distinct ones, no more than the square root of "
+                              "their number, so it is read as a closed set of values" + CLOSED,
+            "note": text[:-len(", and ")],
+        }
+        columns = manifest["run"]["schema_inference"]["columns"]
+        self.assertEqual({c["field"]: c["basis"] for c in columns}, bases)
+        for field, basis in bases.items():
+            self.assertIn(f"       {field} taken for a column of string values, because {basis}", err.splitlines())
+
+    def test_nothing_to_be_taken_lands_on_a_checked_column_of_the_example(self):
+        example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "corrupt", "contacts.csv")
+        checked = {"plec", "birth_date", "pesel", "nip", "iban", "email", "postal_code"}
+        seen = set()
+        for seed in ("0", "1", "2", "3"):
+            manifest, err = self.damage(example, "L2,L3,L4,UNI,REV", seed)
+            landed = self.landed(manifest)
+            self.assertFalse(checked & set(landed), (seed, landed))
+            seen |= set(landed)
+            bases = {c["field"]: c["basis"] for c in manifest["run"]["schema_inference"]["columns"]}
+            self.assertTrue(bases["plec"].endswith(
+                ", and it carries the gender encoded in pesel, so it is read as a closed set of values" + CLOSED))
+            self.assertTrue(bases["birth_date"].endswith(
+                ", and it carries the date encoded in pesel, so it is read as values of one fixed shape" + CLOSED))
+        self.assertEqual(seen, {"note"})
+
+    def test_a_gender_column_a_pesel_encodes_is_closed_by_the_relation(self):
+        rows = people()
+        # The gender written as words; the relation, asked first, is what the basis names.
+        words = {"K": "kobieta", "M": "m\u0119\u017cczyzna"}
+        path = write_csv(os.path.join(self.work, "genders.csv"),
+                         [["pesel", "plec", "note"]] + [[r[1], words[r[3]], r[8]] for r in rows[1:]])
+        manifest, err = self.damage(path, "UNI")
+        self.assertEqual(set(self.landed(manifest)), {"note"})
+        plec = manifest["run"]["schema_inference"]["columns"][1]
+        self.assertTrue(plec["basis"].endswith(
+            ", and it carries the gender encoded in pesel, so it is read as a closed set of values" + CLOSED),
+            plec["basis"])
 
 
 if __name__ == "__main__":

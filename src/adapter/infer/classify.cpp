@@ -53,14 +53,6 @@ constexpr std::array<Named, 23> namedHeaders{{
 static_assert(std::is_sorted(namedHeaders.begin(), namedHeaders.end(),
                              [](const Named& a, const Named& b) { return a.folded < b.folded; }));
 
-// The sampled values counted, or "the first" so many of the whole column's when the sample
-// stopped short of it.
-std::string amountOf(const dataset::Sample& sample) {
-  const auto sampled = static_cast<std::int64_t>(sample.Values.size());
-  if (sampled == sample.NonEmpty) return shared::Counted(sampled, "value");
-  return "the first " + shared::Decimal(sampled) + " of " + shared::Counted(sample.NonEmpty, "value");
-}
-
 bool acceptsAll(const provider::Provider& scheme, const std::vector<std::string>& values) {
   // An unsupported form is not a valid one: the column must be proven, not merely not refuted.
   return std::all_of(values.begin(), values.end(),
@@ -123,6 +115,12 @@ std::string_view namesWord(std::string_view part) {
 
 }  // namespace
 
+std::string AmountOf(const dataset::Sample& sample) {
+  const auto sampled = static_cast<std::int64_t>(sample.Values.size());
+  if (sampled == sample.NonEmpty) return shared::Counted(sampled, "value");
+  return "the first " + shared::Decimal(sampled) + " of " + shared::Counted(sample.NonEmpty, "value");
+}
+
 std::vector<const provider::Provider*> Classifiers(
     const std::vector<const provider::Provider*>& schemes) {
   std::vector<const provider::Provider*> out;
@@ -161,7 +159,7 @@ Finding byValues(const dataset::Sample& sample,
   std::vector<std::string> ids;
   for (const provider::Provider* scheme : accepting) ids.push_back(scheme->ID());
 
-  const std::string amount = amountOf(sample);
+  const std::string amount = AmountOf(sample);
   if (accepting.empty()) {
     out.Basis = mostlyAccepted(sample, classifiers, amount);
     return out;

@@ -26,6 +26,10 @@ std::vector<const provider::Provider*> Classifiers(
 Finding Classify(std::string_view header, const dataset::Sample& sample,
                  const std::vector<const provider::Provider*>& classifiers);
 
+// The sampled values counted ("60 values"), or "the first" so many of the whole column's
+// when the sample stopped short of it ("the first 1000 of 5231 values").
+std::string AmountOf(const dataset::Sample& sample);
+
 // The header lower-cased, brought to NFC, and stripped of white space and of "_-.,/":
 // First_Name, first name and FIRST-NAME all fold to firstname.
 std::string Fold(std::string_view header);

@@ -1,12 +1,33 @@
 #include "adapter/infer/schema.h"
 
 #include <map>
+#include <optional>
 #include <utility>
 
 #include "adapter/infer/classify.h"
+#include "adapter/infer/closed.h"
 #include "adapter/infer/relations.h"
 
 namespace rvane::infer {
+
+namespace {
+
+// Why a column no scheme took is closed, written to follow "and"; none when it is free text. A
+// column carrying what an identifier encodes holds the identifier's genders or dates; a column
+// whose header names people's names stays free text whatever its values, as names are.
+std::optional<std::string> closedBecause(const Finding& finding, const std::vector<Relation>& relations,
+                                         const dataset::Sample* sample) {
+  for (const Relation& relation : relations) {
+    if (relation.With != finding.Field) continue;
+    if (relation.Kind == RelationKind::Gender)
+      return "it carries the gender encoded in " + relation.Field + ", so it is read as a closed set of values";
+    return "it carries the date encoded in " + relation.Field + ", so it is read as values of one fixed shape";
+  }
+  if (!finding.NamePart.empty() || sample == nullptr) return std::nullopt;
+  return ClosedBy(*sample);
+}
+
+}  // namespace
 
 std::string_view String(RelationKind kind) {
   return kind == RelationKind::Gender ? "gender" : "date";
@@ -35,8 +56,8 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
     field.Type = finding.Type;
     field.Scheme = finding.Scheme;
     field.NamePart = finding.NamePart;
-    // A column a numbering scheme was recognised in has that scheme's fixed shape; nothing
-    // tells whether any other column's values come from a closed set, so it counts as text.
+    // A column a numbering scheme was recognised in has that scheme's fixed shape; the others
+    // are judged once the relations are known.
     field.Closed = finding.Type == "identifier";
     out.fields_.push_back(std::move(field));
     out.findings_.push_back(std::move(finding));
@@ -63,6 +84,16 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
     const auto found = fieldNamed.find(relation.With);
     if (found == fieldNamed.end()) continue;
     found->second->Carries = relation.Kind == RelationKind::Date ? recipe::Carried::Date : recipe::Carried::Gender;
+  }
+  for (std::size_t p = 0; p < out.findings_.size(); ++p) {
+    Finding& finding = out.findings_[p];
+    if (!finding.Scheme.empty()) continue;
+    const std::optional<std::string> reason = closedBecause(finding, out.relations_, columns[p]);
+    if (!reason) continue;
+    out.fields_[p].Closed = true;
+    finding.Basis += ", and " + *reason +
+                     "; damage an importer is expected to take although it changes the value is aimed at other "
+                     "columns";
   }
   return out;
 }

@@ -62,6 +62,31 @@ TEST(Schema, FindingsAndFieldsFollowTheHeader) {
   EXPECT_TRUE(schema->Relations().empty());
 }
 
+// A text column of one value is closed, and its finding says so after the reason it is text;
+// the same values under a header naming surnames stay free text, as names are.
+TEST(Schema, ClosesTextColumnsOfAClosedSetAndSaysWhy) {
+  const dataset::Table table{.Entity = "people", .Columns = {"country", "nazwisko", "note"}};
+  const std::vector<std::string> one(8, "PL");
+  const std::vector<dataset::Sample> sampled = {
+      SampleOf("country", one), SampleOf("nazwisko", one),
+      SampleOf("note", {"a", "bb", "c c", "d-d", "e.", "f1", "Gg", "h h h"})};
+  const fault::Result<Schema> schema = From(table, sampled, testing::Values().Schemes(), generate::NeverStops());
+  ASSERT_TRUE(schema.ok()) << schema.error().Text();
+  const std::string text =
+      "not every one of 8 values of this column passes the check of any one numbering scheme, and none takes most "
+      "of them, so the column is read as text";
+  const std::vector<recipe::FieldInfo> fields = schema->FieldsOf("people");
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(schema->Findings()[0].Basis,
+            text + ", and every one of 8 values of this column is \"PL\", so it is read as a closed set of values; "
+                   "damage an importer is expected to take although it changes the value is aimed at other columns");
+  EXPECT_TRUE(fields[0].Closed);
+  EXPECT_EQ(schema->Findings()[1].Basis, text + ", and its header is one this build reads as naming surnames");
+  EXPECT_FALSE(fields[1].Closed);
+  EXPECT_EQ(schema->Findings()[2].Basis, text);
+  EXPECT_FALSE(fields[2].Closed);
+}
+
 // The check is polled before each of the four columns and before each of the two identifier
 // columns; a stop at any poll is the failure of the whole inference.
 TEST(Schema, AStopAtAnyPollEndsIt) {
