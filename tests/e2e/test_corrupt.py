@@ -471,10 +471,32 @@ class RealFiles(unittest.TestCase):
              "remove the first three bytes of the file (EF BB BF), and with them one of the marks, and run this "
              "again"),
             ("ragged.tsv", b"id\tname\n1\tSmith, Ann\n", [],
-             "cannot be read as comma separated data: line 2 has a different number of fields from the header "
-             "row",
+             "cannot be read as comma separated data: line 2 has 2 fields and the header row has 1",
              "its header reads as one column holding a tab, so the file looks tab separated: run this again with "
              "--delimiter tab"),
+            # A release table that leaves the empty fields at the end of a line off.
+            ("releases.csv", b"version,codename,released,eol,eol_lts\n12,bookworm,2023-06-10,,\n"
+                             b"11,bullseye,2021-08-14,2024-08-14,2026-08-31\n13,trixie\n", [],
+             "cannot be read as comma separated data: line 4 has 2 fields and the header row has 5. Its quoting "
+             "is balanced, so the empty fields at its end look left off: a line needs the delimiters of its "
+             "empty fields too, even at its end",
+             "write out the delimiters of the empty fields at the end of each short line (3 more on line 4), or "
+             "say which delimiter this file uses"),
+            ("joined.csv", b'a,b,c\n1,2,3\n4,"5,6"\n', [],
+             "cannot be read as comma separated data: line 3 has 2 fields and the header row has 3. A quoted "
+             "field on it holds the delimiter or a line break, which joins what may have been meant as separate "
+             "fields",
+             "check the quoting on that line, or say which delimiter this file uses"),
+            # A sample set whose first line counts its records and columns.
+            ("sample_set.csv", b"150,4,setosa\n5.1,3.5,1.4,0.2,0\n4.9,3.0,1.4,0.2,0\n7.0,3.2,4.7,1.4,1\n", [],
+             "cannot be read as comma separated data: line 2 has 5 fields and the header row has 3. The first "
+             "line may not be the header: 3 of the 3 records read under it have more fields than it, so it may "
+             "be a title or a note above the line that names the columns",
+             "remove the lines above the header, so that the file begins with the line that names its columns, "
+             "and run this again"),
+            ("one_wide_line.csv", b"a,b\n1,2\n3,4,5\n6,7\n8,9\n", [],
+             "cannot be read as comma separated data: line 3 has 3 fields and the header row has 2",
+             "check the quoting on that line, or say which delimiter this file uses"),
             ("quote.csv", b'id;name\n1;A"nn\n', ["--delimiter", ";"],
              "cannot be read as semicolon separated data: line 2, column 4 has a quotation mark inside a field "
              "that does not start with one. A field holding a quotation mark has to be wrapped in quotation "

@@ -62,10 +62,27 @@ std::string parserSaid(const Failure& failure) {
              " has a carriage return that no line feed follows. A line ends with a line feed, or a carriage "
              "return and a line feed, and a line break inside a field has to be wrapped in quotation marks";
     case Fault::Ragged:
-      return "line " + shared::Decimal(failure.line) + " has a different number of fields from the header row";
+      return "line " + shared::Decimal(failure.line) + " has " + shared::Counted(failure.fields, "field") +
+             " and the header row has " + shared::Decimal(failure.header);
     default:
       return "the tokenizer stopped without saying why";
   }
+}
+
+constexpr char kCheckTheQuoting[] = "check the quoting on that line, or say which delimiter this file uses";
+
+// How many records past a line wider than the header are read to tell whether most of the
+// file is wider: enough to see past a few odd lines, few enough to cost nothing.
+constexpr std::int64_t kLookedPastAWideLine = 1000;
+
+// Whether a quoted field of the record holds the delimiter or a line break, which can only be
+// written quoted and joins what may have been meant as fields of their own.
+bool quotesJoinFields(const std::vector<std::string>& fields, std::size_t count, std::string_view delimiter) {
+  for (std::size_t i = 0; i < count && i < fields.size(); ++i) {
+    const std::string& field = fields[i];
+    if (field.find(delimiter) != std::string::npos || field.find_first_of("\r\n") != std::string::npos) return true;
+  }
+  return false;
 }
 
 constexpr char kFirstLineIsTheHeader[] =
@@ -211,14 +228,14 @@ fault::Status File::survey(const generate::Halt& stop) {
     std::size_t count = 0;
     const Tokenizer::Got got = pass.Next(fields, columns, count);
     if (got == Tokenizer::Got::End) break;
-    if (got == Tokenizer::Got::Failed) return readFailure(pass.failure());
+    if (got == Tokenizer::Got::Failed) return failedReading(readFailure(pass.failure()));
     if (count != columns) {
       // An empty line has one field, so only a file of several columns gets here with one.
       if (pass.EmptyLine()) {
         ++emptyLines_;
         continue;
       }
-      return ragged(pass.RecordLine());
+      return raggedInSurvey(pass, fields, count, rows);
     }
     ++rows;
     gather(fields, rows);
@@ -288,14 +305,70 @@ fault::Error File::changedUnderneath(const std::string& what) {
       .DoInstead("run this again once whatever produces that file has finished");
 }
 
-fault::Error File::ragged(std::int64_t line) const {
+fault::Error File::ragged(std::int64_t line, std::size_t fields, std::string_view more, std::string_view hint) const {
   Failure failure;
   failure.fault = Fault::Ragged;
   failure.line = line;
-  return readFailure(failure);
+  failure.fields = static_cast<std::int64_t>(fields);
+  failure.header = static_cast<std::int64_t>(table_.Columns.size());
+  return readFailure(failure, more, hint);
 }
 
-fault::Error File::readFailure(const Failure& failure) const {
+// A record of another width than the header, met by the survey: with fewer fields and no
+// quoted field that could have joined two, the empty fields at its end were most likely left
+// off, as some programs do; with more, when most of the file is as wide, the first line is
+// most likely a title or a note above the real header.
+fault::Error File::raggedInSurvey(Tokenizer& pass, std::vector<std::string>& fields, std::size_t count,
+                                  std::int64_t rows) {
+  const std::int64_t line = pass.RecordLine();
+  const std::size_t columns = table_.Columns.size();
+  if (count < columns) {
+    if (quotesJoinFields(fields, count, delimiter_)) {
+      return failedReading(ragged(line, count,
+                                  ". A quoted field on it holds the delimiter or a line break, which joins what may "
+                                  "have been meant as separate fields",
+                                  kCheckTheQuoting));
+    }
+    const std::int64_t missing = static_cast<std::int64_t>(columns - count);
+    return failedReading(ragged(
+        line, count,
+        ". Its quoting is balanced, so the empty fields at its end look left off: a line needs the delimiters "
+        "of its empty fields too, even at its end",
+        "write out the delimiters of the empty fields at the end of each short line (" +
+            shared::Decimal(missing) + " more on line " + shared::Decimal(line) +
+            "), or say which delimiter this file uses"));
+  }
+  std::int64_t read = 1, wider = 1;
+  std::size_t more = 0;
+  for (std::int64_t tries = 0; tries < kLookedPastAWideLine; ++tries) {
+    if (pass.Next(fields, columns, more) != Tokenizer::Got::Record) break;
+    if (more != columns && pass.EmptyLine()) continue;
+    ++read;
+    if (more > columns) ++wider;
+  }
+  // A header that looks split by another character says more than the count; two wide records
+  // are the fewest that make "most" mean anything.
+  if (looksSeparatedBy_ != 0 || wider < 2 || 2 * wider <= rows + read)
+    return failedReading(ragged(line, count, {}, kCheckTheQuoting));
+  return failedReading(ragged(
+      line, count,
+      ". The first line may not be the header: " + shared::Decimal(wider) + " of the " +
+          shared::Counted(rows + read, "record") + " read under it have more fields than it, so it may be a "
+          "title or a note above the line that names the columns",
+      "remove the lines above the header, so that the file begins with the line that names its columns, and run "
+      "this again"));
+}
+
+fault::Error File::failedReading(fault::Error failed) {
+  // A file written to while it is read fails for that reason, whatever the bytes it gained
+  // look like: a run of zero bytes reads as one endless record, a cut line as a short one.
+  if (fd_ >= 0) {
+    if (fault::Status same = unchanged(); !same.ok()) return std::move(same).error();
+  }
+  return failed;
+}
+
+fault::Error File::readFailure(const Failure& failure, std::string_view more, std::string_view hint) const {
   if (failure.fault == Fault::System) return cannotRead(path_, failure.code);
   if (failure.fault == Fault::SecondMark) {
     return Error::New(Kind::Data, path_ + " begins with two byte order marks: " + where(failure) +
@@ -332,13 +405,15 @@ fault::Error File::readFailure(const Failure& failure) const {
                                       "encoding would come out garbled")
         .DoInstead("save the file as UTF-8 (spreadsheets call it CSV UTF-8) and run this again");
   }
-  Error refused = Error::New(Kind::Data, path_ + " cannot be read as " + separated() + " data: " + parserSaid(failure));
+  Error refused =
+      Error::New(Kind::Data, path_ + " cannot be read as " + separated() + " data: " + parserSaid(failure) +
+                                 std::string(more));
   if (looksSeparatedBy_ != 0) {
     return std::move(refused).DoInstead("its header reads as one column holding " + SeparatorNamed(looksSeparatedBy_) +
                                         ", so the file looks " + Separated(std::string(1, looksSeparatedBy_)) +
                                         ": run this again with " + DelimiterFlag(looksSeparatedBy_));
   }
-  return std::move(refused).DoInstead("check the quoting on that line, or say which delimiter this file uses");
+  return std::move(refused).DoInstead(hint.empty() ? std::string(kCheckTheQuoting) : std::string(hint));
 }
 
 fault::Result<bool> File::Next(dataset::Record& record) {
@@ -365,7 +440,7 @@ fault::Result<bool> File::Next(dataset::Record& record) {
   do {
     switch (reading_->Next(record.Values, columns, count)) {
       case Tokenizer::Got::Failed: {
-        Error failed = readFailure(reading_->failure());
+        Error failed = failedReading(readFailure(reading_->failure()));
         (void)Close();
         return failed;
       }
@@ -384,7 +459,7 @@ fault::Result<bool> File::Next(dataset::Record& record) {
     }
   } while (count != columns && reading_->EmptyLine());  // as the survey left them out
   if (count != columns) {
-    Error failed = ragged(reading_->RecordLine());
+    Error failed = failedReading(ragged(reading_->RecordLine(), count, {}, {}));
     (void)Close();
     return failed;
   }

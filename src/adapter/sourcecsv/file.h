@@ -75,9 +75,15 @@ class File final : public damage::Records {
   fault::Status usableHeader(const std::vector<std::string>& header) const;
   void gather(const std::vector<std::string>& values, std::int64_t row);
   fault::Status unchanged();
-  fault::Error readFailure(const Failure& failure) const;
+  // The failure in words; more is appended to the tokenizer's account, and hint replaces the
+  // usual advice (unless the header suggests another delimiter).
+  fault::Error readFailure(const Failure& failure, std::string_view more = {}, std::string_view hint = {}) const;
   fault::Error changedUnderneath(const std::string& what);
-  fault::Error ragged(std::int64_t line) const;
+  fault::Error ragged(std::int64_t line, std::size_t fields, std::string_view more, std::string_view hint) const;
+  fault::Error raggedInSurvey(Tokenizer& pass, std::vector<std::string>& fields, std::size_t count,
+                              std::int64_t rows);
+  // failed, unless the file changed since it was opened: then that.
+  fault::Error failedReading(fault::Error failed);
   std::string separated() const;
 
   std::string path_;

@@ -42,6 +42,15 @@ std::string header(std::size_t columns) {
   return line + "\n";
 }
 
+const std::string kLeftOff =
+    ". Its quoting is balanced, so the empty fields at its end look left off: a line needs the delimiters of its "
+    "empty fields too, even at its end";
+
+std::string writeDelimiters(std::string_view where) {
+  return "write out the delimiters of the empty fields at the end of each short line (" + std::string(where) +
+         "), or say which delimiter this file uses";
+}
+
 TEST_F(FileTest, RefusesMalformedFiles) {
   struct Case {
     const char* what;
@@ -65,20 +74,35 @@ TEST_F(FileTest, RefusesMalformedFiles) {
        "where it should. A quotation mark is missing there, or there is one too many",
        kQuoting},
       {"ragged row", "id,name\n1,Ann\n2\n3,Cy\n", fault::Kind::Data,
-       "<path> cannot be read as comma separated data: line 3 has a different number of fields from the "
-       "header row",
+       "<path> cannot be read as comma separated data: line 3 has 1 field and the header row has 2" + kLeftOff,
+       writeDelimiters("1 more on line 3")},
+      {"trailing empty fields left off", "a,b,c,d\n1,2,3,4\n5,6\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 3 has 2 fields and the header row has 4" + kLeftOff,
+       writeDelimiters("2 more on line 3")},
+      {"a quoted field joining two", "a,b,c\n1,\"x,y\"\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 3. A quoted "
+       "field on it holds the delimiter or a line break, which joins what may have been meant as separate fields",
        kQuoting},
+      {"a quoted line break joining two lines", "a,b,c\n1,\"x\ny\"\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 3. A quoted "
+       "field on it holds the delimiter or a line break, which joins what may have been meant as separate fields",
+       kQuoting},
+      {"a title above the header", "title of the data\nid,name\n1,Ann\n2,Bob\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 1. The first "
+       "line may not be the header: 3 of the 3 records read under it have more fields than it, so it may be a "
+       "title or a note above the line that names the columns",
+       "remove the lines above the header, so that the file begins with the line that names its columns, and run "
+       "this again"},
+      {"one wide line among narrow ones", "a,b\n1,2\n3,4,5\n6,7\n\n8,9\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 3 has 3 fields and the header row has 2", kQuoting},
       {"a quoted empty line among two columns", "id,name\n1,Ann\n\"\"\n3,Cy\n", fault::Kind::Data,
-       "<path> cannot be read as comma separated data: line 3 has a different number of fields from the "
-       "header row",
-       kQuoting},
+       "<path> cannot be read as comma separated data: line 3 has 1 field and the header row has 2" + kLeftOff,
+       writeDelimiters("1 more on line 3")},
       {"a blank line among two columns", "id,name\n1,Ann\n \n3,Cy\n", fault::Kind::Data,
-       "<path> cannot be read as comma separated data: line 3 has a different number of fields from the "
-       "header row",
-       kQuoting},
-      {"a tab separated file read with commas", "id\tname\n1\tSmith, Ann\n", fault::Kind::Data,
-       "<path> cannot be read as comma separated data: line 2 has a different number of fields from the "
-       "header row",
+       "<path> cannot be read as comma separated data: line 3 has 1 field and the header row has 2" + kLeftOff,
+       writeDelimiters("1 more on line 3")},
+      {"a tab separated file read with commas", "id\tname\n1\tSmith, Ann\n2\tLee, Bo\n", fault::Kind::Data,
+       "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 1",
        "its header reads as one column holding a tab, so the file looks tab separated: run this again with "
        "--delimiter tab"},
       {"a semicolon separated file read with commas", "id;name\n1;\"Ann\" B\n", fault::Kind::Data,
@@ -386,6 +410,14 @@ TEST_F(FileTest, RefusesAFileChangedBetweenThePasses) {
       {"appended during the reading pass", 1,
        [](const std::string& p) { std::ofstream(p, std::ios::app) << "3,Cy\n"; },
        "it held 2 records when it was surveyed and has more than that now"},
+      // Zero bytes, as a file grown in place gets them, read as one endless record or a short one:
+      // the change is the cause, not the record.
+      {"zero bytes appended during the reading pass", 1,
+       [](const std::string& p) { std::ofstream(p, std::ios::app | std::ios::binary) << std::string(2 << 20, '\0'); },
+       "it was 20 bytes long when it was opened and is 2097172 now"},
+      {"a few zero bytes appended during the reading pass", 1,
+       [](const std::string& p) { std::ofstream(p, std::ios::app | std::ios::binary) << std::string(4, '\0'); },
+       "it was 20 bytes long when it was opened and is 24 now"},
   };
   for (const Case& c : cases) {
     fault::Result<std::unique_ptr<File>> opened = OpenBytes(original);

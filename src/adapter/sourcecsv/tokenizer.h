@@ -37,6 +37,8 @@ struct Failure {
   std::int64_t column = 0;  // 1-based, in characters; 0 for TooLong, Ragged and System
   unsigned char byte = 0;   // NotUtf8: the byte that begins no character
   int code = 0;             // System: the errno of the read
+  std::int64_t fields = 0;  // Ragged: how many fields the record has
+  std::int64_t header = 0;  // Ragged: how many the header has
 };
 
 class Tokenizer {
