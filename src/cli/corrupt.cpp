@@ -11,6 +11,7 @@
 #include "cli/signals.h"
 #include "cli/wording.h"
 #include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::cli {
 
@@ -38,13 +39,22 @@ constexpr refusalWords refusalSays[] = {
      "it is the character that separates the fields of one line, both when this reads the file and when it writes "
      "it back, and a quote or a line end already means something there",
      "one character other than a quote or a line end, such as a comma, a semicolon or a tab",
-     "rvane corrupt --delimiter ; --layers L2,L3 records.csv"},
+     // Quoted: pasted into a shell, a bare semicolon would end the command there.
+     "rvane corrupt --delimiter ';' --layers L2,L3 records.csv"},
     {run::corrupt::SettingsRefusalKind::UnknownManifestForm, "this build does not write a manifest in the form ",
      "the manifest is always written as JSON, and this flag asks for an extra form of it beside that one", "",
      "rvane corrupt --manifest gherkin --layers L2,L3 records.csv"},
     {run::corrupt::SettingsRefusalKind::UnreadableShare, "the share of rows to damage cannot be read from ",
      "it decides how much of the file is damaged, and a value nobody can read would leave that to a default the "
      "run never mentioned",
+     "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv"},
+    {run::corrupt::SettingsRefusalKind::ShareOutOfRange, "the share of rows to damage is out of range: ",
+     "it is the part of the file's rows that is damaged, from 0% for none of them to 100% for every one, and no "
+     "run damages fewer rows than none or more than the file has",
+     "a percentage from 0% to 100%", "rvane corrupt --rows 100% --layers L2,L3 records.csv"},
+    {run::corrupt::SettingsRefusalKind::ShareWithoutPercent, "the share of rows to damage has no percent sign: ",
+     "this reads the share only as a percentage, and a number alone could as well be a count of rows, so the run "
+     "does not guess which was meant",
      "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv"},
     {run::corrupt::SettingsRefusalKind::UnknownPerRow, "no such setting for how many defects one row carries, ",
      "anything else would be read as one defect per row, so a misspelling would quietly reduce the damage and the "
@@ -286,7 +296,11 @@ takeFlags takeFlagsOf(const FlagSet& set) {
 problem refusalOf(const run::corrupt::SettingsRefusal& refusal) {
   for (const refusalWords& words : refusalSays) {
     if (words.kind != refusal.Kind) continue;
-    return problem{std::string(words.what) + refusal.Value, std::string(words.why),
+    std::string what = std::string(words.what) + refusal.Value;
+    // A number alone most likely lost its percent sign: say which share it could mean.
+    if (refusal.Kind == run::corrupt::SettingsRefusalKind::ShareWithoutPercent)
+      what += ", which could mean " + std::string(shared::Trimmed(refusal.Value)) + "%";
+    return problem{std::move(what), std::string(words.why),
                    words.allowed.empty() ? shared::Joined(refusal.Allowed) : std::string(words.allowed),
                    std::string(words.instead)};
   }

@@ -10,6 +10,7 @@ Usage: test_advice.py <path to the rvane binary>
 
 import os
 import re
+import shlex
 import sys
 import tempfile
 import unittest
@@ -81,7 +82,8 @@ def command_lines(text, taking):
                 args = None
                 break
             if expecting_value:
-                args.append(word)
+                # Read as a shell reads it: the advice is pasted into one, quotes and all.
+                args.append(shlex.split(word)[0] if word.startswith(("'", '"')) else word)
                 expecting_value = False
             elif word.startswith("-"):
                 args.append(word)

@@ -27,6 +27,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples
 from respond import respond  # noqa: E402  the example's application that does what it is told
 
 import e2e  # noqa: E402
+from expected import report  # noqa: E402
 
 RVANE = None
 ROWS = 60
@@ -218,6 +219,10 @@ class Command(unittest.TestCase):
             (["corrupt", "--layers", "L2", "--seed", "", missing], 'error: a blank seed: ""'),
             (["corrupt", "--layers", "L2", "--rows", "lots", missing],
              "error: the share of rows to damage cannot be read from lots"),
+            (["corrupt", "--layers", "L2", "--rows", "150%", missing],
+             "error: the share of rows to damage is out of range: 150%"),
+            (["corrupt", "--layers", "L2", "--rows", "5", missing],
+             "error: the share of rows to damage has no percent sign: 5, which could mean 5%"),
             (["corrupt", "--layers", "L2", "--locale", "de-DE", missing], "error: this build has no data for the locale de-DE"),
         ]
         for args, first in cases:
@@ -227,6 +232,36 @@ class Command(unittest.TestCase):
         code, _, err = run("corrupt", missing)
         self.assertEqual(err.splitlines()[2],
                          "       allowed: L0, L1, L2, L3, L4, L5, REV, UNI")
+
+    def test_share_and_delimiter_refusals_in_full(self):
+        missing = os.path.join(self.work, "missing.csv")
+        cases = [
+            (["--rows", "150%"], report(
+                "the share of rows to damage is out of range: 150%",
+                "it is the part of the file's rows that is damaged, from 0% for none of them to 100% for every one, "
+                "and no run damages fewer rows than none or more than the file has",
+                "a percentage from 0% to 100%", "rvane corrupt --rows 100% --layers L2,L3 records.csv")),
+            (["--rows", "5"], report(
+                "the share of rows to damage has no percent sign: 5, which could mean 5%",
+                "this reads the share only as a percentage, and a number alone could as well be a count of rows, "
+                "so the run does not guess which was meant",
+                "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv")),
+            (["--rows", "150"], report(
+                "the share of rows to damage cannot be read from 150",
+                "it decides how much of the file is damaged, and a value nobody can read would leave that to a "
+                "default the run never mentioned",
+                "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv")),
+            # The try line is pasted into a shell, where a bare semicolon would end the command.
+            (["--delimiter", ";;"], report(
+                "the delimiter has to be one character other than a quote or a line end, and this run was given ;;",
+                "it is the character that separates the fields of one line, both when this reads the file and when "
+                "it writes it back, and a quote or a line end already means something there",
+                "one character other than a quote or a line end, such as a comma, a semicolon or a tab",
+                "rvane corrupt --delimiter ';' --layers L2,L3 records.csv")),
+        ]
+        for flags, want in cases:
+            code, out, err = run("corrupt", "--layers", "L2", *flags, missing)
+            self.assertEqual((code, out, err), (2, "", want), flags)
 
     def test_a_layer_list_with_blanks_reads_as_without(self):
         plain = run("corrupt", "--layers", "L2,L3", "--dry-run", self.source, cwd=self.work)

@@ -53,11 +53,14 @@ bool belowRange(std::string_view number) {
 }
 
 // The rows share as written, or the problem with it.
-std::variant<share, recipe::Problem> shareOf(std::string_view written) {
+std::variant<share, recipe::Problem> shareOf(std::string_view written, ShareFault* why = nullptr) {
+  ShareFault ignored = ShareFault::None;
+  ShareFault& fault = why != nullptr ? *why : ignored;
   const std::string_view text = shared::Trimmed(written);
   if (text.empty()) return share{};
   const std::string said = "policy.rows says " + provider::Quote(written);
   if (text.back() != '%') {
+    fault = ShareFault::NoPercentSign;
     return rowsProblem(said + ", and this build reads a percentage such as 5%. Particular row numbers are "
                               "named in the recipe format and are not read yet, so write a percentage or "
                               "remove the line");
@@ -75,13 +78,18 @@ std::variant<share, recipe::Problem> shareOf(std::string_view written) {
   }
   if (number.empty() || ec != std::errc() || end != number.data() + number.size() ||
       (plus && (number.front() == '-' || number.front() == '+'))) {
+    fault = ShareFault::Unreadable;
     return rowsProblem(said + ", which is not a number followed by a percent sign");
   }
   if (std::isinf(value) || std::isnan(value)) {
+    fault = ShareFault::Unreadable;
     return rowsProblem(said + ", which is not a number this build can count rows with",
                        "write a plain number between 0 and 100 followed by a percent sign");
   }
-  if (value < 0 || value > 100) return rowsProblem(said + ", and a share of rows runs from 0% to 100%");
+  if (value < 0 || value > 100) {
+    fault = ShareFault::OutOfRange;
+    return rowsProblem(said + ", and a share of rows runs from 0% to 100%");
+  }
   return share{value, value >= 100};
 }
 
@@ -410,6 +418,16 @@ fault::Status UsableShare(std::string_view text) {
   const auto parsed = shareOf(text);
   if (const auto* problem = std::get_if<recipe::Problem>(&parsed)) return Refusal(*problem);
   return {};
+}
+
+ShareFault ShareFaultOf(std::string_view text) {
+  ShareFault fault = ShareFault::None;
+  (void)shareOf(text, &fault);
+  if (fault != ShareFault::NoPercentSign) return fault;
+  // A number that would be a usable share with its percent sign most likely meant one.
+  ShareFault withSign = ShareFault::None;
+  (void)shareOf(std::string(shared::Trimmed(text)) + "%", &withSign);
+  return withSign == ShareFault::None ? ShareFault::BareNumber : ShareFault::NoPercentSign;
 }
 
 std::string DefaultShare() { return "5%"; }

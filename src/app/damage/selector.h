@@ -121,6 +121,16 @@ fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Cata
 
 // The failure that reading the text as a rows share gives; none when it is usable.
 fault::Status UsableShare(std::string_view text);
+
+// Why a rows share as written cannot be used, for a caller that words it its own way.
+enum class ShareFault {
+  None,
+  NoPercentSign,  // no percent sign at its end, and no number a percent sign would make usable
+  BareNumber,     // a number that is a usable share with a percent sign: 5 could mean 5%
+  Unreadable,     // no number before the percent sign, or one rows cannot be counted with
+  OutOfRange,     // a number followed by a percent sign, below 0% or above 100%
+};
+ShareFault ShareFaultOf(std::string_view text);
 // "5%".
 std::string DefaultShare();
 // The empty text, "exactly_one" and "any" are usable; anything else is refused.

@@ -151,6 +151,8 @@ std::string_view Name(SettingsRefusalKind kind) {
     case SettingsRefusalKind::UnknownPerRow: return "UnknownPerRow";
     case SettingsRefusalKind::WouldOverwriteSource: return "WouldOverwriteSource";
     case SettingsRefusalKind::UnknownLocale: return "UnknownLocale";
+    case SettingsRefusalKind::ShareOutOfRange: return "ShareOutOfRange";
+    case SettingsRefusalKind::ShareWithoutPercent: return "ShareWithoutPercent";
   }
   return "RefusalKind(?)";
 }
@@ -163,7 +165,13 @@ SettingsRefusal Check(const Settings& settings, const catalog::Catalog& catalog)
   if (!dataset::UsableSeparator(settings.Delimiter)) return {SettingsRefusalKind::UnreadableDelimiter, settings.Delimiter, {}};
   if (!settings.Manifest.empty() && !manifestexport::Usable(settings.Manifest))
     return {SettingsRefusalKind::UnknownManifestForm, settings.Manifest, texts(manifestexport::Forms())};
-  if (!rvane::damage::UsableShare(settings.Rows).ok()) return {SettingsRefusalKind::UnreadableShare, settings.Rows, {}};
+  switch (rvane::damage::ShareFaultOf(settings.Rows)) {
+    case rvane::damage::ShareFault::None: break;
+    case rvane::damage::ShareFault::OutOfRange: return {SettingsRefusalKind::ShareOutOfRange, settings.Rows, {}};
+    case rvane::damage::ShareFault::BareNumber: return {SettingsRefusalKind::ShareWithoutPercent, settings.Rows, {}};
+    case rvane::damage::ShareFault::NoPercentSign:
+    case rvane::damage::ShareFault::Unreadable: return {SettingsRefusalKind::UnreadableShare, settings.Rows, {}};
+  }
   if (!rvane::damage::UsablePerRow(settings.PerRow).ok())
     return {SettingsRefusalKind::UnknownPerRow, settings.PerRow, rvane::damage::PerRowChoices()};
   const std::vector<std::string> locales = values::Locales();

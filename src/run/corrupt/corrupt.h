@@ -70,6 +70,8 @@ enum class SettingsRefusalKind {
   UnknownPerRow = 6,
   WouldOverwriteSource = 7,
   UnknownLocale = 8,
+  ShareOutOfRange = 9,      // a percentage below 0% or above 100%
+  ShareWithoutPercent = 10, // a number that would be a usable share with its percent sign
 };
 
 // "NotRefused", "NoLayers", ...
