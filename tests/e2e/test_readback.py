@@ -178,6 +178,63 @@ class Contradictions(unittest.TestCase):
                                  + "\n" + TRY_FILES)
 
 
+LIMIT = ("a table or column name may be at most 63 bytes, the most that every SQL dialect this build writes takes "
+         "whole")
+
+
+class LongNames(unittest.TestCase):
+    """A name every entry of a manifest would repeat is bounded: a longer one in a recipe or a CSV header is
+    refused before anything is written, with where it stands and the limit."""
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="rvane-long-names-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+
+    def write(self, name, text):
+        path = os.path.join(self.work, name)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text)
+        return path
+
+    def test_a_recipe(self):
+        for length, refused in ((63, False), (64, True), (100000, True)):
+            with self.subTest(length):
+                recipe = self.write("r%d.yaml" % length,
+                                    'version: "0.1"\nentities:\n  people:\n    count: 3\n    fields:\n'
+                                    "      id: {type: integer}\n      %s: {type: integer}\n" % ("x" * length))
+                out = os.path.join(self.work, "out%d" % length)
+                code, _, err = e2e.run(RVANE, "generate", "--out", out, recipe)
+                if not refused:
+                    self.assertEqual(code, 0, err)
+                    continue
+                self.assertEqual(code, 3)
+                self.assertEqual(err, "error: entities.people.fields: a field name is %d bytes long, and %s\n"
+                                      "       try: shorten the name of the field\n"
+                                      "error: 1 problem in %s\n"
+                                      "       try: rvane validate <recipe> reports every problem the recipe has at "
+                                      "once\n" % (length, LIMIT, recipe))
+                self.assertFalse(os.path.exists(out))
+                code, _, err = e2e.run(RVANE, "validate", recipe)
+                self.assertEqual(code, 3)
+                self.assertTrue(err.startswith("error: entities.people.fields (line 7): a field name is %d bytes "
+                                               "long" % length), err)
+
+    def test_a_csv_header(self):
+        name = "x" * 100000
+        source = self.write("wide.csv", "id,%s\n1,2\n3,4\n" % name)
+        out = os.path.join(self.work, "out")
+        code, stdout, err = e2e.run(RVANE, "corrupt", "--layers", "L2", "--out", out, source)
+        self.assertEqual((code, stdout), (5, ""))
+        self.assertEqual(err, "error: %s has a column name of 100000 bytes at position 2, %s... (shortened), and a "
+                              "column name may be at most 63 bytes, the most that every SQL dialect takes whole. "
+                              "Every defect the manifest records repeats the name of its column. The first line is "
+                              "read as the header, so a file without one needs a header line added above its "
+                              "records\n"
+                              "       try: shorten the name in the header line and run this again\n"
+                              % (source, "x" * 200))
+        self.assertFalse(os.path.exists(out))
+
+
 if __name__ == "__main__":
     RVANE = sys.argv.pop(1)
     unittest.main()

@@ -102,6 +102,19 @@ recipe::Recipe reader::recipe(const value& top) {
   return out;
 }
 
+namespace {
+
+// The refusal of a table or column name past what every SQL dialect takes whole. The name
+// itself is left out: the line of its key says where it is, and it may be far too long to quote.
+std::string tooLong(std::string_view what, std::string_view name) {
+  return std::string(what) + " name is " + shared::Decimal(static_cast<std::int64_t>(name.size())) +
+         " bytes long, and a table or column name may be at most " +
+         shared::Decimal(static_cast<std::int64_t>(dataset::MaxNameBytes)) +
+         " bytes, the most that every SQL dialect this build writes takes whole";
+}
+
+}  // namespace
+
 void reader::entities(const value& v, recipe::Recipe& out) {
   if (!mapping("entities", v)) return;
   if (v.size() == 0) {
@@ -119,6 +132,10 @@ void reader::entities(const value& v, recipe::Recipe& out) {
                "an entity has an empty name, and its table needs one: a database refuses an empty name, and "
                "the CSV file would be the hidden file .csv",
                {}, "give the entity a name");
+      return;
+    }
+    if (name->size() > dataset::MaxNameBytes) {
+      reportOn("entities", k.line(), tooLong("an entity", *name), {}, "shorten the name of the entity");
       return;
     }
     out.Entities.push_back(entity(*name, "entities." + *name, item));
@@ -180,6 +197,10 @@ void reader::fields(const std::string& path, const value& v, recipe::Entity& out
                "a field has an empty name, and its column needs one: a database refuses an empty name, and the "
                "CSV header would hold an empty cell",
                {}, "give the field a name");
+      return;
+    }
+    if (name->size() > dataset::MaxNameBytes) {
+      reportOn(path, k.line(), tooLong("a field", *name), {}, "shorten the name of the field");
       return;
     }
     out.Fields.push_back(field(*name, path + "." + *name, item));

@@ -65,6 +65,30 @@ TEST(Sections, TopLevel) {
   EXPECT_EQ(unnamed.Problems[1].Hint, "give the field a name");
   ASSERT_EQ(unnamed.Recipe.Entities.size(), 1u);
   EXPECT_EQ(unnamed.Recipe.Entities[0].FieldNames(), std::vector<std::string>{"g"});
+
+  // A name takes at most 63 bytes of UTF-8, the most every SQL dialect keeps whole; a longer one
+  // is refused at the line of its key, and a table so named is not read further.
+  const std::string at63(63, 'n');
+  const std::string at64(64, 'n');
+  std::string wide;  // 32 letters of two bytes each: 32 characters, 64 bytes
+  for (int i = 0; i < 32; ++i) wide += "\xc3\xa9";
+  const std::string tooLong = ", and a table or column name may be at most 63 bytes, the most that every SQL dialect "
+                              "this build writes takes whole";
+  check({
+            {"version: \"0.1\"\nentities:\n  " + at63 + ":\n    fields:\n      " + at63 + ": {type: text}\n", {}},
+            {"version: \"0.1\"\nentities:\n  e:\n    fields:\n      " + at64 + ": {type: text}\n      g: {type: text}\n",
+             {"entities.e.fields: a field name is 64 bytes long" + tooLong}},
+            {"version: \"0.1\"\nentities:\n  " + wide + ":\n    fields:\n      " + at64 + ": {type: text}\n",
+             {"entities: an entity name is 64 bytes long" + tooLong}},
+        },
+        top);
+  const Decoding longer = Decode("version: \"0.1\"\nentities:\n  e:\n    fields:\n      g: {type: text}\n      " +
+                                 std::string(100000, 'x') + ": {type: text}\n");
+  ASSERT_EQ(longer.Problems.size(), 1u);
+  EXPECT_EQ(longer.Problems[0].Where, "entities.e.fields");
+  EXPECT_EQ(longer.Problems[0].Line, 6);
+  EXPECT_EQ(longer.Problems[0].What, "a field name is 100000 bytes long" + tooLong);
+  EXPECT_EQ(longer.Problems[0].Hint, "shorten the name of the field");
   const Decoding unknown = Decode("version: \"0.1\"\nlocale: de-DE\n" + rest);
   EXPECT_EQ(unknown.Problems[0].Allowed, "en-US, pl-PL");
   EXPECT_EQ(unknown.Recipe.Locale, "en-US");

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "domain/dataset/vocabulary.h"
 #include "shared/prose.h"
 #include "shared/text.h"
 #include "shared/utf8.h"
@@ -90,6 +91,13 @@ constexpr char kFirstLineIsTheHeader[] =
 
 // A header of one column that holds one of these was most likely split by it.
 constexpr char kLikelySeparators[] = {'\t', ';', '|'};
+
+// The first of them the name of a header's only column holds, or 0.
+char likelySeparatorIn(std::string_view name) {
+  for (const char separator : kLikelySeparators)
+    if (name.find(separator) != std::string_view::npos) return separator;
+  return 0;
+}
 
 std::string hexByte(unsigned char byte) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -192,6 +200,22 @@ fault::Status File::usableHeader(const std::vector<std::string>& header) const {
                                         "each defect landed in. " + kFirstLineIsTheHeader)
           .DoInstead("add a header name and run this again, or a header line if the file has none");
     }
+    if (header[i].size() > dataset::MaxNameBytes) {
+      Error refused = Error::New(
+          Kind::Data, path_ + " has a column name of " + shared::Decimal(static_cast<std::int64_t>(header[i].size())) +
+                          " bytes at position " + shared::Decimal(static_cast<std::int64_t>(i + 1)) + ", " +
+                          shared::Shorten(header[i]) + ", and a column name may be at most " +
+                          shared::Decimal(static_cast<std::int64_t>(dataset::MaxNameBytes)) +
+                          " bytes, the most that every SQL dialect takes whole. Every defect the manifest records "
+                          "repeats the name of its column. " + kFirstLineIsTheHeader);
+      const char separator = header.size() == 1 ? likelySeparatorIn(header[0]) : 0;
+      if (separator != 0) {
+        return std::move(refused).DoInstead("its header reads as one column holding " + SeparatorNamed(separator) +
+                                            ", so the file looks " + Separated(std::string(1, separator)) +
+                                            ": run this again with " + DelimiterFlag(separator));
+      }
+      return std::move(refused).DoInstead("shorten the name in the header line and run this again");
+    }
     if (!seen.emplace(name).second) {
       return Error::New(Kind::Data, path_ + " has two columns called " + shared::Shorten(name) +
                                         ". Names have to differ, because a manifest naming that column would "
@@ -208,13 +232,7 @@ fault::Status File::survey(const generate::Halt& stop) {
   if (fault::Status read = readHeader(pass, header); !read.ok()) return read;
   bom_ = pass.HadByteOrderMark();
   const std::size_t columns = header.size();
-  if (columns == 1) {
-    for (const char separator : kLikelySeparators) {
-      if (header[0].find(separator) == std::string::npos) continue;
-      looksSeparatedBy_ = separator;
-      break;
-    }
-  }
+  if (columns == 1) looksSeparatedBy_ = likelySeparatorIn(header[0]);
   table_.Entity = EntityOf(path_);
   table_.Columns = header;
   samples_.assign(columns, dataset::Sample{});

@@ -167,6 +167,23 @@ TEST_F(FileTest, RefusesMalformedFiles) {
        "<path> has two columns called name. Names have to differ, because a manifest naming that column "
        "would point at either of them" + kHeaderless,
        "rename one of them and run this again, or add a header line if the file has none"},
+      {"a column name past 63 bytes", "id," + std::string(64, 'n') + "\n1,2\n", fault::Kind::Data,
+       "<path> has a column name of 64 bytes at position 2, " + std::string(64, 'n') +
+           ", and a column name may be at most 63 bytes, the most that every SQL dialect takes whole. Every defect "
+           "the manifest records repeats the name of its column" + kHeaderless,
+       "shorten the name in the header line and run this again"},
+      {"a column name of 100000 bytes", std::string(100000, 'x') + ",id\n1,2\n", fault::Kind::Data,
+       "<path> has a column name of 100000 bytes at position 1, " + std::string(200, 'x') +
+           "... (shortened), and a column name may be at most 63 bytes, the most that every SQL dialect takes "
+           "whole. Every defect the manifest records repeats the name of its column" + kHeaderless,
+       "shorten the name in the header line and run this again"},
+      {"one long column holding semicolons", std::string(40, 'a') + ";" + std::string(40, 'b') + "\n1;2\n",
+       fault::Kind::Data,
+       "<path> has a column name of 81 bytes at position 1, " + std::string(40, 'a') + ";" + std::string(40, 'b') +
+           ", and a column name may be at most 63 bytes, the most that every SQL dialect takes whole. Every defect "
+           "the manifest records repeats the name of its column" + kHeaderless,
+       "its header reads as one column holding a semicolon, so the file looks semicolon separated: run this again "
+       "with --delimiter ';'"},
       {"no header: the first record repeats a value", "1430,1430,x\n1431,1431,y\n", fault::Kind::Data,
        "<path> has two columns called 1430. Names have to differ, because a manifest naming that column "
        "would point at either of them" + kHeaderless,

@@ -1,7 +1,9 @@
 #pragma once
 // The small vocabulary of output that several parts check against: output forms, SQL
-// dialects, the encodings written and the characters a CSV file can separate fields with.
+// dialects, the encodings written, the characters a CSV file can separate fields with and
+// how long a table or column name may be.
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -13,6 +15,12 @@ std::span<const std::string_view> Forms();
 
 // "postgresql", "mysql", "sqlserver", "sqlite", in that order.
 std::span<const std::string_view> Dialects();
+
+// The longest table or column name, in bytes of UTF-8. PostgreSQL keeps 63 bytes of a name and
+// silently cuts the rest, MySQL refuses a name past 64 characters and SQL Server past 128, so 63
+// bytes is what every dialect takes whole, and a dataset in any form can be loaded into any of
+// them under the names it was written with. It also bounds what every manifest entry repeats.
+inline constexpr std::size_t MaxNameBytes = 63;
 
 // The name, lower-cased, is empty, "utf-8" or "utf8": UTF-8 is the only encoding written.
 bool UsableEncoding(std::string_view name);
