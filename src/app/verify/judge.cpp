@@ -46,15 +46,25 @@ bool storedElsewhere(const Entry& d, const response::Row& answer) {
 // fields it does hold.
 std::string storedLacks(const Entry& d, const response::Row& answer) {
   constexpr std::size_t shown = 5;
-  std::vector<std::string_view> names;
-  for (const response::Field& f : answer.Stored)
-    if (std::find(names.begin(), names.end(), f.Name) == names.end()) names.push_back(f.Name);
+  // The first few names in the row's order, and how many different ones there are: a row of a
+  // wide file may hold thousands.
+  std::vector<std::string_view> first;
+  std::vector<std::string_view> all;
+  all.reserve(answer.Stored.size());
+  for (const response::Field& f : answer.Stored) {
+    all.push_back(f.Name);
+    if (first.size() < shown && std::find(first.begin(), first.end(), f.Name) == first.end())
+      first.push_back(f.Name);
+  }
+  std::sort(all.begin(), all.end());
+  const auto distinct = static_cast<std::int64_t>(std::unique(all.begin(), all.end()) - all.begin());
   std::string out = "the row's stored does not name ";
   out.append(d.Field).append(", so whether the value is held as sent is not settled here. ");
-  if (names.empty()) return out.append("It names no field");
+  if (first.empty()) return out.append("It names no field");
   std::vector<std::string> said;
-  for (std::size_t i = 0; i < names.size() && i < shown; ++i) said.push_back(provider::Show(names[i]));
-  if (names.size() > shown) said.push_back(shared::Decimal(static_cast<std::int64_t>(names.size() - shown)) + " more");
+  for (std::string_view name : first) said.push_back(provider::Show(name));
+  const std::int64_t more = distinct - static_cast<std::int64_t>(first.size());
+  if (more > 0) said.push_back(shared::Decimal(more) + " more");
   return out.append("It names ").append(shared::Listed(said));
 }
 
