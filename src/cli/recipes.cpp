@@ -1,11 +1,6 @@
 #include "cli/recipes.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+#include <cstddef>
 
 #include "adapter/boundedfile/boundedfile.h"
 #include "adapter/recipeyaml/decode.h"
@@ -16,8 +11,6 @@
 
 namespace rvane::cli {
 
-const fault::Sentinel errIsDirectory("the path is a directory");
-
 namespace {
 
 // A recipe may begin with a UTF-8 byte order mark that the reader drops before it measures the
@@ -26,48 +19,14 @@ namespace {
 constexpr std::size_t kRecipeMark = 3;
 constexpr std::size_t kReadAtMost = recipeyaml::MaxSize + kRecipeMark + 1;
 
-fault::Error systemError(std::string_view doing, int err) {
-  return fault::Error::Plain(std::string(doing) + ": " + std::strerror(err));
-}
-
 }  // namespace
 
-fault::Result<std::string> readRecipe(const std::string& path) {
-  const int fd = boundedfile::OpenToRead(path);
-  if (fd < 0) return systemError("open " + path, errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int err = errno;
-    ::close(fd);
-    return systemError("stat " + path, err);
-  }
-  if (S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    return fault::Error::Of(errIsDirectory);
-  }
-  std::string bytes;
-  bytes.resize(kReadAtMost);
-  std::size_t got = 0;
-  while (got < kReadAtMost) {
-    const ssize_t n = ::read(fd, bytes.data() + got, kReadAtMost - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int err = errno;
-      ::close(fd);
-      return systemError("read " + path, err);
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
-  return bytes;
-}
+fault::Result<std::string> readRecipe(const std::string& path) { return boundedfile::ReadHead(path, kReadAtMost); }
 
 recipeBytes readRecipeOrSay(streams& out, const std::string& path) {
   auto bytes = readRecipe(path);
   if (bytes.ok()) return {std::move(bytes).value(), codeOK};
-  if (fault::Carries(bytes.error(), errIsDirectory)) {
+  if (fault::Carries(bytes.error(), boundedfile::ErrDirectory)) {
     out.report("cannot read the recipe at " + path, "that path is a directory and a recipe is a single file",
                "a path to one recipe file",
                "name the recipe inside that directory, such as rvane validate recipes/customer.yaml");

@@ -16,12 +16,10 @@
 
 namespace rvane::cli {
 
-// The mark readRecipe gives a path that names a directory: "the path is a directory".
-extern const fault::Sentinel errIsDirectory;
-
 // The bytes of a recipe file, at most one byte more than the recipe reader takes, so that a
 // larger file reaches the reader too long and is refused there with its size problem. Failures
-// to open, examine or read are plain errors carrying the system's reason.
+// to open, examine or read are plain errors carrying the system's reason; a directory's carries
+// boundedfile::ErrDirectory.
 fault::Result<std::string> readRecipe(const std::string& path);
 
 // The bytes of the recipe at path, or, when there are none, the status a command ends with

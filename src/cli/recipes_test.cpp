@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "adapter/boundedfile/boundedfile.h"
 #include "adapter/json/write.h"
 #include "adapter/recipeyaml/decode.h"
 #include "testkit/scratch.h"
@@ -55,10 +56,10 @@ TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {
 TEST_F(RecipeFiles, ADirectoryCarriesItsMarkAndAMissingFileItsReason) {
   auto dir = readRecipe(dir_);
   ASSERT_FALSE(dir.ok());
-  EXPECT_TRUE(fault::Carries(dir.error(), errIsDirectory));
+  EXPECT_TRUE(fault::Carries(dir.error(), boundedfile::ErrDirectory));
   auto missing = readRecipe(dir_ + "/none.yaml");
   ASSERT_FALSE(missing.ok());
-  EXPECT_FALSE(fault::Carries(missing.error(), errIsDirectory));
+  EXPECT_FALSE(fault::Carries(missing.error(), boundedfile::ErrDirectory));
   EXPECT_NE(missing.error().Text().find("No such file or directory"), std::string::npos);
 }
 

@@ -433,7 +433,7 @@ class Refusals(Scratch):
             (["--seed", "s" * 129, missing], 2, long_seed),
             (["--seed", "\u017c" * 129, missing], 2, long_seed),
             (["--seed", "\u017c" * 128, missing], 6,
-             "error: cannot read %s: open %s: No such file or directory\n" % (missing, missing) + IO_TRY),
+             "error: cannot read %s: No such file or directory\n" % missing + IO_TRY),
             ([self.dir], 6, report(
                 "cannot read the recipe at " + self.dir, "that path is a directory and a recipe is a single file",
                 "a path to one recipe file",

@@ -366,7 +366,7 @@ class CommandLine(Scratch):
             (["--json"], 2, one),
             (["recipes"], 6, directory),
             (["--json", "recipes"], 6, directory),
-            ([missing], 6, "error: cannot read %s: open %s: No such file or directory\n" % (missing, missing)
+            ([missing], 6, "error: cannot read %s: No such file or directory\n" % missing
              + IO_TRY),
             (["--seed", "1", "a.yaml"], 2, None),  # the command takes no flags of its own
         ]

@@ -17,6 +17,7 @@ namespace rvane::boundedfile {
 
 const fault::Sentinel ErrTooLarge{"the file is longer than the limit it was read under"};
 const fault::Sentinel ErrChangedWhileRead{"the file grew past the limit while it was being read"};
+const fault::Sentinel ErrDirectory{"the path is a directory"};
 
 namespace {
 
@@ -26,20 +27,14 @@ fault::Error systemError(int code) { return fault::Error::Plain(std::strerror(co
 // large reads rather than many small ones.
 constexpr std::size_t kChunk = 64 * 1024;
 
-}  // namespace
-
-fault::Result<std::string> ReadAfterStatus(int fd, const struct stat& status, std::size_t limit, std::size_t spare) {
-  const bool regular = S_ISREG(status.st_mode);
-  if (regular && status.st_size >= 0 && static_cast<std::uintmax_t>(status.st_size) > limit) {
-    return fault::Error::Of(ErrTooLarge);
-  }
-  // One byte beyond the limit is enough to know the file is longer.
-  const std::size_t most = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
-
+// At most most bytes of fd, read to the end or until there are most.
+fault::Result<std::string> readUpTo(int fd, const struct stat& status, std::size_t most, std::size_t spare) {
   std::string content;
-  if (regular) {
+  if (S_ISREG(status.st_mode) && status.st_size >= 0) {
     // Room for the whole file and one byte more, so that its end is seen without growing.
-    content.reserve(static_cast<std::size_t>(status.st_size) + 1 + spare);
+    const std::size_t whole = static_cast<std::size_t>(std::min<std::uintmax_t>(
+        static_cast<std::uintmax_t>(status.st_size) + 1, static_cast<std::uintmax_t>(most)));
+    content.reserve(whole + spare);
     shared::AdviseHugePages(content.data(), content.capacity());
   }
   std::size_t got = 0;
@@ -64,15 +59,37 @@ fault::Result<std::string> ReadAfterStatus(int fd, const struct stat& status, st
     got += static_cast<std::size_t>(n);
   }
   content.resize(got);
+  return content;
+}
+
+fault::Result<struct stat> statusOf(int fd) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return systemError(errno);
+  if (S_ISDIR(status.st_mode)) return systemError(EISDIR).Marked(ErrDirectory);
+  return status;
+}
+
+}  // namespace
+
+fault::Result<std::string> ReadAfterStatus(int fd, const struct stat& status, std::size_t limit, std::size_t spare) {
+  const bool regular = S_ISREG(status.st_mode);
+  if (regular && status.st_size >= 0 && static_cast<std::uintmax_t>(status.st_size) > limit) {
+    return fault::Error::Of(ErrTooLarge);
+  }
+  // One byte beyond the limit is enough to know the file is longer.
+  const std::size_t most = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
+  fault::Result<std::string> content = readUpTo(fd, status, most, spare);
+  if (!content.ok()) return content;
+  const std::size_t got = content.value().size();
   if (got > limit) return fault::Error::Of(regular ? ErrChangedWhileRead : ErrTooLarge);
-  if (content.capacity() < got + spare) content.reserve(got + spare);
+  if (content.value().capacity() < got + spare) content.value().reserve(got + spare);
   return content;
 }
 
 fault::Result<std::string> Read(int fd, std::size_t limit, std::size_t spare) {
-  struct stat status;
-  if (::fstat(fd, &status) != 0) return systemError(errno);
-  return ReadAfterStatus(fd, status, limit, spare);
+  const fault::Result<struct stat> status = statusOf(fd);
+  if (!status.ok()) return status.error();
+  return ReadAfterStatus(fd, status.value(), limit, spare);
 }
 
 int OpenToRead(const std::string& path) {
@@ -96,6 +113,15 @@ fault::Result<std::string> Read(const std::string& path, std::size_t limit, std:
   const int fd = OpenToRead(path);
   if (fd < 0) return systemError(errno);
   fault::Result<std::string> content = Read(fd, limit, spare);
+  ::close(fd);
+  return content;
+}
+
+fault::Result<std::string> ReadHead(const std::string& path, std::size_t most) {
+  const int fd = OpenToRead(path);
+  if (fd < 0) return systemError(errno);
+  const fault::Result<struct stat> status = statusOf(fd);
+  fault::Result<std::string> content = status.ok() ? readUpTo(fd, status.value(), most, 0) : status.error();
   ::close(fd);
   return content;
 }

@@ -12,6 +12,7 @@ namespace rvane::boundedfile {
 
 extern const fault::Sentinel ErrTooLarge;          // "the file is longer than the limit it was read under"
 extern const fault::Sentinel ErrChangedWhileRead;  // "the file grew past the limit while it was being read"
+extern const fault::Sentinel ErrDirectory;         // "the path is a directory", on the system's own reason
 
 // The whole content of an open file, at most limit bytes. The size the file's status gives is
 // only a first guess: at most limit + 1 bytes are read whatever it said, so a file that is
@@ -19,7 +20,7 @@ extern const fault::Sentinel ErrChangedWhileRead;  // "the file grew past the li
 // unbounded. More than limit bytes is ErrTooLarge, or ErrChangedWhileRead for a regular file
 // that was within the limit when its status was read. A regular file whose status already
 // says it is longer is refused without being read. A failed status or read gives the system's
-// own reason as a plain error; a directory is such a failure.
+// own reason as a plain error; a directory is such a failure, and carries ErrDirectory.
 //
 // spare: bytes of capacity the returned text keeps free after its end, so that a parser that
 // reads ahead past the end (json::kPadding) can work on it where it lies.
@@ -27,6 +28,11 @@ fault::Result<std::string> Read(int fd, std::size_t limit, std::size_t spare = 0
 
 // The same for a file named by its path, opened with OpenToRead and closed on every path.
 fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare = 0);
+
+// At most the first most bytes of the file at path, for a reader that measures the size itself
+// and refuses a longer text in its own words: a file of more than most bytes gives most of
+// them, never the whole of it. Failures are those of Read.
+fault::Result<std::string> ReadHead(const std::string& path, std::size_t most);
 
 // Opens path for reading, as open(2) does, without waiting for a writer: a named pipe that
 // nobody writes to would otherwise hold the open forever. The descriptor it gives waits as any

@@ -196,11 +196,34 @@ TEST_F(BoundedFileTest, ANamedPipeNeverHoldsTheOpen) {
   EXPECT_EQ(errno, ENOENT);
 }
 
+// A reader that words its own size refusal is given the head of any file, never more, and
+// never the whole of a file too large for it, whether its status tells the size or not.
+TEST_F(BoundedFileTest, TheHeadIsAtMostTheBytesAskedFor) {
+  constexpr std::size_t most = 100;
+  for (const std::size_t size : {std::size_t{0}, most - 1, most, most + 1, 300 * most}) {
+    const std::string content = pattern(size);
+    fault::Result<std::string> file = ReadHead(write("f", content), most);
+    ASSERT_TRUE(file.ok()) << size;
+    EXPECT_EQ(file.value(), content.substr(0, most)) << size;
+    EXPECT_LE(file.value().capacity(), 2 * most) << size << ": room for the whole file was taken";
+
+    Pipe pipe(content);
+    const std::string path = "/dev/fd/" + std::to_string(pipe.in);
+    fault::Result<std::string> piped = ReadHead(path, most);
+    ASSERT_TRUE(piped.ok()) << size;
+    EXPECT_EQ(piped.value(), content.substr(0, most)) << size;
+  }
+}
+
 TEST_F(BoundedFileTest, SystemFailuresComeAsTheyAre) {
   fault::Result<std::string> directory = Read(dir_.string(), 1000);
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.error().Text(), std::strerror(EISDIR));
+  EXPECT_TRUE(fault::Carries(directory.error(), ErrDirectory));
   EXPECT_FALSE(fault::Carries(directory.error(), ErrTooLarge));
+  fault::Result<std::string> headOfDirectory = ReadHead(dir_.string(), 1000);
+  ASSERT_FALSE(headOfDirectory.ok());
+  EXPECT_TRUE(fault::Carries(headOfDirectory.error(), ErrDirectory));
 
   fault::Result<std::string> missing = Read((dir_ / "missing").string(), 1000);
   ASSERT_FALSE(missing.ok());

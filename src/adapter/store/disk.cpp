@@ -8,20 +8,62 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
-#include <utility>
 
 #include "adapter/store/paths.h"
 
-namespace rvane::store::disk {
+namespace rvane::store {
 
 namespace {
 
-Injector& injector() {
-  static Injector installed;
-  return installed;
+// Whether the no-replace rename was refused for want of support rather than for the names.
+bool unsupported(int code) { return code == EINVAL || code == ENOSYS || code == ENOTSUP || code == EOPNOTSUPP; }
+
+std::optional<struct stat> statusOf(const std::string& path, bool follow) {
+  struct stat status {};
+  if ((follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) return std::nullopt;
+  return status;
 }
 
-int renameat2NoReplace(const std::string& from, const std::string& to) {
+}  // namespace
+
+std::optional<struct stat> SystemDisk::Look(const std::string& path) { return statusOf(path, false); }
+
+std::optional<struct stat> SystemDisk::Status(const std::string& path) { return statusOf(path, true); }
+
+int SystemDisk::MakeDir(const std::string& path, mode_t mode) { return ::mkdir(path.c_str(), mode) == 0 ? 0 : errno; }
+
+int SystemDisk::Create(Step, const std::string& path, mode_t mode, int& fd) {
+  int opened = -1;
+  do {
+    opened = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  } while (opened < 0 && errno == EINTR);
+  if (opened < 0) return errno;
+  fd = opened;
+  return 0;
+}
+
+int SystemDisk::Write(int fd, const std::string&, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return 0;
+}
+
+int SystemDisk::Finish(int fd, const std::string&, mode_t mode) {
+  if (::fchmod(fd, mode) != 0) return errno;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// Linux releases the descriptor even when close fails, so it is never retried; an interrupted
+// close has still closed it.
+int SystemDisk::Close(int fd) { return ::close(fd) == 0 || errno == EINTR ? 0 : errno; }
+
+int SystemDisk::KernelNoReplace(const std::string& from, const std::string& to) {
 #if defined(RENAME_NOREPLACE) && defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 28))
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
 #else
@@ -31,114 +73,37 @@ int renameat2NoReplace(const std::string& from, const std::string& to) {
   return errno;
 }
 
-// Whether the no-replace rename was refused for want of support rather than for the names.
-bool unsupported(int code) { return code == EINVAL || code == ENOSYS || code == ENOTSUP || code == EOPNOTSUPP; }
-
-}  // namespace
-
-// It never reaches a file's content.
-std::uint32_t Random() {
-  std::uint32_t value = 0;
-  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
-  static std::uint32_t counter = 0;
-  return static_cast<std::uint32_t>(::getpid()) * 2654435761u + counter++;
+int SystemDisk::Link(const std::string& from, const std::string& to) {
+  return ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-void Inject(Injector injecting) { injector() = std::move(injecting); }
-
-int Injected(Step step, const std::string& path) {
-  const Injector& installed = injector();
-  return installed ? installed(step, path) : 0;
-}
-
-std::optional<struct stat> Look(const std::string& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) return std::nullopt;
-  return status;
-}
-
-int MakeAll(const std::string& dir, mode_t mode, std::vector<std::string>& made) {
-  const std::string path = dir.empty() ? "." : dir;
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0) return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
-  const std::string parent = paths::Dir(path);
-  if (parent != paths::Clean(path)) {
-    if (const int code = MakeAll(parent, mode, made); code != 0) return code;
-  }
-  if (const int code = Injected(Step::MakeDir, path); code != 0) return code;
-  if (::mkdir(path.c_str(), mode) == 0) {
-    made.push_back(path);
-    return 0;
-  }
-  const int code = errno;
-  // Made meanwhile by someone else: what was asked for is there.
-  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return 0;
-  return code;
-}
-
-int CreateUnique(const std::string& dir, const std::string& prefix, const std::string& suffix, mode_t mode,
-                 Draw draw, std::string& path, int& fd) {
-  constexpr int kAttempts = 10000;
-  int code = EEXIST;
-  for (int attempt = 0; attempt < kAttempts && code == EEXIST; ++attempt) {
-    const std::string candidate = paths::Join(dir, prefix + std::to_string(draw()) + suffix);
-    if ((code = Injected(Step::OpenTemp, candidate)) != 0) continue;
-    const int opened = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (opened >= 0) {
-      path = candidate;
-      fd = opened;
-      return 0;
-    }
-    code = errno;
-    if (code == EINTR) code = EEXIST;  // draw again
-  }
-  return code;
-}
-
-int RenameNoReplace(const std::string& from, const std::string& to, Step step) {
-  if (const int code = Injected(step, to); code != 0) return code;
-  int code = Injected(Step::Renameat2, to);
-  if (code == 0) {
-    code = renameat2NoReplace(from, to);
-    if (code == 0) return 0;
-  }
-  if (!unsupported(code)) return code;
+int SystemDisk::RenameNoReplace(Step, const std::string& from, const std::string& to) {
+  int code = KernelNoReplace(from, to);
+  if (code == 0 || !unsupported(code)) return code;
   // link(2) refuses an existing name as the kernel's rename would.
-  code = Injected(Step::Link, to);
+  code = Link(from, to);
   if (code == 0) {
-    if (::link(from.c_str(), to.c_str()) == 0) {
-      if (::unlink(from.c_str()) == 0) return 0;
-      code = errno;
-      ::unlink(to.c_str());  // the new name only, so that nothing is left doubled
-      return code;
-    }
+    if (::unlink(from.c_str()) == 0) return 0;
     code = errno;
+    ::unlink(to.c_str());  // the new name only, so that nothing is left doubled
+    return code;
   }
   if (code != EPERM && !unsupported(code)) return code;
   // No hard links on this file system: test the name, then rename.
-  struct stat status {};
-  if (::lstat(to.c_str(), &status) == 0) return EEXIST;
+  if (Look(to)) return EEXIST;
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int Rename(const std::string& from, const std::string& to, Step step) {
-  if (const int code = Injected(step, to); code != 0) return code;
+int SystemDisk::Rename(Step, const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-int Remove(const std::string& path) {
-  if (const int code = Injected(Step::Remove, path); code != 0) return code;
-  return ::unlink(path.c_str()) == 0 ? 0 : errno;
-}
+int SystemDisk::Remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
-int RemoveDir(const std::string& dir) {
-  if (const int code = Injected(Step::Remove, dir); code != 0) return code;
-  return ::rmdir(dir.c_str()) == 0 ? 0 : errno;
-}
+int SystemDisk::RemoveDir(const std::string& dir) { return ::rmdir(dir.c_str()) == 0 ? 0 : errno; }
 
-int SyncDir(const std::string& dir) {
+int SystemDisk::SyncDir(const std::string& dir) {
   const std::string path = dir.empty() ? "." : dir;
-  if (const int code = Injected(Step::SyncDir, path); code != 0) return code;
   int fd = -1;
   do {
     fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -150,4 +115,47 @@ int SyncDir(const std::string& dir) {
   return code;
 }
 
-}  // namespace rvane::store::disk
+// It never reaches a file's content; a counter keeps names apart when the system has no
+// entropy to give.
+std::uint32_t SystemDisk::Number() {
+  std::uint32_t value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) == static_cast<ssize_t>(sizeof value)) return value;
+  static std::uint32_t counter = 0;
+  return static_cast<std::uint32_t>(::getpid()) * 2654435761u + counter++;
+}
+
+SystemDisk& TheSystem() {
+  static SystemDisk system;
+  return system;
+}
+
+int MakeAll(Disk& disk, const std::string& dir, mode_t mode, std::vector<std::string>& made) {
+  const std::string path = dir.empty() ? "." : dir;
+  if (const auto status = disk.Status(path)) return S_ISDIR(status->st_mode) ? 0 : ENOTDIR;
+  const std::string parent = paths::Dir(path);
+  if (parent != paths::Clean(path)) {
+    if (const int code = MakeAll(disk, parent, mode, made); code != 0) return code;
+  }
+  const int code = disk.MakeDir(path, mode);
+  if (code == 0) {
+    made.push_back(path);
+    return 0;
+  }
+  // Made meanwhile by someone else: what was asked for is there.
+  if (const auto status = disk.Status(path); status && S_ISDIR(status->st_mode)) return 0;
+  return code;
+}
+
+int CreateUnique(Disk& disk, const std::string& dir, const std::string& prefix, const std::string& suffix,
+                 mode_t mode, std::string& path, int& fd) {
+  constexpr int kAttempts = 10000;
+  int code = EEXIST;
+  for (int attempt = 0; attempt < kAttempts && code == EEXIST; ++attempt) {
+    const std::string candidate = paths::Join(dir, prefix + std::to_string(disk.Number()) + suffix);
+    code = disk.Create(Step::OpenTemp, candidate, mode, fd);
+    if (code == 0) path = candidate;
+  }
+  return code;
+}
+
+}  // namespace rvane::store

@@ -1,18 +1,21 @@
 #pragma once
-// The few file-system operations the staged set is built from, each returning 0 or the errno
-// it failed with, and the fault injection the tests use to make any of them fail. Internal.
+// The disk a staged set writes to: the few file-system operations the set is built from, each
+// returning 0 or the errno it failed with. The set is given one; the system's own is the
+// default, and a test passes one that fails a chosen step (testkit/fake_disk.h). A disk
+// outlives every set made on it.
 
 #include <sys/stat.h>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-namespace rvane::store::disk {
+namespace rvane::store {
 
-// The steps a test can make fail, named by what the set is doing at the time.
+// What the set is doing when it calls the disk, which an operation serving more than one of
+// them is told, so that a fake can fail one and not the others.
 enum class Step {
   MakeDir,    // creating one directory of the output path
   Claim,      // creating a claim marker
@@ -29,53 +32,80 @@ enum class Step {
   Remove,     // removing a claim marker, a temporary file or a set-aside copy
 };
 
-// Decides, before a step runs on path, whether it fails: 0 lets it run, any other value is the
-// errno it fails with instead. Tests only; the set is single-threaded, and so is this.
-using Injector = std::function<int(Step step, const std::string& path)>;
+class Disk {
+ public:
+  virtual ~Disk() = default;
 
-// Installs the injector for every later step until it is replaced; an empty one removes it.
-void Inject(Injector injector);
+  // A file's status without following a symbolic link (Look) or following it (Status);
+  // nullopt when it cannot be read.
+  virtual std::optional<struct stat> Look(const std::string& path) = 0;
+  virtual std::optional<struct stat> Status(const std::string& path) = 0;
+  // One directory, made with the given permission bits.
+  virtual int MakeDir(const std::string& path, mode_t mode) = 0;
+  // Exclusive creation of path, opened for writing; sets fd on success. EEXIST when the name
+  // is taken.
+  virtual int Create(Step step, const std::string& path, mode_t mode, int& fd) = 0;
+  // All of bytes to the file open as fd under path, however many writes that takes.
+  virtual int Write(int fd, const std::string& path, std::string_view bytes) = 0;
+  // Gives the file open as fd under path its final permission bits and makes its content
+  // lasting (fsync); the file stays open.
+  virtual int Finish(int fd, const std::string& path, mode_t mode) = 0;
+  // Closes fd; it is released even when this fails, and is never closed twice.
+  virtual int Close(int fd) = 0;
+  // Renames from to to, replacing what is at to.
+  virtual int Rename(Step step, const std::string& from, const std::string& to) = 0;
+  // Renames from to to, and never replaces what is at to: EEXIST when something is there.
+  virtual int RenameNoReplace(Step step, const std::string& from, const std::string& to) = 0;
+  // Removes a file (ENOENT when nothing is there) or an empty directory (ENOTEMPTY or EEXIST
+  // when something is in it).
+  virtual int Remove(const std::string& path) = 0;
+  virtual int RemoveDir(const std::string& dir) = 0;
+  // fsync of a directory, so that the names made in it last.
+  virtual int SyncDir(const std::string& dir) = 0;
+  // The number in the name of a temporary or set-aside file. Exclusive creation keeps any
+  // sequence safe; a taken name is only tried again with the next number.
+  virtual std::uint32_t Number() = 0;
+};
 
-// The errno the injector chose for the step, or 0.
-int Injected(Step step, const std::string& path);
+// The system's disk. A number is drawn at random, so that runs into one directory seldom meet.
+// Where the file system refuses the kernel's no-replace rename, a hard link and an unlink do
+// the same; where it has no hard links either, the name is tested just before a plain rename,
+// which leaves a window only as wide as those two calls. A directory that cannot be synced
+// (EINVAL) has nothing to make lasting and counts as done.
+class SystemDisk : public Disk {
+ public:
+  std::optional<struct stat> Look(const std::string& path) override;
+  std::optional<struct stat> Status(const std::string& path) override;
+  int MakeDir(const std::string& path, mode_t mode) override;
+  int Create(Step step, const std::string& path, mode_t mode, int& fd) override;
+  int Write(int fd, const std::string& path, std::string_view bytes) override;
+  int Finish(int fd, const std::string& path, mode_t mode) override;
+  int Close(int fd) override;
+  int Rename(Step step, const std::string& from, const std::string& to) override;
+  int RenameNoReplace(Step step, const std::string& from, const std::string& to) override;
+  int Remove(const std::string& path) override;
+  int RemoveDir(const std::string& dir) override;
+  int SyncDir(const std::string& dir) override;
+  std::uint32_t Number() override;
 
-// A file's status without following a symbolic link; nullopt when it cannot be read.
-std::optional<struct stat> Look(const std::string& path);
+ protected:
+  // The two ways RenameNoReplace tries before testing the name, apart so that a fake can make
+  // either fail: the kernel's no-replace rename, and a hard link to the new name.
+  virtual int KernelNoReplace(const std::string& from, const std::string& to);
+  virtual int Link(const std::string& from, const std::string& to);
+};
+
+// The one system disk of the process, which keeps no state a run could see.
+SystemDisk& TheSystem();
 
 // The directory and its missing parents, each made with the given permission bits; the
 // directories it made are appended to made, outermost first.
-int MakeAll(const std::string& dir, mode_t mode, std::vector<std::string>& made);
+int MakeAll(Disk& disk, const std::string& dir, mode_t mode, std::vector<std::string>& made);
 
-// Where the number in a temporary or set-aside file's name comes from. A run draws it at random,
-// so that runs into one directory seldom meet; a fuzz target counts, so that two runs of one
-// seed take the same paths. Exclusive creation keeps either safe.
-using Draw = std::uint32_t (*)();
+// Exclusive creation of dir/prefix + a decimal number from the disk + suffix, opened for
+// writing with the given bits; a name that exists already is numbered again. Sets path and fd
+// on success.
+int CreateUnique(Disk& disk, const std::string& dir, const std::string& prefix, const std::string& suffix,
+                 mode_t mode, std::string& path, int& fd);
 
-// A random number for a file name; a counter keeps names apart when the system has no entropy.
-std::uint32_t Random();
-
-// Exclusive creation of dir/prefix + a decimal number from draw + suffix, opened for writing
-// with the given bits; a name that exists already is drawn again. Sets path and fd on success.
-int CreateUnique(const std::string& dir, const std::string& prefix, const std::string& suffix, mode_t mode,
-                 Draw draw, std::string& path, int& fd);
-
-// Renames from to to, and never replaces what is at to: EEXIST when something is there. Where
-// the file system refuses the kernel's no-replace rename, a hard link and an unlink do the
-// same; where it has no hard links either, the name is tested just before a plain rename,
-// which leaves a window only as wide as those two calls.
-int RenameNoReplace(const std::string& from, const std::string& to, Step step);
-
-// A plain rename that replaces what is at to.
-int Rename(const std::string& from, const std::string& to, Step step);
-
-// Removes a file; ENOENT when nothing is there.
-int Remove(const std::string& path);
-
-// Removes an empty directory; ENOTEMPTY or EEXIST when something is in it.
-int RemoveDir(const std::string& dir);
-
-// fsync of a directory, so that the names made in it last; a file system that cannot sync a
-// directory (EINVAL) has nothing to make lasting and counts as done.
-int SyncDir(const std::string& dir);
-
-}  // namespace rvane::store::disk
+}  // namespace rvane::store

@@ -1,8 +1,6 @@
 #include "adapter/store/set.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -19,7 +17,6 @@ namespace rvane::store {
 
 namespace {
 
-using disk::Step;
 using fault::Error;
 using fault::Kind;
 
@@ -29,11 +26,10 @@ bool isPermission(int code) { return code == EACCES || code == EPERM; }
 
 // The path that stops a directory from being made: the nearest of the directory and its
 // parents whose status can be read, when that is not a directory.
-std::string fileInTheWay(const std::string& dir) {
+std::string fileInTheWay(Disk& disk, const std::string& dir) {
   std::string at = dir.empty() ? "." : dir;
   for (;;) {
-    struct stat status {};
-    if (::stat(at.c_str(), &status) == 0) return S_ISDIR(status.st_mode) ? std::string() : at;
+    if (const auto status = disk.Status(at)) return S_ISDIR(status->st_mode) ? std::string() : at;
     const std::string parent = paths::Dir(at);
     if (parent == at) return {};
     at = parent;
@@ -41,12 +37,12 @@ std::string fileInTheWay(const std::string& dir) {
 }
 
 // A failure to write in the output directory, with the reason a user can act on.
-Error refusedHere(int code, const std::string& dir, const std::string& message) {
+Error refusedHere(Disk& disk, int code, const std::string& dir, const std::string& message) {
   if (isPermission(code)) {
     return Error::Wrap(Kind::IO, systemError(code), message + ", because this account may not write there")
         .DoInstead("choose a folder this account can write to");
   }
-  if (const std::string inTheWay = fileInTheWay(dir); !inTheWay.empty()) {
+  if (const std::string inTheWay = fileInTheWay(disk, dir); !inTheWay.empty()) {
     return Error::Wrap(Kind::IO, systemError(code), message + ", because " + inTheWay + " is a file rather than a folder")
         .DoInstead("choose another folder, or move that file out of the way");
   }
@@ -78,24 +74,15 @@ Error takenError(const std::string& final) {
 // File
 
 File::~File() {
-  if (!closed_) ::close(fd_);
+  if (!closed_) disk_.Close(fd_);
 }
 
 fault::Status File::Write(std::string_view bytes) {
   if (closed_) return Error::Plain("the file is already closed");
   if (!writeFailed_.ok()) return writeFailed_;
-  if (const int code = disk::Injected(Step::Write, held_); code != 0) {
+  if (const int code = disk_.Write(fd_, held_, bytes); code != 0) {
     writeFailed_ = systemError(code);
     return writeFailed_;
-  }
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      writeFailed_ = systemError(errno);
-      return writeFailed_;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return fault::Ok();
 }
@@ -119,11 +106,8 @@ mode_t finishedMode() {
 fault::Status File::Close() {
   if (closed_) return failed_;
   closed_ = true;
-  int code = disk::Injected(Step::SyncFile, held_);
-  if (code == 0 && ::fchmod(fd_, finishedMode()) != 0) code = errno;
-  if (code == 0 && ::fsync(fd_) != 0) code = errno;
-  // Linux releases the descriptor even when close fails, so it is never retried.
-  if (::close(fd_) != 0 && code == 0 && errno != EINTR) code = errno;
+  int code = disk_.Finish(fd_, held_, finishedMode());
+  if (const int closing = disk_.Close(fd_); code == 0) code = closing;
   if (!writeFailed_.ok()) {
     failed_ = writeFailed_;
   } else if (code != 0) {
@@ -134,13 +118,12 @@ fault::Status File::Close() {
 
 // Set
 
-Set::Set(std::string dir, bool overwrite, disk::Draw draw)
-    : dir_(std::move(dir)), overwrite_(overwrite), draw_(draw) {}
+Set::Set(std::string dir, bool overwrite, Disk& disk) : dir_(std::move(dir)), overwrite_(overwrite), disk_(&disk) {}
 
 Set::Set(Set&& other) noexcept
     : dir_(std::move(other.dir_)),
       overwrite_(other.overwrite_),
-      draw_(other.draw_),
+      disk_(other.disk_),
       pending_(std::exchange(other.pending_, {})),
       reserved_(std::exchange(other.reserved_, {})),
       open_(std::exchange(other.open_, {})),
@@ -156,7 +139,7 @@ Set& Set::operator=(Set&& other) noexcept {
     Discard();
     dir_ = std::move(other.dir_);
     overwrite_ = other.overwrite_;
-    draw_ = other.draw_;
+    disk_ = other.disk_;
     pending_ = std::exchange(other.pending_, {});
     reserved_ = std::exchange(other.reserved_, {});
     open_ = std::exchange(other.open_, {});
@@ -173,13 +156,13 @@ Set& Set::operator=(Set&& other) noexcept {
 Set::~Set() { Discard(); }
 
 void Set::Protect(const std::string& path) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) != 0) return;
-  protected_.push_back({status.st_dev, status.st_ino});
+  const std::optional<struct stat> status = disk_->Status(path);
+  if (!status) return;
+  protected_.push_back({status->st_dev, status->st_ino});
 }
 
 fault::Status Set::spared(const std::string& final) const {
-  const std::optional<struct stat> there = disk::Look(final);
+  const std::optional<struct stat> there = disk_->Look(final);
   if (!there) return fault::Ok();
   for (const identity& kept : protected_) {
     if (kept.device == there->st_dev && kept.inode == there->st_ino) {
@@ -197,9 +180,9 @@ fault::Status Set::take(std::string_view name) {
   if (fault::Status spare = spared(final); !spare) return spare;
 
   std::vector<std::string> made;
-  const int code = disk::MakeAll(dir_, 0755, made);
+  const int code = MakeAll(*disk_, dir_, 0755, made);
   made_.insert(made_.end(), made.begin(), made.end());
-  if (code != 0) return refusedHere(code, dir_, "cannot make the output directory " + dir_);
+  if (code != 0) return refusedHere(*disk_, code, dir_, "cannot make the output directory " + dir_);
 
   if (fault::Status claimed = claim(std::string(name), final); !claimed) return claimed;
   names_.Admit(name);
@@ -224,21 +207,21 @@ fault::Result<File*> Set::Create(std::string_view name) {
 
   std::string temporary;
   int fd = -1;
-  if (const int code = disk::CreateUnique(dir_, "." + std::string(name) + ".", ".part", 0600, draw_, temporary, fd);
+  if (const int code = CreateUnique(*disk_, dir_, "." + std::string(name) + ".", ".part", 0600, temporary, fd);
       code != 0) {
     release(markerOf(dir_, name));
-    return refusedHere(code, dir_, "cannot open a temporary file in " + dir_);
+    return refusedHere(*disk_, code, dir_, "cannot open a temporary file in " + dir_);
   }
 
   pending_.emplace(temporary, final);
-  files_.push_back(std::unique_ptr<File>(new File(fd, std::move(temporary))));
+  files_.push_back(std::unique_ptr<File>(new File(*disk_, fd, std::move(temporary))));
   open_.push_back(files_.back().get());
   return files_.back().get();
 }
 
 fault::Status Set::claim(const std::string& name, const std::string& final) {
   if (overwrite_) {
-    const std::optional<struct stat> there = disk::Look(final);
+    const std::optional<struct stat> there = disk_->Look(final);
     if (there && S_ISDIR(there->st_mode)) {
       return Error::New(Kind::IO, final +
                                       " is a directory, which a file of the dataset cannot replace, and nothing "
@@ -248,29 +231,22 @@ fault::Status Set::claim(const std::string& name, const std::string& final) {
     return fault::Ok();
   }
   const std::string marker = markerOf(dir_, name);
-  int code = disk::Injected(Step::Claim, marker);
   int fd = -1;
-  if (code == 0) {
-    do {
-      fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, newFileMode);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) code = errno;
-  }
+  int code = disk_->Create(Step::Claim, marker, newFileMode, fd);
   if (code == EEXIST) {
     return Error::New(Kind::IO, "another run is writing " + final + " right now, or one was " +
                                     "stopped before it could tidy up, and nothing has been written")
         .DoInstead("wait for that run to finish, or delete " + marker + " if nothing is running");
   }
   if (code != 0) return Error::Wrap(Kind::IO, systemError(code), "cannot take the name " + final);
-  if (::close(fd) != 0 && errno != EINTR) {
-    code = errno;
+  if ((code = disk_->Close(fd)) != 0) {
     // A marker left behind would hold the name against every later run.
-    ::unlink(marker.c_str());
+    disk_->Remove(marker);
     return Error::Wrap(Kind::IO, systemError(code), "cannot close " + marker);
   }
   reserved_.insert(marker);
   // The marker comes first, so that of two runs testing the same name only one can pass.
-  if (disk::Look(final)) {
+  if (disk_->Look(final)) {
     release(marker);
     return takenError(final);
   }
@@ -278,33 +254,32 @@ fault::Status Set::claim(const std::string& name, const std::string& final) {
 }
 
 void Set::release(const std::string& marker) {
-  if (reserved_.erase(marker) > 0) disk::Remove(marker);
+  if (reserved_.erase(marker) > 0) disk_->Remove(marker);
 }
 
 void Set::tidy(const std::string& path, const std::string& why) {
-  const int code = disk::Remove(path);
+  const int code = disk_->Remove(path);
   if (code == 0 || code == ENOENT) return;
   leftovers_.push_back("the files are in place, but " + path + " could not be deleted (" + std::strerror(code) +
                        "). " + why + ", so delete it by hand");
 }
 
 fault::Result<std::string> Set::setAside(const std::string& final) {
-  const std::optional<struct stat> there = disk::Look(final);
+  const std::optional<struct stat> there = disk_->Look(final);
   if (!there || S_ISDIR(there->st_mode)) return std::string();
   std::string earlier;
   int fd = -1;
-  if (const int code = disk::CreateUnique(dir_, "." + paths::Base(final) + ".", ".old", 0600, draw_, earlier, fd);
+  if (const int code = CreateUnique(*disk_, dir_, "." + paths::Base(final) + ".", ".old", 0600, earlier, fd);
       code != 0) {
     return systemError(code);
   }
-  if (::close(fd) != 0 && errno != EINTR) {
-    const int code = errno;
-    ::unlink(earlier.c_str());
+  if (const int code = disk_->Close(fd); code != 0) {
+    disk_->Remove(earlier);
     return systemError(code);
   }
   // The empty file only reserved the name; the file set aside takes its place.
-  if (const int code = disk::Rename(final, earlier, Step::SetAside); code != 0) {
-    ::unlink(earlier.c_str());
+  if (const int code = disk_->Rename(Step::SetAside, final, earlier); code != 0) {
+    disk_->Remove(earlier);
     return systemError(code);
   }
   return earlier;
@@ -314,13 +289,13 @@ std::string Set::putBack(const std::vector<placed>& done) {
   std::vector<std::string> stuck;
   std::vector<std::string> kept;
   for (auto at = done.rbegin(); at != done.rend(); ++at) {
-    if (!at->temporary.empty() && disk::RenameNoReplace(at->final, at->temporary, Step::MoveBack) != 0) {
+    if (!at->temporary.empty() && disk_->RenameNoReplace(Step::MoveBack, at->final, at->temporary) != 0) {
       stuck.push_back(at->final);
       if (!at->earlier.empty()) kept.push_back(at->earlier);
       continue;
     }
     // Never over something that came meanwhile: the copy then stays where it is, and is named.
-    if (!at->earlier.empty() && disk::RenameNoReplace(at->earlier, at->final, Step::Restore) != 0) {
+    if (!at->earlier.empty() && disk_->RenameNoReplace(Step::Restore, at->earlier, at->final) != 0) {
       kept.push_back(at->earlier);
     }
   }
@@ -334,7 +309,7 @@ int Set::syncDirectories() const {
   std::set<std::string> dirs = {dir_.empty() ? "." : dir_};
   for (const std::string& made : made_) dirs.insert(paths::Dir(made));
   for (const std::string& dir : dirs) {
-    if (const int code = disk::SyncDir(dir); code != 0) return code;
+    if (const int code = disk_->SyncDir(dir); code != 0) return code;
   }
   return 0;
 }
@@ -374,7 +349,7 @@ fault::Status Set::place() {
       }
       earlier = *aside;
     }
-    if (const int code = disk::RenameNoReplace(temporary, final, Step::Place); code != 0) {
+    if (const int code = disk_->RenameNoReplace(Step::Place, temporary, final); code != 0) {
       done.push_back({"", earlier, final});
       const std::string report = putBack(done);
       if (code == EEXIST && !overwrite_) {
@@ -416,7 +391,7 @@ fault::Status Set::place() {
 void File::abandon() {
   if (closed_) return;
   closed_ = true;
-  ::close(fd_);  // nothing of it is kept, so nothing is synced
+  disk_.Close(fd_);  // nothing of it is kept, so nothing is synced
   failed_ = writeFailed_;
 }
 
@@ -431,20 +406,20 @@ void Set::discard() {
   open_.clear();
   // The claims first: a claim left behind refuses every later run, a temporary file only
   // takes room.
-  for (const std::string& marker : reserved_) disk::Remove(marker);
+  for (const std::string& marker : reserved_) disk_->Remove(marker);
   reserved_.clear();
   claimed_.clear();
-  for (const auto& [temporary, final] : pending_) disk::Remove(temporary);
+  for (const auto& [temporary, final] : pending_) disk_->Remove(temporary);
   pending_.clear();
   // Innermost first. One that is not empty holds what is not this run's, and stays.
-  for (auto at = made_.rbegin(); at != made_.rend(); ++at) disk::RemoveDir(*at);
+  for (auto at = made_.rbegin(); at != made_.rend(); ++at) disk_->RemoveDir(*at);
   made_.clear();
 }
 
-std::vector<std::string> FilesThere(const std::string& dir, const std::vector<std::string>& names) {
+std::vector<std::string> FilesThere(const std::string& dir, const std::vector<std::string>& names, Disk& disk) {
   std::vector<std::string> there;
   for (const std::string& name : names) {
-    const std::optional<struct stat> status = disk::Look(paths::Join(dir, name));
+    const std::optional<struct stat> status = disk.Look(paths::Join(dir, name));
     if (status && !S_ISDIR(status->st_mode)) there.push_back(name);
   }
   return there;

@@ -40,10 +40,11 @@ class File final : public json::Sink {
 
  private:
   friend class Set;
-  File(int fd, std::string path) : fd_(fd), held_(std::move(path)) {}
+  File(Disk& disk, int fd, std::string path) : disk_(disk), fd_(fd), held_(std::move(path)) {}
   // Closes a file whose content is thrown away: no sync, and the result is that of its writes.
   void abandon();
 
+  Disk& disk_;
   int fd_;
   std::string held_;
   fault::Status writeFailed_;
@@ -53,14 +54,15 @@ class File final : public json::Sink {
 
 // The staged files of one run in one output directory. Used by one thread. A set owns every
 // temporary file and claim marker it made until Commit succeeds or Discard runs; the files it
-// hands out live as long as the set. Destroying a set discards what it still owns.
+// hands out live as long as the set. Destroying a set discards what it still owns. Every
+// file-system operation goes through the disk it is given, which outlives it.
 class Set {
  public:
-  // An empty set for dir; replacing existing files only when overwrite. Creates nothing. The
-  // numbers in the names of its temporary files come from draw.
-  Set(std::string dir, bool overwrite, disk::Draw draw = disk::Random);
-  static Set New(std::string dir, bool overwrite, disk::Draw draw = disk::Random) {
-    return Set(std::move(dir), overwrite, draw);
+  // An empty set for dir on disk; replacing existing files only when overwrite. Creates
+  // nothing.
+  Set(std::string dir, bool overwrite, Disk& disk = TheSystem());
+  static Set New(std::string dir, bool overwrite, Disk& disk = TheSystem()) {
+    return Set(std::move(dir), overwrite, disk);
   }
   Set(Set&& other) noexcept;
   Set& operator=(Set&& other) noexcept;
@@ -128,7 +130,7 @@ class Set {
 
   std::string dir_;
   bool overwrite_;
-  disk::Draw draw_;
+  Disk* disk_;  // a pointer, so that a set can be moved into another
   std::map<std::string, std::string> pending_;  // temporary path to final path
   std::set<std::string> reserved_;
   std::vector<File*> open_;
@@ -143,6 +145,7 @@ class Set {
 // Those of names that exist in dir as something other than a directory (looked at without
 // following a symbolic link), in the order given, as given. A name whose status cannot be read
 // is not there.
-std::vector<std::string> FilesThere(const std::string& dir, const std::vector<std::string>& names);
+std::vector<std::string> FilesThere(const std::string& dir, const std::vector<std::string>& names,
+                                    Disk& disk = TheSystem());
 
 }  // namespace rvane::store

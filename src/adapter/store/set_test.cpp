@@ -20,13 +20,13 @@
 #include "adapter/store/disk.h"
 #include "adapter/store/taken.h"
 #include "fault/error.h"
+#include "testkit/fake_disk.h"
 #include "testkit/scratch.h"
 
 namespace rvane::store {
 namespace {
 
 namespace fs = std::filesystem;
-using disk::Step;
 using fault::Kind;
 using testing::ElementsAre;
 using testing::IsEmpty;
@@ -36,8 +36,6 @@ using testing::StartsWith;
 // A fresh directory per test; every name the set leaves is seen by listing it.
 class SetTest : public testing::Test {
  protected:
-  void TearDown() override { disk::Inject({}); }
-
   std::string at(const std::string& name) const { return dir_ + "/" + name; }
 
   // Every name in the directory, sorted.
@@ -67,7 +65,7 @@ class SetTest : public testing::Test {
   }
 
   // An injector failing one step on one path with code.
-  static disk::Injector failing(Step step, std::string path, int code) {
+  static testkit::FakeDisk::Failing failing(Step step, std::string path, int code) {
     return [step, path = std::move(path), code](Step now, const std::string& where) {
       return now == step && where == path ? code : 0;
     };
@@ -75,32 +73,29 @@ class SetTest : public testing::Test {
 
   const rvane::testkit::ScratchDir scratch_{"store"};
   const std::string dir_ = scratch_.Dir();
+  testkit::FakeDisk disk_;
 };
 
-// The numbers in temporary names come from the draw the set is given, and a name that is
-// taken already is drawn again rather than opened: a counted draw (as a fuzz target gives)
+// The numbers in temporary names come from the disk the set is given, and a name that is
+// taken already is numbered again rather than opened: a counting disk (as a fuzz target uses)
 // names the same files on every run, and stays safe beside another run's files.
-std::uint32_t countedDraw() {
-  static std::uint32_t next = 0;
-  return ++next % 3;
-}
-
-TEST_F(SetTest, TemporaryNamesComeFromTheDrawAndATakenOneIsDrawnAgain) {
+TEST_F(SetTest, TemporaryNamesComeFromTheDiskAndATakenOneIsNumberedAgain) {
   put(".a.csv.1.part", "another run's");
-  Set set(dir_, false, countedDraw);
+  disk_.Count();
+  Set set(dir_, false, disk_);
   File* a = staged(set, "a.csv", "a");
   File* b = staged(set, "b.csv", "b");
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
   EXPECT_EQ(a->Name(), at(".a.csv.2.part"));
-  EXPECT_EQ(b->Name(), at(".b.csv.0.part"));
+  EXPECT_EQ(b->Name(), at(".b.csv.3.part"));
   ASSERT_TRUE(set.Commit().ok());
   EXPECT_THAT(listing(), ElementsAre(".a.csv.1.part", "a.csv", "b.csv"));
   EXPECT_EQ(content(".a.csv.1.part"), "another run's");
 }
 
 TEST_F(SetTest, CommitPutsEveryFileInPlaceAndNothingBefore) {
-  Set set(dir_, false);
+  Set set(dir_, false, disk_);
   staged(set, "customers.csv", "id\n1\n");
   File* orders = staged(set, "orders.csv", "id\n");
   staged(set, "run-note.json", "{}");
@@ -123,13 +118,13 @@ TEST_F(SetTest, CommitPutsEveryFileInPlaceAndNothingBefore) {
 }
 
 TEST_F(SetTest, ASetThatStagedNothingCommitsWithoutMakingAnything) {
-  Set set(at("never-made"), false);
+  Set set(at("never-made"), false, disk_);
   ASSERT_TRUE(set.Commit().ok());
   EXPECT_THAT(listing(), IsEmpty());
 }
 
 TEST_F(SetTest, CompanionsAreNamedAfterTheFinalNameAndTemporariesAreOwnerOnly) {
-  Set set(dir_, false);
+  Set set(dir_, false, disk_);
   File* file = staged(set, "customers.csv", "x");
   ASSERT_NE(file, nullptr);
   const std::string prefix = dir_ + "/.customers.csv.";
@@ -145,7 +140,7 @@ TEST_F(SetTest, DiscardLeavesNoTemporaryFileNorClaimAndNeverTouchesFinalPaths) {
   for (const bool overwrite : {false, true}) {
     put("kept.csv", "theirs");
     {
-      Set set(dir_, overwrite);
+      Set set(dir_, overwrite, disk_);
       staged(set, "a.csv", "ours");
       staged(set, "b.csv", "ours");
       if (overwrite) staged(set, "kept.csv", "ours");
@@ -159,7 +154,7 @@ TEST_F(SetTest, DiscardLeavesNoTemporaryFileNorClaimAndNeverTouchesFinalPaths) {
 
 TEST_F(SetTest, DestroyingASetThatWasNotCommittedDiscardsIt) {
   {
-    Set set = Set::New(dir_, false);
+    Set set = Set::New(dir_, false, disk_);
     staged(set, "a.csv", "x");
     Set moved = std::move(set);
     staged(moved, "b.csv", "y");
@@ -170,7 +165,7 @@ TEST_F(SetTest, DestroyingASetThatWasNotCommittedDiscardsIt) {
 TEST_F(SetTest, AnExistingFileIsRefusedWithoutOverwriteAndReplacedWithIt) {
   put("customers.csv", "theirs");
   {
-    Set set(dir_, false);
+    Set set(dir_, false, disk_);
     fault::Result<File*> file = set.Create("customers.csv");
     ASSERT_FALSE(file.ok());
     EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
@@ -181,7 +176,7 @@ TEST_F(SetTest, AnExistingFileIsRefusedWithoutOverwriteAndReplacedWithIt) {
     EXPECT_THAT(listing(), ElementsAre("customers.csv"));
   }
   {
-    Set set(dir_, true);
+    Set set(dir_, true, disk_);
     staged(set, "customers.csv", "ours");
     EXPECT_EQ(content("customers.csv"), "theirs");
     ASSERT_TRUE(set.Commit().ok());
@@ -192,7 +187,7 @@ TEST_F(SetTest, AnExistingFileIsRefusedWithoutOverwriteAndReplacedWithIt) {
 
 TEST_F(SetTest, ALeftoverClaimRefusesTheNameAndNamesTheMarker) {
   put(".customers.csv.claim", "");
-  Set set(dir_, false);
+  Set set(dir_, false, disk_);
   fault::Result<File*> file = set.Create("customers.csv");
   ASSERT_FALSE(file.ok());
   EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
@@ -207,8 +202,8 @@ TEST_F(SetTest, ALeftoverClaimRefusesTheNameAndNamesTheMarker) {
 }
 
 TEST_F(SetTest, OfTwoRunsWritingOneNameOnlyTheFirstGetsIt) {
-  Set first(dir_, false);
-  Set second(dir_, false);
+  Set first(dir_, false, disk_);
+  Set second(dir_, false, disk_);
   staged(first, "customers.csv", "first");
   fault::Result<File*> refused = second.Create("customers.csv");
   ASSERT_FALSE(refused.ok());
@@ -221,7 +216,7 @@ TEST_F(SetTest, OfTwoRunsWritingOneNameOnlyTheFirstGetsIt) {
 
 TEST_F(SetTest, ADirectoryAtTheFinalPathIsRefusedWhenReplacing) {
   fs::create_directory(at("customers.csv"));
-  Set set(dir_, true);
+  Set set(dir_, true, disk_);
   fault::Result<File*> file = set.Create("customers.csv");
   ASSERT_FALSE(file.ok());
   EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
@@ -234,11 +229,11 @@ TEST_F(SetTest, ADirectoryAtTheFinalPathIsRefusedWhenReplacing) {
 
 TEST_F(SetTest, TheOutputDirectoryAndItsParentsAreMadeAndSynced) {
   std::vector<std::string> synced;
-  disk::Inject([&](Step step, const std::string& path) {
+  disk_.Fail([&](Step step, const std::string& path) {
     if (step == Step::SyncDir) synced.push_back(path);
     return 0;
   });
-  Set set(at("deep/er"), false);
+  Set set(at("deep/er"), false, disk_);
   staged(set, "a.csv", "x");
   ASSERT_TRUE(set.Commit().ok());
   EXPECT_THAT(listing(at("deep/er")), ElementsAre("a.csv"));
@@ -252,7 +247,7 @@ TEST_F(SetTest, TheOutputDirectoryAndItsParentsAreMadeAndSynced) {
 TEST_F(SetTest, AFinishedFileIsAsReadableAsTheMaskAllows) {
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  Set set(dir_, false);
+  Set set(dir_, false, disk_);
   File* file = staged(set, "a.csv", "x");
   ASSERT_NE(file, nullptr);
   struct stat status {};
@@ -284,8 +279,8 @@ TEST_F(SetTest, RefusalsInTheDirectoryGiveTheReasonAUserCanActOn) {
        "choose a folder this account can write to"},
   };
   for (const Case& c : cases) {
-    disk::Inject([&](Step step, const std::string&) { return step == c.step ? EACCES : 0; });
-    Set set(c.dir, false);
+    disk_.Fail([&](Step step, const std::string&) { return step == c.step ? EACCES : 0; });
+    Set set(c.dir, false, disk_);
     fault::Result<File*> file = set.Create("a.csv");
     ASSERT_FALSE(file.ok()) << c.message;
     EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
@@ -297,7 +292,7 @@ TEST_F(SetTest, RefusalsInTheDirectoryGiveTheReasonAUserCanActOn) {
 
 TEST_F(SetTest, TheSameNameTwiceOrInOtherCaseIsRefusedWithoutTouchingTheFirst) {
   for (const char* second : {"customers.csv", "CUSTOMERS.csv"}) {
-    Set set(dir_, false);
+    Set set(dir_, false, disk_);
     staged(set, "customers.csv", "first");
     fault::Result<File*> again = set.Create(second);
     ASSERT_FALSE(again.ok()) << second;
@@ -324,7 +319,7 @@ TEST_F(SetTest, ADryRunsNameCheckRefusesExactlyWhatCreateRefuses) {
   };
   for (const auto& names : runs) {
     const fault::Status dry = CheckNames(names);
-    Set set(dir_, false);
+    Set set(dir_, false, disk_);
     fault::Status real = fault::Ok();
     for (const std::string& name : names) {
       fault::Result<File*> file = set.Create(name);
@@ -347,8 +342,8 @@ TEST_F(SetTest, AFailedCommitPutsEverythingBackAndTheDiscardLeavesNothing) {
     if (overwrite) {
       for (const char* name : {"a.csv", "b.csv", "c.csv"}) put(name, std::string("old ") + name);
     }
-    disk::Inject(failing(Step::Place, at("b.csv"), EIO));
-    Set set(dir_, overwrite);
+    disk_.Fail(failing(Step::Place, at("b.csv"), EIO));
+    Set set(dir_, overwrite, disk_);
     for (const char* name : {"c.csv", "a.csv", "b.csv"}) staged(set, name, "new");
     const fault::Status committed = set.Commit();
     ASSERT_FALSE(committed.ok());
@@ -362,17 +357,17 @@ TEST_F(SetTest, AFailedCommitPutsEverythingBackAndTheDiscardLeavesNothing) {
     } else {
       EXPECT_THAT(listing(), IsEmpty());
     }
-    disk::Inject({});
+    disk_.Fail({});
   }
 }
 
 TEST_F(SetTest, AFailedSetAsidePutsBackWhatWasPlaced) {
   put("a.csv", "old a");
   put("b.csv", "old b");
-  disk::Inject([&](Step step, const std::string& path) {
+  disk_.Fail([&](Step step, const std::string& path) {
     return step == Step::SetAside && path.rfind(at(".b.csv."), 0) == 0 ? EIO : 0;
   });
-  Set set(dir_, true);
+  Set set(dir_, true, disk_);
   staged(set, "a.csv", "new");
   staged(set, "b.csv", "new");
   const fault::Status committed = set.Commit();
@@ -386,12 +381,12 @@ TEST_F(SetTest, AFailedSetAsidePutsBackWhatWasPlaced) {
 
 TEST_F(SetTest, WhatCannotBePutBackIsNamedAndKept) {
   put("a.csv", "old a");
-  disk::Inject([&](Step step, const std::string& path) {
+  disk_.Fail([&](Step step, const std::string& path) {
     if (step == Step::Place && path == at("b.csv")) return EIO;
     if (step == Step::MoveBack && path.rfind(at(".a.csv."), 0) == 0) return EIO;
     return 0;
   });
-  Set set(dir_, true);
+  Set set(dir_, true, disk_);
   staged(set, "a.csv", "new a");
   staged(set, "b.csv", "new b");
   const fault::Status committed = set.Commit();
@@ -427,12 +422,12 @@ TEST_F(SetTest, AFileThatAppearsAfterTheClaimIsNeverReplaced) {
       {"directory, test and rename", true, true, true},
   };
   for (const Case& c : cases) {
-    disk::Inject([&](Step step, const std::string&) {
+    disk_.Fail([&](Step step, const std::string&) {
       if (step == Step::Renameat2 && c.noRenameat2) return EINVAL;
       if (step == Step::Link && c.noLinks) return EPERM;
       return 0;
     });
-    Set set(dir_, false);
+    Set set(dir_, false, disk_);
     staged(set, "a.csv", "ours");
     staged(set, "b.csv", "ours");
     // Another program that pays no heed to claims writes b.csv meanwhile.
@@ -463,13 +458,13 @@ TEST_F(SetTest, EveryWayOfPlacingAFileCommits) {
   };
   const Case cases[] = {{"renameat2", 0, 0}, {"link and unlink", EINVAL, 0}, {"test and rename", ENOSYS, EPERM}};
   for (const Case& c : cases) {
-    disk::Inject([&](Step step, const std::string&) {
+    disk_.Fail([&](Step step, const std::string&) {
       if (step == Step::Renameat2) return c.renameat2;
       if (step == Step::Link) return c.link;
       return 0;
     });
     put("b.csv", "old");
-    Set set(dir_, true);
+    Set set(dir_, true, disk_);
     staged(set, "a.csv", "new a");
     staged(set, "b.csv", "new b");
     ASSERT_TRUE(set.Commit().ok()) << c.label;
@@ -482,11 +477,11 @@ TEST_F(SetTest, EveryWayOfPlacingAFileCommits) {
 }
 
 TEST_F(SetTest, WithOverwriteAFileAppearingAfterTheSetAsideIsNotReplacedEither) {
-  disk::Inject([&](Step step, const std::string& path) {
+  disk_.Fail([&](Step step, const std::string& path) {
     if (step == Step::Place && path == at("a.csv")) put("a.csv", "theirs");
     return 0;
   });
-  Set set(dir_, true);
+  Set set(dir_, true, disk_);
   staged(set, "a.csv", "ours");
   const fault::Status committed = set.Commit();
   ASSERT_FALSE(committed.ok());
@@ -513,7 +508,7 @@ TEST_F(SetTest, TheFileARunReadsIsNeverOneOfItsOutputs) {
       {"soft.csv", true, false},
   };
   for (const Case& c : cases) {
-    Set set(dir_, c.overwrite);
+    Set set(dir_, c.overwrite, disk_);
     set.Protect(at("recipe.yaml"));
     set.Protect(at("no-such-file"));
     fault::Result<File*> file = set.Create(c.name);
@@ -537,7 +532,7 @@ TEST_F(SetTest, TheFileARunReadsIsNeverOneOfItsOutputs) {
 
 TEST_F(SetTest, TheReadFileIsRefusedAtCommitWhenItWasMovedToAnOutputsNameMeanwhile) {
   put("recipe.yaml", "entities: {}");
-  Set set(dir_, true);
+  Set set(dir_, true, disk_);
   set.Protect(at("recipe.yaml"));
   staged(set, "a.csv", "ours");
   fs::rename(at("recipe.yaml"), at("a.csv"));
@@ -563,14 +558,14 @@ TEST_F(SetTest, NothingIsCommittedUnlessItReachedTheDisk) {
   for (const Case& c : cases) {
     for (const bool overwrite : {false, true}) {
       if (overwrite) put("b.csv", "old");
-      disk::Inject([&](Step step, const std::string&) { return step == c.step ? EIO : 0; });
-      Set set(dir_, overwrite);
+      disk_.Fail([&](Step step, const std::string&) { return step == c.step ? EIO : 0; });
+      Set set(dir_, overwrite, disk_);
       File* a = set.Create("a.csv").value();
       File* b = set.Create("b.csv").value();
       (void)a->Write("new");
       (void)b->Write("new");
       const fault::Status committed = set.Commit();
-      disk::Inject({});
+      disk_.Fail({});
       ASSERT_FALSE(committed.ok()) << c.label;
       EXPECT_EQ(fault::KindOf(committed.error()), Kind::IO) << c.label;
       EXPECT_THAT(committed.error().Text(), StartsWith(c.message)) << c.label;
@@ -588,16 +583,16 @@ TEST_F(SetTest, NothingIsCommittedUnlessItReachedTheDisk) {
 }
 
 TEST_F(SetTest, CloseGivesItsFirstResultEveryTime) {
-  Set set(dir_, false);
+  Set set(dir_, false, disk_);
   File* good = staged(set, "good.csv", "x");
   EXPECT_TRUE(good->Close().ok());
   EXPECT_TRUE(good->Close().ok());
   EXPECT_FALSE(good->Write("more").ok());
 
-  disk::Inject([](Step step, const std::string&) { return step == Step::SyncFile ? EIO : 0; });
+  disk_.Fail([](Step step, const std::string&) { return step == Step::SyncFile ? EIO : 0; });
   File* bad = staged(set, "bad.csv", "x");
   const fault::Status first = bad->Close();
-  disk::Inject({});
+  disk_.Fail({});
   ASSERT_FALSE(first.ok());
   EXPECT_EQ(first.error().Text(), "Input/output error");
   const fault::Status second = bad->Close();
@@ -627,7 +622,7 @@ TEST_F(SetTest, ClaimingUpFrontRefusesWhatCreateWouldBeforeAnythingIsWritten) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    Set set(dir_, false);
+    Set set(dir_, false, disk_);
     const fault::Status claimed = set.Claim(c.names);
     ASSERT_FALSE(claimed.ok());
     EXPECT_EQ(claimed.error().Text(), c.message);
@@ -642,7 +637,7 @@ TEST_F(SetTest, ClaimingUpFrontRefusesWhatCreateWouldBeforeAnythingIsWritten) {
 TEST_F(SetTest, AClaimedNameIsCreatedOnceAndOneNeverWrittenIsLetGoAtTheCommit) {
   for (const bool overwrite : {false, true}) {
     SCOPED_TRACE(overwrite);
-    Set set(dir_, overwrite);
+    Set set(dir_, overwrite, disk_);
     ASSERT_TRUE(set.Claim({"a.csv", "never.csv"}).ok());
     if (!overwrite) {
       EXPECT_THAT(listing(), ElementsAre(".a.csv.claim", ".never.csv.claim"));
@@ -679,16 +674,16 @@ TEST_F(SetTest, ASetThatDoesNotCommitRemovesTheDirectoriesItMadeAndOnlyThose) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    disk::Inject(failing(c.failing, c.failing == Step::Claim ? c.dir + "/.x.csv.claim" : c.dir + "/x.csv", EIO));
+    disk_.Fail(failing(c.failing, c.failing == Step::Claim ? c.dir + "/.x.csv.claim" : c.dir + "/x.csv", EIO));
     {
-      Set set(c.dir, false);
+      Set set(c.dir, false, disk_);
       fault::Result<File*> file = set.Create("x.csv");
       if (!c.foreign.empty()) put(c.foreign, "theirs");
       if (file.ok() && c.failing == Step::Place) {
         EXPECT_FALSE(set.Commit().ok());
       }
     }
-    disk::Inject({});
+    disk_.Fail({});
     EXPECT_EQ(listing(), c.left);
     if (!c.foreign.empty()) {
       EXPECT_THAT(listing(at("a")), ElementsAre("theirs"));
@@ -744,7 +739,7 @@ TEST_F(ShieldedSetTest, NoSignalGetsInBetweenTheStepsOfACommitOrADiscard) {
     put("b.csv", "theirs");
     usr1 = 0;
     std::vector<int> seen;  // the count at each step the signal was raised at
-    disk::Inject([&](Step step, const std::string& path) {
+    disk_.Fail([&](Step step, const std::string& path) {
       if (step == c.raisedAt) {
         ::raise(SIGUSR1);
         seen.push_back(static_cast<int>(usr1));
@@ -752,7 +747,7 @@ TEST_F(ShieldedSetTest, NoSignalGetsInBetweenTheStepsOfACommitOrADiscard) {
       return step == c.failing && path == at("b.csv") ? EIO : 0;
     });
     {
-      Set set(dir_, true);
+      Set set(dir_, true, disk_);
       staged(set, "a.csv", "ours");
       staged(set, "b.csv", "ours");
       if (c.discard) {
@@ -762,7 +757,7 @@ TEST_F(ShieldedSetTest, NoSignalGetsInBetweenTheStepsOfACommitOrADiscard) {
       }
       EXPECT_EQ(usr1, seen.empty() ? 0 : 1);  // delivered once the set was whole again
     }
-    disk::Inject({});
+    disk_.Fail({});
     ASSERT_FALSE(seen.empty());
     for (int count : seen) EXPECT_EQ(count, 0);
     EXPECT_FALSE(blocked(SIGUSR1));
@@ -773,15 +768,15 @@ TEST_F(ShieldedSetTest, NoSignalGetsInBetweenTheStepsOfACommitOrADiscard) {
 
 TEST_F(SetTest, ADiscardRemovesTheClaimsBeforeTheTemporaryFiles) {
   std::vector<std::string> removed;
-  disk::Inject([&](Step step, const std::string& path) {
+  disk_.Fail([&](Step step, const std::string& path) {
     if (step == Step::Remove) removed.push_back(fs::path(path).filename().string());
     return 0;
   });
-  Set set(at("new"), false);
+  Set set(at("new"), false, disk_);
   staged(set, "a.csv", "x");
   staged(set, "b.csv", "y");
   set.Discard();
-  disk::Inject({});
+  disk_.Fail({});
   ASSERT_EQ(removed.size(), 5u);
   EXPECT_THAT(std::vector<std::string>(removed.begin(), removed.begin() + 2),
               ElementsAre(".a.csv.claim", ".b.csv.claim"));
@@ -804,16 +799,16 @@ TEST_F(SetTest, WhatACommitCannotTidyAwayIsNamedForTheUserToDelete) {
     SCOPED_TRACE(c.overwrite);
     if (c.overwrite) put("a.csv", "theirs");
     std::string stuck;
-    disk::Inject([&](Step step, const std::string& path) {
+    disk_.Fail([&](Step step, const std::string& path) {
       if (step != Step::Remove || !std::regex_match(path, std::regex(c.pattern))) return 0;
       stuck = path;
       return EACCES;
     });
-    Set set(dir_, c.overwrite);
+    Set set(dir_, c.overwrite, disk_);
     staged(set, "a.csv", "ours");
     staged(set, "b.csv", "ours");
     ASSERT_TRUE(set.Commit().ok());
-    disk::Inject({});
+    disk_.Fail({});
     ASSERT_FALSE(stuck.empty());
     EXPECT_THAT(set.Leftovers(), ElementsAre("the files are in place, but " + stuck +
                                              " could not be deleted (Permission denied)" + c.why +

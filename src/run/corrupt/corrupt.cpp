@@ -245,13 +245,13 @@ fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalo
 }
 
 fault::Result<Done> Opened::Corrupt(const Settings& settings, const catalog::Catalog& catalog, rvane::generate::Halt& stop,
-                                      std::chrono::system_clock::time_point at, store::disk::Draw draw) {
+                                      std::chrono::system_clock::time_point at, store::Disk& disk) {
   struct closing {
     Opened& opened;
     ~closing() { opened.Close(); }
   } closeAtTheEnd{*this};
   // Every way out before the commit discards the set: its temporary files and claims go.
-  store::Set set = store::Set::New(settings.Out, settings.Overwrite, draw);
+  store::Set set = store::Set::New(settings.Out, settings.Overwrite, disk);
   set.Protect(path_);
   format::StagedFiles files(set);
 

@@ -143,11 +143,11 @@ class Opened {
 
   // The real run: the source read a second time through the damage run into the staged copy
   // and manifest, committed together. On a failure nothing of the run is left in Out. The
-  // source is closed when it ends. at is when the run started, the manifest's time stamp; draw
-  // gives the numbers in the names of the run's temporary files.
+  // source is closed when it ends. at is when the run started, the manifest's time stamp; disk
+  // is where the staged files are written.
   fault::Result<run::corrupt::Done> Corrupt(const Settings& settings, const catalog::Catalog& catalog,
                                       rvane::generate::Halt& stop, std::chrono::system_clock::time_point at,
-                                      store::disk::Draw draw = store::disk::Random);
+                                      store::Disk& disk = store::TheSystem());
 
  private:
   // The names a run writes and the policy, in the command line's words, refused as both the

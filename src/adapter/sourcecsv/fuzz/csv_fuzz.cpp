@@ -29,6 +29,7 @@
 #include "adapter/mutators/registry.h"
 #include "adapter/sourcecsv/file.h"
 #include "run/corrupt/corrupt.h"
+#include "testkit/fake_disk.h"
 #include "testkit/fuzz.h"
 
 namespace {
@@ -122,10 +123,15 @@ bool utf8(std::string_view bytes) {
   return true;
 }
 
-// The numbers in the names of the run's temporary files, counted rather than drawn.
-std::uint32_t counted() {
-  static std::uint32_t next = 0;
-  return ++next;
+// The disk of the run's staged files, numbering their temporary names by counting rather than
+// at random.
+testkit::FakeDisk& counting() {
+  static testkit::FakeDisk disk = [] {
+    testkit::FakeDisk made;
+    made.Count();
+    return made;
+  }();
+  return disk;
 }
 
 void checkRefusal(const fault::Error& refused) {
@@ -171,7 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (bytes.size() > kWholeRunBytes) return 0;
 
   auto plan = opened.value()->Plan(settings, builtIn());
-  auto done = opened.value()->Corrupt(settings, builtIn(), stop, std::chrono::system_clock::time_point(), counted);
+  auto done = opened.value()->Corrupt(settings, builtIn(), stop, std::chrono::system_clock::time_point(), counting());
   if (plan.ok() != done.ok()) {
     broken("the dry run and the real run disagree: " + (plan.ok() ? done.error().Text() : plan.error().Text()));
   }
