@@ -6,6 +6,7 @@
 
 #include "cli/reports.h"
 #include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::cli {
 
@@ -14,14 +15,7 @@ namespace {
 using fault::Error;
 using fault::Kind;
 
-std::string trimmed(std::string_view text) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
-  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
-std::string firstLine(std::string_view message) { return trimmed(message.substr(0, message.find('\n'))); }
+std::string firstLine(std::string_view message) { return std::string(shared::TrimmedASCII(message.substr(0, message.find('\n')))); }
 
 exitCode flagFailure(streams& out, const fault::Error& failure, const FlagSet& set, const std::string& advice) {
   const std::string& message = failure.Message();

@@ -35,6 +35,18 @@ bool Blank(std::string_view text) {
   return true;
 }
 
+namespace {
+constexpr std::string_view kASCIISpace = " \t\n\r\v\f";
+}  // namespace
+
+bool BlankASCII(std::string_view text) { return text.find_first_not_of(kASCIISpace) == std::string_view::npos; }
+
+std::string_view TrimmedASCII(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(kASCIISpace);
+  if (first == std::string_view::npos) return text.substr(text.size());
+  return text.substr(first, text.find_last_not_of(kASCIISpace) - first + 1);
+}
+
 std::string_view Trimmed(std::string_view text) {
   std::size_t first = text.size(), last = 0;  // the bytes of the first and past the last kept
   for (std::size_t at = 0; at < text.size();) {

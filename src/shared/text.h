@@ -17,6 +17,12 @@ bool Blank(std::string_view text);
 // The text without the white space (as Blank reads it) at either end.
 std::string_view Trimmed(std::string_view text);
 
+// The same two for the ASCII white space a person types around a fixed word (space, tab, line
+// ends, vertical tab, form feed), for keys, numbers, versions and the words of a document,
+// where any other character, a no-break space too, is part of what was written.
+bool BlankASCII(std::string_view text);
+std::string_view TrimmedASCII(std::string_view text);
+
 // The number in decimal, with a leading "-" when negative; the same on every machine.
 std::string Decimal(std::int64_t number);
 // The same, appended to out without a string of its own: for lines written once per entry.

@@ -46,6 +46,28 @@ TEST(Blank, AgreesWithTheWhiteSpacePropertyForEveryCharacter) {
   }
 }
 
+// Both trims, side by side: the ASCII one keeps every character a person does not type as
+// plain white space, a no-break space and a broken byte among them.
+TEST(Trimmed, UnicodeAndASCIIWhiteSpace) {
+  struct Case {
+    std::string text;
+    std::string trimmed;
+    std::string trimmedASCII;
+  } cases[] = {
+      {"", "", ""},
+      {" \t\n\v\f\r", "", ""},
+      {" key: ", "key:", "key:"},
+      {"\xc2\xa0" "10\xc2\xa0", "10", "\xc2\xa0" "10\xc2\xa0"},
+      {"\t\xe3\x80\x80x y\r\n", "x y", "\xe3\x80\x80x y"},
+      {" \xff ", "\xff", "\xff"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Trimmed(c.text), c.trimmed) << '"' << c.text << '"';
+    EXPECT_EQ(TrimmedASCII(c.text), c.trimmedASCII) << '"' << c.text << '"';
+    EXPECT_EQ(BlankASCII(c.text), c.trimmedASCII.empty()) << '"' << c.text << '"';
+  }
+}
+
 TEST(Decimal, PrintsEveryWholeNumber) {
   struct Case {
     std::int64_t number;

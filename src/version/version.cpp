@@ -6,18 +6,11 @@
 #include <optional>
 #include <vector>
 
+#include "shared/text.h"
+
 namespace rvane::version {
 
 namespace {
-
-std::string_view trimmed(std::string_view text) {
-  // White space as a person types it around a value: spaces, tabs, line ends, form feeds.
-  constexpr std::string_view kSpace = " \t\n\r\f\v";
-  const std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
 
 bool allDigits(std::string_view text) {
   for (const char c : text) {
@@ -53,8 +46,8 @@ std::optional<std::vector<std::uint32_t>> minors(std::string_view version) {
 }  // namespace
 
 Reading Compatibility(std::string_view speaks, std::string_view claimed) {
-  speaks = trimmed(speaks);
-  claimed = trimmed(claimed);
+  speaks = shared::TrimmedASCII(speaks);
+  claimed = shared::TrimmedASCII(claimed);
   if (!claimed.empty() && speaks == claimed) return Reading::AsWritten;
 
   const std::string_view ourMajor = speaks.substr(0, speaks.find('.'));

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The rule of includes between the folders of src/: each folder includes only the folders
 below it. At the bottom are the helpers every layer uses (shared), the error model (fault) and
-the version numbers; then the domain, which includes nothing but those; the use cases (app),
+the version numbers, which read their text with shared's helpers; then the domain, which includes nothing but those; the use cases (app),
 which add the domain; the adapters, which add the use cases; the runs, which add the adapters,
 where the generate and the corrupt run share the damage run and no other run includes another;
 and the command line on top. The rule is about what the libraries are built from; a test and
@@ -26,7 +26,7 @@ RUNS_BELOW = BASE + ("domain", "app", "adapter")
 ALLOWED = {
     "shared": ("shared",),
     "fault": ("fault",),
-    "version": ("version",),
+    "version": ("version", "shared"),
     "embed": (),
     "license": ("license", "fault"),
     "domain": ("domain", "fault", "shared"),

@@ -6,22 +6,16 @@
 #include "adapter/catalogyaml/document.h"
 #include "data.h"
 #include "domain/provider/show.h"
+#include "shared/text.h"
 
 namespace rvane::catalogyaml {
 
 namespace {
 
-std::string trimmed(std::string_view text) {
-  constexpr std::string_view space = " \t\n\r\v\f";
-  const std::size_t first = text.find_first_not_of(space);
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
-}
-
 // The text of a value that takes anything, trimmed; empty for every other kind.
 std::string trimmedText(const anyValue& value) {
   const std::string* text = value.text();
-  return text != nullptr ? trimmed(*text) : std::string();
+  return text != nullptr ? std::string(shared::TrimmedASCII(*text)) : std::string();
 }
 
 // The whole refusal around what went wrong.
@@ -50,20 +44,20 @@ std::string exampleValue(const std::optional<anyValue>& value, const std::string
 
 catalog::Entry convert(rawEntry& raw, std::size_t position, std::vector<std::string>& problems) {
   const std::string name =
-      trimmed(raw.ID).empty() ? "the entry at position " + std::to_string(position) : raw.ID;
+      shared::TrimmedASCII(raw.ID).empty() ? "the entry at position " + std::to_string(position) : raw.ID;
 
   catalog::Entry entry;
   entry.ID = std::move(raw.ID);
   entry.Layer = std::move(raw.Layer);
-  entry.Summary = trimmed(raw.Summary);
+  entry.Summary = std::string(shared::TrimmedASCII(raw.Summary));
   entry.AppliesTo = std::move(raw.AppliesTo);
   entry.Expectation = std::move(raw.Expectation);
   entry.Confidence = std::move(raw.Confidence);
   entry.Reversible = raw.Reversible;
   entry.Requires.reserve(raw.Requires.size());
   for (std::string& required : raw.Requires) entry.Requires.emplace_back(std::move(required));
-  entry.ApplicabilityCondition = trimmed(raw.ApplicabilityCondition);
-  entry.Limitation = trimmed(raw.Limitation);
+  entry.ApplicabilityCondition = std::string(shared::TrimmedASCII(raw.ApplicabilityCondition));
+  entry.Limitation = std::string(shared::TrimmedASCII(raw.Limitation));
 
   // Every parameter stays, problems or not, so the catalog's own checks still see it.
   std::size_t at = 0;

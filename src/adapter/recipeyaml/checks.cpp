@@ -6,19 +6,13 @@
 
 #include "adapter/recipeyaml/reader.h"
 #include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::recipeyaml {
 
 namespace {
 
 bool emptyInSomeRows(const recipe::Field& f) { return f.HasEmptyShare && f.EmptyShare > 0; }
-
-std::string_view trimmed(std::string_view text) {
-  const std::string_view blanks = " \t\r\n\f\v";
-  const std::size_t begin = text.find_first_not_of(blanks);
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
-}
 
 // Every ${name} of an expression, trimmed, blank ones dropped, repeats kept.
 std::vector<std::string> referencesIn(std::string_view expression) {
@@ -27,7 +21,7 @@ std::vector<std::string> referencesIn(std::string_view expression) {
   re2::StringPiece input(expression.data(), expression.size());
   re2::StringPiece group;
   while (RE2::FindAndConsume(&input, reference, &group)) {
-    const std::string_view name = trimmed(std::string_view(group.data(), group.size()));
+    const std::string_view name = shared::TrimmedASCII(std::string_view(group.data(), group.size()));
     if (!name.empty()) out.emplace_back(name);
   }
   return out;

@@ -37,8 +37,6 @@ std::vector<std::string_view> dialects() {
   return {all.begin(), all.end()};
 }
 
-bool blank(std::string_view text) { return text.find_first_not_of(" \t\r\n\f\v") == std::string_view::npos; }
-
 }  // namespace
 
 recipe::Recipe reader::recipe(const value& top) {
@@ -354,7 +352,7 @@ recipe::Policy reader::policy(const value& v) {
       out.PerRow = oneOf(at, item, kPerRowChoices).value_or("");
     } else if (*key == "only_when") {
       out.OnlyWhen = text(at, item).value_or("");
-      if (!blank(out.OnlyWhen)) {
+      if (!shared::BlankASCII(out.OnlyWhen)) {
         report(at,
                "this build does not evaluate conditions yet, so it cannot damage only the rows that meet one, and "
                "damaging every row instead would do more than the recipe asks",

@@ -5,6 +5,7 @@
 #include <charconv>
 
 #include "adapter/recipeyaml/reader.h"
+#include "shared/text.h"
 
 namespace rvane::recipeyaml {
 
@@ -33,13 +34,6 @@ constexpr said kSaid[] = {
 
 constexpr std::string_view kDefaultHint = "check the indentation and that every key ends with a colon";
 
-std::string_view trimmed(std::string_view text) {
-  const std::string_view blanks = " \t\r\n\f\v";
-  const std::size_t begin = text.find_first_not_of(blanks);
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
-}
-
 }  // namespace
 
 std::span<const said> syntaxSaid() { return kSaid; }
@@ -47,7 +41,7 @@ std::span<const said> syntaxSaid() { return kSaid; }
 void reportSyntax(reader& r, std::string_view error) {
   // The builder words a repeated key "duplicate key", as libfyaml does, and adds both places.
   static const RE2 repeatedKey("^duplicate key \"(.*)\" \\(first at \\[(\\d+):\\d+\\]\\)");
-  std::string said(trimmed(error.substr(0, error.find('\n'))));
+  std::string said(shared::TrimmedASCII(error.substr(0, error.find('\n'))));
   for (std::size_t at = 0; (at = said.find('\t', at)) != std::string::npos; at += 2) said.replace(at, 1, "\\t");
 
   std::int64_t line = 0;
@@ -61,7 +55,7 @@ void reportSyntax(reader& r, std::string_view error) {
       const auto [end, fault] = std::from_chars(number.data(), number.data() + number.size(), n);
       if (fault == std::errc{} && end == number.data() + number.size() && !number.empty() && n > 0) {
         line = n;
-        message = std::string(trimmed(std::string_view(said).substr(close + 1)));
+        message = std::string(shared::TrimmedASCII(std::string_view(said).substr(close + 1)));
       }
     }
   }

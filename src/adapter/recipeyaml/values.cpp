@@ -8,6 +8,7 @@
 #include "adapter/recipeyaml/reader.h"
 #include "domain/provider/show.h"
 #include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::recipeyaml {
 
@@ -16,13 +17,6 @@ namespace {
 constexpr std::string_view kQuotesHint = "put the value in quotes, because YAML reads 010 as 8 and 1.0 as 1";
 constexpr std::string_view kBoundAllowed = "a number such as 1 or 99.99";
 constexpr std::string_view kBoundHint = "write it in plain digits without quotes, such as max_value: 100";
-
-std::string_view trimmed(std::string_view text) {
-  const std::string_view blanks = " \t\r\n\f\v";
-  const std::size_t begin = text.find_first_not_of(blanks);
-  if (begin == std::string_view::npos) return {};
-  return text.substr(begin, text.find_last_not_of(blanks) - begin + 1);
-}
 
 // A decimal whole number with at most one leading sign; locale-free and never throwing.
 std::optional<std::int64_t> readWhole(std::string_view text) {
@@ -137,8 +131,8 @@ whole wholeNumber(const value& v, std::int64_t& out) {
 std::optional<span> parseSpan(std::string_view text) {
   const std::size_t dash = text.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
-  const auto low = readWhole(trimmed(text.substr(0, dash)));
-  const auto high = readWhole(trimmed(text.substr(dash + 1)));
+  const auto low = readWhole(shared::TrimmedASCII(text.substr(0, dash)));
+  const auto high = readWhole(shared::TrimmedASCII(text.substr(dash + 1)));
   if (!low || !high) return std::nullopt;
   return span{*low, *high};
 }

@@ -4,14 +4,11 @@
 #include <set>
 
 #include "domain/provider/show.h"
+#include "shared/text.h"
 
 namespace rvane::catalog {
 
 namespace {
-
-bool blank(std::string_view text) {
-  return text.find_first_not_of(" \t\n\r\v\f") == std::string_view::npos;
-}
 
 // "<id>: <what>", the shape of every problem that belongs to one entry.
 std::string about(const Entry& entry, std::string_view what) {
@@ -33,7 +30,7 @@ void identityProblems(const Entry& entry, std::vector<std::string>& problems) {
     problems.push_back(
         about(entry, "the identifier does not begin with its own layer " + provider::Quote(entry.Layer)));
   }
-  if (blank(entry.Summary)) problems.push_back(about(entry, "no summary, so no surface can say what it does"));
+  if (shared::BlankASCII(entry.Summary)) problems.push_back(about(entry, "no summary, so no surface can say what it does"));
 }
 
 void verdictProblems(const Entry& entry, std::vector<std::string>& problems) {
@@ -43,7 +40,7 @@ void verdictProblems(const Entry& entry, std::vector<std::string>& problems) {
   }
   if (!KnownConfidence(entry.Confidence)) {
     problems.push_back(about(entry, "confidence " + provider::Quote(entry.Confidence) + " is neither hard nor soft"));
-  } else if (entry.Confidence == "soft" && blank(entry.Example.Note) && blank(entry.ApplicabilityCondition)) {
+  } else if (entry.Confidence == "soft" && shared::BlankASCII(entry.Example.Note) && shared::BlankASCII(entry.ApplicabilityCondition)) {
     problems.push_back(about(entry, "soft confidence with nothing saying what the reaction depends on"));
   }
 }
@@ -60,9 +57,9 @@ void shapeProblems(const Entry& entry, std::vector<std::string>& problems) {
     }
   }
   for (const Parameter& parameter : entry.Parameters) {
-    if (blank(parameter.Name)) {
+    if (shared::BlankASCII(parameter.Name)) {
       problems.push_back(about(entry, "a parameter carries no name"));
-    } else if (blank(parameter.Description)) {
+    } else if (shared::BlankASCII(parameter.Description)) {
       problems.push_back(about(entry, "parameter " + provider::Quote(parameter.Name) + " carries no description"));
     }
   }
@@ -75,14 +72,14 @@ void shapeProblems(const Entry& entry, std::vector<std::string>& problems) {
 }
 
 void entryProblems(const Entry& entry, std::vector<std::string>& problems) {
-  if (blank(entry.ID)) {
+  if (shared::BlankASCII(entry.ID)) {
     problems.emplace_back("an entry carries no identifier, so nothing can refer to it");
     return;
   }
   identityProblems(entry, problems);
   verdictProblems(entry, problems);
   shapeProblems(entry, problems);
-  if (blank(entry.Example.Before)) problems.push_back(about(entry, "the example has no before value to damage"));
+  if (shared::BlankASCII(entry.Example.Before)) problems.push_back(about(entry, "the example has no before value to damage"));
 }
 
 bool byID(const Entry& a, const Entry& b) { return a.ID < b.ID; }
@@ -122,15 +119,15 @@ const Entry* Catalog::Lookup(std::string_view id) const {
 std::pair<Catalog, std::vector<std::string>> New(std::string version, std::string status,
                                                  std::vector<Entry> entries) {
   std::vector<std::string> problems;
-  if (blank(version)) problems.emplace_back("the catalog carries no version, and the manifest header quotes it");
-  if (blank(status)) problems.emplace_back("the catalog carries no status");
+  if (shared::BlankASCII(version)) problems.emplace_back("the catalog carries no version, and the manifest header quotes it");
+  if (shared::BlankASCII(status)) problems.emplace_back("the catalog carries no status");
   if (entries.empty()) {
     problems.emplace_back("the catalog carries no entries, so this build knows no damage it can do");
   } else {
     std::set<std::string_view> seen;
     for (const Entry& entry : entries) {
       // A blank identifier is already its own problem; two of them are not a clash of names.
-      if (!blank(entry.ID) && !seen.insert(entry.ID).second) {
+      if (!shared::BlankASCII(entry.ID) && !seen.insert(entry.ID).second) {
         problems.push_back(about(entry, "two entries carry this identifier"));
       }
       entryProblems(entry, problems);

@@ -1,14 +1,13 @@
 #include "domain/provider/gender.h"
 
 #include <unicode/locid.h>
-#include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "shared/utf8.h"
+#include "shared/text.h"
 
 namespace rvane::provider {
 
@@ -47,24 +46,6 @@ constexpr std::array<std::string_view, spellings.size()> written = [] {
   return out;
 }();
 
-// The text without Unicode white space at either end.
-std::string_view trimmed(std::string_view text) {
-  std::size_t begin = 0, end = 0;
-  bool seen = false;
-  for (std::size_t at = 0; at < text.size();) {
-    const shared::Decoded d = shared::DecodeAt(text, at);
-    const bool white =
-        d.rune != shared::kInvalidRune && u_isUWhiteSpace(static_cast<UChar32>(d.rune));
-    if (!white) {
-      if (!seen) begin = at;
-      seen = true;
-      end = at + d.width;
-    }
-    at += d.width;
-  }
-  return seen ? text.substr(begin, end - begin) : std::string_view{};
-}
-
 // Lower case by the root locale's rules: the same on every machine, whatever its locale.
 std::string lowered(std::string_view text) {
   icu::UnicodeString unicode = icu::UnicodeString::fromUTF8(
@@ -78,7 +59,7 @@ std::string lowered(std::string_view text) {
 }  // namespace
 
 std::optional<Gender> ParseGender(std::string_view given) {
-  const std::string key = lowered(trimmed(given));
+  const std::string key = lowered(shared::Trimmed(given));
   const auto it =
       std::lower_bound(spellings.begin(), spellings.end(), key,
                        [](const Spelling& s, const std::string& k) { return s.written < k; });
