@@ -21,6 +21,7 @@
 #include "domain/seed/share.h"
 #include "domain/seed/source.h"
 #include "fault/error.h"
+#include "shared/hash.h"
 #include "shared/text.h"
 
 namespace rvane::generate {
@@ -718,19 +719,22 @@ walker::jumps::jumps(std::int64_t size) : size_(size) {
   }
 }
 
+shared::OpenTable::Spot walker::jumps::spotOf(std::int64_t at, std::uint64_t hash) const {
+  return found_.Find(hash, [&](std::uint64_t word) {
+    return shared::SameTag(word, hash) && sparse_[shared::TaggedValue(word)].at == at;
+  });
+}
+
 std::optional<std::int64_t> walker::jumps::find(std::int64_t at) const {
   if (dense_) {
     const std::uint32_t to = dense_.get()[at];
     if (to == 0) return std::nullopt;
     return std::int64_t{to} - 1;
   }
-  if (keys_.empty()) return std::nullopt;
-  const std::uint64_t key = static_cast<std::uint64_t>(at) + 1;
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t slot = static_cast<std::size_t>(key * 0x9e3779b97f4a7c15u >> 20) & mask;; slot = (slot + 1) & mask) {
-    if (keys_[slot] == key) return values_[slot];
-    if (keys_[slot] == 0) return std::nullopt;
-  }
+  const std::uint64_t hash = shared::Mix(static_cast<std::uint64_t>(at));
+  const shared::OpenTable::Spot spot = spotOf(at, hash);
+  if (!spot.held) return std::nullopt;
+  return sparse_[shared::TaggedValue(found_.At(spot.at))].to;
 }
 
 void walker::jumps::set(std::int64_t at, std::int64_t to) {
@@ -738,30 +742,16 @@ void walker::jumps::set(std::int64_t at, std::int64_t to) {
     dense_.get()[at] = static_cast<std::uint32_t>(to + 1);
     return;
   }
-  if ((used_ + 1) * 4 > keys_.size() * 3) {
-    std::vector<std::uint64_t> keys(keys_.empty() ? 1024 : keys_.size() * 2, 0);
-    std::vector<std::int64_t> values(keys.size(), 0);
-    keys.swap(keys_);
-    values.swap(values_);
-    used_ = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i] != 0) set(static_cast<std::int64_t>(keys[i] - 1), values[i]);
-    }
+  const std::uint64_t hash = shared::Mix(static_cast<std::uint64_t>(at));
+  const shared::OpenTable::Spot spot = spotOf(at, hash);
+  if (spot.held) {
+    sparse_[shared::TaggedValue(found_.At(spot.at))].to = to;
+    return;
   }
-  const std::uint64_t key = static_cast<std::uint64_t>(at) + 1;
-  const std::size_t mask = keys_.size() - 1;
-  for (std::size_t slot = static_cast<std::size_t>(key * 0x9e3779b97f4a7c15u >> 20) & mask;; slot = (slot + 1) & mask) {
-    if (keys_[slot] == key) {
-      values_[slot] = to;
-      return;
-    }
-    if (keys_[slot] == 0) {
-      keys_[slot] = key;
-      values_[slot] = to;
-      ++used_;
-      return;
-    }
-  }
+  sparse_.push_back({at, to});
+  found_.Put(spot, hash, shared::Tagged(hash, sparse_.size() - 1), [&](std::uint64_t word) {
+    return shared::Mix(static_cast<std::uint64_t>(sparse_[shared::TaggedValue(word)].at));
+  });
 }
 
 void keyOf(std::string& out, const std::vector<std::string>& values) {

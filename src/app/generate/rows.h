@@ -17,6 +17,7 @@
 #include "domain/dataset/sink.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
+#include "shared/open_table.h"
 
 namespace rvane::generate {
 
@@ -67,11 +68,18 @@ class walker {
     struct freed {
       void operator()(std::uint32_t* p) const { std::free(p); }
     };
+    // Where the jump from at is held in the table, or the free slot for it.
+    shared::OpenTable::Spot spotOf(std::int64_t at, std::uint64_t hash) const;
+
+    struct jump {
+      std::int64_t at;
+      std::int64_t to;
+    };
     std::int64_t size_;
     std::unique_ptr<std::uint32_t, freed> dense_;  // to + 1 by position, 0 for none
-    std::vector<std::uint64_t> keys_;               // at + 1, 0 for an empty slot
-    std::vector<std::int64_t> values_;
-    std::size_t used_ = 0;
+    // Beyond what one array holds: the jumps made so far, found through the table by at.
+    std::vector<jump> sparse_;
+    shared::OpenTable found_;
   };
 
   std::int64_t size_;
