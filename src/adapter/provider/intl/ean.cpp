@@ -22,6 +22,8 @@ std::optional<std::string> shapeFault(std::string_view value) {
   return std::nullopt;
 }
 
+constexpr LastDigitChecks checks{"ean", shapeFault, toolkit::GS1Check};
+
 }  // namespace
 
 std::vector<capability::Name> EAN::Capabilities() const {
@@ -38,24 +40,11 @@ fault::Result<std::string> EAN::Generate(const provider::Request& request) const
   return std::string(out, eanLength);
 }
 
-provider::Verdict EAN::Validate(std::string_view value) const {
-  if (auto wrong = shapeFault(value)) return Refused(std::move(*wrong));
-  const char computed = toolkit::DigitChar(toolkit::GS1Check(value.substr(0, 12)));
-  if (value[12] != computed) return Refused(WrongCheck(value[12], computed));
-  return Valid();
-}
+provider::Verdict EAN::Validate(std::string_view value) const { return checks.Validate(value); }
 
-std::optional<std::string> EAN::CheckDigits(std::string_view value) const {
-  if (shapeFault(value)) return std::nullopt;
-  return std::string(value.substr(12));
-}
+std::optional<std::string> EAN::CheckDigits(std::string_view value) const { return checks.CheckDigits(value); }
 
-fault::Result<std::string> EAN::WithCheckDigits(std::string_view value) const {
-  if (auto wrong = shapeFault(value)) return fault::Error::Plain("ean: " + *wrong);
-  std::string out(value);
-  out[12] = toolkit::DigitChar(toolkit::GS1Check(value.substr(0, 12)));
-  return out;
-}
+fault::Result<std::string> EAN::WithCheckDigits(std::string_view value) const { return checks.WithCheckDigits(value); }
 
 bool EAN::InReservedRange(std::string_view value) const {
   return !shapeFault(value) && value.starts_with(demonstrationPrefix);

@@ -26,6 +26,8 @@ std::optional<std::string> shapeFault(std::string_view value) {
   return std::nullopt;
 }
 
+constexpr LastDigitChecks checks{"imei", shapeFault, toolkit::LuhnCheck};
+
 }  // namespace
 
 std::vector<capability::Name> IMEI::Capabilities() const {
@@ -45,23 +47,14 @@ fault::Result<std::string> IMEI::Generate(const provider::Request& request) cons
 
 provider::Verdict IMEI::Validate(std::string_view value) const {
   if (isSoftwareForm(value)) return Unsupported(std::string(softwareForm));
-  if (auto wrong = shapeFault(value)) return Refused(std::move(*wrong));
-  const char computed = toolkit::DigitChar(toolkit::LuhnCheck(value.substr(0, 14)));
-  if (value[14] != computed) return Refused(WrongCheck(value[14], computed));
-  return Valid();
+  return checks.Validate(value);
 }
 
-std::optional<std::string> IMEI::CheckDigits(std::string_view value) const {
-  if (shapeFault(value)) return std::nullopt;
-  return std::string(value.substr(14));
-}
+std::optional<std::string> IMEI::CheckDigits(std::string_view value) const { return checks.CheckDigits(value); }
 
 fault::Result<std::string> IMEI::WithCheckDigits(std::string_view value) const {
   if (isSoftwareForm(value)) return fault::Error::Plain("imei: " + std::string(softwareForm));
-  if (auto wrong = shapeFault(value)) return fault::Error::Plain("imei: " + *wrong);
-  std::string out(value);
-  out[14] = toolkit::DigitChar(toolkit::LuhnCheck(value.substr(0, 14)));
-  return out;
+  return checks.WithCheckDigits(value);
 }
 
 }  // namespace rvane::intl

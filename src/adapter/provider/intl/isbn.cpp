@@ -29,6 +29,8 @@ std::optional<std::string> shapeFault(std::string_view value) {
   return std::nullopt;
 }
 
+constexpr LastDigitChecks checks{"isbn", shapeFault, toolkit::GS1Check};
+
 }  // namespace
 
 std::vector<capability::Name> ISBN::Capabilities() const {
@@ -49,24 +51,11 @@ fault::Result<std::string> ISBN::Generate(const provider::Request& request) cons
   return IsbnOfDraw(toolkit::Draw(request, ":isbn-body", isbnDrawnSpace));
 }
 
-provider::Verdict ISBN::Validate(std::string_view value) const {
-  if (auto wrong = shapeFault(value)) return Refused(std::move(*wrong));
-  const char computed = toolkit::DigitChar(toolkit::GS1Check(value.substr(0, 12)));
-  if (value[12] != computed) return Refused(WrongCheck(value[12], computed));
-  return Valid();
-}
+provider::Verdict ISBN::Validate(std::string_view value) const { return checks.Validate(value); }
 
-std::optional<std::string> ISBN::CheckDigits(std::string_view value) const {
-  if (shapeFault(value)) return std::nullopt;
-  return std::string(value.substr(12));
-}
+std::optional<std::string> ISBN::CheckDigits(std::string_view value) const { return checks.CheckDigits(value); }
 
-fault::Result<std::string> ISBN::WithCheckDigits(std::string_view value) const {
-  if (auto wrong = shapeFault(value)) return fault::Error::Plain("isbn: " + *wrong);
-  std::string out(value);
-  out[12] = toolkit::DigitChar(toolkit::GS1Check(value.substr(0, 12)));
-  return out;
-}
+fault::Result<std::string> ISBN::WithCheckDigits(std::string_view value) const { return checks.WithCheckDigits(value); }
 
 std::vector<std::string> ISBN::Within() const { return {"ean"}; }
 

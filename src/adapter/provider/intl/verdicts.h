@@ -3,11 +3,13 @@
 // so that every scheme of this folder says them alike.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "domain/provider/values.h"
+#include "fault/result.h"
 
 namespace rvane::intl {
 
@@ -25,5 +27,19 @@ std::string IsLong(std::string_view value);
 
 // "the check digit is %s and should be %s", each one character shown in double quotes.
 std::string WrongCheck(char written, char computed);
+
+// A scheme whose last digit checks the digits before it (the article and book numbers, the
+// equipment identity): what makes a text one of the scheme at all (nullopt, or the reason it
+// is not), and the check digit of the digits before the last. The three answers such a scheme
+// gives about check digits follow from those two.
+struct LastDigitChecks {
+  std::string_view scheme;  // its name, the start of a refusal of WithCheckDigits
+  std::optional<std::string> (*shapeFault)(std::string_view value);
+  int (*check)(std::string_view body);
+
+  provider::Verdict Validate(std::string_view value) const;
+  std::optional<std::string> CheckDigits(std::string_view value) const;
+  fault::Result<std::string> WithCheckDigits(std::string_view value) const;
+};
 
 }  // namespace rvane::intl
