@@ -167,6 +167,19 @@ fault::Result<bool> Value::Bool(const Path& at) const {
   return value;
 }
 
+namespace {
+
+// The refusal of a value that is no whole number at all: a decimal, or not a number.
+fault::Error notWhole(const Path& at, const dom::element& element, Type found) {
+  if (element.type() == dom::element_type::DOUBLE) {
+    return refusal(at.Subject() + " is the decimal " + shownDouble(element.get_double().value_unsafe()) +
+                   " where a whole number is due");
+  }
+  return refusal(wrongType(at, found, "a whole number"));
+}
+
+}  // namespace
+
 fault::Result<std::int64_t> Value::Int(const Path& at) const {
   const auto element = unpack<dom::element>(handle_);
   switch (element.type()) {
@@ -175,11 +188,8 @@ fault::Result<std::int64_t> Value::Int(const Path& at) const {
     case dom::element_type::UINT64:
       return refusal(at.Subject() + " is " + std::to_string(element.get_uint64().value_unsafe()) +
                      " where a whole number up to 9223372036854775807 is due");
-    case dom::element_type::DOUBLE:
-      return refusal(at.Subject() + " is the decimal " + shownDouble(element.get_double().value_unsafe()) +
-                     " where a whole number is due");
     default:
-      return refusal(wrongType(at, type(), "a whole number"));
+      return notWhole(at, element, type());
   }
 }
 
@@ -195,11 +205,8 @@ fault::Result<std::uint64_t> Value::UInt(const Path& at) const {
     }
     case dom::element_type::UINT64:
       return element.get_uint64().value_unsafe();
-    case dom::element_type::DOUBLE:
-      return refusal(at.Subject() + " is the decimal " + shownDouble(element.get_double().value_unsafe()) +
-                     " where a whole number is due");
     default:
-      return refusal(wrongType(at, type(), "a whole number"));
+      return notWhole(at, element, type());
   }
 }
 
