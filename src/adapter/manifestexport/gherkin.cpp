@@ -63,13 +63,7 @@ class Gherkin final : public Export {
       return written(to_, kFile);
     }
     line_.assign(kIndent).push_back('|');
-    digits_.clear();
-    shared::AppendDecimal(digits_, defect.Location.Row);
-    appendCell(line_, digits_, widths_[0], Escaping::None);
-    appendCell(line_, defect.Location.Entity, widths_[1], Escaping::Gherkin);
-    appendCell(line_, defect.Location.Field, widths_[2], Escaping::Gherkin);
-    appendCell(line_, defect.Mutator, widths_[3], Escaping::Gherkin);
-    appendCell(line_, defect.Expectation, widths_[4], Escaping::Gherkin);
+    appendDefectCells(line_, digits_, defect, widths_, Escaping::Gherkin);
     line_.push_back('\n');
     to_.Put(line_);
     ++written_;

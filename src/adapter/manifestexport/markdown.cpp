@@ -36,13 +36,7 @@ class Markdown final : public Export {
       return written(to_, kFile);
     }
     line_.assign("|");
-    digits_.clear();
-    shared::AppendDecimal(digits_, defect.Location.Row);
-    appendCell(line_, digits_, widths_[0], Escaping::None);
-    appendCell(line_, defect.Location.Entity, widths_[1], Escaping::Markdown);
-    appendCell(line_, defect.Location.Field, widths_[2], Escaping::Markdown);
-    appendCell(line_, defect.Mutator, widths_[3], Escaping::Markdown);
-    appendCell(line_, defect.Expectation, widths_[4], Escaping::Markdown);
+    appendDefectCells(line_, digits_, defect, widths_, Escaping::Markdown);
     line_.push_back('\n');
     to_.Put(line_);
     ++written_;

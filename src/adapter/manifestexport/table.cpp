@@ -84,4 +84,15 @@ void appendCell(std::string& line, std::string_view text, std::size_t width, Esc
   line.append(" |");
 }
 
+void appendDefectCells(std::string& line, std::string& digits, const manifest::Defect& defect, const Widths& widths,
+                       Escaping escaping) {
+  digits.clear();
+  shared::AppendDecimal(digits, defect.Location.Row);
+  appendCell(line, digits, widths[0], Escaping::None);
+  appendCell(line, defect.Location.Entity, widths[1], escaping);
+  appendCell(line, defect.Location.Field, widths[2], escaping);
+  appendCell(line, defect.Mutator, widths[3], escaping);
+  appendCell(line, defect.Expectation, widths[4], escaping);
+}
+
 }  // namespace rvane::manifestexport

@@ -12,6 +12,7 @@
 #include "shared/text.h"
 
 #include "domain/catalog/catalog.h"
+#include "domain/manifest/defect.h"
 
 namespace rvane::manifestexport {
 
@@ -48,6 +49,11 @@ enum class Escaping {
 // (none when the escaped text is as long or longer; characters are code points) and " |". A
 // table line is "|", its five cells and a line break.
 void appendCell(std::string& line, std::string_view text, std::size_t width, Escaping escaping);
+
+// Appends the five cells of an applied defect's row (row, entity, field, mutator,
+// expectation), the row number written into digits first, which keeps its room between rows.
+void appendDefectCells(std::string& line, std::string& digits, const manifest::Defect& defect, const Widths& widths,
+                       Escaping escaping);
 
 // Appends the cell text escaped, with every byte that is not part of well-formed UTF-8 written
 // as U+FFFD so that the file is UTF-8 whatever the text held.
