@@ -18,6 +18,7 @@
 #include "cli/wording.h"
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
+#include "domain/recipe/recipe.h"
 #include "run/generate/damage.h"
 #include "run/generate/generate.h"
 #include "shared/prose.h"
@@ -68,7 +69,7 @@ bool replacedByFlag(const recipe::Problem& p, const recipe::Recipe& read, const 
 readRecipeOutcome recipeAt(streams& out, const std::string& path, const generateFlags& own) {
   const recipeBytes bytes = readRecipeOrSay(out, path);
   if (!bytes.bytes) return {std::nullopt, bytes.status};
-  const values::Source checking = values::Source::New("en-US", "");
+  const values::Source checking = values::Source::New(recipe::kDefaultLocale, "");
   recipeyaml::Decoding read = recipeyaml::Decode(*bytes.bytes).ReadBy(checking);
   std::erase_if(read.Problems, [&](const recipe::Problem& p) { return replacedByFlag(p, read.Recipe, own); });
   if (!read.Problems.empty()) {
@@ -159,7 +160,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   const std::vector<run::generate::Override> replaced = overrides(recipe, own);
   if (auto usable = usableFormat(recipe, replaced); !usable.ok()) return fail(out, usable.error());
 
-  const values::Source source = values::Source::New(recipe.Locale.empty() ? "en-US" : recipe.Locale, recipe.Seed);
+  const values::Source source = values::Source::New(recipe.Locale, recipe.Seed);
   auto prepared = run::generate::Prepare(recipe, source, generate::NeverStops());
   if (!prepared.ok()) return fail(out, prepared.error());
 
@@ -293,7 +294,7 @@ fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<run::
                                                       origin("output.format") + shared::Shorten(form))
         .DoInstead(instead("output.format", "--format", "format", joined(dataset::Forms())));
   }
-  const values::Source source = values::Source::New(recipe.Locale.empty() ? "en-US" : recipe.Locale, recipe.Seed);
+  const values::Source source = values::Source::New(recipe.Locale, recipe.Seed);
   return format::Fits(recipe, source);
 }
 

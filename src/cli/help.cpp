@@ -10,6 +10,7 @@
 #include "cli/generate.h"
 #include "cli/quick.h"
 #include "cli/reports.h"
+#include "domain/recipe/recipe.h"
 #include "shared/prose.h"
 #include "shared/utf8.h"
 
@@ -261,7 +262,7 @@ std::string renderHelp() {
 }
 
 std::string renderGenerators() {
-  const values::Source source = values::Source::New("en-US", "help");
+  const values::Source source = values::Source::New(recipe::kDefaultLocale, "help");
   const std::vector<std::string> names = source.Names();
   const std::vector<std::string> locales = values::Locales();
   std::vector<std::string> produces;

@@ -13,6 +13,7 @@
 #include "cli/recipes.h"
 #include "cli/signals.h"
 #include "cli/wording.h"
+#include "domain/recipe/recipe.h"
 #include "run/generate/generate.h"
 #include "shared/text.h"
 
@@ -34,7 +35,7 @@ std::string problemLine(const recipe::Problem& p) {
 // commands end a recipe with the same failure.
 whatARunWouldDo askThePlan(const recipe::Recipe& recipe) {
   whatARunWouldDo answer;
-  const values::Source source = values::Source::New(recipe.Locale.empty() ? "en-US" : recipe.Locale, recipe.Seed);
+  const values::Source source = values::Source::New(recipe.Locale, recipe.Seed);
   const auto prepared = [&]() -> fault::Result<run::generate::Prepared> {
     if (fault::Status fits = format::Fits(recipe, source); !fits.ok()) return std::move(fits).error();
     return run::generate::Prepare(recipe, source, generate::NeverStops());
@@ -77,7 +78,7 @@ exitCode validateRecipeAt(streams& out, const std::string& path, const crossCutt
   if (!described.ok()) return fail(out, described.error());
 
   // The recipe is read once: the use case is handed what was read, and the planner the recipe.
-  const values::Source checking = values::Source::New("en-US", "");
+  const values::Source checking = values::Source::New(recipe::kDefaultLocale, "");
   const recipeyaml::Decoding read = recipeyaml::Decode(*file.bytes).ReadBy(checking);
   const validate::Decoder decoded = [&](std::string_view) {
     return validate::Decoded{read.Recipe, read.Problems, read.Unchecked, read.Lines};

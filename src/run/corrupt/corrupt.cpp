@@ -119,7 +119,7 @@ Settings Defaults() {
   s.Seed = "0";
   s.Rows = rvane::damage::DefaultShare();
   s.Delimiter = ",";
-  s.Locale = "en-US";
+  s.Locale = std::string(recipe::kDefaultLocale);
   return s;
 }
 
@@ -206,7 +206,7 @@ fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, con
   }
   auto file = sourcecsv::File::Open(path, *separator, stop);
   if (!file.ok()) return std::move(file).error();
-  values::Source from = values::Source::New(settings.Locale.empty() ? "en-US" : settings.Locale, settings.Seed);
+  values::Source from = values::Source::New(settings.Locale, settings.Seed);
   auto shape = infer::From(file.value()->Table(), file.value()->Samples(), from.Schemes(), stop);
   if (!shape.ok()) return std::move(shape).error();
   return std::unique_ptr<Opened>(
