@@ -77,6 +77,16 @@ std::vector<std::string> plannedDamage(const recipe::Recipe& recipe) {
           " of them. A real run writes one manifest entry per ordered defect, applied or not"};
 }
 
+std::vector<std::string> overweight(const recipe::Policy& policy, const std::string& seed,
+                                    const std::vector<dataset::Table>& tables) {
+  if (!policy.Asks()) return {};
+  const auto described = catalogyaml::Load();
+  if (!described.ok()) return {};
+  const auto weight = run::damage::WeightOf(policy, *described, seed, tables);
+  if (!weight.ok() || !weight->Over()) return {};
+  return {run::damage::OverweightSentence(*weight)};
+}
+
 void sayNothingDamaged(streams& out, const run::damage::Counts& counts, std::int64_t rows, std::string_view raise) {
   if (counts.Requested != 0 || counts.Unpartnered != 0) return;
   // Every share takes none of no rows, so raising it would not help.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/streams.h"
+#include "domain/dataset/table.h"
 #include "domain/recipe/recipe.h"
 #include "run/damage/damage.h"
 
@@ -32,6 +33,12 @@ std::string kindsOfDamage(std::int64_t ordered);
 // What the recipe's policy draws on and how much of it this build implements; nothing without
 // layers or when the built-in catalog does not load.
 std::vector<std::string> plannedDamage(const recipe::Recipe& recipe);
+
+// The warning that a run of the policy over the tables would write a manifest larger than verify
+// reads back (run::damage::OverweightSentence); nothing when it would not, without layers, or
+// when the built-in catalog does not load. Said before a run writes anything, and by a dry run.
+std::vector<std::string> overweight(const recipe::Policy& policy, const std::string& seed,
+                                    const std::vector<dataset::Table>& tables);
 
 // The warning when the run ordered nothing at all from its rows (how many the dataset has);
 // raise names what to raise.

@@ -176,6 +176,8 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
     if (!names.ok()) return fail(out, names.error());
     writePlan(out, prepared.value().Plan(), recipe.Unchecked, replaced, flags, true);
     for (const std::string& line : plannedDamage(recipe)) out.note(line);
+    for (const std::string& line : overweight(recipe.Policy, recipe.Seed, prepared.value().Plan().Entities))
+      out.warn(line);
     if (const auto reach = run::generate::ReachOf(recipe, source); reach && fewLand(*reach)) out.note(reachLine(*reach));
     for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
     out.note("a real run would write " + listOf(names.value()) + " in " + settings.Into);
@@ -183,6 +185,10 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
     return finish(out, codeOK);
   }
 
+  // Said before anything is written, so that a run whose manifest verify will refuse is not
+  // found out only at its end.
+  for (const std::string& line : overweight(recipe.Policy, recipe.Seed, prepared.value().Plan().Entities))
+    out.warn(line);
   std::unique_ptr<halt> watcher = watchSignals();
   // With --verbose the run counts its writes into the progress, which passes the watcher's
   // stop check through.

@@ -235,6 +235,70 @@ class LongNames(unittest.TestCase):
         self.assertFalse(os.path.exists(out))
 
 
+CAUSE = ("A manifest holds an entry for every defect ordered, so its size is the defects ordered times the size of "
+         "each")
+ADVICE = "order fewer defects: a smaller share of rows, fewer layers or fewer rows"
+HEAVY = 'version: "0.1"\nseed: "w"\nentities:\n  t:\n    count: 120000\n    fields:\n      name: {generator: first_name}\n' \
+        'policy:\n  layers: [L2]\n  rows: "100%"\n'
+
+
+class ManifestWeight(unittest.TestCase):
+    """A run whose manifest verify would refuse says so before it writes anything, with the cause and what to
+    change, and verify's refusal says the same."""
+
+    def test_said_before_writing_and_by_verify(self):
+        work = tempfile.mkdtemp(prefix="rvane-weight-")
+        self.addCleanup(shutil.rmtree, work, True)
+        recipe = os.path.join(work, "heavy.yaml")
+        with open(recipe, "w", encoding="utf-8") as f:
+            f.write(HEAVY)
+        weighed = re.compile(r"warning: the manifest would come to about (\d+) MiB, and verify reads a manifest of "
+                             r"at most 48 MiB: about 120000 defects would be ordered, at about \d+ bytes each\. " +
+                             re.escape(CAUSE + ". To stay within it, " + ADVICE) + "\n")
+        out = os.path.join(work, "out")
+        code, _, err = e2e.run(RVANE, "generate", "--dry-run", "--out", out, recipe)
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(weighed.findall(err)), 1, err)
+        self.assertFalse(os.path.exists(out))
+
+        code, _, err = e2e.run(RVANE, "--quiet", "generate", "--out", out, recipe)
+        self.assertEqual(code, 0, err)
+        first, rest = err.split("\n", 1)
+        said = weighed.fullmatch(first + "\n")
+        self.assertIsNotNone(said, err)
+        manifest = os.path.join(out, "expectation-manifest.json")
+        size = os.path.getsize(manifest)
+        # The weight leans high, not far.
+        self.assertGreater(size, 48 * 1024 * 1024)
+        self.assertTrue(size <= int(said.group(1)) * 1024 * 1024 <= size * 5 // 4, (size, said.group(1)))
+        self.assertEqual(rest, "warning: expectation-manifest.json is %d bytes, and this build reads a manifest of at "
+                               "most 50331648 (48 MiB), so verify will refuse it. %s. To stay within it, %s\n"
+                         % (size, CAUSE, ADVICE))
+
+        response = os.path.join(work, "response.json")
+        with open(response, "w", encoding="utf-8") as f:
+            f.write('{"spec_version": "0.2", "rows": []}')
+        code, _, err = e2e.run(RVANE, "verify", manifest, response)
+        self.assertEqual(code, 5)
+        self.assertEqual(err, "error: %s is larger than 48 MiB, which is as much of a manifest as this build reads back "
+                              "at once. %s\n       try: produce it again and %s\n" % (manifest, CAUSE, ADVICE))
+
+    def test_said_by_a_dry_run_of_corrupt(self):
+        work = tempfile.mkdtemp(prefix="rvane-weight-")
+        self.addCleanup(shutil.rmtree, work, True)
+        source = os.path.join(work, "names.csv")
+        with open(source, "w", encoding="utf-8") as f:
+            f.write("name\n" + "Anna\n" * 120000)
+        out = os.path.join(work, "out")
+        code, _, err = e2e.run(RVANE, "--quiet", "corrupt", "--layers", "L2", "--rows", "100%", "--dry-run", "--out",
+                               out, source)
+        self.assertEqual(code, 0, err)
+        self.assertIn(CAUSE + ". To stay within it, " + ADVICE + "\n", err)
+        self.assertRegex(err, r"warning: the manifest would come to about \d+ MiB, and verify reads a manifest of at "
+                              r"most 48 MiB: about 120000 defects would be ordered")
+        self.assertFalse(os.path.exists(out))
+
+
 if __name__ == "__main__":
     RVANE = sys.argv.pop(1)
     unittest.main()

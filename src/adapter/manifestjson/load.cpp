@@ -296,13 +296,13 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
     const Error& cause = text.error();
     if (fault::Carries(cause, boundedfile::ErrTooLarge)) {
       return Error::New(Kind::Data, path + " is larger than " + megabytes() +
-                                        " MB, which is as much of a manifest as this build " + "reads back at once")
-          .DoInstead("compare against a manifest from a run over fewer columns, because a manifest describes every "
-                     "column of the dataset it came from");
+                                        " MiB, which is as much of a manifest as this build reads back at once. " +
+                                        std::string(manifest::SizeCause))
+          .DoInstead("produce it again and " + std::string(manifest::SizeAdvice));
     }
     if (fault::Carries(cause, boundedfile::ErrChangedWhileRead)) {
       return Error::New(Kind::Data, path + " grew past " + megabytes() +
-                                        " MB while it was being read, so something else is " + "writing it")
+                                        " MiB while it was being read, so something else is " + "writing it")
           .DoInstead("compare against a manifest that a run has finished writing");
     }
     return Error::Wrap(Kind::IO, cause, "cannot read the manifest " + path);

@@ -336,10 +336,11 @@ TEST_F(ManifestLoad, ReadsAFileOfExactlyMaxSizeAndRefusesOneByteMore) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Data);
   EXPECT_EQ(refused.error().Text(),
-            over + " is larger than 48 MB, which is as much of a manifest as this build reads back at once");
+            over + " is larger than 48 MiB, which is as much of a manifest as this build reads back at once. A "
+                   "manifest holds an entry for every defect ordered, so its size is the defects ordered times the "
+                   "size of each");
   EXPECT_EQ(fault::InsteadOf(refused.error()),
-            "compare against a manifest from a run over fewer columns, because a manifest describes every column of "
-            "the dataset it came from");
+            "produce it again and order fewer defects: a smaller share of rows, fewer layers or fewer rows");
 }
 
 TEST_F(ManifestLoad, RefusesAFileItCannotReadAsIO) {

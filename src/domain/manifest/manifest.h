@@ -18,6 +18,13 @@
 
 namespace rvane::manifest {
 
+// Why a manifest file is as large as it is, and what brings it down: said alike by a run whose
+// manifest would be larger than verify reads and by verify refusing one.
+inline constexpr std::string_view SizeCause =
+    "A manifest holds an entry for every defect ordered, so its size is the defects ordered times the size of each";
+inline constexpr std::string_view SizeAdvice =
+    "order fewer defects: a smaller share of rows, fewer layers or fewer rows";
+
 class Manifest;
 
 // The manifest and an empty list when nothing is wrong; otherwise a zero manifest and every

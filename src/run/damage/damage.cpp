@@ -6,10 +6,12 @@
 
 #include "adapter/manifestexport/export.h"
 #include "adapter/manifestjson/writer.h"
+#include "adapter/json/write.h"
 #include "adapter/mutators/registry.h"
 #include "adapter/provider/toolkit/digits.h"
 #include "app/damage/selector.h"
 #include "app/damage/writer.h"
+#include "domain/manifest/manifest.h"
 #include "shared/text.h"
 
 namespace rvane::run::damage {
@@ -165,11 +167,119 @@ std::string Stamp(std::chrono::system_clock::time_point at) {
          ":" + toolkit::Padded(utc.tm_sec, 2) + "Z";
 }
 
+namespace {
+
+// A value before or after damage of a typical length, and what the envelope takes beside the
+// entries: its members, and for each table its name and an account of each column.
+constexpr std::size_t kValueBytes = 24;
+// Why an implemented kind was not applied (the column's type, scheme or value did not suit), at
+// a typical length of those reasons.
+constexpr std::size_t kReasonBytes = 160;
+constexpr std::int64_t kEnvelopeBytes = 4096;
+constexpr std::int64_t kColumnBytes = 256;
+
+// One entry of the kind in the manifest of the table, as the engine makes it.
+manifest::Defect entryOf(const catalog::Entry& entry, const dataset::Table& table, std::string_view field,
+                         bool applied) {
+  const std::int64_t row = std::max<std::int64_t>(table.Rows, 1);
+  manifest::Defect d;
+  d.ID = table.Entity + "-" + shared::Decimal(row) + "-" + entry.ID;
+  d.Location = {.Entity = table.Entity, .Row = row, .Field = std::string(field)};
+  if (entry.Layer == "L5") d.Location.Related = {{.Entity = table.Entity, .Row = row}};
+  d.Mutator = entry.ID;
+  d.Layer = entry.Layer;
+  d.Expectation = entry.Expectation;
+  d.Confidence = entry.Confidence;
+  d.Rationale = entry.Summary;
+  if (applied) {
+    d.Applied = true;
+    d.ValueAfter.assign(kValueBytes, 'x');
+    d.HasValueAfter = true;
+    if (entry.Reversible) {
+      d.ValueBefore.assign(kValueBytes, 'y');
+      d.HasValueBefore = true;
+    }
+  } else if (mutators::Lookup(entry.ID) == nullptr) {
+    d.FailureReason = "this build carries no implementation of this damage, only its description";
+    d.FailureKind = manifest::FailureKind::Unimplemented;
+  } else {
+    d.FailureReason.assign(kReasonBytes, 'r');
+    d.FailureKind = manifest::FailureKind::DeclinedByMutator;
+  }
+  return d;
+}
+
+// The bytes of a manifest of the entries, as the writer writes it; an entry it would refuse (one
+// on a table of no column) is left out, as a run would stop at it.
+std::int64_t writtenBytes(const std::vector<manifest::Defect>& entries, const std::string& entity) {
+  json::StringSink sink;
+  manifestjson::Writer writer = manifestjson::New(sink, SpecVersion);
+  std::int64_t added = 0;
+  for (const manifest::Defect& d : entries) {
+    if (!d.Problems().empty() || !writer.Add(d).ok()) continue;
+    ++added;
+  }
+  manifest::Run run;
+  run.Entities = {{entity, 1}};
+  if (!writer.Finish(run, added, added).ok()) return 0;
+  return static_cast<std::int64_t>(sink.Text().size());
+}
+
+// An implemented kind is sized as the larger of its entry applied and refused, which of the
+// two it comes to depending on values no plan knows.
+bool applies(const catalog::Entry& entry) {
+  if (mutators::Lookup(entry.ID) == nullptr) return false;
+  const dataset::Table probe{.Entity = "t", .Columns = {"c"}, .Rows = 1};
+  return writtenBytes({entryOf(entry, probe, "c", true)}, "t") >= writtenBytes({entryOf(entry, probe, "c", false)}, "t");
+}
+
+}  // namespace
+
+fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const std::string& seed,
+                               const std::vector<dataset::Table>& tables) {
+  Weight out;
+  std::int64_t bytes = kEnvelopeBytes;
+  const std::vector<const catalog::Entry*> walk = rvane::damage::Walk(policy.Layers, catalog);
+  const seed::Source source(seed);
+  for (const dataset::Table& table : tables) {
+    bytes += static_cast<std::int64_t>(table.Entity.size()) + kColumnBytes;
+    std::string_view longest;
+    for (const std::string& column : table.Columns) {
+      bytes += static_cast<std::int64_t>(column.size()) + kColumnBytes;
+      if (column.size() > longest.size()) longest = column;
+    }
+    if (walk.empty()) continue;
+    fault::Result<rvane::damage::Expected> expected = rvane::damage::Expect(policy, catalog, source, table.Entity,
+                                                                            table.Rows);
+    if (!expected.ok()) return std::move(expected).error();
+    if (expected->Defects == 0) continue;
+    // The walk hands its kinds out in turn, so each takes an equal part of the defects.
+    std::vector<manifest::Defect> entries;
+    for (const catalog::Entry* entry : walk) entries.push_back(entryOf(*entry, table, longest, applies(*entry)));
+    const std::int64_t walked = std::max<std::int64_t>(
+        writtenBytes(entries, table.Entity) - writtenBytes({}, table.Entity), 0);
+    const auto kinds = static_cast<std::int64_t>(walk.size());
+    bytes += expected->Defects / kinds * walked + expected->Defects % kinds * (walked / kinds);
+    out.Defects += expected->Defects;
+  }
+  out.Bytes = bytes;
+  if (out.Defects > 0) out.EntryBytes = bytes / out.Defects;
+  return out;
+}
+
+std::string OverweightSentence(const Weight& weight) {
+  constexpr std::int64_t mib = 1024 * 1024;
+  return "the manifest would come to about " + shared::Decimal((weight.Bytes + mib - 1) / mib) +
+         " MiB, and verify reads a manifest of at most " + shared::Decimal(ReadBackLimit / mib) + " MiB: about " +
+         shared::Decimal(weight.Defects) + " defects would be ordered, at about " + shared::Decimal(weight.EntryBytes) +
+         " bytes each. " + std::string(manifest::SizeCause) + ". To stay within it, " + std::string(manifest::SizeAdvice);
+}
+
 std::string OversizeSentence(const Oversize& oversize) {
+  constexpr std::int64_t mib = 1024 * 1024;
   return oversize.Name + " is " + shared::Decimal(oversize.Bytes) + " bytes, and this build reads a manifest of at most " +
-         shared::Decimal(ReadBackLimit) +
-         ", so verify will refuse it. A manifest carries an entry for every record damaged and a description of "
-         "every column, so damage fewer records or work on a narrower file";
+         shared::Decimal(ReadBackLimit) + " (" + shared::Decimal(ReadBackLimit / mib) + " MiB), so verify will refuse it. " +
+         std::string(manifest::SizeCause) + ". To stay within it, " + std::string(manifest::SizeAdvice);
 }
 
 }  // namespace rvane::run::damage

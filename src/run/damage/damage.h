@@ -22,6 +22,7 @@
 #include "domain/capability/name.h"
 #include "domain/catalog/catalog.h"
 #include "domain/dataset/sink.h"
+#include "domain/dataset/table.h"
 #include "domain/manifest/run.h"
 #include "domain/provider/provider.h"
 #include "domain/recipe/recipe.h"
@@ -135,6 +136,30 @@ struct Planned {
 
   friend bool operator==(const Planned&, const Planned&) = default;
 };
+
+// What a damage run's manifest is expected to weigh, worked out before anything is written:
+// the defects the policy orders in each table, each at the size of an entry of that table for
+// the kinds of damage the walk takes in turn, and the envelope.
+struct Weight {
+  std::int64_t Defects = 0;     // the defects that would be ordered
+  std::int64_t EntryBytes = 0;  // the size of one entry, on average
+  std::int64_t Bytes = 0;       // of the whole manifest file
+
+  // More than verify reads back.
+  bool Over() const { return Bytes > ReadBackLimit; }
+};
+
+// The weight of the manifest of a run of the policy over the tables (each with its entity, its
+// columns and its rows). An entry is sized as the engine writes it: with a value before and
+// after of a typical length when the kind is implemented, else with the reason it is not, and
+// on the table's longest column name and its last row, so that the weight leans high rather
+// than low. A share the selector refuses is refused here too.
+fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const std::string& seed,
+                               const std::vector<dataset::Table>& tables);
+
+// The sentence before a run whose manifest would weigh more than verify reads back: the weight,
+// its cause and what to change. Both runs say it before they write, and in the dry run.
+std::string OverweightSentence(const Weight& weight);
 
 // The sentence about a manifest too large for verify to read back, as both runs say it.
 std::string OversizeSentence(const Oversize& oversize);

@@ -102,6 +102,41 @@ TEST(DamageRun, WritesTheManifestAndItsExportAndClosesItWithTheEnvelope) {
   EXPECT_FALSE(files.made["expectation-manifest.md"]->text.empty());
 }
 
+// The weight a run is told before it writes leans high, not far: every defect the run orders,
+// and a size a little above what the manifest takes.
+TEST(DamageRun, WeighsTheManifestBeforeAnythingIsWritten) {
+  for (const std::string perRow : {"exactly_one", "any"}) {
+    SCOPED_TRACE(perRow);
+    format::testing::MemoryFiles files;
+    rvane::generate::KeptWriter next;
+    Ask ask = askFor(files, next, {"L0", "L1", "L2", "L3", "L4", "L5", "REV", "UNI"});
+    ask.Policy.Rows = "40%";
+    ask.Policy.PerRow = perRow;
+    dataset::Table t;
+    t.Entity = "person";
+    t.Columns = {"name"};
+    t.Rows = 3000;
+    const auto weight = WeightOf(ask.Policy, BuiltIn(), ask.Seed, {t});
+    ASSERT_TRUE(weight.ok()) << weight.error().Text();
+
+    auto started = Start(ask);
+    ASSERT_TRUE(started.ok());
+    run::damage::Writers writers = std::move(started).value();
+    ASSERT_TRUE(writers.Writer().Begin(t).ok());
+    dataset::Record r;
+    r.Values = {"Anna Kowalska"};
+    for (std::int64_t row = 0; row < t.Rows; ++row) ASSERT_TRUE(writers.Writer().Write(r).ok());
+    ASSERT_TRUE(writers.Writer().End(t).ok());
+    ASSERT_TRUE(writers.Writer().Finish().ok());
+    ASSERT_TRUE(writers.Finish(envelope(t.Rows, writers.RowsMutated())).ok());
+    const run::damage::Counts counts = writers.Counts();
+    EXPECT_EQ(weight->Defects, counts.Requested);
+    EXPECT_GE(weight->Bytes, counts.ManifestBytes);
+    EXPECT_LE(weight->Bytes, counts.ManifestBytes + counts.ManifestBytes / 4);
+    EXPECT_FALSE(weight->Over());
+  }
+}
+
 TEST(DamageRun, TheFilesItWritesAndTheOnesTooLargeToReadBack) {
   EXPECT_EQ(Files(""), std::vector<std::string>{"expectation-manifest.json"});
   EXPECT_EQ(Files("xml"), std::vector<std::string>{"expectation-manifest.json"});
