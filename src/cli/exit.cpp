@@ -50,11 +50,17 @@ std::string closingRule(std::string_view verb) {
          " lists them with what each one takes";
 }
 
-fault::Error stdoutFailure(const fault::Error& held) {
+// done, when not empty, is what the command has already put in place, which the failure leaves
+// standing.
+fault::Error stdoutFailure(const fault::Error& held, std::string_view done = {}) {
+  const std::string check = "Check the program reading it, or the room left on the disk it is written to";
+  if (!done.empty()) {
+    return fault::Error::Wrap(Kind::IO, held, "cannot write to standard output")
+        .DoInstead("nothing needs running again: the run is done and its files are in place, " + std::string(done) +
+                   ", and only what it prints here is cut short. " + check);
+  }
   return fault::Error::Wrap(Kind::IO, held, "cannot write to standard output")
-      .DoInstead(
-          "whatever the output was sent to stopped taking it, so what it received is cut short. "
-          "Check the program reading it, or the room left on the disk it is written to");
+      .DoInstead("whatever the output was sent to stopped taking it, so what it received is cut short. " + check);
 }
 
 }  // namespace
@@ -117,6 +123,12 @@ exitCode fail(streams& out, const fault::Error& err) {
 exitCode finish(streams& out, exitCode code) {
   out.flushBatch();
   if (out.dataErr() && !out.readerGone()) return fail(out, stdoutFailure(*out.dataErr()));
+  return code;
+}
+
+exitCode finishDone(streams& out, exitCode code, std::string_view done) {
+  out.flushBatch();
+  if (out.dataErr() && !out.readerGone()) return fail(out, stdoutFailure(*out.dataErr(), done));
   return code;
 }
 

@@ -49,6 +49,10 @@ exitCode usage(streams& out, const problem& p);
 // The command succeeded with code, unless writing its data failed: then that IO failure. A
 // reader that went away asked for no more, so the command then ends with code, saying nothing.
 exitCode finish(streams& out, exitCode code);
+// finish for a command whose work is done whatever happens to its data: done says what is in
+// place ("a.csv and run-note.json in out"), and a failure to write the data says so, so that
+// nobody runs the command again or deletes what it made.
+exitCode finishDone(streams& out, exitCode code, std::string_view done);
 // The command failed with err, unless writing its data failed first: then that IO failure. A
 // reader that went away leaves err to decide.
 exitCode finishFailed(streams& out, const fault::Error& err);

@@ -206,7 +206,8 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
     sayNothingDamaged(out, written.value().Counts, written.value().Rows, "rows in the policy of the recipe");
   // A warning, so that --quiet keeps it: a claim left behind refuses the next run.
   for (const std::string& line : written.value().Leftovers) out.warn(line);
-  return finish(out, codeOK);
+  // The files are committed by now, whatever becomes of the plan on the data channel.
+  return finishDone(out, codeOK, listOf(written.value().Files) + " in " + settings.Into);
 }
 
 }  // namespace

@@ -299,6 +299,25 @@ class ManifestWeight(unittest.TestCase):
         self.assertFalse(os.path.exists(out))
 
 
+class DataChannelAfterCommit(unittest.TestCase):
+    def test_a_full_data_channel_after_the_files_are_in_place_says_so(self):
+        work = tempfile.mkdtemp(prefix="rvane-full-")
+        self.addCleanup(shutil.rmtree, work, True)
+        out = os.path.join(work, "out")
+        with open("/dev/full", "wb") as full:
+            proc = subprocess.run([RVANE, "--quiet", "generate", "--json", "--out", out,
+                                   os.path.join(ROOT, "examples", "shop", "recipe.yaml")],
+                                  stdout=full, stderr=subprocess.PIPE, timeout=120)
+        self.assertEqual(proc.returncode, 6)
+        self.assertEqual(proc.stderr.decode(),
+                         "error: cannot write to standard output: No space left on device\n"
+                         "       try: nothing needs running again: the run is done and its files are in place, "
+                         "customer.csv, order.csv, order_line.csv and run-note.json in " + out + ", and only what it "
+                         "prints here is cut short. Check the program reading it, or the room left on the disk it is "
+                         "written to\n")
+        self.assertEqual(sorted(os.listdir(out)), ["customer.csv", "order.csv", "order_line.csv", "run-note.json"])
+
+
 if __name__ == "__main__":
     RVANE = sys.argv.pop(1)
     unittest.main()
