@@ -48,6 +48,7 @@ bool holds(const List& list, std::string_view name) {
 struct readRecipeOutcome {
   std::optional<recipe::Recipe> recipe;
   exitCode status = codeOK;
+  recipeyaml::LineMap lines{};  // where each key of the recipe stands
 };
 
 // Whether a problem the reader found lies in a setting the command line replaces. Such a
@@ -81,7 +82,7 @@ readRecipeOutcome recipeAt(streams& out, const std::string& path, const generate
             fail(out, fault::Error::New(fault::Kind::Config, counted(count, "problem") + " in " + path))};
   }
   read.Recipe.Unchecked = std::move(read.Unchecked);
-  return {std::move(read.Recipe), codeOK};
+  return {std::move(read.Recipe), codeOK, std::move(read.Lines)};
 }
 
 std::string overrideLine(const run::generate::Override& o) {
@@ -162,7 +163,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
 
   const values::Source source = values::Source::New(recipe.Locale, recipe.Seed);
   auto prepared = run::generate::Prepare(recipe, source, generate::NeverStops());
-  if (!prepared.ok()) return fail(out, prepared.error());
+  if (!prepared.ok()) return fail(out, atItsLine(prepared.error(), read.lines));
 
   run::generate::Settings settings;
   settings.Into = recipe.Output.Dir.empty() ? "." : recipe.Output.Dir;

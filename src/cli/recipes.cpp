@@ -8,6 +8,7 @@
 #include "adapter/store/set.h"
 #include "cli/wording.h"
 #include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::cli {
 
@@ -39,6 +40,41 @@ void writeUnchecked(streams& out, const std::vector<recipe::Unchecked>& notes) {
   if (notes.empty()) return;
   out.warn(uncheckedHeadline(static_cast<std::int64_t>(notes.size()), out.level == verbosity::levelQuiet));
   for (const recipe::Unchecked& n : notes) out.detail(n.Where + ": " + n.What + " - " + n.Reason);
+}
+
+std::string problemLine(const recipe::Problem& p) {
+  if (p.Where.empty()) return p.What;
+  std::string line = p.Where;
+  if (p.Line != 0) line += " (line " + shared::Decimal(p.Line) + ")";
+  return line + ": " + p.What;
+}
+
+namespace {
+
+// The key a refusal of the planner is about: its message, when that is a key path of the recipe
+// and the refusal wraps the reason.
+const std::int64_t* lineOfKey(const fault::Error& refusal,
+                              const std::map<std::string, std::int64_t, std::less<>>& lines) {
+  if (!refusal.IsFault() || refusal.Unwrap() == nullptr) return nullptr;
+  const auto found = lines.find(refusal.Message());
+  return found == lines.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines) {
+  if (const std::int64_t* line = lineOfKey(refusal, lines)) {
+    return {refusal.Message(), refusal.Unwrap()->Text(), "", fault::InsteadOf(refusal), *line};
+  }
+  return {"", refusal.Text(), "", fault::InsteadOf(refusal), 0};
+}
+
+fault::Error atItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines) {
+  const std::int64_t* line = lineOfKey(refusal, lines);
+  if (line == nullptr) return refusal;
+  return fault::Error::Wrap(refusal.kind(), *refusal.Unwrap(),
+                            refusal.Message() + " (line " + shared::Decimal(*line) + ")")
+      .DoInstead(fault::InsteadOf(refusal));
 }
 
 std::string impliedLine(const generate::Implied& implied) {

@@ -3,6 +3,9 @@
 // not check, the line of an agreement the planner added, and the warning about output files
 // already in the way.
 
+#include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +37,20 @@ recipeBytes readRecipeOrSay(streams& out, const std::string& path);
 // The headline and one detail line per note the recipe reader could not check; nothing for
 // none.
 void writeUnchecked(streams& out, const std::vector<recipe::Unchecked>& notes);
+
+// "entities.a.count (line 5): the number of rows is below zero": a problem as validate and
+// generate print it. A problem of the whole file is its text alone: the syntax problems say
+// their line in the text.
+std::string problemLine(const recipe::Problem& p);
+
+// A refusal of the planner as a problem of the recipe. A refusal about one key (its message the
+// key path, wrapping the reason) stands at that key with its line; any other stands at no key,
+// its whole text the problem.
+recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
+
+// The refusal of the planner with the line of the key it is about, when it is about one, for a
+// command that ends with it as its failure.
+fault::Error atItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
 
 // "person: pesel follows birth and sex, though no rule says so".
 std::string impliedLine(const generate::Implied& implied);

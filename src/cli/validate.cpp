@@ -21,15 +21,6 @@ namespace rvane::cli {
 
 namespace {
 
-// "entities.a.count (line 5): the number of rows is below zero". A problem of the whole file
-// is its text alone: the syntax problems say their line in the text.
-std::string problemLine(const recipe::Problem& p) {
-  if (p.Where.empty()) return p.What;
-  std::string line = p.Where;
-  if (p.Line != 0) line += " (line " + shared::Decimal(p.Line) + ")";
-  return line + ": " + p.What;
-}
-
 // The planner asked about a recipe the checks passed, under the recipe's own locale and seed.
 // The output form is judged before the plan, in the order generate judges them, so that both
 // commands end a recipe with the same failure.
@@ -59,11 +50,11 @@ whatARunWouldDo askThePlan(const recipe::Recipe& recipe) {
 // A CONFIG failure of planning becomes one more problem of the report, and the command fails
 // with the count of them; any other failure is the command's failure as it comes, so that
 // validate ends a recipe with the status generate would.
-fault::Status alsoAskTheEngine(validate::Report& report, const recipe::Recipe& recipe, const std::string& path,
+fault::Status alsoAskTheEngine(validate::Report& report, const recipeyaml::Decoding& read, const std::string& path,
                                whatARunWouldDo& answer) {
-  answer = askThePlan(recipe);
+  answer = askThePlan(read.Recipe);
   if (answer.wrong) {
-    report.Problems.push_back({"", answer.wrong->Text(), "", fault::InsteadOf(*answer.wrong), 0});
+    report.Problems.push_back(problemOf(*answer.wrong, read.Lines));
     return fault::Error::New(fault::Kind::Config,
                              counted(static_cast<std::int64_t>(report.Problems.size()), "problem") + " in " + path);
   }
@@ -88,7 +79,7 @@ exitCode validateRecipeAt(streams& out, const std::string& path, const crossCutt
 
   whatARunWouldDo answer;
   fault::Status failure = checked.Failure;
-  if (failure.ok()) failure = alsoAskTheEngine(checked.Report, read.Recipe, path, answer);
+  if (failure.ok()) failure = alsoAskTheEngine(checked.Report, read, path, answer);
 
   if (flags.json) {
     writeJSONReport(out, checked.Report, answer);

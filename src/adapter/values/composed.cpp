@@ -373,7 +373,7 @@ fault::Result<std::string> Email(const seed::Source& seed, const generate::Reque
   if (!given) return std::move(given).error();
   fault::Result<Name> surname = nameFor(seed, request, "surname", surnames, ":surname");
   if (!surname) return std::move(surname).error();
-  if (request.HasMaxLength && request.MaxLength < EmailShortest) return belowShortest(request);
+  if (fault::Status fits = EmailFits(request); !fits) return std::move(fits).error();
 
   // The plain names side by side in the one string the address is built in, then put in the
   // order of the shape. A plain name is no longer than the name it comes from, so the reserve
@@ -418,16 +418,32 @@ fault::Result<std::string> Email(const seed::Source& seed, const generate::Reque
   return address;
 }
 
+fault::Status EmailFits(const generate::Request& request) {
+  if (request.HasMaxLength && request.MaxLength < EmailShortest) return belowShortest(request);
+  return fault::Ok();
+}
+
+namespace {
+
+std::int64_t longestPassword(const generate::Request& request) {
+  return request.HasMaxLength && request.MaxLength < passwordLongest ? request.MaxLength : passwordLongest;
+}
+
+}  // namespace
+
+fault::Status PasswordFits(const generate::Request& request) {
+  const std::int64_t longest = longestPassword(request);
+  if (longest >= passwordFloor) return fault::Ok();
+  return config("a password holds a lowercase letter, an uppercase letter, a digit and a symbol, so it needs at "
+                "least " +
+                    number(passwordFloor) + " characters, and " + std::string(request.At.Field) + " accepts " +
+                    number(longest),
+                "raise max_length to " + number(passwordFloor) + " or more");
+}
+
 fault::Result<std::string> Password(const seed::Source& seed, const generate::Request& request) {
-  const std::int64_t longest =
-      request.HasMaxLength && request.MaxLength < passwordLongest ? request.MaxLength : passwordLongest;
-  if (longest < passwordFloor) {
-    return config("a password holds a lowercase letter, an uppercase letter, a digit and a symbol, so it needs at "
-                  "least " +
-                      number(passwordFloor) + " characters, and " + std::string(request.At.Field) + " accepts " +
-                      number(longest),
-                  "raise max_length to " + number(passwordFloor) + " or more");
-  }
+  const std::int64_t longest = longestPassword(request);
+  if (fault::Status fits = PasswordFits(request); !fits) return std::move(fits).error();
   const std::int64_t shortest = std::min(longest, passwordShortest);
   const std::int64_t length = shortest + draw(seed, request, ":length", longest - shortest + 1);
   std::string out(static_cast<std::size_t>(length), ' ');
@@ -518,6 +534,13 @@ std::string DrawPattern(const seed::Source& seed, const generate::Request& reque
         drawAt(seed, request, ":place:", static_cast<std::int64_t>(p), static_cast<std::int64_t>(alphabet.size())))];
   }
   return out;
+}
+
+fault::Status SkuFits(const generate::Request& request) {
+  const std::string_view pattern = request.Setting(PatternSetting).value_or(PatternFallback);
+  // A pattern refused on its own is told where the setting is written.
+  if (!CheckPattern(pattern)) return fault::Ok();
+  return PatternFits(pattern, request);
 }
 
 fault::Result<std::string> Sku(const seed::Source& seed, const generate::Request& request) {

@@ -54,13 +54,24 @@ fault::Result<std::string> BirthDate(const seed::Source& seed, const generate::R
 fault::Result<std::string> Email(const seed::Source& seed, const generate::Request& request,
                                  const NameEntries& givenNames, const NameEntries& surnames);
 
+// Whether the request's maximum length leaves room for the shortest address; the CONFIG
+// refusal Email gives when it does not.
+fault::Status EmailFits(const generate::Request& request);
+
 // A password of 12 to 16 characters (fewer when the maximum length says so, never fewer than
 // 4) holding a lower-case letter, a capital, a digit and a symbol, never beginning with a
 // character a spreadsheet reads as the start of a formula.
 fault::Result<std::string> Password(const seed::Source& seed, const generate::Request& request);
 
+// Whether the request's maximum length leaves room for a password of every character class;
+// the CONFIG refusal Password gives when it does not.
+fault::Status PasswordFits(const generate::Request& request);
+
 // An article code following the request's pattern setting, or the fallback.
 fault::Result<std::string> Sku(const seed::Source& seed, const generate::Request& request);
+// Whether every value of the request's pattern fits its maximum length (PatternFits); Ok for a
+// pattern CheckPattern refuses, which is told as a refusal of the setting itself.
+fault::Status SkuFits(const generate::Request& request);
 
 // The check of the pattern setting: none, or the CONFIG failure saying what is wrong with it.
 fault::Status CheckPattern(std::string_view pattern);

@@ -270,6 +270,16 @@ const corpus::List& entriesWithin(const Source& source, const Listing& listing,
   return Access::shared(source).Fitted(*listing.Entries, request.MaxLength, bytesUnit(request));
 }
 
+std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::Request& request) {
+  std::optional<std::int64_t> shortest;
+  const bool bytes = bytesUnit(request);
+  for (const std::string& entry : *listing.Entries) {
+    const std::int64_t length = lengthOf(entry, bytes);
+    if (!shortest || length < *shortest) shortest = length;
+  }
+  return shortest;
+}
+
 fault::Result<std::string> pick(const Source& source, const Listing& listing,
                                 const generate::Request& request) {
   const corpus::List& fitted = entriesWithin(source, listing, request);

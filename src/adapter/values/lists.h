@@ -132,6 +132,9 @@ fault::Result<Listing> cardNumbers(const Source& source, const generate::Request
 // The listing's entries fitted to the request's maximum length (all of them without one).
 const corpus::List& entriesWithin(const Source& source, const Listing& listing,
                                   const generate::Request& request);
+// The length of the listing's shortest entry, measured as entriesWithin fits them to the
+// request's unit; none for a listing without entries.
+std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::Request& request);
 // One fitted entry at the request's coordinate; DATA when no entry is short enough.
 fault::Result<std::string> pick(const Source& source, const Listing& listing,
                                 const generate::Request& request);

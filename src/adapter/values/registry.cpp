@@ -21,9 +21,11 @@
 #include "adapter/provider/us/ssn.h"
 #include "adapter/values/composed.h"
 #include "adapter/values/domains.h"
+#include "adapter/values/typed.h"
 #include "domain/provider/request.h"
 #include "domain/provider/show.h"
 #include "fault/bug.h"
+#include "shared/text.h"
 
 namespace rvane::values {
 namespace {
@@ -165,6 +167,42 @@ std::optional<generate::Domain> skuDomain(const Source&, const generate::Request
   return SkuDomain(request);
 }
 
+// The refusal of a limit below the longest value of a producer that makes its values in the
+// given lengths, whatever the limit: an identifier of a fixed width, a date, a word.
+fault::Status fitsWidths(std::string_view name, std::vector<std::int64_t> widths, const generate::Request& request) {
+  std::sort(widths.begin(), widths.end());
+  widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+  const std::int64_t widest = widths.back();
+  if (widest <= request.MaxLength) return fault::Ok();
+  std::string what = widths.size() == 1 ? "every value of " : "a value of ";
+  what.append(name).append(" is ");
+  for (std::size_t i = 0; i < widths.size(); ++i) {
+    if (i > 0) what += i + 1 == widths.size() ? " or " : ", ";
+    shared::AppendDecimal(what, widths[i]);
+  }
+  return BelowLeast(std::move(what), widest, request);
+}
+
+// The check of a producer whose values are ASCII of the given widths, so that every unit counts
+// them alike.
+template <std::size_t... Widths>
+fault::Status ofWidths(const Source&, const generate::Request& request) {
+  return fitsWidths(request.Generator, {static_cast<std::int64_t>(Widths)...}, request);
+}
+
+// A date of birth is always written YYYY-MM-DD.
+constexpr std::size_t dateWidth = std::string_view("YYYY-MM-DD").size();
+
+fault::Status genderFits(const Source& source, const generate::Request& request) {
+  std::vector<std::int64_t> widths;
+  for (const std::string_view word : genderWords(source)) widths.push_back(Measure(word, request.Unit));
+  return fitsWidths("gender", std::move(widths), request);
+}
+
+fault::Status emailFits(const Source&, const generate::Request& request) { return EmailFits(request); }
+fault::Status passwordFits(const Source&, const generate::Request& request) { return PasswordFits(request); }
+fault::Status skuFits(const Source&, const generate::Request& request) { return SkuFits(request); }
+
 // The locale functions the rows are built from.
 
 Reads everywhere(std::vector<std::string> roles) {
@@ -212,53 +250,59 @@ std::vector<generate::Resolution> build() {
   const std::vector<Setting> pattern = {{PatternSetting, PatternFallback, &CheckPattern}};
   std::vector<generate::Resolution> rows = {
       {.name = "aba", .type = "identifier", .produce = RVANE_FROM_PROVIDER(aba, "aba"),
-       .behind = &s.aba},
-      {.name = "bic", .type = "identifier", .produce = &bankCode, .behind = &s.bic},
+       .behind = &s.aba, .fits = &ofWidths<us::abaLength>},
+      {.name = "bic", .type = "identifier", .produce = &bankCode, .behind = &s.bic,
+       .fits = &ofWidths<intl::bicShortLength, intl::bicLongLength>},
       {.name = "birth_date", .type = "date", .produce = &birthDate, .counted = &birthDomain,
-       .role = "birth_date"},
+       .fits = &ofWidths<dateWidth>, .role = "birth_date"},
       {.name = "card", .type = "identifier", .entries = &cardNumbers, .behind = &s.card},
       {.name = "city", .type = "string", .entries = &cities, .list = "cities", .role = "city",
        .needs = placesOr("cities")},
       {.name = "currency", .type = "string", .entries = &currencies, .closed = true},
       {.name = "ean", .type = "identifier", .produce = RVANE_FROM_PROVIDER(ean, "ean"),
-       .behind = &s.ean},
+       .behind = &s.ean, .fits = &ofWidths<intl::eanLength>},
       {.name = "email", .type = "email", .produce = &email, .counted = &emailDomain,
+       .fits = &emailFits,
        .needs = &emailNeeds, .reads = everywhere({"given_name", "surname"})},
       {.name = "first_name", .type = "string", .entries = &firstNames, .list = "first-names",
        .role = "given_name", .namePart = recipe::kGiven, .needs = fromLists(firstNameLists),
        .reads = everywhere({"gender"})},
       {.name = "gender", .type = "string", .produce = &gender, .counted = &genderDomain,
-       .role = "gender", .closed = true},
+       .fits = &genderFits, .role = "gender", .closed = true},
       {.name = "iban", .type = "identifier", .produce = RVANE_FROM_PROVIDER(iban, "iban"),
-       .behind = &s.iban},
+       .behind = &s.iban, .fits = &ofWidths<intl::polishLength>},
       {.name = "imei", .type = "identifier", .produce = RVANE_FROM_PROVIDER(imei, "imei"),
-       .behind = &s.imei},
+       .behind = &s.imei, .fits = &ofWidths<intl::imeiLength>},
       {.name = "isbn", .type = "identifier", .produce = RVANE_FROM_PROVIDER(isbn, "isbn"),
-       .behind = &s.isbn},
+       .behind = &s.isbn, .fits = &ofWidths<intl::isbnLength>},
       {.name = "last_name", .type = "string", .entries = &lastNames, .list = "last-names",
        .role = "surname", .namePart = recipe::kSurname, .needs = &surnameNeeds,
        .reads = underPolish({"gender"})},
       {.name = "nip", .type = "identifier", .produce = RVANE_FROM_PROVIDER(nip, "nip"),
-       .behind = &s.nip},
-      {.name = "password", .type = "string", .produce = &password, .counted = &passwordDomain},
+       .behind = &s.nip, .fits = &ofWidths<pl::nipLength>},
+      {.name = "password", .type = "string", .produce = &password, .counted = &passwordDomain,
+       .fits = &passwordFits},
       {.name = "pesel", .type = "identifier", .produce = RVANE_FROM_PROVIDER(pesel, "pesel"),
-       .behind = &s.pesel, .reads = everywhere({"birth_date", "gender"})},
+       .behind = &s.pesel, .fits = &ofWidths<pl::PESEL::length>,
+       .reads = everywhere({"birth_date", "gender"})},
       {.name = "pl_id_card", .type = "identifier",
-       .produce = RVANE_FROM_PROVIDER(idCard, "pl_id_card"), .behind = &s.idCard},
+       .produce = RVANE_FROM_PROVIDER(idCard, "pl_id_card"), .behind = &s.idCard,
+       .fits = &ofWidths<pl::IDCard::idCardLength>},
       {.name = "postal_code", .type = "postal_code", .produce = &postalCode, .behind = &s.postal,
-       .needs = &postalNeeds, .reads = underEnUS({"city", "region"})},
+       .fits = &ofWidths<us::zipLength>, .needs = &postalNeeds,
+       .reads = underEnUS({"city", "region"})},
       {.name = "region", .type = "string", .entries = &regions, .list = "regions",
        .role = "region", .needs = placesOr("regions"), .reads = underEnUS({"city"}), .closed = true},
       {.name = "regon", .type = "identifier", .produce = RVANE_FROM_PROVIDER(regon, "regon"),
-       .behind = &s.regon},
+       .behind = &s.regon, .fits = &ofWidths<pl::REGON::regonLength>},
       {.name = "sku", .type = "string", .produce = &sku, .counted = &skuDomain,
-       .settings = pattern, .closed = true},
+       .fits = &skuFits, .settings = pattern, .closed = true},
       {.name = "ssn", .type = "identifier", .produce = RVANE_FROM_PROVIDER(ssn, "ssn"),
-       .behind = &s.ssn},
+       .behind = &s.ssn, .fits = &ofWidths<us::writtenLength>},
       {.name = "uuid", .type = "identifier", .produce = RVANE_FROM_PROVIDER(uuid, "uuid"),
-       .behind = &s.uuid},
+       .behind = &s.uuid, .fits = &ofWidths<intl::uuidLength>},
       {.name = "vin", .type = "identifier", .produce = RVANE_FROM_PROVIDER(vin, "vin"),
-       .behind = &s.vin},
+       .behind = &s.vin, .fits = &ofWidths<intl::vinLength>},
   };
 #undef RVANE_FROM_PROVIDER
   const auto byName = [](const generate::Resolution& a, const generate::Resolution& b) { return a.name < b.name; };
@@ -274,6 +318,15 @@ const std::vector<generate::Resolution>& table() {
 }
 
 }  // namespace
+
+fault::Error BelowLeast(std::string said, std::int64_t least, const generate::Request& request) {
+  said.append(" ").append(request.Unit.Text()).append(" long, and ").append(request.At.Field).append(" accepts ");
+  shared::AppendDecimal(said, request.MaxLength);
+  std::string instead = "raise max_length to ";
+  shared::AppendDecimal(instead, least);
+  instead += " or more, or leave it out";
+  return fault::Error::New(fault::Kind::Config, std::move(said)).DoInstead(std::move(instead));
+}
 
 std::span<const generate::Resolution> Rows() { return table(); }
 

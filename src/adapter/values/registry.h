@@ -24,6 +24,8 @@ using Producer = fault::Result<std::string> (*)(const Source&, const generate::R
 using Entries = fault::Result<Listing> (*)(const Source&, const generate::Request&);
 // The countable set of a producer's values; none when it is not counted.
 using Counted = std::optional<generate::Domain> (*)(const Source&, const generate::Request&);
+// Whether every value a producer makes fits the request's maximum length (Source::GeneratorFits).
+using LengthCheck = fault::Status (*)(const Source&, const generate::Request&);
 // What a locale must provide; a refusal is the CONFIG failure naming what it lacks.
 using Needs = std::function<fault::Status(std::string_view locale)>;
 // The roles of the same row the generator reads under a locale.
@@ -48,6 +50,9 @@ struct Resolution {
   values::Entries entries = nullptr;   // ... or entries
   values::Counted counted = nullptr;   // a producer's domain; none for a row that is never counted
   const provider::Provider* behind = nullptr;
+  // A producer's check of a maximum length against the values it makes; every producer row has
+  // one. A list row is judged by its lists instead.
+  values::LengthCheck fits = nullptr;
   std::string_view list{};    // the word-list family; empty for most
   std::string_view role{};    // the role its value plays in its row; empty for none
   std::string_view namePart{};  // the part of a person's name it makes; empty for none
@@ -61,6 +66,11 @@ struct Resolution {
 }  // namespace rvane::generate
 
 namespace rvane::values {
+
+// The refusal of a maximum length below the least one every value fits: said (what the values
+// are, up to their length, as "every value of pesel is 11"), the unit, what the field accepts,
+// and the advice to raise the limit to least.
+fault::Error BelowLeast(std::string said, std::int64_t least, const generate::Request& request);
 
 // Every row, sorted by name in byte order.
 std::span<const generate::Resolution> Rows();

@@ -70,6 +70,34 @@ fault::Result<std::string> drawn(const Source& source, const generate::Request& 
   return pick(source, *listing, request);
 }
 
+// The lists a list-backed row may draw from for the request: the one of the request as it is
+// and, for a row that reads the gender of its row, the one of either gender.
+fault::Status listsFit(const Source& source, const generate::Resolution& row, const generate::Request& request) {
+  std::vector<generate::Request> asked(1, request);
+  if (source.ReadsRole(row.name, "gender")) {
+    for (const std::string_view word : genderWords(source)) {
+      asked.push_back(request);
+      asked.back().Agrees.Set("gender", word);
+    }
+  }
+  std::int64_t least = 0;
+  std::string_view list;
+  for (const generate::Request& one : asked) {
+    const fault::Result<Listing> listing = row.entries(source, one);
+    if (!listing.ok()) continue;  // the locale lacks it, which CanProduce tells
+    const std::optional<std::int64_t> shortest = ShortestEntry(*listing, one);
+    if (shortest && *shortest > least) {
+      least = *shortest;
+      list = listing->List;
+    }
+  }
+  if (least <= request.MaxLength) return fault::Ok();
+  std::string what = "the shortest entry of ";
+  what.append(list).append(" for ").append(source.Locale()).append(" is ");
+  shared::AppendDecimal(what, least);
+  return BelowLeast(std::move(what), least, request);
+}
+
 }  // namespace
 
 Source::Source(std::string locale, std::string seed)
@@ -218,6 +246,15 @@ fault::Status Source::Accepts(const generate::Request& request, std::string_view
 
 fault::Status Source::TypeFits(const generate::Request& request) const {
   return values::TypeFits(seed_, request);
+}
+
+fault::Status Source::GeneratorFits(const generate::Request& request) const {
+  if (!request.HasMaxLength || request.Generator.empty()) return fault::Ok();
+  const generate::Resolution* row = rowOf(request);
+  if (row == nullptr) return fault::Ok();
+  if (row->entries != nullptr) return listsFit(*this, *row, request);
+  if (row->fits != nullptr) return row->fits(*this, request);
+  return fault::Ok();
 }
 
 generate::Shape Source::ShapeOf(const generate::Request& request) const {

@@ -104,6 +104,10 @@ class Source final : public generate::Values,
   void Prepare(generate::Request& request) const override;
   fault::Status Accepts(const generate::Request& request, std::string_view value) const override;
   fault::Status TypeFits(const generate::Request& request) const override;
+  // A list-backed generator fits a limit that its shortest entry does, in every list it may
+  // draw from for the row (either gender's, for one that reads the row's gender); any other
+  // generator by its own check of the values it makes.
+  fault::Status GeneratorFits(const generate::Request& request) const override;
   generate::Shape ShapeOf(const generate::Request& request) const override;
   // The countable set of values of the request; none when it is not counted.
   std::optional<generate::Domain> DomainOf(const generate::Request& request) const override;

@@ -345,6 +345,99 @@ TEST(Produce, LengthIsMeasuredInTheRequestsUnit) {
             "change the generator");
 }
 
+// The least limit GeneratorFits takes is one no value drawn afterwards breaks, whatever the
+// row agrees on, and the limit below it is refused: checked for every generator, under both
+// locales and in each unit, by drawing rows.
+TEST(GeneratorFits, TheLeastLimitItTakesHoldsEveryValueDrawn) {
+  const std::vector<std::string_view> units = {recipe::kCharacters, recipe::kBytes};
+  for (const std::string_view locale : {"en-US", "pl-PL"}) {
+    const Source source = Source::New(locale, "fits");
+    for (const std::string& name : source.Names()) {
+      if (!source.CanProduce(name, locale).ok()) continue;
+      for (const std::string_view unit : units) {
+        SCOPED_TRACE(std::string(locale) + " " + name + " " + std::string(unit));
+        generate::Request request = ask(name);
+        request.HasMaxLength = true;
+        request.Unit = recipe::LengthUnit(std::string(unit));
+        request.MaxLength = 1;
+        while (!source.GeneratorFits(request).ok()) ++request.MaxLength;
+        if (request.MaxLength > 1) {
+          --request.MaxLength;
+          const fault::Status below = source.GeneratorFits(request);
+          ASSERT_FALSE(below.ok());
+          EXPECT_EQ(fault::KindOf(below.error()), fault::Kind::Config);
+          EXPECT_FALSE(fault::InsteadOf(below.error()).empty());
+          ++request.MaxLength;
+        }
+        for (std::int64_t row = 0; row < 400; ++row) {
+          request.At.Row = row;
+          request.Agrees = provider::Agreement();
+          if (row % 3 != 0 && source.ReadsRole(name, "gender")) {
+            request.Agrees.Set("gender", row % 3 == 1 ? (locale == std::string_view("pl-PL") ? "kobieta" : "female")
+                                                      : (locale == std::string_view("pl-PL") ? "m\u0119\u017cczyzna" : "male"));
+          }
+          const fault::Result<std::string> made = source.Produce(request);
+          ASSERT_TRUE(made.ok()) << made.error().Text();
+        }
+      }
+    }
+  }
+}
+
+TEST(GeneratorFits, SaysTheLeastLimitThatFits) {
+  struct Case {
+    std::string_view locale;
+    std::string_view generator;
+    std::int64_t max;
+    std::string_view unit;
+    std::string_view what;
+    std::string_view instead;
+    std::int64_t least;  // the limit it takes
+  } cases[] = {
+      {"en-US", "pesel", 5, recipe::kCharacters, "every value of pesel is 11 characters long, and f accepts 5",
+       "raise max_length to 11 or more, or leave it out", 11},
+      {"en-US", "uuid", 35, recipe::kGraphemes, "every value of uuid is 36 graphemes long, and f accepts 35",
+       "raise max_length to 36 or more, or leave it out", 36},
+      {"en-US", "bic", 10, recipe::kCharacters, "a value of bic is 8 or 11 characters long, and f accepts 10",
+       "raise max_length to 11 or more, or leave it out", 11},
+      {"en-US", "gender", 5, recipe::kCharacters, "a value of gender is 4 or 6 characters long, and f accepts 5",
+       "raise max_length to 6 or more, or leave it out", 6},
+      {"pl-PL", "gender", 10, recipe::kBytes, "a value of gender is 7 or 11 bytes long, and f accepts 10",
+       "raise max_length to 11 or more, or leave it out", 11},
+      {"en-US", "birth_date", 8, recipe::kCharacters,
+       "every value of birth_date is 10 characters long, and f accepts 8",
+       "raise max_length to 10 or more, or leave it out", 10},
+      {"en-US", "currency", 2, recipe::kCharacters,
+       "the shortest entry of the ISO 4217 currency codes for en-US is 3 characters long, and f accepts 2",
+       "raise max_length to 3 or more, or leave it out", 3},
+      {"en-US", "email", 12, recipe::kCharacters,
+       "an email address here is at least 13 characters, one letter, the at sign and a domain such as "
+       "example.com, and f accepts 12",
+       "raise max_length to 13 or more", 13},
+      {"en-US", "password", 3, recipe::kCharacters,
+       "a password holds a lowercase letter, an uppercase letter, a digit and a symbol, so it needs at least 4 "
+       "characters, and f accepts 3",
+       "raise max_length to 4 or more", 4},
+      {"en-US", "sku", 8, recipe::kCharacters,
+       "every value of the pattern \"?\?\?-#####\" is 9 characters long, and f accepts 8",
+       "raise max_length to 9 or more, or write a shorter pattern", 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.generator));
+    const Source source = Source::New(c.locale, "0");
+    generate::Request request = ask(std::string(c.generator));
+    request.HasMaxLength = true;
+    request.MaxLength = c.max;
+    request.Unit = recipe::LengthUnit(std::string(c.unit));
+    const fault::Status fits = source.GeneratorFits(request);
+    ASSERT_FALSE(fits.ok());
+    EXPECT_EQ(fits.error().Text(), c.what);
+    EXPECT_EQ(fault::InsteadOf(fits.error()), c.instead);
+    request.MaxLength = c.least;
+    EXPECT_TRUE(source.GeneratorFits(request).ok());
+  }
+}
+
 TEST(Produce, PostalCodesAreRefusedUnderPolishLocales) {
   for (const std::string_view locale : {"pl-PL", "pl"}) {
     const Source source = Source::New(locale, "0");

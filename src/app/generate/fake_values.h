@@ -83,6 +83,11 @@ class FakeValues final : public Values {
     unfit_.emplace(std::move(type), std::move(refusal));
     return *this;
   }
+  // GeneratorFits refuses the generator with the failure.
+  FakeValues& TooLongFor(std::string generator, fault::Error refusal) {
+    overlong_.emplace(std::move(generator), std::move(refusal));
+    return *this;
+  }
   // ProducesType denies the type.
   FakeValues& ProducesNothingFor(std::string type) {
     unproduced_.push_back(std::move(type));
@@ -148,6 +153,11 @@ class FakeValues final : public Values {
     if (found == unfit_.end()) return fault::Ok();
     return found->second;
   }
+  fault::Status GeneratorFits(const Request& request) const override {
+    auto found = overlong_.find(request.Generator);
+    if (found == overlong_.end() || !request.HasMaxLength) return fault::Ok();
+    return found->second;
+  }
   std::optional<std::string> TypeOf(std::string_view) const override { return std::nullopt; }
 
  private:
@@ -158,6 +168,7 @@ class FakeValues final : public Values {
   std::map<std::string, std::string, std::less<>> refused_;
   std::map<std::string, std::string, std::less<>> unserved_;
   std::map<std::string, fault::Error, std::less<>> unfit_;
+  std::map<std::string, fault::Error, std::less<>> overlong_;
   std::vector<std::string> unproduced_;
   mutable std::vector<Drawn> drawn_;
   mutable int domainAsks_ = 0;

@@ -107,6 +107,15 @@ fault::Status checkTyped(const recipe::Entity& entity, const recipe::Field& fiel
   return fault::Ok();
 }
 
+// A limit no value of the generator fits is the recipe's to mend, told before any row is
+// drawn rather than by the first value that comes out too long.
+fault::Status generatorFits(const recipe::Entity& entity, const recipe::Field& field, const Values& values) {
+  fault::Status fits = values.GeneratorFits(CheckRequest(entity.Name, field));
+  if (fits.ok()) return fits;
+  const std::string instead = fault::InsteadOf(fits.error());
+  return Error::Wrap(Kind::Config, std::move(fits).error(), fieldPath(entity, field)).DoInstead(instead);
+}
+
 // Each field by what decides its values: its listed values, else its expression, else its
 // generator, else its type alone.
 fault::Status checkGenerators(const recipe::Entity& entity, const Values& values, std::string_view locale,
@@ -127,6 +136,7 @@ fault::Status checkGenerators(const recipe::Entity& entity, const Values& values
       }
       const fault::Status can = values.CanProduce(field.Generator, locale);
       if (!can.ok()) return Error::New(Kind::Config, fieldPath(entity, field) + ": " + can.error().Text());
+      if (field.HasMaxLength) checked = generatorFits(entity, field, values);
     } else {
       checked = checkTyped(entity, field, values, notes);
     }

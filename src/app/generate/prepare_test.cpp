@@ -424,6 +424,23 @@ TEST(Prepare, RefusesFieldsAndRules) {
   EXPECT_EQ(typedPlan.error().Message(), "entities.t.fields.n");
   EXPECT_EQ(typedPlan.error().Text(), "entities.t.fields.n: 3 digits cannot hold 1000");
   EXPECT_EQ(fault::InsteadOf(typedPlan.error()), "raise max_length");
+  // A limit the generator's values never fit is refused at the field before a row is drawn; the
+  // same generator without a limit is not asked.
+  FakeValues wide;
+  wide.Generator("pesel", "").TooLongFor(
+      "pesel", fault::Error::New(fault::Kind::Config, "every value of pesel is 11 characters long, and f accepts 5")
+                   .DoInstead("raise max_length to 11 or more, or leave it out"));
+  recipe::Field limited = F("f", "pesel");
+  limited.MaxLength = 5;
+  limited.HasMaxLength = true;
+  fault::Result<Plan> narrow = Prepare(R({Root("t", 1, {limited})}), wide, NeverStops());
+  ASSERT_FALSE(narrow.ok());
+  EXPECT_EQ(fault::KindOf(narrow.error()), fault::Kind::Config);
+  EXPECT_EQ(narrow.error().Message(), "entities.t.fields.f");
+  EXPECT_EQ(narrow.error().Text(), "entities.t.fields.f: every value of pesel is 11 characters long, and f accepts 5");
+  EXPECT_EQ(fault::InsteadOf(narrow.error()), "raise max_length to 11 or more, or leave it out");
+  EXPECT_TRUE(wide.Draws().empty());
+  EXPECT_TRUE(Prepare(R({Root("t", 1, {F("f", "pesel")})}), wide, NeverStops()).ok());
   fault::Result<Plan> none = Prepare(R({Root("t", 1, {F("f", "nope")})}), nameless, NeverStops());
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error().Text(),

@@ -141,6 +141,11 @@ class Values {
   // Whether a typed field's bounds and maximum length can be met; a refusal usually carries a
   // hint of what to do instead.
   virtual fault::Status TypeFits(const Request& request) const = 0;
+  // Whether every value the request's generator can make fits the request's maximum length, so
+  // that no value drawn later is refused for its length; a refusal says the least limit that
+  // does, usually with a hint. Ok without a maximum length or a generator, and for a generator
+  // Known denies.
+  virtual fault::Status GeneratorFits(const Request&) const { return fault::Ok(); }
   // The declared type of the generator's values; none when unknown. Generation never asks it;
   // the value source answers it for other callers.
   virtual std::optional<std::string> TypeOf(std::string_view generator) const = 0;

@@ -6,6 +6,7 @@
 // whose text begins "nip: "; the caller wraps it with the kind its situation has. Validate
 // never fails.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@
 #include "domain/provider/request.h"
 
 namespace rvane::pl {
+
+// The digits of a NIP, which Generate writes bare.
+inline constexpr std::size_t nipLength = 10;
 
 class NIP final : public provider::Provider, public provider::CheckDigited {
  public:

@@ -17,6 +17,9 @@
 
 namespace rvane::us {
 
+// The digits of a five-digit ZIP code, the form Generate writes.
+inline constexpr std::size_t zipLength = 5;
+
 class Postal final : public provider::Provider, public provider::PostalLinked {
  public:
   // Over the built-in register.
