@@ -356,8 +356,7 @@ CASES = [
         3,
         "error: the response record cannot be put beside this manifest: row 4 is past the end of the "
         "dataset, which has 3 rows\n"
-        "       try: number the rows of each entity from one, the first record after the header being one, "
-        "and name the entity of every row when the dataset has more than one\n",
+        "       try: number the rows of each entity from one, the first record after the header being one\n",
     ),
     (
         "a record of two tables naming none",
@@ -367,8 +366,8 @@ CASES = [
         3,
         "error: the response record cannot be put beside this manifest: rows 1 and 2 name no entity, and "
         "the dataset has 2, orders and customers\n"
-        "       try: number the rows of each entity from one, the first record after the header being one, "
-        "and name the entity of every row when the dataset has more than one\n",
+        "       try: name each row's entity as the manifest lists it, which every row needs when the dataset has "
+        "more than one table\n",
     ),
 ]
 
@@ -665,8 +664,8 @@ class Verify(unittest.TestCase):
             "error: the response record cannot be put beside this manifest: row 1 " + unlisted % 1 + ". Row 2 "
             + unlisted % 2 + ". Row 3 " + unlisted % 3 + ". Rows 4, 5, 6 and 499994 more name 499997 further "
             "entities the manifest does not list\n"
-            "       try: number the rows of each entity from one, the first record after the header being one, "
-            "and name the entity of every row when the dataset has more than one\n")
+            "       try: name each row's entity as the manifest lists it, which every row needs when the dataset has "
+            "more than one table\n")
 
     def test_a_named_pipe_nobody_writes_to_is_an_empty_document(self):
         m = self.write("expectation-manifest.json", manifest(ORDERS, []))

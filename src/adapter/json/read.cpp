@@ -21,6 +21,7 @@ namespace dom = simdjson::dom;
 
 const fault::Sentinel ErrTrailing{"there is more than one document in the file"};
 const fault::Sentinel ErrTooDeep{"the document nests deeper than 512 levels"};
+const fault::Sentinel ErrNotJSON{"the text is not one whole JSON document"};
 
 static_assert(kPadding >= simdjson::SIMDJSON_PADDING);
 
@@ -350,17 +351,17 @@ fault::Error parserRefusal(simdjson::error_code code) {
     case simdjson::DEPTH_ERROR:
       return tooDeep();
     case simdjson::EMPTY:
-      return refusal("the document is empty");
+      return refusal("the document is empty").Marked(ErrNotJSON);
     case simdjson::NUMBER_ERROR:
-      return refusal("not valid JSON: a number in it is out of range");
+      return refusal("not valid JSON: a number in it is out of range").Marked(ErrNotJSON);
     case simdjson::UTF8_ERROR:
-      return refusal("not valid JSON: it is not well-formed UTF-8");
+      return refusal("not valid JSON: it is not well-formed UTF-8").Marked(ErrNotJSON);
     case simdjson::CAPACITY:
       return refusal("the document is larger than the JSON parser can read at once");
     case simdjson::MEMALLOC:
       return fault::Error::New(fault::Kind::Runtime, "there is not enough memory to read the document");
     default:
-      return refusal(std::string("not valid JSON: ") + simdjson::error_message(code));
+      return refusal(std::string("not valid JSON: ") + simdjson::error_message(code)).Marked(ErrNotJSON);
   }
 }
 
@@ -371,11 +372,11 @@ fault::Error flawRefusal(std::string_view body, const scan::Flaw& flaw) {
     case scan::Flaw::Sort::TooDeep:
       return tooDeep();
     case scan::Flaw::Sort::Empty:
-      return refusal(flaw.what);
+      return refusal(flaw.what).Marked(ErrNotJSON);
     case scan::Flaw::Sort::Syntax:
       break;
   }
-  return refusal("not valid JSON at " + scan::Where(body, flaw.at) + ": " + flaw.what);
+  return refusal("not valid JSON at " + scan::Where(body, flaw.at) + ": " + flaw.what).Marked(ErrNotJSON);
 }
 
 // The parser's structure index (four bytes a structural character) and the document's tape

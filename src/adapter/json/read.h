@@ -36,6 +36,8 @@ inline constexpr std::size_t kPadding = 64;
 
 extern const fault::Sentinel ErrTrailing;  // "there is more than one document in the file"
 extern const fault::Sentinel ErrTooDeep;   // "the document nests deeper than 512 levels"
+// The text is no JSON document, or one cut short: not a document with the wrong members.
+extern const fault::Sentinel ErrNotJSON;   // "the text is not one whole JSON document"
 
 enum class Type { Null, Bool, Number, Text, List, Object };
 

@@ -76,6 +76,7 @@ fault::Status decodeRow(const json::Value& value, json::Unknown unknown, const j
   std::string_view entity, verdict, code, message;
   if (fault::Status s = readText(m, kEntity, entity); !s.ok()) return s;
   if (fault::Status s = m.Int(kRow, row.Number); !s.ok()) return s;
+  row.HasNumber = m.Has(kRow);
   if (fault::Status s = readText(m, kVerdict, verdict); !s.ok()) return s;
   if (fault::Status s = readText(m, kCode, code); !s.ok()) return s;
   if (fault::Status s = readText(m, kMessage, message); !s.ok()) return s;
@@ -161,6 +162,11 @@ fault::Result<Record> decode(const json::Value& root, json::Unknown unknown) {
 Error standing(const std::string& path, const Error& cause) {
   if (fault::Carries(cause, json::ErrTrailing))
     return Error::Wrap(Kind::Config, cause, path + " carries more than one document, and a run is one record");
+  // A document that is not JSON at all, cut short for one, has no member names to check.
+  if (fault::Carries(cause, json::ErrNotJSON)) {
+    return Error::Wrap(Kind::Config, cause,
+                       path + " is not a response record this build can read, because it is not whole JSON");
+  }
   return Error::Wrap(Kind::Config, cause,
                      path +
                          " is not a response record this build can read. See docs/application-response.md "

@@ -88,8 +88,9 @@ TEST_F(Files, Cases) {
       {"problems joined as sentences",
        R"({"spec_version": "0.2", "rows": [{"verdict": "accepted"}, {"row": null, "verdict": "accepted"},
           {"row": 4, "entity": "orders", "verdict": "accepted"}, {"row": 4, "entity": "orders", "verdict": "rejected"}]})",
-       " cannot be compared: 2 rows are numbered 0, and rows count from one because the header is not "
-       "a record. Row 4 of orders is answered twice, and the two answers cannot both be what happened"},
+       " cannot be compared: 2 rows do not say which row they are, and each names its number under \"row\", the "
+       "first record after the header being 1. Row 4 of orders is answered twice, and the two answers cannot both "
+       "be what happened"},
       {"an unknown member at the top", R"({"spec_version": "0.2", "comment": "x", "rows": []})", notARecord},
       {"an unknown member in the dataset", R"({"spec_version": "0.2", "dataset": {"comment": 1}, "rows": []})",
        notARecord},

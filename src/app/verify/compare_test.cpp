@@ -487,30 +487,36 @@ const std::string placing = "the response record cannot be put beside this manif
 
 TEST(Compare, PlacingRefusals) {
   const std::vector<manifest::Entity> two = {{"orders", 3}, {"customers", 1}};
+  const std::string numbering = "number the rows of each entity from one, the first record after the header being one";
+  const std::string naming =
+      "name each row's entity as the manifest lists it, which every row needs when the dataset has more than one "
+      "table";
+  const std::string both = numbering + ", and " + naming;
   struct Case {
     const char* what;
     manifest::Manifest promised;
     response::Record actual;
     std::string want;
+    const std::string& advice;  // what to mend: the rows' numbers, their entities, or both
   } cases[] = {
       {"past the end of one table", manifestOf({{"orders", 5}}, {}),
        recordOf(joined({answers("", 1, 5), answers("", 6, 6)})),
-       "row 6 is past the end of the dataset, which has 5 rows"},
+       "row 6 is past the end of the dataset, which has 5 rows", numbering},
       {"past the end of a table of several", manifestOf(two, {}),
        recordOf({answer("customers", 2), answer("customers", 4)}),
-       "rows 2 and 4 are past the end of customers, which has 1 row"},
+       "rows 2 and 4 are past the end of customers, which has 1 row", numbering},
       {"past the end of an old dataset", manifestOf({}, {entry("a", 1), entry("b", 2)}, "0.1", 3),
        recordOf({answer("a", 4)}),
        "row 4 is past the end of the dataset, which has 3 rows across its entities, and the manifest "
-       "does not say how many each one had"},
+       "does not say how many each one had", numbering},
       {"no entity where there are several", manifestOf(two, {}), recordOf({answer("", 1)}),
-       "row 1 names no entity, and the dataset has 2, orders and customers"},
+       "row 1 names no entity, and the dataset has 2, orders and customers", naming},
       {"an entity the manifest does not list", manifestOf(two, {}),
        recordOf({answer("invoices", 1), answer("invoices", 2)}),
        "rows 1 and 2 name the entity \"invoices\", which the manifest does not list. It lists orders "
-       "and customers"},
+       "and customers", naming},
       {"another entity than the one table", manifestOf({{"orders", 5}}, {}), recordOf({answer("Orders", 1)}),
-       "row 1 names the entity \"Orders\", which the manifest does not list. It lists orders"},
+       "row 1 names the entity \"Orders\", which the manifest does not list. It lists orders", naming},
       {"many entities the manifest does not list: the first few named, the others counted",
        manifestOf(two, {}),
        recordOf({answer("e1", 1), answer("e2", 2), answer("e1", 3), answer("e3", 4), answer("e4", 5),
@@ -518,45 +524,43 @@ TEST(Compare, PlacingRefusals) {
        "rows 1 and 3 name the entity \"e1\", which the manifest does not list. It lists orders and "
        "customers. Row 2 names the entity \"e2\", which the manifest does not list. It lists orders and "
        "customers. Row 4 names the entity \"e3\", which the manifest does not list. It lists orders and "
-       "customers. Rows 5, 6, 7 and 2 more name 4 further entities the manifest does not list"},
+       "customers. Rows 5, 6, 7 and 2 more name 4 further entities the manifest does not list", naming},
       {"one more entity than are named", manifestOf({{"orders", 9}}, {}),
        recordOf({answer("a", 1), answer("b", 2), answer("c", 3), answer("d", 4), answer("d", 5)}),
        "row 1 names the entity \"a\", which the manifest does not list. It lists orders. Row 2 names the "
        "entity \"b\", which the manifest does not list. It lists orders. Row 3 names the entity \"c\", "
        "which the manifest does not list. It lists orders. Rows 4 and 5 name yet another entity the "
-       "manifest does not list"},
+       "manifest does not list", naming},
       {"answered twice, once with the entity and once without", manifestOf({{"orders", 5}}, {}),
        recordOf({answer("orders", 3), answer("", 3)}),
-       "row 3 is answered twice in the dataset, once with the entity named and once without it"},
+       "row 3 is answered twice in the dataset, once with the entity named and once without it", numbering},
       {"answered twice in a table of several, named by it", manifestOf(two, {}),
        recordOf({answer("orders", 2), answer("customers", 1), answer("orders", 2)}),
-       "row 2 is answered twice in orders"},
+       "row 2 is answered twice in orders", numbering},
       {"answered twice, in file order", manifestOf({{"orders", 9}}, {}),
        recordOf({answer("", 9), answer("", 2), answer("", 9), answer("", 2)}),
-       "rows 9 and 2 are answered twice in the dataset"},
+       "rows 9 and 2 are answered twice in the dataset", numbering},
       {"one table without a name and rows naming two entities", manifestOf({}, {}, "0.1", 4),
        recordOf({answer("b", 1), answer("a", 2), answer("", 3), answer("b", 4)}),
-       "the record names 2 entities, a and b, and the dataset is one table"},
+       "the record names 2 entities, a and b, and the dataset is one table", naming},
       {"one table without a name and rows naming many entities", manifestOf({}, {}, "0.1", 5),
        recordOf({answer("e", 1), answer("d", 2), answer("c", 3), answer("b", 4), answer("a", 5)}),
-       "the record names 5 entities, a, b, c and 2 more, and the dataset is one table"},
+       "the record names 5 entities, a, b, c and 2 more, and the dataset is one table", naming},
       {"the same row under two names in a table without a name", manifestOf({}, {}, "0.1", 4),
        recordOf({answer("a", 1), answer("b", 1), answer("", 1)}),
        "row 1 is answered twice in the dataset, once with the entity named and once without it. The "
-       "record names 2 entities, a and b, and the dataset is one table"},
+       "record names 2 entities, a and b, and the dataset is one table", both},
       {"every reason at once, sorted, as sentences", manifestOf(two, {}),
        recordOf({answer("", 1), answer("orders", 7), answer("orders", 1), answer("orders", 1)}),
        "row 1 is answered twice in orders. Row 7 is past the end of orders, which has 3 rows. Row 1 "
-       "names no entity, and the dataset has 2, orders and customers"},
+       "names no entity, and the dataset has 2, orders and customers", both},
   };
   for (const Case& c : cases) {
     auto got = Compare(c.promised, c.actual);
     ASSERT_FALSE(got.ok()) << c.what;
     EXPECT_EQ(got.error().Text(), placing + c.want) << c.what;
     EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Config) << c.what;
-    EXPECT_EQ(fault::InsteadOf(got.error()),
-              "number the rows of each entity from one, the first record after the header being one, "
-              "and name the entity of every row when the dataset has more than one");
+    EXPECT_EQ(fault::InsteadOf(got.error()), c.advice) << c.what;
   }
 }
 

@@ -138,7 +138,11 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
   std::string_view lastNamed;
   std::set<std::string_view> others;  // the unlisted entities past the first few
   std::vector<std::int64_t> othersRows;
+  // What the reasons are about, for the advice: the entities the rows name, or their numbers.
+  bool aboutEntities = false;
+  bool aboutNumbers = false;
   const auto unlisted = [&](const response::Row& row) {
+    aboutEntities = true;
     if (const shared::Reason* own = why.unlisted(row.Entity)) {
       grouped.Add(*own, row.Number);
       return;
@@ -152,6 +156,7 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
     std::size_t t = 0;
     if (several) {
       if (row.Entity.empty()) {
+        aboutEntities = true;
         grouped.Add(why.noEntity(), row.Number);
         continue;
       }
@@ -170,6 +175,7 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
     }
     const std::int64_t bound = data.counted && several ? data.tables[t].rows : data.total;
     if (row.Number > bound) {
+      aboutNumbers = true;
       grouped.Add(why.pastEnd(t), row.Number);
       continue;
     }
@@ -211,6 +217,7 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
     v.resize(kept);
   }
   std::sort(repeats.begin(), repeats.end(), [](const repeat& a, const repeat& b) { return a.at < b.at; });
+  aboutNumbers = aboutNumbers || !repeats.empty();
   for (const repeat& r : repeats) grouped.Add(why.twice(r.table, r.oneUnnamed), rows[r.at].Number);
 
   if (named.size() > 1) {
@@ -225,14 +232,20 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
     const std::string text = "the record names " + shared::Decimal(static_cast<std::int64_t>(named.size())) +
                              " entities, " + shared::Listed(names) + ", and the dataset is one table";
     grouped.Add({text, text}, 0);
+    aboutEntities = true;
   }
 
   if (!grouped.Empty()) {
+    const std::string numbering = "number the rows of each entity from one, the first record after the header being one";
+    const std::string naming =
+        "name each row's entity as the manifest lists it, which every row needs when the dataset has more than one "
+        "table";
+    std::string instead = aboutNumbers && aboutEntities ? numbering + ", and " + naming
+                          : aboutEntities               ? naming
+                                                        : numbering;
     return fault::Error::New(fault::Kind::Config, "the response record cannot be put beside this manifest: " +
                                                       shared::Sentences(grouped.Said()))
-        .DoInstead(
-            "number the rows of each entity from one, the first record after the header being one, "
-            "and name the entity of every row when the dataset has more than one");
+        .DoInstead(std::move(instead));
   }
   return out;
 }

@@ -114,8 +114,13 @@ std::vector<std::string> Record::Problems() const {
   // which wording is added first does not matter, as the wordings are sorted when said.
   shared::Grouped grouped;
   std::map<std::int64_t, std::int64_t> unnumbered;  // number 0 or below: how many rows carry it
+  std::int64_t numberless = 0;                        // rows that give no number at all
   for (const Row& row : Rows) {
-    if (row.Number <= 0) ++unnumbered[row.Number];
+    if (!row.HasNumber) {
+      ++numberless;
+    } else if (row.Number <= 0) {
+      ++unnumbered[row.Number];
+    }
     if (row.Verdict != Accepted && row.Verdict != Rejected) grouped.Add(oddVerdict(row), row.Number);
   }
   for (std::uint32_t at : repeated(Rows)) grouped.Add(twice(Rows[at]), Rows[at].Number);
@@ -126,6 +131,11 @@ std::vector<std::string> Record::Problems() const {
                                   : shared::Decimal(count) + " rows are numbered " + shared::Decimal(number);
     text += ", and rows count from one because the header is not a record";
     problems.push_back(std::move(text));
+  }
+  if (numberless > 0) {
+    problems.push_back((numberless == 1 ? std::string("a row does not say which row it is")
+                                        : shared::Decimal(numberless) + " rows do not say which row they are") +
+                       ", and each names its number under \"row\", the first record after the header being 1");
   }
 
   std::sort(problems.begin(), problems.end());

@@ -13,7 +13,15 @@ Row row(std::string_view entity, std::int64_t number, std::string_view verdict =
   Row r;
   r.Entity = entity;
   r.Number = number;
+  r.HasNumber = true;
   r.Verdict = verdict;
+  return r;
+}
+
+// The row as a record gives it without a "row" member.
+Row numberless(Row r) {
+  r.HasNumber = false;
+  r.Number = 0;
   return r;
 }
 
@@ -77,9 +85,14 @@ TEST(RecordProblems, Table) {
       {"entities interleaved: each keeps its own numbers",
        with({row("a", 1), row("b", 1), row("a", 2), row("b", 2), row("b", 1)}),
        {"row 1 of b is answered twice, and the two answers cannot both be what happened"}},
-      {"missing and zero numbers count together",
+      {"zero numbers count together",
        with({row("", 0), row("orders", 0)}),
        {"2 rows are numbered 0" + headerClause}},
+      {"a row that gives no number is not one numbered 0",
+       with({numberless(row("", 0)), row("orders", 0), numberless(row("orders", 0))}),
+       {"2 rows do not say which row they are, and each names its number under \"row\", the first record after "
+        "the header being 1",
+        "a row is numbered 0" + headerClause}},
       {"each number below one is counted apart",
        with({row("", -3), row("", 0), row("", 0), row("", 0)}),
        {"3 rows are numbered 0" + headerClause, "a row is numbered -3" + headerClause}},

@@ -42,6 +42,8 @@ struct Row {
   std::span<const std::string_view> Warnings;
   bool HasStored = false;
   bool HasWarnings = false;
+  // The row gives its number: a row that gives none is told apart from one numbered 0.
+  bool HasNumber = false;
 
   // What the row holds for field, or null unless the row says what it holds and names that
   // field; of a field given twice, the last.
