@@ -69,6 +69,10 @@ std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view ver
   if (fault::Carries(err, store::ErrTaken)) {
     return "delete it, choose another directory with --out, or add --overwrite to replace it";
   }
+  if (fault::Carries(err, store::ErrNoRoom)) {
+    return "the disk, a quota or the limit on how large a file may grow (ulimit -f) stopped the write, and nothing "
+           "was left behind. Make room or raise the limit, or write elsewhere with --out";
+  }
   if (std::string hint = fault::InsteadOf(err); !hint.empty()) return hint;
   switch (kind) {
     case Kind::Config:

@@ -20,7 +20,13 @@ namespace {
 using fault::Error;
 using fault::Kind;
 
-Error systemError(int code) { return Error::Plain(std::strerror(code)); }
+// A full disk, a quota or a limit on how large a file may grow (ulimit -f) is marked, so that
+// the advice is about room rather than paths and permissions.
+Error systemError(int code) {
+  Error e = Error::Plain(std::strerror(code));
+  if (code == ENOSPC || code == EFBIG || code == EDQUOT) e.Marked(ErrNoRoom);
+  return e;
+}
 
 bool isPermission(int code) { return code == EACCES || code == EPERM; }
 

@@ -1,11 +1,13 @@
 #pragma once
-// The mark of a refusal to replace a file that is already there. The command line recognises it
-// through any wrapping and advises how to get past it.
+// The marks of two failures of the output files that the command line recognises through any
+// wrapping and advises how to get past: a file that is already there, and a write the disk or
+// a limit on file size stopped.
 
 #include "fault/error.h"
 
 namespace rvane::store {
 
-extern const fault::Sentinel ErrTaken;  // "a file of the run is already there"
+extern const fault::Sentinel ErrTaken;   // "a file of the run is already there"
+extern const fault::Sentinel ErrNoRoom;  // "there is no room for the file"
 
 }  // namespace rvane::store
