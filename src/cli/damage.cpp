@@ -1,5 +1,7 @@
 #include "cli/damage.h"
 
+#include <algorithm>
+
 #include "adapter/catalogyaml/load.h"
 #include "cli/recipes.h"
 #include "cli/wording.h"
@@ -17,30 +19,49 @@ std::string have(const std::vector<std::string>& layers) {
 
 }  // namespace
 
-std::string reachLine(const run::damage::Reach& reach) {
+std::string reachLine(const run::damage::Reach& reach, const std::vector<std::string>* appliedIn) {
   std::vector<std::string> parts;
-  const std::string applies = " damage this build applies to these columns";
-  if (!reach.Applies.empty() || reach.Asked.size() > 1) {
-    std::string said;
-    if (reach.Asked.size() == 1) {
-      said = reach.Asked.front() + " holds" + applies;
-    } else {
-      said = "of " + shared::Joined(reach.Asked) + ", ";
-      if (reach.Applies.empty()) {
-        said += "none holds" + applies;
-      } else if (reach.Applies.size() == reach.Asked.size()) {
-        said += "all hold" + applies;
-      } else {
-        said += "only " + shared::Listed(reach.Applies) + (reach.Applies.size() == 1 ? " holds" : " hold") + applies;
-      }
+  const std::vector<std::string>& asked = reach.Asked;
+  if (appliedIn != nullptr || !reach.Applies.empty() || asked.size() > 1) {
+    // The layers that gave damage, in the order the policy asks for them.
+    std::vector<std::string> gave;
+    for (const std::string& layer : asked) {
+      const std::vector<std::string>& from = appliedIn != nullptr ? *appliedIn : reach.Applies;
+      if (std::find(from.begin(), from.end(), layer) != from.end()) gave.push_back(layer);
     }
-    if (reach.Landing > 0)
-      said += ", " + shared::Decimal(reach.Landing) + " of the " + shared::Decimal(reach.Kinds) + " kinds asked";
+    const std::string all = shared::Listed(asked);
+    std::string which;
+    if (asked.size() == 1) {
+      which = gave.empty() ? "no damage from " + all : "damage from " + all;
+    } else if (gave.empty()) {
+      which = "damage from none of " + all;
+    } else if (gave.size() == asked.size()) {
+      which = "damage from each of " + all;
+    } else {
+      which = "damage from only " + shared::Listed(gave) + " of " + all;
+    }
+    std::string said;
+    if (appliedIn != nullptr) {
+      said = "this run applied " + which;
+    } else if (asked.size() == 1) {
+      said = all + (gave.empty() ? " holds no" : " holds") + " damage this build can apply to these columns";
+    } else if (gave.empty()) {
+      said = "none of " + all + " holds damage this build can apply to these columns";
+    } else if (gave.size() == asked.size()) {
+      said = "each of " + all + " holds damage this build can apply to these columns";
+    } else {
+      said = "only " + shared::Listed(gave) + " of " + all + (gave.size() == 1 ? " holds" : " hold") +
+             " damage this build can apply to these columns";
+    }
+    if (reach.Landing > 0) {
+      said += ", and " + shared::Decimal(reach.Landing) + " of the " + shared::Decimal(reach.Kinds) +
+              " kinds asked can land on " + (appliedIn != nullptr ? "these columns" : "them");
+    }
     parts.push_back(std::move(said));
   }
   if (!reach.Unimplemented.empty()) parts.push_back(have(reach.Unimplemented) + " none implemented");
   if (!reach.Unsuited.empty()) parts.push_back(have(reach.Unsuited) + " none that suits these columns");
-  return shared::Joined(parts, "; ");
+  return shared::Sentences(parts);
 }
 
 bool fewLand(const run::damage::Reach& reach) { return !reach.Asked.empty() && 2 * reach.Landing < reach.Kinds; }
@@ -53,7 +74,9 @@ std::vector<std::string> summaryOf(const run::damage::Counts& counts, std::strin
     lines.push_back(counted(counts.Missing(), "defect") +
                     " could not be applied, and the manifest carries the reason for each one");
     lines.insert(lines.end(), counts.ByKind.begin(), counts.ByKind.end());
-    if (2 * counts.Applied < counts.Requested && !counts.Reach.Asked.empty()) lines.push_back(reachLine(counts.Reach));
+    if (2 * counts.Applied < counts.Requested && !counts.Reach.Asked.empty()) {
+      lines.push_back(reachLine(counts.Reach, &counts.AppliedIn));
+    }
   }
   if (counts.Unpartnered > 0) {
     lines.push_back(counted(counts.Unpartnered, "defect") +

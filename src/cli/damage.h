@@ -19,10 +19,13 @@ namespace rvane::cli {
 // set-integrity defects no second row could carry.
 std::vector<std::string> summaryOf(const run::damage::Counts& counts, std::string_view form);
 
-// Which of the asked layers can give damage here, and why the others cannot: "of L1, L2, L3,
-// L5, only L3 holds damage this build applies to these columns, 2 of the 27 kinds asked; L1 and
-// L5 have none implemented; L2 has none that suits these columns".
-std::string reachLine(const run::damage::Reach& reach);
+// Which of the asked layers can give damage here, and why the others cannot, in sentences: "only
+// L3 of L1, L2, L3 and L5 holds damage this build can apply to these columns, and 2 of the 27
+// kinds asked can land on them. L1 and L5 have none implemented. L2 has none that suits these
+// columns". After a run, given the layers it applied damage from, the first sentence says those
+// instead: "this run applied damage from only L3 of L1, L2, L3 and L5, ...", and never that a
+// layer gave damage when the run applied none of it.
+std::string reachLine(const run::damage::Reach& reach, const std::vector<std::string>* appliedIn = nullptr);
 // Whether fewer than half the kinds the layers describe can land here: a dry run then says
 // reachLine, as a real run does when fewer than half its orders were applied.
 bool fewLand(const run::damage::Reach& reach);

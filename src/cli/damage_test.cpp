@@ -35,21 +35,38 @@ TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
     std::string line;
   } cases[] = {
       {{{"L1", "L2", "L3", "L5"}, {"L2", "L3"}, {"L1", "L5"}, {}, 27, 5},
-       "of L1, L2, L3, L5, only L2 and L3 hold damage this build applies to these columns, 5 of the 27 kinds asked; "
-       "L1 and L5 have none implemented"},
+       "only L2 and L3 of L1, L2, L3 and L5 hold damage this build can apply to these columns, and 5 of the 27 "
+       "kinds asked can land on them. L1 and L5 have none implemented"},
       {{{"L1", "L2", "L3", "L5"}, {"L3"}, {"L1", "L5"}, {"L2"}, 27, 2},
-       "of L1, L2, L3, L5, only L3 holds damage this build applies to these columns, 2 of the 27 kinds asked; "
-       "L1 and L5 have none implemented; L2 has none that suits these columns"},
+       "only L3 of L1, L2, L3 and L5 holds damage this build can apply to these columns, and 2 of the 27 kinds "
+       "asked can land on them. L1 and L5 have none implemented. L2 has none that suits these columns"},
       {{{"L2", "UNI"}, {"L2", "UNI"}, {}, {}, 15, 7},
-       "of L2, UNI, all hold damage this build applies to these columns, 7 of the 15 kinds asked"},
+       "each of L2 and UNI holds damage this build can apply to these columns, and 7 of the 15 kinds asked can "
+       "land on them"},
       {{{"L0", "L4"}, {}, {"L0"}, {"L4"}, 12, 0},
-       "of L0, L4, none holds damage this build applies to these columns; L0 has none implemented; L4 has none that "
-       "suits these columns"},
-      {{{"L2"}, {"L2"}, {}, {}, 9, 3}, "L2 holds damage this build applies to these columns, 3 of the 9 kinds asked"},
+       "none of L0 and L4 holds damage this build can apply to these columns. L0 has none implemented. L4 has "
+       "none that suits these columns"},
+      {{{"L2"}, {"L2"}, {}, {}, 9, 3},
+       "L2 holds damage this build can apply to these columns, and 3 of the 9 kinds asked can land on them"},
       {{{"L1"}, {}, {"L1"}, {}, 5, 0}, "L1 has none implemented"},
       {{{"L4"}, {}, {}, {"L4"}, 7, 0}, "L4 has none that suits these columns"},
   };
   for (const Case& c : cases) EXPECT_EQ(reachLine(c.reach), c.line);
+
+  // After a run the line says what the run applied, whatever could have landed: a run that
+  // applied nothing says so.
+  const run::damage::Reach all = cases[2].reach;
+  const std::vector<std::string> none;
+  const std::vector<std::string> one = {"UNI"};
+  const std::vector<std::string> both = {"UNI", "L2"};
+  EXPECT_EQ(reachLine(all, &none),
+            "this run applied damage from none of L2 and UNI, and 7 of the 15 kinds asked can land on these columns");
+  EXPECT_EQ(reachLine(all, &one),
+            "this run applied damage from only UNI of L2 and UNI, and 7 of the 15 kinds asked can land on these "
+            "columns");
+  EXPECT_EQ(reachLine(all, &both),
+            "this run applied damage from each of L2 and UNI, and 7 of the 15 kinds asked can land on these columns");
+  EXPECT_EQ(reachLine(cases[5].reach, &none), "this run applied no damage from L1. L1 has none implemented");
 
   // A run says it after its refusals by kind when fewer than half its orders were applied.
   run::damage::Counts half;
@@ -59,11 +76,14 @@ TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
   EXPECT_EQ(summaryOf(half, "").size(), 2u);
   run::damage::Counts fewer = half;
   fewer.Applied = 1;
+  fewer.AppliedIn = {"L3"};
   fewer.ByKind = {"  3 because this build has no implementation of them yet"};
   EXPECT_EQ(summaryOf(fewer, ""), (std::vector<std::string>{
                                       "4 defects ordered, 1 applied, manifest in expectation-manifest.json",
                                       "3 defects could not be applied, and the manifest carries the reason for each one",
-                                      "  3 because this build has no implementation of them yet", cases[0].line}));
+                                      "  3 because this build has no implementation of them yet",
+                                      "this run applied damage from only L3 of L1, L2, L3 and L5, and 5 of the 27 "
+                                      "kinds asked can land on these columns. L1 and L5 have none implemented"}));
   // A dry run says it when fewer than half the kinds asked can land.
   EXPECT_TRUE(fewLand(cases[0].reach));
   EXPECT_FALSE(fewLand(run::damage::Reach{{"L2"}, {"L2"}, {}, {}, 4, 2}));

@@ -328,21 +328,23 @@ class Command(unittest.TestCase):
             self.assertEqual(a.read(), b.read())
 
     def test_both_runs_say_which_asked_layers_can_give_damage(self):
-        reach = ("of L1, L2, L5, none holds damage this build applies to these columns; L1 and L5 have none "
-                 "implemented; L2 has none that suits these columns")
+        dry = ("none of L1, L2 and L5 holds damage this build can apply to these columns. L1 and L5 have none "
+               "implemented. L2 has none that suits these columns")
+        real = ("this run applied damage from none of L1, L2 and L5. L1 and L5 have none implemented. L2 has none "
+                "that suits these columns")
         # layers, flags, what the run says of them (None: nothing). Every kind of UNI can land on
         # the column of free text (the numbers of id are closed), which a dry run goes by; a real
         # run says it when fewer than half its orders were applied, as one answer a record and one
         # defect a cell leave here.
-        cases = [("L1,L2,L5", [], reach), ("L1,L2,L5", ["--dry-run"], reach),
-                 ("UNI", [], "UNI holds damage this build applies to these columns, 6 of the 6 kinds asked"),
+        cases = [("L1,L2,L5", [], real), ("L1,L2,L5", ["--dry-run"], dry),
+                 ("UNI", [], "this run applied damage from UNI, and 6 of the 6 kinds asked can land on these columns"),
                  ("UNI", ["--dry-run"], None)]
         for layers, flags, line in cases:
             with self.subTest(layers=layers, flags=flags):
                 code, _, err = run("corrupt", "--layers", layers, "--rows", "100%", "--per-row", "any",
                                    "--out", os.path.join(self.work, "out"), "--overwrite", *flags, self.source)
                 self.assertEqual(code, 0, err)
-                said = [l for l in err.splitlines() if "damage this build applies" in l or "none implemented" in l]
+                said = [l for l in err.splitlines() if "damage this build can apply" in l or "this run applied" in l]
                 self.assertEqual(said, [line] if line else [])
 
     def test_verbose_shows_the_copy_as_it_goes_on_the_log_channel_only(self):

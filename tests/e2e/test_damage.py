@@ -113,7 +113,25 @@ BECAUSE = {
     "unimplemented": "this build has no implementation of them yet",
 }
 # Which of the ledger's five layers give damage here: all of them, though less than half their kinds.
-REACH_LEDGER = "of L2, L3, L4, UNI, REV, all hold damage this build applies to these columns, 17 of the 36 kinds asked"
+LEDGER_LAYERS = ["L2", "L3", "L4", "UNI", "REV"]
+REACH_LEDGER = ("each of L2, L3, L4, UNI and REV holds damage this build can apply to these columns, and 17 of the "
+                "36 kinds asked can land on them")
+
+
+def reach_after(done):
+    """The line a real run of the ledger says of its layers, from the layers of the defects its
+    manifest holds as applied."""
+    gave = [layer for layer in LEDGER_LAYERS if any(d["layer"] == layer for d in done)]
+    listed = "L2, L3, L4, UNI and REV"
+    if not gave:
+        which = "none of " + listed
+    elif len(gave) == len(LEDGER_LAYERS):
+        which = "each of " + listed
+    else:
+        which = "only " + (gave[0] if len(gave) == 1 else ", ".join(gave[:-1]) + " and " + gave[-1]) + " of " + listed
+    return "this run applied damage from " + which + ", and 17 of the 36 kinds asked can land on these columns"
+
+
 ALL_WELL = ("the application did what the manifest said it should, for every entry compared\n"
             "0 hard findings, 0 soft findings and 0 unsettled entries, so this run passes\n")
 CONFIG_TRY = "       try: rvane validate <recipe> reports every problem the recipe has at once\n"
@@ -418,7 +436,7 @@ class Runs(Scratch):
                 note = as_dict(read_note(os.path.join(out, "run-note.json")))
                 files = ["customer.csv", "invoice.csv", "expectation-manifest.json"] + exported + ["run-note.json"]
                 self.assertEqual(sorted(os.listdir(out)), sorted(files))
-                reach = [REACH_LEDGER + "\n"] if 2 * len(done) < len(defects) else []
+                reach = [reach_after(done) + "\n"] if 2 * len(done) < len(defects) else []
                 self.assertEqual(err.splitlines(True)[-(4 + len(kinds) + len(reach)):], [
                     "2 tables, %d rows written\n" % sum(t["rows"] for t in note["tables"]),
                     "wrote %s and %s in %s\n" % (", ".join(files[:-1]), files[-1], out),

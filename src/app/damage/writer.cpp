@@ -85,6 +85,12 @@ fault::Status DamagingWriter::Write(const dataset::Record& record) {
     if (a.Entry.Applied) {
       ++applied_;
       mutated = true;
+      // A catalog identifier begins with its layer: "L3.checksum.off_by_one".
+      const std::string_view id = order.Mutator;
+      const std::string_view layer = id.substr(0, id.find('.'));
+      if (std::find(appliedLayers_.begin(), appliedLayers_.end(), layer) == appliedLayers_.end()) {
+        appliedLayers_.emplace_back(layer);
+      }
     } else {
       ++refusals_[a.Entry.FailureKind.Text()];
     }

@@ -50,6 +50,8 @@ class DamagingWriter final : public dataset::Sink {
   std::int64_t Requested() const { return requested_; }
   std::int64_t Applied() const { return applied_; }
   std::int64_t RowsMutated() const { return rowsMutated_; }
+  // The layers at least one applied entry is of, in the order first applied.
+  const std::vector<std::string>& AppliedLayers() const { return appliedLayers_; }
   // One line per refusal kind met, in byte order of the kind: "  12 because " and what the kind
   // means.
   std::vector<std::string> ByKind() const;
@@ -82,6 +84,7 @@ class DamagingWriter final : public dataset::Sink {
   std::int64_t requested_ = 0;
   std::int64_t applied_ = 0;
   std::int64_t rowsMutated_ = 0;
+  std::vector<std::string> appliedLayers_;  // a handful at most, searched once per applied entry
   std::map<std::string, std::int64_t> refusals_;  // by failure kind
 };
 

@@ -79,6 +79,7 @@ run::damage::Counts Writers::Counts() const {
   c.Unpartnered = p_->selector.Unpartnered();
   c.ManifestBytes = p_->bytes.Bytes();
   c.Reach = p_->reach;
+  c.AppliedIn = p_->writer.AppliedLayers();
   return c;
 }
 

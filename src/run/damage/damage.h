@@ -75,6 +75,7 @@ struct Counts {
   // Bytes of the manifest JSON file as written; known once the run is finished.
   std::int64_t ManifestBytes = 0;
   run::damage::Reach Reach{};  // which of the asked layers can give damage in this dataset
+  std::vector<std::string> AppliedIn{};  // the layers damage was applied from, in first-applied order
 
   std::int64_t Missing() const { return Requested - Applied; }
 };
