@@ -23,20 +23,21 @@ tool: deps $(BUILD)/build.ninja
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD)
 
-# The main job of the tool on an example: the shop recipe generated as CSV into out/shop (again
-# on every run, so it replaces what an earlier run left there), a few values of one generator,
-# and an example manifest compared with the record an application left of what it did. Then
-# generate, damage, verify: the clinic recipe damaged into out/damage with its manifest, the
-# record of an application that does what the manifest says, and verify comparing the two; then
-# the same loop over a CSV file the tool did not make, damaged by corrupt into out/corrupt.
+# The README's walk-through, in its order, less what it leaves to try by hand: the version report,
+# the shop recipe generated as CSV into out/shop (again on every run, so it replaces what an
+# earlier run left there); generate, damage, verify: the clinic recipe damaged into out/damage
+# with its manifest, the record of an application that does what the manifest says, and verify
+# comparing the two; a few values of one generator; an example manifest compared with the record
+# an application left of what it did; then the same loop over a CSV file the tool did not make,
+# damaged by corrupt into out/corrupt.
 run: tool
 	./$(BUILD)/rvane --version
 	./$(BUILD)/rvane generate examples/shop/recipe.yaml --out out/shop --overwrite
-	./$(BUILD)/rvane quick email --count 3 --seed demo
-	./$(BUILD)/rvane verify examples/verify/expectation-manifest.json examples/verify/response.json
 	./$(BUILD)/rvane generate examples/damage/recipe.yaml --out out/damage --overwrite --manifest markdown
 	/usr/bin/python3 examples/damage/respond.py out/damage/expectation-manifest.json out/damage/response.json
 	./$(BUILD)/rvane verify out/damage/expectation-manifest.json out/damage/response.json
+	./$(BUILD)/rvane quick email --count 3 --seed demo
+	./$(BUILD)/rvane verify examples/verify/expectation-manifest.json examples/verify/response.json
 	./$(BUILD)/rvane corrupt --layers L2,L3 --rows 20% --out out/corrupt --overwrite examples/corrupt/contacts.csv
 	/usr/bin/python3 examples/damage/respond.py out/corrupt/expectation-manifest.json out/corrupt/response.json
 	./$(BUILD)/rvane verify out/corrupt/expectation-manifest.json out/corrupt/response.json

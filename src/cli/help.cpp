@@ -289,8 +289,9 @@ std::string renderGenerators() {
       "Generators this build can fill a field with.\n"
       "A recipe names one like this:   pesel: { generator: pesel }\n\n" +
       shared::Joined(rows, "\n") +
-      "\n\nThe locale columns are the locales this build carries word lists for. A recipe may\n"
-      "name another one, and then only the generators that need no list can be filled.\n"
+      "\n\nThe locale columns are the locales this build carries word lists for, and the only\n"
+      "ones a recipe or corrupt --locale may name. quick --locale may name another, and then\n"
+      "only the generators that need no list can be filled.\n"
       "The settings are further keys of the field the generator takes, such as\n"
       "  code: { generator: sku, pattern: \"SKU-??####\" }";
   if (!refusals.empty()) {

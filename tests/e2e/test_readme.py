@@ -72,6 +72,26 @@ class Readme(unittest.TestCase):
             self.assertTrue(os.path.exists(os.path.join(ROOT, link)), link)
 
 
+    def test_make_run_runs_what_the_readme_says_it_runs(self):
+        """The commands of make run are those of the README's walk-through, less the three it names
+        as left to try by hand, and after the version report."""
+        with open(os.path.join(ROOT, "Makefile"), encoding="utf-8") as f:
+            makefile = f.read()
+        recipe = re.search(r"^run: .*\n((?:\t.*\n)+)", makefile, re.M).group(1)
+        made = [line.strip().replace("./$(BUILD)/rvane", "rvane").replace("/usr/bin/python3", "python3")
+                for line in recipe.splitlines()]
+        self.assertEqual(made[0], "rvane --version")
+        shown = [line for block in blocks("sh") for line in block.splitlines() if line.startswith(("rvane ", "python3 "))]
+        by_hand = ["rvane validate examples/shop/recipe.yaml", "rvane quick pesel --count 3 --seed demo",
+                   "rvane corrupt --layers L2,L3 --rows 20% --dry-run examples/corrupt/contacts.csv"]
+        self.assertEqual(made[1:], [line for line in shown if line not in by_hand])
+        with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:
+            readme = " ".join(f.read().split())
+        self.assertIn("`make run` prints `rvane --version` and then runs each command of this section and the next "
+                      "but three, which are here to try by hand: `rvane validate`, `rvane quick pesel` and the "
+                      "`--dry-run` of `rvane corrupt`.", readme)
+
+
 if __name__ == "__main__":
     RVANE = os.path.abspath(sys.argv[1])
     unittest.main(argv=[sys.argv[0]], verbosity=2)
