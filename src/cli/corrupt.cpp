@@ -305,7 +305,7 @@ problem refusalOf(const run::corrupt::SettingsRefusal& refusal) {
       what += ", which could mean " + std::string(shared::Trimmed(refusal.Value)) + "%";
     return problem{std::move(what), std::string(words.why),
                    words.allowed.empty() ? shared::Joined(refusal.Allowed) : std::string(words.allowed),
-                   std::string(words.instead)};
+                   shared::MeantOr(refusal.Value, refusal.Allowed, words.instead)};
   }
   return problem{"the settings were refused: " + std::string(run::corrupt::Name(refusal.Kind)), "", "", kLayersExample.data()};
 }

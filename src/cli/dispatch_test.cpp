@@ -46,7 +46,7 @@ TEST(Dispatch, RefusalsOfTheCommandLine) {
        "error: unknown command he\n       this build does not define that command\n"
        "       allowed: corrupt, generate, help, quick, validate, verify\n       try: rvane --help\n"},
       {{"--bogus"},
-       "error: flag provided but not defined: -bogus\n       this build does not define that flag\n"
+       "error: --bogus is not a flag of rvane\n       this build does not define that flag\n"
        "       allowed: --help, --json, --license, --no-color, --quiet, --verbose, --version, -h\n"
        "       try: rvane --help lists every flag this build accepts\n"},
       {{"--quiet", "--verbose"},
@@ -73,7 +73,7 @@ TEST(Dispatch, RefusalsOfTheCommandLine) {
        "       allowed: the flag with its value after it, or written as --flag=value\n"
        "       try: rvane help generate\n"},
       {{"verify", "--version"},
-       "error: flag provided but not defined: -version\n       this build does not define that flag\n"
+       "error: --version is not a flag of verify\n       this build does not define that flag\n"
        "       allowed: --help, --json, --no-color, --quiet, --verbose, -h\n       try: rvane help verify\n"},
   };
   for (const Case& c : cases) {
@@ -96,7 +96,7 @@ TEST(Dispatch, StatusTwoForEveryConflictOfSwitches) {
 
 TEST(Dispatch, CorruptAndQuickFlagListsAndHelpsOwnAdvice) {
   EXPECT_EQ(run({"quick", "--nope"}).err,
-            "error: flag provided but not defined: -nope\n       this build does not define that flag\n"
+            "error: --nope is not a flag of quick\n       this build does not define that flag\n"
             "       allowed: --birth-date, --count, --gender, --help, --json, --locale, --no-color, --pattern, "
             "--quiet, --seed, --verbose, -h\n       try: rvane help quick\n");
   EXPECT_NE(run({"corrupt", "--nope"}).err.find("--exclude-fields"), std::string::npos);

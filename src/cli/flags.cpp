@@ -117,7 +117,8 @@ fault::Status FlagSet::parseOne(const std::vector<std::string>& args, std::size_
   }
   auto it = flags_.find(name);
   failed_ = name;
-  if (it == flags_.end()) return refused("flag provided but not defined: -" + name);
+  // Said as it was typed, dashes and all, rather than in the parser's own words.
+  if (it == flags_.end()) return refused(s.substr(0, s.find('=')) + " is not a flag of " + name_);
   flag& f = it->second;
   if (f.isSwitch) {
     if (value) {

@@ -27,8 +27,8 @@ TEST(FlagSet, MessagesOfTheFiveFailures) {
     std::string message;
     const fault::Sentinel* mark;
   } cases[] = {
-      {{"--nope"}, "flag provided but not defined: -nope", nullptr},
-      {{"-nope=1"}, "flag provided but not defined: -nope", nullptr},
+      {{"--nope"}, "--nope is not a flag of generate", nullptr},
+      {{"-nope=1"}, "-nope is not a flag of generate", nullptr},  // as typed, without its value
       {{"--dry-run=maybe"}, "invalid boolean value \"maybe\" for -dry-run: parse error", &kSwitchGivenValue},
       {{"--dry-run="}, "invalid boolean value \"\" for -dry-run: parse error", &kSwitchGivenValue},
       {{"--dry-run=a\"b"}, "invalid boolean value \"a\\\"b\" for -dry-run: parse error", &kSwitchGivenValue},
@@ -135,7 +135,7 @@ TEST(ParseAnywhere, FlagsStandAnywhereAndDoubleDashEndsThem) {
 TEST(ParseAnywhere, AFlagWithEqualsOrAnUnknownNameTakesNoNextArgument) {
   FlagSet set = generateLike();
   anywhere got = parseAnywhere(set, {"--nope", "r"});
-  EXPECT_EQ(testkit::RefusalText(got.failure), "flag provided but not defined: -nope");
+  EXPECT_EQ(testkit::RefusalText(got.failure), "--nope is not a flag of generate");
   EXPECT_EQ(got.rest, std::vector<std::string>{"r"});
 
   FlagSet last = generateLike();

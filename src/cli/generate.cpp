@@ -275,11 +275,15 @@ fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<run::
   auto origin = [&](std::string_view setting) {
     return std::string(fromFlag(setting) ? "the command line asks for " : "the recipe asks for ");
   };
-  // What to write instead, where the refused name came from.
-  auto instead = [&](std::string_view setting, std::string_view flag, std::string_view key, std::string names) {
-    if (fromFlag(setting)) return "give " + std::string(flag) + " one of " + names;
-    return "write one of " + names + " as " + std::string(key) + " under output in the recipe, or give " +
-           std::string(flag);
+  // What to write instead, where the refused name came from: the name it most likely misspells,
+  // or else any of them.
+  auto instead = [&](std::string_view setting, std::string_view flag, std::string_view key,
+                     std::span<const std::string_view> known, const std::string& typed) {
+    const std::string names = joined(known);
+    if (fromFlag(setting)) return shared::MeantOr(typed, known, "give " + std::string(flag) + " one of " + names);
+    return shared::MeantOr(typed, known,
+                           "write one of " + names + " as " + std::string(key) + " under output in the recipe, or give " +
+                               std::string(flag));
   };
   const std::string& form = recipe.Output.Format;
   if (form == "sql") {
@@ -295,12 +299,12 @@ fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<run::
       return fault::Error::New(fault::Kind::Config, "this build writes sql for " + joined(dataset::Dialects()) +
                                                         ", and " + origin("output.dialect") +
                                                         shared::Shorten(dialect))
-          .DoInstead(instead("output.dialect", "--dialect", "dialect", joined(dataset::Dialects())));
+          .DoInstead(instead("output.dialect", "--dialect", "dialect", dataset::Dialects(), dialect));
     }
   } else if (!form.empty() && form != "csv" && form != "json") {
     return fault::Error::New(fault::Kind::Config, "this build writes " + joined(dataset::Forms()) + ", and " +
                                                       origin("output.format") + shared::Shorten(form))
-        .DoInstead(instead("output.format", "--format", "format", joined(dataset::Forms())));
+        .DoInstead(instead("output.format", "--format", "format", dataset::Forms(), form));
   }
   const values::Source source = values::Source::New(recipe.Locale, recipe.Seed);
   return format::Fits(recipe, source);
@@ -316,7 +320,9 @@ exitCode generateWith(streams& out, const parsed& given) {
     return usage(out, {"this build does not write a manifest in the form " + shared::Shorten(own.manifest),
                        "the manifest is always written as JSON, and this flag asks for an extra form of it beside "
                        "that one",
-                       joined(manifestexport::Forms()), "rvane generate --manifest gherkin recipe.yaml"});
+                       joined(manifestexport::Forms()),
+                       shared::MeantOr(own.manifest, manifestexport::Forms(),
+                                       "rvane generate --manifest gherkin recipe.yaml")});
   }
   return generateFrom(out, given.rest[0], own, given.flags);
 }

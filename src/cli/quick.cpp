@@ -175,6 +175,10 @@ problem quickRefusalOf(const RequestRefusal& refusal) {
         if (std::string hint = fault::InsteadOf(*refusal.Reason); !hint.empty()) p.instead = std::move(hint);
       }
       break;
+    case RequestRefusalKind::UnknownGenerator:
+      p.what += value;
+      p.instead = shared::MeantOr(refusal.Value, refusal.Allowed, p.instead);
+      break;
     default:
       p.what += value;
       break;

@@ -165,14 +165,40 @@ bool inOrderIn(std::string_view shorter, std::string_view longer) {
   return at == shorter.size();
 }
 
+// Whether a is b with two neighbouring bytes swapped ("emial" for "email"): two edits by the
+// distance Nearest counts, and one slip of the fingers.
+bool swappedIn(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  std::size_t at = 0;
+  while (at < a.size() && a[at] == b[at]) ++at;
+  if (at + 1 >= a.size() || a[at] != b[at + 1] || a[at + 1] != b[at]) return false;
+  return a.substr(at + 2) == b.substr(at + 2);
+}
+
 }  // namespace
 
 std::optional<std::string> Meant(std::string_view typed, const std::vector<std::string>& candidates) {
   if (std::optional<std::string> near = Nearest(typed, candidates)) return near;
   const std::string lower = lowered(typed);
+  // The one name what was typed begins, before the looser spellings below: "int" is integer
+  // rather than identifier, whose letters it also holds in order.
+  const std::string* begun = nullptr;
+  std::size_t begins = 0;
+  for (const std::string& c : candidates) {
+    if (lower.size() >= 3 && lowered(c).starts_with(lower)) {
+      begun = &c;
+      ++begins;
+    }
+  }
+  if (begins == 1) return *begun;
   const std::string* found = nullptr;
   for (const std::string& c : candidates) {
     const std::string name = lowered(c);
+    if (lower.size() >= 3 && swappedIn(lower, name)) {
+      if (found != nullptr && found != &c) return std::nullopt;
+      found = &c;
+      continue;
+    }
     const bool typedShorter = lower.size() <= name.size();
     const std::string_view shorter = typedShorter ? std::string_view(lower) : std::string_view(name);
     const std::string_view longer = typedShorter ? std::string_view(name) : std::string_view(lower);
@@ -182,6 +208,27 @@ std::optional<std::string> Meant(std::string_view typed, const std::vector<std::
   }
   if (found == nullptr) return std::nullopt;
   return *found;
+}
+
+std::optional<std::string> Meant(std::string_view typed, std::span<const std::string_view> candidates) {
+  return Meant(typed, std::vector<std::string>(candidates.begin(), candidates.end()));
+}
+
+namespace {
+
+std::string inPlaceOf(const std::optional<std::string>& meant, std::string_view typed, std::string_view otherwise) {
+  if (!meant) return std::string(otherwise);
+  return *meant + " in place of " + Shorten(typed);
+}
+
+}  // namespace
+
+std::string MeantOr(std::string_view typed, const std::vector<std::string>& candidates, std::string_view otherwise) {
+  return inPlaceOf(Meant(typed, candidates), typed, otherwise);
+}
+
+std::string MeantOr(std::string_view typed, std::span<const std::string_view> candidates, std::string_view otherwise) {
+  return inPlaceOf(Meant(typed, candidates), typed, otherwise);
 }
 
 }  // namespace rvane::shared

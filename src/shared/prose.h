@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -52,11 +53,17 @@ std::size_t EditDistance(std::string_view a, std::string_view b);
 std::optional<std::string> Nearest(std::string_view typed, const std::vector<std::string>& candidates);
 
 // The name a user most likely meant by a name this tool does not know: the Nearest candidate,
-// or else the one candidate that is what was typed shortened or lengthened ("int" for
-// "integer", "ouput" for "out"): compared lower-cased, the letters of the shorter of the two
-// stand in order in the longer, and the shorter has at least three. None when no candidate, or
-// more than one, is such a spelling.
+// or else the one candidate that is what was typed with two neighbouring letters swapped
+// ("emial" for "email"), shortened or lengthened ("int" for "integer", "ouput" for "out"):
+// compared lower-cased, the letters of the shorter of the two stand in order in the longer, and
+// the shorter has at least three. None when no candidate, or more than one, is such a spelling.
 std::optional<std::string> Meant(std::string_view typed, const std::vector<std::string>& candidates);
+std::optional<std::string> Meant(std::string_view typed, std::span<const std::string_view> candidates);
+
+// The advice for a name this tool does not know: "<meant> in place of <typed>" for the name
+// Meant finds (as "entities in place of entites"), or otherwise when it finds none.
+std::string MeantOr(std::string_view typed, const std::vector<std::string>& candidates, std::string_view otherwise);
+std::string MeantOr(std::string_view typed, std::span<const std::string_view> candidates, std::string_view otherwise);
 
 // A reason in two wordings: for one row and for several.
 struct Reason {

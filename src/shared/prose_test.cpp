@@ -116,6 +116,9 @@ TEST(Nearest, SuggestsWithinTheAllowedDistance) {
 // A name shortened or lengthened is taken for the one it spells, when it spells only one.
 TEST(Meant, TheNearestOrTheOneNameSpelledShorterOrLonger) {
   const std::vector<std::string> types = {"integer", "decimal", "uuid"};
+  const std::vector<std::string> kinds = {"date", "decimal", "email", "integer", "string", "uuid"};
+  std::vector<std::string> kindsAndIdentifier = kinds;
+  kindsAndIdentifier.push_back("identifier");
   const std::vector<std::string> flags = {"dialect", "dry-run", "format", "h",    "help",  "json",
                                           "manifest", "no-color", "out",  "overwrite", "quiet", "seed"};
   struct Case {
@@ -130,6 +133,11 @@ TEST(Meant, TheNearestOrTheOneNameSpelledShorterOrLonger) {
       {"dry", flags, "dry-run"},     {"color", flags, "no-color"},
       {"ovr", flags, "overwrite"},   {"aet", flags, std::nullopt},  // dialect and manifest both
       {"o", flags, std::nullopt},    {"", flags, std::nullopt},   {"xml", flags, std::nullopt},
+      // Two neighbouring letters swapped: two edits, too many for a short name, and one slip.
+      {"emial", kinds, "email"},     {"Dtae", kinds, "date"},     {"inetger", kinds, "integer"},
+      {"mial", kinds, std::nullopt},  // neither swapped nor in order
+      {"int", kindsAndIdentifier, "integer"},  // the name it begins, though identifier holds i, n, t
+      {"ide", kindsAndIdentifier, "identifier"}, {"in", kindsAndIdentifier, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(Meant(c.typed, c.names), c.meant) << c.typed;
 }

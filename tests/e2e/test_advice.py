@@ -19,7 +19,7 @@ import e2e
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 COMMANDS = ("corrupt", "generate", "help", "quick", "validate", "verify")
-REFUSED = ("unknown command", "flag provided but not defined", "is not part of this build")
+REFUSED = ("unknown command", " is not a flag of ", "is not part of this build")
 RECIPE = """version: "0.1"
 seed: "advice"
 entities:

@@ -64,7 +64,7 @@ class Refusals(unittest.TestCase):
     def test_unknown_flag(self):
         code, out, err = run("--frobnicate")
         self.assertEqual((code, out), (2, ""))
-        self.assertEqual(err.splitlines()[0], "error: flag provided but not defined: -frobnicate")
+        self.assertEqual(err.splitlines()[0], "error: --frobnicate is not a flag of rvane")
         self.assertEqual(err.splitlines()[3], "       try: rvane --help lists every flag this build accepts")
 
     def test_mistyped_command_gets_the_nearest_verb(self):
@@ -89,7 +89,7 @@ class Refusals(unittest.TestCase):
         self.assertEqual(code, 2)
         self.assertEqual(err.splitlines()[0], "error: unknown command gen\ufffd[2Jerate")
         code, _, err = run("--\x07bell")
-        self.assertEqual(err.splitlines()[0], "error: flag provided but not defined: -\ufffdbell")
+        self.assertEqual(err.splitlines()[0], "error: --\ufffdbell is not a flag of rvane")
 
 
 class FlagMistakes(unittest.TestCase):
@@ -101,23 +101,23 @@ class FlagMistakes(unittest.TestCase):
                           "--overwrite, --quiet, --seed, --verbose, -h")
         cases = [
             (["generate", "recipe.yaml", "--ouput", "x"],
-             ["error: flag provided but not defined: -ouput",
+             ["error: --ouput is not a flag of generate",
               "       this build does not define that flag; the nearest one it defines is --out",
               "       allowed: " + generate_flags,
               "       try: --out in place of --ouput"]),
             (["generate", "--overwirte", "recipe.yaml"],
-             ["error: flag provided but not defined: -overwirte",
+             ["error: --overwirte is not a flag of generate",
               "       this build does not define that flag; the nearest one it defines is --overwrite",
               "       allowed: " + generate_flags,
               "       try: --overwrite in place of --overwirte"]),
             (["--verbos"],
-             ["error: flag provided but not defined: -verbos",
+             ["error: --verbos is not a flag of rvane",
               "       this build does not define that flag; the nearest one it defines is --verbose",
               "       allowed: --help, --json, --license, --no-color, --quiet, --verbose, --version, -h",
               "       try: --verbose in place of --verbos"]),
             # Nothing near: the general advice stays.
             (["generate", "--zzz", "recipe.yaml"],
-             ["error: flag provided but not defined: -zzz",
+             ["error: --zzz is not a flag of generate",
               "       this build does not define that flag",
               "       allowed: " + generate_flags,
               "       try: rvane help generate"]),
@@ -387,7 +387,7 @@ class Colour(unittest.TestCase):
             self.assertEqual(shown.startswith(ESC_RED), coloured, (flags, env, shown))
         # The scan covers the command's own arguments too.
         _, shown = run_on_terminal("verify", "--no-color", "--bogus")
-        self.assertTrue(shown.startswith("error: flag provided but not defined: -bogus"), shown)
+        self.assertTrue(shown.startswith("error: --bogus is not a flag of verify"), shown)
 
 
 if __name__ == "__main__":

@@ -439,10 +439,10 @@ class Refusals(Scratch):
                 "a path to one recipe file",
                 "name the recipe inside that directory, such as rvane validate recipes/customer.yaml")),
             # A form or dialect the flag names that this build does not write: the try line names
-            # those it does.
+            # the one it most likely misspells, or else those it does.
             (["--format", "CSV", EXAMPLE], 3,
              "error: this build writes csv, json, sql, and the command line asks for CSV\n"
-             "       try: give --format one of csv, json, sql\n"),
+             "       try: csv in place of CSV\n"),
             (["--format", "xml", EXAMPLE], 3,
              "error: this build writes csv, json, sql, and the command line asks for xml\n"
              "       try: give --format one of csv, json, sql\n"),

@@ -139,7 +139,7 @@ class Recipes(Scratch):
              + report('entities.customer.fields.email (line 8): this build has no generator called "emial"', "",
                       "aba, bic, birth_date, card, city, currency, ean, email, first_name, gender, iban, imei, isbn, "
                       "last_name, nip, password, pesel, pl_id_card, postal_code, region, regon, sku, ssn, uuid, vin",
-                      "pick one of the names above, or drop the generator and give the field a type")
+                      "email in place of emial")
              + report('policy.rows (line 12): policy.rows says "10", and this build reads a percentage such as 5%. '
                       "Particular row numbers are named in the recipe format and are not read yet, so write a "
                       "percentage or remove the line")
@@ -300,14 +300,20 @@ class Policy(Scratch):
                 self.assertEqual((got, out), (0, ""), err)
                 self.assertEqual([l for l in err.splitlines() if l.startswith("error: ")], [])
 
-    def test_a_policy_that_orders_nothing_is_not_judged_further(self):
-        # No layers: the reader says so, and a run never reads the rest of the policy either.
+    def test_a_policy_that_orders_nothing_is_judged_all_the_same(self):
+        # No layers: the reader says so, and the rest of the policy is judged too, so that every
+        # problem is told at once.
         name = self.recipe("idle.yaml", SMALL + 'policy:\n  rows: "10"\n  exclude_fields: [z]\n')
         got, _, err = self.validated(name)
         self.assertEqual(got, 3)
         self.assertEqual([l for l in err.splitlines() if l.startswith("error: ")], [
             "error: policy.layers: the policy names no layers, so it orders no damage",
-            "error: 1 problem in idle.yaml",
+            'error: policy.rows (line 11): policy.rows says "10", and this build reads a percentage such as 5%. '
+            "Particular row numbers are named in the recipe format and are not read yet, so write a percentage or "
+            "remove the line",
+            'error: policy.exclude_fields (line 12): policy.exclude_fields names "z", and no table has a field of '
+            "that name, so the column it was meant to spare would be damaged",
+            "error: 3 problems in idle.yaml",
         ])
 
 
@@ -375,7 +381,7 @@ class CommandLine(Scratch):
                 got, out, err = self.validated(*args)
                 self.assertEqual((got, out), (code, ""), err)
                 if want is None:
-                    self.assertEqual(err.splitlines()[0], "error: flag provided but not defined: -seed")
+                    self.assertEqual(err.splitlines()[0], "error: --seed is not a flag of validate")
                 else:
                     self.assertEqual(err, want)
 

@@ -298,7 +298,7 @@ Decoding Decode(std::string_view data) {
         break;
       case yaml::Trouble::Kind::AliasCycle:
       case yaml::Trouble::Kind::Syntax:
-        reportSyntax(r, parsed.trouble->Text());
+        reportSyntax(r, parsed.trouble->Text(), data);
         break;
     }
     return finish(r, {});
@@ -329,7 +329,7 @@ Decoding Decode(std::string_view data) {
   }
   if (refuseCleverNumberSpellings(r, s, body)) return finish(r, {});
   if (const auto& trouble = s.ConversionTrouble()) {
-    reportSyntax(r, trouble->Text());
+    reportSyntax(r, trouble->Text(), data);
     return finish(r, {});
   }
   const value top(&s, body);

@@ -28,6 +28,9 @@ class value {
   const yaml::Scalar& scalar() const { return stream_->Typed(node_); }
   std::uint32_t size() const;  // entries of a list, pairs of a mapping
   std::int64_t line() const;
+  // A text written in quotation marks or apostrophes, which a reader of a number or a flag
+  // would have taken without them.
+  bool quoted() const;
 
   // The pairs of a mapping, keys and values, in written order.
   template <typename F>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adapter/recipeyaml/reader.h"
+#include "domain/catalog/vocabulary.h"
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/length_unit.h"
@@ -82,7 +83,8 @@ recipe::Recipe reader::recipe(const value& top) {
     } else if (key == "policy") {
       out.Policy = policy(v);
     } else {
-      report(key, "the recipe has no such key", shared::Joined(kTopLevelKeys), kNoSuchKeyHint);
+      report(key, "the recipe has no such key", shared::Joined(kTopLevelKeys),
+             shared::MeantOr(key, kTopLevelKeys, kNoSuchKeyHint));
     }
   });
   // requireVersion: a version that did not read as text has its problem already.
@@ -166,7 +168,8 @@ recipe::Entity reader::entity(std::string_view name, const std::string& path, co
     } else if (*key == "primary_key") {
       out.PrimaryKey = listOrOne(at, item);
     } else {
-      report(at, "an entity has no such key", shared::Joined(kEntityKeys), kNoSuchKeyHint);
+      report(at, "an entity has no such key", shared::Joined(kEntityKeys),
+             shared::MeantOr(*key, kEntityKeys, kNoSuchKeyHint));
     }
   });
   if (!sawFields) {
@@ -359,12 +362,13 @@ recipe::Policy reader::policy(const value& v) {
                {}, "remove only_when, and leave columns alone with exclude_fields");
       }
     } else {
-      report(at, "the policy section has no such key", shared::Joined(kPolicyKeys), kNoSuchKeyHint);
+      report(at, "the policy section has no such key", shared::Joined(kPolicyKeys),
+             shared::MeantOr(*key, kPolicyKeys, kNoSuchKeyHint));
     }
   });
   if (out.Layers.empty()) {
     report("policy.layers", "the policy names no layers, so it orders no damage",
-           "one or more of L0, L1, L2, L3, L4, L5, SEC, UNI, REV",
+           "one or more of " + shared::Joined(catalog::AskableLayers()),
            "name the lines of defence to attack, or remove the policy section");
   }
   return out;
@@ -404,7 +408,8 @@ recipe::Output reader::output(const value& v) {
                "leave the line out for a comma");
       }
     } else {
-      report(at, "the output section has no such key", shared::Joined(kOutputKeys), kNoSuchKeyHint);
+      report(at, "the output section has no such key", shared::Joined(kOutputKeys),
+             shared::MeantOr(*key, kOutputKeys, kNoSuchKeyHint));
     }
   });
   if (out.Format == "sql" && out.Dialect.empty()) {

@@ -3,8 +3,10 @@
 #include <re2/re2.h>
 
 #include <charconv>
+#include <vector>
 
 #include "adapter/recipeyaml/reader.h"
+#include "adapter/yaml/tokens.h"
 #include "shared/text.h"
 
 namespace rvane::recipeyaml {
@@ -27,18 +29,33 @@ constexpr said kSaid[] = {
     {"did not find expected key", "it is a list item among keys",
      "write it as a key with a colon, or move it under a key that holds a list"},
     {"could not find expected ':'", "its key has no colon after it", "end the key with a colon, as in entities:"},
-    {"missing comma in flow mapping", "a { opened here is never closed", "close it with } before the end of the value"},
+    {"missing comma in flow mapping", "a { opened here is never closed", "close it with } before the end of the value",
+     '{'},
     {"flow sequence without a closing bracket", "a [ opened here is never closed",
-     "close it with ] before the end of the value"},
+     "close it with ] before the end of the value", '['},
 };
 
 constexpr std::string_view kDefaultHint = "check the indentation and that every key ends with a colon";
+
+// The line of the innermost bracket of that kind still open where the tokens of the text end;
+// 0 when none is. Brackets inside quoted values and comments are no tokens.
+std::int64_t openedOn(std::string_view text, char bracket) {
+  const yaml::TokenKind opens = bracket == '{' ? yaml::TokenKind::FlowMappingStart : yaml::TokenKind::FlowSequenceStart;
+  const yaml::TokenKind closes = bracket == '{' ? yaml::TokenKind::FlowMappingEnd : yaml::TokenKind::FlowSequenceEnd;
+  std::vector<std::int64_t> open;
+  (void)yaml::Scan(text, [&](const yaml::Token& t) {
+    if (t.kind == opens) open.push_back(t.line);
+    if (t.kind == closes && !open.empty()) open.pop_back();
+    return true;
+  });
+  return open.empty() ? 0 : open.back();
+}
 
 }  // namespace
 
 std::span<const said> syntaxSaid() { return kSaid; }
 
-void reportSyntax(reader& r, std::string_view error) {
+void reportSyntax(reader& r, std::string_view error, std::string_view text) {
   // The builder words a repeated key "duplicate key", as libfyaml does, and adds both places.
   static const RE2 repeatedKey("^duplicate key \"(.*)\" \\(first at \\[(\\d+):\\d+\\]\\)");
   std::string said(shared::TrimmedASCII(error.substr(0, error.find('\n'))));
@@ -75,6 +92,9 @@ void reportSyntax(reader& r, std::string_view error) {
       if (message.find(row.reader) != std::string::npos) {
         clause = row.clause;
         hint = row.hint;
+        if (row.opened != 0) {
+          if (const std::int64_t at = openedOn(text, row.opened); at > 0) line = at;
+        }
         break;
       }
     }

@@ -14,12 +14,16 @@ struct said {
   std::string_view reader;  // a text the parser's message contains
   std::string_view clause;  // what the reader says about the line
   std::string_view hint;    // what to do
+  // The bracket the clause says is never closed, told at the line it opens on rather than where
+  // the parser gave up; 0 for every other row.
+  char opened = 0;
 };
 
 // Searched in order; the first row whose reader text the message contains explains it.
 std::span<const said> syntaxSaid();
 
 // Turns a parser error ("[line:column] message" on its first line) into one whole-file problem.
-void reportSyntax(reader& r, std::string_view error);
+// The text is the recipe the parser was given, where an unclosed bracket is looked for.
+void reportSyntax(reader& r, std::string_view error, std::string_view text);
 
 }  // namespace rvane::recipeyaml

@@ -30,8 +30,12 @@ TEST(Syntax, EachParserMessageToItsClauseHintAndLine) {
       {"version: \"0.1\"\nname: shop\n- item\n", 3, "it is a list item among keys",
        "write it as a key with a colon, or move it under a key that holds a list"},
       {"version: \"0.1\"\nentities\nname: x\n", 2, "its key has no colon after it", "end the key with a colon, as in entities:"},
-      {"version: \"0.1\"\nname: {a: 1\n", 3, "a { opened here is never closed", "close it with } before the end of the value"},
-      {"version: \"0.1\"\nname: [1, 2\n", 3, "a [ opened here is never closed", "close it with ] before the end of the value"},
+      // An unclosed bracket is told where it opens, not where the parser gives up on it; one in
+      // a quoted value or a comment is no bracket, and one closed again is not the one meant.
+      {"version: \"0.1\"\nname: {a: 1\n", 2, "a { opened here is never closed", "close it with } before the end of the value"},
+      {"version: \"0.1\"\nname: [1, 2\n", 2, "a [ opened here is never closed", "close it with ] before the end of the value"},
+      {"version: \"0.1\"\ntag: \"[\" # [\nname: {a: [1], b: {c: 2},\n  d: 3\n\ne: 4\n", 3,
+       "a { opened here is never closed", "close it with } before the end of the value"},
       {"version: \"0.1\"\nname: a\ntag: b\n\n\nname: c\n", 6, "it repeats the key name from line 2", "keep one of the two lines"},
   };
   for (const Case& c : cases) {
@@ -70,7 +74,7 @@ TEST(Syntax, MessagesWithoutAClauseOrWithoutALine) {
   };
   for (const Case& c : cases) {
     reader r;
-    reportSyntax(r, c.error);
+    reportSyntax(r, c.error, "");
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_EQ(r.problems[0].What, c.what);
     EXPECT_EQ(r.problems[0].Line, c.line);

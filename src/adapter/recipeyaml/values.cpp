@@ -69,6 +69,12 @@ std::uint32_t value::size() const {
 
 std::int64_t value::line() const { return node_ == yaml::kNone ? 0 : stream_->At(node_).line; }
 
+bool value::quoted() const {
+  if (kind_ != kind::Text || stream_->At(node_).plain) return false;
+  const std::string_view written = stream_->Written(node_);
+  return !written.empty() && (written.front() == '"' || written.front() == '\'');
+}
+
 std::string defaultForm(const value& v) {
   switch (v.is()) {
     case value::kind::Null: return "<nil>";
@@ -206,7 +212,7 @@ std::optional<std::string> reader::oneOf(std::string_view where, const value& v,
   for (std::string_view a : allowed) {
     if (*got == a) return got;
   }
-  report(where, "this build does not know " + *got, shared::Joined(allowed));
+  report(where, "this build does not know " + *got, shared::Joined(allowed), shared::MeantOr(*got, allowed, {}));
   return std::nullopt;
 }
 
@@ -277,7 +283,8 @@ std::vector<std::string> reader::valueList(std::string_view where, const value& 
 
 bool reader::flag(std::string_view where, const value& v) {
   if (v.is() == value::kind::Boolean) return v.scalar().boolean;
-  report(where, "this has to be true or false", "true, false", "write it without quotes");
+  report(where, "this has to be true or false", "true, false",
+         v.quoted() ? "write it without quotes" : "write true or false, the only words YAML reads as a switch");
   return false;
 }
 
@@ -285,7 +292,8 @@ std::int64_t reader::count(std::string_view where, const value& v) {
   std::int64_t n = 0;
   switch (wholeNumber(v, n)) {
     case whole::notWhole:
-      report(where, "the number of rows has to be a whole number", {}, "write it without quotes, such as count: 100");
+      report(where, "the number of rows has to be a whole number", {},
+             v.quoted() ? "write it without quotes, such as count: 100" : "write it in digits, such as count: 100");
       return 0;
     case whole::outOfRange:
       report(where, "the number of rows is larger than this build can hold", "a whole number this build can count to",
@@ -305,7 +313,9 @@ std::optional<std::int64_t> reader::maxLength(std::string_view where, const valu
   std::int64_t n = 0;
   switch (wholeNumber(v, n)) {
     case whole::notWhole:
-      report(where, "the maximum length has to be a whole number", {}, "write it without quotes, such as max_length: 30");
+      report(where, "the maximum length has to be a whole number", {},
+             v.quoted() ? "write it without quotes, such as max_length: 30"
+                        : "write it in digits, such as max_length: 30");
       return std::nullopt;
     case whole::outOfRange:
       report(where, "the maximum length is larger than this build can hold", "a whole number this build can count to",

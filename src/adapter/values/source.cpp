@@ -127,7 +127,13 @@ bool Source::ProducesType(std::string_view type) const {
   return std::find(filledTypes.begin(), filledTypes.end(), type) != filledTypes.end();
 }
 
-std::vector<std::string> Source::ProducedTypes() const { return {filledTypes.begin(), filledTypes.end()}; }
+std::vector<std::string> Source::DeclaredTypes() const {
+  std::vector<std::string> types(filledTypes.begin(), filledTypes.end());
+  for (const generate::Resolution& row : Rows()) {
+    if (std::find(types.begin(), types.end(), row.type) == types.end()) types.emplace_back(row.type);
+  }
+  return types;
+}
 
 std::optional<std::string> Source::FillerOf(std::string_view type) const {
   if (type == uuidType) return std::string(uuidFiller);

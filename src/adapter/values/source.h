@@ -63,7 +63,8 @@ class Source final : public generate::Values,
   std::optional<std::string> TypeOf(std::string_view generator) const override;
   // Whether a field declared by its type alone gets values: "integer", "decimal", "uuid".
   bool ProducesType(std::string_view type) const override;
-  std::vector<std::string> ProducedTypes() const override;
+  // "integer", "decimal", "uuid", then the types of the generators' values in registry order.
+  std::vector<std::string> DeclaredTypes() const override;
   // The generator that fills a declared type without being named ("uuid" -> uuid).
   std::optional<std::string> FillerOf(std::string_view type) const;
   std::optional<recipe::NamePart> NamePartOf(std::string_view generator) const;

@@ -99,7 +99,10 @@ fault::Status checkTyped(const recipe::Entity& entity, const recipe::Field& fiel
   if (!values.ProducesType(field.Type)) {
     std::string what = "this build produces no value for a field declared only as " + provider::Show(field.Type) +
                        ", so the column will be empty";
-    if (const std::optional<std::string> meant = shared::Meant(field.Type, values.ProducedTypes())) {
+    // A type spelled as the tool reads it, such as string, is no misspelling of another.
+    const std::vector<std::string> declared = values.DeclaredTypes();
+    const bool read = std::find(declared.begin(), declared.end(), field.Type) != declared.end();
+    if (const std::optional<std::string> meant = read ? std::nullopt : shared::Meant(field.Type, declared)) {
       what += ". Did you mean " + *meant + "?";
     }
     notes.push_back(Note{where, std::move(what)});
@@ -132,7 +135,8 @@ fault::Status checkGenerators(const recipe::Entity& entity, const Values& values
         const std::vector<std::string> names = values.Names();
         return Error::New(Kind::Config, fieldPath(entity, field) + ": this build has no generator called " +
                                             provider::Show(field.Generator) + ". It has " +
-                                            (names.empty() ? std::string("none") : shared::Joined(names)));
+                                            (names.empty() ? std::string("none") : shared::Joined(names)))
+            .DoInstead(shared::MeantOr(field.Generator, names, ""));
       }
       const fault::Status can = values.CanProduce(field.Generator, locale);
       if (!can.ok()) return Error::New(Kind::Config, fieldPath(entity, field) + ": " + can.error().Text());

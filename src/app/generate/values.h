@@ -129,9 +129,10 @@ class Values {
   // Whether a field declared by its type alone (no generator, no listed values, no expression)
   // gets values.
   virtual bool ProducesType(std::string_view type) const = 0;
-  // The declared types that get values on their own, in the order a message names them, for
-  // the type a misspelt one most likely meant; none when the values cannot list them.
-  virtual std::vector<std::string> ProducedTypes() const { return {}; }
+  // Every declared type the value source reads, in the order a message names them: those it
+  // fills on its own and those its generators' values have, for the type a misspelt one most
+  // likely meant; none when the values cannot list them.
+  virtual std::vector<std::string> DeclaredTypes() const { return {}; }
   // The role of the generator's value within its row; none for an empty or unknown name.
   virtual std::optional<std::string> RoleOf(std::string_view generator) const = 0;
   // The roles of the same row the generator reads, each at most once.

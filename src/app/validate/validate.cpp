@@ -22,7 +22,9 @@ void unknownGenerators(const recipe::Recipe& r, const Generators& generators, st
           named = true;
         }
         out.push_back({where, "this build has no generator called " + provider::Quote(field.Generator), names,
-                       "pick one of the names above, or drop the generator and give the field a type", 0});
+                       shared::MeantOr(field.Generator, generators.Names(),
+                                       "pick one of the names above, or drop the generator and give the field a type"),
+                       0});
         continue;
       }
       const fault::Status can = generators.CanProduce(field.Generator, r.Locale);
@@ -89,8 +91,10 @@ Checked Run(const Decoder& decode, const Source& source, const Generators* gener
   }
   if (generators != nullptr) unknownGenerators(decoded.Recipe, *generators, report.Problems);
   collidingParentColumns(decoded.Recipe, report.Problems);
+  // A policy that names no layers has that problem from the reader; its other settings are
+  // judged all the same, so that every problem is told at once.
   const bool asks = decoded.Recipe.Policy.Asks();
-  if (catalog != nullptr && asks) unusablePolicy(decoded.Recipe, generators, *catalog, report.Problems);
+  if (catalog != nullptr) unusablePolicy(decoded.Recipe, generators, *catalog, report.Problems);
   for (recipe::Problem& p : report.Problems) {
     if (p.Line != 0) continue;
     const auto found = decoded.Lines.find(p.Where);

@@ -100,7 +100,7 @@ TEST(Run, AppendsGeneratorColumnAndPolicyProblemsAfterTheReadersOwn) {
   EXPECT_EQ(c.Failure.error().kind(), fault::Kind::Config);
 }
 
-TEST(Run, ThePolicyIsCheckedOverTheRecipeWithoutGeneratorsAndNotAtAllWhenItOrdersNothing) {
+TEST(Run, ThePolicyIsCheckedOverTheRecipeWithoutGeneratorsAndAlsoWhenItNamesNoLayers) {
   const fakeCatalog catalog;
   const Checked c = validate::Run(decodeRecipe, Source{"r.yaml", kRecipe}, nullptr, &catalog);
   std::vector<std::string> said;
@@ -112,15 +112,18 @@ TEST(Run, ThePolicyIsCheckedOverTheRecipeWithoutGeneratorsAndNotAtAllWhenItOrder
                       "policy.exclude_fields: no field viewed",
                       "policy.exclude_fields: no field ghost",
                   }));
-  // A policy without layers orders no damage, so a run never checks the rest of it either; the
-  // reader says that it names no layers.
+  // A policy without layers has that problem from the reader, and the rest of it is judged all
+  // the same, so that mending the layers does not bring the next problem to light.
   const Checked idle = validate::Run(
       decodeRecipe,
       Source{"idle.yaml", "version: \"0.1\"\nentities:\n  e:\n    fields: {m: {type: text}}\n"
-                          "policy:\n  rows: \"10\"\n  exclude_fields: [ghost]\n"},
+                          "policy:\n  layers: []\n  exclude_fields: [ghost]\n"},
       nullptr, &catalog);
-  ASSERT_EQ(idle.Report.Problems.size(), 1u);
-  EXPECT_EQ(idle.Report.Problems[0].What, "the policy names no layers, so it orders no damage");
+  said.clear();
+  for (const auto& p : idle.Report.Problems) said.push_back(p.Where + ": " + p.What);
+  EXPECT_EQ(said, (std::vector<std::string>{"policy.layers: the policy names no layers, so it orders no damage",
+                                            "policy.exclude_fields: no field ghost"}));
+  EXPECT_EQ(idle.Failure.error().Message(), "2 problems in idle.yaml");
 }
 
 TEST(Run, WithoutGeneratorsOrCatalogOnlyTheColumnCheck) {

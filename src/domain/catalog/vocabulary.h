@@ -2,6 +2,7 @@
 // The words of the corruption catalog that other parts of the tool check values against:
 // entry identifiers, layers, expectations and confidences, each a text with a known set.
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ using Expectation = std::string;
 using Confidence = std::string;
 
 bool KnownLayer(std::string_view layer);
+// The layers a policy may name, in the catalog's order: every known one but SEC, a name the
+// catalog reserves and describes no damage in.
+std::span<const std::string_view> AskableLayers();
 bool KnownExpectation(std::string_view expectation);
 bool KnownConfidence(std::string_view confidence);
 
