@@ -541,23 +541,32 @@ class Aim(Scratch):
         table = ('version: "0.1"\nseed: "reach"\nentities:\n  t:\n    count: 10\n    fields:\n'
                  "      name: {generator: last_name}\n      n: {type: integer}\n"
                  'policy:\n  layers: [%s]\n  rows: "100%%"\n  per_row: any\n')
+        # layers, what a real run says, what a dry run says: the dry run what could land, the real
+        # run what it applied, which for L2 here is nothing, though a kind of it could land.
         cases = [
-            ("L1, L2, L5", "of L1, L2, L5, only L2 holds damage this build applies to these columns, 1 of the 20 kinds "
-                           "asked; L1 and L5 have none implemented"),
-            ("L0, L4", "of L0, L4, none holds damage this build applies to these columns; L0 has none implemented; L4 "
-                       "has none that suits these columns"),
-            ("L3", "L3 has none that suits these columns"),
+            ("L1, L2, L5",
+             "this run applied damage from none of L1, L2 and L5, and 1 of the 20 kinds asked can land on these "
+             "columns. L1 and L5 have none implemented",
+             "only L2 of L1, L2 and L5 holds damage this build can apply to these columns, and 1 of the 20 kinds "
+             "asked can land on them. L1 and L5 have none implemented"),
+            ("L0, L4",
+             "this run applied damage from none of L0 and L4. L0 has none implemented. L4 has none that suits these "
+             "columns",
+             "none of L0 and L4 holds damage this build can apply to these columns. L0 has none implemented. L4 has "
+             "none that suits these columns"),
+            ("L3", "this run applied no damage from L3. L3 has none that suits these columns",
+             "L3 has none that suits these columns"),
         ]
-        for i, (layers, line) in enumerate(cases):
+        for i, (layers, real, dry) in enumerate(cases):
             with self.subTest(layers=layers):
                 out, err = self.generated(table % layers, "reach%d" % i)
-                self.assertIn(line + "\n", err)
+                self.assertIn(real + "\n", err)
                 code, _, err = run("generate", "--dry-run", self.at("reach%d.yaml" % i))
                 self.assertEqual(code, 0, err)
-                self.assertIn(line + "\n", err)
+                self.assertIn(dry + "\n", err)
         # Every kind of UNI can land on the name, so a dry run does not say it.
         write(self.at("most.yaml"), table % "UNI")
-        self.assertNotIn("damage this build applies", run("generate", "--dry-run", self.at("most.yaml"))[2])
+        self.assertNotIn("damage this build can apply", run("generate", "--dry-run", self.at("most.yaml"))[2])
 
     def test_refusals_in_the_engines_order(self):
         # L4's rules between fields in a table with no identifier column, beside one with a PESEL
