@@ -67,7 +67,7 @@ TEST(FlagSet, NamesTheFailedFlagAndTheOneMeant) {
     std::optional<std::string> meant;
   } cases[] = {
       {{"--ouput", "x"}, "ouput", "--out"},      {{"--sed"}, "sed", "--seed"},
-      {{"--dryrun"}, "dryrun", "--dry-run"},     {{"-jsno"}, "jsno", std::nullopt},
+      {{"--dryrun"}, "dryrun", "--dry-run"},     {{"-jsno"}, "jsno", "--json"},  // two letters swapped
       {{"--frobnicate"}, "frobnicate", std::nullopt},
       {{"--out"}, "out", "--out"},               {{"---x"}, "", std::nullopt},
   };

@@ -31,7 +31,9 @@ INTERRUPTED = ("error: stopped before the dataset was complete. No output file w
 TERMINATED = ("error: stopped by the system before the dataset was complete. No output file was left "
               "behind and the temporary files this run made are gone\n")
 STOPPED_TRY = "       try: nothing was left behind, so the same command can simply be run again\n"
-IO_TRY = "       try: check the path exists and that this account may read it, and write where the output goes\n"
+# A write the disk or a size limit stopped is told so rather than as a path or a permission.
+ROOM_TRY = ("       try: the disk, a quota or the limit on how large a file may grow (ulimit -f) stopped the write, and "
+            "nothing was left behind. Make room or raise the limit, or write elsewhere with --out\n")
 
 # What a run replacing files finds there before it starts.
 EARLIER = {"alpha.csv": b"earlier alpha\n", "bulk.csv": b"earlier bulk\n", "run-note.json": b"earlier note\n"}
@@ -183,9 +185,9 @@ class EveryEnding(unittest.TestCase):
             ("a second interrupt while the run tidies up", [], {}, self.interrupted_while_tidying, True, 130,
              INTERRUPTED + STOPPED_TRY),
             ("a file-size limit", [], None, self.limited, False, 6,
-             "error: cannot write the dataset: File too large\n" + IO_TRY),
+             "error: cannot write the dataset: File too large\n" + ROOM_TRY),
             ("a full file system", ["--overwrite"], EARLIER, self.filled, False, 6,
-             "error: cannot write the dataset: No space left on device\n" + IO_TRY),
+             "error: cannot write the dataset: No space left on device\n" + ROOM_TRY),
             # Once the signal is let through the set is whole: every new file is in place.
             ("a signal held inside the commit", ["--overwrite"], EARLIER, self.held_in_the_commit, True,
              -signal.SIGUSR1, ""),

@@ -150,7 +150,7 @@ class Recipes(Scratch):
              "error: 6 problems in many.yaml\n" + CONFIG_TRY),
             # A syntax problem is a problem of the whole file: its text says its line.
             ("broken.yaml", 'version: "0.1"\nentities: [\n', 3,
-             report("line 3 is not valid YAML: a [ opened here is never closed (the YAML reader says: flow sequence "
+             report("line 2 is not valid YAML: a [ opened here is never closed (the YAML reader says: flow sequence "
                     "without a closing bracket)", "", "", "close it with ] before the end of the value")
              + "error: 1 problem in broken.yaml\n" + CONFIG_TRY),
             # Planning fails with CONFIG: one more problem of the recipe, of the whole file.

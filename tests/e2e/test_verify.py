@@ -674,8 +674,8 @@ class Verify(unittest.TestCase):
         cases = [
             ([fifo, m], "error: " + fifo + " is not a manifest this build can read. It has to be the JSON "
              "manifest a run wrote, rather than one of the forms exported beside it: the document is empty\n"),
-            ([m, fifo], "error: " + fifo + " is not a response record this build can read. See "
-             "docs/application-response.md for the shape, and check the member names: the document is empty\n"),
+            ([m, fifo], "error: " + fifo + " is not a response record this build can read, because it is not "
+             "whole JSON: the document is empty\n"),
         ]
         for args, message in cases:
             with self.subTest(args=args):
