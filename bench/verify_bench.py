@@ -10,8 +10,11 @@ would leave for the same dataset, then times, in one run:
   /usr/bin/python3 -c "json.load(manifest); json.load(response)"
 
 and reports the peak memory of each; then both again with glibc's malloc asked to use transparent
-huge pages, for information. Aims: verify takes at most half the time Python needs just to
-parse the two files, and at most three times the two files' size in memory.
+huge pages, for information. Then the same documents cut to a manifest of 10 MiB, to see that
+verify's processor time (user and system, from wait4, with the minor page faults beside it)
+grows no faster than its input. Aims: verify takes at most 0.30 of the time Python needs just
+to parse the two files, at most twice the two files' size in memory, and its processor time
+grows from 10 to 48 MiB by no more than its input does.
 
 Usage: verify_bench.py <path to rvane> [--runs N] [--dir DIR]
 """
@@ -29,6 +32,10 @@ import time
 MAX_SIZE = 48 * 1024 * 1024
 # Room for the envelope and the closing lines under the bound the reader holds files to.
 MANIFEST_TARGET = MAX_SIZE - 64 * 1024
+# The smaller manifest the growth of the cost is measured from.
+SMALL_TARGET = 10 * 1024 * 1024
+AIM_TIME = 0.30  # verify's wall time over python3 json.load's, at the largest documents
+AIM_MEMORY = 2.0  # verify's peak memory over the two files' size
 
 # Catalog entries with the expectation and confidence the catalog gives them, a field they
 # apply to, and a value before and after.
@@ -53,7 +60,7 @@ DAMAGE = [
 TABLES = ("customers", "orders")
 
 
-def write_documents(manifest_path, response_path, seed=7):
+def write_documents(manifest_path, response_path, seed=7, target=MANIFEST_TARGET):
     rnd = random.Random(seed)
     damaged = {t: {} for t in TABLES}  # table -> row -> list of expectations
     entries = 0
@@ -64,7 +71,7 @@ def write_documents(manifest_path, response_path, seed=7):
         size = m.tell()
         row = 0
         first = True
-        while size < MANIFEST_TARGET:
+        while size < target:
             row += 1
             for table in TABLES:
                 if rnd.random() >= 0.3:
@@ -139,9 +146,12 @@ def write_documents(manifest_path, response_path, seed=7):
 
 
 def timed(command, runs, env=None):
-    """Median and best wall time, exit status, the last run's standard error, and the largest
-    peak memory of any run in bytes (each run's own, from wait4)."""
+    """Median and best wall time, exit status, the last run's standard error, the largest peak
+    memory of any run in bytes (each run's own, from wait4), and the median processor time
+    (user and system) and minor page faults."""
     times = []
+    cpu = []
+    faults = []
     status = None
     peak = 0
     for _ in range(runs):
@@ -154,7 +164,16 @@ def timed(command, runs, env=None):
         proc.returncode = os.waitstatus_to_exitcode(wait_status)
         status = proc.returncode
         peak = max(peak, usage.ru_maxrss * 1024)
-    return statistics.median(times), min(times), status, tail, peak
+        cpu.append(usage.ru_utime + usage.ru_stime)
+        faults.append(usage.ru_minflt)
+    return Timed(statistics.median(times), min(times), status, tail, peak, statistics.median(cpu),
+                 statistics.median(faults))
+
+
+class Timed:
+    def __init__(self, median, best, status, tail, peak, cpu, faults):
+        self.median, self.best, self.status, self.tail, self.peak = median, best, status, tail, peak
+        self.cpu, self.faults = cpu, faults
 
 
 def main():
@@ -164,43 +183,52 @@ def main():
     parser.add_argument("--dir")
     args = parser.parse_args()
 
+    load = "import json,sys\nfor p in sys.argv[1:]:\n    with open(p, 'rb') as f: json.load(f)\n"
     with tempfile.TemporaryDirectory(prefix="verify-bench-", dir=args.dir) as work:
         manifest_path = os.path.join(work, "expectation-manifest.json")
         response_path = os.path.join(work, "response.json")
+        small_manifest = os.path.join(work, "small-manifest.json")
+        small_response = os.path.join(work, "small-response.json")
         entries, rows = write_documents(manifest_path, response_path)
+        write_documents(small_manifest, small_response, target=SMALL_TARGET)
         manifest_size = os.path.getsize(manifest_path)
         response_size = os.path.getsize(response_path)
         both = manifest_size + response_size
+        small_both = os.path.getsize(small_manifest) + os.path.getsize(small_response)
 
-        verify_median, verify_best, status, log, peak = timed(
-            [args.rvane, "verify", manifest_path, response_path], args.runs)
-        load = "import json,sys\nfor p in sys.argv[1:]:\n    with open(p, 'rb') as f: json.load(f)\n"
-        python_median, python_best, python_status, _, python_peak = timed(
-            ["/usr/bin/python3", "-c", load, manifest_path, response_path], args.runs)
+        verify = timed([args.rvane, "verify", manifest_path, response_path], args.runs)
+        python = timed(["/usr/bin/python3", "-c", load, manifest_path, response_path], args.runs)
+        small = timed([args.rvane, "verify", small_manifest, small_response], args.runs)
         # On a machine where first touching memory is dear, what huge pages for malloc's memory
         # would change; for information, beside the run as the user starts it.
         huge = dict(os.environ, GLIBC_TUNABLES="glibc.malloc.hugetlb=1")
-        huge_median, _, _, _, _ = timed([args.rvane, "verify", manifest_path, response_path], args.runs, huge)
-        huge_python, _, _, _, _ = timed(["/usr/bin/python3", "-c", load, manifest_path, response_path], args.runs, huge)
+        huge_verify = timed([args.rvane, "verify", manifest_path, response_path], args.runs, huge)
+        huge_python = timed(["/usr/bin/python3", "-c", load, manifest_path, response_path], args.runs, huge)
 
     mib = 1024 * 1024
     print(f"manifest {manifest_size / mib:.1f} MiB ({entries} entries), response record "
           f"{response_size / mib:.1f} MiB ({rows} rows)")
-    print(f"rvane verify        median {verify_median * 1000:8.1f} ms  best {verify_best * 1000:8.1f} ms  "
-          f"exit status {status}")
-    print(f"python3 json.load   median {python_median * 1000:8.1f} ms  best {python_best * 1000:8.1f} ms  "
-          f"exit status {python_status}")
-    print(f"with glibc.malloc.hugetlb=1: rvane verify median {huge_median * 1000:.1f} ms, python3 median "
-          f"{huge_python * 1000:.1f} ms, ratio {huge_median / huge_python:.2f}")
-    ratio = verify_median / python_median
-    memory = peak / both
-    print(f"time: verify / python = {ratio:.2f} (aim: at most 0.50) {'met' if ratio <= 0.5 else 'MISSED'}")
-    print(f"peak memory of rvane {peak / mib:.1f} MiB = {memory:.2f} x the two files "
-          f"(aim: at most 3.00) {'met' if memory <= 3 else 'MISSED'}; python3 json.load "
-          f"{python_peak / mib:.1f} MiB = {python_peak / both:.2f} x")
-    if status not in (0, 4):
-        sys.stderr.write(log.decode("utf-8", "replace"))
-        return 1
+    print(f"rvane verify        median {verify.median * 1000:8.1f} ms  best {verify.best * 1000:8.1f} ms  "
+          f"cpu {verify.cpu * 1000:8.1f} ms  minor faults {verify.faults:8.0f}  exit status {verify.status}")
+    print(f"python3 json.load   median {python.median * 1000:8.1f} ms  best {python.best * 1000:8.1f} ms  "
+          f"cpu {python.cpu * 1000:8.1f} ms  exit status {python.status}")
+    print(f"with glibc.malloc.hugetlb=1: rvane verify median {huge_verify.median * 1000:.1f} ms, python3 median "
+          f"{huge_python.median * 1000:.1f} ms, ratio {huge_verify.median / huge_python.median:.2f}")
+    ratio = verify.median / python.median
+    memory = verify.peak / both
+    print(f"time: verify / python = {ratio:.2f} (aim: at most {AIM_TIME:.2f}) {'met' if ratio <= AIM_TIME else 'MISSED'}")
+    print(f"peak memory of rvane {verify.peak / mib:.1f} MiB = {memory:.2f} x the two files "
+          f"(aim: at most {AIM_MEMORY:.2f}) {'met' if memory <= AIM_MEMORY else 'MISSED'}; python3 json.load "
+          f"{python.peak / mib:.1f} MiB = {python.peak / both:.2f} x")
+    grown, input_grown = verify.cpu / small.cpu, both / small_both
+    print(f"from {small_both / mib:.1f} to {both / mib:.1f} MiB of input ({input_grown:.2f} x): verify's processor "
+          f"time {small.cpu * 1000:.1f} to {verify.cpu * 1000:.1f} ms ({grown:.2f} x), minor faults "
+          f"{small.faults:.0f} to {verify.faults:.0f} (aim: time grows no faster than the input) "
+          f"{'met' if grown <= input_grown else 'MISSED'}")
+    for t in (verify, small):
+        if t.status not in (0, 4):
+            sys.stderr.write(t.tail.decode("utf-8", "replace"))
+            return 1
     return 0
 
 
