@@ -34,7 +34,8 @@ exitCode compareAt(streams& out, const std::string& manifestPath, const std::str
   if (!described.ok()) return fail(out, described.error());
   verify::Promised promised;
   fault::Result<manifestjson::Envelope> envelope = manifestjson::Read(
-      manifestPath, *described, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
+      manifestPath, *described, [&promised](const manifest::Defect& entry) { promised.Add(entry); },
+      [&promised](std::size_t entries) { promised.Expect(entries); });
   if (!envelope.ok()) return fail(out, envelope.error());
   promised.Close(std::move(envelope->SpecVersion), envelope->Run);
   fault::Result<response::Record> actual = responsejson::Load(responsePath);

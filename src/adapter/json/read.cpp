@@ -427,6 +427,35 @@ fault::Result<Document> Document::Parse(std::string text) {
   return Document(std::move(parsed));
 }
 
+// --- Parser
+
+struct Parser::held {
+  dom::parser parser;
+  std::string text;  // the part being parsed, with the padding the parser reads past its end
+};
+
+Parser::Parser() : held_(std::make_unique<held>()) {}
+Parser::~Parser() = default;
+
+fault::Result<Value> Parser::Parse(std::initializer_list<std::string_view> pieces) {
+  std::string& copy = held_->text;
+  copy.clear();
+  for (const std::string_view piece : pieces) copy.append(piece);
+  if (copy.capacity() - copy.size() < kPadding) copy.reserve(copy.size() + kPadding);
+  dom::parser& parser = held_->parser;
+  // Grown only for a larger part than any before it, with the nesting bound of a whole document.
+  if (parser.capacity() < copy.size() || parser.max_depth() < kMaxDepth + 1) {
+    if (const auto code = parser.allocate(std::max(copy.size(), parser.capacity()), kMaxDepth + 1)) {
+      return parserRefusal(code);
+    }
+  }
+  const auto root = parser.parse(copy.data(), copy.size(), false);
+  if (root.error() != simdjson::SUCCESS) return parserRefusal(root.error());
+  Value value;
+  value.handle_ = pack(root.value_unsafe());
+  return value;
+}
+
 // --- Members
 
 fault::Result<Members> Members::Of(const Value& value, std::span<const std::string_view> known, Unknown unknown,

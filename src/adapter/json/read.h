@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <span>
@@ -105,6 +106,7 @@ class Value {
   friend class Document;
   friend class List;
   friend class Object;
+  friend class Parser;
   detail::Handle handle_;
 };
 
@@ -179,6 +181,29 @@ class Document {
   struct Parsed;
   explicit Document(std::unique_ptr<Parsed> parsed);
   std::unique_ptr<Parsed> parsed_;
+};
+
+// Parses one document after another into the same memory, for a reader that takes a large
+// document a part at a time: the parser's index, tape and strings are sized for the largest
+// part and then reused, so each part is parsed in memory already touched. Each Parse ends the
+// document before it, whose values must no longer be used. A refusal is a CONFIG failure in
+// the words of Document::Parse, but without the search for where the flaw is and with the
+// parser's own bound on nesting: a reader that needs either parses the whole document with
+// Document::Parse.
+class Parser {
+ public:
+  Parser();
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+  ~Parser();
+
+  // The root of the document the pieces make one after another; they are copied and need not
+  // outlive the call.
+  fault::Result<Value> Parse(std::initializer_list<std::string_view> pieces);
+
+ private:
+  struct held;
+  std::unique_ptr<held> held_;
 };
 
 // What a reader does with a member whose name it does not know.

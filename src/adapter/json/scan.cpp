@@ -12,24 +12,34 @@
 
 namespace rvane::json::scan {
 
+std::size_t TextEnd(std::string_view text, std::size_t quote) {
+  const char* const data = text.data();
+  const std::size_t n = text.size();
+  std::size_t i = quote;
+  for (;;) {
+    const void* found = std::memchr(data + i + 1, '"', n - i - 1);
+    if (found == nullptr) return std::string_view::npos;
+    i = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    std::size_t backslashes = 0;
+    while (data[i - 1 - backslashes] == '\\') ++backslashes;
+    if (backslashes % 2 == 0) return i + 1;
+  }
+}
+
 std::optional<std::size_t> TooDeepAt(std::string_view text, std::size_t max) {
   const char* const data = text.data();
   const std::size_t n = text.size();
   std::size_t depth = 0;
   for (std::size_t i = 0; i < n; ++i) {
     switch (data[i]) {
-      case '"':
-        // Skip the text: only a quote after an even run of backslashes ends it. A text that
-        // never ends is the parser's to refuse; here it only means no bracket follows.
-        for (;;) {
-          const void* quote = std::memchr(data + i + 1, '"', n - i - 1);
-          if (quote == nullptr) return std::nullopt;
-          i = static_cast<std::size_t>(static_cast<const char*>(quote) - data);
-          std::size_t backslashes = 0;
-          while (data[i - 1 - backslashes] == '\\') ++backslashes;
-          if (backslashes % 2 == 0) break;
-        }
+      case '"': {
+        // Skip the text. A text that never ends is the parser's to refuse; here it only means
+        // no bracket follows.
+        const std::size_t end = TextEnd(text, i);
+        if (end == std::string_view::npos) return std::nullopt;
+        i = end - 1;
         break;
+      }
       case '[':
       case '{':
         if (++depth > max) return i;

@@ -10,6 +10,10 @@
 
 namespace rvane::json::scan {
 
+// The offset just after the quote that ends the text whose opening quote is at quote (only a
+// quote after an even run of backslashes ends it), or npos when none does.
+std::size_t TextEnd(std::string_view text, std::size_t quote);
+
 // The offset of the first bracket that opens a level beyond max, or nothing.
 std::optional<std::size_t> TooDeepAt(std::string_view text, std::size_t max);
 

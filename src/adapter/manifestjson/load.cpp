@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "adapter/boundedfile/boundedfile.h"
+#include "adapter/json/parts.h"
 #include "adapter/json/read.h"
 #include "adapter/manifestjson/writer.h"
 #include "domain/provider/show.h"
@@ -231,8 +232,28 @@ fault::Status decodeRun(const Value& value, const Path& at, manifest::Run& out) 
   return fault::Ok();
 }
 
+// A manifest read a part of its entry list at a time: the list's places in the text, and the
+// parser the parts go through one after another. Such a reading holds the text and the parsed
+// form of one part rather than the parsed form of the whole document, which takes about twice
+// the text again.
+struct inParts {
+  std::string_view text;
+  const json::ListParts& list;
+  json::Parser& parser;
+};
+
+// The mark of a part the parser refused: the whole text is then parsed, to say where it breaks.
+const fault::Sentinel partRefused{"a part of the manifest is not JSON"};
+
+// The entries of a part are about this many bytes: enough that parsing them costs little beyond
+// the work, few enough that the parser's memory stays small and is reused part after part.
+constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+
 // What the document says: the envelope returned, each entry handed to `each` as it is decoded.
-fault::Result<Envelope> decode(const Value& root, const std::function<void(const manifest::Defect&)>& each) {
+// With parts, root is the document with its entry list emptied, and the entries come from them.
+fault::Result<Envelope> decode(const Value& root, const inParts* parts,
+                               const std::function<void(const manifest::Defect&)>& each,
+                               const std::function<void(std::size_t)>& expect) {
   const Path document;
   fault::Result<Members> members = Members::Of(root, kTopNames, Unknown::Ignore, document);
   if (!members.ok()) return std::move(members).error();
@@ -243,12 +264,30 @@ fault::Result<Envelope> decode(const Value& root, const std::function<void(const
     const Path at = m.At(kDefects);
     fault::Result<json::List> list = given->AsList(at);
     if (!list.ok()) return std::move(list).error();
-    std::size_t index = 0;
-    for (const Value element : *list) {
-      const Path elementAt = at.Index(index++);
-      manifest::Defect entry{};
-      if (fault::Status read = decodeDefect(element, elementAt, entry); !read.ok()) return std::move(read).error();
-      each(entry);
+    const auto decodeAll = [&at, &each](const json::List& elements, std::size_t index) -> fault::Status {
+      for (const Value element : elements) {
+        const Path elementAt = at.Index(index++);
+        manifest::Defect entry{};
+        if (fault::Status read = decodeDefect(element, elementAt, entry); !read.ok()) return read;
+        each(entry);
+      }
+      return fault::Ok();
+    };
+    if (expect) {
+      const json::ListParts::Part* last = parts == nullptr ? nullptr : &parts->list.parts.back();
+      expect(last == nullptr ? list->size() : last->first + last->count);
+    }
+    if (parts == nullptr) {
+      if (fault::Status read = decodeAll(*list, 0); !read.ok()) return std::move(read).error();
+    } else {
+      for (const json::ListParts::Part& part : parts->list.parts) {
+        fault::Result<Value> parsed =
+            parts->parser.Parse({"[", parts->text.substr(part.begin, part.end - part.begin), "]"});
+        if (!parsed.ok()) return fault::Error::Of(partRefused);
+        fault::Result<json::List> elements = parsed->AsList(at);
+        if (!elements.ok()) return std::move(elements).error();
+        if (fault::Status read = decodeAll(*elements, part.first); !read.ok()) return std::move(read).error();
+      }
     }
   }
   if (const std::optional<Value> run = m.Get(kRun)) {
@@ -287,7 +326,8 @@ std::string megabytes() { return std::to_string(MaxSize / kMiB); }
 }  // namespace
 
 fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& described,
-                             const std::function<void(const manifest::Defect&)>& each) {
+                             const std::function<void(const manifest::Defect&)>& each,
+                             const std::function<void(std::size_t)>& expect) {
   using fault::Error;
   using fault::Kind;
 
@@ -313,25 +353,51 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
                        path + " is not a manifest this build can read. It has to be the JSON manifest a run wrote, " +
                            "rather than one of the forms exported beside it");
   };
-  fault::Result<json::Document> parsed = json::Document::Parse(std::move(text).value());
-  if (!parsed.ok()) return notManifest(std::move(parsed).error());
-  const Value root = parsed->Root();
   manifest::Checks checks;
   std::size_t entries = 0;
   // Judged against the catalog only once the envelope says which catalog the entries are of.
   std::vector<std::string> disagreements;
-  fault::Result<Envelope> read = decode(root, [&](const manifest::Defect& entry) {
+  const auto kept = [&](const manifest::Defect& entry) {
     checks.Add(entry);
     if (!shared::Blank(entry.ID)) {
       for (std::string& problem : entry.Against(described)) disagreements.push_back(std::move(problem));
     }
     ++entries;
     each(entry);
-  });
+  };
+  // A manifest is mostly its entry list, read a part at a time where the text plainly shows
+  // where its entries stand. A reading in parts that fails is done again whole, so that every
+  // failure is the one the whole document gives (a flaw in a later part is reported before a
+  // wrong value in an earlier one, and a flaw with its line and column).
+  std::optional<json::Document> whole;
+  fault::Result<Envelope> read = Envelope{};
+  bool partsRead = false;
+  if (const std::optional<json::ListParts> list = json::FindListParts(*text, kTopNames[kDefects], kPartBytes)) {
+    fault::Result<json::Document> around = json::Document::Parse(list->Around(*text));
+    if (around.ok()) {
+      json::Parser parser;
+      const inParts parts{*text, *list, parser};
+      read = decode(around->Root(), &parts, kept, expect);
+      partsRead = read.ok();
+    }
+  }
+  if (!partsRead) {
+    const std::size_t handed = entries;
+    checks = manifest::Checks();
+    disagreements.clear();
+    entries = 0;
+    fault::Result<json::Document> parsed = json::Document::Parse(std::move(text).value());
+    if (!parsed.ok()) return notManifest(std::move(parsed).error());
+    whole.emplace(std::move(parsed).value());
+    read = decode(whole->Root(), nullptr, kept, expect);
+    // The entries handed on before the parts failed would be handed twice.
+    if (read.ok() && handed != 0) throw fault::Bug("manifestjson: a manifest reads whole and not in parts");
+  }
   if (!read.ok()) return notManifest(std::move(read).error());
   Envelope& doc = *read;
 
-  if (entries == 0) {
+  if (entries == 0 && whole) {
+    const Value root = whole->Root();
     if (doc.SpecVersion.empty()) {
       return Error::New(Kind::Config,
                         path + " carries neither a spec version nor a single entry, so it is not a manifest");
@@ -382,7 +448,9 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
 
 fault::Result<manifest::Manifest> Load(const std::string& path, const catalog::Catalog& described) {
   std::vector<manifest::Defect> defects;
-  fault::Result<Envelope> read = Read(path, described, [&defects](const manifest::Defect& entry) { defects.push_back(entry); });
+  fault::Result<Envelope> read = Read(
+      path, described, [&defects](const manifest::Defect& entry) { defects.push_back(entry); },
+      [&defects](std::size_t entries) { defects.reserve(entries); });
   if (!read.ok()) return std::move(read).error();
   auto [made, problems] = manifest::New(std::move(read->SpecVersion), std::move(read->Run), std::move(defects));
   if (!problems.empty()) throw fault::Bug("manifestjson: a manifest Read passed fails the manifest checks");

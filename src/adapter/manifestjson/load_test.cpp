@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "adapter/manifestjson/fixture.h"
 #include "adapter/manifestjson/writer.h"
@@ -245,6 +246,73 @@ TEST_F(ManifestLoad, ReadHandsOnTheEntriesLoadKeeps) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(refused.error().Text(), bad + kWouldNot + "customer-1: two entries carry this identifier");
+}
+
+// A manifest of several megabytes is read a part of its entry list at a time; a byte order mark
+// makes the reader take the same text whole, which is the oracle: the same entries and envelope
+// when it is sound, and the same failure, word for word, when it is not, wherever the flaw is.
+TEST_F(ManifestLoad, ReadsALargeManifestInPartsAsItWouldWhole) {
+  constexpr int kEntries = 12000;  // about 3.5 MB, so a few parts
+  const auto manifestOf = [](int entries, const std::function<std::string(int)>& row) {
+    std::string text = "{\n  \"spec_version\": \"0.2\",\n  \"defects\": [";
+    for (int i = 1; i <= entries; ++i) {
+      text += (i == 1 ? "\n    " : ",\n    ");
+      text += "{\"id\":\"customer-" + std::to_string(i) + "\",\"location\":{\"entity\":\"customer\",\"row\":" + row(i) +
+              ",\"field\":\"email\"},\"mutator\":\"L2.string.empty\",\"layer\":\"L2\",\"applied\":true,"
+              "\"value_before\":\"a" + std::to_string(i) + "@example.com\",\"value_after\":\"\","
+              "\"expectation\":\"rejection\",\"confidence\":\"soft\",\"rationale\":\"Empties it.\"}";
+    }
+    text += "\n  ],\n  \"run\": {\"generated_at\": \"2024-05-01T10:00:00Z\", \"seed\": \"1\", \"locale\": \"en-US\", "
+            "\"catalog_version\": \"0.1\", \"rows_total\": " + std::to_string(entries) +
+            ", \"entities\": [{\"entity\": \"customer\", \"rows_total\": " + std::to_string(entries) +
+            "}], \"rows_mutated\": " + std::to_string(entries) + "}\n}\n";
+    return text;
+  };
+  const auto rowOf = [](int i) { return std::to_string(i); };
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  std::string late = manifestOf(kEntries, rowOf);
+  late.insert(late.rfind("\"rows_mutated\""), "\"tag\": x, ");  // not JSON, after every entry
+  const Case cases[] = {
+      {"sound", manifestOf(kEntries, rowOf)},
+      {"a wrong type in a late part",
+       manifestOf(kEntries, [](int i) { return i == kEntries - 3 ? std::string("\"9\"") : std::to_string(i); })},
+      {"a wrong type early and a flaw in a late part",
+       manifestOf(kEntries,
+                  [](int i) { return i == 5 ? std::string("true") : i == kEntries - 2 ? "01" : std::to_string(i); })},
+      {"a flaw after every entry", late},
+      {"a flaw inside an entry",
+       manifestOf(kEntries, [](int i) { return i == kEntries / 2 ? std::string("01") : std::to_string(i); })},
+      {"a rule broken by a late entry",
+       manifestOf(kEntries, [](int i) { return i == kEntries - 1 ? std::string("0") : std::to_string(i); })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.text.size(), std::size_t{3} << 20);
+    const std::string inParts = file("parts.json", c.text);
+    const std::string whole = file("whole.json", "\xEF\xBB\xBF" + c.text);
+    std::vector<manifest::Defect> partly, wholly;
+    std::vector<std::size_t> expected;  // what each reading said was coming, before the first
+    const fault::Result<Envelope> a = Read(
+        inParts, testkit::BuiltIn(), [&](const manifest::Defect& d) { partly.push_back(d); },
+        [&](std::size_t n) { if (partly.empty()) expected.push_back(n); });
+    const fault::Result<Envelope> b = Read(
+        whole, testkit::BuiltIn(), [&](const manifest::Defect& d) { wholly.push_back(d); },
+        [&](std::size_t n) { if (wholly.empty()) expected.push_back(n); });
+    ASSERT_EQ(a.ok(), b.ok());
+    if (a.ok()) {
+      EXPECT_EQ(expected, (std::vector<std::size_t>{kEntries, kEntries}));
+      EXPECT_EQ(partly.size(), std::size_t{kEntries});
+      EXPECT_EQ(partly, wholly);
+      EXPECT_EQ(a->SpecVersion, b->SpecVersion);
+      EXPECT_EQ(a->Run, b->Run);
+    } else {
+      EXPECT_EQ(fault::KindOf(a.error()), fault::KindOf(b.error()));
+      EXPECT_EQ(a.error().Text().substr(inParts.size()), b.error().Text().substr(whole.size()));
+    }
+  }
 }
 
 // What the writer writes, Load gives back as the same model: every member, every flag, related

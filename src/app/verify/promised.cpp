@@ -37,6 +37,8 @@ void Promised::Add(const manifest::Defect& d) {
                            keep(lastConfidence_, e.Confidence), texts_->Keep(e.ValueAfter), e.HasValueAfter});
 }
 
+void Promised::Expect(std::size_t entries) { applied_.reserve(entries); }
+
 void Promised::Close(std::string specVersion, const manifest::Run& run) {
   specVersion_ = std::move(specVersion);
   rowsTotal_ = run.RowsTotal;

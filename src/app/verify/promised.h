@@ -4,6 +4,7 @@
 // arena owned by the Promised, and an entry is a handful of views into it, so a manifest of
 // tens of megabytes is held in a fraction of its size rather than in twice it.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +46,8 @@ class Promised {
   // One entry of the manifest, in its order: an applied one is kept; of any other only the
   // entity names it stands in. The defect need not outlive the call.
   void Add(const manifest::Defect& defect);
+  // Room for this many entries, made before the first is added.
+  void Expect(std::size_t entries);
   // The envelope, once every entry is added.
   void Close(std::string specVersion, const manifest::Run& run);
 
