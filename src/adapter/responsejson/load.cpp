@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "adapter/boundedfile/boundedfile.h"
+#include "adapter/json/parts.h"
 #include "adapter/json/read.h"
 #include "adapter/json/write.h"
 #include "shared/huge_pages.h"
@@ -117,9 +118,23 @@ fault::Status decodeRow(const json::Value& value, json::Unknown unknown, const j
   return fault::Ok();
 }
 
+// A record read a part of its rows at a time: the list's places in the text, and the parser
+// the parts go through one after another, so that the parsed form of the whole document (about
+// twice the text again) is never held.
+struct inParts {
+  std::string_view text;
+  const json::ListParts& list;
+  json::Parser& parser;
+};
+
+// The rows of a part are about this many bytes: enough that parsing them costs little beyond the
+// work, few enough that the parser's memory stays small and is reused part after part.
+constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+
 // The document in the record's shape; with Unknown::Refuse, a member the shape does not have,
-// at any level, refuses it.
-fault::Result<Record> decode(const json::Value& root, json::Unknown unknown) {
+// at any level, refuses it. With parts, root is the document with its rows emptied, and the
+// rows come from them; a part the parser refuses refuses the reading.
+fault::Result<Record> decode(const json::Value& root, json::Unknown unknown, const inParts* parts) {
   const json::Path document;
   fault::Result<json::Members> members = json::Members::Of(root, recordNames, unknown, document);
   if (!members.ok()) return members.error();
@@ -141,16 +156,32 @@ fault::Result<Record> decode(const json::Value& root, json::Unknown unknown) {
     if (!list.ok()) return list.error();
     auto storage = std::make_shared<response::Storage>();
     keeper keep(*storage);
+    const json::ListParts::Part* last = parts == nullptr ? nullptr : &parts->list.parts.back();
+    const std::size_t count = last == nullptr ? list->size() : last->first + last->count;
     // Every row is written once, in order: on huge pages when there are enough of them (see
     // shared/huge_pages.h), marked between the allocation and the first write.
-    record.Rows.reserve(list->size());
-    shared::AdviseHugePages(record.Rows.data(), list->size() * sizeof(response::Row));
-    record.Rows.resize(list->size());
-    std::size_t i = 0;
-    for (const json::Value value : *list) {
-      const json::Path rowAt = rowsAt.Index(i);
-      if (fault::Status s = decodeRow(value, unknown, rowAt, keep, record.Rows[i]); !s.ok()) return s.error();
-      ++i;
+    record.Rows.reserve(count);
+    shared::AdviseHugePages(record.Rows.data(), count * sizeof(response::Row));
+    record.Rows.resize(count);
+    const auto decodeAll = [&](const json::List& values, std::size_t i) -> fault::Status {
+      for (const json::Value value : values) {
+        const json::Path rowAt = rowsAt.Index(i);
+        if (fault::Status s = decodeRow(value, unknown, rowAt, keep, record.Rows[i]); !s.ok()) return s;
+        ++i;
+      }
+      return fault::Ok();
+    };
+    if (parts == nullptr) {
+      if (fault::Status s = decodeAll(*list, 0); !s.ok()) return s.error();
+    } else {
+      for (const json::ListParts::Part& part : parts->list.parts) {
+        fault::Result<json::Value> parsed =
+            parts->parser.Parse({"[", parts->text.substr(part.begin, part.end - part.begin), "]"});
+        if (!parsed.ok()) return std::move(parsed).error();
+        fault::Result<json::List> values = parsed->AsList(rowsAt);
+        if (!values.ok()) return values.error();
+        if (fault::Status s = decodeAll(*values, part.first); !s.ok()) return s.error();
+      }
     }
     record.Kept = std::move(storage);
     record.HasRows = true;
@@ -203,21 +234,17 @@ fault::Result<std::string> readWhole(const std::string& path) {
 
 }  // namespace
 
-fault::Result<Record> Load(const std::string& path) {
-  fault::Result<std::string> text = readWhole(path);
-  if (!text.ok()) return std::move(text).error();
-  // A text the parser refuses is refused the same way by a lenient reading, so the strict
-  // failure stands at once.
-  fault::Result<json::Document> document = json::Document::Parse(std::move(*text));
-  if (!document.ok()) return standing(path, document.error());
-  const json::Value root = document->Root();
+namespace {
 
-  fault::Result<Record> strict = decode(root, json::Unknown::Refuse);
+// The record in a parsed document (with parts, one whose rows are emptied), strictly, or
+// leniently for a later minor version.
+fault::Result<Record> readRecord(const std::string& path, const json::Value& root, const inParts* parts) {
+  fault::Result<Record> strict = decode(root, json::Unknown::Refuse, parts);
   std::optional<Record> record;
   if (strict.ok()) {
     record = std::move(*strict);
   } else {
-    fault::Result<Record> lenient = decode(root, json::Unknown::Ignore);
+    fault::Result<Record> lenient = decode(root, json::Unknown::Ignore, parts);
     if (!lenient.ok()) return standing(path, strict.error());
     switch (version::Compatibility(response::FormatVersion, lenient->SpecVersion)) {
       case version::Reading::Later:
@@ -238,6 +265,30 @@ fault::Result<Record> Load(const std::string& path) {
   if (version::Compatibility(response::FormatVersion, record->SpecVersion) == version::Reading::Unreadable)
     return anotherMajor(path, record->SpecVersion);
   return std::move(*record);
+}
+
+}  // namespace
+
+fault::Result<Record> Load(const std::string& path) {
+  fault::Result<std::string> text = readWhole(path);
+  if (!text.ok()) return std::move(text).error();
+  // A record is mostly its rows, read a part at a time where the text plainly shows where they
+  // stand. A reading in parts that fails is done again whole, so that every failure is the one
+  // the whole document gives, with the line and column of a flaw.
+  if (const std::optional<json::ListParts> list = json::FindListParts(*text, recordNames[kRows], kPartBytes)) {
+    fault::Result<json::Document> around = json::Document::Parse(list->Around(*text));
+    if (around.ok()) {
+      json::Parser parser;
+      const inParts parts{*text, *list, parser};
+      fault::Result<Record> record = readRecord(path, around->Root(), &parts);
+      if (record.ok()) return record;
+    }
+  }
+  // A text the parser refuses is refused the same way by a lenient reading, so the strict
+  // failure stands at once.
+  fault::Result<json::Document> document = json::Document::Parse(std::move(*text));
+  if (!document.ok()) return standing(path, document.error());
+  return readRecord(path, document->Root(), nullptr);
 }
 
 std::array<std::string, 3> Example(std::string_view entity) {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -138,6 +139,56 @@ TEST_F(Files, Cases) {
     ASSERT_FALSE(got.ok()) << c.what;
     EXPECT_THAT(got.error().Text(), StartsWith(path + c.error)) << c.what;
     EXPECT_EQ(fault::KindOf(got.error()), c.kind) << c.what;
+  }
+}
+
+// A record of several megabytes is read a part of its rows at a time; a byte order mark makes
+// the reader take the same text whole, which is the oracle: the same record when it reads, and
+// the same failure, word for word, when it does not, wherever the flaw is.
+TEST_F(Files, ReadsALargeRecordInPartsAsItWouldWhole) {
+  constexpr int kRows = 40000;  // about 3 MB, so a few parts
+  const auto recordOf = [](std::string_view version, const std::function<std::string(int)>& extra) {
+    std::string text = "{\"spec_version\": \"" + std::string(version) + "\", \"dataset\": {\"rows_total\": " +
+                       std::to_string(kRows) + "}, \"rows\": [";
+    for (int i = 1; i <= kRows; ++i) {
+      text += (i == 1 ? "\n  " : ",\n  ");
+      text += "{\"entity\": \"orders\", \"row\": " + std::to_string(i) + ", \"verdict\": \"" +
+              (i % 7 == 0 ? "rejected\", \"code\": \"E_BAD\"" : "accepted\"") + ", \"stored\": {\"note\": \"n" +
+              std::to_string(i) + "\"}" + extra(i) + "}";
+    }
+    return text + "]}\n";
+  };
+  const auto none = [](int) { return std::string(); };
+  const auto lateUnknown = [](int i) { return i == kRows - 2 ? std::string(", \"mood\": \"fine\"") : std::string(); };
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"sound", recordOf("0.2", none)},
+      {"an unknown member late, in a later minor version", recordOf("0.3", lateUnknown)},
+      {"an unknown member late, in this version", recordOf("0.2", lateUnknown)},
+      {"a wrong type late",
+       recordOf("0.2", [](int i) { return i == kRows - 5 ? std::string(", \"code\": 7") : std::string(); })},
+      {"a wrong type early and a flaw late",
+       recordOf("0.2",
+                [](int i) { return i == 3 ? ", \"code\": 7" : i == kRows - 5 ? ", \"x\": 01" : std::string(); })},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.text.size(), std::size_t{2} << 20);
+    const std::string inParts = write(c.text, "parts.json");
+    const std::string whole = write("\xEF\xBB\xBF" + c.text, "whole.json");
+    const fault::Result<response::Record> a = Load(inParts);
+    const fault::Result<response::Record> b = Load(whole);
+    ASSERT_EQ(a.ok(), b.ok());
+    if (a.ok()) {
+      EXPECT_EQ(a->Rows.size(), std::size_t{kRows});
+      EXPECT_TRUE(*a == *b);
+    } else {
+      EXPECT_EQ(fault::KindOf(a.error()), fault::KindOf(b.error()));
+      EXPECT_EQ(a.error().Text().substr(inParts.size()), b.error().Text().substr(whole.size()));
+    }
   }
 }
 
