@@ -646,7 +646,7 @@ class Verify(unittest.TestCase):
         self.assertEqual((code, out), (5, ""))
         self.assertEqual(
             err,
-            "error: " + r + " is larger than 48 MB, which is as much of a response record as this build "
+            "error: " + r + " is larger than 48 MiB, which is as much of a response record as this build "
             "reads at once\n"
             "       try: split the run into smaller datasets, or report the rows that matter rather than "
             "every row\n",

@@ -221,12 +221,12 @@ fault::Result<std::string> readWhole(const std::string& path) {
   const Error& failed = text.error();
   if (fault::Carries(failed, boundedfile::ErrTooLarge)) {
     return Error::New(Kind::Data, path + " is larger than " + std::string(maxSizeShown) +
-                                      " MB, which is as much of a response record as this build reads at once")
+                                      " MiB, which is as much of a response record as this build reads at once")
         .DoInstead("split the run into smaller datasets, or report the rows that matter rather than every row");
   }
   if (fault::Carries(failed, boundedfile::ErrChangedWhileRead)) {
     return Error::New(Kind::Data, path + " grew past " + std::string(maxSizeShown) +
-                                      " MB while it was being read, so something else is writing it")
+                                      " MiB while it was being read, so something else is writing it")
         .DoInstead("compare against a record the application has finished writing");
   }
   return Error::Wrap(Kind::IO, failed, "cannot read the response record " + path);

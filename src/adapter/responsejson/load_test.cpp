@@ -228,7 +228,7 @@ TEST_F(Files, AFileOverTheBoundIsRefusedUnread) {
   fault::Result<response::Record> got = Load(path);
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().Text(),
-            path + " is larger than 48 MB, which is as much of a response record as this build reads at once");
+            path + " is larger than 48 MiB, which is as much of a response record as this build reads at once");
   EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Data);
   EXPECT_EQ(fault::InsteadOf(got.error()),
             "split the run into smaller datasets, or report the rows that matter rather than every row");
