@@ -3,7 +3,6 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <set>
 
@@ -17,6 +16,9 @@
 namespace rvane::infer {
 
 namespace {
+
+// Without the C library's classes, which follow the process's locale.
+bool asciiLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
 
 bool allOf(const dataset::Sample& sample, bool (*holds)(std::string_view)) {
   return std::all_of(sample.Values.begin(), sample.Values.end(),
@@ -49,7 +51,7 @@ bool localPart(std::string_view text) {
   if (text.empty() || text.front() == '.' || text.back() == '.') return false;
   return std::all_of(text.begin(), text.end(), [](char c) {
     const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (std::isalnum(u) != 0) || kLocalMarks.find(c) != std::string_view::npos;
+    return u >= 0x80 || asciiLetterOrDigit(c) || kLocalMarks.find(c) != std::string_view::npos;
   });
 }
 
@@ -61,7 +63,7 @@ bool domainPart(std::string_view text) {
     if (label.empty() || label.front() == '-' || label.back() == '-') return false;
     const bool fine = std::all_of(label.begin(), label.end(), [](char c) {
       const auto u = static_cast<unsigned char>(c);
-      return u >= 0x80 || (std::isalnum(u) != 0) || c == '-';
+      return u >= 0x80 || asciiLetterOrDigit(c) || c == '-';
     });
     if (!fine) return false;
     ++labels;
