@@ -9,15 +9,15 @@
 
 #include "adapter/catalogyaml/load.h"
 #include "adapter/mutators/registry.h"
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "app/damage/engine.h"
-#include "domain/provider/request.h"
+#include "domain/provider/ask.h"
 
 namespace {
 
 using namespace rvane;
 
-const seed::Source demo("demo");
+const seed::Draws demo("demo");
 
 const catalog::Catalog& described() {
   static const catalog::Catalog c = *catalogyaml::Load();
@@ -107,7 +107,7 @@ BENCHMARK(BM_RowsOfAFivePercentShare);
 struct Fixture {
   People view;
   damage::Columns columns{view, "person"};
-  values::Source source = values::Source::New("pl-PL", "demo");
+  values::Maker source = values::Maker::New("pl-PL", "demo");
   mutators::Registry library;
   damage::Engine engine{described(), library, &source, capability::NewSet(capability::KnownNames()), demo};
   Row row;
@@ -115,8 +115,8 @@ struct Fixture {
   Fixture() : row(columns, {"42", "Zażółć Istanbul", valueOf("PL.pesel"), "1944-05-14", "male", valueOf("US.ssn")}) {}
 
   std::string valueOf(std::string_view scheme) const {
-    const provider::Provider* p = source.ProviderNamed(scheme);
-    provider::Request request{demo, {"person", 0, "x", "value"}, provider::NewAgreement({})};
+    const provider::Scheme* p = source.SchemeNamed(scheme);
+    provider::Ask request{demo, {"person", 0, "x", "value"}, provider::NewAgreement({})};
     return *p->Generate(request);
   }
 };

@@ -17,10 +17,10 @@ namespace {
 
 using namespace rvane;
 
-const seed::Source demo("demo");
+const seed::Draws demo("demo");
 
-generate::Request requestAt(std::string_view field) {
-  generate::Request request;
+generate::ValueSpec requestAt(std::string_view field) {
+  generate::ValueSpec request;
   request.At = seed::Coordinate{"customer", 0, field, "value"};
   request.Unit = recipe::kCharacters;
   return request;
@@ -37,7 +37,7 @@ void BM_OneDraw(benchmark::State& state) {
 BENCHMARK(BM_OneDraw);
 
 template <auto produce>
-void runProducer(benchmark::State& state, generate::Request request) {
+void runProducer(benchmark::State& state, generate::ValueSpec request) {
   for (auto _ : state) {
     fault::Result<std::string> value = produce(demo, request);
     benchmark::DoNotOptimize(value);
@@ -56,7 +56,7 @@ void BM_Sku(benchmark::State& state) { runProducer<values::Sku>(state, requestAt
 BENCHMARK(BM_Sku);
 
 void BM_Integer(benchmark::State& state) {
-  generate::Request request = requestAt("quantity");
+  generate::ValueSpec request = requestAt("quantity");
   request.Type = "integer";
   request.MinValue = "-50";
   request.MaxValue = "5000";
@@ -65,14 +65,14 @@ void BM_Integer(benchmark::State& state) {
 BENCHMARK(BM_Integer);
 
 void BM_Decimal(benchmark::State& state) {
-  generate::Request request = requestAt("price");
+  generate::ValueSpec request = requestAt("price");
   request.Type = "decimal";
   runProducer<values::FromType>(state, request);
 }
 BENCHMARK(BM_Decimal);
 
 void BM_Uuid(benchmark::State& state) {
-  generate::Request request = requestAt("id");
+  generate::ValueSpec request = requestAt("id");
   request.Type = "uuid";
   runProducer<values::FromType>(state, request);
 }
@@ -80,9 +80,9 @@ BENCHMARK(BM_Uuid);
 
 // An address from agreed names (the row has first and last name fields): ASCII and Polish.
 void emailFrom(benchmark::State& state, std::string given, std::string surname) {
-  generate::Request request = requestAt("email");
+  generate::ValueSpec request = requestAt("email");
   request.Agrees = provider::NewAgreement({{"given_name", given}, {"surname", surname}});
-  const values::NameEntries none = [](const generate::Request&) -> fault::Result<corpus::Held> {
+  const values::NameEntries none = [](const generate::ValueSpec&) -> fault::Result<corpus::Held> {
     return corpus::Held(std::make_shared<const corpus::List>(corpus::List{"unused"}));
   };
   for (auto _ : state) {
@@ -99,11 +99,11 @@ BENCHMARK(BM_EmailPolish);
 
 // An address whose names are picked from lists (no name fields in the row).
 void BM_EmailPicked(benchmark::State& state) {
-  generate::Request request = requestAt("email");
+  generate::ValueSpec request = requestAt("email");
   const auto given = std::make_shared<const corpus::List>(corpus::List{"Anna", "Zoë", "Michael", "Jürgen"});
   const auto surnames = std::make_shared<const corpus::List>(corpus::List{"Kowalski", "O'Brien", "Smith"});
-  const values::NameEntries givenList = [&](const generate::Request&) -> fault::Result<corpus::Held> { return corpus::Held(given); };
-  const values::NameEntries surnameList = [&](const generate::Request&) -> fault::Result<corpus::Held> { return corpus::Held(surnames); };
+  const values::NameEntries givenList = [&](const generate::ValueSpec&) -> fault::Result<corpus::Held> { return corpus::Held(given); };
+  const values::NameEntries surnameList = [&](const generate::ValueSpec&) -> fault::Result<corpus::Held> { return corpus::Held(surnames); };
   for (auto _ : state) {
     fault::Result<std::string> value = values::Email(demo, request, givenList, surnameList);
     benchmark::DoNotOptimize(value);

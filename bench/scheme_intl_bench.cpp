@@ -15,16 +15,16 @@
 #include "adapter/provider/intl/isbn.h"
 #include "adapter/provider/intl/uuid.h"
 #include "adapter/provider/intl/vin.h"
-#include "domain/provider/request.h"
-#include "domain/seed/source.h"
+#include "domain/provider/ask.h"
+#include "domain/seed/draws.h"
 
 namespace {
 
-using rvane::provider::Provider;
-using rvane::provider::Request;
+using rvane::provider::Scheme;
+using rvane::provider::Ask;
 
 // A typical value: a column of a customer table, with a purpose as the value source gives it.
-const rvane::seed::Source kSource("demo");
+const rvane::seed::Draws kSource("demo");
 constexpr rvane::seed::Coordinate kAt{"customer", 0, "identifier", "value"};
 
 void intlIntN(benchmark::State& state) {
@@ -39,8 +39,8 @@ BENCHMARK(intlIntN);
 
 // Generate of one scheme over consecutive rows; draws is the number of seed draws (IntN or
 // Bytes) a value takes, to set the time beside intlIntN.
-void intlGenerate(benchmark::State& state, const Provider* scheme, int draws) {
-  Request request{kSource, kAt, {}};
+void intlGenerate(benchmark::State& state, const Scheme* scheme, int draws) {
+  Ask request{kSource, kAt, {}};
   for (auto _ : state) {
     auto value = scheme->Generate(request);
     benchmark::DoNotOptimize(value);

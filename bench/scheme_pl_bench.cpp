@@ -11,13 +11,13 @@
 #include "adapter/provider/pl/nip.h"
 #include "adapter/provider/pl/pesel.h"
 #include "adapter/provider/pl/regon.h"
-#include "domain/provider/request.h"
-#include "domain/seed/source.h"
+#include "domain/provider/ask.h"
+#include "domain/seed/draws.h"
 
 namespace {
 
-using rvane::provider::Provider;
-using rvane::provider::Request;
+using rvane::provider::Scheme;
+using rvane::provider::Ask;
 
 // A typical value: the identifier field of a person, with its purpose.
 const std::string kEntity = "person";
@@ -27,7 +27,7 @@ const std::string kPurpose = "value";
 // One draw at a coordinate of the same shape as the schemes' (purpose with a suffix), a new
 // row each time as in a real run.
 void PlIntN(benchmark::State& state) {
-  const rvane::seed::Source source("demo");
+  const rvane::seed::Draws source("demo");
   const std::string purpose = kPurpose + ":pesel-serial";
   std::int64_t row = 0;
   for (auto _ : state) {
@@ -38,9 +38,9 @@ void PlIntN(benchmark::State& state) {
 }
 BENCHMARK(PlIntN);
 
-void generate(benchmark::State& state, const Provider& scheme,
+void generate(benchmark::State& state, const Scheme& scheme,
               const rvane::provider::Agreement& agreed) {
-  Request request{.Source = rvane::seed::Source("demo"),
+  Ask request{.Draws = rvane::seed::Draws("demo"),
                   .At = {.Entity = kEntity, .Row = 0, .Field = kField, .Purpose = kPurpose},
                   .Agrees = agreed};
   for (auto _ : state) {

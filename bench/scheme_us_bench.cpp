@@ -12,16 +12,16 @@
 #include "adapter/provider/us/postal.h"
 #include "adapter/provider/us/register.h"
 #include "adapter/provider/us/ssn.h"
-#include "domain/provider/request.h"
-#include "domain/seed/source.h"
+#include "domain/provider/ask.h"
+#include "domain/seed/draws.h"
 
 namespace {
 
-using rvane::provider::Provider;
-using rvane::provider::Request;
+using rvane::provider::Scheme;
+using rvane::provider::Ask;
 
 // A typical value: a column of a customer table, with a purpose as the value source gives it.
-const rvane::seed::Source kSource("demo");
+const rvane::seed::Draws kSource("demo");
 constexpr rvane::seed::Coordinate kAt{"customer", 0, "identifier", "value"};
 
 void usIntN(benchmark::State& state) {
@@ -35,10 +35,10 @@ void usIntN(benchmark::State& state) {
 BENCHMARK(usIntN);
 
 // Generate of one scheme over consecutive rows; draws is the number of seed draws a value takes.
-void usGenerate(benchmark::State& state, const Provider* scheme, int draws,
+void usGenerate(benchmark::State& state, const Scheme* scheme, int draws,
                 std::map<std::string, std::string> agreed) {
   (void)rvane::us::Registry();  // built at start-up in the program, not in the timed loop
-  Request request{kSource, kAt, rvane::provider::NewAgreement(agreed)};
+  Ask request{kSource, kAt, rvane::provider::NewAgreement(agreed)};
   for (auto _ : state) {
     auto value = scheme->Generate(request);
     benchmark::DoNotOptimize(value);

@@ -14,12 +14,12 @@
 #include <vector>
 
 #include "domain/seed/share.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 
 namespace {
 
 using rvane::seed::Coordinate;
-using rvane::seed::Source;
+using rvane::seed::Draws;
 
 // A typical draw: a value of the email field of a customer.
 constexpr std::string_view kSeed = "demo";
@@ -121,7 +121,7 @@ BENCHMARK(BM_Sha256StackContextPadded);
 #pragma GCC diagnostic pop
 
 void BM_IntN(benchmark::State& state) {
-  const Source source{std::string(kSeed)};
+  const Draws source{std::string(kSeed)};
   Coordinate c = kTypical;
   for (auto _ : state) {
     benchmark::DoNotOptimize(source.IntN(c, 1000));
@@ -133,7 +133,7 @@ BENCHMARK(BM_IntN);
 
 // A message over the stack buffer: the allocated fallback.
 void BM_IntNLongMessage(benchmark::State& state) {
-  const Source source{std::string(128, 's')};
+  const Draws source{std::string(128, 's')};
   const std::string entity(60, 'e'), field(30, 'f');
   Coordinate c{entity, 0, field, "value"};
   for (auto _ : state) {
@@ -145,7 +145,7 @@ void BM_IntNLongMessage(benchmark::State& state) {
 BENCHMARK(BM_IntNLongMessage);
 
 void BM_ShareTakes(benchmark::State& state) {
-  const auto share = Source{std::string(kSeed)}.Share({"customer", 0, "email", "empty"}, 5);
+  const auto share = Draws{std::string(kSeed)}.Share({"customer", 0, "email", "empty"}, 5);
   std::int64_t row = 0;
   for (auto _ : state) benchmark::DoNotOptimize(share.Takes(row++));
   state.SetItemsProcessed(state.iterations());
@@ -153,7 +153,7 @@ void BM_ShareTakes(benchmark::State& state) {
 BENCHMARK(BM_ShareTakes);
 
 void BM_ShareWithin(benchmark::State& state) {
-  const auto share = Source{std::string(kSeed)}.Share({"customer", 0, "email", "empty"}, 5);
+  const auto share = Draws{std::string(kSeed)}.Share({"customer", 0, "email", "empty"}, 5);
   std::int64_t rows = 1'000'000'000'000;
   for (auto _ : state) benchmark::DoNotOptimize(share.Within(rows++));
   state.SetItemsProcessed(state.iterations());

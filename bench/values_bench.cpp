@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "domain/provider/agreement.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 
 namespace {
 
-using rvane::generate::Request;
-using rvane::values::Source;
+using rvane::generate::ValueSpec;
+using rvane::values::Maker;
 
 const std::string kEntity = "customer";
 const std::string kPurpose = "value";
@@ -79,7 +79,7 @@ const std::vector<Case>& cases() {
 // One bare draw at a coordinate of the same shape (a field name and a purpose with a suffix),
 // a new row each time as in a run.
 void ValuesIntN(benchmark::State& state) {
-  const rvane::seed::Source seed("demo");
+  const rvane::seed::Draws seed("demo");
   const std::string field = "first_name";
   const std::string purpose = kPurpose + ":given";
   std::int64_t row = 0;
@@ -91,9 +91,9 @@ void ValuesIntN(benchmark::State& state) {
 }
 
 void produce(benchmark::State& state, const Case& c) {
-  const Source source = Source::New(c.locale, "demo");
+  const Maker source = Maker::New(c.locale, "demo");
   const std::string field = c.generator;
-  Request request;
+  ValueSpec request;
   request.Generator = c.generator;
   request.At = {.Entity = kEntity, .Row = 0, .Field = field, .Purpose = kPurpose};
   request.Agrees = rvane::provider::NewAgreement(c.agreed);

@@ -2,7 +2,7 @@
 """Reference values for the seed package, computed apart from the C++ code.
 
 Run with /usr/bin/python3 (standard library only). It prints two C++ tables that
-src/domain/seed/source_test.cpp and share_test.cpp pin:
+src/domain/seed/draws_test.cpp and share_test.cpp pin:
 
   kDraws   seed, coordinate, bound -> IntN value, rounds rejected, Bytes digest (hex)
   kShares  seed, coordinate, percent -> parts, Within(INT64_MAX), how far below INT64_MAX
@@ -233,7 +233,7 @@ def print_shares():
     print("};")
 
 
-PINNED_IN = ("src/domain/seed/source_test.cpp", "src/domain/seed/share_test.cpp")
+PINNED_IN = ("src/domain/seed/draws_test.cpp", "src/domain/seed/share_test.cpp")
 
 
 def pinned_block(path):

@@ -286,8 +286,8 @@ def profile(args, work, core, csv_time):
 
 # The parts of a row the inclusive profile is read for, by a pattern of their function names.
 PARTS = [
-    ("drawing values (Source::Produce)", r"rvane::values::Source::Produce\b"),
-    ("  seeded draws (seed::Source::IntN)", r"rvane::seed::Source::IntN$"),
+    ("drawing values (Maker::Produce)", r"rvane::values::Maker::Produce\b"),
+    ("  seeded draws (seed::Draws::IntN)", r"rvane::seed::Draws::IntN$"),
     ("    SHA-256 (SHA256_Update)", r"^SHA256_Update$"),
     ("  postal_code", r"values::\(anonymous namespace\)::postalCode$"),
     ("    its register lookup (PostalRegistry::CodesByName)", r"PostalRegistry::CodesByName"),
@@ -403,7 +403,7 @@ DAMAGE_PARTS = [
     ("  manifest entries (Tee::Add)", r"rvane::corrupted::Tee::Add$"),
     ("    the JSON manifest (manifestjson::Writer::Add)", r"rvane::manifestjson::Writer::Add$"),
     ("writing files, the data's and the manifest's (store::File::Write)", r"rvane::store::File::Write$"),
-    ("drawing values (Source::Produce)", r"rvane::values::Source::Produce\b"),
+    ("drawing values (Maker::Produce)", r"rvane::values::Maker::Produce\b"),
     ("the catalog read (catalogyaml::Load)", r"rvane::catalogyaml::Load$"),
 ]
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/wording.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 
 namespace rvane::cli {
 namespace {
@@ -191,7 +191,7 @@ TEST(Guard, ABadDrawBoundReachesTheGuardWithItsText) {
   Environment env;
   env.Stdout = &out;
   env.Stderr = &err;
-  const seed::Source source("demo");
+  const seed::Draws source("demo");
   EXPECT_EQ(guard(env, [&]() -> exitCode { return static_cast<exitCode>(source.IntN({"t", 1, "f", "p"}, 0)); }), 1);
   EXPECT_EQ(err.Text(),
             "error: internal defect: the run stopped unexpectedly\n"

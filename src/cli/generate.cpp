@@ -9,7 +9,7 @@
 #include "adapter/json/write.h"
 #include "adapter/manifestexport/export.h"
 #include "adapter/recipeyaml/decode.h"
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "cli/damage.h"
 #include "cli/help.h"
 #include "cli/progress.h"
@@ -70,7 +70,7 @@ bool replacedByFlag(const recipe::Problem& p, const recipe::Recipe& read, const 
 readRecipeOutcome recipeAt(streams& out, const std::string& path, const generateFlags& own) {
   const recipeBytes bytes = readRecipeOrSay(out, path);
   if (!bytes.bytes) return {std::nullopt, bytes.status};
-  const values::Source checking = values::Source::New(recipe::kDefaultLocale, "");
+  const values::Maker checking = values::Maker::New(recipe::kDefaultLocale, "");
   recipeyaml::Decoding read = recipeyaml::Decode(*bytes.bytes).ReadBy(checking);
   std::erase_if(read.Problems, [&](const recipe::Problem& p) { return replacedByFlag(p, read.Recipe, own); });
   if (!read.Problems.empty()) {
@@ -161,7 +161,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   const std::vector<run::generate::Override> replaced = overrides(recipe, own);
   if (auto usable = usableFormat(recipe, replaced); !usable.ok()) return fail(out, usable.error());
 
-  const values::Source source = values::Source::New(recipe.Locale, recipe.Seed);
+  const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
   auto prepared = run::generate::Prepare(recipe, source, generate::NeverStops());
   if (!prepared.ok()) return fail(out, atItsLine(prepared.error(), read.lines));
 
@@ -306,7 +306,7 @@ fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<run::
                                                       origin("output.format") + shared::Shorten(form))
         .DoInstead(instead("output.format", "--format", "format", dataset::Forms(), form));
   }
-  const values::Source source = values::Source::New(recipe.Locale, recipe.Seed);
+  const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
   return format::Fits(recipe, source);
 }
 

@@ -4,7 +4,7 @@
 
 #include "adapter/manifestexport/export.h"
 #include "adapter/responsejson/load.h"
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "cli/corrupt.h"
 #include "cli/dispatch.h"
 #include "cli/generate.h"
@@ -123,9 +123,9 @@ const commandDoc* docOf(std::string_view name) {
 
 // What a generator produces: its value type, and the identifier scheme behind it with the
 // countries it is limited to.
-std::string producedBy(const values::Source& source, const std::string& generator) {
+std::string producedBy(const values::Maker& source, const std::string& generator) {
   std::string text = source.TypeOf(generator).value_or("");
-  const std::optional<std::string> scheme = source.ProviderOf(generator);
+  const std::optional<std::string> scheme = source.SchemeOf(generator);
   if (!scheme) return text;
   const std::vector<std::string> countries = source.CountriesOf(generator);
   if (countries.empty()) return text + " (" + *scheme + ")";
@@ -262,7 +262,7 @@ std::string renderHelp() {
 }
 
 std::string renderGenerators() {
-  const values::Source source = values::Source::New(recipe::kDefaultLocale, "help");
+  const values::Maker source = values::Maker::New(recipe::kDefaultLocale, "help");
   const std::vector<std::string> names = source.Names();
   const std::vector<std::string> locales = values::Locales();
   std::vector<std::string> produces;

@@ -9,7 +9,7 @@
 #include "adapter/json/write.h"
 #include "adapter/mutators/registry.h"
 #include "adapter/recipeyaml/decode.h"
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "cli/recipes.h"
 #include "cli/signals.h"
 #include "cli/wording.h"
@@ -26,7 +26,7 @@ namespace {
 // commands end a recipe with the same failure.
 whatARunWouldDo askThePlan(const recipe::Recipe& recipe) {
   whatARunWouldDo answer;
-  const values::Source source = values::Source::New(recipe.Locale, recipe.Seed);
+  const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
   const auto prepared = [&]() -> fault::Result<run::generate::Prepared> {
     if (fault::Status fits = format::Fits(recipe, source); !fits.ok()) return std::move(fits).error();
     return run::generate::Prepare(recipe, source, generate::NeverStops());
@@ -69,13 +69,13 @@ exitCode validateRecipeAt(streams& out, const std::string& path, const crossCutt
   if (!described.ok()) return fail(out, described.error());
 
   // The recipe is read once: the use case is handed what was read, and the planner the recipe.
-  const values::Source checking = values::Source::New(recipe::kDefaultLocale, "");
+  const values::Maker checking = values::Maker::New(recipe::kDefaultLocale, "");
   const recipeyaml::Decoding read = recipeyaml::Decode(*file.bytes).ReadBy(checking);
   const validate::Decoder decoded = [&](std::string_view) {
     return validate::Decoded{read.Recipe, read.Problems, read.Unchecked, read.Lines};
   };
   const mutators::Coverage coverage(described.value());
-  validate::Checked checked = validate::Run(decoded, validate::Source{path, *file.bytes}, &checking, &coverage);
+  validate::Checked checked = validate::Run(decoded, validate::RecipeFile{path, *file.bytes}, &checking, &coverage);
 
   whatARunWouldDo answer;
   fault::Status failure = checked.Failure;

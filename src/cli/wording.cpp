@@ -2,7 +2,7 @@
 
 #include "domain/provider/show.h"
 
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 #include "shared/prose.h"
 #include "shared/text.h"
 #include "shared/utf8.h"

@@ -116,8 +116,8 @@ TEST(Load, TheBuiltInCatalogLoadsWithEveryEntry) {
   ASSERT_NE(unassigned, nullptr);
   EXPECT_FALSE(unassigned->ApplicabilityCondition.empty());
   EXPECT_FALSE(unassigned->Limitation.empty());
-  EXPECT_TRUE(unassigned->CoversProvider("US.aba"));
-  EXPECT_FALSE(unassigned->CoversProvider("PL.pesel"));
+  EXPECT_TRUE(unassigned->CoversScheme("US.aba"));
+  EXPECT_FALSE(unassigned->CoversScheme("PL.pesel"));
   EXPECT_TRUE(unassigned->CoversFieldType("identifier"));
 
   const catalog::Entry* truncated = c.Lookup("L0.file.truncated");

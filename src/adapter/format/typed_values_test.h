@@ -14,18 +14,18 @@ namespace rvane::format::testing {
 // Every question but ShapeOf goes to a fake value source.
 class ShapingValues : public generate::Values {
  public:
-  fault::Status Accepts(const generate::Request& r, std::string_view v) const override {
+  fault::Status Accepts(const generate::ValueSpec& r, std::string_view v) const override {
     return fake_.Accepts(r, v);
   }
   fault::Status CanProduce(std::string_view g, std::string_view l) const override {
     return fake_.CanProduce(g, l);
   }
-  std::optional<generate::Domain> DomainOf(const generate::Request& r) const override {
+  std::optional<generate::Domain> DomainOf(const generate::ValueSpec& r) const override {
     return fake_.DomainOf(r);
   }
   bool Known(std::string_view g) const override { return fake_.Known(g); }
   std::vector<std::string> Names() const override { return fake_.Names(); }
-  fault::Result<std::string> Produce(const generate::Request& r) const override {
+  fault::Result<std::string> Produce(const generate::ValueSpec& r) const override {
     return fake_.Produce(r);
   }
   bool ProducesType(std::string_view t) const override { return fake_.ProducesType(t); }
@@ -33,7 +33,7 @@ class ShapingValues : public generate::Values {
   std::vector<std::string> RolesRead(std::string_view g) const override {
     return fake_.RolesRead(g);
   }
-  fault::Status TypeFits(const generate::Request& r) const override { return fake_.TypeFits(r); }
+  fault::Status TypeFits(const generate::ValueSpec& r) const override { return fake_.TypeFits(r); }
   std::optional<std::string> TypeOf(std::string_view g) const override { return fake_.TypeOf(g); }
 
  private:
@@ -44,7 +44,7 @@ class ShapingValues : public generate::Values {
 // else is text).
 class TypedValues final : public ShapingValues {
  public:
-  generate::Shape ShapeOf(const generate::Request& r) const override {
+  generate::Shape ShapeOf(const generate::ValueSpec& r) const override {
     using generate::ShapeKind;
     if (r.Type == "integer") return {ShapeKind::Integer, 9, 0};
     if (r.Type == "bigint") return {ShapeKind::Integer, 18, 0};

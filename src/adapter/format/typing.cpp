@@ -168,7 +168,7 @@ bool plainNumber(std::string_view text) {
 }
 
 sqlColumn columnOf(const recipe::Field& field, const generate::Values& values) {
-  const generate::Request request = generate::FieldRequest(field);
+  const generate::ValueSpec request = generate::FieldSpec(field);
   sqlColumn c;
   c.name = field.Name;
   c.shape = values.ShapeOf(request);

@@ -23,7 +23,7 @@ class ShapedValues final : public testing::ShapingValues {
     shapes_[std::move(generator)] = shape;
     return *this;
   }
-  Shape ShapeOf(const generate::Request& r) const override {
+  Shape ShapeOf(const generate::ValueSpec& r) const override {
     auto found = shapes_.find(r.Generator);
     return found == shapes_.end() ? Shape{} : found->second;
   }

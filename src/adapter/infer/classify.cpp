@@ -53,7 +53,7 @@ constexpr std::array<Named, 23> namedHeaders{{
 static_assert(std::is_sorted(namedHeaders.begin(), namedHeaders.end(),
                              [](const Named& a, const Named& b) { return a.folded < b.folded; }));
 
-bool acceptsAll(const provider::Provider& scheme, const std::vector<std::string>& values) {
+bool acceptsAll(const provider::Scheme& scheme, const std::vector<std::string>& values) {
   // An unsupported form is not a valid one: the column must be proven, not merely not refuted.
   return std::all_of(values.begin(), values.end(),
                      [&](const std::string& value) { return scheme.Validate(value).Valid; });
@@ -61,9 +61,9 @@ bool acceptsAll(const provider::Provider& scheme, const std::vector<std::string>
 
 // The one accepting scheme whose definition puts every other accepting scheme around it; null
 // when none or several do.
-const provider::Provider* narrowestOf(const std::vector<const provider::Provider*>& accepting) {
-  const provider::Provider* found = nullptr;
-  for (const provider::Provider* scheme : accepting) {
+const provider::Scheme* narrowestOf(const std::vector<const provider::Scheme*>& accepting) {
+  const provider::Scheme* found = nullptr;
+  for (const provider::Scheme* scheme : accepting) {
     const auto* narrower = provider::As<provider::Narrower>(*scheme);
     if (narrower == nullptr) continue;
     const std::vector<std::string> within = narrower->Within();
@@ -80,12 +80,12 @@ const provider::Provider* narrowestOf(const std::vector<const provider::Provider
 // Why a column no scheme took whole is text: the one scheme that took most of its sampled
 // values, with how many, or that none did. Counting a scheme stops once it can no longer have
 // most of them, so a column of plain text costs about half its sample per scheme.
-std::string mostlyAccepted(const dataset::Sample& sample, const std::vector<const provider::Provider*>& classifiers,
+std::string mostlyAccepted(const dataset::Sample& sample, const std::vector<const provider::Scheme*>& classifiers,
                            const std::string& amount) {
   const std::size_t all = sample.Values.size();
-  const provider::Provider* best = nullptr;
+  const provider::Scheme* best = nullptr;
   std::size_t most = all / 2;  // more than half, to be most of them
-  for (const provider::Provider* scheme : classifiers) {
+  for (const provider::Scheme* scheme : classifiers) {
     std::size_t taken = 0, refused = 0;
     for (const std::string& value : sample.Values) {
       if (scheme->Validate(value).Valid) {
@@ -121,10 +121,10 @@ std::string AmountOf(const dataset::Sample& sample) {
   return "the first " + shared::Decimal(sampled) + " of " + shared::Counted(sample.NonEmpty, "value");
 }
 
-std::vector<const provider::Provider*> Classifiers(
-    const std::vector<const provider::Provider*>& schemes) {
-  std::vector<const provider::Provider*> out;
-  for (const provider::Provider* scheme : schemes) {
+std::vector<const provider::Scheme*> Classifiers(
+    const std::vector<const provider::Scheme*>& schemes) {
+  std::vector<const provider::Scheme*> out;
+  for (const provider::Scheme* scheme : schemes) {
     const std::vector<capability::Name> brings = scheme->Capabilities();
     if (std::find(brings.begin(), brings.end(), capability::Name(capability::kIdentifierCheckDigit)) !=
         brings.end())
@@ -139,7 +139,7 @@ namespace {
 
 // The finding by the values alone.
 Finding byValues(const dataset::Sample& sample,
-                 const std::vector<const provider::Provider*>& classifiers) {
+                 const std::vector<const provider::Scheme*>& classifiers) {
   Finding out;
   out.Type = std::string(kString);
   if (sample.NonEmpty == 0) {
@@ -153,11 +153,11 @@ Finding byValues(const dataset::Sample& sample,
                 ", since a few values can pass a check digit by chance";
     return out;
   }
-  std::vector<const provider::Provider*> accepting;
-  for (const provider::Provider* scheme : classifiers)
+  std::vector<const provider::Scheme*> accepting;
+  for (const provider::Scheme* scheme : classifiers)
     if (acceptsAll(*scheme, sample.Values)) accepting.push_back(scheme);
   std::vector<std::string> ids;
-  for (const provider::Provider* scheme : accepting) ids.push_back(scheme->ID());
+  for (const provider::Scheme* scheme : accepting) ids.push_back(scheme->ID());
 
   const std::string amount = AmountOf(sample);
   if (accepting.empty()) {
@@ -171,7 +171,7 @@ Finding byValues(const dataset::Sample& sample,
                 " validator, and by no other scheme carrying a check digit";
     return out;
   }
-  if (const provider::Provider* narrowest = narrowestOf(accepting)) {
+  if (const provider::Scheme* narrowest = narrowestOf(accepting)) {
     const std::string id = narrowest->ID();
     std::vector<std::string> others;
     for (const std::string& other : ids)
@@ -192,7 +192,7 @@ Finding byValues(const dataset::Sample& sample,
 }  // namespace
 
 Finding Classify(std::string_view header, const dataset::Sample& sample,
-                 const std::vector<const provider::Provider*>& classifiers) {
+                 const std::vector<const provider::Scheme*>& classifiers) {
   Finding out = byValues(sample, classifiers);
   out.Field = std::string(header);
   if (!out.Scheme.empty()) return out;

@@ -11,20 +11,20 @@
 
 #include "adapter/infer/schema.h"
 #include "domain/dataset/table.h"
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 #include "domain/recipe/length_unit.h"
 
 namespace rvane::infer {
 
 // The schemes that can classify a column: those bringing identifier.check-digit, sorted by ID
 // in byte order.
-std::vector<const provider::Provider*> Classifiers(
-    const std::vector<const provider::Provider*>& schemes);
+std::vector<const provider::Scheme*> Classifiers(
+    const std::vector<const provider::Scheme*>& schemes);
 
 // The finding for one column: by the schemes (already narrowed by Classifiers) that accept
 // every sampled value, and, when none was chosen, by the name part its header names.
 Finding Classify(std::string_view header, const dataset::Sample& sample,
-                 const std::vector<const provider::Provider*>& classifiers);
+                 const std::vector<const provider::Scheme*>& classifiers);
 
 // The sampled values counted ("60 values"), or "the first" so many of the whole column's
 // when the sample stopped short of it ("the first 1000 of 5231 values").

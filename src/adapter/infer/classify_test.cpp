@@ -19,7 +19,7 @@ using testing::Made;
 using testing::SampleOf;
 using testing::Scheme;
 
-std::vector<const provider::Provider*> classifiers() {
+std::vector<const provider::Scheme*> classifiers() {
   return Classifiers(testing::Values().Schemes());
 }
 
@@ -173,7 +173,7 @@ TEST(Classify, EachSampleGivesItsFinding) {
 // The schemes that can classify a column are the check-digit ones of the value source, by ID.
 TEST(Classify, OnlyCheckDigitSchemesClassify) {
   std::vector<std::string> ids;
-  for (const provider::Provider* scheme : classifiers()) ids.push_back(scheme->ID());
+  for (const provider::Scheme* scheme : classifiers()) ids.push_back(scheme->ID());
   EXPECT_EQ(ids, (std::vector<std::string>{"PL.id_card", "PL.nip", "PL.pesel", "PL.regon", "US.aba",
                                            "card", "ean", "iban", "imei", "isbn", "vin"}));
 }

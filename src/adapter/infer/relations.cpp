@@ -204,7 +204,7 @@ Neighbourhood NeighbourhoodOf(const dataset::Table& table,
 }
 
 std::vector<Relation> RelationsOf(const Neighbourhood& around, std::size_t position,
-                                  const provider::Provider& scheme) {
+                                  const provider::Scheme& scheme) {
   const Neighbourhood::Column& self = around.columns[position];
   const auto* genderEncoder = provider::As<provider::GenderEncoder>(scheme);
   const auto* dateEncoder = provider::As<provider::DateEncoder>(scheme);

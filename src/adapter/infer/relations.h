@@ -16,7 +16,7 @@
 
 #include "adapter/infer/schema.h"
 #include "domain/dataset/table.h"
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 #include "domain/recipe/rule.h"
 
 namespace rvane::infer {
@@ -54,7 +54,7 @@ Neighbourhood NeighbourhoodOf(const dataset::Table& table,
 // The relations of the identifier column at that position, of that scheme, with the other
 // columns: the gender one before the date one for each column, columns in ascending position.
 std::vector<Relation> RelationsOf(const Neighbourhood& around, std::size_t position,
-                                  const provider::Provider& scheme);
+                                  const provider::Scheme& scheme);
 
 // The ways of dealing the records among groups of these sizes, capped at kEnoughWays.
 double Ways(std::vector<std::int64_t> sizes);

@@ -34,9 +34,9 @@ std::string_view String(RelationKind kind) {
 }
 
 fault::Result<Schema> From(const dataset::Table& table, const std::vector<dataset::Sample>& samples,
-                           const std::vector<const provider::Provider*>& schemes,
+                           const std::vector<const provider::Scheme*>& schemes,
                            const generate::Halt& stop) {
-  const std::vector<const provider::Provider*> classifiers = Classifiers(schemes);
+  const std::vector<const provider::Scheme*> classifiers = Classifiers(schemes);
   std::map<std::string_view, const dataset::Sample*, std::less<>> byField;
   for (const dataset::Sample& sample : samples) byField.emplace(sample.Field, &sample);
 
@@ -68,7 +68,7 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
     const Finding& finding = out.findings_[p];
     if (finding.Scheme.empty()) continue;
     if (fault::Status stopped = stop.Stopped(); !stopped) return std::move(stopped).error();
-    for (const provider::Provider* scheme : classifiers) {
+    for (const provider::Scheme* scheme : classifiers) {
       if (scheme->ID() != finding.Scheme) continue;
       for (Relation& relation : RelationsOf(around, p, *scheme))
         out.relations_.push_back(std::move(relation));

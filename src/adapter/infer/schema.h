@@ -12,7 +12,7 @@
 
 #include "app/generate/halt.h"
 #include "domain/dataset/table.h"
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/recipe/rule.h"
 #include "domain/recipe/schema_view.h"
@@ -66,7 +66,7 @@ class Schema;
 // check is polled before each column and before each identifier column's relation search; its
 // failure is the only one.
 fault::Result<Schema> From(const dataset::Table& table, const std::vector<dataset::Sample>& samples,
-                           const std::vector<const provider::Provider*>& schemes,
+                           const std::vector<const provider::Scheme*>& schemes,
                            const generate::Halt& stop);
 
 class Schema final : public recipe::SchemaView {
@@ -88,7 +88,7 @@ class Schema final : public recipe::SchemaView {
 
  private:
   friend fault::Result<Schema> From(const dataset::Table&, const std::vector<dataset::Sample>&,
-                                    const std::vector<const provider::Provider*>&,
+                                    const std::vector<const provider::Scheme*>&,
                                     const generate::Halt&);
   Schema() = default;
 

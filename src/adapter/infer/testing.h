@@ -8,27 +8,27 @@
 #include <utility>
 #include <vector>
 
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "app/generate/values.h"
 #include "domain/dataset/table.h"
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 #include "fault/bug.h"
 
 namespace rvane::infer::testing {
 
 // The value source of every test: Polish word lists, a fixed seed.
-inline const values::Source& Values() {
-  static const values::Source source = values::Source::New("pl-PL", "infer");
+inline const values::Maker& Values() {
+  static const values::Maker source = values::Maker::New("pl-PL", "infer");
   return source;
 }
 
-inline const provider::Provider& Scheme(std::string_view id) { return *Values().ProviderNamed(id); }
+inline const provider::Scheme& Scheme(std::string_view id) { return *Values().SchemeNamed(id); }
 
 // The n values the generator makes for rows 0 to n - 1.
 inline std::vector<std::string> Made(std::string_view generator, std::size_t n) {
   std::vector<std::string> out;
   for (std::size_t row = 0; row < n; ++row) {
-    generate::Request request;
+    generate::ValueSpec request;
     request.Generator = std::string(generator);
     request.At = {.Entity = "people", .Row = static_cast<std::int64_t>(row), .Field = "f",
                   .Purpose = "value"};

@@ -24,7 +24,7 @@
 #include "adapter/provider/pl/pesel.h"
 #include "adapter/provider/pl/regon.h"
 #include "adapter/provider/us/aba.h"
-#include "domain/provider/request.h"
+#include "domain/provider/ask.h"
 #include "shared/text.h"
 #include "testkit/oracle.h"
 
@@ -52,7 +52,7 @@ bool haveStdnum() { return rvane::testkit::PythonImports("stdnum.pl.pesel, stdnu
 
 struct Scheme {
   const char* oracle;  // the script's name for it; null when judged by the scheme itself
-  const provider::Provider& scheme;
+  const provider::Scheme& scheme;
 };
 
 // Every variant a refusing mutator had to try: the last digit raised and lowered by one, or
@@ -118,8 +118,8 @@ TEST(ChecksumOracle, EveryDamagedValueIsOneStdnumRejects) {
   };
   for (std::int64_t n = 0; n < kSeeds; ++n) {
     const std::string seed = "oracle-" + shared::Decimal(n);
-    const provider::Request request{
-        .Source = seed::Source(seed),
+    const provider::Ask request{
+        .Draws = seed::Draws(seed),
         .At = {.Entity = testing::kEntity, .Row = n, .Field = testing::kField, .Purpose = "value"},
         .Agrees = {}};
     for (const Scheme& s : schemes) {

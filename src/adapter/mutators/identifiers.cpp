@@ -1,6 +1,6 @@
 // The identifier mutators: a check digit made wrong, two digits swapped, a value moved into a
 // block its issuer never gives out, and a national identifier made to disagree with the birth
-// date or the gender beside it. Each reaches its scheme through the target's Provider only.
+// date or the gender beside it. Each reaches its scheme through the target's Scheme only.
 //
 // The two check-digit mutators promise a rejection, so they judge with the scheme itself: the
 // value must satisfy it before the change (a value from a user's file may not), and the result
@@ -18,7 +18,7 @@
 #include "adapter/provider/toolkit/dates.h"
 #include "adapter/provider/toolkit/digits.h"
 #include "adapter/provider/toolkit/suffixed.h"
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 #include "domain/provider/show.h"
 #include "shared/text.h"
 
@@ -32,7 +32,7 @@ using mutator::Outcome;
 // The optional interface T of the column's scheme; null without a scheme or without T.
 template <typename T>
 const T* schemeAs(const mutator::Target& target) {
-  return target.Provider != nullptr ? provider::As<T>(*target.Provider) : nullptr;
+  return target.Scheme != nullptr ? provider::As<T>(*target.Scheme) : nullptr;
 }
 
 // --- What the scheme says of a changed value ------------------------------------------------
@@ -40,17 +40,17 @@ const T* schemeAs(const mutator::Target& target) {
 // Why a changed value is not the rejection it was meant to be; Rejected when it is one.
 struct Taken {
   enum class Kind { Rejected, StillValid, Unsupported, Wider } kind = Kind::Rejected;
-  const provider::Provider* wider = nullptr;  // the wider scheme that takes it, for Wider
+  const provider::Scheme* wider = nullptr;  // the wider scheme that takes it, for Wider
 };
 
 // The changed value judged by the scheme, then by each wider scheme in order: the first that
 // finds it valid or does not check its form means an application may take it.
-Taken judged(const provider::Provider& scheme, std::string_view changed) {
+Taken judged(const provider::Scheme& scheme, std::string_view changed) {
   const provider::Verdict own = scheme.Validate(changed);
   if (own.Valid) return {Taken::Kind::StillValid};
   if (own.Unsupported) return {Taken::Kind::Unsupported};
   if (const auto* narrower = provider::As<provider::Narrower>(scheme)) {
-    for (const provider::Provider* wider : narrower->Wider()) {
+    for (const provider::Scheme* wider : narrower->Wider()) {
       const provider::Verdict there = wider->Validate(changed);
       if (there.Valid || there.Unsupported) return {Taken::Kind::Wider, wider};
     }
@@ -61,7 +61,7 @@ Taken judged(const provider::Provider& scheme, std::string_view changed) {
 // The refusal of a change the scheme did not reject; change says what was done ("swapping the
 // digits at positions 3 and 4"). Built only on the way out, so a change that breaks the value
 // at once costs no text.
-std::string notRejected(std::string_view change, const provider::Provider& scheme,
+std::string notRejected(std::string_view change, const provider::Scheme& scheme,
                         const Taken& taken) {
   std::string out(change);
   const std::string id = scheme.ID();
@@ -82,7 +82,7 @@ std::string notRejected(std::string_view change, const provider::Provider& schem
 // What stops a check-digit change before it is made: no scheme to judge it by, a form the
 // scheme does not check, or a value the scheme already rejects. act names the change as the
 // reasons speak of it ("a swap", "changing a digit").
-std::optional<std::string> whatStopsACheckedChange(const provider::Provider* scheme,
+std::optional<std::string> whatStopsACheckedChange(const provider::Scheme* scheme,
                                                    std::string_view value, std::string_view nobody,
                                                    std::string_view act) {
   if (scheme == nullptr) {
@@ -128,11 +128,11 @@ class checksumOffByOne final : public mutator::Mutator {
           "the value does not end in a digit, so there is nothing at the last position to add "
           "one to");
     }
-    if (auto stop = whatStopsACheckedChange(target.Provider, value, "a changed digit",
+    if (auto stop = whatStopsACheckedChange(target.Scheme, value, "a changed digit",
                                             "changing a digit")) {
       return Outcome::Skipped(std::move(*stop));
     }
-    const provider::Provider& scheme = *target.Provider;
+    const provider::Scheme& scheme = *target.Scheme;
     const char was = value.back();
     const char up = was == '9' ? '0' : static_cast<char>(was + 1);
     const char down = was == '0' ? '9' : static_cast<char>(was - 1);
@@ -218,9 +218,9 @@ class checksumTransposedDigits final : public mutator::Mutator {
           "every pair of adjacent digits in the value holds one digit twice, so swapping any of "
           "them would leave the value exactly as it is");
     }
-    const provider::Provider& scheme = *target.Provider;
+    const provider::Scheme& scheme = *target.Scheme;
     const std::size_t drawn = drawnAt(
-        value, toolkit::Draw(target.Source, target.At, ":transposed-digits", pairs.candidates));
+        value, toolkit::Draw(target.Draws, target.At, ":transposed-digits", pairs.candidates));
     std::string swapped(value);
     Taken first;
     std::size_t i = drawn;
@@ -243,7 +243,7 @@ class checksumTransposedDigits final : public mutator::Mutator {
              " is not a position this build can swap at, because the only one it carries is "
              "\"random\", which draws the pair from the seed";
     }
-    return whatStopsACheckedChange(target.Provider, target.Value, "a swap", "a swap");
+    return whatStopsACheckedChange(target.Scheme, target.Value, "a swap", "a swap");
   }
 };
 

@@ -47,7 +47,7 @@ const us::SSN ssn;
 
 struct Case {
   const char* value;
-  const provider::Provider* scheme;
+  const provider::Scheme* scheme;
   std::string want;  // Described of the outcome
 };
 
@@ -185,7 +185,7 @@ TEST(TransposedDigits, SwapsTheOnlyPairThereIs) {
 TEST(TransposedDigits, AfterABlindPairTriesTheNextWrappingRound) {
   const Listed loose("XX.loose", {"132"});
   const Listed strict("XX.strict", {"123"}, {}, {&loose});
-  const seed::Source source("mutators");
+  const seed::Draws source("mutators");
   int drewTheSecond = 0;
   for (std::int64_t row = 0; row < 32; ++row) {
     const seed::Coordinate at{
@@ -206,7 +206,7 @@ TEST(TransposedDigits, AfterABlindPairTriesTheNextWrappingRound) {
 // no book number but a sound article number, so that draw ends at the next pair, 35.
 TEST(TransposedDigits, ABookNumberIsAlsoJudgedAsAnArticleNumber) {
   const std::string after[] = {"7983333333335", "9873333333335", "9783333333353", "9783333333353"};
-  const seed::Source source("mutators");
+  const seed::Draws source("mutators");
   int drewTheBlindPair = 0;
   for (std::int64_t row = 0; row < 64; ++row) {
     const seed::Coordinate at{
@@ -294,7 +294,7 @@ TEST(TransposedDigits, OnlyADrawnPositionIsKnown) {
 TEST(RangeUnassigned, AsksTheSchemeForItsNeverIssuedBlock) {
   struct Param {
     const char* value;
-    const provider::Provider* scheme;
+    const provider::Scheme* scheme;
     std::vector<catalog::Parameter> params;
     std::string want;
   };
@@ -327,10 +327,10 @@ TEST(RangeUnassigned, AsksTheSchemeForItsNeverIssuedBlock) {
 // --- L4.coherence.national_id_vs_birthdate ----------------------------------------------------
 
 // A date encoder that reads 2000-01-01 out of anything and writes every date as the value was.
-class Unmoved final : public provider::Provider, public provider::DateEncoder {
+class Unmoved final : public provider::Scheme, public provider::DateEncoder {
  public:
   std::vector<capability::Name> Capabilities() const override { return {}; }
-  fault::Result<std::string> Generate(const provider::Request&) const override {
+  fault::Result<std::string> Generate(const provider::Ask&) const override {
     return std::string("x");
   }
   std::string ID() const override { return "XX.unmoved"; }
@@ -348,7 +348,7 @@ TEST(NationalIDVsBirthdate, MovesTheEncodedDateByWholeYears) {
   const Unmoved unmoved;
   struct Param {
     const char* value;
-    const provider::Provider* scheme;
+    const provider::Scheme* scheme;
     std::vector<catalog::Parameter> params;
     std::string want;
   };
@@ -408,10 +408,10 @@ TEST(NationalIDVsBirthdate, MovesTheEncodedDateByWholeYears) {
 
 // A gender encoder that reads female out of anything, rebuilds "same" as it was and cannot
 // rebuild anything else.
-class Stubborn final : public provider::Provider, public provider::GenderEncoder {
+class Stubborn final : public provider::Scheme, public provider::GenderEncoder {
  public:
   std::vector<capability::Name> Capabilities() const override { return {}; }
-  fault::Result<std::string> Generate(const provider::Request&) const override {
+  fault::Result<std::string> Generate(const provider::Ask&) const override {
     return std::string("x");
   }
   std::string ID() const override { return "XX.stubborn"; }
@@ -457,7 +457,7 @@ TEST(IdentifierMutators, DrivenByTheDefaultsOfTheirCatalogEntries) {
   struct Entry {
     const mutator::Mutator& m;
     const char* value;
-    const provider::Provider* scheme;
+    const provider::Scheme* scheme;
     std::string want;
   };
   const Entry cases[] = {

@@ -98,7 +98,7 @@ Outcome replacedByName(const mutator::Target& target, const nameLists& lists,
                             ", and every name this damage can supply is longer, so the "
                             "application would be right to refuse it");
   }
-  std::int64_t d = toolkit::Draw(target.Source, target.At, suffix, candidates);
+  std::int64_t d = toolkit::Draw(target.Draws, target.At, suffix, candidates);
   for (std::size_t i = 0; i < names.size(); ++i)
     if (fits[i] && d-- == 0) return Outcome::Damaged(std::string(names[i]));
   return Outcome::Skipped("no name was left to supply after the draw");

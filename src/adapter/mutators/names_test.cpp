@@ -91,7 +91,7 @@ TEST(NameMutators, TheDrawIsKeyedOnEachMutatorsOwnPurpose) {
        {"Wójcik", "Kędzierski", "Gałązka", "Dvořák", "Müller", "Gonçalves"}},
       {NameCJK(), ":name-cjk", {"佐藤", "欧阳", "诸葛", "남궁"}},
   };
-  const seed::Source source("mutators");
+  const seed::Draws source("mutators");
   for (const Case& c : cases) {
     for (std::int64_t row = 0; row < 20; ++row) {
       const seed::Coordinate at{

@@ -16,9 +16,9 @@
 
 #include "domain/catalog/catalog.h"
 #include "domain/mutator/mutator.h"
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 #include "domain/recipe/schema_view.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 #include "testkit/catalog.h"
 
 namespace rvane::mutators::testing {
@@ -43,7 +43,7 @@ inline std::vector<catalog::Parameter> Whole(std::string name, std::int64_t valu
 // A cell of the column id of table people, at the given row, under the given seed.
 struct Cell {
   std::string_view value;
-  const provider::Provider* scheme = nullptr;
+  const provider::Scheme* scheme = nullptr;
   std::span<const catalog::Parameter> params{};
   recipe::FieldInfo field{};
   std::int64_t row = 0;
@@ -51,30 +51,30 @@ struct Cell {
 };
 
 inline mutator::Outcome Damage(const mutator::Mutator& m, const Cell& cell) {
-  const seed::Source source(cell.seed);
+  const seed::Draws source(cell.seed);
   const mutator::Target target{
       .Value = cell.value,
       .Field = cell.field,
       .At = {.Entity = kEntity, .Row = cell.row, .Field = kField, .Purpose = "corrupt"},
-      .Source = source,
-      .Provider = cell.scheme,
+      .Draws = source,
+      .Scheme = cell.scheme,
       .Params = mutator::Parameters(cell.params)};
   return m.Damage(target);
 }
 
 // A scheme that takes exactly the values listed as valid, passes over those listed as
 // unsupported and refuses the rest "because it is not listed"; within the wider schemes given.
-class Listed final : public provider::Provider, public provider::Narrower {
+class Listed final : public provider::Scheme, public provider::Narrower {
  public:
   Listed(std::string id, std::vector<std::string> valid, std::vector<std::string> unsupported = {},
-         std::vector<const provider::Provider*> wider = {})
+         std::vector<const provider::Scheme*> wider = {})
       : id_(std::move(id)),
         valid_(std::move(valid)),
         unsupported_(std::move(unsupported)),
         wider_(std::move(wider)) {}
 
   std::vector<capability::Name> Capabilities() const override { return {}; }
-  fault::Result<std::string> Generate(const provider::Request&) const override {
+  fault::Result<std::string> Generate(const provider::Ask&) const override {
     return fault::Error::Plain(id_ + ": generates nothing");
   }
   std::string ID() const override { return id_; }
@@ -87,16 +87,16 @@ class Listed final : public provider::Provider, public provider::Narrower {
   }
   std::vector<std::string> Within() const override {
     std::vector<std::string> out;
-    for (const provider::Provider* w : wider_) out.push_back(w->ID());
+    for (const provider::Scheme* w : wider_) out.push_back(w->ID());
     return out;
   }
-  std::span<const provider::Provider* const> Wider() const override { return wider_; }
+  std::span<const provider::Scheme* const> Wider() const override { return wider_; }
 
  private:
   std::string id_;
   std::vector<std::string> valid_;
   std::vector<std::string> unsupported_;
-  std::vector<const provider::Provider*> wider_;
+  std::vector<const provider::Scheme*> wider_;
 };
 
 // A setting put after the entry's defaults, so that it replaces the default of its name.
@@ -112,12 +112,12 @@ inline mutator::Outcome Apply(const mutator::Mutator& m, std::string_view value,
   if (const catalog::Entry* entry = rvane::testkit::BuiltIn().Lookup(m.ID())) params = entry->Parameters;
   else ADD_FAILURE() << m.ID() << " is not in the catalog";
   params.insert(params.end(), settings.begin(), settings.end());
-  static const seed::Source source("mutators");
+  static const seed::Draws source("mutators");
   const mutator::Target target{.Value = value,
                                .Field = field,
                                .At = {.Entity = "customer", .Row = 0, .Field = field.Name, .Purpose = "corrupt"},
-                               .Source = source,
-                               .Provider = nullptr,
+                               .Draws = source,
+                               .Scheme = nullptr,
                                .Params = mutator::Parameters(params)};
   return m.Damage(target);
 }

@@ -7,7 +7,7 @@
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/length_unit.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 #include "shared/prose.h"
 #include "shared/text.h"
 

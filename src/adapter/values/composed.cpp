@@ -67,13 +67,13 @@ fault::Error config(std::string message, std::string instead) {
 
 std::string number(std::int64_t n) { return shared::Decimal(n); }
 
-std::int64_t draw(const seed::Source& seed, const generate::Request& request, std::string_view suffix,
+std::int64_t draw(const seed::Draws& seed, const generate::ValueSpec& request, std::string_view suffix,
                   std::int64_t bound) {
   return toolkit::Draw(seed, request.At, suffix, bound);
 }
 
 // A draw whose suffix ends in a position: ":char:" + 7. The suffix is built on the stack.
-std::int64_t drawAt(const seed::Source& seed, const generate::Request& request, std::string_view suffix,
+std::int64_t drawAt(const seed::Draws& seed, const generate::ValueSpec& request, std::string_view suffix,
                     std::int64_t position, std::int64_t bound) {
   char room[40];
   std::memcpy(room, suffix.data(), suffix.size());
@@ -147,10 +147,10 @@ struct Name {
   corpus::Held held;  // null for an agreed name
 };
 
-fault::Result<Name> nameFor(const seed::Source& seed, const generate::Request& request, std::string_view role,
+fault::Result<Name> nameFor(const seed::Draws& seed, const generate::ValueSpec& request, std::string_view role,
                             const NameEntries& entries, std::string_view part) {
   if (std::optional<std::string_view> agreed = request.Agrees.Value(role)) return Name{*agreed, nullptr};
-  generate::Request bare;
+  generate::ValueSpec bare;
   bare.At = request.At;
   fault::Result<corpus::Held> list = entries(bare);
   if (!list) return std::move(list).error();
@@ -165,7 +165,7 @@ fault::Result<Name> nameFor(const seed::Source& seed, const generate::Request& r
 }
 
 // The refusal of a maximum length below the shortest address.
-fault::Error belowShortest(const generate::Request& request) {
+fault::Error belowShortest(const generate::ValueSpec& request) {
   return config("an email address here is at least " + number(EmailShortest) +
                     " characters, one letter, the at sign and a domain such as " + std::string(emailDomains[0]) +
                     ", and " + std::string(request.At.Field) + " accepts " + number(request.MaxLength),
@@ -174,7 +174,7 @@ fault::Error belowShortest(const generate::Request& request) {
 
 // The local part cut to the room the maximum length leaves beside the domain, without a point
 // or underline left hanging at the end, then the at sign and the domain.
-void fitAddress(std::string& address, std::string_view domain, const generate::Request& request) {
+void fitAddress(std::string& address, std::string_view domain, const generate::ValueSpec& request) {
   if (request.HasMaxLength) {
     const auto room = static_cast<std::size_t>(request.MaxLength - 1 - static_cast<std::int64_t>(domain.size()));
     if (address.size() > room) {
@@ -353,7 +353,7 @@ std::string WriteDate(std::int64_t year, int month, int day) {
   return out;
 }
 
-fault::Result<std::string> BirthDate(const seed::Source& seed, const generate::Request& request) {
+fault::Result<std::string> BirthDate(const seed::Draws& seed, const generate::ValueSpec& request) {
   const std::int64_t year = earliestBirth + draw(seed, request, ":year", latestBirth - earliestBirth + 1);
   const int month = static_cast<int>(draw(seed, request, ":month", 12)) + 1;
   const int day = static_cast<int>(draw(seed, request, ":day", DaysInMonth(year, month))) + 1;
@@ -367,7 +367,7 @@ std::string AsciiName(std::string_view name) {
   return out;
 }
 
-fault::Result<std::string> Email(const seed::Source& seed, const generate::Request& request,
+fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueSpec& request,
                                  const NameEntries& givenNames, const NameEntries& surnames) {
   fault::Result<Name> given = nameFor(seed, request, "given_name", givenNames, ":given");
   if (!given) return std::move(given).error();
@@ -418,20 +418,20 @@ fault::Result<std::string> Email(const seed::Source& seed, const generate::Reque
   return address;
 }
 
-fault::Status EmailFits(const generate::Request& request) {
+fault::Status EmailFits(const generate::ValueSpec& request) {
   if (request.HasMaxLength && request.MaxLength < EmailShortest) return belowShortest(request);
   return fault::Ok();
 }
 
 namespace {
 
-std::int64_t longestPassword(const generate::Request& request) {
+std::int64_t longestPassword(const generate::ValueSpec& request) {
   return request.HasMaxLength && request.MaxLength < passwordLongest ? request.MaxLength : passwordLongest;
 }
 
 }  // namespace
 
-fault::Status PasswordFits(const generate::Request& request) {
+fault::Status PasswordFits(const generate::ValueSpec& request) {
   const std::int64_t longest = longestPassword(request);
   if (longest >= passwordFloor) return fault::Ok();
   return config("a password holds a lowercase letter, an uppercase letter, a digit and a symbol, so it needs at "
@@ -441,7 +441,7 @@ fault::Status PasswordFits(const generate::Request& request) {
                 "raise max_length to " + number(passwordFloor) + " or more");
 }
 
-fault::Result<std::string> Password(const seed::Source& seed, const generate::Request& request) {
+fault::Result<std::string> Password(const seed::Draws& seed, const generate::ValueSpec& request) {
   const std::int64_t longest = longestPassword(request);
   if (fault::Status fits = PasswordFits(request); !fits) return std::move(fits).error();
   const std::int64_t shortest = std::min(longest, passwordShortest);
@@ -513,7 +513,7 @@ fault::Status CheckPattern(std::string_view pattern) {
   return fault::Ok();
 }
 
-fault::Status PatternFits(std::string_view pattern, const generate::Request& request) {
+fault::Status PatternFits(std::string_view pattern, const generate::ValueSpec& request) {
   // An accepted pattern is ASCII, so every unit counts its values alike.
   const auto length = static_cast<std::int64_t>(pattern.size());
   if (request.HasMaxLength && request.MaxLength < length) {
@@ -525,7 +525,7 @@ fault::Status PatternFits(std::string_view pattern, const generate::Request& req
   return fault::Ok();
 }
 
-std::string DrawPattern(const seed::Source& seed, const generate::Request& request, std::string_view pattern) {
+std::string DrawPattern(const seed::Draws& seed, const generate::ValueSpec& request, std::string_view pattern) {
   std::string out(pattern);
   for (std::size_t p = 0; p < out.size(); ++p) {
     const std::string_view alphabet = PatternAlphabet(out[p]);
@@ -536,14 +536,14 @@ std::string DrawPattern(const seed::Source& seed, const generate::Request& reque
   return out;
 }
 
-fault::Status SkuFits(const generate::Request& request) {
+fault::Status SkuFits(const generate::ValueSpec& request) {
   const std::string_view pattern = request.Setting(PatternSetting).value_or(PatternFallback);
   // A pattern refused on its own is told where the setting is written.
   if (!CheckPattern(pattern)) return fault::Ok();
   return PatternFits(pattern, request);
 }
 
-fault::Result<std::string> Sku(const seed::Source& seed, const generate::Request& request) {
+fault::Result<std::string> Sku(const seed::Draws& seed, const generate::ValueSpec& request) {
   const std::string_view pattern = request.Setting(PatternSetting).value_or(PatternFallback);
   if (fault::Status checked = CheckPattern(pattern); !checked) return std::move(checked).error();
   if (fault::Status fits = PatternFits(pattern, request); !fits) return std::move(fits).error();

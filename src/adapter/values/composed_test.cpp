@@ -17,21 +17,21 @@ namespace rvane::values {
 namespace {
 
 // A request at a coordinate; the texts it views are literals.
-generate::Request at(std::string_view entity, std::int64_t row, std::string_view field,
+generate::ValueSpec at(std::string_view entity, std::int64_t row, std::string_view field,
                      std::string_view purpose = "value") {
-  generate::Request request;
+  generate::ValueSpec request;
   request.At = seed::Coordinate{entity, row, field, purpose};
   request.Unit = recipe::kCharacters;
   return request;
 }
 
-generate::Request limited(generate::Request request, std::int64_t maxLength) {
+generate::ValueSpec limited(generate::ValueSpec request, std::int64_t maxLength) {
   request.MaxLength = maxLength;
   request.HasMaxLength = true;
   return request;
 }
 
-const seed::Source demo("demo");
+const seed::Draws demo("demo");
 
 bool inClass(char c, std::string_view members) { return members.find(c) != std::string_view::npos; }
 
@@ -83,12 +83,12 @@ constexpr Pin kPins[] = {
 TEST(Pinned, EveryProducerGivesTheValueComputedApart) {
   for (const Pin& pin : kPins) {
     SCOPED_TRACE(std::string(pin.kind) + " " + pin.seed + " " + pin.entity + "/" + std::to_string(pin.row));
-    generate::Request request = at(pin.entity, pin.row, pin.field, pin.purpose);
+    generate::ValueSpec request = at(pin.entity, pin.row, pin.field, pin.purpose);
     if (pin.maxLength >= 0) request = limited(request, pin.maxLength);
     request.MinValue = pin.minValue;
     request.MaxValue = pin.maxValue;
     if (*pin.setting != '\0') request.Settings.push_back({std::string(PatternSetting), pin.setting});
-    const seed::Source seed(pin.seed);
+    const seed::Draws seed(pin.seed);
     const std::string_view kind = pin.kind;
     fault::Result<std::string> got = std::string();
     if (kind == "birth_date") {
@@ -125,8 +125,8 @@ TEST(BirthDate, StaysWithinTheRangeAndTheCalendar) {
 }
 
 TEST(BirthDate, ReadsNoAgreementAndNoLimit) {
-  generate::Request plain = at("person", 5, "born");
-  generate::Request agreed = limited(plain, 3);
+  generate::ValueSpec plain = at("person", 5, "born");
+  generate::ValueSpec agreed = limited(plain, 3);
   agreed.Agrees = provider::NewAgreement({{"birth_date", "1999-09-09"}});
   EXPECT_EQ(*BirthDate(demo, plain), *BirthDate(demo, agreed));
 }
@@ -214,11 +214,11 @@ TEST(AsciiName, SpellsLatinLettersOneByOneAsICUSpellsTheWholeName) {
 struct Lists {
   std::vector<std::string> given = {"Anna"};
   std::vector<std::string> surnames = {"Kowalski"};
-  std::vector<generate::Request> asked;
+  std::vector<generate::ValueSpec> asked;
   bool fail = false;
 
   NameEntries of(const std::vector<std::string>& names) {
-    return [this, &names](const generate::Request& bare) -> fault::Result<corpus::Held> {
+    return [this, &names](const generate::ValueSpec& bare) -> fault::Result<corpus::Held> {
       asked.push_back(bare);
       if (fail) return fault::Error::New(fault::Kind::Config, "this build has no first-names-female for xx-XX");
       return corpus::Held(std::make_shared<const corpus::List>(names));
@@ -233,7 +233,7 @@ TEST(Email, BuildsEveryShapeFromTheAgreedNames) {
   Lists lists;
   std::set<std::string> locals, domains;
   for (std::int64_t row = 0; row < 400; ++row) {
-    generate::Request request = at("customer", row, "email");
+    generate::ValueSpec request = at("customer", row, "email");
     request.Agrees = provider::NewAgreement({{"given_name", "Łucja"}, {"surname", "Nowak-Żak"}});
     fault::Result<std::string> address = Email(demo, request, lists.of(lists.given), lists.of(lists.surnames));
     ASSERT_TRUE(address.ok());
@@ -301,7 +301,7 @@ TEST(Email, GivesTheAddressesComputedApart) {
   lists.given = {"Anna", "Łucja", "Zoë"};
   lists.surnames = {"Kowalski", "Nowak-Żak", "Ørsted"};
   for (const Case& c : cases) {
-    generate::Request request = at("customer", c.row, "email");
+    generate::ValueSpec request = at("customer", c.row, "email");
     if (c.maxLength >= 0) request = limited(request, c.maxLength);
     if (!c.picked) {
       request.Agrees =
@@ -315,14 +315,14 @@ TEST(Email, GivesTheAddressesComputedApart) {
 
 TEST(Email, PicksNamesWithABareRequestWhenTheRowHasNone) {
   Lists lists;
-  generate::Request request = limited(at("customer", 3, "email"), 40);
+  generate::ValueSpec request = limited(at("customer", 3, "email"), 40);
   request.Agrees = provider::NewAgreement({{"gender", "female"}});
   request.Values = {"x"};
   fault::Result<std::string> address = Email(demo, request, lists.of(lists.given), lists.of(lists.surnames));
   ASSERT_TRUE(address.ok());
   EXPECT_NE(address->find("anna"), std::string::npos);
   ASSERT_EQ(lists.asked.size(), 2u);
-  for (const generate::Request& bare : lists.asked) {
+  for (const generate::ValueSpec& bare : lists.asked) {
     EXPECT_EQ(bare.At.Entity, "customer");
     EXPECT_EQ(bare.At.Row, 3);
     EXPECT_EQ(bare.At.Field, "email");
@@ -349,7 +349,7 @@ TEST(Email, NamesWithoutPlainLettersStillMakeAnAddress) {
   Lists lists;
   for (const Case& c : cases) {
     for (std::int64_t row = 0; row < 20; ++row) {
-      generate::Request request = at("customer", row, "email");
+      generate::ValueSpec request = at("customer", row, "email");
       request.Agrees = provider::NewAgreement({{"given_name", std::string(c.given)}, {"surname", std::string(c.surname)}});
       fault::Result<std::string> address = Email(demo, request, lists.of(lists.given), lists.of(lists.surnames));
       ASSERT_TRUE(address.ok());
@@ -383,7 +383,7 @@ TEST(Email, ACutJustAfterThePointDropsThePoint) {
   Lists lists;
   int seen = 0;
   for (std::int64_t row = 0; row < 300; ++row) {
-    const generate::Request request = at("customer", row, "email");
+    const generate::ValueSpec request = at("customer", row, "email");
     const std::string whole = *Email(demo, request, lists.of(lists.given), lists.of(lists.surnames));
     // Room for five characters: "anna." of the dotted shape is cut to "anna".
     const std::string cut = *Email(demo, limited(request, 17), lists.of(lists.given), lists.of(lists.surnames));
@@ -412,7 +412,7 @@ TEST(Password, HoldsEveryClassWithinItsLengthAndNeverStartsAFormula) {
   for (const Case& c : cases) {
     std::set<std::size_t> lengths;
     for (std::int64_t row = 0; row < 400; ++row) {
-      generate::Request request = at("account", row, "password");
+      generate::ValueSpec request = at("account", row, "password");
       if (c.maxLength >= 0) request = limited(request, c.maxLength);
       fault::Result<std::string> made = Password(demo, request);
       ASSERT_TRUE(made.ok());
@@ -501,7 +501,7 @@ TEST(CheckPattern, RefusesWhatAPatternCannotBe) {
 }
 
 TEST(Sku, FollowsThePatternPlaceByPlace) {
-  generate::Request request = at("product", 0, "code");
+  generate::ValueSpec request = at("product", 0, "code");
   request.Settings = {{"other", "x"}, {std::string(PatternSetting), "PL-?\?-####"}, {"pattern", "#"}};
   for (std::int64_t row = 0; row < 200; ++row) {
     request.At.Row = row;
@@ -518,7 +518,7 @@ TEST(Sku, FollowsThePatternPlaceByPlace) {
 }
 
 TEST(Sku, RefusesABadPatternAndATooShortField) {
-  generate::Request request = limited(at("product", 0, "code"), 8);
+  generate::ValueSpec request = limited(at("product", 0, "code"), 8);
   fault::Result<std::string> refused = Sku(demo, request);  // the fallback has 9 characters
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().Text(), "every value of the pattern \"?\?\?-#####\" is 9 characters long, and code accepts 8");

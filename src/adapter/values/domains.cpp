@@ -42,7 +42,7 @@ struct Packed {
 
 }  // namespace
 
-std::optional<generate::Domain> TypeDomain(const generate::Request& request) {
+std::optional<generate::Domain> TypeDomain(const generate::ValueSpec& request) {
   if (request.Type != "integer" && request.Type != "decimal") return std::nullopt;
   std::string key = request.Type;
   fault::Result<Span> made = SpanOf(request);
@@ -57,7 +57,7 @@ std::optional<generate::Domain> TypeDomain(const generate::Request& request) {
                           }};
 }
 
-generate::Domain BirthDates(const generate::Request& request) {
+generate::Domain BirthDates(const generate::ValueSpec& request) {
   if (request.HasMaxLength && request.MaxLength < Measure(firstBirth, request.Unit)) return empty("birth_date");
   static const std::int64_t first = DaysFromCivil(earliestBirth, 1, 1);
   return generate::Domain{"birth_date", birthCount, [](std::int64_t i) {
@@ -69,7 +69,7 @@ generate::Domain BirthDates(const generate::Request& request) {
                           }};
 }
 
-std::optional<generate::Domain> SkuDomain(const generate::Request& request) {
+std::optional<generate::Domain> SkuDomain(const generate::ValueSpec& request) {
   const std::string_view pattern = request.Setting(PatternSetting).value_or(PatternFallback);
   if (!CheckPattern(pattern) || !PatternFits(pattern, request)) return empty("sku");
   return PatternDomain("sku:" + std::string(pattern), pattern);
@@ -102,7 +102,7 @@ std::optional<generate::Domain> PatternDomain(std::string key, std::string_view 
 }
 
 generate::Domain ListDomain(std::string key, const std::vector<std::string>& entries,
-                            const generate::Request& request) {
+                            const generate::ValueSpec& request) {
   if (entries.size() >= shared::kTaggedValues) {
     throw fault::Bug("ListDomain: " + shared::Decimal(static_cast<std::int64_t>(entries.size())) +
                         " entries, more than a slot can name");

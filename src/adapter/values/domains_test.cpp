@@ -12,11 +12,11 @@
 namespace rvane::values {
 namespace {
 
-const seed::Source demo("demo");
+const seed::Draws demo("demo");
 
-generate::Request requestOf(std::string type, std::int64_t maxLength = -1, std::string minValue = "",
+generate::ValueSpec requestOf(std::string type, std::int64_t maxLength = -1, std::string minValue = "",
                             std::string maxValue = "") {
-  generate::Request request;
+  generate::ValueSpec request;
   request.Type = std::move(type);
   request.At = seed::Coordinate{"item", 0, "code", "value"};
   request.MaxLength = maxLength < 0 ? 0 : maxLength;
@@ -27,8 +27,8 @@ generate::Request requestOf(std::string type, std::int64_t maxLength = -1, std::
   return request;
 }
 
-generate::Request withPattern(std::string pattern, std::int64_t maxLength = -1) {
-  generate::Request request = requestOf("string", maxLength);
+generate::ValueSpec withPattern(std::string pattern, std::int64_t maxLength = -1) {
+  generate::ValueSpec request = requestOf("string", maxLength);
   request.Generator = "sku";
   request.Settings = {{std::string(PatternSetting), std::move(pattern)}};
   return request;
@@ -45,13 +45,13 @@ std::set<std::string> walk(const generate::Domain& domain) {
   return values;
 }
 
-using Producer = fault::Result<std::string> (*)(const seed::Source&, const generate::Request&);
+using Producer = fault::Result<std::string> (*)(const seed::Draws&, const generate::ValueSpec&);
 
 // Each countable case: the size counted, and the producer of the same request, whose every draw
 // must be one of the values the walk finds.
 TEST(Domain, EveryCountedSizeIsWhatAWalkFindsAndHoldsEveryDraw) {
   struct Case {
-    generate::Request request;
+    generate::ValueSpec request;
     std::int64_t size;
     Producer produce;
   } const cases[] = {
@@ -78,7 +78,7 @@ TEST(Domain, EveryCountedSizeIsWhatAWalkFindsAndHoldsEveryDraw) {
     SCOPED_TRACE(domain->Key);
     EXPECT_EQ(domain->Size, c.size);
     const std::set<std::string> values = walk(*domain);
-    generate::Request drawn = c.request;
+    generate::ValueSpec drawn = c.request;
     for (std::int64_t row = 0; row < 2000; ++row) {
       drawn.At.Row = row;
       fault::Result<std::string> value = c.produce(demo, drawn);
@@ -114,7 +114,7 @@ TEST(Domain, NumbersSitInOrderFromTheLowEnd) {
 }
 
 TEST(Domain, ANumberFieldThatCannotBeFilledIsKnownAndEmpty) {
-  for (const generate::Request& request :
+  for (const generate::ValueSpec& request :
        {requestOf("decimal", 3), requestOf("integer", 0), requestOf("integer", -1, "9", "3"),
         requestOf("integer", -1, "x")}) {
     const std::optional<generate::Domain> domain = TypeDomain(request);
@@ -175,7 +175,7 @@ TEST(SkuDomain, CountsThePatternOrSaysWhyNot) {
   EXPECT_EQ(SkuDomain(withPattern("#*"))->At(37), "11");
 
   struct Refused {
-    generate::Request request;
+    generate::ValueSpec request;
   } const refused[] = {{withPattern("")}, {withPattern("ABC")}, {withPattern("=##")}, {withPattern("??", 1)},
                        {withPattern("A\\#")}};
   for (const Refused& r : refused) {
@@ -236,7 +236,7 @@ TEST(ListDomain, FitsThenDropsRepeats) {
       {{"ab", "a", "b", "ba", "abc", "ab"}, -1, "characters", {"ab", "a", "b", "ba", "abc"}},
   };
   for (const Case& c : cases) {
-    generate::Request request = requestOf("string", c.maxLength);
+    generate::ValueSpec request = requestOf("string", c.maxLength);
     request.Unit = c.unit;
     const generate::Domain domain = ListDomain("values", c.entries, request);
     EXPECT_EQ(domain.Key, "values");

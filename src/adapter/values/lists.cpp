@@ -64,7 +64,7 @@ std::int64_t lengthOf(std::string_view text, bool bytes) {
   return static_cast<std::int64_t>(bytes ? text.size() : shared::CountRunes(text));
 }
 
-bool bytesUnit(const generate::Request& request) { return request.Unit.Text() == recipe::kBytes; }
+bool bytesUnit(const generate::ValueSpec& request) { return request.Unit.Text() == recipe::kBytes; }
 
 Listing listed(const corpus::Found& found, std::string_view list, std::string_view key) {
   return Listing{found.Entries.get(), &found.Entries, list, key, {}, nullptr};
@@ -75,14 +75,14 @@ Listing fixed(const corpus::List& entries, std::string_view list, std::string_vi
 }
 
 // A list the locale has, or the refusal naming it.
-fault::Result<Listing> entriesOf(const Source& source, Slot slot, std::string_view list) {
+fault::Result<Listing> entriesOf(const Maker& source, Slot slot, std::string_view list) {
   const corpus::Found& found = Access::shared(source).Resolved(slot);
   if (!found.Ok) return noList(list, source.Locale());
   return listed(found, list, list);
 }
 
 // Two lists end to end; messages name the first, the refusal the first one missing.
-fault::Result<Listing> entriesEither(const Source& source, Slot slot, std::string_view first,
+fault::Result<Listing> entriesEither(const Maker& source, Slot slot, std::string_view first,
                                      std::string_view second, std::string_view key,
                                      Slot firstSlot) {
   const corpus::Found& found = Access::shared(source).Resolved(slot);
@@ -93,14 +93,14 @@ fault::Result<Listing> entriesEither(const Source& source, Slot slot, std::strin
 
 // A list derived from others; when it is empty, the surname lists it is made from are named
 // when one is missing, else the derived list itself.
-fault::Result<Listing> entriesDerived(const Source& source, Slot slot, std::string_view name) {
+fault::Result<Listing> entriesDerived(const Maker& source, Slot slot, std::string_view name) {
   const corpus::Found& found = Access::shared(source).Resolved(slot);
   if (found.Ok) return listed(found, name, name);
   if (fault::Status can = surnameNeeds(source.Locale()); !can.ok()) return std::move(can).error();
   return noList(name, source.Locale());
 }
 
-std::optional<provider::Gender> agreedGender(const generate::Request& request) {
+std::optional<provider::Gender> agreedGender(const generate::ValueSpec& request) {
   const std::optional<std::string_view> agreed = request.Agrees.Value("gender");
   if (!agreed) return std::nullopt;
   // The words the gender generator writes, read without the Unicode case mapping every other
@@ -215,7 +215,7 @@ fault::Error noList(std::string_view list, std::string_view locale) {
   return fault::Error::New(fault::Kind::Config, std::move(message));
 }
 
-fault::Result<Listing> firstNames(const Source& source, const generate::Request& request) {
+fault::Result<Listing> firstNames(const Maker& source, const generate::ValueSpec& request) {
   const std::optional<provider::Gender> agreed = agreedGender(request);
   if (agreed == provider::Gender::Male) return entriesOf(source, Slot::FirstMale, kFirstMale);
   if (agreed == provider::Gender::Female) return entriesOf(source, Slot::FirstFemale, kFirstFemale);
@@ -223,7 +223,7 @@ fault::Result<Listing> firstNames(const Source& source, const generate::Request&
                        Slot::FirstFemale);
 }
 
-fault::Result<Listing> lastNames(const Source& source, const generate::Request& request) {
+fault::Result<Listing> lastNames(const Maker& source, const generate::ValueSpec& request) {
   if (!Access::shared(source).polish) return entriesOf(source, Slot::LastNames, kLastNames);
   const std::optional<provider::Gender> agreed = agreedGender(request);
   if (agreed == provider::Gender::Male) {
@@ -236,7 +236,7 @@ fault::Result<Listing> lastNames(const Source& source, const generate::Request& 
   return entriesDerived(source, Slot::Neutral, kNeutral);
 }
 
-fault::Result<Listing> cities(const Source& source, const generate::Request&) {
+fault::Result<Listing> cities(const Maker& source, const generate::ValueSpec&) {
   if (Access::shared(source).enUS) {
     // The row's postal code (and region) look up the place drawn here.
     Listing places = fixed(us::Registry().PlaceNames(), kCities, kCities);
@@ -246,7 +246,7 @@ fault::Result<Listing> cities(const Source& source, const generate::Request&) {
   return entriesOf(source, Slot::Cities, kCities);
 }
 
-fault::Result<Listing> regions(const Source& source, const generate::Request& request) {
+fault::Result<Listing> regions(const Maker& source, const generate::ValueSpec& request) {
   if (!Access::shared(source).enUS) return entriesOf(source, Slot::Regions, kRegions);
   const us::PostalRegistry& registry = us::Registry();
   if (const std::optional<std::string_view> city = request.Agrees.Value("city")) {
@@ -256,21 +256,21 @@ fault::Result<Listing> regions(const Source& source, const generate::Request& re
   return fixed(registry.Regions(), kRegions, kRegions);
 }
 
-fault::Result<Listing> currencies(const Source&, const generate::Request&) {
+fault::Result<Listing> currencies(const Maker&, const generate::ValueSpec&) {
   return fixed(currencyList(), "the ISO 4217 currency codes", "currency");
 }
 
-fault::Result<Listing> cardNumbers(const Source&, const generate::Request&) {
+fault::Result<Listing> cardNumbers(const Maker&, const generate::ValueSpec&) {
   return fixed(cardEntries(), "the published test card numbers", "card");
 }
 
-const corpus::List& entriesWithin(const Source& source, const Listing& listing,
-                                  const generate::Request& request) {
+const corpus::List& entriesWithin(const Maker& source, const Listing& listing,
+                                  const generate::ValueSpec& request) {
   if (!request.HasMaxLength) return *listing.Entries;
   return Access::shared(source).Fitted(*listing.Entries, request.MaxLength, bytesUnit(request));
 }
 
-std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::Request& request) {
+std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::ValueSpec& request) {
   std::optional<std::int64_t> shortest;
   const bool bytes = bytesUnit(request);
   for (const std::string& entry : *listing.Entries) {
@@ -280,8 +280,8 @@ std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate
   return shortest;
 }
 
-fault::Result<std::string> pick(const Source& source, const Listing& listing,
-                                const generate::Request& request) {
+fault::Result<std::string> pick(const Maker& source, const Listing& listing,
+                                const generate::ValueSpec& request) {
   const corpus::List& fitted = entriesWithin(source, listing, request);
   if (fitted.empty()) {
     std::string message = "no entry of ";
@@ -298,12 +298,12 @@ fault::Result<std::string> pick(const Source& source, const Listing& listing,
   return fitted[static_cast<std::size_t>(at)];
 }
 
-std::array<std::string_view, 2> genderWords(const Source& source) {
+std::array<std::string_view, 2> genderWords(const Maker& source) {
   if (Access::shared(source).polish) return {"kobieta", "m\u0119\u017cczyzna"};
   return {"female", "male"};
 }
 
-fault::Result<std::string> gender(const Source& source, const generate::Request& request) {
+fault::Result<std::string> gender(const Maker& source, const generate::ValueSpec& request) {
   const std::int64_t drawn = source.Seed().IntN(request.At, 2);
   return std::string(genderWords(source)[drawn == 1 ? 1 : 0]);
 }

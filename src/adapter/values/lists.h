@@ -2,7 +2,7 @@
 // The list-backed generators of the value source: first names, surnames (with the Polish
 // feminine and neutral forms), cities, regions, currency codes and test card numbers; the words
 // of the gender generator; and the pick every list-backed generator shares, fitted to the
-// request's maximum length through a cache the copies of a Source share. The program runs on
+// request's maximum length through a cache the copies of a Maker share. The program runs on
 // one thread, so the caches take no lock.
 
 #include <array>
@@ -16,14 +16,14 @@
 
 #include "adapter/provider/corpus/corpus.h"
 #include "adapter/provider/intl/bic.h"
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "app/generate/values.h"
 #include "fault/result.h"
 
 namespace rvane::values {
 
 // The list a list-backed generator draws from. It views what it names: the entries live in the
-// Source's caches, the register or a table of this folder, and Tail views the request's
+// Maker's caches, the register or a table of this folder, and Tail views the request's
 // agreement, so a listing lives no longer than the request it was made for.
 struct Listing {
   const corpus::List* Entries = nullptr;  // never null in a listing a list function returns
@@ -41,7 +41,7 @@ struct Listing {
   corpus::Held AsHeld() const;
 };
 
-// The word lists a Source resolves once for its locale, in the order the list functions need
+// The word lists a Maker resolves once for its locale, in the order the list functions need
 // them.
 enum class Slot : std::size_t {
   FirstFemale,
@@ -56,7 +56,7 @@ enum class Slot : std::size_t {
   Count,
 };
 
-// What the copies of one Source share: the word lists resolved for its locale, the bank-code
+// What the copies of one Maker share: the word lists resolved for its locale, the bank-code
 // scheme of its country, and the length-fitted lists, each fitted once per run.
 struct Shared {
   explicit Shared(std::string_view locale);
@@ -107,9 +107,9 @@ struct Shared {
   std::vector<std::unique_ptr<const Fitting>> fittings_;
 };
 
-// The reach of this folder's functions into a Source.
+// The reach of this folder's functions into a Maker.
 struct Access {
-  static Shared& shared(const Source& source) { return *source.shared_; }
+  static Shared& shared(const Maker& source) { return *source.shared_; }
 };
 
 // The 155 ISO 4217 currency codes, sorted.
@@ -122,27 +122,27 @@ fault::Error noList(std::string_view list, std::string_view locale);
 fault::Status listsLoad(const std::vector<std::string_view>& lists, std::string_view locale);
 
 // The list functions of the registry rows.
-fault::Result<Listing> firstNames(const Source& source, const generate::Request& request);
-fault::Result<Listing> lastNames(const Source& source, const generate::Request& request);
-fault::Result<Listing> cities(const Source& source, const generate::Request& request);
-fault::Result<Listing> regions(const Source& source, const generate::Request& request);
-fault::Result<Listing> currencies(const Source& source, const generate::Request& request);
-fault::Result<Listing> cardNumbers(const Source& source, const generate::Request& request);
+fault::Result<Listing> firstNames(const Maker& source, const generate::ValueSpec& request);
+fault::Result<Listing> lastNames(const Maker& source, const generate::ValueSpec& request);
+fault::Result<Listing> cities(const Maker& source, const generate::ValueSpec& request);
+fault::Result<Listing> regions(const Maker& source, const generate::ValueSpec& request);
+fault::Result<Listing> currencies(const Maker& source, const generate::ValueSpec& request);
+fault::Result<Listing> cardNumbers(const Maker& source, const generate::ValueSpec& request);
 
 // The listing's entries fitted to the request's maximum length (all of them without one).
-const corpus::List& entriesWithin(const Source& source, const Listing& listing,
-                                  const generate::Request& request);
+const corpus::List& entriesWithin(const Maker& source, const Listing& listing,
+                                  const generate::ValueSpec& request);
 // The length of the listing's shortest entry, measured as entriesWithin fits them to the
 // request's unit; none for a listing without entries.
-std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::Request& request);
+std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::ValueSpec& request);
 // One fitted entry at the request's coordinate; DATA when no entry is short enough.
-fault::Result<std::string> pick(const Source& source, const Listing& listing,
-                                const generate::Request& request);
+fault::Result<std::string> pick(const Maker& source, const Listing& listing,
+                                const generate::ValueSpec& request);
 
-// The gender words of the Source's locale, female then male.
-std::array<std::string_view, 2> genderWords(const Source& source);
+// The gender words of the Maker's locale, female then male.
+std::array<std::string_view, 2> genderWords(const Maker& source);
 // The producer of gender: IntN(2), 1 the male word.
-fault::Result<std::string> gender(const Source& source, const generate::Request& request);
+fault::Result<std::string> gender(const Maker& source, const generate::ValueSpec& request);
 
 // The surname lists a locale needs; a refusal is noList of the first one missing.
 fault::Status surnameNeeds(std::string_view locale);

@@ -12,7 +12,7 @@
 #include "adapter/provider/corpus/corpus.h"
 #include "adapter/provider/pl/pesel.h"
 #include "adapter/provider/us/register.h"
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "domain/provider/agreement.h"
 #include "shared/utf8.h"
 
@@ -23,9 +23,9 @@ using ::testing::HasSubstr;
 
 constexpr std::int64_t kRows = 300;
 
-generate::Request ask(std::string generator, std::int64_t row,
+generate::ValueSpec ask(std::string generator, std::int64_t row,
                       std::map<std::string, std::string> agreed = {}) {
-  generate::Request request;
+  generate::ValueSpec request;
   request.Generator = std::move(generator);
   request.At = seed::Coordinate{.Entity = "people", .Row = row, .Field = "f", .Purpose = "value"};
   request.Agrees = provider::NewAgreement(agreed);
@@ -33,7 +33,7 @@ generate::Request ask(std::string generator, std::int64_t row,
   return request;
 }
 
-generate::Request limited(generate::Request request, std::int64_t max,
+generate::ValueSpec limited(generate::ValueSpec request, std::int64_t max,
                           std::string_view unit = recipe::kCharacters) {
   request.HasMaxLength = true;
   request.MaxLength = max;
@@ -54,7 +54,7 @@ bool endsWithAny(std::string_view text, std::initializer_list<std::string_view> 
 }
 
 TEST(Surnames, PolishFormsFollowTheAgreedGender) {
-  const Source source = Source::New("pl-PL", "surnames");
+  const Maker source = Maker::New("pl-PL", "surnames");
   const std::set<std::string> male = listed("pl-PL", "last-names-male");
   const std::set<std::string> unisex = listed("pl-PL", "last-names-unisex");
   std::int64_t feminineForms = 0, masculineForms = 0;
@@ -103,7 +103,7 @@ TEST(Surnames, DerivedListsAreMadeFromTheirSources) {
 
 // Outside Polish locales a surname reads no gender: the one list serves both.
 TEST(Surnames, EnglishSurnamesIgnoreTheGender) {
-  const Source source = Source::New("en-US", "0");
+  const Maker source = Maker::New("en-US", "0");
   for (std::int64_t row = 0; row < 50; ++row) {
     EXPECT_EQ(source.Produce(ask("last_name", row, {{"gender", "female"}})).value(),
               source.Produce(ask("last_name", row)).value());
@@ -112,7 +112,7 @@ TEST(Surnames, EnglishSurnamesIgnoreTheGender) {
 
 TEST(FirstNames, AgreedGendersAreReadLeniently) {
   for (const std::string_view locale : {"en-US", "pl-PL"}) {
-    const Source source = Source::New(locale, "lenient");
+    const Maker source = Maker::New(locale, "lenient");
     const std::set<std::string> female = listed(locale, "first-names-female");
     const std::set<std::string> male = listed(locale, "first-names-male");
     for (std::int64_t row = 0; row < 100; ++row) {
@@ -131,11 +131,11 @@ TEST(FirstNames, AgreedGendersAreReadLeniently) {
 
 // An unreadable gender, like none, picks from both lists joined, female first.
 TEST(FirstNames, AnUnreadableGenderDrawsFromBothLists) {
-  const Source source = Source::New("en-US", "0");
+  const Maker source = Maker::New("en-US", "0");
   const corpus::Found both = corpus::Joined("en-US", "first-names-female", "first-names-male");
   ASSERT_TRUE(both.Ok);
   for (std::int64_t row = 0; row < 50; ++row) {
-    const generate::Request request = ask("first_name", row, {{"gender", "x"}});
+    const generate::ValueSpec request = ask("first_name", row, {{"gender", "x"}});
     const auto at = source.Seed().IntN(request.At, static_cast<std::int64_t>(both.Entries->size()));
     EXPECT_EQ(source.Produce(request).value(), (*both.Entries)[static_cast<std::size_t>(at)]);
     EXPECT_EQ(source.Produce(ask("first_name", row)).value(), source.Produce(request).value());
@@ -143,7 +143,7 @@ TEST(FirstNames, AnUnreadableGenderDrawsFromBothLists) {
 }
 
 TEST(FirstNames, MaxLengthFitsThePickAndItsFailureNamesTheList) {
-  const Source source = Source::New("en-US", "fit");
+  const Maker source = Maker::New("en-US", "fit");
   for (std::int64_t row = 0; row < kRows; ++row) {
     const std::string name = source.Produce(limited(ask("first_name", row), 3)).value();
     EXPECT_LE(shared::CountRunes(name), 3u) << name;
@@ -158,7 +158,7 @@ TEST(FirstNames, MaxLengthFitsThePickAndItsFailureNamesTheList) {
 
 // A Polish name with letters outside ASCII is longer in bytes than in characters.
 TEST(FirstNames, FittingCountsBytesWhenTheUnitSaysSo) {
-  const Source source = Source::New("pl-PL", "bytes");
+  const Maker source = Maker::New("pl-PL", "bytes");
   std::set<std::string> byChars, byBytes;
   for (std::int64_t row = 0; row < 2000; ++row) {
     byChars.insert(source.Produce(limited(ask("first_name", row), 5)).value());
@@ -174,7 +174,7 @@ TEST(FirstNames, FittingCountsBytesWhenTheUnitSaysSo) {
 }
 
 TEST(Places, EnglishRegionFollowsARegisterCity) {
-  const Source source = Source::New("en-US", "places");
+  const Maker source = Maker::New("en-US", "places");
   for (std::int64_t row = 0; row < 100; ++row) {
     const std::string city = source.Produce(ask("city", row)).value();
     const std::vector<std::string>& regions = us::RegionsOf(city);
@@ -184,7 +184,7 @@ TEST(Places, EnglishRegionFollowsARegisterCity) {
         << region << " is not a region of " << city;
   }
   // A city the register does not know leaves the region to all of them.
-  const generate::Request unknown = ask("region", 3, {{"city", "Atlantis"}});
+  const generate::ValueSpec unknown = ask("region", 3, {{"city", "Atlantis"}});
   const std::optional<generate::Domain> all = source.DomainOf(unknown);
   ASSERT_TRUE(all.has_value());
   EXPECT_EQ(all->Key, "regions");
@@ -198,7 +198,7 @@ TEST(Places, EnglishRegionFollowsARegisterCity) {
 
 // Under pl-PL the region reads nothing, so an agreed city changes nothing.
 TEST(Places, PolishRegionsComeFromTheirOwnList) {
-  const Source source = Source::New("pl-PL", "places");
+  const Maker source = Maker::New("pl-PL", "places");
   const std::set<std::string> regions = listed("pl-PL", "regions");
   for (std::int64_t row = 0; row < 50; ++row) {
     const std::string region = source.Produce(ask("region", row, {{"city", "Springfield"}})).value();
@@ -208,8 +208,8 @@ TEST(Places, PolishRegionsComeFromTheirOwnList) {
 }
 
 TEST(Gender, WordsFollowTheLocaleAndTheDraw) {
-  const Source polish = Source::New("pl-PL", "words");
-  const Source english = Source::New("en-US", "words");
+  const Maker polish = Maker::New("pl-PL", "words");
+  const Maker english = Maker::New("en-US", "words");
   std::set<std::string> seen;
   for (std::int64_t row = 0; row < 40; ++row) {
     const std::string pl = polish.Produce(ask("gender", row)).value();
@@ -222,7 +222,7 @@ TEST(Gender, WordsFollowTheLocaleAndTheDraw) {
       EXPECT_EQ(pl, "m\u0119\u017cczyzna");
     }
     // 1 is the male word.
-    const generate::Request request = ask("gender", row);
+    const generate::ValueSpec request = ask("gender", row);
     EXPECT_EQ(en == "male", english.Seed().IntN(request.At, 2) == 1);
   }
   EXPECT_EQ(seen.size(), 2u);
@@ -241,7 +241,7 @@ TEST(Lists, MissingListsAreConfigFailuresNamingThem) {
       {"region", {}, "this build has no regions for de-DE"},
       {"email", {}, "this build has no first-names-female for de-DE"},
   };
-  const Source source = Source::New("de-DE", "0");
+  const Maker source = Maker::New("de-DE", "0");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     const fault::Result<std::string> made = source.Produce(ask(std::string(c.generator), 0, c.agreed));
@@ -250,7 +250,7 @@ TEST(Lists, MissingListsAreConfigFailuresNamingThem) {
     EXPECT_EQ(made.error().Text(), c.message);
   }
   // A Polish-like locale without the lists names the surname list the need names first.
-  const Source pl = Source::New("pl", "0");
+  const Maker pl = Maker::New("pl", "0");
   for (const std::string_view gender : {"", "female", "male"}) {
     const fault::Result<std::string> made =
         pl.Produce(ask("last_name", 0, gender.empty() ? std::map<std::string, std::string>{}
@@ -261,15 +261,15 @@ TEST(Lists, MissingListsAreConfigFailuresNamingThem) {
 }
 
 TEST(Lists, CurrencyAndCardEntries) {
-  const Source source = Source::New("pl-PL", "0");
+  const Maker source = Maker::New("pl-PL", "0");
   EXPECT_TRUE(std::is_sorted(currencyCodes.begin(), currencyCodes.end()));
   EXPECT_EQ(std::adjacent_find(currencyCodes.begin(), currencyCodes.end()), currencyCodes.end());
   // Without a limit a card number is the scheme's own draw on the same coordinate.
-  const provider::Provider* card = source.ProviderNamed("card");
+  const provider::Scheme* card = source.SchemeNamed("card");
   for (std::int64_t row = 0; row < 50; ++row) {
-    const generate::Request request = ask("card", row);
+    const generate::ValueSpec request = ask("card", row);
     const std::string expected =
-        card->Generate(provider::Request{source.Seed(), request.At, request.Agrees}).value();
+        card->Generate(provider::Ask{source.Seed(), request.At, request.Agrees}).value();
     EXPECT_EQ(source.Produce(request).value(), expected);
     EXPECT_EQ(source.Produce(ask("currency", row)).value().size(), 3u);
   }
@@ -284,11 +284,11 @@ TEST(Lists, CurrencyAndCardEntries) {
             "accepts 2 characters");
 }
 
-// Each fitting is made once and shared by the copies of a Source; a list nothing is dropped
+// Each fitting is made once and shared by the copies of a Maker; a list nothing is dropped
 // from is served as it is.
 TEST(Fitting, IsMadeOncePerListLimitAndUnitAndShared) {
-  const Source source = Source::New("pl-PL", "0");
-  const Source copy = source;  // NOLINT: the copy is the point
+  const Maker source = Maker::New("pl-PL", "0");
+  const Maker copy = source;  // NOLINT: the copy is the point
   const corpus::Found regions = corpus::Load("pl-PL", "regions");
   ASSERT_TRUE(regions.Ok);
   Shared& shared = Access::shared(source);
@@ -301,17 +301,17 @@ TEST(Fitting, IsMadeOncePerListLimitAndUnitAndShared) {
   const corpus::List& bytes = shared.Fitted(*regions.Entries, 12, true);
   EXPECT_NE(&bytes, &fitted);
   EXPECT_LT(bytes.size(), fitted.size());
-  // Another Source has caches of its own.
-  const Source other = Source::New("pl-PL", "0");
+  // Another Maker has caches of its own.
+  const Maker other = Maker::New("pl-PL", "0");
   EXPECT_NE(&Access::shared(other).Fitted(*regions.Entries, 12, false), &fitted);
 }
 
-// Copies of one Source share its fittings: every limit asked in turn, row by row, through
-// copies gives what a fresh Source gives for that limit alone.
-TEST(Fitting, CopiesSharingTheCachesAgreeWithAFreshSource) {
-  const Source source = Source::New("pl-PL", "threads");
+// Copies of one Maker share its fittings: every limit asked in turn, row by row, through
+// copies gives what a fresh Maker gives for that limit alone.
+TEST(Fitting, CopiesSharingTheCachesAgreeWithAFreshMaker) {
+  const Maker source = Maker::New("pl-PL", "threads");
   const std::vector<std::string> generators = {"first_name", "last_name", "city", "region"};
-  const auto run = [&](const Source& s, std::int64_t max) {
+  const auto run = [&](const Maker& s, std::int64_t max) {
     std::vector<std::string> out;
     for (std::int64_t row = 0; row < 200; ++row) {
       for (const std::string& g : generators) out.push_back(s.Produce(limited(ask(g, row), max)).value());
@@ -319,11 +319,11 @@ TEST(Fitting, CopiesSharingTheCachesAgreeWithAFreshSource) {
     return out;
   };
   std::vector<std::vector<std::string>> alone;
-  for (std::int64_t max = 12; max < 16; ++max) alone.push_back(run(Source::New("pl-PL", "threads"), max));
+  for (std::int64_t max = 12; max < 16; ++max) alone.push_back(run(Maker::New("pl-PL", "threads"), max));
   std::vector<std::vector<std::string>> together(alone.size());
   for (std::int64_t row = 0; row < 200; ++row) {
     for (std::size_t i = 0; i < alone.size(); ++i) {
-      const Source copy = source;
+      const Maker copy = source;
       for (const std::string& g : generators) {
         together[i].push_back(copy.Produce(limited(ask(g, row), static_cast<std::int64_t>(i) + 12)).value());
       }
@@ -335,7 +335,7 @@ TEST(Fitting, CopiesSharingTheCachesAgreeWithAFreshSource) {
 // Consistency within a row: a value agrees with what the row has already drawn.
 
 TEST(Row, EmailIsBuiltFromTheAgreedNames) {
-  const Source source = Source::New("pl-PL", "mail");
+  const Maker source = Maker::New("pl-PL", "mail");
   const std::set<std::string> locals = {"lucja.nowakzak", "lnowakzak", "lucjanowakzak",
                                         "lucja_nowakzak", "nowakzak.lucja"};
   std::set<std::string> shapes;
@@ -354,7 +354,7 @@ TEST(Row, EmailIsBuiltFromTheAgreedNames) {
 // Without agreed names an address still gets names, from both first-name lists and, under
 // pl-PL, the surnames of unknown gender.
 TEST(Row, EmailWithoutAgreedNamesPicksFromTheLists) {
-  const Source source = Source::New("en-US", "mail");
+  const Maker source = Maker::New("en-US", "mail");
   for (std::int64_t row = 0; row < 50; ++row) {
     const fault::Result<std::string> address = source.Produce(ask("email", row));
     ASSERT_TRUE(address.ok()) << address.error().Text();
@@ -363,7 +363,7 @@ TEST(Row, EmailWithoutAgreedNamesPicksFromTheLists) {
 }
 
 TEST(Row, PeselAgreesWithTheBirthDateAndGender) {
-  const Source source = Source::New("pl-PL", "pesel");
+  const Maker source = Maker::New("pl-PL", "pesel");
   const pl::PESEL scheme;
   const struct {
     std::string_view date;
@@ -388,7 +388,7 @@ TEST(Row, PeselAgreesWithTheBirthDateAndGender) {
 }
 
 TEST(Row, PostalCodeAgreesWithTheCityAndRegion) {
-  const Source source = Source::New("en-US", "zip");
+  const Maker source = Maker::New("en-US", "zip");
   const us::PostalRegistry& registry = us::Registry();
   for (std::int64_t row = 0; row < 40; ++row) {
     const std::string city = source.Produce(ask("city", row)).value();
@@ -433,8 +433,8 @@ TEST(Domains, CountedListsMatchAnExhaustiveWalk) {
   };
   for (const Counted& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " " + std::string(c.generator) + " " + std::to_string(c.max));
-    const Source source = Source::New(c.locale, "walk");
-    generate::Request request = ask(std::string(c.generator), 0, c.agreed);
+    const Maker source = Maker::New(c.locale, "walk");
+    generate::ValueSpec request = ask(std::string(c.generator), 0, c.agreed);
     if (c.max >= 0) request = limited(request, c.max);
     const std::optional<generate::Domain> domain = source.DomainOf(request);
     ASSERT_TRUE(domain.has_value());
@@ -463,7 +463,7 @@ TEST(Domains, CountedListsMatchAnExhaustiveWalk) {
 // The walk over a list with repeats counts each text once: the en-US cities repeat a place once
 // per ZIP code.
 TEST(Domains, RepeatedEntriesAreCountedOnce) {
-  const Source source = Source::New("en-US", "0");
+  const Maker source = Maker::New("en-US", "0");
   const std::optional<generate::Domain> domain = source.DomainOf(ask("city", 0));
   ASSERT_TRUE(domain.has_value());
   const std::vector<std::string>& places = us::Registry().PlaceNames();
@@ -473,12 +473,12 @@ TEST(Domains, RepeatedEntriesAreCountedOnce) {
 }
 
 TEST(Domains, WhatIsAndIsNotCounted) {
-  const Source source = Source::New("pl-PL", "0");
+  const Maker source = Maker::New("pl-PL", "0");
   EXPECT_FALSE(source.DomainOf(ask("pesel", 0)).has_value());
   EXPECT_FALSE(source.DomainOf(ask("postal_code", 0)).has_value());
   EXPECT_FALSE(source.DomainOf(ask("no_such", 0)).has_value());
-  EXPECT_FALSE(Source::New("de-DE", "0").DomainOf(ask("first_name", 0)).has_value());
-  generate::Request values = ask("pesel", 0);
+  EXPECT_FALSE(Maker::New("de-DE", "0").DomainOf(ask("first_name", 0)).has_value());
+  generate::ValueSpec values = ask("pesel", 0);
   values.Values = {"a", "b", "a"};
   EXPECT_EQ(source.DomainOf(values)->Size, 2);
   EXPECT_EQ(source.DomainOf(values)->Key, "values");

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "domain/provider/agreement.h"
 
 namespace rvane::values {
@@ -140,8 +140,8 @@ TEST(Pinned, EveryGeneratorGivesItsPinnedValues) {
   const bool print = std::getenv("RVANE_PIN_PRINT") != nullptr;
   std::set<std::string_view> covered;
   for (const Pinned& p : kPinned) {
-    const Source source = Source::New(p.locale, std::string(p.seed));
-    generate::Request request;
+    const Maker source = Maker::New(p.locale, std::string(p.seed));
+    generate::ValueSpec request;
     request.Generator = std::string(p.generator);
     request.At = seed::Coordinate{.Entity = p.entity, .Row = p.row, .Field = p.field, .Purpose = p.purpose};
     request.Agrees = agreementOf(p.agrees);
@@ -157,7 +157,7 @@ TEST(Pinned, EveryGeneratorGivesItsPinnedValues) {
     }
     EXPECT_EQ(*made, p.expected) << p.generator << " at row " << p.row << " of seed " << p.seed;
   }
-  EXPECT_EQ(covered.size(), Source::New("en-US", "0").Names().size());
+  EXPECT_EQ(covered.size(), Maker::New("en-US", "0").Names().size());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@
 #include "adapter/values/composed.h"
 #include "adapter/values/domains.h"
 #include "adapter/values/typed.h"
-#include "domain/provider/request.h"
+#include "domain/provider/ask.h"
 #include "domain/provider/show.h"
 #include "fault/bug.h"
 #include "shared/text.h"
@@ -30,7 +30,7 @@
 namespace rvane::values {
 namespace {
 
-// The schemes behind the rows: stateless values shared by every Source of the process.
+// The schemes behind the rows: stateless values shared by every Maker of the process.
 struct Schemes {
   pl::PESEL pesel;
   pl::NIP nip;
@@ -40,7 +40,7 @@ struct Schemes {
   us::ABA aba;
   us::Postal postal;
   intl::IBAN iban;
-  intl::BIC bic;  // no country: it answers questions; values come from the Source's own
+  intl::BIC bic;  // no country: it answers questions; values come from the Maker's own
   intl::VIN vin;
   intl::EAN ean;
   intl::IMEI imei;
@@ -57,9 +57,9 @@ const Schemes& schemes() {
 // The provider request of a value, made without allocating in the steady state: one request per
 // thread is overwritten in place, its seed text and agreement reusing what they already hold.
 // A scheme reads the request during Generate only and calls back into no value source.
-const provider::Request& schemeRequest(const Source& source, const generate::Request& request) {
-  thread_local provider::Request scratch{seed::Source(std::string()), {}, {}};
-  if (scratch.Source.Seed() != source.Seed().Seed()) scratch.Source = source.Seed();
+const provider::Ask& schemeRequest(const Maker& source, const generate::ValueSpec& request) {
+  thread_local provider::Ask scratch{seed::Draws(std::string()), {}, {}};
+  if (scratch.Draws.Seed() != source.Seed().Seed()) scratch.Draws = source.Seed();
   scratch.At = request.At;
   scratch.Agrees = request.Agrees;
   return scratch;
@@ -73,8 +73,8 @@ fault::Error schemeFailure(const fault::Error& error, std::string message) {
   return fault::Error::Wrap(fault::Kind::Config, error, std::move(message));
 }
 
-fault::Result<std::string> generated(const provider::Provider& scheme, const Source& source,
-                                     const generate::Request& request, std::string_view name) {
+fault::Result<std::string> generated(const provider::Scheme& scheme, const Maker& source,
+                                     const generate::ValueSpec& request, std::string_view name) {
   fault::Result<std::string> made = scheme.Generate(schemeRequest(source, request));
   if (made.ok()) return made;
   std::string message(name);
@@ -85,7 +85,7 @@ fault::Result<std::string> generated(const provider::Provider& scheme, const Sou
 // The producer of a row whose value is its scheme's: a captureless lambda per row, so that the
 // row holds a plain function pointer.
 #define RVANE_FROM_PROVIDER(member, label)                                     \
-  [](const Source& source, const generate::Request& request) {                \
+  [](const Maker& source, const generate::ValueSpec& request) {                \
     return generated(schemes().member, source, request, label);               \
   }
 
@@ -95,12 +95,12 @@ fault::Error postalRefusal(std::string_view locale) {
   return fault::Error::New(fault::Kind::Config, std::move(message));
 }
 
-fault::Result<std::string> postalCode(const Source& source, const generate::Request& request) {
+fault::Result<std::string> postalCode(const Maker& source, const generate::ValueSpec& request) {
   if (Access::shared(source).polish) return postalRefusal(source.Locale());
   return generated(schemes().postal, source, request, "postal_code");
 }
 
-fault::Result<std::string> bankCode(const Source& source, const generate::Request& request) {
+fault::Result<std::string> bankCode(const Maker& source, const generate::ValueSpec& request) {
   fault::Result<std::string> made =
       Access::shared(source).bic.Generate(schemeRequest(source, request));
   if (made.ok()) return made;
@@ -109,15 +109,15 @@ fault::Result<std::string> bankCode(const Source& source, const generate::Reques
   return schemeFailure(made.error(), std::move(message));
 }
 
-fault::Result<std::string> birthDate(const Source& source, const generate::Request& request) {
+fault::Result<std::string> birthDate(const Maker& source, const generate::ValueSpec& request) {
   return BirthDate(source.Seed(), request);
 }
 
-fault::Result<std::string> password(const Source& source, const generate::Request& request) {
+fault::Result<std::string> password(const Maker& source, const generate::ValueSpec& request) {
   return Password(source.Seed(), request);
 }
 
-fault::Result<std::string> sku(const Source& source, const generate::Request& request) {
+fault::Result<std::string> sku(const Maker& source, const generate::ValueSpec& request) {
   return Sku(source.Seed(), request);
 }
 
@@ -126,50 +126,50 @@ fault::Result<corpus::Held> heldOf(fault::Result<Listing> listing) {
   return listing->AsHeld();
 }
 
-fault::Result<std::string> email(const Source& source, const generate::Request& request) {
+fault::Result<std::string> email(const Maker& source, const generate::ValueSpec& request) {
   // Both callbacks capture one reference, so neither allocates.
-  const NameEntries given = [&source](const generate::Request& bare) {
+  const NameEntries given = [&source](const generate::ValueSpec& bare) {
     return heldOf(firstNames(source, bare));
   };
-  const NameEntries surnames = [&source](const generate::Request& bare) {
+  const NameEntries surnames = [&source](const generate::ValueSpec& bare) {
     return heldOf(lastNames(source, bare));
   };
   return Email(source.Seed(), request, given, surnames);
 }
 
-std::optional<generate::Domain> genderDomain(const Source& source,
-                                             const generate::Request& request) {
+std::optional<generate::Domain> genderDomain(const Maker& source,
+                                             const generate::ValueSpec& request) {
   const auto words = genderWords(source);
   return ListDomain("gender", {std::string(words[0]), std::string(words[1])}, request);
 }
 
-std::optional<generate::Domain> birthDomain(const Source&, const generate::Request& request) {
+std::optional<generate::Domain> birthDomain(const Maker&, const generate::ValueSpec& request) {
   return BirthDates(request);
 }
 
 std::optional<generate::Domain> emptyBelow(std::string_view key, std::int64_t shortest,
-                                           const generate::Request& request) {
+                                           const generate::ValueSpec& request) {
   if (request.HasMaxLength && request.MaxLength < shortest) {
     return generate::Domain{std::string(key), 0, [](std::int64_t) { return std::string(); }};
   }
   return std::nullopt;
 }
 
-std::optional<generate::Domain> passwordDomain(const Source&, const generate::Request& request) {
+std::optional<generate::Domain> passwordDomain(const Maker&, const generate::ValueSpec& request) {
   return emptyBelow("password", passwordFloor, request);
 }
 
-std::optional<generate::Domain> emailDomain(const Source&, const generate::Request& request) {
+std::optional<generate::Domain> emailDomain(const Maker&, const generate::ValueSpec& request) {
   return emptyBelow("email", EmailShortest, request);
 }
 
-std::optional<generate::Domain> skuDomain(const Source&, const generate::Request& request) {
+std::optional<generate::Domain> skuDomain(const Maker&, const generate::ValueSpec& request) {
   return SkuDomain(request);
 }
 
 // The refusal of a limit below the longest value of a producer that makes its values in the
 // given lengths, whatever the limit: an identifier of a fixed width, a date, a word.
-fault::Status fitsWidths(std::string_view name, std::vector<std::int64_t> widths, const generate::Request& request) {
+fault::Status fitsWidths(std::string_view name, std::vector<std::int64_t> widths, const generate::ValueSpec& request) {
   std::sort(widths.begin(), widths.end());
   widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
   const std::int64_t widest = widths.back();
@@ -186,22 +186,22 @@ fault::Status fitsWidths(std::string_view name, std::vector<std::int64_t> widths
 // The check of a producer whose values are ASCII of the given widths, so that every unit counts
 // them alike.
 template <std::size_t... Widths>
-fault::Status ofWidths(const Source&, const generate::Request& request) {
+fault::Status ofWidths(const Maker&, const generate::ValueSpec& request) {
   return fitsWidths(request.Generator, {static_cast<std::int64_t>(Widths)...}, request);
 }
 
 // A date of birth is always written YYYY-MM-DD.
 constexpr std::size_t dateWidth = std::string_view("YYYY-MM-DD").size();
 
-fault::Status genderFits(const Source& source, const generate::Request& request) {
+fault::Status genderFits(const Maker& source, const generate::ValueSpec& request) {
   std::vector<std::int64_t> widths;
   for (const std::string_view word : genderWords(source)) widths.push_back(Measure(word, request.Unit));
   return fitsWidths("gender", std::move(widths), request);
 }
 
-fault::Status emailFits(const Source&, const generate::Request& request) { return EmailFits(request); }
-fault::Status passwordFits(const Source&, const generate::Request& request) { return PasswordFits(request); }
-fault::Status skuFits(const Source&, const generate::Request& request) { return SkuFits(request); }
+fault::Status emailFits(const Maker&, const generate::ValueSpec& request) { return EmailFits(request); }
+fault::Status passwordFits(const Maker&, const generate::ValueSpec& request) { return PasswordFits(request); }
+fault::Status skuFits(const Maker&, const generate::ValueSpec& request) { return SkuFits(request); }
 
 // The locale functions the rows are built from.
 
@@ -319,7 +319,7 @@ const std::vector<generate::Resolution>& table() {
 
 }  // namespace
 
-fault::Error BelowLeast(std::string said, std::int64_t least, const generate::Request& request) {
+fault::Error BelowLeast(std::string said, std::int64_t least, const generate::ValueSpec& request) {
   said.append(" ").append(request.Unit.Text()).append(" long, and ").append(request.At.Field).append(" accepts ");
   shared::AppendDecimal(said, request.MaxLength);
   std::string instead = "raise max_length to ";

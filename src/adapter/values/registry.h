@@ -13,19 +13,19 @@
 #include <vector>
 
 #include "adapter/values/lists.h"
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "app/generate/values.h"
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 #include "fault/result.h"
 
 namespace rvane::values {
 
-using Producer = fault::Result<std::string> (*)(const Source&, const generate::Request&);
-using Entries = fault::Result<Listing> (*)(const Source&, const generate::Request&);
+using Producer = fault::Result<std::string> (*)(const Maker&, const generate::ValueSpec&);
+using Entries = fault::Result<Listing> (*)(const Maker&, const generate::ValueSpec&);
 // The countable set of a producer's values; none when it is not counted.
-using Counted = std::optional<generate::Domain> (*)(const Source&, const generate::Request&);
-// Whether every value a producer makes fits the request's maximum length (Source::GeneratorFits).
-using LengthCheck = fault::Status (*)(const Source&, const generate::Request&);
+using Counted = std::optional<generate::Domain> (*)(const Maker&, const generate::ValueSpec&);
+// Whether every value a producer makes fits the request's maximum length (Maker::GeneratorFits).
+using LengthCheck = fault::Status (*)(const Maker&, const generate::ValueSpec&);
 // What a locale must provide; a refusal is the CONFIG failure naming what it lacks.
 using Needs = std::function<fault::Status(std::string_view locale)>;
 // The roles of the same row the generator reads under a locale.
@@ -41,7 +41,7 @@ struct Setting {
 
 namespace rvane::generate {
 
-// A registry row is what a request prepared by the value source carries (Request::Resolved):
+// A registry row is what a request prepared by the value source carries (ValueSpec::Resolved):
 // generation declares the type and never looks inside it.
 struct Resolution {
   std::string_view name{};
@@ -49,7 +49,7 @@ struct Resolution {
   values::Producer produce = nullptr;  // a row has either produce ...
   values::Entries entries = nullptr;   // ... or entries
   values::Counted counted = nullptr;   // a producer's domain; none for a row that is never counted
-  const provider::Provider* behind = nullptr;
+  const provider::Scheme* behind = nullptr;
   // A producer's check of a maximum length against the values it makes; every producer row has
   // one. A list row is judged by its lists instead.
   values::LengthCheck fits = nullptr;
@@ -70,7 +70,7 @@ namespace rvane::values {
 // The refusal of a maximum length below the least one every value fits: said (what the values
 // are, up to their length, as "every value of pesel is 11"), the unit, what the field accepts,
 // and the advice to raise the limit to least.
-fault::Error BelowLeast(std::string said, std::int64_t least, const generate::Request& request);
+fault::Error BelowLeast(std::string said, std::int64_t least, const generate::ValueSpec& request);
 
 // Every row, sorted by name in byte order.
 std::span<const generate::Resolution> Rows();
@@ -80,7 +80,7 @@ const generate::Resolution* Find(std::string_view name);
 // The distinct schemes behind the rows, sorted by ID, each with its ID.
 struct Scheme {
   std::string id;
-  const provider::Provider* scheme;
+  const provider::Scheme* scheme;
 };
 std::span<const Scheme> SchemesByID();
 

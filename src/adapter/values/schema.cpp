@@ -20,7 +20,7 @@ void addOf(const generate::Resolution& row, std::set<capability::Name>& into) {
 
 }  // namespace
 
-std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const Source&) {
+std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const Maker&) {
   std::set<capability::Name> names;
   for (const recipe::Entity& entity : recipe.Entities) {
     for (const recipe::Field& field : entity.Fields) {
@@ -32,12 +32,12 @@ std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const
 }
 
 std::vector<capability::Name> CapabilitiesOfView(const recipe::SchemaView& view,
-                                                 const Source& source) {
+                                                 const Maker& source) {
   std::set<capability::Name> names;
   for (const std::string& entity : view.EntityNames()) {
     for (const recipe::FieldInfo& field : view.FieldsOf(entity)) {
       if (field.Scheme.empty()) continue;
-      if (const provider::Provider* scheme = source.ProviderNamed(field.Scheme)) {
+      if (const provider::Scheme* scheme = source.SchemeNamed(field.Scheme)) {
         for (capability::Name& name : scheme->Capabilities()) names.insert(std::move(name));
       }
     }
@@ -45,7 +45,7 @@ std::vector<capability::Name> CapabilitiesOfView(const recipe::SchemaView& view,
   return {names.begin(), names.end()};
 }
 
-Schema::Schema(recipe::Recipe recipe, Source source)
+Schema::Schema(recipe::Recipe recipe, Maker source)
     : rec_(std::move(recipe)), source_(std::move(source)) {}
 
 std::vector<std::string> Schema::EntityNames() const { return rec_.EntityNames(); }
@@ -61,7 +61,7 @@ std::vector<recipe::FieldInfo> Schema::FieldsOf(std::string_view entity) const {
     if (generator.empty()) generator = source_.FillerOf(field->Type).value_or("");
     if (generator.empty()) continue;
     if (auto type = source_.TypeOf(generator)) info.Type = std::move(*type);
-    if (auto scheme = source_.ProviderOf(generator)) info.Scheme = std::move(*scheme);
+    if (auto scheme = source_.SchemeOf(generator)) info.Scheme = std::move(*scheme);
     if (auto part = source_.NamePartOf(generator)) info.NamePart = std::move(*part);
     info.Closed = info.Closed || source_.ClosedOf(generator) || info.Type == "identifier";
     // The column an identifier's generator reads its gender from is the one it agrees with.
@@ -84,6 +84,6 @@ std::vector<recipe::Rule> Schema::RulesOf(std::string_view entity) const {
   return generate::Rules(*e, source_);
 }
 
-Schema SchemaOf(const recipe::Recipe& recipe, const Source& source) { return Schema(recipe, source); }
+Schema SchemaOf(const recipe::Recipe& recipe, const Maker& source) { return Schema(recipe, source); }
 
 }  // namespace rvane::values

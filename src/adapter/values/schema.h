@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "domain/capability/name.h"
 #include "domain/recipe/recipe.h"
 #include "domain/recipe/schema_view.h"
@@ -15,17 +15,17 @@ namespace rvane::values {
 
 // What the generators of a recipe's fields bring: each scheme's capabilities, and
 // corpus.names-international for a word-list generator. Each name once, in no set order.
-std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const Source& source);
+std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const Maker& source);
 // The capabilities of the schemes a view's fields name.
 std::vector<capability::Name> CapabilitiesOfView(const recipe::SchemaView& view,
-                                                 const Source& source);
+                                                 const Maker& source);
 
 // A recipe seen through the generators: field types, schemes and name parts filled in from the
 // generator of each field (or the filler of its type), and the rules as generation applies
 // them. It holds its own copy of the recipe.
 class Schema final : public recipe::SchemaView {
  public:
-  Schema(recipe::Recipe recipe, Source source);
+  Schema(recipe::Recipe recipe, Maker source);
 
   std::vector<std::string> EntityNames() const override;
   std::vector<recipe::FieldInfo> FieldsOf(std::string_view entity) const override;
@@ -35,9 +35,9 @@ class Schema final : public recipe::SchemaView {
 
  private:
   recipe::Recipe rec_;
-  Source source_;
+  Maker source_;
 };
 
-Schema SchemaOf(const recipe::Recipe& recipe, const Source& source);
+Schema SchemaOf(const recipe::Recipe& recipe, const Maker& source);
 
 }  // namespace rvane::values

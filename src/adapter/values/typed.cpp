@@ -11,7 +11,7 @@
 #include "adapter/provider/toolkit/dates.h"
 #include "adapter/provider/toolkit/digits.h"
 #include "adapter/provider/toolkit/suffixed.h"
-#include "domain/provider/request.h"
+#include "domain/provider/ask.h"
 #include "domain/provider/show.h"
 #include "fault/error.h"
 #include "shared/prose.h"
@@ -42,13 +42,13 @@ std::int64_t tenTo(std::int64_t e) {
 // One digit or more, and nothing else.
 bool allDigits(std::string_view text) { return !text.empty() && toolkit::AllDigits(text); }
 
-std::string_view unitName(const generate::Request& request) {
+std::string_view unitName(const generate::ValueSpec& request) {
   return request.Unit.Empty() ? recipe::kCharacters : std::string_view(request.Unit.Text());
 }
 
 // A failure of a typed field's range, as the producer reports it: the field's name, with the
 // range's own failure as its cause and its hint.
-fault::Error wrapped(const generate::Request& request, fault::Error cause) {
+fault::Error wrapped(const generate::ValueSpec& request, fault::Error cause) {
   std::string instead = cause.Instead();
   return fault::Error::Wrap(fault::Kind::Config, std::move(cause), std::string(request.At.Field))
       .DoInstead(std::move(instead));
@@ -98,7 +98,7 @@ fault::Result<std::int64_t> units(const Span& span, std::string_view name, std::
   return negative ? -value : value;
 }
 
-fault::Result<Span> bound(Span span, const generate::Request& request) {
+fault::Result<Span> bound(Span span, const generate::ValueSpec& request) {
   const bool hasMin = !request.MinValue.empty();
   const bool hasMax = !request.MaxValue.empty();
   if (hasMin) {
@@ -142,7 +142,7 @@ fault::Result<Span> bound(Span span, const generate::Request& request) {
 }
 
 // The span of the request read as a field of the given kind.
-fault::Result<Span> spanOf(const generate::Request& request, std::string_view kind) {
+fault::Result<Span> spanOf(const generate::ValueSpec& request, std::string_view kind) {
   Span span;
   span.Kind = kind;
   span.Digits = request.HasMaxLength && request.MaxLength < defaultDigits ? request.MaxLength : defaultDigits;
@@ -173,18 +173,18 @@ fault::Result<Span> spanOf(const generate::Request& request, std::string_view ki
 }
 
 // A draw at the request's coordinate with the purpose extended by suffix.
-std::int64_t draw(const seed::Source& seed, const generate::Request& request, std::string_view suffix,
+std::int64_t draw(const seed::Draws& seed, const generate::ValueSpec& request, std::string_view suffix,
                   std::int64_t bound) {
   return toolkit::Draw(seed, request.At, suffix, bound);
 }
 
-std::int64_t wholeNumber(const seed::Source& seed, const generate::Request& request, std::int64_t digits) {
+std::int64_t wholeNumber(const seed::Draws& seed, const generate::ValueSpec& request, std::int64_t digits) {
   if (digits < 1) return 0;
   return draw(seed, request, ":number", tenTo(std::min<std::int64_t>(digits, widestDrawn)));
 }
 
-fault::Result<std::string> uuidValue(const seed::Source& seed, const generate::Request& request) {
-  const provider::Request asked{seed, request.At, request.Agrees};
+fault::Result<std::string> uuidValue(const seed::Draws& seed, const generate::ValueSpec& request) {
+  const provider::Ask asked{seed, request.At, request.Agrees};
   fault::Result<std::string> made = intl::UUID().Generate(asked);
   if (!made) return made;
   const std::int64_t length = Measure(*made, request.Unit);
@@ -198,7 +198,7 @@ fault::Result<std::string> uuidValue(const seed::Source& seed, const generate::R
 }
 
 // The longest whole part and fraction among the listed values.
-generate::Shape listedShape(const generate::Request& request, generate::ShapeKind kind) {
+generate::Shape listedShape(const generate::ValueSpec& request, generate::ShapeKind kind) {
   generate::Shape shape{kind, 0, 0};
   for (std::string_view value : request.Values) {
     if (!value.empty() && value.front() == '-') value.remove_prefix(1);
@@ -212,7 +212,7 @@ generate::Shape listedShape(const generate::Request& request, generate::ShapeKin
   return shape;
 }
 
-generate::Shape numberShape(const generate::Request& request, std::string_view kind) {
+generate::Shape numberShape(const generate::ValueSpec& request, std::string_view kind) {
   const bool decimal = kind == decimalType;
   const generate::ShapeKind shapeKind = decimal ? generate::ShapeKind::Decimal : generate::ShapeKind::Integer;
   const std::int64_t places = decimal ? decimalPlaces : 0;
@@ -230,7 +230,7 @@ generate::Shape numberShape(const generate::Request& request, std::string_view k
 }
 
 // The span PrepareType kept on the request.
-Span spanFrom(const generate::Request& request) {
+Span spanFrom(const generate::ValueSpec& request) {
   Span span;
   span.Kind = request.Type == integerType ? integerType : decimalType;
   span.Low = request.Range->Low;
@@ -271,9 +271,9 @@ std::string Span::Text(std::int64_t units) const {
   return out;
 }
 
-fault::Result<Span> SpanOf(const generate::Request& request) { return spanOf(request, request.Type); }
+fault::Result<Span> SpanOf(const generate::ValueSpec& request) { return spanOf(request, request.Type); }
 
-void PrepareType(generate::Request& request) {
+void PrepareType(generate::ValueSpec& request) {
   request.Range = std::nullopt;
   if (request.Type != integerType && request.Type != decimalType) return;
   const fault::Result<Span> span = SpanOf(request);
@@ -286,7 +286,7 @@ std::int64_t Measure(std::string_view text, const recipe::LengthUnit& unit) {
   return static_cast<std::int64_t>(shared::CountRunes(text));
 }
 
-bool Fits(const generate::Request& request, std::string_view text) {
+bool Fits(const generate::ValueSpec& request, std::string_view text) {
   return !request.HasMaxLength || Measure(text, request.Unit) <= request.MaxLength;
 }
 
@@ -307,7 +307,7 @@ bool CalendarDate(std::string_view text) {
   return date && date->Year >= 1;
 }
 
-fault::Result<std::string> FromType(const seed::Source& seed, const generate::Request& request) {
+fault::Result<std::string> FromType(const seed::Draws& seed, const generate::ValueSpec& request) {
   if (request.Type == uuidType) {
     if (!request.MinValue.empty() || !request.MaxValue.empty()) {
       fault::Result<Span> span = SpanOf(request);
@@ -333,7 +333,7 @@ fault::Result<std::string> FromType(const seed::Source& seed, const generate::Re
                 "give the field a generator, or change the type");
 }
 
-fault::Status Accepts(const generate::Request& request, std::string_view value) {
+fault::Status Accepts(const generate::ValueSpec& request, std::string_view value) {
   if (request.Type == integerType && !WholeDigits(value)) {
     return fault::Error::Plain(quoted(value) + " is not a whole number written in digits, such as 42 or -7");
   }
@@ -353,7 +353,7 @@ fault::Status Accepts(const generate::Request& request, std::string_view value) 
   return fault::Ok();
 }
 
-fault::Status TypeFits(const seed::Source& seed, const generate::Request& request) {
+fault::Status TypeFits(const seed::Draws& seed, const generate::ValueSpec& request) {
   if (request.Type == uuidType && request.HasMaxLength) {
     fault::Result<std::string> trial = FromType(seed, request);
     if (!trial) return std::move(trial).error();
@@ -364,7 +364,7 @@ fault::Status TypeFits(const seed::Source& seed, const generate::Request& reques
   return fault::Ok();
 }
 
-generate::Shape ShapeOf(const generate::Request& request, std::string_view generatorType) {
+generate::Shape ShapeOf(const generate::ValueSpec& request, std::string_view generatorType) {
   const std::string_view kind = request.Generator.empty() ? std::string_view(request.Type) : generatorType;
   if (request.Generator == uuidType || request.Type == uuidType || kind == uuidType) {
     return {generate::ShapeKind::Uuid, 0, 0};

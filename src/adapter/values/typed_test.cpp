@@ -11,7 +11,7 @@
 namespace rvane::values {
 namespace {
 
-const seed::Source demo("demo");
+const seed::Draws demo("demo");
 
 struct Field {
   std::string type;
@@ -21,8 +21,8 @@ struct Field {
   std::string unit = "characters";
 };
 
-generate::Request requestOf(const Field& f, std::string_view name = "amount") {
-  generate::Request request;
+generate::ValueSpec requestOf(const Field& f, std::string_view name = "amount") {
+  generate::ValueSpec request;
   request.Type = f.type;
   request.At = seed::Coordinate{"order", 0, name, "value"};
   request.MaxLength = f.maxLength < 0 ? 0 : f.maxLength;
@@ -64,7 +64,7 @@ TEST(SpanOf, DrawsTheRangeItsBoundsAndLimitLeave) {
       {{"decimal", -1, "0", "9999999999999999.99"}, "0.00", "9999999999999999.99"},
   };
   for (const Case& c : cases) {
-    const generate::Request request = requestOf(c.field);
+    const generate::ValueSpec request = requestOf(c.field);
     SCOPED_TRACE(c.field.type + " [" + c.field.minValue + ", " + c.field.maxValue + "] max " +
                  std::to_string(c.field.maxLength));
     fault::Result<Span> span = SpanOf(request);
@@ -164,7 +164,7 @@ TEST(FromType, DrawsAcrossTheWholeRange) {
       {{"decimal", -1, "-0.02", "0.02"}, {"-0.02", "0.02"}, 300},
   };
   for (const Case& c : cases) {
-    generate::Request request = requestOf(c.field);
+    generate::ValueSpec request = requestOf(c.field);
     const Span span = *SpanOf(request);
     std::set<std::string> seen;
     for (std::int64_t row = 0; row < std::max<std::int64_t>(c.rows, 500); ++row) {
@@ -183,7 +183,7 @@ TEST(FromType, DrawsAcrossTheWholeRange) {
 TEST(FromType, AnUnboundedDecimalTakesTwoDraws) {
   // Whole part below 100 on ":number", hundredths on ":fraction": a change of the fraction's
   // coordinate must not move the whole part.
-  generate::Request request = requestOf({"decimal", 5});
+  generate::ValueSpec request = requestOf({"decimal", 5});
   for (std::int64_t row = 0; row < 200; ++row) {
     request.At.Row = row;
     const std::string value = *FromType(demo, request);
@@ -201,8 +201,8 @@ TEST(FromType, DrawsTheSameFromARangeReadOnce) {
                           {"decimal", 7},                   {"integer", 3},
                           {"integer", -1, "-5", ""},        {"decimal", 9, "", "12.5"}};
   for (const Field& field : fields) {
-    generate::Request plain = requestOf(field);
-    generate::Request prepared = requestOf(field);
+    generate::ValueSpec plain = requestOf(field);
+    generate::ValueSpec prepared = requestOf(field);
     PrepareType(prepared);
     ASSERT_TRUE(prepared.Range.has_value()) << field.type << " " << field.minValue << " " << field.maxValue;
     for (std::int64_t row = 0; row < 300; ++row) {
@@ -212,13 +212,13 @@ TEST(FromType, DrawsTheSameFromARangeReadOnce) {
     }
   }
   // A span that cannot be drawn is left unread, so the value still gives the failure.
-  generate::Request refused = requestOf({"integer", 0}, "quantity");
+  generate::ValueSpec refused = requestOf({"integer", 0}, "quantity");
   PrepareType(refused);
   EXPECT_FALSE(refused.Range.has_value());
   fault::Result<std::string> value = FromType(demo, refused);
   ASSERT_FALSE(value.ok());
   EXPECT_EQ(value.error().Text(), "quantity: an integer needs at least one digit, and the field accepts 0");
-  generate::Request text = requestOf({"string"}, "note");
+  generate::ValueSpec text = requestOf({"string"}, "note");
   PrepareType(text);
   EXPECT_FALSE(text.Range.has_value());
 }
@@ -247,7 +247,7 @@ TEST(FromType, RefusesATypeItCannotFill) {
 }
 
 TEST(FromType, AUuidFieldGetsAVersionFourIdentifierThatFitsItsLimit) {
-  generate::Request request = requestOf({"uuid"}, "id");
+  generate::ValueSpec request = requestOf({"uuid"}, "id");
   const std::string value = *FromType(demo, request);
   ASSERT_EQ(value.size(), 36u);
   EXPECT_EQ(value[14], '4');
@@ -351,7 +351,7 @@ TEST(Measure, CountsBytesOrCodePoints) {
   EXPECT_EQ(Measure("żółw", recipe::LengthUnit("characters")), 4);
   EXPECT_EQ(Measure("e\u0301", recipe::LengthUnit("graphemes")), 2);  // code points for every other unit
   EXPECT_EQ(Measure("a\xff", recipe::LengthUnit("")), 2);
-  generate::Request request = requestOf({"string", 4});
+  generate::ValueSpec request = requestOf({"string", 4});
   EXPECT_TRUE(Fits(request, "żółw"));
   EXPECT_FALSE(Fits(request, "żółwy"));
   EXPECT_TRUE(Fits(requestOf({"string"}), std::string(5000, 'x')));
@@ -383,7 +383,7 @@ TEST(ShapeOf, TellsTheKindAndWidthOfAColumn) {
       {{"string"}, "", "", {}, {generate::ShapeKind::Text, 0, 0}},
   };
   for (const Case& c : cases) {
-    generate::Request request = requestOf(c.field);
+    generate::ValueSpec request = requestOf(c.field);
     request.Generator = c.generator;
     request.Values = c.values;
     EXPECT_EQ(ShapeOf(request, c.generatorType), c.shape) << c.field.type << " " << c.generator;

@@ -123,7 +123,7 @@ struct Engine::attempt {
 };
 
 Engine::Engine(const catalog::Catalog& catalog, const Mutators& mutators, const provider::Schemes* schemes,
-               capability::Set can, seed::Source source, const Typed* typed)
+               capability::Set can, seed::Draws source, const Typed* typed)
     : schemes_(schemes),
       can_(std::move(can)),
       source_(std::move(source)),
@@ -173,7 +173,7 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
     return refuse(FailureKind::FieldTypeNotCovered,
                   "the field is " + type + " and this damage applies to " + joinedWithOr(entry.AppliesTo.FieldTypes));
   }
-  if (!entry.CoversProvider(field.Scheme)) {
+  if (!entry.CoversScheme(field.Scheme)) {
     const std::string holds =
         shared::Blank(field.Scheme) ? std::string("values of no numbering scheme") : field.Scheme + " values";
     return refuse(FailureKind::SchemeNotCovered,
@@ -204,8 +204,8 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
                   true);
   }
 
-  const provider::Provider* scheme = nullptr;
-  if (schemes_ != nullptr && !field.Scheme.empty()) scheme = schemes_->ProviderNamed(field.Scheme);
+  const provider::Scheme* scheme = nullptr;
+  if (schemes_ != nullptr && !field.Scheme.empty()) scheme = schemes_->SchemeNamed(field.Scheme);
   const mutator::Target target{cell.Value, field, cell.At, source_, scheme, mutator::Parameters(entry.Parameters)};
   mutator::Outcome outcome = p.mutator->Damage(target);
   if (!outcome.Applied()) return refuse(FailureKind::DeclinedByMutator, outcome.Reason(), outcome.ValueUnfit());

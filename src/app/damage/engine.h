@@ -19,8 +19,8 @@
 #include "domain/catalog/catalog.h"
 #include "domain/manifest/defect.h"
 #include "domain/mutator/mutator.h"
-#include "domain/provider/provider.h"
-#include "domain/seed/source.h"
+#include "domain/provider/scheme.h"
+#include "domain/seed/draws.h"
 #include "fault/result.h"
 
 namespace rvane::damage {
@@ -104,7 +104,7 @@ class Engine {
   // can is what the run offers (the mutator library's own capabilities included); schemes may
   // be null for a run without them.
   Engine(const catalog::Catalog& catalog, const Mutators& mutators, const provider::Schemes* schemes,
-         capability::Set can, seed::Source source, const Typed* typed = nullptr);
+         capability::Set can, seed::Draws source, const Typed* typed = nullptr);
 
   // Carries out the order on the record whose cells are given, taking account of and adding
   // to what the record's earlier orders did.
@@ -127,7 +127,7 @@ class Engine {
 
   const provider::Schemes* schemes_;
   capability::Set can_;
-  seed::Source source_;
+  seed::Draws source_;
   const Typed* typed_;
   std::vector<prepared> prepared_;  // in catalog identifier order
 };

@@ -93,7 +93,7 @@ struct Fixture {
 
   explicit Fixture(testing::Table table) : view({std::move(table)}), columns(view, "person") {}
   Engine engine(std::vector<capability::Name> can, const catalog::Catalog& described = BuiltIn()) const {
-    return Engine(described, registry, nullptr, capability::NewSet(can), seed::Source("engine"));
+    return Engine(described, registry, nullptr, capability::NewSet(can), seed::Draws("engine"));
   }
 };
 
@@ -280,7 +280,7 @@ TEST(Engine, OtherColumnsAreTriedInASeededOrder) {
   // The first try draws among the two others at purpose "corrupt:field:1", keyed on the 1-based
   // row and the entry.
   const std::int64_t d =
-      seed::Source("engine").IntN({"person", 3, "UNI.emoji.basic", "corrupt:field:1"}, 2);
+      seed::Draws("engine").IntN({"person", 3, "UNI.emoji.basic", "corrupt:field:1"}, 2);
   const std::string firstTried = d == 0 ? "b" : "c";
   const std::string secondTried = d == 0 ? "c" : "b";
   {
@@ -396,7 +396,7 @@ TEST(Engine, NothingIsAppliedWhereTheRecordHasNoValue) {
 TEST(Engine, TheMutatorIsGivenTheCellTheSchemeAndTheDefaults) {
   class Schemes final : public provider::Schemes {
    public:
-    const provider::Provider* ProviderNamed(std::string_view scheme) const override {
+    const provider::Scheme* SchemeNamed(std::string_view scheme) const override {
       asked = std::string(scheme);
       return nullptr;
     }
@@ -411,7 +411,7 @@ TEST(Engine, TheMutatorIsGivenTheCellTheSchemeAndTheDefaults) {
     return mutator::Outcome::Damaged("changed");
   });
   const Engine engine(BuiltIn(), f.registry, &schemes, capability::NewSet(capability::KnownNames()),
-                      seed::Source("s"));
+                      seed::Draws("s"));
   const Record record(f.columns, {{"pesel", "44051401458"}});
   RowDamage row;
   EXPECT_TRUE(engine.ApplyInRow(orderOf("L3.checksum.off_by_one", "pesel"), record, row).Write);

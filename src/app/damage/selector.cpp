@@ -115,12 +115,12 @@ bool excludes(const std::vector<std::string>& excluded, std::string_view field) 
                      [&](const std::string& e) { return shared::Trimmed(e) == name; });
 }
 
-std::int64_t drawStart(const seed::Source& source, std::size_t walk) {
+std::int64_t drawStart(const seed::Draws& source, std::size_t walk) {
   if (walk == 0) return 0;
   return source.IntN({"", 0, "", "corrupt:walk"}, static_cast<std::int64_t>(walk));
 }
 
-seed::Share shareFor(const seed::Source& source, std::string_view entity, double percent) {
+seed::Share shareFor(const seed::Draws& source, std::string_view entity, double percent) {
   return source.Share({entity, 0, "", "corrupt:block"}, percent);
 }
 
@@ -262,7 +262,7 @@ fault::Error Refusal(const recipe::Problem& problem) {
 
 bool Covers(const catalog::Entry& entry, const Column& column) {
   const recipe::FieldInfo& f = column.Field;
-  return entry.CoversFieldType(f.Type) && entry.CoversProvider(f.Scheme) && ColumnLacks(entry, column).empty();
+  return entry.CoversFieldType(f.Type) && entry.CoversScheme(f.Scheme) && ColumnLacks(entry, column).empty();
 }
 
 bool LandsIn(const catalog::Entry& entry, const Columns& table, const std::vector<std::string>& excluded) {
@@ -288,11 +288,11 @@ Selector::Selector(Selector&&) noexcept = default;
 Selector& Selector::operator=(Selector&&) noexcept = default;
 Selector::~Selector() = default;
 
-Selector::Selector(const recipe::Policy& policy, const recipe::SchemaView& view, seed::Source source)
+Selector::Selector(const recipe::Policy& policy, const recipe::SchemaView& view, seed::Draws source)
     : view_(&view), source_(std::move(source)), excluded_(policy.ExcludeFields), perRow_(perRowOf(policy.PerRow)) {}
 
 fault::Result<Selector> NewSelector(const recipe::Policy& policy, const catalog::Catalog& catalog,
-                                    const recipe::SchemaView& view, const seed::Source& source) {
+                                    const recipe::SchemaView& view, const seed::Draws& source) {
   const std::vector<recipe::Problem> problems = PolicyProblems(policy, catalog, view);
   if (!problems.empty()) return Refusal(problems.front());
   Selector selector(policy, view, source);
@@ -387,7 +387,7 @@ std::vector<Order> Selector::Orders(std::string_view entity, std::int64_t row, s
 }
 
 fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Catalog& catalog,
-                               const seed::Source& source, std::string_view entity, std::int64_t rows) {
+                               const seed::Draws& source, std::string_view entity, std::int64_t rows) {
   const auto parsed = shareOf(policy.Rows);
   if (const auto* problem = std::get_if<recipe::Problem>(&parsed)) return Refusal(*problem);
   const share s = std::get<share>(parsed);

@@ -19,7 +19,7 @@
 #include "domain/recipe/recipe.h"
 #include "domain/recipe/schema_view.h"
 #include "domain/seed/share.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 #include "fault/result.h"
 
 namespace rvane::damage {
@@ -87,16 +87,16 @@ class Selector {
 
  private:
   friend fault::Result<Selector> NewSelector(const recipe::Policy&, const catalog::Catalog&,
-                                             const recipe::SchemaView&, const seed::Source&);
+                                             const recipe::SchemaView&, const seed::Draws&);
   struct aim;    // where one walk entry lands in one table
   struct table;  // a table the selector has met: its share and the aims of every walk entry
 
-  Selector(const recipe::Policy& policy, const recipe::SchemaView& view, seed::Source source);
+  Selector(const recipe::Policy& policy, const recipe::SchemaView& view, seed::Draws source);
   table& tableOf(std::string_view entity);
   bool chosen(table& t, std::int64_t row) const;
 
   const recipe::SchemaView* view_;
-  seed::Source source_;
+  seed::Draws source_;
   std::vector<std::string> excluded_;
   double percent_ = defaultShare;
   bool all_ = false;
@@ -112,12 +112,12 @@ class Selector {
 // Refuses the policy by its first problem; otherwise the selector, its walk built and its
 // start drawn.
 fault::Result<Selector> NewSelector(const recipe::Policy& policy, const catalog::Catalog& catalog,
-                                    const recipe::SchemaView& view, const seed::Source& source);
+                                    const recipe::SchemaView& view, const seed::Draws& source);
 
 // How many rows and orders the policy yields for a table of `rows` rows, counted as if it were
 // the first table the selector sees; neither the exclusions nor the columns are looked at.
 fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Catalog& catalog,
-                               const seed::Source& source, std::string_view entity, std::int64_t rows);
+                               const seed::Draws& source, std::string_view entity, std::int64_t rows);
 
 // The failure that reading the text as a rows share gives; none when it is usable.
 fault::Status UsableShare(std::string_view text);

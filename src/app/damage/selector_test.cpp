@@ -160,7 +160,7 @@ TEST(Selector, PolicyProblemsInTheOrderTheyAreChecked) {
       EXPECT_EQ(hints, c.hints);
     }
     // The run refuses by the first problem, as a CONFIG failure.
-    const auto selector = NewSelector(c.policy, BuiltIn(), view, seed::Source("s"));
+    const auto selector = NewSelector(c.policy, BuiltIn(), view, seed::Draws("s"));
     ASSERT_FALSE(selector.ok());
     EXPECT_EQ(fault::KindOf(selector.error()), fault::Kind::Config);
     EXPECT_EQ(selector.error().Message(), problems.front().What);
@@ -198,7 +198,7 @@ std::size_t positionIn(const std::vector<const catalog::Entry*>& walk, std::stri
 TEST(Selector, ConsecutiveChosenRowsTakeWindowsShiftedByOneAcrossTheWholeRun) {
   const View view({Table{"a", {Field("name", "string")}}, Table{"b", {Field("name", "string")}}});
   const recipe::Policy policy = policyOf({"L2", "UNI"}, "100%", "any");
-  auto selector = NewSelector(policy, BuiltIn(), view, seed::Source("walk"));
+  auto selector = NewSelector(policy, BuiltIn(), view, seed::Draws("walk"));
   ASSERT_TRUE(selector.ok());
   const auto walk = Walk(policy.Layers, BuiltIn());
   const std::vector<Order> a = ordersOf(*selector, "a", 4);
@@ -218,18 +218,18 @@ TEST(Selector, ConsecutiveChosenRowsTakeWindowsShiftedByOneAcrossTheWholeRun) {
   EXPECT_EQ(b[0].ID, "b-1-" + b[0].Mutator);
   // With a walk of two entries, "any" gives two orders a row.
   const catalog::Catalog small = testing::Made({testing::Entry("L4.a.one"), testing::Entry("L4.a.two")});
-  auto two = NewSelector(policyOf({"L4"}, "100%", "any"), small, view, seed::Source("walk"));
+  auto two = NewSelector(policyOf({"L4"}, "100%", "any"), small, view, seed::Draws("walk"));
   ASSERT_TRUE(two.ok());
   EXPECT_EQ(two->Orders("a", 0, 1).size(), 2u);
 }
 
 TEST(Selector, SetIntegrityEntriesSpanTheNextRowOrAreDroppedWithoutOne) {
   const View view({Table{"t", {Field("id", "integer")}}});
-  auto lone = NewSelector(policyOf({"L5"}, "100%", "any"), BuiltIn(), view, seed::Source("p"));
+  auto lone = NewSelector(policyOf({"L5"}, "100%", "any"), BuiltIn(), view, seed::Draws("p"));
   ASSERT_TRUE(lone.ok());
   EXPECT_TRUE(lone->Orders("t", 0, 1).empty());
   EXPECT_EQ(lone->Unpartnered(), 3);  // every slot of the row is used up
-  auto pair = NewSelector(policyOf({"L5"}, "100%"), BuiltIn(), view, seed::Source("p"));
+  auto pair = NewSelector(policyOf({"L5"}, "100%"), BuiltIn(), view, seed::Draws("p"));
   ASSERT_TRUE(pair.ok());
   const std::vector<Order> orders = ordersOf(*pair, "t", 2);
   ASSERT_EQ(orders.size(), 2u);
@@ -237,26 +237,26 @@ TEST(Selector, SetIntegrityEntriesSpanTheNextRowOrAreDroppedWithoutOne) {
   EXPECT_EQ(orders[1].Partner, 1);
   EXPECT_EQ(pair->Unpartnered(), 0);
   // Other layers never name a partner.
-  auto other = NewSelector(policyOf({"L2"}, "100%"), BuiltIn(), view, seed::Source("p"));
+  auto other = NewSelector(policyOf({"L2"}, "100%"), BuiltIn(), view, seed::Draws("p"));
   EXPECT_EQ(other->Orders("t", 0, 5).at(0).Partner, 0);
 }
 
 TEST(Selector, RowsShareChoosesTheSameRowsAsTheSeedShare) {
   const recipe::Policy policy = policyOf({"L2"}, "5%");
-  auto selector = NewSelector(policy, BuiltIn(), people(), seed::Source("rows"));
+  auto selector = NewSelector(policy, BuiltIn(), people(), seed::Draws("rows"));
   ASSERT_TRUE(selector.ok());
   std::vector<std::int64_t> rows;
   for (const Order& o : ordersOf(*selector, "person", 100)) rows.push_back(o.Row);
   ASSERT_EQ(rows.size(), 5u);  // one row in each run of twenty
-  const seed::Share share = seed::Source("rows").Share({"person", 0, "", "corrupt:block"}, 5);
+  const seed::Share share = seed::Draws("rows").Share({"person", 0, "", "corrupt:block"}, 5);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     EXPECT_TRUE(share.Takes(rows[i] - 1));
     EXPECT_EQ((rows[i] - 1) / 20, static_cast<std::int64_t>(i));
   }
   // A row below 0 is never chosen, not even when every row is.
-  auto all = NewSelector(policyOf({"L2"}, "100%"), BuiltIn(), people(), seed::Source("rows"));
+  auto all = NewSelector(policyOf({"L2"}, "100%"), BuiltIn(), people(), seed::Draws("rows"));
   EXPECT_TRUE(all->Orders("person", -1, 10).empty());
-  auto none = NewSelector(policyOf({"L2"}, "0%"), BuiltIn(), people(), seed::Source("rows"));
+  auto none = NewSelector(policyOf({"L2"}, "0%"), BuiltIn(), people(), seed::Draws("rows"));
   EXPECT_TRUE(ordersOf(*none, "person", 50).empty());
 }
 
@@ -265,7 +265,7 @@ TEST(Selector, ColumnsAreDrawnFromTheCoveredOnesWithTheOthersInstead) {
                          {Field("id", "integer"), Field("name", "string"), Field("note", "string"),
                           Field("born", "date"), Field("pesel", "identifier", "PL.pesel")},
                          {"id"}}});
-  auto selector = NewSelector(policyOf({"UNI", "L3", "L0"}, "100%", "any"), BuiltIn(), view, seed::Source("c"));
+  auto selector = NewSelector(policyOf({"UNI", "L3", "L0"}, "100%", "any"), BuiltIn(), view, seed::Draws("c"));
   ASSERT_TRUE(selector.ok());
   std::map<std::string, std::vector<std::string>> fields;  // entry to the columns it landed on
   for (const Order& o : ordersOf(*selector, "person", 60)) {
@@ -305,8 +305,8 @@ TEST(Selector, ExclusionsMoveColumnsButNeverRowsOrEntries) {
   const recipe::Policy open = policyOf({"UNI", "L2"}, "10%", "any");
   recipe::Policy spared = open;
   spared.ExcludeFields = {"note"};
-  auto a = NewSelector(open, BuiltIn(), people(), seed::Source("x"));
-  auto b = NewSelector(spared, BuiltIn(), people(), seed::Source("x"));
+  auto a = NewSelector(open, BuiltIn(), people(), seed::Draws("x"));
+  auto b = NewSelector(spared, BuiltIn(), people(), seed::Draws("x"));
   ASSERT_TRUE(a.ok() && b.ok());
   const std::vector<Order> first = ordersOf(*a, "person", 400);
   const std::vector<Order> second = ordersOf(*b, "person", 400);
@@ -322,7 +322,7 @@ TEST(Selector, ExclusionsMoveColumnsButNeverRowsOrEntries) {
   }
   EXPECT_TRUE(moved);
   // The same seed and policy again: the same orders.
-  auto again = NewSelector(open, BuiltIn(), people(), seed::Source("x"));
+  auto again = NewSelector(open, BuiltIn(), people(), seed::Draws("x"));
   EXPECT_EQ(ordersOf(*again, "person", 400), first);
 }
 
@@ -337,7 +337,7 @@ TEST(Selector, ColumnsTheDamageCannotStandOnAreNotCovered) {
                           Field("born", "date")},
                          {"id"},
                          {recipe::Rule{"pesel", recipe::RuleKind::Matches, {"born"}}}}});
-  auto selector = NewSelector(policyOf({"REV", "L4"}, "100%", "any"), BuiltIn(), view, seed::Source("n"));
+  auto selector = NewSelector(policyOf({"REV", "L4"}, "100%", "any"), BuiltIn(), view, seed::Draws("n"));
   ASSERT_TRUE(selector.ok());
   const std::vector<Order> orders = ordersOf(*selector, "p", 40);
   for (const char* id : {"REV.name.null_surname", "L4.coherence.national_id_vs_birthdate",
@@ -376,12 +376,12 @@ TEST(Selector, ExpectCountsWhatTheOrdersWouldBe) {
   };
   const View view({Table{"t", {Field("name", "string")}}});
   for (const Case& c : cases) {
-    const auto expected = Expect(c.policy, BuiltIn(), seed::Source("e"), "t", c.rows);
+    const auto expected = Expect(c.policy, BuiltIn(), seed::Draws("e"), "t", c.rows);
     ASSERT_TRUE(expected.ok());
     EXPECT_EQ(expected->Rows, c.rows);
     // What a selector does over the same table (the walk without entries is refused by the
     // selector, and orders nothing by Expect).
-    auto selector = NewSelector(c.policy, BuiltIn(), view, seed::Source("e"));
+    auto selector = NewSelector(c.policy, BuiltIn(), view, seed::Draws("e"));
     if (!selector.ok()) {
       EXPECT_EQ(expected->Defects, 0);
       continue;
@@ -397,7 +397,7 @@ TEST(Selector, ExpectCountsWhatTheOrdersWouldBe) {
     EXPECT_EQ(expected->Defects, defects);
     EXPECT_EQ(expected->Unpartnered, selector->Unpartnered());
   }
-  EXPECT_FALSE(Expect(policyOf({"L2"}, "abc%"), BuiltIn(), seed::Source("e"), "t", 5).ok());
+  EXPECT_FALSE(Expect(policyOf({"L2"}, "abc%"), BuiltIn(), seed::Draws("e"), "t", 5).ok());
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ recipe::Policy policyOf(std::vector<std::string> layers, std::string rows) {
 struct Fixture {
   damage::testing::View view{{damage::testing::Table{"person", {Field("name", "string"), Field("count", "integer")}}}};
   mutators::Registry registry;
-  Engine engine{BuiltIn(), registry, nullptr, capability::NewSet(capability::KnownNames()), seed::Source("w")};
+  Engine engine{BuiltIn(), registry, nullptr, capability::NewSet(capability::KnownNames()), seed::Draws("w")};
   generate::KeptWriter next;
   Kept entries;
 
@@ -58,7 +58,7 @@ struct Fixture {
 
 TEST(DamagingWriter, RowsNotChosenPassThroughUntouched) {
   Fixture f;
-  auto selector = damage::NewSelector(policyOf({"UNI"}, "0%"), BuiltIn(), f.view, seed::Source("w"));
+  auto selector = damage::NewSelector(policyOf({"UNI"}, "0%"), BuiltIn(), f.view, seed::Draws("w"));
   ASSERT_TRUE(selector.ok());
   DamagingWriter w(f.next, f.engine, *selector, f.entries, f.view);
   ASSERT_TRUE(w.Begin(f.table(2)).ok());
@@ -75,7 +75,7 @@ TEST(DamagingWriter, RowsNotChosenPassThroughUntouched) {
 
 TEST(DamagingWriter, EveryOrderBecomesOneEntryAndTheRecordCarriesWhatWasApplied) {
   Fixture f;
-  auto selector = damage::NewSelector(policyOf({"UNI", "L5"}, "100%"), BuiltIn(), f.view, seed::Source("w"));
+  auto selector = damage::NewSelector(policyOf({"UNI", "L5"}, "100%"), BuiltIn(), f.view, seed::Draws("w"));
   ASSERT_TRUE(selector.ok());
   DamagingWriter w(f.next, f.engine, *selector, f.entries, f.view);
   ASSERT_TRUE(w.Begin(f.table(3)).ok());
@@ -110,7 +110,7 @@ TEST(DamagingWriter, EveryOrderBecomesOneEntryAndTheRecordCarriesWhatWasApplied)
 
 TEST(DamagingWriter, ARepeatedColumnNameIsDamagedAtItsLastPlace) {
   Fixture f;
-  auto selector = damage::NewSelector(policyOf({"UNI"}, "100%"), BuiltIn(), f.view, seed::Source("w"));
+  auto selector = damage::NewSelector(policyOf({"UNI"}, "100%"), BuiltIn(), f.view, seed::Draws("w"));
   ASSERT_TRUE(selector.ok());
   DamagingWriter w(f.next, f.engine, *selector, f.entries, f.view);
   dataset::Table t = f.table(1);
@@ -127,7 +127,7 @@ TEST(DamagingWriter, ARepeatedColumnNameIsDamagedAtItsLastPlace) {
 
 TEST(DamagingWriter, AnEntryThatCannotBeWrittenStopsTheRow) {
   Fixture f;
-  auto selector = damage::NewSelector(policyOf({"UNI"}, "100%"), BuiltIn(), f.view, seed::Source("w"));
+  auto selector = damage::NewSelector(policyOf({"UNI"}, "100%"), BuiltIn(), f.view, seed::Draws("w"));
   ASSERT_TRUE(selector.ok());
   f.entries.FailAt(1);
   DamagingWriter w(f.next, f.engine, *selector, f.entries, f.view);

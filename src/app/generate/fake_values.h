@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "app/generate/values.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 
 namespace rvane::generate {
 
 class FakeValues final : public Values {
  public:
-  using Producer = std::function<fault::Result<std::string>(const Request&)>;
-  using DomainAnswer = std::function<std::optional<Domain>(const Request&)>;
+  using Producer = std::function<fault::Result<std::string>(const ValueSpec&)>;
+  using DomainAnswer = std::function<std::optional<Domain>(const ValueSpec&)>;
 
   // One Produce call as it was asked.
   struct Drawn {
@@ -56,13 +56,13 @@ class FakeValues final : public Values {
   // then pick from their own listed values (key "values") instead.
   FakeValues& Picks(std::string name, std::string key, std::vector<std::string> values) {
     auto held = std::make_shared<const std::vector<std::string>>(std::move(values));
-    const seed::Source seed("fake");
-    Produces(name, [held, seed](const Request& r) -> fault::Result<std::string> {
+    const seed::Draws seed("fake");
+    Produces(name, [held, seed](const ValueSpec& r) -> fault::Result<std::string> {
       const std::vector<std::string>& from = r.Values.empty() ? *held : r.Values;
       if (from.empty()) return fault::Error::New(fault::Kind::Data, "nothing to pick from");
       return from[static_cast<std::size_t>(seed.IntN(r.At, static_cast<std::int64_t>(from.size())))];
     });
-    return Counts(std::move(name), [held, key](const Request& r) -> std::optional<Domain> {
+    return Counts(std::move(name), [held, key](const ValueSpec& r) -> std::optional<Domain> {
       auto from = r.Values.empty() ? held : std::make_shared<const std::vector<std::string>>(r.Values);
       return Domain{r.Values.empty() ? key : "values", static_cast<std::int64_t>(from->size()),
                     [from](std::int64_t at) { return (*from)[static_cast<std::size_t>(at)]; }};
@@ -102,7 +102,7 @@ class FakeValues final : public Values {
     domainAsks_ = 0;
   }
 
-  fault::Status Accepts(const Request&, std::string_view value) const override {
+  fault::Status Accepts(const ValueSpec&, std::string_view value) const override {
     auto found = refused_.find(value);
     if (found == refused_.end()) return fault::Ok();
     return fault::Error::Plain(found->second);
@@ -112,7 +112,7 @@ class FakeValues final : public Values {
     if (found == unserved_.end()) return fault::Ok();
     return fault::Error::Plain(found->second);
   }
-  std::optional<Domain> DomainOf(const Request& request) const override {
+  std::optional<Domain> DomainOf(const ValueSpec& request) const override {
     ++domainAsks_;
     auto found = counters_.find(request.Generator);
     if (found == counters_.end()) return std::nullopt;
@@ -124,7 +124,7 @@ class FakeValues final : public Values {
     for (const auto& [name, _] : reads_) names.push_back(name);
     return names;
   }
-  fault::Result<std::string> Produce(const Request& request) const override {
+  fault::Result<std::string> Produce(const ValueSpec& request) const override {
     drawn_.push_back(Drawn{std::string(request.At.Entity), request.At.Row, std::string(request.At.Field),
                            std::string(request.At.Purpose), request.Agrees});
     auto found = producers_.find(request.Generator);
@@ -147,13 +147,13 @@ class FakeValues final : public Values {
     if (found == reads_.end()) return {};
     return found->second;
   }
-  Shape ShapeOf(const Request&) const override { return {}; }
-  fault::Status TypeFits(const Request& request) const override {
+  Shape ShapeOf(const ValueSpec&) const override { return {}; }
+  fault::Status TypeFits(const ValueSpec& request) const override {
     auto found = unfit_.find(request.Type);
     if (found == unfit_.end()) return fault::Ok();
     return found->second;
   }
-  fault::Status GeneratorFits(const Request& request) const override {
+  fault::Status GeneratorFits(const ValueSpec& request) const override {
     auto found = overlong_.find(request.Generator);
     if (found == overlong_.end() || !request.HasMaxLength) return fault::Ok();
     return found->second;

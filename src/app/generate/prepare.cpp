@@ -12,7 +12,7 @@
 #include "app/generate/rules.h"
 #include "domain/dataset/ownership.h"
 #include "domain/provider/show.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 #include "fault/error.h"
 #include "shared/prose.h"
 #include "shared/text.h"
@@ -74,7 +74,7 @@ fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe
 namespace {
 
 fault::Status checkListed(const recipe::Entity& entity, const recipe::Field& field, const Values& values) {
-  const Request request = CheckRequest(entity.Name, field);
+  const ValueSpec request = CheckSpec(entity.Name, field);
   const std::vector<std::string>& listed = *field.Values;
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const fault::Status accepted = values.Accepts(request, listed[i]);
@@ -90,7 +90,7 @@ fault::Status checkTyped(const recipe::Entity& entity, const recipe::Field& fiel
                          std::vector<Note>& notes) {
   const std::string where = fieldPath(entity, field);
   if (field.HasMaxLength || field.Bounded()) {
-    fault::Status fits = values.TypeFits(CheckRequest(entity.Name, field));
+    fault::Status fits = values.TypeFits(CheckSpec(entity.Name, field));
     if (!fits.ok()) {
       const std::string instead = fault::InsteadOf(fits.error());
       return Error::Wrap(Kind::Config, std::move(fits).error(), where).DoInstead(instead);
@@ -113,7 +113,7 @@ fault::Status checkTyped(const recipe::Entity& entity, const recipe::Field& fiel
 // A limit no value of the generator fits is the recipe's to mend, told before any row is
 // drawn rather than by the first value that comes out too long.
 fault::Status generatorFits(const recipe::Entity& entity, const recipe::Field& field, const Values& values) {
-  fault::Status fits = values.GeneratorFits(CheckRequest(entity.Name, field));
+  fault::Status fits = values.GeneratorFits(CheckSpec(entity.Name, field));
   if (fits.ok()) return fits;
   const std::string instead = fault::InsteadOf(fits.error());
   return Error::Wrap(Kind::Config, std::move(fits).error(), fieldPath(entity, field)).DoInstead(instead);
@@ -169,7 +169,7 @@ fault::Status checkKey(const recipe::Entity& entity, std::int64_t rows, const Bo
   std::int64_t keys = 1;
   for (const recipe::Field* part : parts) {
     if (bound.contains(part->Name)) return fault::Ok();
-    const std::optional<Domain> domain = values.DomainOf(CheckRequest(entity.Name, *part));
+    const std::optional<Domain> domain = values.DomainOf(CheckSpec(entity.Name, *part));
     if (!domain) return fault::Ok();
     const std::int64_t size = std::max<std::int64_t>(domain->Size, 0);
     if (keys > rows / std::max<std::int64_t>(size, 1)) return fault::Ok();
@@ -190,7 +190,7 @@ fault::Status checkDomains(const recipe::Entity& entity, std::int64_t rows, cons
   for (const recipe::Field& field : entity.Fields) {
     if (bound.contains(field.Name) || leftBlank(field, values)) continue;
     if (field.HasEmptyShare && field.EmptyShare >= 100 && !field.Required) continue;
-    const Request request = CheckRequest(entity.Name, field);
+    const ValueSpec request = CheckSpec(entity.Name, field);
     const std::optional<Domain> domain = values.DomainOf(request);
     if (!domain) continue;
     if (domain->Size <= 0) {
@@ -469,7 +469,7 @@ class planner {
 
   const Values& values_;
   const Halt& stop_;
-  seed::Source source_;
+  seed::Draws source_;
   std::string locale_;                                       // the recipe's, which every generator must serve
   std::map<std::string, std::int64_t, std::less<>> rowsOf_;  // planned rows of each table so far
   std::int64_t running_ = 0;                                 // rows of the tables planned so far

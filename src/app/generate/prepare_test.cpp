@@ -11,7 +11,7 @@
 
 #include "app/generate/fake_run.h"
 #include "app/generate/fake_values.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 #include "fault/error.h"
 
 namespace rvane::generate {
@@ -34,15 +34,15 @@ const FakeValues& source() {
         .Picks("three", "three", {"a", "b", "c"})
         .Picks("four", "four", {"w", "x", "y", "z"})
         .Counts("empty",
-                [](const Request&) {
+                [](const ValueSpec&) {
                   return Domain{"empty", 0, {}};
                 })
         .Produces("empty",
-                  [](const Request&) -> fault::Result<std::string> {
+                  [](const ValueSpec&) -> fault::Result<std::string> {
                     return fault::Error::New(fault::Kind::Data, "empty draws from nothing");
                   })
         .Counts("huge",
-                [](const Request&) {
+                [](const ValueSpec&) {
                   return Domain{"huge", std::int64_t{1} << 40,
                                 [](std::int64_t at) { return std::to_string(at); }};
                 })
@@ -105,7 +105,7 @@ std::vector<std::int64_t> shares(const dataset::Table& table) {
 std::vector<std::int64_t> stepwise(const std::string& seedText, const std::string& entity,
                                    std::int64_t parents, std::int64_t min, std::int64_t max,
                                    std::optional<std::int64_t> count) {
-  const seed::Source s(seedText);
+  const seed::Draws s(seedText);
   std::vector<std::int64_t> out;
   for (std::int64_t i = 0; i < parents; ++i)
     out.push_back(min + s.IntN({entity, i, "", ":children"}, max - min + 1));
@@ -352,7 +352,7 @@ TEST(Prepare, RefusesWhatCannotBeMetBeforeDrawingAShare) {
   };
   FakeValues thousand;
   thousand.Generator("loose", "");
-  thousand.Counts("thousand", [](const Request&) {
+  thousand.Counts("thousand", [](const ValueSpec&) {
     return Domain{"thousand", 1000, [](std::int64_t at) { return std::to_string(at); }};
   });
   for (const Case& c : cases) {

@@ -19,7 +19,7 @@
 #include "app/generate/taken.h"
 #include "domain/provider/agreement.h"
 #include "domain/seed/share.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 #include "fault/error.h"
 #include "shared/hash.h"
 #include "shared/text.h"
@@ -76,7 +76,7 @@ void expectBounds(takenSet& set, const recipe::Field& field) {
 // One field of the table being written, with everything a row asks of it worked out once.
 struct column {
   const recipe::Field* field = nullptr;
-  Request request;  // the field's request; each draw sets its coordinate and agreement
+  ValueSpec request;  // the field's request; each draw sets its coordinate and agreement
   bool blank = false;
   bool bound = false;
   std::size_t part = none;           // its place in the key set's parts, when it is one
@@ -136,7 +136,7 @@ struct keySet {
 class tableRun {
  public:
   tableRun(const dataset::Table& table, const recipe::Entity& entity, const Values& values,
-           const seed::Source& source, bool parent)
+           const seed::Draws& source, bool parent)
       : table_(table), entity_(entity), values_(values), source_(source), parent_(parent) {}
 
   fault::Status start() {
@@ -204,7 +204,7 @@ class tableRun {
       c.field = &field;
       c.seen = takenSet(table_.Rows);
       if (field.Unique) expectBounds(c.seen, field);
-      c.request = FieldRequest(field);
+      c.request = FieldSpec(field);
       // The entity and field of every draw of the column; a draw sets its row and purpose.
       c.request.At.Entity = entity_.Name;
       values_.Prepare(c.request);
@@ -579,7 +579,7 @@ class tableRun {
     std::int64_t size = 1;
     for (const std::size_t p : key.parts) {
       if (columns_[p].bound) return;
-      std::optional<Domain> domain = usable(values_.DomainOf(CheckRequest(entity_.Name, *columns_[p].field)));
+      std::optional<Domain> domain = usable(values_.DomainOf(CheckSpec(entity_.Name, *columns_[p].field)));
       if (!domain || domain->Size <= 0 || size > maxInt / domain->Size) return;
       size *= domain->Size;
       key.domains.push_back(std::move(*domain));
@@ -647,7 +647,7 @@ class tableRun {
   const dataset::Table& table_;
   const recipe::Entity& entity_;
   const Values& values_;
-  const seed::Source& source_;
+  const seed::Draws& source_;
   const bool parent_;  // other rows name this table's rows as their parent
 
   std::vector<column> columns_;
@@ -687,7 +687,7 @@ fault::Status rowOf(tableRun& run, const dataset::Table& table, std::int64_t r, 
 }
 
 fault::Status writeTable(const dataset::Table& table, const recipe::Entity& entity, const Values& values,
-                         dataset::Sink& writer, const seed::Source& source, const Halt& stop, bool parent) {
+                         dataset::Sink& writer, const seed::Draws& source, const Halt& stop, bool parent) {
   if (fault::Status begun = writer.Begin(table); !begun.ok()) return begun;
   // One table's run can hold much (the sets of values taken), so it lives on the heap and only
   // while its table is written.
@@ -760,7 +760,7 @@ void keyOf(std::string& out, const std::vector<std::string>& values) {
 
 fault::Status Run(const Plan& plan, const recipe::Recipe& recipe, const Values& values, dataset::Sink& writer,
                   const Halt& stop) {
-  const seed::Source source(recipe.Seed);
+  const seed::Draws source(recipe.Seed);
   std::set<std::string_view> parents;  // the first parent each entity names
   for (const recipe::Entity& entity : recipe.Entities) {
     if (!entity.Parents.empty()) parents.insert(entity.Parents.front().Entity);

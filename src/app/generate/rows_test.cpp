@@ -16,7 +16,7 @@
 #include "app/generate/joined_key.h"
 #include "app/generate/prepare.h"
 #include "domain/seed/share.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 #include "fault/error.h"
 
 namespace rvane::generate {
@@ -38,20 +38,20 @@ Domain listDomain(std::string key, std::vector<std::string> values) {
 FakeValues stuckValues() {
   FakeValues v;
   v.Generator("loose", "")
-      .Produces("stuck", [](const Request&) -> fault::Result<std::string> { return std::string("a"); })
-      .Counts("stuck", [](const Request&) { return listDomain("letters", letters); })
-      .Produces("jammed", [](const Request&) -> fault::Result<std::string> { return std::string("a"); })
-      .Produces("vast", [](const Request&) -> fault::Result<std::string> { return std::string("0"); })
+      .Produces("stuck", [](const ValueSpec&) -> fault::Result<std::string> { return std::string("a"); })
+      .Counts("stuck", [](const ValueSpec&) { return listDomain("letters", letters); })
+      .Produces("jammed", [](const ValueSpec&) -> fault::Result<std::string> { return std::string("a"); })
+      .Produces("vast", [](const ValueSpec&) -> fault::Result<std::string> { return std::string("0"); })
       .Counts(
           "vast",
-          [](const Request&) {
+          [](const ValueSpec&) {
             return Domain{"vast", std::int64_t{1} << 40, [](std::int64_t at) { return std::to_string(at); }};
           })
       .Picks("three", "three", {"a", "b", "c"})
       .Produces("serial",
-                [](const Request& r) -> fault::Result<std::string> { return std::to_string(r.At.Row); })
+                [](const ValueSpec& r) -> fault::Result<std::string> { return std::to_string(r.At.Row); })
       .Produces("fails at row 5",
-                [](const Request& r) -> fault::Result<std::string> {
+                [](const ValueSpec& r) -> fault::Result<std::string> {
                   if (r.At.Row == 4) return fault::Error::New(fault::Kind::Config, "the later field failed");
                   return std::string("fine");
                 })
@@ -175,12 +175,12 @@ TEST(Run, AgreedValuesReachTheSubject) {
       .Generator("pesel", "", {"birth_date", "gender"})
       .Produces(
           "birth_date",
-          [](const Request& r) -> fault::Result<std::string> { return "19" + std::to_string(50 + r.At.Row); })
+          [](const ValueSpec& r) -> fault::Result<std::string> { return "19" + std::to_string(50 + r.At.Row); })
       .Produces("gender",
-                [](const Request& r) -> fault::Result<std::string> {
+                [](const ValueSpec& r) -> fault::Result<std::string> {
                   return std::string(r.At.Row % 2 == 0 ? "F" : "M");
                 })
-      .Produces("pesel", [](const Request& r) -> fault::Result<std::string> {
+      .Produces("pesel", [](const ValueSpec& r) -> fault::Result<std::string> {
         return "P" + std::string(r.Agrees.Value("birth_date").value_or("?")) + "/" +
                std::string(r.Agrees.Value("gender").value_or("?"));
       });
@@ -229,12 +229,12 @@ TEST(Run, BoundPartnersAreDrawnFirst) {
       .Generator("dated", "birth_date", {"gender"})
       .Generator("pesel", "", {"birth_date", "gender"})
       .Produces("gender",
-                [](const Request& r) -> fault::Result<std::string> { return "g" + std::to_string(r.At.Row); })
+                [](const ValueSpec& r) -> fault::Result<std::string> { return "g" + std::to_string(r.At.Row); })
       .Produces("dated",
-                [](const Request& r) -> fault::Result<std::string> {
+                [](const ValueSpec& r) -> fault::Result<std::string> {
                   return "d(" + std::string(r.Agrees.Value("gender").value_or("?")) + ")";
                 })
-      .Produces("pesel", [](const Request& r) -> fault::Result<std::string> {
+      .Produces("pesel", [](const ValueSpec& r) -> fault::Result<std::string> {
         return "p(" + std::string(r.Agrees.Value("birth_date").value_or("?")) + ")";
       });
   const recipe::Recipe r =
@@ -258,7 +258,7 @@ TEST(Run, EmptySharesExpressionsAndAbsentFlags) {
   ASSERT_TRUE(generate::Run(prepared(r, v), r, v, second, NeverStops()).ok());
   EXPECT_EQ(first.Records, second.Records);
 
-  const seed::Share half = seed::Source("row seed").Share({"t", 0, "half", "empty:block"}, 50);
+  const seed::Share half = seed::Draws("row seed").Share({"t", 0, "half", "empty:block"}, 50);
   const std::vector<dataset::Record>& rows = first.Records["t"];
   ASSERT_EQ(rows.size(), 40u);
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -278,7 +278,7 @@ TEST(Run, RedrawnRowsKeepTheirEmptyCells) {
       R({Root("t", 4, {F("a", "stuck"), F("b", "stuck"), Emptied(F("gap", "serial"), 50)}, {"a", "b"})});
   KeptWriter w;
   ASSERT_TRUE(generate::Run(planOf(r, 4), r, v, w, NeverStops()).ok());
-  const seed::Share gap = seed::Source("row seed").Share({"t", 0, "gap", "empty:block"}, 50);
+  const seed::Share gap = seed::Draws("row seed").Share({"t", 0, "gap", "empty:block"}, 50);
   for (std::int64_t i = 0; i < 4; ++i) {
     EXPECT_EQ(w.Records["t"][static_cast<std::size_t>(i)].AbsentAt(2), gap.Takes(i)) << i;
   }
@@ -288,7 +288,7 @@ TEST(Run, RedrawnRowsKeepTheirEmptyCells) {
 // draws, else the first free value of the domain from a seeded start, round the end.
 std::vector<std::string> walkedUnique(const std::string& entity, const std::string& field, std::int64_t rows,
                                       const std::string& drawn, const std::vector<std::string>& domain) {
-  const seed::Source s("row seed");
+  const seed::Draws s("row seed");
   std::set<std::string> seen;
   std::vector<std::string> out;
   for (std::int64_t r = 0; r < rows; ++r) {
@@ -382,11 +382,11 @@ TEST(Run, KeysRedrawTheirPartsThenWalk) {
   FakeValues two;
   two.Generator("stuck", "letter")
       .Generator("echo", "", {"letter"})
-      .Produces("stuck", [](const Request&) -> fault::Result<std::string> { return std::string("a"); })
-      .Counts("stuck", [](const Request&) {
+      .Produces("stuck", [](const ValueSpec&) -> fault::Result<std::string> { return std::string("a"); })
+      .Counts("stuck", [](const ValueSpec&) {
         return listDomain("ab", {"a", "b"});
       })
-      .Produces("echo", [](const Request& q) -> fault::Result<std::string> {
+      .Produces("echo", [](const ValueSpec& q) -> fault::Result<std::string> {
         return "echo " + std::string(q.Agrees.Value("letter").value_or("?"));
       });
   KeptWriter w;
@@ -401,7 +401,7 @@ TEST(Run, KeysRedrawTheirPartsThenWalk) {
             (std::set<std::pair<std::string, std::string>>{{"a", "a"}, {"a", "b"}, {"b", "a"}, {"b", "b"}}));
 
   // Row 1 at the walk: its start and the first free combination, the last part changing fastest.
-  const std::int64_t start = seed::Source("row seed").IntN({"t", 1, "", "value:key#walk"}, 4);
+  const std::int64_t start = seed::Draws("row seed").IntN({"t", 1, "", "value:key#walk"}, 4);
   const std::vector<std::pair<std::string, std::string>> combinations = {
       {"a", "a"}, {"a", "b"}, {"b", "a"}, {"b", "b"}};
   std::int64_t at = start == 0 ? 1 : start;  // combination 0 is row 0's key
@@ -484,7 +484,7 @@ TEST(KeyOf, NoTwoListsShareAText) {
 TEST(Run, ParentKeysJoinToOneTextEach) {
   FakeValues v;
   auto scripted = [](std::string first, std::string second, std::string redrawn) {
-    return [=](const Request& r) -> fault::Result<std::string> {
+    return [=](const ValueSpec& r) -> fault::Result<std::string> {
       if (r.At.Row == 0) return first;
       return r.At.Purpose == "value" ? second : redrawn + std::string(r.At.Purpose.substr(10));
     };
@@ -518,18 +518,18 @@ TEST(Run, KeyWalkSkipsJoinedCollisions) {
   FakeValues v;
   v.Generator("loose", "")
       .Produces("ga",
-                [](const Request& r) -> fault::Result<std::string> {
+                [](const ValueSpec& r) -> fault::Result<std::string> {
                   return std::string(r.At.Row == 0 ? "A-B" : "A");
                 })
       .Counts("ga",
-              [](const Request&) {
+              [](const ValueSpec&) {
                 return listDomain("ga", {"A", "A-B"});
               })
       .Produces("gb",
-                [](const Request& r) -> fault::Result<std::string> {
+                [](const ValueSpec& r) -> fault::Result<std::string> {
                   return std::string(r.At.Row == 0 ? "C" : "B-C");
                 })
-      .Counts("gb", [](const Request&) {
+      .Counts("gb", [](const ValueSpec&) {
         return listDomain("gb", {"B-C", "C"});
       });
   const recipe::Recipe r =
@@ -554,7 +554,7 @@ TEST(Run, AParentKeyThatStaysEmptyIsRefused) {
   recipe::Field blank = F("k");
   blank.Expression = "later";
   const recipe::Field sometimes = Emptied(Unique(F("k", "serial")), 50);
-  const seed::Share emptied = seed::Source("row seed").Share({"p", 0, "k", "empty:block"}, 50);
+  const seed::Share emptied = seed::Draws("row seed").Share({"p", 0, "k", "empty:block"}, 50);
   std::int64_t second = 0;
   for (int seenEmpty = 0; seenEmpty < 2; ++second) seenEmpty += emptied.Takes(second) ? 1 : 0;
   struct Case {
@@ -698,7 +698,7 @@ TEST(Run, RefusesWhatThePlannerWouldHave) {
 
 TEST(Run, ValueSourceFailuresPassUnchanged) {
   FakeValues v;
-  v.Produces("broken", [](const Request& r) -> fault::Result<std::string> {
+  v.Produces("broken", [](const ValueSpec& r) -> fault::Result<std::string> {
     if (r.At.Row == 2) return fault::Error::New(fault::Kind::Data, "the generator gave up");
     return std::string("ok") + std::to_string(r.At.Row);
   });
@@ -713,7 +713,7 @@ TEST(Run, ValueSourceFailuresPassUnchanged) {
 // a crash.
 TEST(Run, MemoryRunningOutIsAFailure) {
   FakeValues v;
-  v.Produces("greedy", [](const Request& r) -> fault::Result<std::string> {
+  v.Produces("greedy", [](const ValueSpec& r) -> fault::Result<std::string> {
     if (r.At.Row == 2) throw std::bad_alloc();
     return std::to_string(r.At.Row);
   });
@@ -730,7 +730,7 @@ TEST(Run, MemoryRunningOutIsAFailure) {
 // The walk finds what a plain search for the first free position from the start would find,
 // however many searches came before it.
 TEST(Walker, FindsTheFirstFreePositionFromTheStart) {
-  const seed::Source s("walker");
+  const seed::Draws s("walker");
   for (std::int64_t size = 1; size <= 40; ++size) {
     walker w(size);
     std::vector<bool> taken(static_cast<std::size_t>(size), false);

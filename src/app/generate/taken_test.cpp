@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/generate/rows.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 
 namespace rvane::generate {
 namespace {
@@ -44,7 +44,7 @@ TEST(TakenSet, NumbersAndTheirOtherSpellingsAreDifferentTexts) {
 // table grows past the room it was made with; and numbers expected as bits (from -1000 to
 // 999, -1 among them) and numbers outside that span held apart.
 TEST(TakenSet, AgreesWithAnOrderedSetThroughAddsAndRemovals) {
-  const seed::Source s("taken");
+  const seed::Draws s("taken");
   for (const auto& [expected, bits] : {std::pair{0, false}, std::pair{3000, false}, std::pair{3000, true}}) {
     takenSet set(expected);
     if (bits) set.expectNumbers(-1000, 2000);
@@ -75,7 +75,7 @@ TEST(TakenSet, AgreesWithAnOrderedSetThroughAddsAndRemovals) {
 // the first free position from its start, round the end too.
 TEST(Walker, FindsTheFirstFreePositionInAVastDomain) {
   const std::int64_t size = std::int64_t{1} << 40;
-  const seed::Source s("walker");
+  const seed::Draws s("walker");
   walker w(size);
   std::set<std::int64_t> taken;
   for (std::int64_t round = 0; round < 3000; ++round) {

@@ -2,15 +2,15 @@
 
 namespace rvane::generate {
 
-std::optional<std::string_view> Request::Setting(std::string_view name) const {
+std::optional<std::string_view> ValueSpec::Setting(std::string_view name) const {
   for (const recipe::Parameter& setting : Settings) {
     if (setting.Name == name) return std::string_view(setting.Value);
   }
   return std::nullopt;
 }
 
-Request FieldRequest(const recipe::Field& field) {
-  Request request;
+ValueSpec FieldSpec(const recipe::Field& field) {
+  ValueSpec request;
   request.Generator = field.Generator;
   request.Type = field.Type;
   request.At = seed::Coordinate{.Entity = {}, .Row = 0, .Field = field.Name, .Purpose = {}};
@@ -24,8 +24,8 @@ Request FieldRequest(const recipe::Field& field) {
   return request;
 }
 
-Request CheckRequest(std::string_view entity, const recipe::Field& field) {
-  Request request = FieldRequest(field);
+ValueSpec CheckSpec(std::string_view entity, const recipe::Field& field) {
+  ValueSpec request = FieldSpec(field);
   request.At = seed::Coordinate{.Entity = entity, .Row = 0, .Field = field.Name, .Purpose = "value"};
   return request;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The value source as generation sees it (Values) and what it is asked with: a Request per
+// The value source as generation sees it (Values) and what it is asked with: a ValueSpec per
 // value, the finite set a request can yield (Domain) and what its values look like (Shape).
 
 #include <cstdint>
@@ -13,7 +13,7 @@
 #include "domain/provider/agreement.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/recipe/recipe.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 #include "fault/result.h"
 
 namespace rvane::generate {
@@ -34,7 +34,7 @@ struct Resolution;
 
 // One value asked of the value source. At views names the caller holds (see seed::Coordinate):
 // a request made from a field views that field's name, so the field must outlive it.
-struct Request {
+struct ValueSpec {
   std::string Generator{};  // empty when the field has none
   std::string Type{};       // the declared type
   seed::Coordinate At{};    // entity, row, field and purpose of the draw
@@ -65,13 +65,13 @@ struct Request {
 // none, a coordinate holding only the field's name (entity and purpose empty, row 0) and no
 // agreement. Generation replaces At, and in a row sets Agrees; the SQL column typing uses it as
 // it is.
-Request FieldRequest(const recipe::Field& field);
-Request FieldRequest(const recipe::Field&& field) = delete;  // At would view a dead name
+ValueSpec FieldSpec(const recipe::Field& field);
+ValueSpec FieldSpec(const recipe::Field&& field) = delete;  // At would view a dead name
 
-// The request every planning check and the key count ask with: FieldRequest of the field with
+// The request every planning check and the key count ask with: FieldSpec of the field with
 // At = (entity, row 0, the field's name, purpose "value"). The entity's name is viewed too.
-Request CheckRequest(std::string_view entity, const recipe::Field& field);
-Request CheckRequest(std::string_view entity, const recipe::Field&& field) = delete;
+ValueSpec CheckSpec(std::string_view entity, const recipe::Field& field);
+ValueSpec CheckSpec(std::string_view entity, const recipe::Field&& field) = delete;
 
 // The finite set of values a request can yield. Two domains with the same Key hold the same
 // values at the same positions: the unique walk keeps its skip table per key.
@@ -110,22 +110,22 @@ class Values {
   // Whether a value listed under a field's values can stand in that field (its type, bounds
   // and maximum length as the request carries them); a refusal's text is the reason as one
   // sentence, which the caller wraps with where the value stands.
-  virtual fault::Status Accepts(const Request& request, std::string_view value) const = 0;
+  virtual fault::Status Accepts(const ValueSpec& request, std::string_view value) const = 0;
   // Whether the generator can serve the locale (the recipe's); a refusal's text is the reason
   // as one sentence.
   virtual fault::Status CanProduce(std::string_view generator, std::string_view locale) const = 0;
   // The finite set of values the request can yield; none when the set is not counted.
-  virtual std::optional<Domain> DomainOf(const Request& request) const = 0;
+  virtual std::optional<Domain> DomainOf(const ValueSpec& request) const = 0;
   // Whether a generator of that name exists.
   virtual bool Known(std::string_view generator) const = 0;
   // The generator names, in the order a message lists them.
   virtual std::vector<std::string> Names() const = 0;
   // The value at the request's coordinate under its agreement. A failure is passed on
   // unchanged and ends the run.
-  virtual fault::Result<std::string> Produce(const Request& request) const = 0;
+  virtual fault::Result<std::string> Produce(const ValueSpec& request) const = 0;
   // Reads once what the request's values need read only once, for a request that is asked again
   // and again with a new coordinate and agreement. What Produce gives is the same either way.
-  virtual void Prepare(Request&) const {}
+  virtual void Prepare(ValueSpec&) const {}
   // Whether a field declared by its type alone (no generator, no listed values, no expression)
   // gets values.
   virtual bool ProducesType(std::string_view type) const = 0;
@@ -138,15 +138,15 @@ class Values {
   // The roles of the same row the generator reads, each at most once.
   virtual std::vector<std::string> RolesRead(std::string_view generator) const = 0;
   // What the field's values look like.
-  virtual Shape ShapeOf(const Request& request) const = 0;
+  virtual Shape ShapeOf(const ValueSpec& request) const = 0;
   // Whether a typed field's bounds and maximum length can be met; a refusal usually carries a
   // hint of what to do instead.
-  virtual fault::Status TypeFits(const Request& request) const = 0;
+  virtual fault::Status TypeFits(const ValueSpec& request) const = 0;
   // Whether every value the request's generator can make fits the request's maximum length, so
   // that no value drawn later is refused for its length; a refusal says the least limit that
   // does, usually with a hint. Ok without a maximum length or a generator, and for a generator
   // Known denies.
-  virtual fault::Status GeneratorFits(const Request&) const { return fault::Ok(); }
+  virtual fault::Status GeneratorFits(const ValueSpec&) const { return fault::Ok(); }
   // The declared type of the generator's values; none when unknown. Generation never asks it;
   // the value source answers it for other callers.
   virtual std::optional<std::string> TypeOf(std::string_view generator) const = 0;

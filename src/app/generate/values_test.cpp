@@ -25,9 +25,9 @@ recipe::Field typed() {
   };
 }
 
-TEST(FieldRequest, CopiesTheFieldAndViewsOnlyItsName) {
+TEST(FieldSpec, CopiesTheFieldAndViewsOnlyItsName) {
   const recipe::Field field = typed();
-  const Request r = FieldRequest(field);
+  const ValueSpec r = FieldSpec(field);
   EXPECT_EQ(r.Generator, "pesel");
   EXPECT_EQ(r.Type, "string");
   EXPECT_EQ(r.MaxLength, 11);
@@ -45,19 +45,19 @@ TEST(FieldRequest, CopiesTheFieldAndViewsOnlyItsName) {
   EXPECT_EQ(r.Agrees, provider::Agreement{});
 }
 
-TEST(FieldRequest, FillsInTheUnitAndAnAbsentList) {
+TEST(FieldSpec, FillsInTheUnitAndAnAbsentList) {
   const recipe::Field bare{.Name = "note"};
-  const Request r = FieldRequest(bare);
+  const ValueSpec r = FieldSpec(bare);
   EXPECT_EQ(r.Unit.Text(), "characters");
   EXPECT_TRUE(r.Values.empty());
   EXPECT_FALSE(r.HasMaxLength);
   EXPECT_TRUE(r.Settings.empty());
 }
 
-TEST(CheckRequest, AsksForRowZeroOfTheEntityWithPurposeValue) {
+TEST(CheckSpec, AsksForRowZeroOfTheEntityWithPurposeValue) {
   const recipe::Field field = typed();
   const std::string entity = "person";
-  const Request r = CheckRequest(entity, field);
+  const ValueSpec r = CheckSpec(entity, field);
   EXPECT_EQ(r.At.Entity, "person");
   EXPECT_EQ(r.At.Row, 0);
   EXPECT_EQ(r.At.Field, "code");
@@ -67,9 +67,9 @@ TEST(CheckRequest, AsksForRowZeroOfTheEntityWithPurposeValue) {
   EXPECT_EQ(r.Settings, field.Parameters);
 }
 
-TEST(Request, SettingGivesTheFirstOfThatName) {
+TEST(ValueSpec, SettingGivesTheFirstOfThatName) {
   const recipe::Field field = typed();
-  const Request r = FieldRequest(field);
+  const ValueSpec r = FieldSpec(field);
   struct Case {
     const char* name;
     std::optional<std::string_view> want;
@@ -81,7 +81,7 @@ TEST(Request, SettingGivesTheFirstOfThatName) {
       {"styles", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(r.Setting(c.name), c.want) << c.name;
-  EXPECT_EQ(Request{}.Setting("style"), std::nullopt);
+  EXPECT_EQ(ValueSpec{}.Setting("style"), std::nullopt);
 }
 
 TEST(ShapeKind, Texts) {

@@ -78,7 +78,7 @@ std::string plural(std::int64_t count, std::string_view word) {
   return std::to_string(count) + " " + std::string(word) + "s";
 }
 
-Checked Run(const Decoder& decode, const Source& source, const Generators* generators, const Catalog* catalog) {
+Checked Run(const Decoder& decode, const RecipeFile& source, const Generators* generators, const Catalog* catalog) {
   Decoded decoded = decode(source.Data);
   Checked out;
   Report& report = out.Report;

@@ -18,7 +18,7 @@
 namespace rvane::validate {
 
 // A recipe file: how messages name it (the path it was read from) and its bytes.
-struct Source {
+struct RecipeFile {
   std::string Name;
   std::string Data;
 };
@@ -78,7 +78,7 @@ struct Checked {
 // Decodes the source and adds what the generators and the catalog say; either may be absent
 // (null), and then its checks are left out. The policy is checked over the generators' view of
 // the recipe, or over the recipe itself when there are no generators.
-Checked Run(const Decoder& decode, const Source& source, const Generators* generators, const Catalog* catalog);
+Checked Run(const Decoder& decode, const RecipeFile& source, const Generators* generators, const Catalog* catalog);
 
 // "1 problem", "3 problems".
 std::string plural(std::int64_t count, std::string_view word);

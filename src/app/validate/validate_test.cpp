@@ -72,7 +72,7 @@ const std::string kRecipe =
 TEST(Run, AppendsGeneratorColumnAndPolicyProblemsAfterTheReadersOwn) {
   const fakeGenerators generators;
   const fakeCatalog catalog;
-  const Checked c = validate::Run(decodeRecipe, Source{"shop.yaml", kRecipe + "bogus: 1\n"}, &generators, &catalog);
+  const Checked c = validate::Run(decodeRecipe, RecipeFile{"shop.yaml", kRecipe + "bogus: 1\n"}, &generators, &catalog);
   std::vector<std::string> said;
   for (const auto& p : c.Report.Problems) said.push_back(p.Where + ": " + p.What + " @" + std::to_string(p.Line));
   EXPECT_EQ(said, (std::vector<std::string>{
@@ -102,7 +102,7 @@ TEST(Run, AppendsGeneratorColumnAndPolicyProblemsAfterTheReadersOwn) {
 
 TEST(Run, ThePolicyIsCheckedOverTheRecipeWithoutGeneratorsAndAlsoWhenItNamesNoLayers) {
   const fakeCatalog catalog;
-  const Checked c = validate::Run(decodeRecipe, Source{"r.yaml", kRecipe}, nullptr, &catalog);
+  const Checked c = validate::Run(decodeRecipe, RecipeFile{"r.yaml", kRecipe}, nullptr, &catalog);
   std::vector<std::string> said;
   for (const auto& p : c.Report.Problems) said.push_back(p.Where + ": " + p.What);
   EXPECT_EQ(said, (std::vector<std::string>{
@@ -116,7 +116,7 @@ TEST(Run, ThePolicyIsCheckedOverTheRecipeWithoutGeneratorsAndAlsoWhenItNamesNoLa
   // the same, so that mending the layers does not bring the next problem to light.
   const Checked idle = validate::Run(
       decodeRecipe,
-      Source{"idle.yaml", "version: \"0.1\"\nentities:\n  e:\n    fields: {m: {type: text}}\n"
+      RecipeFile{"idle.yaml", "version: \"0.1\"\nentities:\n  e:\n    fields: {m: {type: text}}\n"
                           "policy:\n  layers: []\n  exclude_fields: [ghost]\n"},
       nullptr, &catalog);
   said.clear();
@@ -127,7 +127,7 @@ TEST(Run, ThePolicyIsCheckedOverTheRecipeWithoutGeneratorsAndAlsoWhenItNamesNoLa
 }
 
 TEST(Run, WithoutGeneratorsOrCatalogOnlyTheColumnCheck) {
-  const Checked c = validate::Run(decodeRecipe, Source{"r.yaml", kRecipe}, nullptr, nullptr);
+  const Checked c = validate::Run(decodeRecipe, RecipeFile{"r.yaml", kRecipe}, nullptr, nullptr);
   ASSERT_EQ(c.Report.Problems.size(), 1u);
   EXPECT_EQ(c.Failure.error().Message(), "1 problem in r.yaml");
   EXPECT_TRUE(c.Report.Unchecked.empty());
@@ -137,7 +137,7 @@ TEST(Run, AUsableRecipeHasNoFailure) {
   const fakeGenerators generators;
   const fakeCatalog catalog;
   const Checked c = validate::Run(decodeRecipe,
-                        Source{"ok.yaml", "version: \"0.1\"\nentities:\n  e:\n    fields: {m: {generator: email}}\n"},
+                        RecipeFile{"ok.yaml", "version: \"0.1\"\nentities:\n  e:\n    fields: {m: {generator: email}}\n"},
                         &generators, &catalog);
   EXPECT_TRUE(c.Report.Usable());
   EXPECT_TRUE(c.Failure.ok());

@@ -94,7 +94,7 @@ bool Entry::CoversFieldType(std::string_view type) const {
   return false;
 }
 
-bool Entry::CoversProvider(std::string_view scheme) const {
+bool Entry::CoversScheme(std::string_view scheme) const {
   return std::any_of(AppliesTo.Providers.begin(), AppliesTo.Providers.end(),
                      [scheme](const std::string& covered) { return covered == "any" || covered == scheme; });
 }

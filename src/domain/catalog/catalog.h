@@ -74,7 +74,7 @@ struct Entry {
   // with false, and the end of the list gives false.
   bool CoversFieldType(std::string_view type) const;
   // Providers holds "any" or exactly the scheme identifier; "none" means nothing special.
-  bool CoversProvider(std::string_view scheme) const;
+  bool CoversScheme(std::string_view scheme) const;
 
   friend bool operator==(const Entry&, const Entry&) = default;
 };

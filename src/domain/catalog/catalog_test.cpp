@@ -216,7 +216,7 @@ TEST(Entry, CoversFieldTypeWalksTheListInOrder) {
   }
 }
 
-TEST(Entry, CoversProviderNeedsAnyOrTheExactScheme) {
+TEST(Entry, CoversSchemeNeedsAnyOrTheExactOne) {
   struct Case {
     std::vector<std::string> providers;
     const char* asked;
@@ -235,7 +235,7 @@ TEST(Entry, CoversProviderNeedsAnyOrTheExactScheme) {
   for (const Case& c : cases) {
     Entry e;
     e.AppliesTo.Providers = c.providers;
-    EXPECT_EQ(e.CoversProvider(c.asked), c.want) << ::testing::PrintToString(c.providers) << " " << c.asked;
+    EXPECT_EQ(e.CoversScheme(c.asked), c.want) << ::testing::PrintToString(c.providers) << " " << c.asked;
   }
 }
 

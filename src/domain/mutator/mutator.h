@@ -14,9 +14,9 @@
 #include <utility>
 
 #include "domain/catalog/catalog.h"
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 #include "domain/recipe/schema_view.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 
 namespace rvane::mutator {
 
@@ -42,14 +42,14 @@ class Parameters {
 // What a mutator damages. Field is the column as the schema describes it (the zero FieldInfo
 // when it does not); At is Entity = the table, Row = the 0-based row, Field = the column and
 // Purpose "corrupt", which a mutator that draws extends with a colon-led suffix of its own.
-// Provider is the identifier scheme the column follows, null when it follows none or this
+// Scheme is the identifier scheme the column follows, null when it follows none or this
 // build has no such scheme.
 struct Target {
   std::string_view Value;
   const recipe::FieldInfo& Field;
   seed::Coordinate At;
-  const seed::Source& Source;
-  const provider::Provider* Provider = nullptr;
+  const seed::Draws& Draws;
+  const provider::Scheme* Scheme = nullptr;
   mutator::Parameters Params{};
 };
 

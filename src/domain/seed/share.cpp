@@ -41,14 +41,14 @@ Wide start(Wide b, std::int64_t part) { return (b * wholeShare + part - 1) / par
 
 }  // namespace
 
-Share Source::Share(const Coordinate& at, double percent) const {
+Share Draws::Share(const Coordinate& at, double percent) const {
   std::int64_t part = partsOf(percent);
   const bool flipped = 2 * part > wholeShare;
   if (flipped) part = wholeShare - part;
   return seed::Share(*this, at, part, flipped);
 }
 
-Share::Share(Source source, const Coordinate& at, std::int64_t part, bool flipped)
+Share::Share(Draws source, const Coordinate& at, std::int64_t part, bool flipped)
     : source_(std::move(source)),
       entity_(at.Entity),
       field_(at.Field),

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 
 namespace rvane::seed {
 
@@ -20,13 +20,13 @@ class Share {
   std::int64_t Within(std::int64_t rows) const;
 
  private:
-  friend class Source;
-  Share(Source source, const Coordinate& at, std::int64_t part, bool flipped);
+  friend class Draws;
+  Share(Draws source, const Coordinate& at, std::int64_t part, bool flipped);
 
   bool picked(std::int64_t row) const;
   std::int64_t place(std::int64_t block) const;
 
-  Source source_;
+  Draws source_;
   // The texts of the coordinate the share was made with, kept so that it outlives them.
   std::string entity_;
   std::string field_;

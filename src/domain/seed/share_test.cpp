@@ -14,7 +14,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 Share Make(double percent) {
-  return Source("demo").Share({"customer", 0, "email", "empty"}, percent);
+  return Draws("demo").Share({"customer", 0, "email", "empty"}, percent);
 }
 
 // "x" for a taken row, "." for one left, over rows first to last.
@@ -91,7 +91,7 @@ TEST(Share, MatchesTheReference) {
   for (const ShareCase& s : kShares) {
     SCOPED_TRACE("seed \"" + s.seed + "\", " + s.entity + "." + s.field + " " + s.purpose + ", " +
                  std::to_string(s.percent) + " %");
-    const Share share = Source(s.seed).Share({s.entity, 0, s.field, s.purpose}, s.percent);
+    const Share share = Draws(s.seed).Share({s.entity, 0, s.field, s.purpose}, s.percent);
     // Over 10000 rows a share takes exactly its parts, drawn directly or as the complement.
     EXPECT_EQ(share.Within(10000), s.parts);
     EXPECT_EQ(share.Within(INT64_MAX), s.withinMax);
@@ -197,7 +197,7 @@ TEST(Share, KeepsItsOwnCopyOfTheCoordinate) {
   const Share expected = Make(33.33);
   const auto made = [] {
     std::string seed = "demo", entity = "customer", field = "email", purpose = "empty";
-    return Source(seed).Share({entity, 987654, field, purpose}, 33.33);
+    return Draws(seed).Share({entity, 987654, field, purpose}, 33.33);
   };
   const Share share = made();
   EXPECT_EQ(Marks(share, 0, 999), Marks(expected, 0, 999));

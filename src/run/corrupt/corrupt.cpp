@@ -206,7 +206,7 @@ fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, con
   }
   auto file = sourcecsv::File::Open(path, *separator, stop);
   if (!file.ok()) return std::move(file).error();
-  values::Source from = values::Source::New(settings.Locale, settings.Seed);
+  values::Maker from = values::Maker::New(settings.Locale, settings.Seed);
   auto shape = infer::From(file.value()->Table(), file.value()->Samples(), from.Schemes(), stop);
   if (!shape.ok()) return std::move(shape).error();
   return std::unique_ptr<Opened>(
@@ -235,7 +235,7 @@ fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalo
   // What the real run refuses before its first file, so the dry run does too.
   if (fault::Status usable = refusedBefore(plan.Writes, settings, catalog); !usable.ok()) return usable.error();
   const recipe::Policy policy = settings.Policy();
-  auto expected = rvane::damage::Expect(policy, catalog, seed::Source(settings.Seed), Table().Entity, Table().Rows);
+  auto expected = rvane::damage::Expect(policy, catalog, seed::Draws(settings.Seed), Table().Entity, Table().Rows);
   if (!expected.ok()) return std::move(expected).error();
   plan.Expected = expected.value();
   plan.Planned = run::damage::PlanOf(settings.Layers, catalog);

@@ -17,7 +17,7 @@
 #include "adapter/infer/schema.h"
 #include "adapter/sourcecsv/file.h"
 #include "adapter/store/disk.h"
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "app/damage/run.h"
 #include "app/damage/selector.h"
 #include "app/generate/halt.h"
@@ -158,12 +158,12 @@ class Opened {
   // the schemes found in it bring.
   capability::Set offered() const;
 
-  Opened(std::unique_ptr<sourcecsv::File> file, infer::Schema shape, values::Source from, std::string path)
+  Opened(std::unique_ptr<sourcecsv::File> file, infer::Schema shape, values::Maker from, std::string path)
       : file_(std::move(file)), shape_(std::move(shape)), from_(std::move(from)), path_(std::move(path)) {}
 
   std::unique_ptr<sourcecsv::File> file_;
   infer::Schema shape_;
-  values::Source from_;
+  values::Maker from_;
   std::string path_;
 };
 

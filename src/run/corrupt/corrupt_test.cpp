@@ -109,10 +109,10 @@ std::pair<std::string, std::string> encoded(const std::string& pesel) {
 // with them, and a column of free text.
 const std::string& people() {
   static const std::string bytes = [] {
-    const values::Source source = values::Source::New("pl-PL", "take");
+    const values::Maker source = values::Maker::New("pl-PL", "take");
     std::string out = "pesel,born,sex,note\n";
     for (std::int64_t row = 0; row < 40; ++row) {
-      rvane::generate::Request request;
+      rvane::generate::ValueSpec request;
       request.Generator = "pesel";
       request.At = {.Entity = "people", .Row = row, .Field = "pesel", .Purpose = "value"};
       request.Unit = recipe::LengthUnit(recipe::kCharacters);

@@ -57,7 +57,7 @@ struct Writers::parts {
                                      : nullptr),
         all(exported ? std::vector<manifest::Sink*>{&canonical, exported.get()}
                      : std::vector<manifest::Sink*>{&canonical}),
-        engine(*ask.Described, mutators, ask.Schemes, ask.Can.With(mutators::Brings()), seed::Source(ask.Seed),
+        engine(*ask.Described, mutators, ask.Schemes, ask.Can.With(mutators::Brings()), seed::Draws(ask.Seed),
                ask.Typed),
         writer(*ask.Next, engine, selector, all, *ask.Schema) {}
 };
@@ -94,7 +94,7 @@ fault::Status Writers::Finish(const manifest::Run& envelope) {
 }
 
 fault::Result<Writers> Start(const Ask& ask) {
-  auto selector = rvane::damage::NewSelector(ask.Policy, *ask.Described, *ask.Schema, seed::Source(ask.Seed));
+  auto selector = rvane::damage::NewSelector(ask.Policy, *ask.Described, *ask.Schema, seed::Draws(ask.Seed));
   if (!selector.ok()) return std::move(selector).error();
   auto manifest = ask.Files->Create(ManifestName);
   if (!manifest.ok()) return std::move(manifest).error();
@@ -241,7 +241,7 @@ fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Cata
   Weight out;
   std::int64_t bytes = kEnvelopeBytes;
   const std::vector<const catalog::Entry*> walk = rvane::damage::Walk(policy.Layers, catalog);
-  const seed::Source source(seed);
+  const seed::Draws source(seed);
   for (const dataset::Table& table : tables) {
     bytes += static_cast<std::int64_t>(table.Entity.size()) + kColumnBytes;
     std::string_view longest;

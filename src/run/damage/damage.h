@@ -24,7 +24,7 @@
 #include "domain/dataset/sink.h"
 #include "domain/dataset/table.h"
 #include "domain/manifest/run.h"
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 #include "domain/recipe/recipe.h"
 #include "domain/recipe/schema_view.h"
 #include "fault/result.h"

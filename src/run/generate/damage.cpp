@@ -30,7 +30,7 @@ namespace {
 // (an empty value, "n/a") would make, so such a value is taken only once per column.
 class typedTables final : public rvane::damage::Typed {
  public:
-  typedTables(const recipe::Recipe& recipe, const values::Source& values) : sqlite_(recipe.Output.Dialect == "sqlite") {
+  typedTables(const recipe::Recipe& recipe, const values::Maker& values) : sqlite_(recipe.Output.Dialect == "sqlite") {
     for (const recipe::Entity& entity : recipe.Entities) {
       std::vector<std::string> names;
       for (const recipe::Field& field : entity.Fields) names.push_back(field.Name);
@@ -107,7 +107,7 @@ struct Damaging::parts {
   std::unique_ptr<typedTables> typed;
   std::optional<run::damage::Writers> writers;
 
-  parts(const recipe::Recipe& r, catalog::Catalog c, const values::Source& values)
+  parts(const recipe::Recipe& r, catalog::Catalog c, const values::Maker& values)
       : recipe(r), described(std::move(c)), view(values::SchemaOf(r, values)) {
     if (typedOutput(r)) typed = std::make_unique<typedTables>(r, values);
   }
@@ -122,7 +122,7 @@ dataset::Sink& Damaging::Writer() { return p_->writers->Writer(); }
 
 run::damage::Counts Damaging::Counts() const { return p_->writers->Counts(); }
 
-fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Source& values) {
+fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Maker& values) {
   if (!recipe.Policy.Asks()) return fault::Ok();
   auto described = catalogyaml::Load();
   if (!described.ok()) return std::move(described).error();
@@ -132,13 +132,13 @@ fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Source& v
   return fault::Ok();
 }
 
-capability::Set CanDo(const recipe::Recipe& recipe, const values::Source& values, const recipe::SchemaView& view) {
+capability::Set CanDo(const recipe::Recipe& recipe, const values::Maker& values, const recipe::SchemaView& view) {
   return capability::NewSet(format::CapabilitiesOf(recipe.Output.Format))
       .With(recipe::CapabilitiesOf(view))
       .With(values::CapabilitiesOf(recipe, values));
 }
 
-std::optional<run::damage::Reach> ReachOf(const recipe::Recipe& recipe, const values::Source& values) {
+std::optional<run::damage::Reach> ReachOf(const recipe::Recipe& recipe, const values::Maker& values) {
   if (!recipe.Policy.Asks()) return std::nullopt;
   auto described = catalogyaml::Load();
   if (!described.ok()) return std::nullopt;
@@ -153,7 +153,7 @@ std::int64_t WidestCount(const recipe::Recipe& recipe) {
   return widest;
 }
 
-fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, const values::Source& values,
+fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, const values::Maker& values,
                                                   dataset::Sink& next, format::Files& manifests,
                                                   std::string_view form) {
   if (!recipe.Policy.Asks()) return std::optional<Damaging>();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "adapter/format/files.h"
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "app/generate/plan.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
@@ -25,7 +25,7 @@ namespace rvane::run::generate {
 // The checks of the policy a real run makes when it starts its damage run, made before
 // anything is written: a rows share it cannot read, a layer named twice or holding no damage,
 // an excluded field no table has or one that leaves a table nothing. None without layers.
-fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Source& values);
+fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Maker& values);
 
 class Damaging {
  public:
@@ -41,7 +41,7 @@ class Damaging {
   run::damage::Counts Counts() const;
 
  private:
-  friend fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe&, const values::Source&,
+  friend fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe&, const values::Maker&,
                                                            dataset::Sink&, format::Files&, std::string_view);
   struct parts;
   explicit Damaging(std::unique_ptr<parts> p);
@@ -50,17 +50,17 @@ class Damaging {
 
 // None when the policy names no layer; otherwise the damage run over next, its manifest files
 // made by manifests in the export form.
-fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, const values::Source& values,
+fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, const values::Maker& values,
                                                   dataset::Sink& next, format::Files& manifests,
                                                   std::string_view form);
 
 // Which of the policy's layers can give damage in the recipe's dataset, judged as a real run
 // judges it; none without layers, or when the built-in catalog does not load.
-std::optional<run::damage::Reach> ReachOf(const recipe::Recipe& recipe, const values::Source& values);
+std::optional<run::damage::Reach> ReachOf(const recipe::Recipe& recipe, const values::Maker& values);
 
 // What a generate run offers the catalog: what its output form offers, what the schema view
 // tells, and what the generators' schemes and word lists bring.
-capability::Set CanDo(const recipe::Recipe& recipe, const values::Source& values, const recipe::SchemaView& view);
+capability::Set CanDo(const recipe::Recipe& recipe, const values::Maker& values, const recipe::SchemaView& view);
 
 // The largest declared row count among the recipe's entities, and at least 1.
 std::int64_t WidestCount(const recipe::Recipe& recipe);

@@ -49,7 +49,7 @@ TEST(Damage, TheFormDecidesWhatTheRunOffersTheCatalog) {
   for (const Case& c : cases) {
     recipe::Recipe r = recipeOf(kTable);
     r.Output.Format = c.format;
-    const values::Source source = values::Source::New("en-US", "s");
+    const values::Maker source = values::Maker::New("en-US", "s");
     const values::Schema view = values::SchemaOf(r, source);
     const capability::Set can = CanDo(r, source, view);
     EXPECT_EQ(can.Has(capability::kFormatCSV), c.csv) << c.format;
@@ -61,7 +61,7 @@ TEST(Damage, TheFormDecidesWhatTheRunOffersTheCatalog) {
 
 TEST(Damage, APolicyARealRunWouldRefuseIsRefusedWhenTheRunIsPrepared) {
   const recipe::Recipe r = recipeOf(kTable + "policy:\n  layers: [L2]\n  rows: \"10\"\n");
-  const auto prepared = Prepare(r, values::Source::New("en-US", "typed"), rvane::generate::NeverStops());
+  const auto prepared = Prepare(r, values::Maker::New("en-US", "typed"), rvane::generate::NeverStops());
   ASSERT_FALSE(prepared.ok());
   EXPECT_EQ(fault::KindOf(prepared.error()), fault::Kind::Config);
   EXPECT_EQ(prepared.error().Message().substr(0, 24), "policy.rows says \"10\", a");
@@ -74,7 +74,7 @@ TEST(Damage, NothingTheTypedTableWouldRefuseIsApplied) {
     recipe::Recipe r = recipeOf(kTable + "output:\n  format: sql\n  dialect: postgresql\n  create_tables: " +
                                 (typed ? "true" : "false") + "\npolicy:\n  layers: [L2, UNI]\n  rows: \"100%\"\n  per_row: any\n");
     const std::string dir = freshDir();
-    auto p = Prepare(r, values::Source::New("en-US", "typed"), rvane::generate::NeverStops());
+    auto p = Prepare(r, values::Maker::New("en-US", "typed"), rvane::generate::NeverStops());
     ASSERT_TRUE(p.ok()) << p.error().Text();
     Settings settings;
     settings.Into = dir;

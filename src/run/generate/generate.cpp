@@ -75,7 +75,7 @@ fault::Status overReads(const std::string& dir, const std::vector<std::string>& 
 
 // The real writer fed a cut plan; the held files are left in files.
 fault::Status tryOut(held& files, const rvane::generate::Plan& plan, const recipe::Recipe& recipe,
-                     const values::Source& values) {
+                     const values::Maker& values) {
   auto writer = format::For(files, recipe, values, rvane::generate::NeverStops());
   if (!writer.ok()) return writer.error();
   return rvane::generate::Run(plan, recipe, values, *writer.value(), rvane::generate::NeverStops());
@@ -90,7 +90,7 @@ std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std
   return data;
 }
 
-fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Source& values,
+fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Maker& values,
                                 const rvane::generate::Halt& stop) {
   auto plan = rvane::generate::Prepare(recipe, values, stop);
   if (!plan.ok()) return plan.error();

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "app/generate/halt.h"
 #include "app/generate/plan.h"
 #include "domain/recipe/recipe.h"
@@ -56,22 +56,22 @@ class Prepared {
 
   const recipe::Recipe& Recipe() const { return recipe_; }
   const rvane::generate::Plan& Plan() const { return plan_; }
-  const values::Source& Values() const { return values_; }
+  const values::Maker& Values() const { return values_; }
 
  private:
-  friend fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Source& values,
+  friend fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Maker& values,
                                          const rvane::generate::Halt& stop);
-  Prepared(recipe::Recipe recipe, values::Source values, rvane::generate::Plan plan)
+  Prepared(recipe::Recipe recipe, values::Maker values, rvane::generate::Plan plan)
       : recipe_(std::move(recipe)), values_(std::move(values)), plan_(std::move(plan)) {}
 
   recipe::Recipe recipe_;
-  values::Source values_;
+  values::Maker values_;
   rvane::generate::Plan plan_;
 };
 
 // Plans the recipe (a copy is kept), refuses a damage policy a real run would refuse, and adds
 // the notes on output settings the form does not read. A planning failure is returned unchanged.
-fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Source& values,
+fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Maker& values,
                                 const rvane::generate::Halt& stop);
 
 // The names a run writes: the data files, the manifest files when damage is ordered, and the

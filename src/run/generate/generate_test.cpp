@@ -27,7 +27,7 @@ using testing::going;
 using testing::recipeOf;
 
 Prepared prepared(const recipe::Recipe& recipe) {
-  auto p = Prepare(recipe, values::Source::New(recipe.Locale, recipe.Seed), rvane::generate::NeverStops());
+  auto p = Prepare(recipe, values::Maker::New(recipe.Locale, recipe.Seed), rvane::generate::NeverStops());
   if (!p.ok()) ADD_FAILURE() << p.error().Message();
   return std::move(p).value();
 }

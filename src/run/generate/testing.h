@@ -12,7 +12,7 @@
 #include <string>
 
 #include "adapter/recipeyaml/decode.h"
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "app/generate/halt.h"
 #include "testkit/scratch.h"
 
@@ -20,7 +20,7 @@ namespace rvane::run::generate::testing {
 
 // A recipe read as the command line reads one, with the real value source checking its settings.
 inline recipe::Recipe recipeOf(const std::string& yaml) {
-  const values::Source checking = values::Source::New("en-US", "");
+  const values::Maker checking = values::Maker::New("en-US", "");
   recipeyaml::Decoding read = recipeyaml::Decode(yaml).ReadBy(checking);
   EXPECT_TRUE(read.Problems.empty()) << read.Problems.front().Where << ": " << read.Problems.front().What;
   read.Recipe.Unchecked = read.Unchecked;

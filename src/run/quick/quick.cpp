@@ -9,7 +9,7 @@
 
 #include "adapter/provider/toolkit/dates.h"
 #include "adapter/provider/toolkit/digits.h"
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 #include "app/generate/values.h"
 #include "domain/provider/agreement.h"
 #include "domain/provider/gender.h"
@@ -26,7 +26,7 @@ constexpr std::string_view kPurpose = "value";
 constexpr std::size_t kSeedBytes = DrawnSeedShape.size() / 2;
 
 // The built-in locales, in order, under which the generator can produce.
-std::vector<std::string> localesOf(const values::Source& source, std::string_view generator) {
+std::vector<std::string> localesOf(const values::Maker& source, std::string_view generator) {
   std::vector<std::string> able;
   for (std::string& locale : values::Locales()) {
     if (source.CanProduce(generator, locale).ok()) able.push_back(std::move(locale));
@@ -35,7 +35,7 @@ std::vector<std::string> localesOf(const values::Source& source, std::string_vie
 }
 
 // Every generator, sorted, that reads the role under the source's locale.
-std::vector<std::string> readersOf(const values::Source& source, std::string_view role) {
+std::vector<std::string> readersOf(const values::Maker& source, std::string_view role) {
   std::vector<std::string> readers;
   for (std::string& name : source.Names()) {
     if (source.ReadsRole(name, role)) readers.push_back(std::move(name));
@@ -44,7 +44,7 @@ std::vector<std::string> readersOf(const values::Source& source, std::string_vie
 }
 
 // Every generator, sorted, that takes a setting of that name.
-std::vector<std::string> takersOf(const values::Source& source, std::string_view setting) {
+std::vector<std::string> takersOf(const values::Maker& source, std::string_view setting) {
   std::vector<std::string> takers;
   for (std::string& name : source.Names()) {
     const std::vector<std::string> taken = source.SettingsOf(name);
@@ -55,7 +55,7 @@ std::vector<std::string> takersOf(const values::Source& source, std::string_view
 
 // The settings, name by name in sorted order: the first one the generator does not take or
 // refuses.
-RequestRefusal checkSettings(const values::Source& source, const Request& request) {
+RequestRefusal checkSettings(const values::Maker& source, const Request& request) {
   const std::vector<std::string> taken = source.SettingsOf(request.Generator);
   for (const auto& [name, value] : request.Settings) {
     if (std::find(taken.begin(), taken.end(), name) == taken.end()) {
@@ -129,7 +129,7 @@ std::pair<std::int64_t, RequestRefusal> CountFrom(std::string_view text) {
 }
 
 RequestRefusal Check(const Request& request) {
-  const values::Source source = values::Source::New(request.Locale, request.Seed);
+  const values::Maker source = values::Maker::New(request.Locale, request.Seed);
   const std::string& generator = request.Generator;
   if (!source.Known(generator)) {
     return {.Kind = RequestRefusalKind::UnknownGenerator, .Value = generator, .Allowed = source.Names()};
@@ -170,9 +170,9 @@ RequestRefusal Check(const Request& request) {
 }
 
 fault::Status Each(const Request& request, const std::function<fault::Status(std::string_view)>& take) {
-  const values::Source source = values::Source::New(request.Locale, request.Seed);
+  const values::Maker source = values::Maker::New(request.Locale, request.Seed);
   // One value request serves every row: only its row changes, so nothing is copied per value.
-  rvane::generate::Request asked;
+  rvane::generate::ValueSpec asked;
   asked.Generator = request.Generator;
   asked.At = seed::Coordinate{kEntity, FirstRow, request.Generator, kPurpose};
   asked.Agrees = provider::NewAgreement(request.Agrees);

@@ -28,7 +28,7 @@ std::string characterReason(std::size_t zeroBased, std::string_view value,
 
 }  // namespace
 
-fault::Result<std::string> BIC::Generate(const provider::Request& request) const {
+fault::Result<std::string> BIC::Generate(const provider::Ask& request) const {
   if (Country.size() != bicCountryLength || !toolkit::IsCapital(Country[0]) ||
       !toolkit::IsCapital(Country[1])) {
     return fault::Error::Plain("bic: " + provider::Show(Country) +

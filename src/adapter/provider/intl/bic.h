@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 
 namespace rvane::intl {
 
@@ -26,7 +26,7 @@ inline constexpr std::size_t bicBranchLength = 3;
 inline constexpr std::size_t bicTestMarkAt = 7;
 inline constexpr char bicTestMark = '0';
 
-class BIC final : public provider::Provider {
+class BIC final : public provider::Scheme {
  public:
   BIC() = default;
   explicit BIC(std::string country) : Country(std::move(country)) {}
@@ -37,7 +37,7 @@ class BIC final : public provider::Provider {
   std::vector<capability::Name> Capabilities() const override { return {}; }
   // Four drawn capitals, Country, a drawn capital, "0", and either nothing or "XXX"; an error
   // when Country is not two capital letters.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   std::string ID() const override { return "bic"; }
   // The shape only: no country list, no test mark required, Country plays no part.
   provider::Verdict Validate(std::string_view value) const override;

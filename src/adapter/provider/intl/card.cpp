@@ -4,7 +4,7 @@
 
 #include "adapter/provider/intl/verdicts.h"
 #include "adapter/provider/toolkit/digits.h"
-#include "domain/provider/request.h"
+#include "domain/provider/ask.h"
 #include "domain/provider/show.h"
 #include "shared/text.h"
 
@@ -40,8 +40,8 @@ std::vector<capability::Name> Card::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> Card::Generate(const provider::Request& request) const {
-  const auto at = request.Source.IntN(request.At, static_cast<std::int64_t>(cardPublished.size()));
+fault::Result<std::string> Card::Generate(const provider::Ask& request) const {
+  const auto at = request.Draws.IntN(request.At, static_cast<std::int64_t>(cardPublished.size()));
   return std::string(cardPublished[static_cast<std::size_t>(at)].number);
 }
 

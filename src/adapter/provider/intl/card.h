@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 
 namespace rvane::intl {
 
@@ -40,12 +40,12 @@ inline constexpr std::array<cardTestNumber, 8> cardPublished = {{
     {"6243030000000001", "UnionPay"},
 }};
 
-class Card final : public provider::Provider, public provider::CheckDigited {
+class Card final : public provider::Scheme, public provider::CheckDigited {
  public:
   std::vector<capability::Name> Capabilities() const override;
   // One of the published test numbers, picked by a draw at the request's coordinate with its
   // purpose unchanged; cannot fail.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   std::string ID() const override { return "card"; }
   provider::Verdict Validate(std::string_view value) const override;
 

@@ -30,7 +30,7 @@ std::vector<capability::Name> EAN::Capabilities() const {
   return {capability::kIdentifierCheckDigit, capability::kIdentifierReservedRange};
 }
 
-fault::Result<std::string> EAN::Generate(const provider::Request& request) const {
+fault::Result<std::string> EAN::Generate(const provider::Ask& request) const {
   char out[eanLength];
   std::memcpy(out, demonstrationPrefix.data(), demonstrationPrefix.size());
   toolkit::PutDigits(out + 3,

@@ -11,20 +11,20 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 
 namespace rvane::intl {
 
 inline constexpr std::size_t eanLength = 13;
 inline constexpr std::size_t eanDrawnLength = 9;
 
-class EAN final : public provider::Provider,
+class EAN final : public provider::Scheme,
                   public provider::CheckDigited,
                   public provider::RangeAware {
  public:
   std::vector<capability::Name> Capabilities() const override;
   // "952", nine drawn digits and the check digit; cannot fail.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   std::string ID() const override { return "ean"; }
   // Any thirteen digits with a right check digit; the prefix is not judged.
   provider::Verdict Validate(std::string_view value) const override;

@@ -109,7 +109,7 @@ std::vector<capability::Name> IBAN::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> IBAN::Generate(const provider::Request& request) const {
+fault::Result<std::string> IBAN::Generate(const provider::Ask& request) const {
   const auto seven =
       static_cast<std::uint64_t>(toolkit::Draw(request, ":iban-settlement", 10'000'000));
   const auto account =

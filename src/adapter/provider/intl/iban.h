@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 
 namespace rvane::intl {
 
@@ -37,13 +37,13 @@ struct ibanValue {
   std::vector<std::size_t> offsets;
 };
 
-class IBAN final : public provider::Provider,
+class IBAN final : public provider::Scheme,
                    public provider::CheckDigited,
                    public provider::CountryScoped {
  public:
   std::vector<capability::Name> Capabilities() const override;
   // A Polish number of 28 characters without spaces whose settlement number closes; cannot fail.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   std::string ID() const override { return "iban"; }
   provider::Verdict Validate(std::string_view value) const override;
 

@@ -34,7 +34,7 @@ std::vector<capability::Name> IMEI::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> IMEI::Generate(const provider::Request& request) const {
+fault::Result<std::string> IMEI::Generate(const provider::Ask& request) const {
   char out[imeiLength];
   out[0] = '0';
   out[1] = '0';

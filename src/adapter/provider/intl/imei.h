@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 
 namespace rvane::intl {
 
@@ -20,11 +20,11 @@ inline constexpr std::size_t imeiLength = 15;
 inline constexpr std::size_t imeiSoftwareLength = 16;
 inline constexpr std::size_t imeiDrawnLength = 12;
 
-class IMEI final : public provider::Provider, public provider::CheckDigited {
+class IMEI final : public provider::Scheme, public provider::CheckDigited {
  public:
   std::vector<capability::Name> Capabilities() const override;
   // "00", twelve drawn digits and the check digit; cannot fail.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   std::string ID() const override { return "imei"; }
   provider::Verdict Validate(std::string_view value) const override;
 

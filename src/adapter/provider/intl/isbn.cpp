@@ -47,7 +47,7 @@ std::string IsbnOfDraw(std::int64_t draw) {
   return std::string(out, isbnLength);
 }
 
-fault::Result<std::string> ISBN::Generate(const provider::Request& request) const {
+fault::Result<std::string> ISBN::Generate(const provider::Ask& request) const {
   return IsbnOfDraw(toolkit::Draw(request, ":isbn-body", isbnDrawnSpace));
 }
 
@@ -59,9 +59,9 @@ fault::Result<std::string> ISBN::WithCheckDigits(std::string_view value) const {
 
 std::vector<std::string> ISBN::Within() const { return {"ean"}; }
 
-std::span<const provider::Provider* const> ISBN::Wider() const {
+std::span<const provider::Scheme* const> ISBN::Wider() const {
   static const EAN ean;
-  static const provider::Provider* const wider[] = {&ean};
+  static const provider::Scheme* const wider[] = {&ean};
   return wider;
 }
 

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 
 namespace rvane::intl {
 
@@ -24,13 +24,13 @@ inline constexpr std::int64_t isbnUnallocatedCount = isbnUnallocatedLast - isbnU
 inline constexpr std::int64_t isbnDrawnSpace = isbnUnallocatedCount * 100;
 static_assert(isbnDrawnSpace == 29'900'000);
 
-class ISBN final : public provider::Provider,
+class ISBN final : public provider::Scheme,
                    public provider::CheckDigited,
                    public provider::Narrower {
  public:
   std::vector<capability::Name> Capabilities() const override;
   // "978", a seven-digit stem of the unallocated block, two free digits and the check digit.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   std::string ID() const override { return "isbn"; }
   provider::Verdict Validate(std::string_view value) const override;
 
@@ -43,7 +43,7 @@ class ISBN final : public provider::Provider,
   // {"ean"}: every book number is also an article number.
   std::vector<std::string> Within() const override;
   // The one EAN-13 scheme of Within.
-  std::span<const provider::Provider* const> Wider() const override;
+  std::span<const provider::Scheme* const> Wider() const override;
 
   // Whether a book number of the right shape lies in the unallocated block this scheme draws
   // from (its check digit not judged).

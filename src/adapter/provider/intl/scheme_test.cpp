@@ -33,7 +33,7 @@ TEST(Schemes, NameThemselvesAndTheirCapabilities) {
       {"uuid", {}, false, false, false, false},
   };
   for (const Case& c : cases) {
-    const provider::Provider& s = Scheme(c.id);
+    const provider::Scheme& s = Scheme(c.id);
     EXPECT_EQ(s.ID(), c.id);
     EXPECT_EQ(s.Capabilities(), c.capabilities) << c.id;
     EXPECT_EQ(As<provider::CheckDigited>(s) != nullptr, c.checkDigited) << c.id;
@@ -94,7 +94,7 @@ TEST(Generate, GivesThePinnedValues) {
       {"uuid", "", {"", INT64_MAX, "", longPurpose}, "0899062b-32db-441d-ad9f-aabe6209c709"},
   };
   for (const Case& c : cases) {
-    const provider::Request request{seed::Source(c.seed), c.at, {}};
+    const provider::Ask request{seed::Draws(c.seed), c.at, {}};
     const auto got = Scheme(c.scheme).Generate(request);
     ASSERT_TRUE(got.ok()) << c.scheme;
     EXPECT_EQ(*got, c.want) << c.scheme << " under " << c.seed << " at row " << c.at.Row;
@@ -193,7 +193,7 @@ TEST(Generate, IsbnDrawsReachBothEndsOfTheBlock) {
 }
 
 TEST(Generate, BicNeedsTwoCapitalsForItsCountry) {
-  const provider::Request request{seed::Source("demo"), {"bank", 0, "bic", "value"}, {}};
+  const provider::Ask request{seed::Draws("demo"), {"bank", 0, "bic", "value"}, {}};
   for (const std::string country : {"pl", "P", "", "PLN", "P1", "\xc5\xbb" "A"}) {
     const auto got = BIC(country).Generate(request);
     ASSERT_FALSE(got.ok()) << country;

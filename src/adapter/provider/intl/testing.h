@@ -18,7 +18,7 @@
 #include "adapter/provider/intl/isbn.h"
 #include "adapter/provider/intl/uuid.h"
 #include "adapter/provider/intl/vin.h"
-#include "domain/provider/request.h"
+#include "domain/provider/ask.h"
 
 namespace rvane::provider {
 
@@ -32,7 +32,7 @@ inline void PrintTo(const Verdict& v, std::ostream* os) {
 namespace rvane::intl::testing {
 
 // The scheme of an ID; a BIC placed in Poland.
-inline const provider::Provider& Scheme(std::string_view id) {
+inline const provider::Scheme& Scheme(std::string_view id) {
   static const EAN ean;
   static const ISBN isbn;
   static const IMEI imei;
@@ -41,9 +41,9 @@ inline const provider::Provider& Scheme(std::string_view id) {
   static const BIC bic("PL");
   static const Card card;
   static const UUID uuid;
-  static const provider::Provider* const all[] = {&ean, &isbn, &imei, &vin,
+  static const provider::Scheme* const all[] = {&ean, &isbn, &imei, &vin,
                                                   &iban, &bic, &card, &uuid};
-  for (const provider::Provider* s : all) {
+  for (const provider::Scheme* s : all) {
     if (s->ID() == id) return *s;
   }
   ADD_FAILURE() << "no scheme " << id;
@@ -60,11 +60,11 @@ inline const std::vector<std::string>& Seeds() {
 }
 
 // rows values of the scheme under each seed, at rows 0 to rows - 1 of one column.
-inline std::vector<std::string> Generated(const provider::Provider& scheme, std::int64_t rows) {
+inline std::vector<std::string> Generated(const provider::Scheme& scheme, std::int64_t rows) {
   std::vector<std::string> out;
   for (const std::string& seed : Seeds()) {
     for (std::int64_t row = 0; row < rows; ++row) {
-      const provider::Request request{seed::Source(seed), {"table", row, "column", "value"}, {}};
+      const provider::Ask request{seed::Draws(seed), {"table", row, "column", "value"}, {}};
       auto value = scheme.Generate(request);
       if (!value.ok()) {
         ADD_FAILURE() << scheme.ID() << ": " << value.error().Text();

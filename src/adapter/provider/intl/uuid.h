@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 
 namespace rvane::intl {
 
@@ -21,11 +21,11 @@ inline constexpr std::array<std::size_t, 5> uuidGroups = {8, 4, 4, 4, 12};
 inline constexpr std::size_t uuidVersionAt = 14;
 inline constexpr std::size_t uuidVariantAt = 19;
 
-class UUID final : public provider::Provider {
+class UUID final : public provider::Scheme {
  public:
   std::vector<capability::Name> Capabilities() const override { return {}; }
   // Version 4, standard variant, lower case, from Bytes at the purpose + ":uuid"; cannot fail.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   std::string ID() const override { return "uuid"; }
   provider::Verdict Validate(std::string_view value) const override;
 

@@ -63,7 +63,7 @@ std::vector<capability::Name> VIN::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> VIN::Generate(const provider::Request& request) const {
+fault::Result<std::string> VIN::Generate(const provider::Ask& request) const {
   char out[vinLength];
   putBase33(out, static_cast<std::uint64_t>(toolkit::Draw(request, ":vin-front", frontSpace)),
             vinFrontLength);

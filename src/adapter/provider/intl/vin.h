@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 
 namespace rvane::intl {
 
@@ -31,12 +31,12 @@ inline constexpr std::array<int, vinLength> vinWeights = {8, 7, 6, 5, 4, 3, 2, 1
 inline constexpr std::array<int, 26> vinLetterValues = {1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4,
                                                         5, 0, 7, 0, 9, 2, 3, 4, 5, 6, 7, 8, 9};
 
-class VIN final : public provider::Provider, public provider::CheckDigited {
+class VIN final : public provider::Scheme, public provider::CheckDigited {
  public:
   std::vector<capability::Name> Capabilities() const override;
   // Eight drawn characters, the check character, a model year, two drawn characters and five
   // drawn digits; cannot fail.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   std::string ID() const override { return "vin"; }
   provider::Verdict Validate(std::string_view value) const override;
 

@@ -63,7 +63,7 @@ std::vector<capability::Name> IDCard::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> IDCard::Generate(const provider::Request& request) const {
+fault::Result<std::string> IDCard::Generate(const provider::Ask& request) const {
   std::array<char, idCardLength> c{};
   auto series = toolkit::Draw(request, ":id-card-series", idCardSeriesCodes);
   for (std::size_t i = 3; i > 0; --i, series /= 26) c[i - 1] = static_cast<char>('A' + series % 26);

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
-#include "domain/provider/request.h"
+#include "domain/provider/scheme.h"
+#include "domain/provider/ask.h"
 
 namespace rvane::pl {
 
-class IDCard final : public provider::Provider, public provider::CheckDigited {
+class IDCard final : public provider::Scheme, public provider::CheckDigited {
  public:
   static constexpr std::size_t idCardLength = 9;
   static constexpr std::size_t idCardCheckPosition = 3;  // zero-based
@@ -25,7 +25,7 @@ class IDCard final : public provider::Provider, public provider::CheckDigited {
   // identifier.check-digit.
   std::vector<capability::Name> Capabilities() const override;
   // Nine characters with no space: a drawn series, the check digit and a drawn serial.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   // "PL.id_card".
   std::string ID() const override;
   provider::Verdict Validate(std::string_view value) const override;

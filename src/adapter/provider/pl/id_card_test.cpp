@@ -14,9 +14,9 @@ using provider::Verdict;
 const std::string kEntity = "person";
 const std::string kField = "id_card";
 
-provider::Request requestFor(const seed::Source& source, std::int64_t row,
+provider::Ask requestFor(const seed::Draws& source, std::int64_t row,
                              std::string_view purpose = "value") {
-  return {.Source = source,
+  return {.Draws = source,
           .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = purpose},
           .Agrees = {}};
 }
@@ -25,7 +25,7 @@ TEST(IDCard, NamesItselfAndItsCapabilities) {
   const IDCard card;
   EXPECT_EQ(card.ID(), "PL.id_card");
   EXPECT_EQ(card.Capabilities(), std::vector<capability::Name>{"identifier.check-digit"});
-  EXPECT_NE(provider::As<provider::CheckDigited>(static_cast<const provider::Provider&>(card)),
+  EXPECT_NE(provider::As<provider::CheckDigited>(static_cast<const provider::Scheme&>(card)),
             nullptr);
 }
 
@@ -74,7 +74,7 @@ TEST(IDCard, Validates) {
 // Letters are the series draw in base 26, A for 0; digits 5 to 9 the serial draw.
 TEST(IDCard, DrawsWithItsOwnPurposesOnly) {
   const IDCard card;
-  const seed::Source source("id-card-tests");
+  const seed::Draws source("id-card-tests");
   for (const std::string purpose : {"value", ""}) {
     for (std::int64_t row = 0; row < 2000; ++row) {
       auto draw = [&](const std::string& suffix, std::int64_t bound) {
@@ -100,7 +100,7 @@ TEST(IDCard, DrawsWithItsOwnPurposesOnly) {
 // is 00007.
 TEST(IDCard, WritesTheLowestDrawsWithLeadingAsAndZeros) {
   const IDCard card;
-  const seed::Source source("id-card-tests");
+  const seed::Draws source("id-card-tests");
   auto rowWhere = [&](const std::string& purpose, std::int64_t bound, std::int64_t want) {
     for (std::int64_t row = 0; row < 3'000'000; ++row)
       if (source.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = purpose},

@@ -79,7 +79,7 @@ std::vector<capability::Name> NIP::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> NIP::Generate(const provider::Request& request) const {
+fault::Result<std::string> NIP::Generate(const provider::Ask& request) const {
   std::array<int, 10> d{};
   const auto office = static_cast<int>(toolkit::Draw(request, ":nip-office", nipOfficeCodes));
   d[0] = office / 81 + 1, d[1] = office / 9 % 9 + 1, d[2] = office % 9 + 1;

@@ -12,21 +12,21 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
-#include "domain/provider/request.h"
+#include "domain/provider/scheme.h"
+#include "domain/provider/ask.h"
 
 namespace rvane::pl {
 
 // The digits of a NIP, which Generate writes bare.
 inline constexpr std::size_t nipLength = 10;
 
-class NIP final : public provider::Provider, public provider::CheckDigited {
+class NIP final : public provider::Scheme, public provider::CheckDigited {
  public:
   // identifier.check-digit.
   std::vector<capability::Name> Capabilities() const override;
   // Ten bare digits: a tax-office part of digits 1 to 9, a serial, and a ninth digit drawn
   // among those that leave the number a check digit.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   // "PL.nip".
   std::string ID() const override;
   provider::Verdict Validate(std::string_view value) const override;

@@ -15,8 +15,8 @@ using provider::Verdict;
 const std::string kEntity = "firm";
 const std::string kField = "nip";
 
-provider::Request requestFor(std::int64_t row, std::string_view purpose = "value") {
-  return {.Source = seed::Source("nip-tests"),
+provider::Ask requestFor(std::int64_t row, std::string_view purpose = "value") {
+  return {.Draws = seed::Draws("nip-tests"),
           .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = purpose},
           .Agrees = {}};
 }
@@ -32,7 +32,7 @@ TEST(NIP, NamesItselfAndItsCapabilities) {
   const NIP nip;
   EXPECT_EQ(nip.ID(), "PL.nip");
   EXPECT_EQ(nip.Capabilities(), std::vector<capability::Name>{"identifier.check-digit"});
-  const provider::Provider& p = nip;
+  const provider::Scheme& p = nip;
   EXPECT_NE(provider::As<provider::CheckDigited>(p), nullptr);
   EXPECT_EQ(provider::As<provider::DateEncoder>(p), nullptr);
 }
@@ -41,7 +41,7 @@ TEST(NIP, NamesItselfAndItsCapabilities) {
 // the serial, and the ninth digit picked by its place among the allowed ones.
 TEST(NIP, DrawsWithItsOwnPurposesOnly) {
   const NIP nip;
-  const seed::Source source("nip-tests");
+  const seed::Draws source("nip-tests");
   std::set<char> ninths;
   for (const std::string purpose : {"value", "", "x:y"}) {
     for (std::int64_t row = 0; row < 2000; ++row) {

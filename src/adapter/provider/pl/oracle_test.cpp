@@ -33,7 +33,7 @@ std::vector<std::string> judgedByStdnum(const std::vector<Asked>& asked) {
 
 bool haveStdnum() { return testkit::PythonImports("stdnum.pl.pesel"); }
 
-const provider::Provider& schemeNamed(const std::string& name) {
+const provider::Scheme& schemeNamed(const std::string& name) {
   static const PESEL pesel;
   static const NIP nip;
   static const REGON regon;
@@ -63,10 +63,10 @@ TEST(Oracle, StdnumAcceptsEveryGeneratedNumber) {
   if (!haveStdnum()) GTEST_SKIP() << "no python3-stdnum to judge the numbers with";
   std::vector<Asked> asked;
   for (const std::string seed : {"alpha", "beta", "12345", "\u0142\u00f3d\u017a"}) {
-    const seed::Source source(seed);
+    const seed::Draws source(seed);
     for (std::int64_t row = 0; row < 1000; ++row) {
-      const provider::Request request{
-          .Source = source,
+      const provider::Ask request{
+          .Draws = source,
           .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = "value"},
           .Agrees = {}};
       for (const std::string scheme : {"pesel", "nip", "regon"}) {
@@ -86,7 +86,7 @@ TEST(Oracle, StdnumAcceptsEveryGeneratedNumber) {
 TEST(Oracle, StdnumReadsTheAgreedDateAndGenderOfEveryCentury) {
   if (!haveStdnum()) GTEST_SKIP() << "no python3-stdnum to judge the numbers with";
   const PESEL pesel;
-  const seed::Source source("centuries");
+  const seed::Draws source("centuries");
   std::vector<Asked> asked;
   std::vector<std::string> wanted;
   const std::string dates[] = {"1800-01-01", "1850-06-15", "1899-12-31", "1900-01-01",
@@ -96,8 +96,8 @@ TEST(Oracle, StdnumReadsTheAgreedDateAndGenderOfEveryCentury) {
   for (const std::string& date : dates) {
     for (const auto& [spelling, letter] : {std::pair{"kobieta", "F"}, std::pair{"M", "M"}}) {
       for (std::int64_t row = 0; row < 100; ++row) {
-        const provider::Request request{
-            .Source = source,
+        const provider::Ask request{
+            .Draws = source,
             .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = "value"},
             .Agrees = provider::NewAgreement({{"birth_date", date}, {"gender", spelling}})};
         const fault::Result<std::string> got = pesel.Generate(request);
@@ -131,10 +131,10 @@ TEST(Oracle, ValidateJudgesBareNumbersAsStdnumDoes) {
       {"regon", "100000051"},   {"regon", "000000000"},   {"regon", "12345678"},
       {"regon", "1234567850"},  {"regon", "12345678X"},   {"regon", ""},
   };
-  const seed::Source source("one-off");
+  const seed::Draws source("one-off");
   for (std::int64_t row = 0; row < 12; ++row) {
-    const provider::Request request{
-        .Source = source,
+    const provider::Ask request{
+        .Draws = source,
         .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = "value"},
         .Agrees = {}};
     for (const std::string scheme : {"pesel", "nip", "regon"}) {

@@ -124,7 +124,7 @@ std::vector<capability::Name> PESEL::Capabilities() const {
           capability::kIdentifierEncodesGender};
 }
 
-fault::Result<std::string> PESEL::Generate(const provider::Request& request) const {
+fault::Result<std::string> PESEL::Generate(const provider::Ask& request) const {
   Date date;
   if (const std::optional<std::string_view> agreed = request.Agrees.Value("birth_date")) {
     const std::optional<Date> strict = toolkit::StrictDate(*agreed);

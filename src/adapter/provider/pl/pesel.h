@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
-#include "domain/provider/request.h"
+#include "domain/provider/scheme.h"
+#include "domain/provider/ask.h"
 #include "fault/error.h"
 
 namespace rvane::pl {
@@ -24,7 +24,7 @@ namespace rvane::pl {
 // The cause of the DATA failure for a year no century of the scheme covers.
 extern const fault::Sentinel ErrOutOfRange;
 
-class PESEL final : public provider::Provider,
+class PESEL final : public provider::Scheme,
                     public provider::CheckDigited,
                     public provider::DateEncoder,
                     public provider::GenderEncoder {
@@ -46,7 +46,7 @@ class PESEL final : public provider::Provider,
   std::vector<capability::Name> Capabilities() const override;
   // A number agreeing with the row's "birth_date" and "gender" where they are agreed; without
   // a birth date the date is drawn from 1940-01-01 to 2009-12-31.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   // "PL.pesel".
   std::string ID() const override;
   provider::Verdict Validate(std::string_view value) const override;

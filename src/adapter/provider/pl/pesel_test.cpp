@@ -22,9 +22,9 @@ using provider::Verdict;
 const std::string kEntity = "person";
 const std::string kField = "pesel";
 
-provider::Request requestFor(std::int64_t row, const std::map<std::string, std::string>& agreed = {},
+provider::Ask requestFor(std::int64_t row, const std::map<std::string, std::string>& agreed = {},
                              std::string_view purpose = "value") {
-  return {.Source = seed::Source("pesel-tests"),
+  return {.Draws = seed::Draws("pesel-tests"),
           .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = purpose},
           .Agrees = provider::NewAgreement(agreed)};
 }
@@ -35,7 +35,7 @@ TEST(PESEL, NamesItselfAndItsCapabilities) {
   const std::vector<capability::Name> want = {"identifier.check-digit", "identifier.encodes-date",
                                               "identifier.encodes-gender"};
   EXPECT_EQ(pesel.Capabilities(), want);
-  const provider::Provider& p = pesel;
+  const provider::Scheme& p = pesel;
   EXPECT_NE(provider::As<provider::CheckDigited>(p), nullptr);
   EXPECT_NE(provider::As<provider::DateEncoder>(p), nullptr);
   EXPECT_NE(provider::As<provider::GenderEncoder>(p), nullptr);
@@ -220,7 +220,7 @@ TEST(PESEL, DrawsTheDateAndGenderDigitWithoutAgreements) {
 // purpose suffix; nothing else is drawn, and no date is drawn when one is agreed.
 TEST(PESEL, DrawsWithItsOwnPurposesOnly) {
   const PESEL pesel;
-  const seed::Source source("pesel-tests");
+  const seed::Draws source("pesel-tests");
   for (const std::string purpose : {"value", "", "pesel:extra"}) {
     for (std::int64_t row = 0; row < 50; ++row) {
       auto draw = [&](const std::string& suffix, std::int64_t bound) {
@@ -255,7 +255,7 @@ TEST(PESEL, DrawsWithItsOwnPurposesOnly) {
 TEST(PESEL, DrawsTheSameWithAPurposeTooLongForTheBuffer) {
   const PESEL pesel;
   const std::string purpose(400, 'p');
-  const seed::Source source("pesel-tests");
+  const seed::Draws source("pesel-tests");
   const std::string p = purpose + ":pesel-serial";
   const std::int64_t serial =
       source.IntN({.Entity = kEntity, .Row = 9, .Field = kField, .Purpose = p}, 1000);

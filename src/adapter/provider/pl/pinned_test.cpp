@@ -42,13 +42,13 @@ TEST(Pinned, EachSchemeGivesTheSameNumberForTheSameSeedAndCoordinate) {
   const REGON regon;
   const IDCard card;
   for (const Case& c : cases) {
-    const provider::Request request{
-        .Source = seed::Source(c.seed),
+    const provider::Ask request{
+        .Draws = seed::Draws(c.seed),
         .At = {.Entity = c.entity, .Row = c.row, .Field = c.field, .Purpose = c.purpose},
         .Agrees = provider::NewAgreement(c.agreed)};
     const std::string at = c.seed + " " + c.entity + " " + std::to_string(c.row);
     const struct {
-      const provider::Provider& scheme;
+      const provider::Scheme& scheme;
       const std::string& want;
     } schemes[] = {{pesel, c.pesel}, {nip, c.nip}, {regon, c.regon}, {card, c.idCard}};
     for (const auto& s : schemes) {
@@ -65,14 +65,14 @@ TEST(Pinned, ADefaultCoordinateDrawsAsEmptyTexts) {
   const NIP nip;
   const REGON regon;
   const IDCard card;
-  const provider::Request bare{.Source = seed::Source(""), .At = {}, .Agrees = {}};
+  const provider::Ask bare{.Draws = seed::Draws(""), .At = {}, .Agrees = {}};
   const std::string empty;
-  const provider::Request spelled{
-      .Source = seed::Source(""),
+  const provider::Ask spelled{
+      .Draws = seed::Draws(""),
       .At = {.Entity = empty, .Row = 0, .Field = empty, .Purpose = empty},
       .Agrees = {}};
-  for (const provider::Provider* scheme :
-       std::initializer_list<const provider::Provider*>{&pesel, &nip, &regon, &card}) {
+  for (const provider::Scheme* scheme :
+       std::initializer_list<const provider::Scheme*>{&pesel, &nip, &regon, &card}) {
     const fault::Result<std::string> a = scheme->Generate(bare), b = scheme->Generate(spelled);
     ASSERT_TRUE(a.ok() && b.ok()) << scheme->ID();
     EXPECT_EQ(*a, *b) << scheme->ID();

@@ -35,7 +35,7 @@ std::vector<capability::Name> REGON::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> REGON::Generate(const provider::Request& request) const {
+fault::Result<std::string> REGON::Generate(const provider::Ask& request) const {
   const auto body =
       static_cast<std::uint64_t>(toolkit::Draw(request, ":regon-body", regonBodyCodes));
   std::string out(regonLength, '0');

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
-#include "domain/provider/request.h"
+#include "domain/provider/scheme.h"
+#include "domain/provider/ask.h"
 
 namespace rvane::pl {
 
-class REGON final : public provider::Provider, public provider::CheckDigited {
+class REGON final : public provider::Scheme, public provider::CheckDigited {
  public:
   static constexpr std::size_t regonLength = 9;
   static constexpr std::size_t regonLocalUnitLength = 14;
@@ -25,7 +25,7 @@ class REGON final : public provider::Provider, public provider::CheckDigited {
   // identifier.check-digit.
   std::vector<capability::Name> Capabilities() const override;
   // Nine bare digits: eight drawn, then the check digit.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   // "PL.regon".
   std::string ID() const override;
   // Valid or not for nine digits; unsupported for the fourteen digits of a local unit.

@@ -18,7 +18,7 @@ TEST(REGON, NamesItselfAndItsCapabilities) {
   const REGON regon;
   EXPECT_EQ(regon.ID(), "PL.regon");
   EXPECT_EQ(regon.Capabilities(), std::vector<capability::Name>{"identifier.check-digit"});
-  EXPECT_NE(provider::As<provider::CheckDigited>(static_cast<const provider::Provider&>(regon)),
+  EXPECT_NE(provider::As<provider::CheckDigited>(static_cast<const provider::Scheme&>(regon)),
             nullptr);
 }
 
@@ -26,7 +26,7 @@ TEST(REGON, NamesItselfAndItsCapabilities) {
 // written as 0 and still valid.
 TEST(REGON, DrawsWithItsOwnPurposeOnly) {
   const REGON regon;
-  const seed::Source source("regon-tests");
+  const seed::Draws source("regon-tests");
   bool foldedSeen = false;
   for (const std::string purpose : {"value", ""}) {
     for (std::int64_t row = 0; row < 2000; ++row) {
@@ -34,7 +34,7 @@ TEST(REGON, DrawsWithItsOwnPurposeOnly) {
       const std::int64_t body =
           source.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = p}, 100000000);
       const fault::Result<std::string> got = regon.Generate(
-          {.Source = source,
+          {.Draws = source,
            .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = purpose},
            .Agrees = {}});
       ASSERT_TRUE(got.ok());

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 #include "domain/provider/values.h"
 
 namespace rvane::provider {

@@ -7,20 +7,20 @@
 #include <cstdint>
 #include <string_view>
 
-#include "domain/provider/request.h"
-#include "domain/seed/source.h"
+#include "domain/provider/ask.h"
+#include "domain/seed/draws.h"
 
 namespace rvane::toolkit {
 
 // IntN of source at the coordinate with its purpose followed by suffix.
-inline std::int64_t Draw(const seed::Source& source, const seed::Coordinate& at, std::string_view suffix,
+inline std::int64_t Draw(const seed::Draws& source, const seed::Coordinate& at, std::string_view suffix,
                          std::int64_t bound) {
   return source.IntN(at, suffix, bound);
 }
 
 // IntN of a scheme's request: its source at its coordinate with the purpose followed by suffix.
-inline std::int64_t Draw(const provider::Request& request, std::string_view suffix, std::int64_t bound) {
-  return request.Source.IntN(request.At, suffix, bound);
+inline std::int64_t Draw(const provider::Ask& request, std::string_view suffix, std::int64_t bound) {
+  return request.Draws.IntN(request.At, suffix, bound);
 }
 
 }  // namespace rvane::toolkit

@@ -219,7 +219,7 @@ TEST(StrictDate, ReadsYYYYMMDDOfARealDayOnly) {
 // What a suffixed draw must equal: the same draw at a coordinate whose purpose is the two
 // texts joined in a plain string.
 void expectPlainlyJoined(const seed::Coordinate& at, std::string_view suffix) {
-  const seed::Source source("toolkit-tests");
+  const seed::Draws source("toolkit-tests");
   const std::string joined = std::string(at.Purpose) + std::string(suffix);
   seed::Coordinate plain = at;
   plain.Purpose = joined;
@@ -227,7 +227,7 @@ void expectPlainlyJoined(const seed::Coordinate& at, std::string_view suffix) {
 
   EXPECT_EQ(source.Bytes(at, suffix), source.Bytes(plain));
   EXPECT_EQ(Draw(source, at, suffix, bound), source.IntN(plain, bound));
-  const provider::Request request{.Source = source, .At = at, .Agrees = {}};
+  const provider::Ask request{.Draws = source, .At = at, .Agrees = {}};
   EXPECT_EQ(Draw(request, suffix, bound), source.IntN(plain, bound));
 }
 

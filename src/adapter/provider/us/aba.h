@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "domain/provider/provider.h"
-#include "domain/provider/request.h"
+#include "domain/provider/scheme.h"
+#include "domain/provider/ask.h"
 
 namespace rvane::us {
 
@@ -48,13 +48,13 @@ int AbaCheckDigit(const std::array<int, 9>& digits);
 // The number written grouped or bare, as its form says.
 std::string WriteABA(const AbaValue& value);
 
-class ABA final : public provider::Provider,
+class ABA final : public provider::Scheme,
                   public provider::CheckDigited,
                   public provider::UnassignedWritable {
  public:
   std::vector<capability::Name> Capabilities() const override;
   // Nine bare digits: series 01..12, six drawn digits, the check digit; two draws, never fails.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   std::string ID() const override { return "US.aba"; }
   provider::Verdict Validate(std::string_view value) const override;
 

@@ -12,8 +12,8 @@
 namespace rvane::us {
 namespace {
 
-provider::Request at(const std::string& seed, std::int64_t row) {
-  return provider::Request{seed::Source(seed), {"banks", row, "routing", "value"}, {}};
+provider::Ask at(const std::string& seed, std::int64_t row) {
+  return provider::Ask{seed::Draws(seed), {"banks", row, "routing", "value"}, {}};
 }
 
 TEST(ABA, IdentityAndCapabilities) {

@@ -35,9 +35,9 @@ std::vector<std::string> run(const std::string& args, const std::string& input) 
   return lines;
 }
 
-provider::Request at(const std::string& seed, const char* entity, std::int64_t row,
+provider::Ask at(const std::string& seed, const char* entity, std::int64_t row,
                      const char* field) {
-  return provider::Request{seed::Source(seed), {entity, row, field, "value"}, {}};
+  return provider::Ask{seed::Draws(seed), {entity, row, field, "value"}, {}};
 }
 
 const char* kSeeds[] = {"oracle", "", "zażółć gęślą jaźń", "a much longer seed text, 42"};

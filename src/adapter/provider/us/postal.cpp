@@ -25,7 +25,7 @@ std::vector<capability::Name> Postal::Capabilities() const {
   return {capability::kReferencePostalToPlace};
 }
 
-fault::Result<std::string> Postal::Generate(const provider::Request& request) const {
+fault::Result<std::string> Postal::Generate(const provider::Ask& request) const {
   const PostalRegistry& r = registry();
   const auto city = request.Agrees.Value("city");
   const auto region = request.Agrees.Value("region");

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "adapter/provider/us/register.h"
-#include "domain/provider/provider.h"
-#include "domain/provider/request.h"
+#include "domain/provider/scheme.h"
+#include "domain/provider/ask.h"
 
 namespace rvane::us {
 
 // The digits of a five-digit ZIP code, the form Generate writes.
 inline constexpr std::size_t zipLength = 5;
 
-class Postal final : public provider::Provider, public provider::PostalLinked {
+class Postal final : public provider::Scheme, public provider::PostalLinked {
  public:
   // Over the built-in register.
   Postal() = default;
@@ -30,7 +30,7 @@ class Postal final : public provider::Provider, public provider::PostalLinked {
   std::vector<capability::Name> Capabilities() const override;
   // A code of the agreed city in the agreed region, else of the region, else of the city in any
   // region, else any code of the register; one draw, never fails.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   std::string ID() const override { return "US.postal"; }
   // 12345 or 12345-6789; the register is not consulted.
   provider::Verdict Validate(std::string_view value) const override;

@@ -29,8 +29,8 @@ const PostalRegistry& small() {
   return registry;
 }
 
-provider::Request request(std::int64_t row, std::map<std::string, std::string> agreed) {
-  return provider::Request{seed::Source("postal"), {"people", row, "zip", "value"},
+provider::Ask request(std::int64_t row, std::map<std::string, std::string> agreed) {
+  return provider::Ask{seed::Draws("postal"), {"people", row, "zip", "value"},
                            provider::NewAgreement(agreed)};
 }
 

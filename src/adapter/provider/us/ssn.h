@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "domain/provider/provider.h"
-#include "domain/provider/request.h"
+#include "domain/provider/scheme.h"
+#include "domain/provider/ask.h"
 
 namespace rvane::us {
 
@@ -36,13 +36,13 @@ std::optional<Number> ReadSSN(std::string_view text);
 // The number written bare or with hyphens, as its form says.
 std::string WriteSSN(const Number& number);
 
-class SSN final : public provider::Provider,
+class SSN final : public provider::Scheme,
                   public provider::RangeAware,
                   public provider::UnassignedWritable {
  public:
   std::vector<capability::Name> Capabilities() const override;
   // 666-gg-ssss with group 01..99 and serial 0001..9999; two draws, never fails.
-  fault::Result<std::string> Generate(const provider::Request& request) const override;
+  fault::Result<std::string> Generate(const provider::Ask& request) const override;
   std::string ID() const override { return "US.ssn"; }
   provider::Verdict Validate(std::string_view value) const override;
 

@@ -13,10 +13,10 @@
 namespace rvane::us {
 namespace {
 
-using provider::Request;
+using provider::Ask;
 
-Request at(const std::string& seed, std::int64_t row) {
-  return Request{seed::Source(seed), {"people", row, "ssn", "value"}, {}};
+Ask at(const std::string& seed, std::int64_t row) {
+  return Ask{seed::Draws(seed), {"people", row, "ssn", "value"}, {}};
 }
 
 TEST(SSN, IdentityAndCapabilities) {

@@ -1,5 +1,5 @@
 #pragma once
-// The contract every identifier scheme meets (Provider), the eight optional capability
+// The contract every identifier scheme meets (Scheme), the eight optional capability
 // interfaces a scheme class may also inherit (callers ask for one with As<T> when they need
 // it), and the look-up of a run's schemes by identifier (Schemes).
 
@@ -15,17 +15,17 @@
 
 namespace rvane::provider {
 
-struct Request;  // domain/provider/request.h
+struct Ask;  // domain/provider/ask.h
 
 // Every operation is const: a scheme is a stateless value, safe to share between threads.
-class Provider {
+class Scheme {
  public:
-  virtual ~Provider() = default;
+  virtual ~Scheme() = default;
 
   // The capability names the scheme brings, such as identifier.check-digit; may be empty.
   virtual std::vector<capability::Name> Capabilities() const = 0;
   // A valid value for the request. Only the value source calls it.
-  virtual fault::Result<std::string> Generate(const Request& request) const = 0;
+  virtual fault::Result<std::string> Generate(const Ask& request) const = 0;
   // "iban" for an international scheme; country, point and name ("PL.pesel") for a national one.
   virtual std::string ID() const = 0;
   // The verdict on a written value. Never fails.
@@ -39,7 +39,7 @@ class Schemes {
   virtual ~Schemes() = default;
   // The scheme of that exact identifier; null for one this build does not have. The schemes
   // live as long as the program.
-  virtual const Provider* ProviderNamed(std::string_view scheme) const = 0;
+  virtual const Scheme* SchemeNamed(std::string_view scheme) const = 0;
 };
 
 // The scheme serves the data of some countries only.
@@ -59,7 +59,7 @@ class Narrower {
   // The wider schemes themselves, in the order of Within, each living as long as the program:
   // what a damage checks its result against besides this scheme, since a value this scheme
   // rejects may still be taken by an application that reads the column as a wider one.
-  virtual std::span<const Provider* const> Wider() const = 0;
+  virtual std::span<const Scheme* const> Wider() const = 0;
 };
 
 class CheckDigited {
@@ -122,7 +122,7 @@ class PostalLinked {
 
 // The optional interface T of a scheme, or null when the scheme does not have it.
 template <typename T>
-const T* As(const Provider& scheme) {
+const T* As(const Scheme& scheme) {
   return dynamic_cast<const T*>(&scheme);
 }
 

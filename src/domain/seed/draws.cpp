@@ -1,4 +1,4 @@
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 
 #include <openssl/sha.h>
 
@@ -164,7 +164,7 @@ bool TooLong(std::string_view seed) {
   return seed.size() > Longest && shared::CountRunes(seed) > Longest;
 }
 
-std::int64_t Source::IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const {
+std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const {
   if (bound <= 0) badBound(bound);
   const auto n = static_cast<std::uint64_t>(bound);
   Message message(seed_, c, suffix);
@@ -179,7 +179,7 @@ std::int64_t Source::IntN(const Coordinate& c, std::string_view suffix, std::int
   }
 }
 
-Digest Source::Bytes(const Coordinate& c, std::string_view suffix) const {
+Digest Draws::Bytes(const Coordinate& c, std::string_view suffix) const {
   const Words words = Message(seed_, c, suffix).derive(0);
   Digest digest;
   for (std::size_t i = 0; i < words.size(); ++i) put32(digest.data() + 4 * i, words[i]);

@@ -1,4 +1,4 @@
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-generate::Request ask(std::string generator, std::int64_t row = 0) {
-  generate::Request request;
+generate::ValueSpec ask(std::string generator, std::int64_t row = 0) {
+  generate::ValueSpec request;
   request.Generator = std::move(generator);
   request.At = seed::Coordinate{.Entity = "people", .Row = row, .Field = "f", .Purpose = "value"};
   request.Unit = recipe::LengthUnit(recipe::kCharacters);
@@ -81,15 +81,15 @@ constexpr Row kRegistry[] = {
 };
 
 TEST(Registry, AnswersForEveryGeneratorAsItsRowSays) {
-  const Source en = Source::New("en-US", "0");
-  const Source pl = Source::New("pl-PL", "0");
+  const Maker en = Maker::New("en-US", "0");
+  const Maker pl = Maker::New("pl-PL", "0");
   std::vector<std::string> names;
   for (const Row& row : kRegistry) {
     SCOPED_TRACE(row.name);
     names.emplace_back(row.name);
     EXPECT_TRUE(en.Known(row.name));
     EXPECT_EQ(en.TypeOf(row.name), std::string(row.type));
-    EXPECT_EQ(en.ProviderOf(row.name).value_or("-"), row.scheme);
+    EXPECT_EQ(en.SchemeOf(row.name).value_or("-"), row.scheme);
     EXPECT_EQ(en.RoleOf(row.name).value_or("-"), row.role);
     EXPECT_EQ(en.RolesRead(row.name), split(row.readsEnUS));
     EXPECT_EQ(pl.RolesRead(row.name), split(row.readsPlPL));
@@ -101,7 +101,7 @@ TEST(Registry, AnswersForEveryGeneratorAsItsRowSays) {
     for (const std::string& role : split(row.readsEnUS)) EXPECT_TRUE(en.ReadsRole(row.name, role));
     EXPECT_FALSE(en.ReadsRole(row.name, "no_such_role"));
     if (row.scheme != "-") {
-      const provider::Provider* scheme = en.ProviderNamed(row.scheme);
+      const provider::Scheme* scheme = en.SchemeNamed(row.scheme);
       ASSERT_NE(scheme, nullptr);
       EXPECT_EQ(scheme->ID(), row.scheme);
     }
@@ -114,7 +114,7 @@ TEST(Registry, AnswersForEveryGeneratorAsItsRowSays) {
 // made by a scheme's generator passes that scheme's own validation.
 TEST(Registry, EveryGeneratorProducesAndSchemeValuesValidate) {
   for (const std::string_view locale : {"en-US", "pl-PL"}) {
-    const Source source = Source::New(locale, "validate");
+    const Maker source = Maker::New(locale, "validate");
     for (const Row& row : kRegistry) {
       if (locale == "pl-PL" && !row.plPL) continue;
       SCOPED_TRACE(std::string(locale) + " " + std::string(row.name));
@@ -123,7 +123,7 @@ TEST(Registry, EveryGeneratorProducesAndSchemeValuesValidate) {
         ASSERT_TRUE(made.ok()) << made.error().Text();
         EXPECT_FALSE(made->empty());
         if (row.scheme == "-") continue;
-        const provider::Verdict verdict = source.ProviderNamed(row.scheme)->Validate(*made);
+        const provider::Verdict verdict = source.SchemeNamed(row.scheme)->Validate(*made);
         EXPECT_TRUE(verdict.Valid) << *made << ": " << verdict.Reason;
       }
     }
@@ -131,7 +131,7 @@ TEST(Registry, EveryGeneratorProducesAndSchemeValuesValidate) {
 }
 
 TEST(Registry, UnknownNamesAnswerNothing) {
-  const Source source = Source::New("", "0");
+  const Maker source = Maker::New("", "0");
   EXPECT_EQ(source.Locale(), "en-US");
   for (const std::string_view name : {"no_such", "", "PL.pesel", "Pesel"}) {
     SCOPED_TRACE(name);
@@ -139,7 +139,7 @@ TEST(Registry, UnknownNamesAnswerNothing) {
     EXPECT_EQ(source.TypeOf(name), std::nullopt);
     EXPECT_EQ(source.RoleOf(name), std::nullopt);
     EXPECT_THAT(source.RolesRead(name), IsEmpty());
-    EXPECT_EQ(source.ProviderOf(name), std::nullopt);
+    EXPECT_EQ(source.SchemeOf(name), std::nullopt);
     EXPECT_THAT(source.CountriesOf(name), IsEmpty());
     EXPECT_THAT(source.SettingsOf(name), IsEmpty());
     EXPECT_EQ(source.NamePartOf(name), std::nullopt);
@@ -149,7 +149,7 @@ TEST(Registry, UnknownNamesAnswerNothing) {
 }
 
 TEST(Registry, TablesOfTypesNamePartsAndCountries) {
-  const Source source = Source::New("en-US", "0");
+  const Maker source = Maker::New("en-US", "0");
   EXPECT_TRUE(source.ProducesType("integer"));
   EXPECT_TRUE(source.ProducesType("decimal"));
   EXPECT_TRUE(source.ProducesType("uuid"));
@@ -167,15 +167,15 @@ TEST(Registry, TablesOfTypesNamePartsAndCountries) {
 }
 
 TEST(Registry, SchemesAreFifteenSortedByID) {
-  const Source source = Source::New("en-US", "0");
+  const Maker source = Maker::New("en-US", "0");
   std::vector<std::string> ids;
-  for (const provider::Provider* scheme : source.Schemes()) ids.push_back(scheme->ID());
+  for (const provider::Scheme* scheme : source.Schemes()) ids.push_back(scheme->ID());
   EXPECT_THAT(ids, ElementsAre("PL.id_card", "PL.nip", "PL.pesel", "PL.regon", "US.aba",
                                "US.postal", "US.ssn", "bic", "card", "ean", "iban", "imei",
                                "isbn", "uuid", "vin"));
-  for (const std::string& id : ids) EXPECT_EQ(source.ProviderNamed(id)->ID(), id);
-  EXPECT_EQ(source.ProviderNamed("pesel"), nullptr);  // a generator's name, not a scheme's
-  EXPECT_EQ(source.ProviderNamed("pl.pesel"), nullptr);
+  for (const std::string& id : ids) EXPECT_EQ(source.SchemeNamed(id)->ID(), id);
+  EXPECT_EQ(source.SchemeNamed("pesel"), nullptr);  // a generator's name, not a scheme's
+  EXPECT_EQ(source.SchemeNamed("pl.pesel"), nullptr);
 }
 
 struct Refusal {
@@ -199,8 +199,8 @@ TEST(Registry, CanProduceGivesTheReasonOfTheFirstMissingList) {
       {"postal_code", "plx", "this build has no register of postal codes for plx, so a postal "
                              "code cannot be produced there"},
   };
-  // The Source's own locale plays no part: the locale asked about does.
-  const Source source = Source::New("pl-PL", "0");
+  // The Maker's own locale plays no part: the locale asked about does.
+  const Maker source = Maker::New("pl-PL", "0");
   for (const Refusal& c : cases) {
     SCOPED_TRACE(std::string(c.generator) + " " + std::string(c.locale));
     const fault::Status can = source.CanProduce(c.generator, c.locale);
@@ -212,7 +212,7 @@ TEST(Registry, CanProduceGivesTheReasonOfTheFirstMissingList) {
 }
 
 TEST(Registry, SettingsAreCheckedByTheirGenerator) {
-  const Source source = Source::New("en-US", "0");
+  const Maker source = Maker::New("en-US", "0");
   const fault::Status foreign = source.CheckSetting("email", "pattern", "???");
   ASSERT_FALSE(foreign.ok());
   EXPECT_EQ(foreign.error().kind(), fault::Kind::Config);
@@ -229,9 +229,9 @@ TEST(Registry, SettingsAreCheckedByTheirGenerator) {
   EXPECT_TRUE(source.CheckSetting("sku", "pattern", "PL-?" "?-####").ok());
 }
 
-// The Source serves the recipe reader and validation as their own interfaces.
+// The Maker serves the recipe reader and validation as their own interfaces.
 TEST(Registry, MeetsTheInterfacesOfTheReaderAndValidation) {
-  const Source source = Source::New("pl-PL", "0");
+  const Maker source = Maker::New("pl-PL", "0");
   const recipeyaml::Settings& settings = source;
   const validate::Generators& generators = source;
   const generate::Values& values = source;
@@ -245,9 +245,9 @@ TEST(Registry, MeetsTheInterfacesOfTheReaderAndValidation) {
 // Precedence: the values list, then the generator, then the declared type.
 
 TEST(Produce, ValuesListComesBeforeTheGenerator) {
-  const Source source = Source::New("en-US", "0");
+  const Maker source = Maker::New("en-US", "0");
   for (std::int64_t row = 0; row < 30; ++row) {
-    generate::Request request = ask("no_such", row);
+    generate::ValueSpec request = ask("no_such", row);
     request.Values = {"alpha", "beta", "gamma"};
     const fault::Result<std::string> picked = source.Produce(request);
     ASSERT_TRUE(picked.ok()) << picked.error().Text();
@@ -258,12 +258,12 @@ TEST(Produce, ValuesListComesBeforeTheGenerator) {
 }
 
 TEST(Produce, GeneratorComesBeforeTheDeclaredType) {
-  const Source source = Source::New("en-US", "0");
-  generate::Request request = ask("nip", 4);
+  const Maker source = Maker::New("en-US", "0");
+  generate::ValueSpec request = ask("nip", 4);
   request.Type = "integer";
   const std::string nip = source.Produce(request).value();
   EXPECT_EQ(nip.size(), 10u);  // a NIP, not a number of six digits at most
-  EXPECT_TRUE(source.ProviderNamed("PL.nip")->Validate(nip).Valid);
+  EXPECT_TRUE(source.SchemeNamed("PL.nip")->Validate(nip).Valid);
 
   request.Generator.clear();
   const fault::Result<std::string> typed = source.Produce(request);
@@ -272,7 +272,7 @@ TEST(Produce, GeneratorComesBeforeTheDeclaredType) {
 }
 
 TEST(Produce, UnregisteredGeneratorIsRefused) {
-  const Source source = Source::New("en-US", "0");
+  const Maker source = Maker::New("en-US", "0");
   const fault::Result<std::string> made = source.Produce(ask("no_such"));
   ASSERT_FALSE(made.ok());
   EXPECT_EQ(made.error().kind(), fault::Kind::Config);
@@ -280,8 +280,8 @@ TEST(Produce, UnregisteredGeneratorIsRefused) {
 }
 
 TEST(Produce, ATypeWithoutValuesFailsAsTheTypeSays) {
-  const Source source = Source::New("en-US", "0");
-  generate::Request request = ask("");
+  const Maker source = Maker::New("en-US", "0");
+  generate::ValueSpec request = ask("");
   request.Type = "string";
   const fault::Result<std::string> made = source.Produce(request);
   ASSERT_FALSE(made.ok());
@@ -312,10 +312,10 @@ TEST(Produce, AValueLongerThanTheFieldIsADataFailureNamingItsMaker) {
        "iban produced a value of 28 graphemes for f, which accepts 27. Raise the limit or change "
        "the generator"},
   };
-  const Source source = Source::New("en-US", "0");
+  const Maker source = Maker::New("en-US", "0");
   for (const TooLong& c : cases) {
     SCOPED_TRACE(c.message);
-    generate::Request request = ask(std::string(c.generator), 1);
+    generate::ValueSpec request = ask(std::string(c.generator), 1);
     request.Values = c.values;
     request.Type = c.type;
     request.HasMaxLength = true;
@@ -330,10 +330,10 @@ TEST(Produce, AValueLongerThanTheFieldIsADataFailureNamingItsMaker) {
 
 // A gender word under pl-PL is 9 characters but 11 bytes: the unit decides.
 TEST(Produce, LengthIsMeasuredInTheRequestsUnit) {
-  const Source source = Source::New("pl-PL", "0");
+  const Maker source = Maker::New("pl-PL", "0");
   std::int64_t row = 0;
   while (source.Produce(ask("gender", row)).value() != "m\u0119\u017cczyzna") ++row;
-  generate::Request request = ask("gender", row);
+  generate::ValueSpec request = ask("gender", row);
   request.HasMaxLength = true;
   request.MaxLength = 10;
   EXPECT_TRUE(source.Produce(request).ok());
@@ -351,12 +351,12 @@ TEST(Produce, LengthIsMeasuredInTheRequestsUnit) {
 TEST(GeneratorFits, TheLeastLimitItTakesHoldsEveryValueDrawn) {
   const std::vector<std::string_view> units = {recipe::kCharacters, recipe::kBytes};
   for (const std::string_view locale : {"en-US", "pl-PL"}) {
-    const Source source = Source::New(locale, "fits");
+    const Maker source = Maker::New(locale, "fits");
     for (const std::string& name : source.Names()) {
       if (!source.CanProduce(name, locale).ok()) continue;
       for (const std::string_view unit : units) {
         SCOPED_TRACE(std::string(locale) + " " + name + " " + std::string(unit));
-        generate::Request request = ask(name);
+        generate::ValueSpec request = ask(name);
         request.HasMaxLength = true;
         request.Unit = recipe::LengthUnit(std::string(unit));
         request.MaxLength = 1;
@@ -424,8 +424,8 @@ TEST(GeneratorFits, SaysTheLeastLimitThatFits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.generator));
-    const Source source = Source::New(c.locale, "0");
-    generate::Request request = ask(std::string(c.generator));
+    const Maker source = Maker::New(c.locale, "0");
+    generate::ValueSpec request = ask(std::string(c.generator));
     request.HasMaxLength = true;
     request.MaxLength = c.max;
     request.Unit = recipe::LengthUnit(std::string(c.unit));
@@ -440,16 +440,16 @@ TEST(GeneratorFits, SaysTheLeastLimitThatFits) {
 
 TEST(Produce, PostalCodesAreRefusedUnderPolishLocales) {
   for (const std::string_view locale : {"pl-PL", "pl"}) {
-    const Source source = Source::New(locale, "0");
+    const Maker source = Maker::New(locale, "0");
     const fault::Result<std::string> made = source.Produce(ask("postal_code"));
     ASSERT_FALSE(made.ok());
     EXPECT_EQ(made.error().kind(), fault::Kind::Config);
     EXPECT_EQ(made.error().Text(), source.CanProduce("postal_code", locale).error().Text());
   }
   // Any other locale gets US ZIP codes.
-  const Source german = Source::New("de-DE", "0");
+  const Maker german = Maker::New("de-DE", "0");
   const std::string code = german.Produce(ask("postal_code")).value();
-  EXPECT_TRUE(german.ProviderNamed("US.postal")->Validate(code).Valid) << code;
+  EXPECT_TRUE(german.SchemeNamed("US.postal")->Validate(code).Valid) << code;
 }
 
 TEST(Produce, BankCodesArePlacedInTheLocalesCountry) {
@@ -458,7 +458,7 @@ TEST(Produce, BankCodesArePlacedInTheLocalesCountry) {
     std::string_view country;
   } cases[] = {{"en-US", "US"}, {"pl-PL", "PL"}, {"de-DE", "DE"}, {"sr-Latn-RS", "RS"}};
   for (const auto& c : cases) {
-    const Source source = Source::New(c.locale, "0");
+    const Maker source = Maker::New(c.locale, "0");
     for (std::int64_t row = 0; row < 10; ++row) {
       const std::string bic = source.Produce(ask("bic", row)).value();
       EXPECT_EQ(bic.substr(4, 2), c.country) << bic;
@@ -472,7 +472,7 @@ TEST(Produce, BankCodesArePlacedInTheLocalesCountry) {
 TEST(Produce, BankCodesUnderALocaleWithoutCountryFailAsConfig) {
   for (const std::string_view locale : {"en", "en-us", "x-USA"}) {
     SCOPED_TRACE(locale);
-    const Source source = Source::New(locale, "0");
+    const Maker source = Maker::New(locale, "0");
     const fault::Result<std::string> made = source.Produce(ask("bic"));
     ASSERT_FALSE(made.ok());
     EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::Config);
@@ -482,8 +482,8 @@ TEST(Produce, BankCodesUnderALocaleWithoutCountryFailAsConfig) {
 }
 
 TEST(Produce, AnAgreedValueASchemeCannotEncodeFailsAsConfig) {
-  const Source source = Source::New("pl-PL", "0");
-  generate::Request request = ask("pesel");
+  const Maker source = Maker::New("pl-PL", "0");
+  generate::ValueSpec request = ask("pesel");
   request.Agrees = provider::NewAgreement({{"birth_date", "14.07.1985"}});
   const fault::Result<std::string> made = source.Produce(request);
   ASSERT_FALSE(made.ok());
@@ -496,13 +496,13 @@ TEST(Produce, AnAgreedValueASchemeCannotEncodeFailsAsConfig) {
   EXPECT_EQ(fault::KindOf(far.error()), fault::Kind::Data);
 }
 
-TEST(Produce, SameRequestSameValueInCopiesAndAcrossSources) {
-  const Source first = Source::New("pl-PL", "same");
-  const Source copy = first;  // NOLINT: the copy is the point
-  const Source again = Source::New("pl-PL", "same");
+TEST(Produce, SameSpecSameValueInCopiesAndAcrossMakers) {
+  const Maker first = Maker::New("pl-PL", "same");
+  const Maker copy = first;  // NOLINT: the copy is the point
+  const Maker again = Maker::New("pl-PL", "same");
   for (const Row& row : kRegistry) {
     if (!row.plPL) continue;
-    generate::Request request = ask(std::string(row.name), 7);
+    generate::ValueSpec request = ask(std::string(row.name), 7);
     request.HasMaxLength = true;
     request.MaxLength = 40;
     EXPECT_EQ(first.Produce(request).value(), copy.Produce(request).value()) << row.name;
@@ -533,7 +533,7 @@ recipe::Recipe peopleRecipe() {
 }
 
 TEST(Schema, FieldsReadThroughTheirGenerators) {
-  const Source source = Source::New("pl-PL", "0");
+  const Maker source = Maker::New("pl-PL", "0");
   const Schema schema = SchemaOf(peopleRecipe(), source);
   EXPECT_THAT(schema.EntityNames(), ElementsAre("people"));
   const std::vector<recipe::FieldInfo> fields = schema.FieldsOf("people");
@@ -582,14 +582,14 @@ TEST(Schema, FieldsReadThroughTheirGenerators) {
 }
 
 TEST(Schema, CapabilitiesComeFromSchemesAndWordLists) {
-  const Source source = Source::New("pl-PL", "0");
+  const Maker source = Maker::New("pl-PL", "0");
   const recipe::Recipe recipe = peopleRecipe();
   std::set<std::string> names;
   for (const capability::Name& name : CapabilitiesOf(recipe, source)) {
     EXPECT_TRUE(names.insert(name.Text()).second) << "twice: " << name.Text();
   }
   std::set<std::string> want;
-  for (const capability::Name& name : source.ProviderNamed("PL.pesel")->Capabilities()) {
+  for (const capability::Name& name : source.SchemeNamed("PL.pesel")->Capabilities()) {
     want.insert(name.Text());
   }
   want.insert(std::string(capability::kCorpusNamesInternational));

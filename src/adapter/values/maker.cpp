@@ -1,4 +1,4 @@
-#include "adapter/values/source.h"
+#include "adapter/values/maker.h"
 
 #include <algorithm>
 
@@ -24,7 +24,7 @@ std::string_view localeOrDefault(std::string_view locale) {
   return locale.empty() ? recipe::kDefaultLocale : locale;
 }
 
-fault::Error tooLong(std::string_view name, std::int64_t length, const generate::Request& request) {
+fault::Error tooLong(std::string_view name, std::int64_t length, const generate::ValueSpec& request) {
   std::string message(name);
   message.append(" produced a value of ");
   shared::AppendDecimal(message, length);
@@ -35,20 +35,20 @@ fault::Error tooLong(std::string_view name, std::int64_t length, const generate:
   return fault::Error::New(fault::Kind::Data, std::move(message));
 }
 
-fault::Result<std::string> fromValues(const Source& source, const generate::Request& request) {
+fault::Result<std::string> fromValues(const Maker& source, const generate::ValueSpec& request) {
   const auto at =
       source.Seed().IntN(request.At, static_cast<std::int64_t>(request.Values.size()));
   return request.Values[static_cast<std::size_t>(at)];
 }
 
 // The row of the request's generator: the one Prepare found, else looked up by name.
-const generate::Resolution* rowOf(const generate::Request& request) {
+const generate::Resolution* rowOf(const generate::ValueSpec& request) {
   if (request.Resolved != nullptr) return request.Resolved;
   return Find(request.Generator);
 }
 
 // Produce's value before its length is judged; name is what a value too long is blamed on.
-fault::Result<std::string> drawn(const Source& source, const generate::Request& request,
+fault::Result<std::string> drawn(const Maker& source, const generate::ValueSpec& request,
                                  std::string_view& name) {
   if (!request.Values.empty()) {
     // Entries of the list are judged against the field before a run, not here.
@@ -72,8 +72,8 @@ fault::Result<std::string> drawn(const Source& source, const generate::Request& 
 
 // The lists a list-backed row may draw from for the request: the one of the request as it is
 // and, for a row that reads the gender of its row, the one of either gender.
-fault::Status listsFit(const Source& source, const generate::Resolution& row, const generate::Request& request) {
-  std::vector<generate::Request> asked(1, request);
+fault::Status listsFit(const Maker& source, const generate::Resolution& row, const generate::ValueSpec& request) {
+  std::vector<generate::ValueSpec> asked(1, request);
   if (source.ReadsRole(row.name, "gender")) {
     for (const std::string_view word : genderWords(source)) {
       asked.push_back(request);
@@ -82,7 +82,7 @@ fault::Status listsFit(const Source& source, const generate::Resolution& row, co
   }
   std::int64_t least = 0;
   std::string_view list;
-  for (const generate::Request& one : asked) {
+  for (const generate::ValueSpec& one : asked) {
     const fault::Result<Listing> listing = row.entries(source, one);
     if (!listing.ok()) continue;  // the locale lacks it, which CanProduce tells
     const std::optional<std::int64_t> shortest = ShortestEntry(*listing, one);
@@ -100,34 +100,34 @@ fault::Status listsFit(const Source& source, const generate::Resolution& row, co
 
 }  // namespace
 
-Source::Source(std::string locale, std::string seed)
+Maker::Maker(std::string locale, std::string seed)
     : locale_(std::move(locale)), seed_(std::move(seed)), shared_(std::make_shared<Shared>(locale_)) {}
 
-Source::~Source() = default;
+Maker::~Maker() = default;
 
-Source Source::New(std::string_view locale, std::string seed) {
-  return Source(std::string(localeOrDefault(locale)), std::move(seed));
+Maker Maker::New(std::string_view locale, std::string seed) {
+  return Maker(std::string(localeOrDefault(locale)), std::move(seed));
 }
 
-bool Source::Known(std::string_view generator) const { return Find(generator) != nullptr; }
+bool Maker::Known(std::string_view generator) const { return Find(generator) != nullptr; }
 
-std::vector<std::string> Source::Names() const {
+std::vector<std::string> Maker::Names() const {
   std::vector<std::string> names;
   for (const generate::Resolution& row : Rows()) names.emplace_back(row.name);
   return names;
 }
 
-std::optional<std::string> Source::TypeOf(std::string_view generator) const {
+std::optional<std::string> Maker::TypeOf(std::string_view generator) const {
   const generate::Resolution* row = Find(generator);
   if (row == nullptr) return std::nullopt;
   return std::string(row->type);
 }
 
-bool Source::ProducesType(std::string_view type) const {
+bool Maker::ProducesType(std::string_view type) const {
   return std::find(filledTypes.begin(), filledTypes.end(), type) != filledTypes.end();
 }
 
-std::vector<std::string> Source::DeclaredTypes() const {
+std::vector<std::string> Maker::DeclaredTypes() const {
   std::vector<std::string> types(filledTypes.begin(), filledTypes.end());
   for (const generate::Resolution& row : Rows()) {
     if (std::find(types.begin(), types.end(), row.type) == types.end()) types.emplace_back(row.type);
@@ -135,29 +135,29 @@ std::vector<std::string> Source::DeclaredTypes() const {
   return types;
 }
 
-std::optional<std::string> Source::FillerOf(std::string_view type) const {
+std::optional<std::string> Maker::FillerOf(std::string_view type) const {
   if (type == uuidType) return std::string(uuidFiller);
   return std::nullopt;
 }
 
-std::optional<recipe::NamePart> Source::NamePartOf(std::string_view generator) const {
+std::optional<recipe::NamePart> Maker::NamePartOf(std::string_view generator) const {
   const generate::Resolution* row = Find(generator);
   if (row == nullptr || row->namePart.empty()) return std::nullopt;
   return recipe::NamePart(row->namePart);
 }
 
-bool Source::ClosedOf(std::string_view generator) const {
+bool Maker::ClosedOf(std::string_view generator) const {
   const generate::Resolution* row = Find(generator);
   return row != nullptr && row->closed;
 }
 
-std::optional<std::string> Source::RoleOf(std::string_view generator) const {
+std::optional<std::string> Maker::RoleOf(std::string_view generator) const {
   const generate::Resolution* row = Find(generator);
   if (row == nullptr || row->role.empty()) return std::nullopt;
   return std::string(row->role);
 }
 
-std::vector<std::string> Source::RolesRead(std::string_view generator) const {
+std::vector<std::string> Maker::RolesRead(std::string_view generator) const {
   const generate::Resolution* row = Find(generator);
   if (row == nullptr || !row->reads) return {};
   std::vector<std::string> roles = row->reads(locale_);
@@ -166,24 +166,24 @@ std::vector<std::string> Source::RolesRead(std::string_view generator) const {
   return roles;
 }
 
-bool Source::ReadsRole(std::string_view generator, std::string_view role) const {
+bool Maker::ReadsRole(std::string_view generator, std::string_view role) const {
   const std::vector<std::string> roles = RolesRead(generator);
   return std::find(roles.begin(), roles.end(), role) != roles.end();
 }
 
-fault::Status Source::CanProduce(std::string_view generator, std::string_view locale) const {
+fault::Status Maker::CanProduce(std::string_view generator, std::string_view locale) const {
   const generate::Resolution* row = Find(generator);
   if (row == nullptr || !row->needs) return fault::Ok();
   return row->needs(localeOrDefault(locale));
 }
 
-std::optional<std::string> Source::ProviderOf(std::string_view generator) const {
+std::optional<std::string> Maker::SchemeOf(std::string_view generator) const {
   const generate::Resolution* row = Find(generator);
   if (row == nullptr || row->behind == nullptr) return std::nullopt;
   return row->behind->ID();
 }
 
-std::vector<std::string> Source::CountriesOf(std::string_view generator) const {
+std::vector<std::string> Maker::CountriesOf(std::string_view generator) const {
   const generate::Resolution* row = Find(generator);
   if (row == nullptr || row->behind == nullptr) return {};
   const auto* scoped = provider::As<provider::CountryScoped>(*row->behind);
@@ -191,20 +191,20 @@ std::vector<std::string> Source::CountriesOf(std::string_view generator) const {
   return scoped->Countries();
 }
 
-const provider::Provider* Source::ProviderNamed(std::string_view scheme) const {
+const provider::Scheme* Maker::SchemeNamed(std::string_view scheme) const {
   for (const Scheme& known : SchemesByID()) {
     if (known.id == scheme) return known.scheme;
   }
   return nullptr;
 }
 
-std::vector<const provider::Provider*> Source::Schemes() const {
-  std::vector<const provider::Provider*> out;
+std::vector<const provider::Scheme*> Maker::Schemes() const {
+  std::vector<const provider::Scheme*> out;
   for (const Scheme& known : SchemesByID()) out.push_back(known.scheme);
   return out;
 }
 
-std::vector<std::string> Source::SettingsOf(std::string_view generator) const {
+std::vector<std::string> Maker::SettingsOf(std::string_view generator) const {
   const generate::Resolution* row = Find(generator);
   if (row == nullptr) return {};
   std::vector<std::string> names;
@@ -213,7 +213,7 @@ std::vector<std::string> Source::SettingsOf(std::string_view generator) const {
   return names;
 }
 
-fault::Status Source::CheckSetting(std::string_view generator, std::string_view name,
+fault::Status Maker::CheckSetting(std::string_view generator, std::string_view name,
                                    std::string_view value) const {
   if (const generate::Resolution* row = Find(generator)) {
     for (const Setting& setting : row->settings) {
@@ -225,7 +225,7 @@ fault::Status Source::CheckSetting(std::string_view generator, std::string_view 
   return fault::Error::New(fault::Kind::Config, std::move(message));
 }
 
-fault::Result<std::string> Source::Produce(const generate::Request& request) const {
+fault::Result<std::string> Maker::Produce(const generate::ValueSpec& request) const {
   std::string_view name;
   // One Result from the draw to the caller: each move of it is a visit of the variant and a copy
   // of a short value, once per value of a run.
@@ -237,24 +237,24 @@ fault::Result<std::string> Source::Produce(const generate::Request& request) con
   return made;
 }
 
-std::unique_ptr<recipe::SchemaView> Source::ViewOf(const recipe::Recipe& recipe) const {
+std::unique_ptr<recipe::SchemaView> Maker::ViewOf(const recipe::Recipe& recipe) const {
   return std::make_unique<Schema>(SchemaOf(recipe, *this));
 }
 
-void Source::Prepare(generate::Request& request) const {
+void Maker::Prepare(generate::ValueSpec& request) const {
   PrepareType(request);
   request.Resolved = request.Generator.empty() ? nullptr : Find(request.Generator);
 }
 
-fault::Status Source::Accepts(const generate::Request& request, std::string_view value) const {
+fault::Status Maker::Accepts(const generate::ValueSpec& request, std::string_view value) const {
   return values::Accepts(request, value);
 }
 
-fault::Status Source::TypeFits(const generate::Request& request) const {
+fault::Status Maker::TypeFits(const generate::ValueSpec& request) const {
   return values::TypeFits(seed_, request);
 }
 
-fault::Status Source::GeneratorFits(const generate::Request& request) const {
+fault::Status Maker::GeneratorFits(const generate::ValueSpec& request) const {
   if (!request.HasMaxLength || request.Generator.empty()) return fault::Ok();
   const generate::Resolution* row = rowOf(request);
   if (row == nullptr) return fault::Ok();
@@ -263,7 +263,7 @@ fault::Status Source::GeneratorFits(const generate::Request& request) const {
   return fault::Ok();
 }
 
-generate::Shape Source::ShapeOf(const generate::Request& request) const {
+generate::Shape Maker::ShapeOf(const generate::ValueSpec& request) const {
   std::string_view generatorType;
   if (!request.Generator.empty()) {
     if (const generate::Resolution* row = rowOf(request)) generatorType = row->type;
@@ -271,7 +271,7 @@ generate::Shape Source::ShapeOf(const generate::Request& request) const {
   return values::ShapeOf(request, generatorType);
 }
 
-std::optional<generate::Domain> Source::DomainOf(const generate::Request& request) const {
+std::optional<generate::Domain> Maker::DomainOf(const generate::ValueSpec& request) const {
   if (!request.Values.empty()) return ListDomain("values", request.Values, request);
   if (request.Generator.empty()) return TypeDomain(request);
   const generate::Resolution* row = rowOf(request);

@@ -36,9 +36,9 @@ bool TooLong(std::string_view seed);
 class Share;  // domain/seed/share.h
 
 // The run's seed text, and nothing else: a plain value, copied freely.
-class Source {
+class Draws {
  public:
-  explicit Source(std::string seed) : seed_(std::move(seed)) {}
+  explicit Draws(std::string seed) : seed_(std::move(seed)) {}
 
   const std::string& Seed() const { return seed_; }
 

@@ -3,14 +3,14 @@
 // and what the other fields of the row already agree on.
 
 #include "domain/provider/agreement.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 
 namespace rvane::provider {
 
 // The coordinate views texts the caller holds (see seed::Coordinate): a request lives for the
 // Generate call it is made for and is not kept.
-struct Request {
-  seed::Source Source;
+struct Ask {
+  seed::Draws Draws;
   seed::Coordinate At;  // the entity, row, field and purpose of the value
   Agreement Agrees;
 };

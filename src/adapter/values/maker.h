@@ -3,14 +3,14 @@
 // field values and the one answerer of every question about generators (names, types, roles,
 // locales, settings, schemes, value domains and shapes).
 //
-// A Source is a small value: the locale, the seed and a shared reference to the run's caches
+// A Maker is a small value: the locale, the seed and a shared reference to the run's caches
 // (length-fitted lists and the word lists resolved for the locale). Copies share those caches;
 // nothing is kept per row, so the same request always gives the same value.
 //
-// One Source meets four interfaces of other components: generate::Values (everything
+// One Maker meets four interfaces of other components: generate::Values (everything
 // generation asks), recipeyaml::Settings (the settings a generator takes),
 // validate::Generators (names and locales) and provider::Schemes (the schemes by identifier,
-// as the damage engine asks), by inheriting them; a Source can be handed to each of them by
+// as the damage engine asks), by inheriting them; a Maker can be handed to each of them by
 // reference.
 
 #include <cstdint>
@@ -25,34 +25,34 @@
 #include "app/generate/values.h"
 #include "app/validate/validate.h"
 #include "domain/capability/name.h"
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/recipe/recipe.h"
 #include "domain/recipe/schema_view.h"
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 #include "fault/result.h"
 
 namespace rvane::values {
 
-struct Shared;  // the caches copies of a Source share (lists.h)
-struct Access;  // the list functions and producers of this folder reach the Source through it
+struct Shared;  // the caches copies of a Maker share (lists.h)
+struct Access;  // the list functions and producers of this folder reach the Maker through it
 
-class Source final : public generate::Values,
+class Maker final : public generate::Values,
                      public recipeyaml::Settings,
                      public validate::Generators,
                      public provider::Schemes {
  public:
-  // A Source of the locale ("en-US" when empty) and the seed, with fresh, empty caches.
-  static Source New(std::string_view locale, std::string seed);
+  // A Maker of the locale ("en-US" when empty) and the seed, with fresh, empty caches.
+  static Maker New(std::string_view locale, std::string seed);
 
-  Source(const Source&) = default;
-  Source(Source&&) = default;
-  Source& operator=(const Source&) = default;
-  Source& operator=(Source&&) = default;
-  ~Source() override;
+  Maker(const Maker&) = default;
+  Maker(Maker&&) = default;
+  Maker& operator=(const Maker&) = default;
+  Maker& operator=(Maker&&) = default;
+  ~Maker() override;
 
   const std::string& Locale() const { return locale_; }
-  const seed::Source& Seed() const { return seed_; }
+  const seed::Draws& Seed() const { return seed_; }
 
   // Questions. None of them fails: an unknown name answers false, none or empty.
 
@@ -72,22 +72,22 @@ class Source final : public generate::Values,
   // region, currency, sku); false for an unknown one.
   bool ClosedOf(std::string_view generator) const;
   std::optional<std::string> RoleOf(std::string_view generator) const override;
-  // The roles of the same row the generator reads under this Source's locale, sorted.
+  // The roles of the same row the generator reads under this Maker's locale, sorted.
   std::vector<std::string> RolesRead(std::string_view generator) const override;
   bool ReadsRole(std::string_view generator, std::string_view role) const;
   // Whether the generator can produce under the given locale ("en-US" for an empty one), not
-  // this Source's; true for an unknown generator, which Known answers.
+  // this Maker's; true for an unknown generator, which Known answers.
   fault::Status CanProduce(std::string_view generator, std::string_view locale) const override;
-  // A Schema of the recipe under this Source (see schema.h), as validation asks for it.
+  // A Schema of the recipe under this Maker (see schema.h), as validation asks for it.
   std::unique_ptr<recipe::SchemaView> ViewOf(const recipe::Recipe& recipe) const override;
   // The ID of the scheme behind the generator.
-  std::optional<std::string> ProviderOf(std::string_view generator) const;
+  std::optional<std::string> SchemeOf(std::string_view generator) const;
   // The countries of the scheme behind the generator when it is country-scoped.
   std::vector<std::string> CountriesOf(std::string_view generator) const;
   // The scheme of that exact ID; null when none. The schemes live as long as the program.
-  const provider::Provider* ProviderNamed(std::string_view scheme) const override;
+  const provider::Scheme* SchemeNamed(std::string_view scheme) const override;
   // The 15 distinct schemes behind generators, sorted by ID in byte order.
-  std::vector<const provider::Provider*> Schemes() const;
+  std::vector<const provider::Scheme*> Schemes() const;
   // The names of the generator's settings, sorted.
   std::vector<std::string> SettingsOf(std::string_view generator) const override;
   // The generator's check of that setting applied to the value; CONFIG when it takes no
@@ -99,26 +99,26 @@ class Source final : public generate::Values,
 
   // The value of one request: a pick from its values list, else its generator's value, else
   // the value of its declared type; a DATA failure when it is longer than the field accepts.
-  fault::Result<std::string> Produce(const generate::Request& request) const override;
+  fault::Result<std::string> Produce(const generate::ValueSpec& request) const override;
   // The range of a field declared by its type alone as integer or decimal, and the row of its
   // generator.
-  void Prepare(generate::Request& request) const override;
-  fault::Status Accepts(const generate::Request& request, std::string_view value) const override;
-  fault::Status TypeFits(const generate::Request& request) const override;
+  void Prepare(generate::ValueSpec& request) const override;
+  fault::Status Accepts(const generate::ValueSpec& request, std::string_view value) const override;
+  fault::Status TypeFits(const generate::ValueSpec& request) const override;
   // A list-backed generator fits a limit that its shortest entry does, in every list it may
   // draw from for the row (either gender's, for one that reads the row's gender); any other
   // generator by its own check of the values it makes.
-  fault::Status GeneratorFits(const generate::Request& request) const override;
-  generate::Shape ShapeOf(const generate::Request& request) const override;
+  fault::Status GeneratorFits(const generate::ValueSpec& request) const override;
+  generate::Shape ShapeOf(const generate::ValueSpec& request) const override;
   // The countable set of values of the request; none when it is not counted.
-  std::optional<generate::Domain> DomainOf(const generate::Request& request) const override;
+  std::optional<generate::Domain> DomainOf(const generate::ValueSpec& request) const override;
 
  private:
   friend struct Access;
-  Source(std::string locale, std::string seed);
+  Maker(std::string locale, std::string seed);
 
   std::string locale_;
-  seed::Source seed_;
+  seed::Draws seed_;
   std::shared_ptr<Shared> shared_;
 };
 

@@ -1,4 +1,4 @@
-#include "domain/seed/source.h"
+#include "domain/seed/draws.h"
 
 #include <gtest/gtest.h>
 #include <openssl/sha.h>
@@ -159,10 +159,10 @@ std::string Describe(const Draw& d) {
          ", " + d.purpose + "}, bound " + std::to_string(d.bound);
 }
 
-TEST(Source, DrawsMatchTheReference) {
+TEST(Draws, DrawsMatchTheReference) {
   for (const Draw& d : kDraws) {
     SCOPED_TRACE(Describe(d));
-    const Source source(d.seed);
+    const Draws source(d.seed);
     const Coordinate c{d.entity, d.row, d.field, d.purpose};
     EXPECT_EQ(source.IntN(c, d.bound), d.value);
     EXPECT_EQ(Hex(source.Bytes(c)), d.digest);
@@ -195,7 +195,7 @@ Digest PlainDigest(std::string_view seed, const Coordinate& c, std::string_view 
   return digest;
 }
 
-TEST(Source, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
+TEST(Draws, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
   // Each text from empty to past every copy size and the stack's room, the others at the
   // lengths of a typical coordinate, and the suffix with and without a purpose.
   const std::string letters(300, 'x');
@@ -216,7 +216,7 @@ TEST(Source, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
         {"bench", {"person", 7, "email", "value"}, cut(n)},
     };
     for (const Case& c : cases) {
-      const Source source{std::string(c.seed)};
+      const Draws source{std::string(c.seed)};
       const Digest want = PlainDigest(c.seed, c.at, c.suffix);
       ASSERT_EQ(Hex(source.Bytes(c.at, c.suffix)), Hex(want));
       // A bound of 2^62 divides 2^64, so nothing is rejected and the value is the low 62 bits
@@ -230,7 +230,7 @@ TEST(Source, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
 
 // Nothing is kept between draws: any order of calls, on any number of threads, gives the
 // same values.
-TEST(Source, DrawsAreTheSameInAnyOrderOnAnyThread) {
+TEST(Draws, DrawsAreTheSameInAnyOrderOnAnyThread) {
   constexpr int kThreads = 4;
   std::vector<std::vector<std::int64_t>> seen(kThreads);
   std::vector<std::thread> threads;
@@ -244,7 +244,7 @@ TEST(Source, DrawsAreTheSameInAnyOrderOnAnyThread) {
           const std::size_t n = std::size(kDraws), from = static_cast<std::size_t>(t);
           const std::size_t i = (t % 2 ? n - 1 - k : k + from) % n;
           const Draw& d = kDraws[i];
-          values[i] = Source(d.seed).IntN({d.entity, d.row, d.field, d.purpose}, d.bound);
+          values[i] = Draws(d.seed).IntN({d.entity, d.row, d.field, d.purpose}, d.bound);
         }
       }
     });
@@ -257,7 +257,7 @@ TEST(Source, DrawsAreTheSameInAnyOrderOnAnyThread) {
   }
 }
 
-TEST(Source, BoundOfZeroOrBelowIsAProgrammingFault) {
+TEST(Draws, BoundOfZeroOrBelowIsAProgrammingFault) {
   struct Case {
     std::int64_t bound;
     std::string text;
@@ -266,7 +266,7 @@ TEST(Source, BoundOfZeroOrBelowIsAProgrammingFault) {
       {-3, "seed: IntN needs a bound above zero, got -3"},
       {INT64_MIN, "seed: IntN needs a bound above zero, got -9223372036854775808"},
   };
-  const Source source("demo");
+  const Draws source("demo");
   for (const Case& c : cases) {
     try {
       source.IntN({"customer", 1, "email", "value"}, c.bound);
@@ -277,7 +277,7 @@ TEST(Source, BoundOfZeroOrBelowIsAProgrammingFault) {
   }
 }
 
-TEST(Source, SeedIsTooLongPastOneHundredTwentyEightCharacters) {
+TEST(Draws, SeedIsTooLongPastOneHundredTwentyEightCharacters) {
   struct Case {
     std::string seed;
     bool tooLong;

@@ -1,19 +1,19 @@
-#include "domain/provider/provider.h"
+#include "domain/provider/scheme.h"
 
 #include <gtest/gtest.h>
 
-#include "domain/provider/request.h"
+#include "domain/provider/ask.h"
 
 namespace rvane::provider {
 namespace {
 
 // A scheme with two of the optional interfaces, as a real scheme class is built.
-class Dated final : public Provider, public DateEncoder, public CheckDigited {
+class Dated final : public Scheme, public DateEncoder, public CheckDigited {
  public:
   std::vector<capability::Name> Capabilities() const override {
     return {capability::kIdentifierEncodesDate, capability::kIdentifierCheckDigit};
   }
-  fault::Result<std::string> Generate(const Request& request) const override {
+  fault::Result<std::string> Generate(const Ask& request) const override {
     if (request.Agrees.Value("birth_date")) return std::string("dated");
     return fault::Error::Plain("dated: no birth date to encode");
   }
@@ -32,10 +32,10 @@ class Dated final : public Provider, public DateEncoder, public CheckDigited {
   }
 };
 
-class Bare final : public Provider {
+class Bare final : public Scheme {
  public:
   std::vector<capability::Name> Capabilities() const override { return {}; }
-  fault::Result<std::string> Generate(const Request&) const override { return std::string("x"); }
+  fault::Result<std::string> Generate(const Ask&) const override { return std::string("x"); }
   std::string ID() const override { return "bare"; }
   Verdict Validate(std::string_view) const override {
     return {.Unsupported = true, .Reason = "any form"};
@@ -45,8 +45,8 @@ class Bare final : public Provider {
 TEST(As, FindsTheOptionalInterfacesASchemeHas) {
   const Dated dated;
   const Bare bare;
-  const Provider& a = dated;
-  const Provider& b = bare;
+  const Scheme& a = dated;
+  const Scheme& b = bare;
   ASSERT_NE(As<DateEncoder>(a), nullptr);
   EXPECT_EQ(As<DateEncoder>(a)->EncodedDate("x"), (Date{2000, 2, 29}));
   EXPECT_NE(As<CheckDigited>(a), nullptr);
@@ -58,17 +58,17 @@ TEST(As, FindsTheOptionalInterfacesASchemeHas) {
   EXPECT_EQ(As<UnassignedWritable>(b), nullptr);
 }
 
-TEST(Provider, GeneratesFromARequest) {
+TEST(Scheme, GeneratesFromARequest) {
   const Dated dated;
   const std::string entity = "person", field = "pesel";
-  const Request with{.Source = seed::Source("42"),
+  const Ask with{.Draws = seed::Draws("42"),
                      .At = {.Entity = entity, .Row = 3, .Field = field, .Purpose = "value"},
                      .Agrees = NewAgreement({{"birth_date", "2000-02-29"}})};
   const fault::Result<std::string> got = dated.Generate(with);
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(*got, "dated");
 
-  const Request without{.Source = seed::Source("42"), .At = {}, .Agrees = {}};
+  const Ask without{.Draws = seed::Draws("42"), .At = {}, .Agrees = {}};
   const fault::Result<std::string> refused = dated.Generate(without);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().Text(), "dated: no birth date to encode");
