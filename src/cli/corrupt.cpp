@@ -288,8 +288,6 @@ const flagTable<takeFlags>& corruptFlagTable() {
   return table;
 }
 
-void declareCorrupt(FlagSet& set) { declareAll(set, corruptFlagTable()); }
-
 takeFlags takeFlagsOf(const FlagSet& set) {
   takeFlags f;
   readAll(set, corruptFlagTable(), f);

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "cli/dispatch.h"
+#include "cli/commands.h"
 #include "cli/exit.h"
 #include "cli/flags.h"
 #include "cli/streams.h"
@@ -27,7 +27,6 @@ struct takeFlags {
 // --rows, --out, --seed, --delimiter, --per-row, --exclude-fields, --locale, --manifest,
 // --overwrite and --dry-run.
 const flagTable<takeFlags>& corruptFlagTable();
-void declareCorrupt(FlagSet& set);
 takeFlags takeFlagsOf(const FlagSet& set);
 
 // The verb's body.

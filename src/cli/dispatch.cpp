@@ -1,8 +1,6 @@
 #include "cli/dispatch.h"
 
-#include <algorithm>
 #include <exception>
-
 
 #include "cli/reports.h"
 #include "shared/prose.h"
@@ -46,13 +44,6 @@ exitCode flagFailure(streams& out, const fault::Error& failure, const FlagSet& s
   return usage(out, p);
 }
 
-void declareCrossCutting(FlagSet& set) {
-  set.Switch("no-color");
-  set.Switch("json");
-  set.Switch("quiet");
-  set.Switch("verbose");
-}
-
 // Gives a status when the two switches conflict; otherwise sets the level and gives nothing.
 std::optional<exitCode> applyVerbosity(streams& out, const crossCutting& flags) {
   if (flags.quiet && flags.verbose) {
@@ -68,7 +59,7 @@ std::optional<exitCode> applyVerbosity(streams& out, const crossCutting& flags) 
 // on as without it, and the warning names what does take it.
 std::string jsonIgnored(const std::string& name) {
   std::vector<std::string> taking;
-  for (const verb& other : verbs()) {
+  for (const command& other : commands()) {
     if (other.json) taking.push_back(other.name);
   }
   taking.push_back("--version");
@@ -77,13 +68,10 @@ std::string jsonIgnored(const std::string& name) {
          shared::Listed(taking) + " have one";
 }
 
-exitCode runVerb(streams& out, const verb& v, const std::vector<std::string>& args,
-                 const crossCutting& before) {
+exitCode runOne(streams& out, const command& v, const std::vector<std::string>& args,
+                         const crossCutting& before) {
   FlagSet set(v.name);
-  declareCrossCutting(set);
-  if (v.declare) v.declare(set);
-  set.Switch("help");
-  set.Switch("h");
+  declareFlags(set, v);
 
   anywhere got = parseAnywhere(set, args);
   if (!got.failure.ok()) {
@@ -108,9 +96,7 @@ exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global
   const std::vector<std::string>& args = top.Args();
   const std::string& word = args[0];
   out.verb = word;
-  for (const verb& v : verbs()) {
-    if (v.name == word) return runVerb(out, v, {args.begin() + 1, args.end()}, global);
-  }
+  if (const command* named = commandNamed(word)) return runOne(out, *named, {args.begin() + 1, args.end()}, global);
   const std::vector<std::string> names = commandNames();
   problem p{"unknown command " + word, "this build does not define that command", shared::Joined(names), "rvane --help"};
   if (auto near = shared::Nearest(word, names)) {
@@ -180,20 +166,10 @@ bool decideColor(const Environment& environment) {
   return environment.StderrIsTerminal && !environment.NoColorRequested && !off;
 }
 
-std::vector<std::string> commandNames() {
-  std::vector<std::string> names;
-  for (const verb& v : verbs()) names.push_back(v.name);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 exitCode dispatch(Environment& environment) {
   FlagSet top("rvane");
-  top.Switch("version");
-  top.Switch("license");
-  top.Switch("help");
-  top.Switch("h");
-  declareCrossCutting(top);
+  declareLines(top, reportFlags());
+  declareLines(top, commonFlags());
   const fault::Status parsed = top.Parse(environment.Args);
 
   streams out(*environment.Stdout, environment.Stderr, decideColor(environment));

@@ -30,6 +30,30 @@ std::optional<bool> parseBool(const std::string& text) {
   return std::nullopt;
 }
 
+std::vector<std::string> flagLine::Spellings() const {
+  std::vector<std::string> out;
+  for (const std::string& name : names) out.push_back(name.size() == 1 ? "-" + name : "--" + name);
+  return out;
+}
+
+std::string flagLine::Shown() const {
+  std::string shown = shared::Joined(Spellings());
+  if (!isSwitch) shown += " <" + valueName + ">";
+  return shown;
+}
+
+void declareLines(FlagSet& set, const std::vector<flagLine>& lines) {
+  for (const flagLine& line : lines) {
+    for (const std::string& name : line.names) {
+      if (line.isSwitch) {
+        set.Switch(name);
+      } else {
+        set.Value(name, line.fallback);
+      }
+    }
+  }
+}
+
 bool* FlagSet::Switch(const std::string& name) {
   flag& f = flags_[name];
   f.isSwitch = true;

@@ -2,7 +2,8 @@
 // The flag parser of the command line: long flags with one or two dashes, switches, values in
 // the same argument after "=" or in the next one. Its five messages reach the user as the
 // first line of a refusal, so their wording is fixed. A command names each of its flags once,
-// in a table binding it to a field: the parser, the command and the help all read that table.
+// in a table binding it to a field; the command record holds the table's lines, which the
+// parser declares and the help prints, and the command reads its fields back from the table.
 
 #include <deque>
 #include <map>
@@ -21,11 +22,19 @@ extern const fault::Sentinel kSwitchGivenValue;
 extern const fault::Sentinel kValueMissing;
 extern const fault::Sentinel kGivenTwice;
 
-// One documented flag, as the help prints it.
-struct flagDoc {
-  std::string shown;               // as printed, such as "--out <dir>"
-  std::vector<std::string> names;  // the spellings it is accepted under, such as "-h" and "--help"
-  std::string what;                // one line
+// One line of a command's flag table: what the parser declares and the help prints, so that
+// a flag is listed exactly where it is taken.
+struct flagLine {
+  std::vector<std::string> names;  // without dashes, in printed order, such as "h" and "help"
+  bool isSwitch = false;
+  std::string valueName = {};      // "dir" in "--out <dir>"; empty for a switch
+  std::string what = {};           // the help's one line
+  std::string fallback = {};       // a value flag's value when not given
+
+  // Each name as the user writes it: "-h" for a one-letter name, "--out" for the others.
+  std::vector<std::string> Spellings() const;
+  // As the help prints it: "-h, --help", "--out <dir>".
+  std::string Shown() const;
 };
 
 class FlagSet {
@@ -101,16 +110,8 @@ struct boundFlag {
 template <typename Fields>
 using flagTable = std::vector<boundFlag<Fields>>;
 
-template <typename Fields>
-void declareAll(FlagSet& set, const flagTable<Fields>& table) {
-  for (const boundFlag<Fields>& f : table) {
-    if (f.on) {
-      set.Switch(f.name);
-    } else {
-      set.Value(f.name, f.fallback);
-    }
-  }
-}
+// Declares in set every flag of the lines.
+void declareLines(FlagSet& set, const std::vector<flagLine>& lines);
 
 // Every bound field filled from the parsed set.
 template <typename Fields>
@@ -124,16 +125,15 @@ void readAll(const FlagSet& set, const flagTable<Fields>& table, Fields& into) {
   }
 }
 
-// The help's lines of a table, in its order.
+// The lines of a table, in its order: what the command record holds of its flags.
 template <typename Fields>
-std::vector<flagDoc> docsOf(const flagTable<Fields>& table) {
-  std::vector<flagDoc> docs;
+std::vector<flagLine> linesOf(const flagTable<Fields>& table) {
+  std::vector<flagLine> lines;
   for (const boundFlag<Fields>& f : table) {
-    std::string shown = "--" + f.name;
-    if (!f.valueName.empty()) shown += " <" + f.valueName + ">";
-    docs.push_back({std::move(shown), {"--" + f.name}, f.what});
+    lines.push_back({.names = {f.name}, .isSwitch = f.on != nullptr, .valueName = f.valueName, .what = f.what,
+                     .fallback = f.fallback});
   }
-  return docs;
+  return lines;
 }
 
 }  // namespace rvane::cli

@@ -155,7 +155,7 @@ TEST(FlagTable, EveryFlagFillsItsOwnField) {
   const std::vector<std::string> every = {
       "--out", "o", "--seed", "s", "--format", "f", "--dialect", "d", "--manifest", "m", "--overwrite", "--dry-run"};
   FlagSet g("generate");
-  declareGenerate(g);
+  declareLines(g, linesOf(generateFlagTable()));
   ASSERT_TRUE(g.Parse(every).ok());
   const generateFlags own = generateFlagsOf(g);
   EXPECT_EQ(std::vector<std::string>({own.out, own.seed, own.format, own.dialect, own.manifest}),
@@ -164,7 +164,7 @@ TEST(FlagTable, EveryFlagFillsItsOwnField) {
   EXPECT_EQ(own.given, std::set<std::string>({"out", "seed", "format", "dialect", "manifest", "overwrite", "dry-run"}));
 
   FlagSet c("corrupt");
-  declareCorrupt(c);
+  declareLines(c, linesOf(corruptFlagTable()));
   ASSERT_TRUE(c.Parse({"--out", "o", "--seed", "s", "--layers", "l", "--rows", "r", "--per-row", "p",
                        "--exclude-fields", "e", "--delimiter", "d", "--locale", "c", "--manifest", "m",
                        "--overwrite", "--dry-run"})
@@ -176,7 +176,7 @@ TEST(FlagTable, EveryFlagFillsItsOwnField) {
   EXPECT_TRUE(taken.overwrite && taken.dryRun);
 
   FlagSet q("quick");
-  declareQuick(q);
+  declareLines(q, quickFlagLines());
   ASSERT_TRUE(q.Parse({"--locale", "l", "--seed", "s", "--gender", "g", "--birth-date", "b", "--count", "c"}).ok());
   const quickFlags asked = quickFlagsOf(q);
   EXPECT_EQ(std::vector<std::string>({asked.locale, asked.seed, asked.gender, asked.birthDate, asked.count}),
@@ -186,14 +186,14 @@ TEST(FlagTable, EveryFlagFillsItsOwnField) {
 // Nothing given: every field holds its table's default, and nothing counts as given.
 TEST(FlagTable, DefaultsWhenNothingIsGiven) {
   FlagSet g("generate");
-  declareGenerate(g);
+  declareLines(g, linesOf(generateFlagTable()));
   ASSERT_TRUE(g.Parse({}).ok());
   const generateFlags own = generateFlagsOf(g);
   EXPECT_TRUE(own.out.empty() && own.seed.empty() && own.manifest.empty() && !own.overwrite && !own.dryRun);
   EXPECT_TRUE(own.given.empty());
 
   FlagSet c("corrupt");
-  declareCorrupt(c);
+  declareLines(c, linesOf(corruptFlagTable()));
   ASSERT_TRUE(c.Parse({}).ok());
   const takeFlags taken = takeFlagsOf(c);
   const run::corrupt::Settings defaults = run::corrupt::Defaults();
@@ -201,7 +201,7 @@ TEST(FlagTable, DefaultsWhenNothingIsGiven) {
             std::vector<std::string>({defaults.Out, defaults.Seed, defaults.Delimiter, defaults.Locale, ""}));
 
   FlagSet q("quick");
-  declareQuick(q);
+  declareLines(q, quickFlagLines());
   ASSERT_TRUE(q.Parse({}).ok());
   EXPECT_EQ(quickFlagsOf(q).count, "1");
 }
@@ -216,13 +216,20 @@ TEST(FlagTable, HelpLinesComeFromTheTable) {
       {.name = "out", .value = &fields::out, .valueName = "dir", .what = "Where."},
       {.name = "dry-run", .on = &fields::dryRun, .what = "Nothing written."},
   };
-  const std::vector<flagDoc> docs = docsOf(table);
-  ASSERT_EQ(docs.size(), 2u);
-  EXPECT_EQ(docs[0].shown, "--out <dir>");
-  EXPECT_EQ(docs[0].names, std::vector<std::string>({"--out"}));
-  EXPECT_EQ(docs[0].what, "Where.");
-  EXPECT_EQ(docs[1].shown, "--dry-run");
-  EXPECT_EQ(docs[1].names, std::vector<std::string>({"--dry-run"}));
+  const std::vector<flagLine> lines = linesOf(table);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].Shown(), "--out <dir>");
+  EXPECT_EQ(lines[0].Spellings(), std::vector<std::string>({"--out"}));
+  EXPECT_EQ(lines[0].what, "Where.");
+  EXPECT_EQ(lines[1].Shown(), "--dry-run");
+  EXPECT_EQ(lines[1].Spellings(), std::vector<std::string>({"--dry-run"}));
+  // What the parser declares from the lines: a switch and a value flag, under every name.
+  FlagSet set("x");
+  declareLines(set, lines);
+  declareLines(set, {{.names = {"h", "help"}, .isSwitch = true, .what = "Help."}});
+  EXPECT_EQ(set.Spellings(), std::vector<std::string>({"--dry-run", "--help", "--out", "-h"}));
+  EXPECT_TRUE(set.TakesValue("out") && !set.TakesValue("dry-run") && !set.TakesValue("h"));
+  EXPECT_EQ((flagLine{.names = {"h", "help"}, .isSwitch = true}).Shown(), "-h, --help");
 }
 
 }  // namespace

@@ -236,8 +236,6 @@ const flagTable<generateFlags>& generateFlagTable() {
   return table;
 }
 
-void declareGenerate(FlagSet& set) { declareAll(set, generateFlagTable()); }
-
 generateFlags generateFlagsOf(const FlagSet& set) {
   generateFlags f;
   readAll(set, generateFlagTable(), f);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/dispatch.h"
+#include "cli/commands.h"
 #include "cli/exit.h"
 #include "cli/flags.h"
 #include "cli/streams.h"
@@ -27,7 +27,6 @@ struct generateFlags {
 // Every flag of generate, bound to its field, in help order: --out, --seed, --format,
 // --dialect, --manifest, --overwrite and --dry-run.
 const flagTable<generateFlags>& generateFlagTable();
-void declareGenerate(FlagSet& set);
 generateFlags generateFlagsOf(const FlagSet& set);
 
 // The verb's body.

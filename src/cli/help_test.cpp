@@ -30,23 +30,31 @@ std::string lastLine(const std::string& text) {
   return body.substr(body.rfind('\n') + 1);
 }
 
-// Every flag a command declares is documented, and nothing else is: a flag added to a command
-// without its line in the help, or a line left behind, fails here.
+// Every flag the parser of a command takes stands in the command's help, and every flag the help
+// lists is taken: a flag line printed as the parser does not read it, or the other way round,
+// fails here.
 TEST(Help, EveryDeclaredFlagIsDocumentedAndNoOther) {
-  for (const verb& v : verbs()) {
-    FlagSet own(v.name);
-    if (v.declare) v.declare(own);
+  for (const command& c : commands()) {
+    FlagSet parsedBy(c.name);
+    declareFlags(parsedBy, c);
+    const std::string text = renderCommandHelp(c);
     std::vector<std::string> documented;
-    const auto doc = std::find_if(commandDocs().begin(), commandDocs().end(),
-                                  [&](const commandDoc& d) { return d.name == v.name; });
-    ASSERT_NE(doc, commandDocs().end()) << v.name;
-    for (const flagDoc& f : doc->flags) documented.insert(documented.end(), f.names.begin(), f.names.end());
+    for (const std::vector<flagLine>* lines : {&c.flags, &commonFlags()}) {
+      for (const flagLine& l : *lines) {
+        EXPECT_NE(text.find("\n  " + l.Shown() + " "), std::string::npos) << c.name << ": " << l.Shown();
+        for (const std::string& s : l.Spellings()) documented.push_back(s);
+      }
+    }
     std::sort(documented.begin(), documented.end());
-    EXPECT_EQ(documented, own.Spellings()) << v.name;
+    EXPECT_EQ(documented, parsedBy.Spellings()) << c.name;
   }
   // The top-level flags, as the refusal of a run with no command lists them.
   std::vector<std::string> documented;
-  for (const flagDoc& f : flagDocs()) documented.insert(documented.end(), f.names.begin(), f.names.end());
+  for (const std::vector<flagLine>* lines : {&reportFlags(), &commonFlags()}) {
+    for (const flagLine& l : *lines) {
+      for (const std::string& s : l.Spellings()) documented.push_back(s);
+    }
+  }
   std::sort(documented.begin(), documented.end());
   EXPECT_EQ(shared::Joined(documented), "--help, --json, --license, --no-color, --quiet, --verbose, --version, -h");
 }
@@ -84,12 +92,12 @@ TEST(Help, EveryWayOfAskingGivesTheSameText) {
   EXPECT_EQ(general.err, "");
   EXPECT_EQ(run({"-h"}).out, general.out);
   EXPECT_EQ(run({"help"}).out, general.out);
-  for (const commandDoc& doc : commandDocs()) {
-    const Outcome asked = run({"help", doc.name});
-    EXPECT_EQ(asked.code, 0) << doc.name;
-    EXPECT_EQ(asked.out, renderCommandHelp(doc) + "\n");
-    EXPECT_EQ(run({doc.name, "--help"}).out, asked.out) << doc.name;
-    EXPECT_EQ(run({doc.name, "-h"}).out, asked.out) << doc.name;
+  for (const command& c : commands()) {
+    const Outcome asked = run({"help", c.name});
+    EXPECT_EQ(asked.code, 0) << c.name;
+    EXPECT_EQ(asked.out, renderCommandHelp(c) + "\n");
+    EXPECT_EQ(run({c.name, "--help"}).out, asked.out) << c.name;
+    EXPECT_EQ(run({c.name, "-h"}).out, asked.out) << c.name;
   }
   EXPECT_EQ(run({"help", "generators"}).out, renderGenerators() + "\n");
 }
@@ -137,9 +145,8 @@ TEST(Help, UsageLinesAndTheBlocksOfOneCommand) {
                {"quick", "quick [flags] <generator>", true},
                {"help", "help [command|generators]", false}};
   for (const Case& c : cases) {
-    const auto doc = std::find_if(commandDocs().begin(), commandDocs().end(),
-                                  [&](const commandDoc& d) { return d.name == c.name; });
-    ASSERT_NE(doc, commandDocs().end());
+    const command* doc = commandNamed(c.name);
+    ASSERT_NE(doc, nullptr);
     EXPECT_EQ(usageLine(*doc), c.usage);
     const std::string text = renderCommandHelp(*doc);
     EXPECT_NE(text.find("\n\nUsage:\n  rvane " + c.usage + "\n\nExample:\n  " + doc->example + "\n\n"),
@@ -175,8 +182,9 @@ TEST(Help, ManifestFormsAndTheResponseExample) {
 
 // A flag list pads to the widest flag of its own list, counting characters rather than bytes.
 TEST(Help, FlagListPadsByCharacters) {
-  EXPECT_EQ(renderFlagList("Flags:", {{"--a", {"--a"}, "one"}, {"--żółw <x>", {"--żółw"}, "two"}}),
-            "Flags:\n  --a          one\n  --żółw <x>   two");
+  EXPECT_EQ(renderFlagList("Flags:", {{.names = {"ab"}, .isSwitch = true, .what = "one"},
+                                      {.names = {"żółw"}, .valueName = "x", .what = "two"}}),
+            "Flags:\n  --ab         one\n  --żółw <x>   two");
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 
+#include "cli/commands.h"
 #include "cli/wording.h"
 #include "fault/bug.h"
 #include "shared/prose.h"
@@ -57,6 +59,18 @@ constexpr std::array<refusalWords, 10> quickRefusalSays = {{
      "change the value, or leave the flag out for the default"},
 }};
 
+// The help of a generator setting, given as a flag of its own name.
+struct settingLine {
+  std::string_view name, valueName, what;
+};
+
+constexpr settingLine settingHelp[] = {
+    {"pattern", "pattern",
+     "The shape of a SKU: # for a digit, ? for a capital letter, * for either, anything else as written, such as "
+     "'SKU-??####'. Quote it, since a shell reads those three characters. It is not a regular expression, and it is "
+     "refused for a generator that takes no pattern."},
+};
+
 // " in " and the locale, when the refusal names one.
 std::string inLocale(const RequestRefusal& refusal) {
   return refusal.Locale.empty() ? std::string() : " in " + shared::Shorten(refusal.Locale);
@@ -100,17 +114,26 @@ const flagTable<quickFlags>& quickFlagTable() {
   return table;
 }
 
-void declareQuick(FlagSet& set) {
-  declareAll(set, quickFlagTable());
-  std::vector<std::string> taken = set.Spellings();
-  taken.insert(taken.end(), {"--help", "-h"});  // declared after the command's own flags
-  for (const std::string& name : run::quick::SettingNames()) {
-    // A setting named like another flag would silently take that flag's place.
-    if (std::find(taken.begin(), taken.end(), "--" + name) != taken.end() || name == "h") {
-      throw fault::Bug("the generator setting " + name + " has the name of another flag of quick");
+const std::vector<flagLine>& quickFlagLines() {
+  static const std::vector<flagLine> lines = [] {
+    std::vector<flagLine> all = linesOf(quickFlagTable());
+    std::vector<std::string> taken;
+    for (const std::vector<flagLine>& of : {std::cref(all), std::cref(commonFlags())}) {
+      for (const flagLine& line : of) taken.insert(taken.end(), line.names.begin(), line.names.end());
     }
-    set.Value(name);
-  }
+    for (const std::string& name : run::quick::SettingNames()) {
+      // A setting named like another flag would silently take that flag's place.
+      if (std::find(taken.begin(), taken.end(), name) != taken.end()) {
+        throw fault::Bug("the generator setting " + name + " has the name of another flag of quick");
+      }
+      const auto help = std::find_if(std::begin(settingHelp), std::end(settingHelp),
+                                     [&](const settingLine& s) { return s.name == name; });
+      if (help == std::end(settingHelp)) throw fault::Bug("the generator setting " + name + " has no help line");
+      all.push_back({.names = {name}, .valueName = std::string(help->valueName), .what = std::string(help->what)});
+    }
+    return all;
+  }();
+  return lines;
 }
 
 quickFlags quickFlagsOf(const FlagSet& set) {

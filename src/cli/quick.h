@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/dispatch.h"
+#include "cli/commands.h"
 #include "cli/exit.h"
 #include "cli/flags.h"
 #include "cli/streams.h"
@@ -32,8 +32,9 @@ struct quickFlags {
 // The command's own flags, bound to their fields, in help order: --count, --locale, --seed,
 // --gender and --birth-date.
 const flagTable<quickFlags>& quickFlagTable();
-// Declares the table's flags and one flag per setting name of the engine.
-void declareQuick(FlagSet& set);
+// The command's flag lines: the table's, then one value flag per setting name of the engine,
+// each with its line of help.
+const std::vector<flagLine>& quickFlagLines();
 // The values of those flags in a parsed set.
 quickFlags quickFlagsOf(const FlagSet& set);
 
