@@ -157,7 +157,7 @@ exitCode sayWhatWouldHappen(streams& out, const run::corrupt::Opened& opened, co
   }
   if (fewLand(plan.value().Reach)) out.note(reachLine(plan.value().Reach));
   out.note("a real run would write " + listOf(plan.value().Writes) + " in " + plan.value().Out);
-  sayWhatIsInTheWay(out, plan.value().Out, plan.value().Writes, settings.Overwrite);
+  sayWhatIsInTheWay(out, plan.value().Out, plan.value().There, settings.Overwrite);
   return finish(out, codeOK);
 }
 

@@ -165,24 +165,23 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   auto prepared = run::generate::Prepare(recipe, source, generate::NeverStops());
   if (!prepared.ok()) return fail(out, atItsLine(prepared.error(), read.lines));
 
-  run::generate::Settings settings;
-  settings.Into = recipe.Output.Dir.empty() ? "." : recipe.Output.Dir;
+  run::generate::Settings settings = run::generate::SettingsFor(recipe);
   settings.Replace = own.overwrite;
   settings.Manifest = own.manifest;
   settings.Overrides = replaced;
   settings.Reads = {path};
 
   if (own.dryRun) {
-    auto names = prepared.value().Files(settings);
-    if (!names.ok()) return fail(out, names.error());
+    auto files = prepared.value().Files(settings);
+    if (!files.ok()) return fail(out, files.error());
     writePlan(out, prepared.value().Plan(), recipe.Unchecked, replaced, flags, true);
     for (const std::string& line : plannedDamage(recipe)) out.note(line);
     for (const std::string& line : overweight(recipe.Policy, recipe.Seed, prepared.value().Plan().Entities))
       out.warn(line);
     if (const auto reach = run::generate::ReachOf(recipe, source); reach && fewLand(*reach)) out.note(reachLine(*reach));
     for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
-    out.note("a real run would write " + listOf(names.value()) + " in " + settings.Into);
-    sayWhatIsInTheWay(out, settings.Into, names.value(), settings.Replace);
+    out.note("a real run would write " + listOf(files.value().Names) + " in " + settings.Into);
+    sayWhatIsInTheWay(out, settings.Into, files.value().There, settings.Replace);
     return finish(out, codeOK);
   }
 

@@ -5,7 +5,6 @@
 #include "adapter/boundedfile/boundedfile.h"
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/store/paths.h"
-#include "adapter/store/set.h"
 #include "cli/wording.h"
 #include "shared/prose.h"
 #include "shared/text.h"
@@ -84,9 +83,8 @@ std::string impliedLine(const generate::Implied& implied) {
 
 std::string listOf(const std::vector<std::string>& names) { return shared::Listed(names); }
 
-void sayWhatIsInTheWay(streams& out, const std::string& dir, const std::vector<std::string>& names,
+void sayWhatIsInTheWay(streams& out, const std::string& dir, const std::vector<std::string>& there,
                        bool overwrite) {
-  const std::vector<std::string> there = store::FilesThere(dir, names);
   if (there.empty()) return;
   std::vector<std::string> paths;
   paths.reserve(there.size());

@@ -58,9 +58,9 @@ std::string impliedLine(const generate::Implied& implied);
 // Names in prose: "a", "a and b", "a, b and c".
 std::string listOf(const std::vector<std::string>& names);
 
-// One line about the names already present in dir: a warning that a real run would stop, or
-// with overwrite a note that it would replace them. Nothing when none is there.
-void sayWhatIsInTheWay(streams& out, const std::string& dir, const std::vector<std::string>& names,
+// One line about the names a dry run found already in dir (there): a warning that a real run
+// would stop, or with overwrite a note that it would replace them. Nothing when none is there.
+void sayWhatIsInTheWay(streams& out, const std::string& dir, const std::vector<std::string>& there,
                        bool overwrite);
 
 }  // namespace rvane::cli

@@ -64,9 +64,7 @@ TEST_F(RecipeFiles, ADirectoryCarriesItsMarkAndAMissingFileItsReason) {
 }
 
 TEST_F(RecipeFiles, SaysInOneLineWhatIsInTheWay) {
-  write("a.csv", "x");
-  write("run-note.json", "x");
-  const std::vector<std::string> names = {"a.csv", "b.csv", "run-note.json"};
+  const std::vector<std::string> there = {"a.csv", "run-note.json"};
   struct Case {
     bool overwrite;
     std::string want;
@@ -79,12 +77,12 @@ TEST_F(RecipeFiles, SaysInOneLineWhatIsInTheWay) {
   for (const Case& c : cases) {
     json::StringSink data, log;
     streams out(data, &log, false);
-    sayWhatIsInTheWay(out, dir_, names, c.overwrite);
+    sayWhatIsInTheWay(out, dir_, there, c.overwrite);
     EXPECT_EQ(log.Text(), c.want);
   }
   json::StringSink data, log;
   streams out(data, &log, false);
-  sayWhatIsInTheWay(out, dir_, {"b.csv"}, false);
+  sayWhatIsInTheWay(out, dir_, {}, false);
   EXPECT_EQ(log.Text(), "");
 }
 

@@ -241,6 +241,7 @@ fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalo
   plan.Planned = run::damage::PlanOf(settings.Layers, catalog);
   plan.Reach = run::damage::ReachOf(policy, catalog, offered(), shape_);
   plan.Out = settings.Out;
+  plan.There = store::FilesThere(plan.Out, plan.Writes);
   return plan;
 }
 

@@ -107,6 +107,9 @@ struct Plan {
   run::damage::Reach Reach{};  // which of the asked layers can give damage in the file
   std::vector<std::string> Writes{};
   std::string Out{};
+  // Those of Writes already in Out (store::FilesThere), which stop a real run unless it
+  // overwrites them.
+  std::vector<std::string> There{};
 };
 
 // What a real run reports.

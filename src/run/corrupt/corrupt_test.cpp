@@ -199,7 +199,17 @@ TEST_F(Take, PlanCountsWhatARealRunWouldOrderAndWrite) {
   EXPECT_GT(plan.value().Expected.Defects, 0);
   EXPECT_EQ(plan.value().Planned, run::damage::PlanOf({"L2", "L3"}, BuiltIn()));
   EXPECT_EQ(plan.value().Out, s.Out);
+  EXPECT_EQ(plan.value().There, std::vector<std::string>{});
   EXPECT_TRUE(listing().empty());
+
+  // What a real run would find in its way: the files among its names, in its order.
+  fs::create_directories(out() / "people.corrupted.csv");
+  Write("out/expectation-manifest.md", "x");
+  Write("out/expectation-manifest.json", "x");
+  auto inTheWay = opened->Plan(s, BuiltIn());
+  ASSERT_TRUE(inTheWay.ok()) << inTheWay.error().Text();
+  EXPECT_EQ(inTheWay.value().There,
+            (std::vector<std::string>{"expectation-manifest.json", "expectation-manifest.md"}));
 }
 
 TEST_F(Take, PlanRefusesWhatTheRealRunWouldRefuse) {

@@ -103,7 +103,7 @@ fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Make
   return Prepared(recipe, values, std::move(planned));
 }
 
-fault::Result<std::vector<std::string>> Prepared::Files(const Settings& settings) const {
+fault::Result<Outputs> Prepared::Files(const Settings& settings) const {
   held files;
   if (auto ran = tryOut(files, cut(plan_, 1), recipe_, values_); !ran.ok()) return ran.error();
   // The names in the order a real run stages them, repeats kept: the held files fold a repeat
@@ -115,7 +115,8 @@ fault::Result<std::vector<std::string>> Prepared::Files(const Settings& settings
   for (const File& f : files.files()) names.push_back(f.Name);
   std::vector<std::string> listed = Writes(std::move(names), damaged, settings.Manifest);
   if (auto spared = overReads(settings.Into, listed, settings.Reads); !spared.ok()) return spared.error();
-  return listed;
+  std::vector<std::string> there = store::FilesThere(settings.Into, listed);
+  return Outputs{std::move(listed), std::move(there)};
 }
 
 fault::Result<std::vector<File>> Prepared::Trial() const {

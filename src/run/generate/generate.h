@@ -32,17 +32,25 @@ struct Written {
   std::vector<std::string> Leftovers{};
 };
 
+// What a dry run says a real run would write.
+struct Outputs {
+  std::vector<std::string> Names{};  // in the order a real run writes them, run-note.json last
+  // Those of Names already in settings.Into (store::FilesThere), which stop a real run unless
+  // it replaces them.
+  std::vector<std::string> There{};
+};
+
 // The name of the note every run writes beside its data.
 inline constexpr std::string_view RunNoteName = "run-note.json";
 
 class Prepared {
  public:
   // The dry run: the first row of every table through the real writer into memory. Gives the
-  // names a real run writes, and refuses what a real run would refuse for those names before
-  // writing anything: a name no file can have, two names that are one file on a system that
-  // does not tell capitals apart, and a name in settings.Into that is a file of settings.Reads.
-  // Only Manifest, Into and Reads of the settings are read.
-  fault::Result<std::vector<std::string>> Files(const Settings& settings) const;
+  // names a real run writes and those already there, and refuses what a real run would refuse
+  // for those names before writing anything: a name no file can have, two names that are one
+  // file on a system that does not tell capitals apart, and a name in settings.Into that is a
+  // file of settings.Reads. Only Manifest, Into and Reads of the settings are read.
+  fault::Result<Outputs> Files(const Settings& settings) const;
   // The data files of the dry run as held in memory, sorted by name: every table's first row
   // (none for a table of no rows) written by the real writer. Kept for the tests: only through
   // it can they hold the rows a dry run draws against the first rows a real run writes.

@@ -86,7 +86,7 @@ TEST(DryRun, DrawsOneRowOfEveryTableAndNamesTheRunNoteLast) {
 
   auto names = run.Files(Settings{});
   ASSERT_TRUE(names.ok()) << names.error().Message();
-  EXPECT_EQ(names.value(), (std::vector<std::string>{"line.csv", "nothing.csv", "zeta.csv", "run-note.json"}));
+  EXPECT_EQ(names.value().Names, (std::vector<std::string>{"line.csv", "nothing.csv", "zeta.csv", "run-note.json"}));
 
   auto held = run.Trial();
   ASSERT_TRUE(held.ok()) << held.error().Message();
@@ -149,7 +149,7 @@ output:
 
     auto names = run.Files(Settings{});
     ASSERT_TRUE(names.ok()) << names.error().Message();
-    EXPECT_EQ(names.value(), (std::vector<std::string>{"dataset.json", "run-note.json"}));
+    EXPECT_EQ(names.value().Names, (std::vector<std::string>{"dataset.json", "run-note.json"}));
     auto held = run.Trial();
     ASSERT_TRUE(held.ok()) << held.error().Message();
     ASSERT_EQ(held.value().size(), 1U);
@@ -162,6 +162,25 @@ output:
     ASSERT_TRUE(written.ok()) << written.error().Message();
     return;
   }
+}
+
+// The names a real run would find in its way: files only, in the order the run writes them.
+TEST(DryRun, NamesTheFilesAlreadyThere) {
+  const Prepared run = prepared(recipeOf(kBigAndEmpty));
+  const std::string dir = freshDir();
+  Settings settings;
+  settings.Into = dir;
+  auto none = run.Files(settings);
+  ASSERT_TRUE(none.ok()) << none.error().Message();
+  EXPECT_EQ(none.value().There, std::vector<std::string>{});
+
+  std::ofstream(dir + "/zeta.csv") << "x";
+  std::ofstream(dir + "/run-note.json") << "x";
+  ASSERT_EQ(mkdir((dir + "/line.csv").c_str(), 0700), 0);
+  auto some = run.Files(settings);
+  ASSERT_TRUE(some.ok()) << some.error().Message();
+  EXPECT_EQ(some.value().There, (std::vector<std::string>{"zeta.csv", "run-note.json"}));
+  EXPECT_EQ(some.value().Names, none.value().Names);
 }
 
 TEST(DryRun, RefusesTheNamesARealRunRefuses) {

@@ -16,6 +16,12 @@ bool Settings::FormUnused(const recipe::Recipe& recipe) const {
   return !Manifest.empty() && !recipe.Policy.Asks();
 }
 
+Settings SettingsFor(const recipe::Recipe& recipe) {
+  Settings settings;
+  if (!recipe.Output.Dir.empty()) settings.Into = recipe.Output.Dir;
+  return settings;
+}
+
 Override MoveDir(recipe::Recipe& recipe, std::string dir) {
   Override o{"output.dir", recipe.Output.Dir, dir};
   recipe.Output.Dir = std::move(dir);

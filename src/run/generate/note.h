@@ -37,6 +37,10 @@ struct Settings {
   bool FormUnused(const recipe::Recipe& recipe) const;
 };
 
+// The settings of a write of the recipe: into its output.dir, or the working directory when it
+// names none; every other setting as Settings has it.
+Settings SettingsFor(const recipe::Recipe& recipe);
+
 // Points the recipe's output at dir and gives the override that records it.
 Override MoveDir(recipe::Recipe& recipe, std::string dir);
 

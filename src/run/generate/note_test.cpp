@@ -121,6 +121,16 @@ TEST(Settings, FormUnusedOnlyForAFormWithoutDamage) {
   EXPECT_FALSE(s.FormUnused(r));
 }
 
+TEST(SettingsFor, WritesIntoTheRecipesDirectoryOrTheWorkingOne) {
+  recipe::Recipe r;
+  EXPECT_EQ(SettingsFor(r).Into, ".");
+  r.Output.Dir = "out/data";
+  const Settings s = SettingsFor(r);
+  EXPECT_EQ(s.Into, "out/data");
+  EXPECT_FALSE(s.Replace);
+  EXPECT_TRUE(s.Manifest.empty() && s.Overrides.empty() && s.Reads.empty());
+}
+
 TEST(MoveDir, RecordsTheFormerDirectory) {
   recipe::Recipe r;
   r.Output.Dir = "old";
