@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "adapter/format/choose.h"
 #include "adapter/json/write.h"
 #include "adapter/manifestexport/export.h"
 #include "adapter/recipeyaml/decode.h"
@@ -16,33 +15,16 @@
 #include "cli/recipes.h"
 #include "cli/signals.h"
 #include "cli/wording.h"
-#include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/recipe.h"
 #include "run/generate/damage.h"
+#include "run/generate/form.h"
 #include "run/generate/generate.h"
 #include "shared/prose.h"
 
 namespace rvane::cli {
 
 namespace {
-
-std::string joined(std::span<const std::string_view> names) {
-  std::string out;
-  for (std::string_view name : names) {
-    if (!out.empty()) out += ", ";
-    out += name;
-  }
-  return out;
-}
-
-template <typename List>
-bool holds(const List& list, std::string_view name) {
-  for (std::string_view n : list) {
-    if (n == name) return true;
-  }
-  return false;
-}
 
 // A recipe read and checked, or the status the command ends with.
 struct readRecipeOutcome {
@@ -52,9 +34,9 @@ struct readRecipeOutcome {
 };
 
 // Whether a problem the reader found lies in a setting the command line replaces. Such a
-// setting is checked as the flag gives it (seedRefused, usableFormat), so the recipe's own
-// value, which the run never uses, refuses nothing. A recipe whose sql form names no dialect
-// is completed by --dialect, and a recipe's form is replaced by --format.
+// setting is checked as the flag gives it (seedRefused, run::generate::UsableForm), so the
+// recipe's own value, which the run never uses, refuses nothing. A recipe whose sql form names
+// no dialect is completed by --dialect, and a recipe's form is replaced by --format.
 bool replacedByFlag(const recipe::Problem& p, const recipe::Recipe& read, const generateFlags& own) {
   const auto given = [&](const char* flag) { return own.given.count(flag) > 0; };
   if (p.Where == "seed") return given("seed");
@@ -70,7 +52,7 @@ bool replacedByFlag(const recipe::Problem& p, const recipe::Recipe& read, const 
 readRecipeOutcome recipeAt(streams& out, const std::string& path, const generateFlags& own) {
   const recipeBytes bytes = readRecipeOrSay(out, path);
   if (!bytes.bytes) return {std::nullopt, bytes.status};
-  const values::Maker checking = values::Maker::New(recipe::kDefaultLocale, "");
+  const values::Maker checking = run::generate::RecipeChecker();
   recipeyaml::Decoding read = recipeyaml::Decode(*bytes.bytes).ReadBy(checking);
   std::erase_if(read.Problems, [&](const recipe::Problem& p) { return replacedByFlag(p, read.Recipe, own); });
   if (!read.Problems.empty()) {
@@ -159,7 +141,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   if (!read.recipe) return read.status;
   recipe::Recipe recipe = std::move(*read.recipe);
   const std::vector<run::generate::Override> replaced = overrides(recipe, own);
-  if (auto usable = usableFormat(recipe, replaced); !usable.ok()) return fail(out, usable.error());
+  if (auto usable = run::generate::UsableForm(recipe, replaced); !usable.ok()) return fail(out, usable.error());
 
   const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
   auto prepared = run::generate::Prepare(recipe, source, generate::NeverStops());
@@ -262,62 +244,17 @@ std::vector<run::generate::Override> overrides(recipe::Recipe& recipe, const gen
   return done;
 }
 
-fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<run::generate::Override>& overrides) {
-  auto fromFlag = [&](std::string_view setting) {
-    for (const run::generate::Override& o : overrides) {
-      if (o.Setting == setting) return true;
-    }
-    return false;
-  };
-  auto origin = [&](std::string_view setting) {
-    return std::string(fromFlag(setting) ? "the command line asks for " : "the recipe asks for ");
-  };
-  // What to write instead, where the refused name came from: the name it most likely misspells,
-  // or else any of them.
-  auto instead = [&](std::string_view setting, std::string_view flag, std::string_view key,
-                     std::span<const std::string_view> known, const std::string& typed) {
-    const std::string names = joined(known);
-    if (fromFlag(setting)) return shared::MeantOr(typed, known, "give " + std::string(flag) + " one of " + names);
-    return shared::MeantOr(typed, known,
-                           "write one of " + names + " as " + std::string(key) + " under output in the recipe, or give " +
-                               std::string(flag));
-  };
-  const std::string& form = recipe.Output.Format;
-  if (form == "sql") {
-    const std::string& dialect = recipe.Output.Dialect;
-    if (dialect.empty()) {
-      return fault::Error::New(fault::Kind::Config,
-                               "the sql form writes statements for one database, and neither the recipe nor the "
-                               "command line says which")
-          .DoInstead("add --dialect with one of " + joined(dataset::Dialects()) +
-                     ", or a dialect: line under output in the recipe");
-    }
-    if (!holds(dataset::Dialects(), dialect)) {
-      return fault::Error::New(fault::Kind::Config, "this build writes sql for " + joined(dataset::Dialects()) +
-                                                        ", and " + origin("output.dialect") +
-                                                        shared::Shorten(dialect))
-          .DoInstead(instead("output.dialect", "--dialect", "dialect", dataset::Dialects(), dialect));
-    }
-  } else if (!form.empty() && form != "csv" && form != "json") {
-    return fault::Error::New(fault::Kind::Config, "this build writes " + joined(dataset::Forms()) + ", and " +
-                                                      origin("output.format") + shared::Shorten(form))
-        .DoInstead(instead("output.format", "--format", "format", dataset::Forms(), form));
-  }
-  const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
-  return format::Fits(recipe, source);
-}
-
 exitCode generateWith(streams& out, const parsed& given) {
   const generateFlags own = generateFlagsOf(given.set);
   if (given.rest.size() != 1) {
     return usage(out, {"generate takes one recipe", "it reads a recipe and writes the dataset that recipe describes",
                        "one path to a recipe file", "rvane generate recipe.yaml"});
   }
-  if (!own.manifest.empty() && !holds(manifestexport::Forms(), own.manifest)) {
+  if (!own.manifest.empty() && !manifestexport::Usable(own.manifest)) {
     return usage(out, {"this build does not write a manifest in the form " + shared::Shorten(own.manifest),
                        "the manifest is always written as JSON, and this flag asks for an extra form of it beside "
                        "that one",
-                       joined(manifestexport::Forms()),
+                       shared::Joined(manifestexport::Forms()),
                        shared::MeantOr(own.manifest, manifestexport::Forms(),
                                        "rvane generate --manifest gherkin recipe.yaml")});
   }

@@ -36,8 +36,4 @@ exitCode generateWith(streams& out, const parsed& given);
 // in that order) and records each replacement.
 std::vector<run::generate::Override> overrides(recipe::Recipe& recipe, const generateFlags& own);
 
-// Whether the recipe's output form and dialect are ones this build writes, then the writers'
-// own checks of the output settings.
-fault::Status usableFormat(const recipe::Recipe& recipe, const std::vector<run::generate::Override>& overrides);
-
 }  // namespace rvane::cli

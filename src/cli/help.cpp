@@ -5,7 +5,7 @@
 #include "adapter/manifestexport/export.h"
 #include "adapter/values/maker.h"
 #include "cli/reports.h"
-#include "domain/recipe/recipe.h"
+#include "run/generate/generate.h"
 #include "shared/prose.h"
 #include "shared/utf8.h"
 
@@ -145,7 +145,8 @@ std::string renderHelp() {
 }
 
 std::string renderGenerators() {
-  const values::Maker source = values::Maker::New(recipe::kDefaultLocale, "help");
+  // What a generator is does not depend on the locale or the seed: the columns ask each locale.
+  const values::Maker source = run::generate::RecipeChecker();
   const std::vector<std::string> names = source.Names();
   const std::vector<std::string> locales = values::Locales();
   std::vector<std::string> produces;

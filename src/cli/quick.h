@@ -21,7 +21,7 @@ namespace rvane::cli {
 
 // The command's flags as the parse left them: every one takes text.
 struct quickFlags {
-  std::string locale;     // empty: the engine's "en-US"
+  std::string locale;     // empty: the default locale, which the engine applies
   std::string seed;       // empty: a seed is drawn
   std::string gender;
   std::string birthDate;

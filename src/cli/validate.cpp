@@ -69,7 +69,7 @@ exitCode validateRecipeAt(streams& out, const std::string& path, const crossCutt
   if (!described.ok()) return fail(out, described.error());
 
   // The recipe is read once: the use case is handed what was read, and the planner the recipe.
-  const values::Maker checking = values::Maker::New(recipe::kDefaultLocale, "");
+  const values::Maker checking = run::generate::RecipeChecker();
   const recipeyaml::Decoding read = recipeyaml::Decode(*file.bytes).ReadBy(checking);
   const validate::Decoder decoded = [&](std::string_view) {
     return validate::Decoded{read.Recipe, read.Problems, read.Unchecked, read.Lines};

@@ -83,6 +83,8 @@ fault::Status tryOut(held& files, const rvane::generate::Plan& plan, const recip
 
 }  // namespace
 
+values::Maker RecipeChecker() { return values::Maker::New(recipe::kDefaultLocale, ""); }
+
 std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::string_view form) {
   if (damaged)
     for (std::string& name : run::damage::Files(form)) data.push_back(std::move(name));

@@ -82,6 +82,11 @@ class Prepared {
 fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Maker& values,
                                 const rvane::generate::Halt& stop);
 
+// The value maker a recipe's generator settings are checked by as the recipe is read, before
+// its own locale is known, and the one that says what each generator is: the default locale's,
+// seeded with nothing.
+values::Maker RecipeChecker();
+
 // The names a run writes: the data files, the manifest files when damage is ordered, and the
 // run note last.
 std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::string_view form);

@@ -14,13 +14,14 @@
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/values/maker.h"
 #include "app/generate/halt.h"
+#include "run/generate/generate.h"
 #include "testkit/scratch.h"
 
 namespace rvane::run::generate::testing {
 
 // A recipe read as the command line reads one, with the real value source checking its settings.
 inline recipe::Recipe recipeOf(const std::string& yaml) {
-  const values::Maker checking = values::Maker::New("en-US", "");
+  const values::Maker checking = RecipeChecker();
   recipeyaml::Decoding read = recipeyaml::Decode(yaml).ReadBy(checking);
   EXPECT_TRUE(read.Problems.empty()) << read.Problems.front().Where << ": " << read.Problems.front().What;
   read.Recipe.Unchecked = read.Unchecked;
