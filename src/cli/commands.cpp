@@ -28,7 +28,7 @@ std::string helpInsteadOf(const FlagSet& set, const std::vector<std::string>& ar
     if (known) continue;
     std::vector<std::string> subjects = commandNames();
     subjects.push_back("generators");
-    if (auto near = shared::Nearest(name, subjects)) return "rvane help " + *near;
+    if (auto near = shared::Meant(name, subjects)) return "rvane help " + *near;
     break;
   }
   return "rvane help help";

@@ -99,7 +99,7 @@ exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global
   if (const command* named = commandNamed(word)) return runOne(out, *named, {args.begin() + 1, args.end()}, global);
   const std::vector<std::string> names = commandNames();
   problem p{"unknown command " + word, "this build does not define that command", shared::Joined(names), "rvane --help"};
-  if (auto near = shared::Nearest(word, names)) {
+  if (auto near = shared::Meant(word, names)) {
     p.why = "this build does not define that command, and " + *near + " is one small edit away";
     p.instead = "rvane " + *near;
   }

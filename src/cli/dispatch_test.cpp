@@ -42,6 +42,11 @@ TEST(Dispatch, RefusalsOfTheCommandLine) {
        "error: unknown command genrate\n"
        "       this build does not define that command, and generate is one small edit away\n"
        "       allowed: corrupt, generate, help, quick, validate, verify\n       try: rvane generate\n"},
+      // Two letters swapped: more than Nearest's edits, and still the one name meant.
+      {{"qucik"},
+       "error: unknown command qucik\n"
+       "       this build does not define that command, and quick is one small edit away\n"
+       "       allowed: corrupt, generate, help, quick, validate, verify\n       try: rvane quick\n"},
       {{"he"},
        "error: unknown command he\n       this build does not define that command\n"
        "       allowed: corrupt, generate, help, quick, validate, verify\n       try: rvane --help\n"},
@@ -105,6 +110,7 @@ TEST(Dispatch, CorruptAndQuickFlagListsAndHelpsOwnAdvice) {
     std::string advice;
   } cases[] = {{{"help", "--generatr"}, "       try: rvane help generate\n"},
                {{"help", "--genrators=1"}, "       try: rvane help generators\n"},
+               {{"help", "--qucik"}, "       try: rvane help quick\n"},
                {{"help", "--zzzzzz"}, "       try: rvane help help\n"}};
   for (const Case& c : cases) {
     const std::string err = run(c.args).err;

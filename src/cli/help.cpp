@@ -215,7 +215,7 @@ exitCode answerHelp(streams& out, const std::vector<std::string>& subjects) {
   if (commandNamed(word) != nullptr) return printCommandHelp(out, word);
   std::vector<std::string> known = commandNames();
   known.push_back("generators");
-  const std::optional<std::string> near = shared::Nearest(word, known);
+  const std::optional<std::string> near = shared::Meant(word, known);
   return usage(out, {"no help for " + word,
                      "help describes a command this build has, or the generators it can fill a field with",
                      shared::Joined(known), near ? "rvane help " + *near : "rvane help"});

@@ -70,6 +70,11 @@ TEST(Help, AnswersOfTheHelpCommand) {
        "       help describes a command this build has, or the generators it can fill a field with\n"
        "       allowed: corrupt, generate, help, quick, validate, verify, generators\n"
        "       try: rvane help generators\n"},
+      {{"help", "qucik"}, 2,
+       "error: no help for qucik\n"
+       "       help describes a command this build has, or the generators it can fill a field with\n"
+       "       allowed: corrupt, generate, help, quick, validate, verify, generators\n"
+       "       try: rvane help quick\n"},
       {{"help", "zzzzzzzz"}, 2,
        "error: no help for zzzzzzzz\n"
        "       help describes a command this build has, or the generators it can fill a field with\n"
