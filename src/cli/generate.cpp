@@ -33,28 +33,15 @@ struct readRecipeOutcome {
   recipeyaml::LineMap lines{};  // where each key of the recipe stands
 };
 
-// Whether a problem the reader found lies in a setting the command line replaces. Such a
-// setting is checked as the flag gives it (seedRefused, run::generate::UsableForm), so the
-// recipe's own value, which the run never uses, refuses nothing. A recipe whose sql form names
-// no dialect is completed by --dialect, and a recipe's form is replaced by --format.
-bool replacedByFlag(const recipe::Problem& p, const recipe::Recipe& read, const generateFlags& own) {
-  const auto given = [&](const char* flag) { return own.given.count(flag) > 0; };
-  if (p.Where == "seed") return given("seed");
-  if (p.Where == "output.dir") return given("out");
-  if (p.Where == "output.dialect") return given("dialect");
-  if (p.Where == "output.format") {
-    // A form that was read, and still has a problem here, is sql without a dialect.
-    return given("format") || (given("dialect") && read.Output.Format == "sql");
-  }
-  return false;
-}
-
 readRecipeOutcome recipeAt(streams& out, const std::string& path, const generateFlags& own) {
   const recipeBytes bytes = readRecipeOrSay(out, path);
   if (!bytes.bytes) return {std::nullopt, bytes.status};
   const values::Maker checking = run::generate::RecipeChecker();
   recipeyaml::Decoding read = recipeyaml::Decode(*bytes.bytes).ReadBy(checking);
-  std::erase_if(read.Problems, [&](const recipe::Problem& p) { return replacedByFlag(p, read.Recipe, own); });
+  // A setting a flag replaces is checked as the flag gives it (seedRefused, UsableForm).
+  const run::generate::Replacements given = own.replacements();
+  std::erase_if(read.Problems,
+                [&](const recipe::Problem& p) { return run::generate::Replaced(p, read.Recipe, given); });
   if (!read.Problems.empty()) {
     for (const recipe::Problem& p : read.Problems) {
       out.report(p.Where.empty() ? p.What : p.Where + ": " + p.What, "", p.Allowed, p.Hint);
@@ -140,7 +127,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   readRecipeOutcome read = recipeAt(out, path, own);
   if (!read.recipe) return read.status;
   recipe::Recipe recipe = std::move(*read.recipe);
-  const std::vector<run::generate::Override> replaced = overrides(recipe, own);
+  const std::vector<run::generate::Override> replaced = run::generate::Replace(recipe, own.replacements());
   if (auto usable = run::generate::UsableForm(recipe, replaced); !usable.ok()) return fail(out, usable.error());
 
   const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
@@ -226,22 +213,13 @@ generateFlags generateFlagsOf(const FlagSet& set) {
   return f;
 }
 
-std::vector<run::generate::Override> overrides(recipe::Recipe& recipe, const generateFlags& own) {
-  std::vector<run::generate::Override> done;
-  if (own.given.count("seed")) {
-    done.push_back({"seed", recipe.SeedGiven ? recipe.Seed : std::string(), own.seed});
-    recipe.Seed = own.seed;
-  }
-  if (own.given.count("out")) done.push_back(run::generate::MoveDir(recipe, own.out));
-  if (own.given.count("format")) {
-    done.push_back({"output.format", recipe.Output.Format, own.format});
-    recipe.Output.Format = own.format;
-  }
-  if (own.given.count("dialect")) {
-    done.push_back({"output.dialect", recipe.Output.Dialect, own.dialect});
-    recipe.Output.Dialect = own.dialect;
-  }
-  return done;
+run::generate::Replacements generateFlags::replacements() const {
+  run::generate::Replacements r;
+  if (given.count("seed")) r.Seed = seed;
+  if (given.count("out")) r.Dir = out;
+  if (given.count("format")) r.Format = format;
+  if (given.count("dialect")) r.Dialect = dialect;
+  return r;
 }
 
 exitCode generateWith(streams& out, const parsed& given) {

@@ -22,6 +22,9 @@ struct generateFlags {
   bool dryRun = false;
   std::string manifest;
   std::set<std::string> given;  // the flags the command line gave, whatever their values
+
+  // The recipe settings the flags given replace.
+  run::generate::Replacements replacements() const;
 };
 
 // Every flag of generate, bound to its field, in help order: --out, --seed, --format,
@@ -31,9 +34,5 @@ generateFlags generateFlagsOf(const FlagSet& set);
 
 // The verb's body.
 exitCode generateWith(streams& out, const parsed& given);
-
-// Replaces the recipe settings the flags give (seed, output.dir, output.format, output.dialect,
-// in that order) and records each replacement.
-std::vector<run::generate::Override> overrides(recipe::Recipe& recipe, const generateFlags& own);
 
 }  // namespace rvane::cli

@@ -28,6 +28,35 @@ Override MoveDir(recipe::Recipe& recipe, std::string dir) {
   return o;
 }
 
+std::vector<Override> Replace(recipe::Recipe& recipe, const Replacements& given) {
+  std::vector<Override> done;
+  if (given.Seed) {
+    done.push_back({"seed", recipe.SeedGiven ? recipe.Seed : std::string(), *given.Seed});
+    recipe.Seed = *given.Seed;
+  }
+  if (given.Dir) done.push_back(MoveDir(recipe, *given.Dir));
+  if (given.Format) {
+    done.push_back({"output.format", recipe.Output.Format, *given.Format});
+    recipe.Output.Format = *given.Format;
+  }
+  if (given.Dialect) {
+    done.push_back({"output.dialect", recipe.Output.Dialect, *given.Dialect});
+    recipe.Output.Dialect = *given.Dialect;
+  }
+  return done;
+}
+
+bool Replaced(const recipe::Problem& problem, const recipe::Recipe& read, const Replacements& given) {
+  if (problem.Where == "seed") return given.Seed.has_value();
+  if (problem.Where == "output.dir") return given.Dir.has_value();
+  if (problem.Where == "output.dialect") return given.Dialect.has_value();
+  if (problem.Where == "output.format") {
+    // A form that was read, and still has a problem here, is sql without a dialect.
+    return given.Format || (given.Dialect && read.Output.Format == "sql");
+  }
+  return false;
+}
+
 std::vector<NoteTable> Tables(const rvane::generate::Plan& plan) {
   std::vector<NoteTable> tables;
   tables.reserve(plan.Entities.size());

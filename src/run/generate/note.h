@@ -3,6 +3,7 @@
 // settings it replaced, and the run note written beside the data as run-note.json. The three
 // lists of the note (tables, not done, overrides) also make the command line's JSON plan.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,25 @@ Settings SettingsFor(const recipe::Recipe& recipe);
 
 // Points the recipe's output at dir and gives the override that records it.
 Override MoveDir(recipe::Recipe& recipe, std::string dir);
+
+// The recipe settings a command line replaces, each set only when its flag was given, even
+// with an empty value.
+struct Replacements {
+  std::optional<std::string> Seed{};
+  std::optional<std::string> Dir{};
+  std::optional<std::string> Format{};
+  std::optional<std::string> Dialect{};
+};
+
+// Replaces the recipe settings given (seed, output.dir, output.format, output.dialect, in that
+// order) and records each replacement.
+std::vector<Override> Replace(recipe::Recipe& recipe, const Replacements& given);
+
+// Whether a problem the recipe reader found lies in a setting given replaces. Such a setting is
+// checked as it is given (UsableForm), so the recipe's own value, which the run never uses,
+// refuses nothing. A recipe whose sql form names no dialect is completed by a given dialect,
+// and a recipe's form is replaced by a given form.
+bool Replaced(const recipe::Problem& problem, const recipe::Recipe& read, const Replacements& given);
 
 // One planned table as the note shows it.
 struct NoteTable {

@@ -131,6 +131,57 @@ TEST(SettingsFor, WritesIntoTheRecipesDirectoryOrTheWorkingOne) {
   EXPECT_TRUE(s.Manifest.empty() && s.Overrides.empty() && s.Reads.empty());
 }
 
+// Each setting given replaces the recipe's and is recorded, in the fixed order whatever the
+// order given; a seed the recipe left to its default is recorded as not set by it.
+TEST(Replace, RecordsEachSettingGivenInOrder) {
+  recipe::Recipe r;
+  r.Seed = "0";
+  r.Output.Dir = "old";
+  r.Output.Format = "csv";
+  Replacements given;
+  given.Dialect = "sqlite";
+  given.Format = "sql";
+  given.Seed = "";
+  EXPECT_EQ(Replace(r, given), (std::vector<Override>{{"seed", "", ""},
+                                                      {"output.format", "csv", "sql"},
+                                                      {"output.dialect", "", "sqlite"}}));
+  EXPECT_EQ(r.Seed, "");
+  EXPECT_EQ(r.Output.Dir, "old");
+  EXPECT_EQ(r.Output.Format + "/" + r.Output.Dialect, "sql/sqlite");
+
+  r.SeedGiven = true;
+  r.Seed = "7";
+  EXPECT_EQ(Replace(r, {.Seed = "8", .Dir = "new"}),
+            (std::vector<Override>{{"seed", "7", "8"}, {"output.dir", "old", "new"}}));
+  EXPECT_TRUE(Replace(r, {}).empty());
+}
+
+// A problem of the recipe is dropped only where what was given takes the setting's place.
+TEST(Replaced, OnlyWhereTheGivenSettingTakesItsPlace) {
+  const Replacements seed{.Seed = "1"}, dir{.Dir = "d"}, format{.Format = "csv"}, dialect{.Dialect = "mysql"};
+  struct Case {
+    std::string where, form;
+    const Replacements* given;
+    bool replaced;
+  } cases[] = {
+      {"seed", "csv", &seed, true},
+      {"seed", "csv", &dir, false},
+      {"output.dir", "csv", &dir, true},
+      {"output.dir", "csv", &format, false},
+      {"output.dialect", "sql", &dialect, true},
+      {"output.dialect", "sql", &format, false},
+      {"output.format", "xml", &format, true},
+      {"output.format", "sql", &dialect, true},  // sql without a dialect, completed by the flag
+      {"output.format", "xml", &dialect, false},
+      {"entities.a.count", "csv", &format, false},
+  };
+  for (const Case& c : cases) {
+    recipe::Recipe read;
+    read.Output.Format = c.form;
+    EXPECT_EQ(Replaced({.Where = c.where, .What = "wrong"}, read, *c.given), c.replaced) << c.where << " " << c.form;
+  }
+}
+
 TEST(MoveDir, RecordsTheFormerDirectory) {
   recipe::Recipe r;
   r.Output.Dir = "old";
