@@ -124,9 +124,9 @@ void sayWhatWasWorkedOut(streams& out, const run::corrupt::Opened& opened, bool 
            "recorded as not applied with the reason");
 }
 
-void sayWhatWouldBeChosen(streams& out, const damage::Expected& expected, const run::corrupt::Settings& settings) {
-  const std::string share = settings.Rows.empty() ? damage::DefaultShare() : settings.Rows;
-  out.note("with seed " + settings.Seed + ", a share of " + share + " chooses " + std::to_string(expected.Chosen) +
+void sayWhatWouldBeChosen(streams& out, const run::corrupt::Plan& plan, const run::corrupt::Settings& settings) {
+  const damage::Expected& expected = plan.Expected;
+  out.note("with seed " + settings.Seed + ", a share of " + plan.Share + " chooses " + std::to_string(expected.Chosen) +
            " of " + counted(expected.Rows, "row") + " for damage, and a real run would order " +
            counted(expected.Defects, "defect"));
   if (expected.Chosen == 0) {
@@ -145,7 +145,7 @@ exitCode sayWhatWouldHappen(streams& out, const run::corrupt::Opened& opened, co
   const run::corrupt::Settings settings = flags.settings();
   auto plan = opened.Plan(settings, described);
   if (!plan.ok()) return fail(out, plan.error());
-  sayWhatWouldBeChosen(out, plan.value().Expected, settings);
+  sayWhatWouldBeChosen(out, plan.value(), settings);
   for (const std::string& line : overweight(settings.Policy(), settings.Seed, {opened.Table()})) out.warn(line);
   const run::damage::Planned& planned = plan.value().Planned;
   out.note("the policy draws on " + kindsOfDamage(planned.Ordered) + " in " + flags.layers +

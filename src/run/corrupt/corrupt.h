@@ -104,6 +104,7 @@ std::vector<std::string> Writes(std::string_view path, const Settings& settings)
 struct Plan {
   run::damage::Planned Planned{};
   rvane::damage::Expected Expected{};
+  std::string Share{};  // the share of rows the run damages: the one asked, or the default
   run::damage::Reach Reach{};  // which of the asked layers can give damage in the file
   std::vector<std::string> Writes{};
   std::string Out{};

@@ -200,7 +200,14 @@ TEST_F(Take, PlanCountsWhatARealRunWouldOrderAndWrite) {
   EXPECT_EQ(plan.value().Planned, run::damage::PlanOf({"L2", "L3"}, BuiltIn()));
   EXPECT_EQ(plan.value().Out, s.Out);
   EXPECT_EQ(plan.value().There, std::vector<std::string>{});
+  EXPECT_EQ(plan.value().Share, "100%");
   EXPECT_TRUE(listing().empty());
+  // No share asked: the run's own, said as the dry run says it.
+  Settings unsaid = s;
+  unsaid.Rows.clear();
+  auto byDefault = opened->Plan(unsaid, BuiltIn());
+  ASSERT_TRUE(byDefault.ok()) << byDefault.error().Text();
+  EXPECT_EQ(byDefault.value().Share, "5%");
 
   // What a real run would find in its way: the files among its names, in its order.
   fs::create_directories(out() / "people.corrupted.csv");
