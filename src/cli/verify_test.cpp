@@ -72,10 +72,10 @@ TEST(Verify, SayPrintsTheReportOnTheLogChannel) {
   report.Compared = 3;
   report.Entities = {"orders", "customers"};
   report.Findings = {
-      {verify::kIncomplete, "orders", 0, "", "", "hard", "the dataset had 3 records of orders", {}},
-      {verify::kAcceptedWrongly, "orders", 2, "email", "L2.string.empty", "soft", "the value was taken", {"", "n/a"}},
-      {verify::kSilent, "customers", 1, "name", "L3.sentinel.placeholder_value", "soft", "", {"N/A", std::nullopt}},
-      {verify::kChanged, "customers", 3, "name", "REV.name.apostrophe", "soft", "", {"O'Brien", "OBrien"}},
+      {verify::kIncomplete, "orders", 0, "", "", catalog::Confidence::kHard, "the dataset had 3 records of orders", {}},
+      {verify::kAcceptedWrongly, "orders", 2, "email", "L2.string.empty", catalog::Confidence::kSoft, "the value was taken", {"", "n/a"}},
+      {verify::kSilent, "customers", 1, "name", "L3.sentinel.placeholder_value", catalog::Confidence::kSoft, "", {"N/A", std::nullopt}},
+      {verify::kChanged, "customers", 3, "name", "REV.name.apostrophe", catalog::Confidence::kSoft, "", {"O'Brien", "OBrien"}},
   };
   report.Unsettled = {
       {"customers", 2, "name", "L3.sentinel.placeholder_value", "the manifest expected a mark", {"N/A", "N/A"}}};
@@ -118,8 +118,8 @@ TEST(Verify, SayCountsTheHardFindingsThatFailTheRun) {
   report.Compared = 2;
   report.Entities = {"orders"};
   report.Findings = {
-      {verify::kAcceptedWrongly, "orders", 1, "email", "L2.string.empty", "hard", "the value was taken", {}},
-      {verify::kRejectedWrongly, "orders", 2, "surname", "REV.name.apostrophe", "hard", "", {}},
+      {verify::kAcceptedWrongly, "orders", 1, "email", "L2.string.empty", catalog::Confidence::kHard, "the value was taken", {}},
+      {verify::kRejectedWrongly, "orders", 2, "surname", "REV.name.apostrophe", catalog::Confidence::kHard, "", {}},
   };
   json::StringSink data, log;
   streams out(data, &log, false);

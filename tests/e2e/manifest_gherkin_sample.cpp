@@ -25,14 +25,14 @@ catalog::Catalog described() {
   e.Layer = "L2";
   e.Summary = "Replaces a text value with the empty string.";
   e.AppliesTo = {{"string"}, {"any"}, {"any"}};
-  e.Expectation = "rejection";
-  e.Confidence = "hard";
+  e.Expectation = catalog::Expectation::kRejection;
+  e.Confidence = catalog::Confidence::kHard;
   e.Reversible = true;
   e.Example = {"Anna", "", ""};
   return catalog::New("0.1", "draft", {e}).first;
 }
 
-manifest::Defect entry(std::int64_t row, std::string field, std::string mutator, std::string expectation,
+manifest::Defect entry(std::int64_t row, std::string field, std::string mutator, catalog::Expectation expectation,
                        bool applied = true) {
   manifest::Defect d;
   d.ID = "customer-" + std::to_string(row);
@@ -40,8 +40,8 @@ manifest::Defect entry(std::int64_t row, std::string field, std::string mutator,
   d.Mutator = std::move(mutator);
   d.Layer = "L2";
   d.Applied = applied;
-  d.Expectation = std::move(expectation);
-  d.Confidence = "hard";
+  d.Expectation = expectation;
+  d.Confidence = catalog::Confidence::kHard;
   d.Rationale = "Damages a value.";
   if (!applied) {
     d.FailureReason = "the value is unfit";
@@ -79,29 +79,29 @@ Sample awkward() {
   std::int64_t row = 0;
   for (const Text& f : fields) {
     ++row;
-    s.defects.push_back(entry(row, f.written, "L2.string.empty", "rejection"));
+    s.defects.push_back(entry(row, f.written, "L2.string.empty", catalog::Expectation::kRejection));
     s.rows.push_back({std::to_string(row), "customer", f.read, "L2.string.empty", "rejection"});
   }
-  s.defects.push_back(entry(++row, "mutator|column", "L2|x\\y#z", "acceptance"));
+  s.defects.push_back(entry(++row, "mutator|column", "L2|x\\y#z", catalog::Expectation::kAcceptance));
   s.rows.push_back({std::to_string(row), "customer", "mutator|column", "L2|x\\y#z", "acceptance"});
   // The entity cell is escaped as the others are: two tables with the same row and field
   // read back apart.
   for (const Text& table : std::initializer_list<Text>{{"buyer", "buyer"}, {"sel|ler\\", "sel|ler\\"},
                                                        {"zamówienie\n2", "zamówienie\n2"}}) {
-    s.defects.push_back(entry(2, "name", "L2.string.empty", "rejection"));
+    s.defects.push_back(entry(2, "name", "L2.string.empty", catalog::Expectation::kRejection));
     s.defects.back().Location.Entity = table.written;
     s.rows.push_back({"2", table.read, "name", "L2.string.empty", "rejection"});
   }
   // Neither of these is a row: one is a warning, one was not applied.
-  s.defects.push_back(entry(++row, "warned", "L2.string.empty", "warning"));
-  s.defects.push_back(entry(++row, "refused", "L2.string.empty", "rejection", false));
+  s.defects.push_back(entry(++row, "warned", "L2.string.empty", catalog::Expectation::kWarning));
+  s.defects.push_back(entry(++row, "refused", "L2.string.empty", catalog::Expectation::kRejection, false));
   return s;
 }
 
 Sample empty() {
   Sample s;
-  s.defects.push_back(entry(1, "refused", "L2.string.empty", "rejection", false));
-  s.defects.push_back(entry(2, "warned", "L2.string.empty", "warning"));
+  s.defects.push_back(entry(1, "refused", "L2.string.empty", catalog::Expectation::kRejection, false));
+  s.defects.push_back(entry(2, "warned", "L2.string.empty", catalog::Expectation::kWarning));
   return s;
 }
 

@@ -1,5 +1,7 @@
 #include "adapter/catalogyaml/load.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,17 +44,36 @@ std::string exampleValue(const std::optional<anyValue>& value, const std::string
   return {};
 }
 
-catalog::Entry convert(rawEntry& raw, std::size_t position, std::vector<std::string>& problems) {
+// The entry's expectation and confidence read from their words. A word outside the vocabulary is
+// a problem of the entry, worded and ordered as the catalog's own checks of the entry are (they
+// pass over an entry without an identifier), and leaves a stand-in they find nothing in.
+void verdict(const rawEntry& raw, catalog::Entry& entry, std::vector<std::string>& checked) {
+  const bool named = !shared::BlankASCII(raw.ID);
+  if (const std::optional<catalog::Expectation> expectation = catalog::ParseExpectation(raw.Expectation)) {
+    entry.Expectation = *expectation;
+  } else if (named) {
+    checked.push_back(raw.ID + ": expectation " + provider::Quote(raw.Expectation) +
+                      " is not one of rejection, acceptance or warning");
+  }
+  if (const std::optional<catalog::Confidence> confidence = catalog::ParseConfidence(raw.Confidence)) {
+    entry.Confidence = *confidence;
+  } else {
+    entry.Confidence = catalog::Confidence::kHard;  // asks nothing more of the entry's example
+    if (named) checked.push_back(raw.ID + ": confidence " + provider::Quote(raw.Confidence) + " is neither hard nor soft");
+  }
+}
+
+catalog::Entry convert(rawEntry& raw, std::size_t position, std::vector<std::string>& problems,
+                       std::vector<std::string>& checked) {
   const std::string name =
       shared::TrimmedASCII(raw.ID).empty() ? "the entry at position " + std::to_string(position) : raw.ID;
 
   catalog::Entry entry;
+  verdict(raw, entry, checked);
   entry.ID = std::move(raw.ID);
   entry.Layer = std::move(raw.Layer);
   entry.Summary = std::string(shared::TrimmedASCII(raw.Summary));
   entry.AppliesTo = std::move(raw.AppliesTo);
-  entry.Expectation = std::move(raw.Expectation);
-  entry.Confidence = std::move(raw.Confidence);
   entry.Reversible = raw.Reversible;
   entry.Requires.reserve(raw.Requires.size());
   for (std::string& required : raw.Requires) entry.Requires.emplace_back(std::move(required));
@@ -93,10 +114,13 @@ fault::Result<catalog::Catalog> parse(std::string_view data) {
   std::vector<std::string> problems;
   std::vector<catalog::Entry> entries;
   entries.reserve(raw.Mutators.size());
+  std::vector<std::string> checked;  // problems of the words, sorted in among the catalog's own
   std::size_t position = 0;
-  for (rawEntry& mutator : raw.Mutators) entries.push_back(convert(mutator, ++position, problems));
+  for (rawEntry& mutator : raw.Mutators) entries.push_back(convert(mutator, ++position, problems, checked));
 
   auto [made, invalid] = catalog::New(std::move(raw.Version), std::move(raw.Status), std::move(entries));
+  invalid.insert(invalid.end(), std::make_move_iterator(checked.begin()), std::make_move_iterator(checked.end()));
+  std::sort(invalid.begin(), invalid.end());
   problems.insert(problems.end(), std::make_move_iterator(invalid.begin()), std::make_move_iterator(invalid.end()));
   if (problems.empty()) return std::move(made);
 

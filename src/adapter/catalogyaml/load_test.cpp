@@ -187,8 +187,8 @@ TEST(Load, ReadsEveryValueAsPyYAMLDoes) {
     std::vector<std::pair<std::string, std::string>> fields = {
         {"layer", e.Layer},
         {"summary", e.Summary},
-        {"expectation", e.Expectation},
-        {"confidence", e.Confidence},
+        {"expectation", std::string(catalog::Text(e.Expectation))},
+        {"confidence", std::string(catalog::Text(e.Confidence))},
         {"reversible", e.Reversible ? "true" : "false"},
         {"requires", commaJoined(required)},
         {"field_types", commaJoined(e.AppliesTo.FieldTypes)},

@@ -69,7 +69,8 @@ class CSV final : public Export {
     line_.clear();
     shared::AppendDecimal(line_, defect.Location.Row);
     const std::string_view cells[] = {defect.Location.Entity, defect.Location.Field, defect.Mutator, defect.Layer,
-                                      defect.Expectation,    defect.Confidence, defect.Applied ? "yes" : "no",
+                                      catalog::Text(defect.Expectation), catalog::Text(defect.Confidence),
+                                      defect.Applied ? "yes" : "no",
                                       defect.FailureKind.Text(), defect.FailureReason};
     for (const std::string_view cell : cells) {
       line_.push_back(',');

@@ -30,7 +30,7 @@ TEST(CSVExport, WritesEveryEntryAppliedOrNot) {
   container.Layer = "L1";
   container.Location = {.Path = "$"};
   EXPECT_EQ(csvOf({fixture::Applied(3, "email"), fixture::Refused(7, "name"),
-                   fixture::Applied(12, "phone", "L2.string.exceeds_maxlength", "warning"), container}),
+                   fixture::Applied(12, "phone", "L2.string.exceeds_maxlength", catalog::Expectation::kWarning), container}),
             kHeader +
                 "3,customer,email,L2.string.empty,L2,rejection,hard,yes,,\n"
                 "7,customer,name,L2.string.empty,L2,rejection,hard,no,declined_by_mutator,the value is already empty\n"

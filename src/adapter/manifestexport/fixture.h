@@ -26,8 +26,8 @@ inline catalog::Catalog Described() {
     e.Layer = std::move(layer);
     e.Summary = "Damages a value.";
     e.AppliesTo = {{"string"}, {"any"}, {"any"}};
-    e.Expectation = "rejection";
-    e.Confidence = "hard";
+    e.Expectation = catalog::Expectation::kRejection;
+    e.Confidence = catalog::Confidence::kHard;
     e.Reversible = true;
     e.Example = {"Anna", "", ""};
     return e;
@@ -41,7 +41,7 @@ inline catalog::Catalog Described() {
 
 // An applied damage to a value of row `row`.
 inline manifest::Defect Applied(std::int64_t row, std::string field, std::string mutator = "L2.string.empty",
-                                std::string expectation = "rejection") {
+                                catalog::Expectation expectation = catalog::Expectation::kRejection) {
   manifest::Defect d;
   d.ID = "customer-" + std::to_string(row) + "-" + mutator;
   d.Location = {.Entity = "customer", .Row = row, .Field = std::move(field)};
@@ -49,8 +49,8 @@ inline manifest::Defect Applied(std::int64_t row, std::string field, std::string
   d.Layer = "L2";
   d.Applied = true;
   d.HasValueAfter = true;
-  d.Expectation = std::move(expectation);
-  d.Confidence = "hard";
+  d.Expectation = expectation;
+  d.Confidence = catalog::Confidence::kHard;
   d.Rationale = "Replaces a text value with the empty string.";
   return d;
 }

@@ -58,7 +58,7 @@ class Gherkin final : public Export {
       ++skipped_;
       return written(to_, kFile);
     }
-    if (defect.Expectation == "warning") {
+    if (defect.Expectation == catalog::Expectation::kWarning) {
       ++unassertable_;
       return written(to_, kFile);
     }

@@ -7,6 +7,9 @@
 namespace rvane::manifestexport {
 namespace {
 
+using enum catalog::Expectation;
+using enum catalog::Confidence;
+
 const std::string kOpening =
     "# Expectation manifest, Gherkin form. One row per defect that was applied.\n"
     "# Damage that was ordered and not applied is not here, because there is nothing\n"
@@ -36,8 +39,8 @@ std::string gherkinOf(const std::vector<manifest::Defect>& defects, std::int64_t
 // both. A field longer than its column widens only its own line.
 TEST(GherkinExport, HoldsTheAppliedDamageATestCanAssertOn) {
   EXPECT_EQ(gherkinOf({fixture::Applied(3, "email"), fixture::Refused(7, "name"),
-                       fixture::Applied(12, "phone", "L2.string.exceeds_maxlength", "warning"),
-                       fixture::Applied(41, "billing_city", "L2.string.exceeds_maxlength", "acceptance")}),
+                       fixture::Applied(12, "phone", "L2.string.exceeds_maxlength", kWarning),
+                       fixture::Applied(41, "billing_city", "L2.string.exceeds_maxlength", kAcceptance)}),
             kOpening +
                 "      | row | entity   | field | mutator                     | expectation |\n"
                 "      | 3   | customer | email | L2.string.empty             | rejection   |\n"
@@ -53,7 +56,7 @@ TEST(GherkinExport, HoldsTheAppliedDamageATestCanAssertOn) {
 TEST(GherkinExport, NamesTheTableOfEachRow) {
   manifest::Defect buyer = fixture::Applied(2, "name");
   buyer.Location.Entity = "buyer";
-  manifest::Defect seller = fixture::Applied(2, "name", "L2.string.empty", "acceptance");
+  manifest::Defect seller = fixture::Applied(2, "name", "L2.string.empty", kAcceptance);
   seller.Location.Entity = "seller";
   EXPECT_EQ(gherkinOf({buyer, seller}, 9, {"buyer", "seller"}),
             kOpening +
@@ -73,7 +76,7 @@ TEST(GherkinExport, WithoutAppliedDamageSaysSo) {
                 "# No damage was applied in this run, so this table has no rows.\n"
                 "# 0 applied, 3 ordered and not applied.\n");
   // Warnings alone leave the table as empty, and are counted apart from the refusals.
-  EXPECT_EQ(gherkinOf({fixture::Applied(1, "a", "L2.string.empty", "warning")}),
+  EXPECT_EQ(gherkinOf({fixture::Applied(1, "a", "L2.string.empty", kWarning)}),
             kOpening +
                 "      | row | entity   | field | mutator                     | expectation |\n"
                 "# No damage was applied in this run, so this table has no rows.\n"

@@ -9,6 +9,9 @@
 namespace rvane::manifestexport {
 namespace {
 
+using enum catalog::Expectation;
+using enum catalog::Confidence;
+
 std::string markdownOf(const std::vector<manifest::Defect>& defects, std::int64_t rows = 50,
                        const std::vector<std::string>& entities = {"customer"}) {
   json::StringSink sink;
@@ -23,7 +26,7 @@ const std::string kTop = "Expectation manifest. One row per defect that was appl
 // Every applied entry stands in the table, warnings included; refused ones are counted.
 TEST(MarkdownExport, HoldsEveryAppliedEntry) {
   EXPECT_EQ(markdownOf({fixture::Applied(3, "email"), fixture::Refused(7, "name"),
-                        fixture::Applied(12, "phone", "L2.string.exceeds_maxlength", "warning"),
+                        fixture::Applied(12, "phone", "L2.string.exceeds_maxlength", kWarning),
                         fixture::Applied(41, "billing_city")}),
             kTop +
                 "| row | entity   | field | mutator                     | expectation |\n"
@@ -124,7 +127,7 @@ TEST(MarkdownExport, KeepsFiveColumnsForHostileTexts) {
   std::vector<manifest::Defect> defects;
   std::int64_t row = 0;
   for (const std::string& h : hostile) {
-    defects.push_back(fixture::Applied(++row, h, h.empty() ? "L2.string.empty" : "L2|" + h, "rejection|" + h));
+    defects.push_back(fixture::Applied(++row, h, h.empty() ? "L2.string.empty" : "L2|" + h));
     defects.back().Location.Entity = "t|" + h;
   }
   std::istringstream lines(markdownOf(defects));

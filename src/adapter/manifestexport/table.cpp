@@ -92,7 +92,7 @@ void appendDefectCells(std::string& line, std::string& digits, const manifest::D
   appendCell(line, defect.Location.Entity, widths[1], escaping);
   appendCell(line, defect.Location.Field, widths[2], escaping);
   appendCell(line, defect.Mutator, widths[3], escaping);
-  appendCell(line, defect.Expectation, widths[4], escaping);
+  appendCell(line, catalog::Text(defect.Expectation), widths[4], escaping);
 }
 
 }  // namespace rvane::manifestexport

@@ -41,8 +41,8 @@ inline manifest::Defect Applied(std::string entity, std::int64_t row, std::strin
   d.ValueBefore = "Anna";
   d.HasValueBefore = true;
   d.HasValueAfter = true;  // emptied: present and empty
-  d.Expectation = "rejection";
-  d.Confidence = "soft";  // as the catalog holds it
+  d.Expectation = catalog::Expectation::kRejection;
+  d.Confidence = catalog::Confidence::kSoft;  // as the catalog holds it
   d.Rationale = "Replaces a text value with the empty string.";
   return d;
 }
@@ -55,14 +55,14 @@ inline std::vector<manifest::Defect> EveryShape() {
   bom.Mutator = "L0.bom.unexpected";
   bom.Layer = "L0";
   bom.Applied = true;
-  bom.Expectation = "rejection";
-  bom.Confidence = "soft";
+  bom.Expectation = catalog::Expectation::kRejection;
+  bom.Confidence = catalog::Confidence::kSoft;
   bom.Rationale = "Puts a byte order mark before the first byte.";
 
   manifest::Defect header = bom;
   header.ID = "header-name-L0.encoding.wrong_charset";
   header.Mutator = "L0.encoding.wrong_charset";
-  header.Confidence = "hard";
+  header.Confidence = catalog::Confidence::kHard;
   header.Location = {.Field = "name", .ByteOffset = 0, .HasByteOffset = true};
   header.ValueAfter = "Zo\xEB";  // Latin-1 bytes are what the damage writes
   header.HasValueAfter = true;
@@ -77,8 +77,8 @@ inline std::vector<manifest::Defect> EveryShape() {
   twin.Mutator = "L5.pk.duplicate";
   twin.Layer = "L5";
   twin.Applied = true;
-  twin.Expectation = "rejection";
-  twin.Confidence = "hard";
+  twin.Expectation = catalog::Expectation::kRejection;
+  twin.Confidence = catalog::Confidence::kHard;
   twin.Rationale = "Repeats a whole row.";
 
   manifest::Defect markup = Applied("orders", 2, "note");
@@ -95,8 +95,8 @@ inline std::vector<manifest::Defect> EveryShape() {
   refused.Location = {.Entity = "customer", .Row = 9, .Field = "pesel"};
   refused.Mutator = "L3.checksum.off_by_one";
   refused.Layer = "L3";
-  refused.Expectation = "rejection";
-  refused.Confidence = "hard";
+  refused.Expectation = catalog::Expectation::kRejection;
+  refused.Confidence = catalog::Confidence::kHard;
   refused.Rationale = "Moves the check digit by one.";
   refused.FailureReason = "no column follows a numbering scheme with a check digit";
   refused.FailureKind = manifest::FailureKind::SchemeNotCovered;

@@ -121,19 +121,39 @@ fault::Status decodeLocation(const Value& value, const Path& at, manifest::Locat
   });
 }
 
-fault::Status decodeDefect(const Value& value, const Path& at, manifest::Defect& out) {
+// Reads a word of a closed vocabulary into its value; a word the vocabulary does not hold (a
+// missing one reads as the empty word) is kept as written in `unread`, for the checks to quote.
+template <typename T>
+fault::Status word(const Members& members, std::size_t name, std::optional<T> (*parse)(std::string_view), T& out,
+                   std::optional<std::string>& unread) {
+  std::string_view text;
+  if (fault::Status read = members.Text(name, text); !read.ok()) return read;
+  if (const std::optional<T> value = parse(text)) {
+    out = *value;
+  } else {
+    unread.emplace(text);
+  }
+  return fault::Ok();
+}
+
+fault::Status decodeDefect(const Value& value, const Path& at, manifest::Defect& out, manifest::Unread& unread) {
   fault::Result<Members> members = Members::Of(value, kEntryNames, Unknown::Ignore, at);
   if (!members.ok()) return std::move(members).error();
   const Members& m = *members;
   std::string failureKind;
-  if (fault::Status read = texts(m, {{kID, &out.ID},
-                                     {kMutator, &out.Mutator},
-                                     {kLayer, &out.Layer},
-                                     {kExpectation, &out.Expectation},
-                                     {kConfidence, &out.Confidence},
-                                     {kRationale, &out.Rationale},
-                                     {kFailureReason, &out.FailureReason},
-                                     {kFailureKind, &failureKind}});
+  if (fault::Status read = texts(m, {{kID, &out.ID}, {kMutator, &out.Mutator}, {kLayer, &out.Layer}}); !read.ok()) {
+    return read;
+  }
+  if (fault::Status read = word(m, kExpectation, catalog::ParseExpectation, out.Expectation, unread.Expectation);
+      !read.ok()) {
+    return read;
+  }
+  if (fault::Status read = word(m, kConfidence, catalog::ParseConfidence, out.Confidence, unread.Confidence);
+      !read.ok()) {
+    return read;
+  }
+  if (fault::Status read =
+          texts(m, {{kRationale, &out.Rationale}, {kFailureReason, &out.FailureReason}, {kFailureKind, &failureKind}});
       !read.ok()) {
     return read;
   }
@@ -252,7 +272,7 @@ constexpr std::size_t kPartBytes = std::size_t{1} << 20;
 // What the document says: the envelope returned, each entry handed to `each` as it is decoded.
 // With parts, root is the document with its entry list emptied, and the entries come from them.
 fault::Result<Envelope> decode(const Value& root, const inParts* parts,
-                               const std::function<void(const manifest::Defect&)>& each,
+                               const std::function<void(const manifest::Defect&, const manifest::Unread&)>& each,
                                const std::function<void(std::size_t)>& expect) {
   const Path document;
   fault::Result<Members> members = Members::Of(root, kTopNames, Unknown::Ignore, document);
@@ -268,8 +288,9 @@ fault::Result<Envelope> decode(const Value& root, const inParts* parts,
       for (const Value element : elements) {
         const Path elementAt = at.Index(index++);
         manifest::Defect entry{};
-        if (fault::Status read = decodeDefect(element, elementAt, entry); !read.ok()) return read;
-        each(entry);
+        manifest::Unread unread;
+        if (fault::Status read = decodeDefect(element, elementAt, entry, unread); !read.ok()) return read;
+        each(entry, unread);
       }
       return fault::Ok();
     };
@@ -357,10 +378,10 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
   std::size_t entries = 0;
   // Judged against the catalog only once the envelope says which catalog the entries are of.
   std::vector<std::string> disagreements;
-  const auto kept = [&](const manifest::Defect& entry) {
-    checks.Add(entry);
+  const auto kept = [&](const manifest::Defect& entry, const manifest::Unread& unread) {
+    checks.Add(entry, unread);
     if (!shared::Blank(entry.ID)) {
-      for (std::string& problem : entry.Against(described)) disagreements.push_back(std::move(problem));
+      for (std::string& problem : entry.Against(described, unread)) disagreements.push_back(std::move(problem));
     }
     ++entries;
     each(entry);

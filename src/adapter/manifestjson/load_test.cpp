@@ -161,6 +161,14 @@ TEST_F(ManifestLoad, HoldsEntriesToTheCatalogTheyCameFrom) {
        R"(customer-1: expectation "acceptance" where the catalog expects "rejection" of "L2.string.empty")"},
       {"another confidence", changed(R"("confidence":"soft")", R"("confidence":"hard")"),
        R"(customer-1: confidence "hard" where the catalog holds "L2.string.empty" with "soft")"},
+      // A word no vocabulary holds is quoted as written, both as the entry's own problem and beside
+      // the catalog's word.
+      {"an expectation of no vocabulary", changed(R"("expectation":"rejection")", R"("expectation":"refusal")"),
+       R"(customer-1: expectation "refusal" is not one of rejection, acceptance or warning. )"
+       R"(customer-1: expectation "refusal" where the catalog expects "rejection" of "L2.string.empty")"},
+      {"a confidence of no vocabulary", changed(R"("confidence":"soft")", R"("confidence":"Soft")"),
+       R"(customer-1: confidence "Soft" is neither hard nor soft. )"
+       R"(customer-1: confidence "Soft" where the catalog holds "L2.string.empty" with "soft")"},
       {"an identifier the catalog lacks", changed(R"("mutator":"L2.string.empty")", R"("mutator":"L2.string.gone")"),
        R"(customer-1: the catalog this build carries has no entry "L2.string.gone", and only an entry refused as )"
        R"(undescribed may name one it lacks)"},

@@ -149,8 +149,8 @@ void Writer::writeEntry(const manifest::Defect& defect) {
   out.Bool(defect.Applied);
   if (defect.HasValueBefore) text("value_before", defect.ValueBefore);
   if (defect.HasValueAfter) text("value_after", defect.ValueAfter);
-  text("expectation", defect.Expectation);
-  text("confidence", defect.Confidence);
+  text("expectation", catalog::Text(defect.Expectation));
+  text("confidence", catalog::Text(defect.Confidence));
   text("rationale", defect.Rationale);
   if (!defect.FailureReason.empty()) text("failure_reason", defect.FailureReason);
   if (!defect.FailureKind.Empty()) text("failure_kind", defect.FailureKind.Text());

@@ -13,7 +13,7 @@ namespace {
 // another normalisation form keeps the value, and REV writes a value valid in its column's own
 // kind, so neither is held to that.
 bool takesAChangedValue(const catalog::Entry& entry) {
-  if (entry.Expectation != "acceptance" && entry.Expectation != "warning") return false;
+  if (!catalog::Taken(entry.Expectation)) return false;
   return entry.Layer != "REV" && !Needs(entry, capability::kUnicodeNormalization);
 }
 
@@ -97,7 +97,7 @@ std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& 
       out.emplace_back("tied by a consistency rule to another column");
     }
   }
-  if (entry.Expectation == "acceptance" && entry.Confidence == "hard" &&
+  if (entry.Expectation == catalog::Expectation::kAcceptance && entry.Confidence == catalog::Confidence::kHard &&
       (column.Field.Unique || column.Key))
     out.emplace_back("that is neither unique nor part of the primary key");
   if (column.Field.Closed && takesAChangedValue(entry))

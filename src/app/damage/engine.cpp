@@ -68,8 +68,8 @@ manifest::Defect undescribed(const Order& order) {
   d.Mutator = order.Mutator;
   const std::size_t point = order.Mutator.find('.');
   d.Layer = point == std::string::npos || point == 0 ? order.Mutator : order.Mutator.substr(0, point);
-  d.Expectation = "rejection";
-  d.Confidence = "soft";
+  d.Expectation = catalog::Expectation::kRejection;
+  d.Confidence = catalog::Confidence::kSoft;
   d.Rationale = "Damage this build cannot describe was ordered.";
   d.FailureReason = "no entry in the corruption catalog carries this identifier";
   d.FailureKind = FailureKind::Undescribed;
@@ -134,7 +134,7 @@ Engine::Engine(const catalog::Catalog& catalog, const Mutators& mutators, const 
     for (const capability::Name& name : can_.Missing(entry.Requires)) words.push_back(name.Words());
     prepared_.push_back({&entry, mutators.Lookup(entry.ID), shared::Listed(words),
                          capability::FieldScoped(entry.Requires),
-                         entry.Expectation == "acceptance" || entry.Expectation == "warning"});
+                         catalog::Taken(entry.Expectation)});
   }
 }
 

@@ -10,6 +10,9 @@
 namespace rvane::damage {
 namespace {
 
+using enum catalog::Expectation;
+using enum catalog::Confidence;
+
 using testing::BuiltIn;
 using testing::Field;
 
@@ -181,8 +184,8 @@ TEST(Engine, AnUndescribedOrderIsRecordedAsSuch) {
     const Applied a = f.engine({}).ApplyInRow(orderOf(c.id, "note"), record, row);
     EXPECT_EQ(a.Entry.Mutator, c.id);
     EXPECT_EQ(a.Entry.Layer, c.layer);
-    EXPECT_EQ(a.Entry.Expectation, "rejection");
-    EXPECT_EQ(a.Entry.Confidence, "soft");
+    EXPECT_EQ(a.Entry.Expectation, kRejection);
+    EXPECT_EQ(a.Entry.Confidence, kSoft);
     EXPECT_EQ(a.Entry.Rationale, "Damage this build cannot describe was ordered.");
     EXPECT_EQ(a.Entry.FailureReason, "no entry in the corruption catalog carries this identifier");
     EXPECT_EQ(a.Entry.FailureKind.Text(), "undescribed");
@@ -343,9 +346,9 @@ TEST(Engine, OneCellTakesOneDefect) {
 TEST(Engine, OneRecordGetsOneAnswer) {
   Fixture f(testing::Table{"person", {Field("a", "string"), Field("b", "string"), Field("c", "string")}});
   // rejection, acceptance and warning entries, all implemented.
-  const catalog::Catalog described = testing::Made({testing::Entry("L2.test.refuse", "rejection"),
-                                                    testing::Entry("L2.test.take", "acceptance"),
-                                                    testing::Entry("L2.test.mark", "warning")});
+  const catalog::Catalog described = testing::Made({testing::Entry("L2.test.refuse", kRejection),
+                                                    testing::Entry("L2.test.take", kAcceptance),
+                                                    testing::Entry("L2.test.mark", kWarning)});
   for (const char* id : {"L2.test.refuse", "L2.test.take", "L2.test.mark"}) f.registry.Add(id, bang);
   const Engine engine = f.engine({}, described);
   const Record record(f.columns, {{"a", "x"}, {"b", "y"}, {"c", "z"}});

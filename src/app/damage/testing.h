@@ -67,15 +67,15 @@ using rvane::testkit::BuiltIn;
 
 // An entry that applies to strings of any format and scheme, with a summary and an example, so
 // that a catalog of such entries passes the catalog's own checks.
-inline catalog::Entry Entry(std::string id, std::string expectation = "rejection",
+inline catalog::Entry Entry(std::string id, catalog::Expectation expectation = catalog::Expectation::kRejection,
                             std::vector<std::string> types = {"string"}) {
   catalog::Entry e;
   e.Layer = id.substr(0, id.find('.'));
   e.ID = std::move(id);
   e.Summary = "A damage made for a test.";
   e.AppliesTo = {std::move(types), {"any"}, {"any"}};
-  e.Expectation = std::move(expectation);
-  e.Confidence = "hard";
+  e.Expectation = expectation;
+  e.Confidence = catalog::Confidence::kHard;
   e.Reversible = true;
   e.Example = {"before", "after", ""};
   return e;

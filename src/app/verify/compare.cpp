@@ -71,7 +71,7 @@ void addShort(Report& report, std::string_view entity, std::string_view name, st
             (missed == 1 ? " was" : " were") + " never reacted to";
   if (const std::string said = Said(spans, shownInSentence, English); !said.empty())
     detail.append(": ").append(said);
-  report.Findings.push_back(Finding{kIncomplete, std::string(entity), 0, {}, {}, "hard", std::move(detail), {}});
+  report.Findings.push_back(Finding{kIncomplete, std::string(entity), 0, {}, {}, catalog::Confidence::kHard, std::move(detail), {}});
 }
 
 void addShortfall(Report& report, const dataset& data, const placed& answers) {
@@ -169,7 +169,7 @@ void addRefusedClean(Report& report, const dataset& data, const placed& answers,
     if (fromSource)
       detail.append(refused == 1 ? ". It is a row of the file as it was given" : ". They are rows of the file as it was given")
           .append(", so the source may already hold values this application refuses");
-    report.Findings.push_back(Finding{kRefusedClean, std::string(name), 0, {}, {}, "soft", std::move(detail), {}});
+    report.Findings.push_back(Finding{kRefusedClean, std::string(name), 0, {}, {}, catalog::Confidence::kSoft, std::move(detail), {}});
   }
 }
 
@@ -294,7 +294,7 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
     // entry's own confidence.
     missed.push_back({t, t == dataset::none ? at.Entity : std::string_view(), at.Row, report.Findings.size()});
     report.Findings.push_back(Finding{kIncomplete, std::string(at.Entity), at.Row, std::string(at.Field),
-                                      catalog::ID(at.Mutator), "hard", std::string(unanswered),
+                                      catalog::ID(at.Mutator), catalog::Confidence::kHard, std::string(unanswered),
                                       valuesOf(at, nullptr)});
   }
   dropRepeatedMissing(missed, report.Findings);

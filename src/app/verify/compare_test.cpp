@@ -11,7 +11,7 @@ namespace rvane::verify {
 
 void PrintTo(const Finding& f, std::ostream* os) {
   *os << "{" << f.Kind << " | " << f.Entity << " | " << f.Row << " | " << f.Field << " | " << f.Mutator << " | "
-      << f.Confidence << " | " << f.Detail << " | " << f.Values.Sent.value_or("(none)") << " | "
+      << catalog::Text(f.Confidence) << " | " << f.Detail << " | " << f.Values.Sent.value_or("(none)") << " | "
       << f.Values.Held.value_or("(none)") << "}";
 }
 void PrintTo(const Unsettled& u, std::ostream* os) {
@@ -21,14 +21,17 @@ void PrintTo(const Unsettled& u, std::ostream* os) {
 
 namespace {
 
+using enum catalog::Expectation;
+using enum catalog::Confidence;
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 
 int serial = 0;
 
 // An applied damage to one value, sound for manifest::New.
-manifest::Defect entry(std::string entity, std::int64_t row, std::string expectation = "rejection",
-                       std::string confidence = "hard", std::string field = "email") {
+manifest::Defect entry(std::string entity, std::int64_t row, catalog::Expectation expectation = kRejection,
+                       catalog::Confidence confidence = kHard, std::string field = "email") {
   manifest::Defect d;
   d.Mutator = "L2.string.empty";
   d.ID = entity + "-" + std::to_string(row) + "-" + d.Mutator + "-" + std::to_string(++serial);
@@ -36,8 +39,8 @@ manifest::Defect entry(std::string entity, std::int64_t row, std::string expecta
   d.Layer = "L2";
   d.Applied = true;
   d.HasValueAfter = true;  // the empty text this damage leaves
-  d.Expectation = std::move(expectation);
-  d.Confidence = std::move(confidence);
+  d.Expectation = expectation;
+  d.Confidence = confidence;
   d.Rationale = "Text replaced by the empty string.";
   return d;
 }
@@ -128,7 +131,7 @@ const std::string mutator = "L2.string.empty";
 const Values sentEmpty{std::string(), std::nullopt};
 
 Finding incomplete(std::string entity, std::string detail) {
-  return Finding{kIncomplete, std::move(entity), 0, "", "", "hard", std::move(detail), {}};
+  return Finding{kIncomplete, std::move(entity), 0, "", "", kHard, std::move(detail), {}};
 }
 
 TEST(Compare, Table) {
@@ -151,7 +154,7 @@ TEST(Compare, Table) {
          rows[1].HasStored = false;
          return recordOf(rows);
        }(),
-       {{kAcceptedWrongly, "orders", 2, "email", mutator, "hard", unsaidHeld, sentEmpty}},
+       {{kAcceptedWrongly, "orders", 2, "email", mutator, kHard, unsaidHeld, sentEmpty}},
        {}, 1, 0, {}},
       {"refused entries are not compared",
        manifestOf(orders5, {refused("orders", 2), entry("orders", 3)}),
@@ -159,12 +162,12 @@ TEST(Compare, Table) {
        {}, {}, 1, 0, {}},
       {"two entries on an unanswered row: one hard finding from the first, soft as it is, after the "
        "table's shortfall",
-       manifestOf(orders5, {entry("orders", 4, "rejection", "soft", "email"),
-                            entry("orders", 4, "rejection", "hard", "name")}),
+       manifestOf(orders5, {entry("orders", 4, kRejection, kSoft, "email"),
+                            entry("orders", 4, kRejection, kHard, "name")}),
        recordOf(joined({answers("orders", 1, 3), answers("orders", 5, 5)})),
        {incomplete("", "the dataset had 5 records of orders and the response record answers for 4, so 1 "
                        "was never reacted to: row 4"),
-        {kIncomplete, "orders", 4, "email", mutator, "hard", noAnswer, sentEmpty}},
+        {kIncomplete, "orders", 4, "email", mutator, kHard, noAnswer, sentEmpty}},
        {}, 2, 1, {{"", {{4, 4}}}}},
       {"a table of ten answered at 1, 2, 4 and 8",
        manifestOf({{"orders", 10}}, {}),
@@ -190,29 +193,29 @@ TEST(Compare, Table) {
        manifestOf(two, {entry("customers", 2), entry("orders", 3), entry("customers", 1),
                         entry("orders", 1)}),
        recordOf(joined({answers("orders", 1, 3, "accepted"), answers("customers", 1, 2, "accepted")})),
-       {{kAcceptedWrongly, "orders", 1, "email", mutator, "hard", storedNone, sentEmpty},
-        {kAcceptedWrongly, "orders", 3, "email", mutator, "hard", storedNone, sentEmpty},
-        {kAcceptedWrongly, "customers", 1, "email", mutator, "hard", storedNone, sentEmpty},
-        {kAcceptedWrongly, "customers", 2, "email", mutator, "hard", storedNone, sentEmpty}},
+       {{kAcceptedWrongly, "orders", 1, "email", mutator, kHard, storedNone, sentEmpty},
+        {kAcceptedWrongly, "orders", 3, "email", mutator, kHard, storedNone, sentEmpty},
+        {kAcceptedWrongly, "customers", 1, "email", mutator, kHard, storedNone, sentEmpty},
+        {kAcceptedWrongly, "customers", 2, "email", mutator, kHard, storedNone, sentEmpty}},
        {}, 4, 0, {}},
       {"within a table the hard findings come first, each kind by row",
-       manifestOf(two, {entry("orders", 1, "rejection", "soft"), entry("customers", 1, "rejection", "soft"),
-                        entry("orders", 3), entry("orders", 2, "rejection", "soft"), entry("customers", 2)}),
+       manifestOf(two, {entry("orders", 1, kRejection, kSoft), entry("customers", 1, kRejection, kSoft),
+                        entry("orders", 3), entry("orders", 2, kRejection, kSoft), entry("customers", 2)}),
        recordOf(joined({answers("orders", 1, 3, "accepted"), answers("customers", 1, 2, "accepted")})),
-       {{kAcceptedWrongly, "orders", 3, "email", mutator, "hard", storedNone, sentEmpty},
-        {kAcceptedWrongly, "orders", 1, "email", mutator, "soft", storedNone, sentEmpty},
-        {kAcceptedWrongly, "orders", 2, "email", mutator, "soft", storedNone, sentEmpty},
-        {kAcceptedWrongly, "customers", 2, "email", mutator, "hard", storedNone, sentEmpty},
-        {kAcceptedWrongly, "customers", 1, "email", mutator, "soft", storedNone, sentEmpty}},
+       {{kAcceptedWrongly, "orders", 3, "email", mutator, kHard, storedNone, sentEmpty},
+        {kAcceptedWrongly, "orders", 1, "email", mutator, kSoft, storedNone, sentEmpty},
+        {kAcceptedWrongly, "orders", 2, "email", mutator, kSoft, storedNone, sentEmpty},
+        {kAcceptedWrongly, "customers", 2, "email", mutator, kHard, storedNone, sentEmpty},
+        {kAcceptedWrongly, "customers", 1, "email", mutator, kSoft, storedNone, sentEmpty}},
        {}, 5, 0, {}},
       {"a warning taken in silence, and one whose marks the record does not give",
-       manifestOf(orders5, {entry("orders", 1, "warning", "soft"), entry("orders", 2, "warning", "soft")}),
+       manifestOf(orders5, {entry("orders", 1, kWarning, kSoft), entry("orders", 2, kWarning, kSoft)}),
        [] {
          auto rows = answers("orders", 1, 5, "accepted");
          rows[1].HasWarnings = false;
          return recordOf(rows);
        }(),
-       {{kSilent, "orders", 1, "email", "L2.string.empty", "soft",
+       {{kSilent, "orders", 1, "email", "L2.string.empty", kSoft,
          "the value was taken and nothing was said about it", sentEmpty}},
        {{"orders", 1, "email", "L2.string.empty", storedNoneUnsettled, sentEmpty},
         {"orders", 2, "email", "L2.string.empty",
@@ -226,8 +229,8 @@ TEST(Compare, Table) {
        recordOf({answer("a", 6), answer("b", 3), answer("b", 6)}),
        {incomplete("", "the dataset had 6 records and the response record answers for 3, so 3 were "
                        "never reacted to"),
-        {kIncomplete, "a", 1, "email", mutator, "hard", noAnswer, sentEmpty},
-        {kAcceptedWrongly, "b", 3, "email", mutator, "hard", storedNone, sentEmpty}},
+        {kIncomplete, "a", 1, "email", mutator, kHard, noAnswer, sentEmpty},
+        {kAcceptedWrongly, "b", 3, "email", mutator, kHard, storedNone, sentEmpty}},
        {}, 2, 3, {}},
       {"an old manifest of one named table is counted",
        manifestOf({}, {entry("orders", 2)}, "0.1", 3),
@@ -252,8 +255,8 @@ TEST(Compare, Table) {
        recordOf({answer("b", 1, "rejected"), answer("b", 2), answer("b", 3), answer("b", 5)}),
        {incomplete("", "the dataset had 5 records and the response record answers for 4, so 1 was "
                        "never reacted to"),
-        {kIncomplete, "a", 4, "email", mutator, "hard", noAnswer, sentEmpty},
-        {kIncomplete, "b", 4, "email", mutator, "hard", noAnswer, sentEmpty}},
+        {kIncomplete, "a", 4, "email", mutator, kHard, noAnswer, sentEmpty},
+        {kIncomplete, "b", 4, "email", mutator, kHard, noAnswer, sentEmpty}},
        {}, 4, 1, {}},
   };
   for (const Case& c : cases) {
@@ -274,7 +277,7 @@ response::Row refusedAs(std::string_view entity, std::int64_t number, std::strin
 }
 
 Finding refusedClean(std::string entity, std::string detail) {
-  return Finding{kRefusedClean, std::move(entity), 0, "", "", "soft", std::move(detail), {}};
+  return Finding{kRefusedClean, std::move(entity), 0, "", "", kSoft, std::move(detail), {}};
 }
 
 // What is kept of a manifest, as the command keeps it; with a source, of a run over a file.
@@ -325,14 +328,14 @@ TEST(Compare, CleanRowsRefused) {
        }(),
        {refusedClean("", "6 rows carry no damage and were refused: rows 3, 6, 9, 12, 15 and 1 more")}},
       {"two tables: one finding each, after the hard findings of its table",
-       promisedOf(two, {entry("orders", 3), entry("customers", 1, "acceptance", "soft")}),
+       promisedOf(two, {entry("orders", 3), entry("customers", 1, kAcceptance, kSoft)}),
        recordOf({refusedAs("orders", 1, "E_X"), refusedAs("orders", 2, "E_X"), answer("orders", 3),
                  answer("customers", 1, "rejected"), answer("customers", 2, "rejected")}),
-       {{kAcceptedWrongly, "orders", 3, "email", mutator, "hard", storedNone, sentEmpty},
+       {{kAcceptedWrongly, "orders", 3, "email", mutator, kHard, storedNone, sentEmpty},
         refusedClean("orders", "2 rows of orders carry no damage and were refused: rows 1-2. The application "
                                "answered E_X for 2 of them"),
         refusedClean("customers", "1 row of customers carries no damage and was refused: row 2"),
-        {kRejectedWrongly, "customers", 1, "email", mutator, "soft", "the response record does not say why", sentEmpty}}},
+        {kRejectedWrongly, "customers", 1, "email", mutator, kSoft, "the response record does not say why", sentEmpty}}},
       {"a damaged file: the rows left alone are the user's own",
        promisedOf({{"contacts", 5}}, {entry("contacts", 3)}, "contacts.csv"),
        recordOf(answers("contacts", 1, 5, "rejected")),
@@ -364,15 +367,15 @@ TEST(Compare, ValuesHeldOtherwiseThanSent) {
   static const response::Field mangled[] = {{"surname", "DAngelo"}};
   static const response::Field composed[] = {{"surname", "W\u00f3jcik"}};
   static const response::Field asSent[] = {{"surname", "D'Angelo"}};
-  const auto surname = [](std::int64_t row, std::string confidence, std::string after) {
-    manifest::Defect d = entry("orders", row, "acceptance", std::move(confidence), "surname");
+  const auto surname = [](std::int64_t row, catalog::Confidence confidence, std::string after) {
+    manifest::Defect d = entry("orders", row, kAcceptance, confidence, "surname");
     d.Mutator = "REV.name.apostrophe";
     d.Layer = "REV";
     d.ValueAfter = std::move(after);
     return d;
   };
-  auto got = Compare(promisedOf({{"orders", 4}}, {surname(1, "soft", "D'Angelo"), surname(2, "hard", "Wo\u0301jcik"),
-                                                  surname(3, "hard", "D'Angelo"), surname(4, "hard", "D'Angelo")}),
+  auto got = Compare(promisedOf({{"orders", 4}}, {surname(1, kSoft, "D'Angelo"), surname(2, kHard, "Wo\u0301jcik"),
+                                                  surname(3, kHard, "D'Angelo"), surname(4, kHard, "D'Angelo")}),
                      recordOf({held(answer("orders", 1, "accepted"), mangled, 1),
                                held(answer("orders", 2, "accepted"), composed, 1),
                                held(answer("orders", 3, "accepted"), asSent, 1),
@@ -380,8 +383,8 @@ TEST(Compare, ValuesHeldOtherwiseThanSent) {
   ASSERT_TRUE(got.ok()) << got.error().Text();
   const Values values{"D'Angelo", "DAngelo"};
   EXPECT_THAT(got->Findings,
-              ElementsAre(Finding{kChanged, "orders", 4, "surname", "REV.name.apostrophe", "hard", "", values},
-                          Finding{kChanged, "orders", 1, "surname", "REV.name.apostrophe", "soft", "", values}));
+              ElementsAre(Finding{kChanged, "orders", 4, "surname", "REV.name.apostrophe", kHard, "", values},
+                          Finding{kChanged, "orders", 1, "surname", "REV.name.apostrophe", kSoft, "", values}));
   EXPECT_TRUE(got->Failed());
 }
 
@@ -398,17 +401,17 @@ TEST(Compare, EntitiesAreTheTablesInOrder) {
 
 TEST(Compare, FailedOnlyForAHardFinding) {
   const std::vector<manifest::Entity> orders = {{"orders", 2}};
-  auto soft = Compare(manifestOf(orders, {entry("orders", 1, "rejection", "soft")}),
+  auto soft = Compare(manifestOf(orders, {entry("orders", 1, kRejection, kSoft)}),
                       recordOf(answers("orders", 1, 2, "accepted")));
   ASSERT_TRUE(soft.ok());
   ASSERT_EQ(soft->Findings.size(), 1u);
   EXPECT_FALSE(soft->Failed());
-  auto hard = Compare(manifestOf(orders, {entry("orders", 1, "rejection", "hard")}),
+  auto hard = Compare(manifestOf(orders, {entry("orders", 1, kRejection, kHard)}),
                       recordOf(answers("orders", 1, 2, "accepted")));
   ASSERT_TRUE(hard.ok());
   EXPECT_TRUE(hard->Failed());
   // A row nobody answered fails the run even when every entry is soft.
-  auto shortfall = Compare(manifestOf(orders, {entry("orders", 1, "rejection", "soft")}),
+  auto shortfall = Compare(manifestOf(orders, {entry("orders", 1, kRejection, kSoft)}),
                            recordOf(answers("orders", 1, 1, "rejected")));
   ASSERT_TRUE(shortfall.ok());
   EXPECT_TRUE(shortfall->Failed());
@@ -584,7 +587,7 @@ TEST(Compare, ManyRowsOutOfOrder) {
   ASSERT_TRUE(got.ok()) << got.error().Text();
   ASSERT_EQ(got->Findings.size(), 3u);
   EXPECT_EQ(got->Findings[0].Row, 0);
-  EXPECT_EQ(got->Findings[1], (Finding{kIncomplete, "orders", 777, "email", mutator, "hard", noAnswer, sentEmpty}));
+  EXPECT_EQ(got->Findings[1], (Finding{kIncomplete, "orders", 777, "email", mutator, kHard, noAnswer, sentEmpty}));
   EXPECT_EQ(got->Findings[2].Row, 1234);
   EXPECT_EQ(got->Findings[2].Kind, kAcceptedWrongly);
   EXPECT_THAT(got->Unanswered, ElementsAre(Unanswered{"", {{777, 777}}}));

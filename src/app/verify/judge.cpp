@@ -24,7 +24,7 @@ Finding found(const Entry& d, const response::Row& answer, Kind kind, std::strin
                  d.Row,
                  std::string(d.Field),
                  catalog::ID(d.Mutator),
-                 catalog::Confidence(d.Confidence),
+                 d.Confidence,
                  std::move(detail),
                  valuesOf(d, &answer)};
 }
@@ -166,22 +166,24 @@ std::string refusedWith(const response::Row& answer) {
 }
 
 judgement judge(const Entry& d, const response::Row& answer) {
-  if (d.Expectation == "rejection") {
-    if (answer.Verdict == response::Accepted)
-      return {found(d, answer, kAcceptedWrongly, whatIsHeld(d, answer)), std::nullopt, std::nullopt};
-    return {};
-  }
-  if (d.Expectation == "acceptance") {
-    judgement j;
-    if (answer.Verdict == response::Rejected) j.finding = found(d, answer, kRejectedWrongly, refusedWith(answer));
-    if (answer.Verdict == response::Accepted) {
-      j.changed = heldOtherwise(d, answer);
-      j.unsettled = heldUnsaid(d, answer);
+  switch (d.Expectation) {
+    case catalog::Expectation::kRejection:
+      if (answer.Verdict == response::Accepted)
+        return {found(d, answer, kAcceptedWrongly, whatIsHeld(d, answer)), std::nullopt, std::nullopt};
+      return {};
+    case catalog::Expectation::kAcceptance: {
+      judgement j;
+      if (answer.Verdict == response::Rejected) j.finding = found(d, answer, kRejectedWrongly, refusedWith(answer));
+      if (answer.Verdict == response::Accepted) {
+        j.changed = heldOtherwise(d, answer);
+        j.unsettled = heldUnsaid(d, answer);
+      }
+      return j;
     }
-    return j;
+    case catalog::Expectation::kWarning:
+      return judgeWarning(d, answer);
   }
-  if (d.Expectation == "warning") return judgeWarning(d, answer);
-  return {};
+  return {};  // not reached: every expectation is judged above
 }
 
 }  // namespace rvane::verify

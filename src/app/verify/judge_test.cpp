@@ -5,7 +5,10 @@
 namespace rvane::verify {
 namespace {
 
-manifest::Defect entry(std::string expectation, bool hasAfter = true) {
+using enum catalog::Expectation;
+using enum catalog::Confidence;
+
+manifest::Defect entry(catalog::Expectation expectation, bool hasAfter = true) {
   manifest::Defect d;
   d.ID = "orders-4-L3.checksum.off_by_one";
   d.Location = manifest::Location{.Entity = "orders", .Row = 4, .Field = "pesel"};
@@ -14,8 +17,8 @@ manifest::Defect entry(std::string expectation, bool hasAfter = true) {
   d.Applied = true;
   d.ValueAfter = "44051401359";
   d.HasValueAfter = hasAfter;
-  d.Expectation = std::move(expectation);
-  d.Confidence = "soft";
+  d.Expectation = expectation;
+  d.Confidence = kSoft;
   d.Rationale = "One digit changed.";
   return d;
 }
@@ -76,86 +79,86 @@ TEST(Judge, Table) {
     bool changed;  // a finding on what is held
     Values values;  // of each of them
   } cases[] = {
-      {"rejection rejected", entry("rejection"), answer("rejected"), {}, "", "", false, {}},
-      {"rejection accepted, no value after", entry("rejection", false), with(answer("accepted"), heldSame),
+      {"rejection rejected", entry(kRejection), answer("rejected"), {}, "", "", false, {}},
+      {"rejection accepted, no value after", entry(kRejection, false), with(answer("accepted"), heldSame),
        kAcceptedWrongly, "the value was taken", "", false, {std::nullopt, sent}},
-      {"rejection accepted, nothing stored", entry("rejection"), answer("accepted"), kAcceptedWrongly, unsaidHeld, "",
+      {"rejection accepted, nothing stored", entry(kRejection), answer("accepted"), kAcceptedWrongly, unsaidHeld, "",
        false, sentOnly},
-      {"rejection accepted, field not stored", entry("rejection"), with(answer("accepted"), heldElse),
+      {"rejection accepted, field not stored", entry(kRejection), with(answer("accepted"), heldElse),
        kAcceptedWrongly, "the value was taken. The row's stored does not name pesel, so whether the value is held "
        "as sent is not settled here. It names \"name\"", "", false, sentOnly},
-      {"rejection accepted, stored empty", entry("rejection"), with(answer("accepted"), heldNone),
+      {"rejection accepted, stored empty", entry(kRejection), with(answer("accepted"), heldNone),
        kAcceptedWrongly, "the value was taken. The row's stored does not name pesel, so whether the value is held "
        "as sent is not settled here. It names no field", "", false, sentOnly},
-      {"rejection accepted, held as sent", entry("rejection"), with(answer("accepted"), heldSame),
+      {"rejection accepted, held as sent", entry(kRejection), with(answer("accepted"), heldSame),
        kAcceptedWrongly, "the value was taken and is held exactly as sent", "", false, sentSame},
-      {"rejection accepted, held otherwise", entry("rejection"), with(answer("accepted"), heldOther),
+      {"rejection accepted, held otherwise", entry(kRejection), with(answer("accepted"), heldOther),
        kAcceptedWrongly,
        "the value was taken and what is held now is not what was sent, so it was not refused and "
        "not kept either",
        "", false, sentOther},
-      {"acceptance accepted, held otherwise", entry("acceptance"), with(answer("accepted"), heldOther), {}, "", "",
+      {"acceptance accepted, held otherwise", entry(kAcceptance), with(answer("accepted"), heldOther), {}, "", "",
        true, sentOther},
-      {"acceptance accepted, held as sent", entry("acceptance"), with(answer("accepted"), heldSame), {}, "", "",
+      {"acceptance accepted, held as sent", entry(kAcceptance), with(answer("accepted"), heldSame), {}, "", "",
        false, {}},
-      {"acceptance accepted, field not stored", entry("acceptance"), with(answer("accepted"), heldElse), {}, "",
+      {"acceptance accepted, field not stored", entry(kAcceptance), with(answer("accepted"), heldElse), {}, "",
        lacksName, false, sentOnly},
-      {"acceptance accepted, stored empty", entry("acceptance"), with(answer("accepted"), heldNone), {}, "",
+      {"acceptance accepted, stored empty", entry(kAcceptance), with(answer("accepted"), heldNone), {}, "",
        lacks + ". It names no field", false, sentOnly},
-      {"acceptance accepted, the field stored in another case", entry("acceptance"), with(answer("accepted"), heldCase),
+      {"acceptance accepted, the field stored in another case", entry(kAcceptance), with(answer("accepted"), heldCase),
        {}, "", lacks + ". It names \"PESEL\" and \"name\"", false, sentOnly},
-      {"acceptance accepted, many fields stored: each once, the first five", entry("acceptance"),
+      {"acceptance accepted, many fields stored: each once, the first five", entry(kAcceptance),
        with(answer("accepted"), heldMany), {}, "",
        lacks + ". It names \"a\", \"b\", \"c\", \"d\", \"e\" and 2 more", false, sentOnly},
-      {"acceptance accepted, nothing stored", entry("acceptance"), answer("accepted"), {}, "", "", false, {}},
-      {"acceptance accepted, no value after", entry("acceptance", false), with(answer("accepted"), heldOther), {},
+      {"acceptance accepted, nothing stored", entry(kAcceptance), answer("accepted"), {}, "", "", false, {}},
+      {"acceptance accepted, no value after", entry(kAcceptance, false), with(answer("accepted"), heldOther), {},
        "", "", false, {}},
-      {"acceptance accepted, no value after, field not stored", entry("acceptance", false),
+      {"acceptance accepted, no value after, field not stored", entry(kAcceptance, false),
        with(answer("accepted"), heldElse), {}, "", "", false, {}},
-      {"acceptance rejected: what is held is quoted, not judged", entry("acceptance"),
+      {"acceptance rejected: what is held is quoted, not judged", entry(kAcceptance),
        with(with(answer("rejected"), heldOther), code), kRejectedWrongly, "the application answered ERR_CHECKSUM",
        "", false, sentOther},
-      {"acceptance rejected, field not stored: nothing is open", entry("acceptance"),
+      {"acceptance rejected, field not stored: nothing is open", entry(kAcceptance),
        with(with(answer("rejected"), heldElse), code), kRejectedWrongly, "the application answered ERR_CHECKSUM",
        "", false, sentOnly},
-      {"acceptance rejected with code and message: the code alone", entry("acceptance"),
+      {"acceptance rejected with code and message: the code alone", entry(kAcceptance),
        with(answer("rejected"), code), kRejectedWrongly, "the application answered ERR_CHECKSUM", "", false,
        sentOnly},
-      {"acceptance rejected with a message only", entry("acceptance"), with(answer("rejected"), message),
+      {"acceptance rejected with a message only", entry(kAcceptance), with(answer("rejected"), message),
        kRejectedWrongly, "the application said: bad digit", "", false, sentOnly},
-      {"acceptance rejected saying nothing", entry("acceptance"), answer("rejected"), kRejectedWrongly,
+      {"acceptance rejected saying nothing", entry(kAcceptance), answer("rejected"), kRejectedWrongly,
        "the response record does not say why", "", false, sentOnly},
-      {"warning rejected", entry("warning"), with(answer("rejected"), code), kRejectedWrongly,
+      {"warning rejected", entry(kWarning), with(answer("rejected"), code), kRejectedWrongly,
        "the manifest expected this to be taken and marked, and it was refused. The application "
        "answered ERR_CHECKSUM",
        "", false, sentOnly},
-      {"warning accepted, warnings not given", entry("warning"), answer("accepted"), {}, "", unsettledMark, false,
+      {"warning accepted, warnings not given", entry(kWarning), answer("accepted"), {}, "", unsettledMark, false,
        sentOnly},
-      {"warning accepted in silence", entry("warning"), with(answer("accepted"), silent), kSilent,
+      {"warning accepted in silence", entry(kWarning), with(answer("accepted"), silent), kSilent,
        "the value was taken and nothing was said about it", "", false, sentOnly},
-      {"warning accepted and marked", entry("warning"), with(answer("accepted"), marked), {}, "", "", false, {}},
-      {"warning accepted and marked, field not stored", entry("warning"),
+      {"warning accepted and marked", entry(kWarning), with(answer("accepted"), marked), {}, "", "", false, {}},
+      {"warning accepted and marked, field not stored", entry(kWarning),
        with(with(answer("accepted"), marked), heldElse), {}, "", lacksName, false, sentOnly},
-      {"warning accepted, warnings not given, field not stored: both in one", entry("warning"),
+      {"warning accepted, warnings not given, field not stored: both in one", entry(kWarning),
        with(answer("accepted"), heldElse), {}, "", unsettledMark + ". The" + lacksName.substr(3), false, sentOnly},
-      {"warning accepted and marked, held otherwise", entry("warning"),
+      {"warning accepted and marked, held otherwise", entry(kWarning),
        with(with(answer("accepted"), marked), heldOther), {}, "", "", true, sentOther},
-      {"warning accepted in silence, held otherwise: both", entry("warning"),
+      {"warning accepted in silence, held otherwise: both", entry(kWarning),
        with(with(answer("accepted"), silent), heldOther), kSilent, "the value was taken and nothing was said about it",
        "", true, sentOther},
-      {"warning accepted, warnings not given, held otherwise", entry("warning"), with(answer("accepted"), heldOther),
+      {"warning accepted, warnings not given, held otherwise", entry(kWarning), with(answer("accepted"), heldOther),
        {}, "", unsettledMark, true, sentOther},
   };
   for (const Case& c : cases) {
     const judgement j = judge(Entry::Of(c.defect), c.row);
     ASSERT_EQ(j.finding.has_value(), !c.kind.empty()) << c.what;
     if (j.finding) {
-      const Finding want{c.kind, "orders", 4, "pesel", "L3.checksum.off_by_one", "soft", c.detail, c.values};
+      const Finding want{c.kind, "orders", 4, "pesel", "L3.checksum.off_by_one", kSoft, c.detail, c.values};
       EXPECT_EQ(*j.finding, want) << c.what;
     }
     ASSERT_EQ(j.changed.has_value(), c.changed) << c.what;
     if (j.changed) {
-      const Finding want{kChanged, "orders", 4, "pesel", "L3.checksum.off_by_one", "soft", "", c.values};
+      const Finding want{kChanged, "orders", 4, "pesel", "L3.checksum.off_by_one", kSoft, "", c.values};
       EXPECT_EQ(*j.changed, want) << c.what;
     }
     ASSERT_EQ(j.unsettled.has_value(), !c.unsettled.empty()) << c.what;

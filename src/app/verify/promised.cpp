@@ -33,8 +33,7 @@ void Promised::Add(const manifest::Defect& d) {
   if (!d.Applied) return;
   const Entry e = Entry::Of(d);
   applied_.push_back(Entry{keep(lastEntity_, e.Entity), e.Row, keep(lastField_, e.Field),
-                           keep(lastMutator_, e.Mutator), keep(lastExpectation_, e.Expectation),
-                           keep(lastConfidence_, e.Confidence), texts_->Keep(e.ValueAfter), e.HasValueAfter});
+                           keep(lastMutator_, e.Mutator), e.Expectation, e.Confidence, texts_->Keep(e.ValueAfter), e.HasValueAfter});
 }
 
 void Promised::Expect(std::size_t entries) { applied_.reserve(entries); }

@@ -25,8 +25,8 @@ struct Entry {
   std::int64_t Row = 0;
   std::string_view Field;
   std::string_view Mutator;
-  std::string_view Expectation;
-  std::string_view Confidence;
+  catalog::Expectation Expectation = catalog::Expectation::kRejection;
+  catalog::Confidence Confidence = catalog::Confidence::kHard;
   std::string_view ValueAfter;
   bool HasValueAfter = false;
 
@@ -75,7 +75,7 @@ class Promised {
   std::vector<std::string> named_;
   std::unique_ptr<response::Storage> texts_;  // behind a pointer, so that moving keeps the views
   // The texts kept last, which the next entries mostly repeat.
-  std::string_view lastEntity_, lastField_, lastMutator_, lastExpectation_, lastConfidence_;
+  std::string_view lastEntity_, lastField_, lastMutator_;
 };
 
 }  // namespace rvane::verify

@@ -11,11 +11,14 @@ bool operator==(const Entry& a, const Entry& b) {
          a.HasValueAfter == b.HasValueAfter;
 }
 void PrintTo(const Entry& e, std::ostream* os) {
-  *os << "{" << e.Entity << " | " << e.Row << " | " << e.Field << " | " << e.Mutator << " | " << e.Expectation
-      << " | " << e.Confidence << " | " << e.ValueAfter << " | " << e.HasValueAfter << "}";
+  *os << "{" << e.Entity << " | " << e.Row << " | " << e.Field << " | " << e.Mutator << " | " << catalog::Text(e.Expectation)
+      << " | " << catalog::Text(e.Confidence) << " | " << e.ValueAfter << " | " << e.HasValueAfter << "}";
 }
 
 namespace {
+
+using enum catalog::Expectation;
+using enum catalog::Confidence;
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
@@ -29,8 +32,8 @@ manifest::Defect applied(std::string entity, std::int64_t row, std::string field
   d.Applied = true;
   d.ValueAfter = std::move(after);
   d.HasValueAfter = hasAfter;
-  d.Expectation = "rejection";
-  d.Confidence = "hard";
+  d.Expectation = kRejection;
+  d.Confidence = kHard;
   return d;
 }
 

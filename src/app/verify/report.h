@@ -40,12 +40,12 @@ struct Finding {
   std::string Field;
   catalog::ID Mutator;
   // The catalog entry's, except for a row the record never answers, which is always hard;
-  // "hard" fails the run.
-  catalog::Confidence Confidence;
+  // a hard one fails the run.
+  catalog::Confidence Confidence = catalog::Confidence::kHard;
   std::string Detail;  // what happened, in words
   verify::Values Values;  // of the entry's field; none for a finding about a whole table
 
-  bool Hard() const { return Confidence == "hard"; }
+  bool Hard() const { return Confidence == catalog::Confidence::kHard; }
 
   friend bool operator==(const Finding&, const Finding&) = default;
 };

@@ -33,14 +33,10 @@ void identityProblems(const Entry& entry, std::vector<std::string>& problems) {
   if (shared::BlankASCII(entry.Summary)) problems.push_back(about(entry, "no summary, so no surface can say what it does"));
 }
 
+// The words themselves are checked where the catalog is read: an entry holds only known ones.
 void verdictProblems(const Entry& entry, std::vector<std::string>& problems) {
-  if (!KnownExpectation(entry.Expectation)) {
-    problems.push_back(about(entry, "expectation " + provider::Quote(entry.Expectation) +
-                                        " is not one of rejection, acceptance or warning"));
-  }
-  if (!KnownConfidence(entry.Confidence)) {
-    problems.push_back(about(entry, "confidence " + provider::Quote(entry.Confidence) + " is neither hard nor soft"));
-  } else if (entry.Confidence == "soft" && shared::BlankASCII(entry.Example.Note) && shared::BlankASCII(entry.ApplicabilityCondition)) {
+  if (entry.Confidence == Confidence::kSoft && shared::BlankASCII(entry.Example.Note) &&
+      shared::BlankASCII(entry.ApplicabilityCondition)) {
     problems.push_back(about(entry, "soft confidence with nothing saying what the reaction depends on"));
   }
 }

@@ -19,8 +19,8 @@ Entry sound(std::string id = "L2.string.empty", std::string layer = "L2") {
   e.Summary = "Replaces a text value with the empty string.";
   e.AppliesTo = {{"string"}, {"any"}, {"any"}};
   e.Parameters = {{"position", "Where the value is cut.", std::string("middle")}};
-  e.Expectation = "rejection";
-  e.Confidence = "hard";
+  e.Expectation = Expectation::kRejection;
+  e.Confidence = Confidence::kHard;
   e.Reversible = true;
   e.Requires = {"schema.required-fields"};
   e.Example = {"Kraków", "", ""};
@@ -89,21 +89,17 @@ TEST(New, RefusesEachBrokenRuleWithItsOwnText) {
        {"L2string.empty: the identifier does not begin with its own layer \"L2\""}},
       {"blank summary", [](Entry& e) { e.Summary = "\n\t "; },
        {"L2.string.empty: no summary, so no surface can say what it does"}},
-      {"unknown expectation", [](Entry& e) { e.Expectation = "refusal"; },
-       {"L2.string.empty: expectation \"refusal\" is not one of rejection, acceptance or warning"}},
-      {"unknown confidence", [](Entry& e) { e.Confidence = "firm"; },
-       {"L2.string.empty: confidence \"firm\" is neither hard nor soft"}},
-      {"soft with neither note nor condition", [](Entry& e) { e.Confidence = "soft"; },
+      {"soft with neither note nor condition", [](Entry& e) { e.Confidence = Confidence::kSoft; },
        {"L2.string.empty: soft confidence with nothing saying what the reaction depends on"}},
       {"soft with a note is sound",
        [](Entry& e) {
-         e.Confidence = "soft";
+         e.Confidence = Confidence::kSoft;
          e.Example.Note = "Depends on whether the column is required.";
        },
        {}},
       {"soft with only a condition is sound",
        [](Entry& e) {
-         e.Confidence = "soft";
+         e.Confidence = Confidence::kSoft;
          e.ApplicabilityCondition = "The column is required.";
        },
        {}},
@@ -126,8 +122,8 @@ TEST(New, RefusesEachBrokenRuleWithItsOwnText) {
       {"blank before value", [](Entry& e) { e.Example.Before = " "; },
        {"L2.string.empty: the example has no before value to damage"}},
       {"values are quoted with escapes",
-       [](Entry& e) { e.Expectation = "re\"ject\n"; },
-       {"L2.string.empty: expectation \"re\\\"ject\\n\" is not one of rejection, acceptance or warning"}},
+       [](Entry& e) { e.Layer = "L\"9\n"; },
+       {"L2.string.empty: layer \"L\\\"9\\n\" is not one this build knows"}},
   };
   for (const Case& c : cases) {
     Entry e = sound();
@@ -150,12 +146,12 @@ TEST(New, NamesTheSecondOfTwoEntriesWithOneIdentifierAndStillChecksBoth) {
   Entry first = sound();
   first.Summary = "";
   Entry second = sound();
-  second.Expectation = "maybe";
+  second.Example.Before = " ";
   Entry third = sound();  // a third copy clashes again
   auto [made, problems] = New("0.1", "draft", {first, second, third});
   EXPECT_THAT(problems,
-              ElementsAre("L2.string.empty: expectation \"maybe\" is not one of rejection, acceptance or warning",
-                          "L2.string.empty: no summary, so no surface can say what it does",
+              ElementsAre("L2.string.empty: no summary, so no surface can say what it does",
+                          "L2.string.empty: the example has no before value to damage",
                           "L2.string.empty: two entries carry this identifier",
                           "L2.string.empty: two entries carry this identifier"));
   EXPECT_TRUE(made.Entries().empty());
@@ -183,7 +179,7 @@ TEST(New, SortsProblemsOfSeveralEntriesByteWise) {
   Entry b = sound("UNI.b.x", "UNI");
   b.Summary = "";
   Entry a = sound("L0.a.x", "L0");
-  a.Confidence = "soft";
+  a.Confidence = Confidence::kSoft;
   EXPECT_THAT(New("", "draft", {b, a}).second,
               ElementsAre("L0.a.x: soft confidence with nothing saying what the reaction depends on",
                           "UNI.b.x: no summary, so no surface can say what it does",

@@ -7,29 +7,44 @@ namespace rvane::catalog {
 
 namespace {
 
-template <std::size_t N>
-bool among(const std::array<std::string_view, N>& known, std::string_view word) {
-  return std::find(known.begin(), known.end(), word) != known.end();
-}
-
 // Every layer name the catalog knows, in its order, and those a policy may name: all but SEC.
 constexpr std::array<std::string_view, 9> kLayers = {"L0", "L1", "L2", "L3", "L4", "L5", "SEC", "UNI", "REV"};
 constexpr std::array<std::string_view, 8> kAskable = {"L0", "L1", "L2", "L3", "L4", "L5", "UNI", "REV"};
 
+// Each value's word, in the order of the enumerators.
+constexpr std::array<std::string_view, 3> kExpectations = {"rejection", "acceptance", "warning"};
+constexpr std::array<std::string_view, 2> kConfidences = {"hard", "soft"};
+
+template <typename Enum, std::size_t N>
+std::optional<Enum> parsed(const std::array<std::string_view, N>& words, std::string_view word) {
+  const auto at = std::find(words.begin(), words.end(), word);
+  if (at == words.end()) return std::nullopt;
+  return static_cast<Enum>(at - words.begin());
+}
+
 }  // namespace
 
-bool KnownLayer(std::string_view layer) { return among(kLayers, layer); }
+bool KnownLayer(std::string_view layer) { return std::find(kLayers.begin(), kLayers.end(), layer) != kLayers.end(); }
 
 std::span<const std::string_view> AskableLayers() { return kAskable; }
 
-bool KnownExpectation(std::string_view expectation) {
-  static constexpr std::array<std::string_view, 3> expectations = {"rejection", "acceptance", "warning"};
-  return among(expectations, expectation);
-}
+std::string_view Text(Expectation expectation) { return kExpectations[static_cast<std::size_t>(expectation)]; }
 
-bool KnownConfidence(std::string_view confidence) {
-  static constexpr std::array<std::string_view, 2> confidences = {"hard", "soft"};
-  return among(confidences, confidence);
+std::string_view Text(Confidence confidence) { return kConfidences[static_cast<std::size_t>(confidence)]; }
+
+std::optional<Expectation> ParseExpectation(std::string_view word) { return parsed<Expectation>(kExpectations, word); }
+
+std::optional<Confidence> ParseConfidence(std::string_view word) { return parsed<Confidence>(kConfidences, word); }
+
+bool Taken(Expectation expectation) {
+  switch (expectation) {
+    case Expectation::kRejection:
+      return false;
+    case Expectation::kAcceptance:
+    case Expectation::kWarning:
+      return true;
+  }
+  return false;  // not reached: every enumerator is answered above
 }
 
 }  // namespace rvane::catalog

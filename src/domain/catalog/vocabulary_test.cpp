@@ -5,14 +5,36 @@
 namespace rvane::catalog {
 namespace {
 
-TEST(Vocabulary, KnownSetsMatchExactly) {
+TEST(Vocabulary, KnownLayersMatchExactly) {
   for (const char* l : {"L0", "L1", "L2", "L3", "L4", "L5", "SEC", "UNI", "REV"}) EXPECT_TRUE(KnownLayer(l)) << l;
   for (const char* l : {"L6", "l0", "", "SEC ", "uni"}) EXPECT_FALSE(KnownLayer(l)) << l;
-  for (const char* e : {"rejection", "acceptance", "warning"}) EXPECT_TRUE(KnownExpectation(e));
-  for (const char* e : {"Rejection", "reject", ""}) EXPECT_FALSE(KnownExpectation(e));
-  EXPECT_TRUE(KnownConfidence("hard"));
-  EXPECT_TRUE(KnownConfidence("soft"));
-  EXPECT_FALSE(KnownConfidence("HARD"));
+}
+
+// Each word reads as its value and is written back as the same bytes; no other text reads.
+TEST(Vocabulary, EachWordReadsAsItsValueAndBack) {
+  const struct {
+    std::string_view word;
+    Expectation value;
+    bool taken;
+  } expectations[] = {{"rejection", Expectation::kRejection, false},
+                      {"acceptance", Expectation::kAcceptance, true},
+                      {"warning", Expectation::kWarning, true}};
+  for (const auto& c : expectations) {
+    EXPECT_EQ(ParseExpectation(c.word), c.value) << c.word;
+    EXPECT_EQ(Text(c.value), c.word);
+    EXPECT_EQ(Taken(c.value), c.taken) << c.word;
+  }
+  for (const char* e : {"Rejection", "reject", "", "warning ", "hard"}) EXPECT_EQ(ParseExpectation(e), std::nullopt) << e;
+
+  const struct {
+    std::string_view word;
+    Confidence value;
+  } confidences[] = {{"hard", Confidence::kHard}, {"soft", Confidence::kSoft}};
+  for (const auto& c : confidences) {
+    EXPECT_EQ(ParseConfidence(c.word), c.value) << c.word;
+    EXPECT_EQ(Text(c.value), c.word);
+  }
+  for (const char* c : {"HARD", "", " soft", "rejection"}) EXPECT_EQ(ParseConfidence(c), std::nullopt) << c;
 }
 
 }  // namespace

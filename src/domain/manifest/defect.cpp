@@ -21,17 +21,16 @@ std::string about(const Defect& d, std::string_view what) {
   return out;
 }
 
-void vocabulary(const Defect& d, std::vector<std::string>& out) {
+void vocabulary(const Defect& d, const Unread& unread, std::vector<std::string>& out) {
   if (shared::Blank(d.Mutator))
     out.push_back(about(d, "no mutator identifier, so nothing says what was done"));
   if (!catalog::KnownLayer(d.Layer))
     out.push_back(about(d, "layer " + provider::Show(d.Layer) + " is not one this build knows"));
-  if (!catalog::KnownExpectation(d.Expectation))
-    out.push_back(about(d, "expectation " + provider::Show(d.Expectation) +
+  if (unread.Expectation)
+    out.push_back(about(d, "expectation " + provider::Show(*unread.Expectation) +
                                " is not one of rejection, acceptance or warning"));
-  if (!catalog::KnownConfidence(d.Confidence))
-    out.push_back(
-        about(d, "confidence " + provider::Show(d.Confidence) + " is neither hard nor soft"));
+  if (unread.Confidence)
+    out.push_back(about(d, "confidence " + provider::Show(*unread.Confidence) + " is neither hard nor soft"));
   if (shared::Blank(d.Rationale))
     out.push_back(
         about(d, "no rationale, and the entry exists to be read by somebody who was not here"));
@@ -100,7 +99,7 @@ bool standsIn(const Location& at) { return !at.Entity.empty() || at.Row > 0; }
 
 }  // namespace
 
-std::vector<std::string> Defect::Against(const catalog::Catalog& described) const {
+std::vector<std::string> Defect::Against(const catalog::Catalog& described, const Unread& unread) const {
   std::vector<std::string> out;
   if (shared::Blank(Mutator)) return out;  // a problem of its own already
   const catalog::Entry* entry = described.Lookup(Mutator);
@@ -115,18 +114,23 @@ std::vector<std::string> Defect::Against(const catalog::Catalog& described) cons
   if (Layer != entry->Layer)
     out.push_back(about(*this, "layer " + provider::Show(Layer) + " where the catalog puts " + named + " in " +
                                    provider::Show(entry->Layer)));
-  if (Expectation != entry->Expectation)
-    out.push_back(about(*this, "expectation " + provider::Show(Expectation) + " where the catalog expects " +
-                                   provider::Show(entry->Expectation) + " of " + named));
-  if (Confidence != entry->Confidence)
-    out.push_back(about(*this, "confidence " + provider::Show(Confidence) + " where the catalog holds " + named +
-                                   " with " + provider::Show(entry->Confidence)));
+  // A word the vocabulary does not hold is never the catalog's.
+  if (unread.Expectation || Expectation != entry->Expectation)
+    out.push_back(about(*this, "expectation " +
+                                   provider::Show(unread.Expectation ? *unread.Expectation : catalog::Text(Expectation)) +
+                                   " where the catalog expects " + provider::Show(catalog::Text(entry->Expectation)) +
+                                   " of " + named));
+  if (unread.Confidence || Confidence != entry->Confidence)
+    out.push_back(about(*this, "confidence " +
+                                   provider::Show(unread.Confidence ? *unread.Confidence : catalog::Text(Confidence)) +
+                                   " where the catalog holds " + named + " with " +
+                                   provider::Show(catalog::Text(entry->Confidence))));
   return out;
 }
 
-std::vector<std::string> Defect::Problems() const {
+std::vector<std::string> Defect::Problems(const Unread& unread) const {
   std::vector<std::string> out;
-  vocabulary(*this, out);
+  vocabulary(*this, unread, out);
   outcome(*this, out);
   place(*this, out);
   return out;

@@ -24,6 +24,16 @@ struct Profile {
   friend bool operator==(const Profile&, const Profile&) = default;
 };
 
+// The words of an entry read from a file that its closed vocabularies do not hold, as the file
+// gives them, so that the checks can quote them; the entry itself then holds a stand-in the checks
+// pass over. What this build makes has none, and neither has a manifest it would read.
+struct Unread {
+  std::optional<std::string> Expectation{};
+  std::optional<std::string> Confidence{};
+
+  bool Empty() const { return !Expectation && !Confidence; }
+};
+
 struct Defect {
   std::string ID{};  // unique within the manifest: "<entity>-<row>-<mutator>"
   manifest::Location Location{};
@@ -47,13 +57,13 @@ struct Defect {
   // The entry's problems, vocabulary first, then outcome, then location, each group in its
   // fixed order. Each begins with the identifier as it stands, blank or not. The streamed
   // writer refuses an entry by the first of them.
-  std::vector<std::string> Problems() const;
+  std::vector<std::string> Problems(const Unread& unread = {}) const;
 
   // Where the entry contradicts the catalog it was made from: an identifier the catalog does
   // not hold (which only an entry refused as undescribed may carry), or a layer, expectation or
   // confidence other than the catalog entry's. Each begins with the identifier. Whoever knows
   // that the manifest came from this catalog asks; a manifest of a later catalog need not agree.
-  std::vector<std::string> Against(const catalog::Catalog& described) const;
+  std::vector<std::string> Against(const catalog::Catalog& described, const Unread& unread = {}) const;
 
   // The entity names the entry stands in: for its location and then each related location
   // (their own related ones are not looked at), the entity whenever it is not empty or the

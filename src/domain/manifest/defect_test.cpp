@@ -6,6 +6,9 @@
 namespace rvane::manifest {
 namespace {
 
+using enum catalog::Expectation;
+using enum catalog::Confidence;
+
 using ::testing::ElementsAreArray;
 
 // An applied damage to one value: sound as it stands.
@@ -20,8 +23,8 @@ Defect applied() {
   d.HasValueBefore = true;
   d.ValueAfter = "\xd0\x90nna";
   d.HasValueAfter = true;
-  d.Expectation = "rejection";
-  d.Confidence = "hard";
+  d.Expectation = kRejection;
+  d.Confidence = kHard;
   d.Rationale = "A letter from another script that looks the same.";
   return d;
 }
@@ -57,6 +60,7 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
     Defect (*base)();
     void (*change)(Defect&);
     std::vector<std::string> want;
+    Unread unread{};  // the words the entry was read with and no vocabulary holds
   } cases[] = {
       {"applied value damage", applied, [](Defect&) {}, {}},
       {"declined damage", declined, [](Defect&) {}, {}},
@@ -67,27 +71,33 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
        [](Defect& d) {
          d.Mutator = " ";
          d.Layer = "L9";
-         d.Expectation = "refusal";
-         d.Confidence = "firm";
          d.Rationale = "\t";
        },
        {of("no mutator identifier, so nothing says what was done"),
         of("layer \"L9\" is not one this build knows"),
         of("expectation \"refusal\" is not one of rejection, acceptance or warning"),
         of("confidence \"firm\" is neither hard nor soft"),
-        of("no rationale, and the entry exists to be read by somebody who was not here")}},
+        of("no rationale, and the entry exists to be read by somebody who was not here")},
+       {.Expectation = "refusal", .Confidence = "firm"}},
       {"layer in the wrong case, quoted with escapes",
        applied,
        [](Defect& d) { d.Layer = "l2\n"; },
        {of("layer \"l2\\n\" is not one this build knows")}},
       {"no expectation",
        applied,
-       [](Defect& d) { d.Expectation.clear(); },
-       {of("expectation \"\" is not one of rejection, acceptance or warning")}},
+       [](Defect&) {},
+       {of("expectation \"\" is not one of rejection, acceptance or warning")},
+       {.Expectation = ""}},
       {"confidence with a trailing blank",
        applied,
-       [](Defect& d) { d.Confidence = "hard "; },
-       {of("confidence \"hard \" is neither hard nor soft")}},
+       [](Defect&) {},
+       {of("confidence \"hard \" is neither hard nor soft")},
+       {.Confidence = "hard "}},
+      {"an unread word quoted with escapes",
+       applied,
+       [](Defect&) {},
+       {of("expectation \"re\\\"ject\\n\" is not one of rejection, acceptance or warning")},
+       {.Expectation = "re\"ject\n"}},
 
       // Outcome of an applied entry: at most one of the two.
       {"applied with a reason and a kind",
@@ -246,7 +256,7 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
   for (const Case& c : cases) {
     Defect d = c.base();
     c.change(d);
-    EXPECT_THAT(d.Problems(), ElementsAreArray(c.want)) << c.what;
+    EXPECT_THAT(d.Problems(c.unread), ElementsAreArray(c.want)) << c.what;
   }
 }
 

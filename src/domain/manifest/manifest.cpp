@@ -25,7 +25,7 @@ std::string_view Checks::idOf(std::uint32_t entry) const {
   return std::string_view(ids_).substr(offset, size);
 }
 
-void Checks::Add(const Defect& d) {
+void Checks::Add(const Defect& d, const Unread& unread) {
   ++position_;
   // Entries judged further are those with an identifier; the rows, cells and entity names
   // below are gathered from the same ones.
@@ -37,17 +37,17 @@ void Checks::Add(const Defect& d) {
   const auto entry = static_cast<std::uint32_t>(idAt_.size());
   idAt_.emplace_back(ids_.size(), d.ID.size());
   ids_ += d.ID;
-  for (std::string& problem : d.Problems()) problems_.push_back(std::move(problem));
+  for (std::string& problem : d.Problems(unread)) problems_.push_back(std::move(problem));
   const Location& at = d.Location;
   if (at.Row > 0) rows_.push_back({entities_.Of(at.Entity), entry, at.Row, false});
   for (const Location& related : at.Related)
     if (related.Row > 0) rows_.push_back({entities_.Of(related.Entity), entry, related.Row, true});
   if (d.Applied && at.Row > 0) {
-    const bool hard = d.Confidence == "hard";
-    const std::uint8_t answer = !hard                          ? kAny
-                                : d.Expectation == "rejection" ? kRefused
-                                : d.Expectation == "acceptance" || d.Expectation == "warning" ? kTaken
-                                                                                              : kAny;
+    // A word the vocabulary lacks asks nothing of the row.
+    const bool hard = !unread.Confidence && d.Confidence == catalog::Confidence::kHard;
+    const std::uint8_t answer = !hard || unread.Expectation  ? kAny
+                                : catalog::Taken(d.Expectation) ? kTaken
+                                                                : kRefused;
     cells_.push_back({entities_.Of(at.Entity), at.Field.empty() ? kNoField : fields_.Of(at.Field),
                       at.Row, entry, answer, d.HasValueAfter, d.HasValueAfter ? shared::HashText(d.ValueAfter) : 0});
   }

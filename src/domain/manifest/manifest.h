@@ -39,7 +39,8 @@ std::pair<Manifest, std::vector<std::string>> New(std::string specVersion, Run r
 // names), so an entry need only live during its Add.
 class Checks {
  public:
-  void Add(const Defect& defect);
+  // A reader passes the words it could not read beside the entry they belong to.
+  void Add(const Defect& defect, const Unread& unread = {});
   // Every problem of the entries added and of the envelope, sorted ascending byte by byte;
   // empty when New would build the manifest.
   std::vector<std::string> Finish(std::string_view specVersion, const Run& run);

@@ -6,6 +6,9 @@
 namespace rvane::manifest {
 namespace {
 
+using enum catalog::Expectation;
+using enum catalog::Confidence;
+
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 // Inside a test body Run names the test's own member function.
@@ -34,8 +37,8 @@ Defect entry(std::string entity, std::int64_t row, std::string id = "") {
   d.Layer = "L2";
   d.Applied = true;
   d.HasValueAfter = true;  // an empty value after that is present
-  d.Expectation = "rejection";
-  d.Confidence = "hard";
+  d.Expectation = kRejection;
+  d.Confidence = kHard;
   d.Rationale = "An empty text where a value is required.";
   return d;
 }
@@ -224,10 +227,10 @@ TEST(New, RefusesAManifestThatContradictsItself) {
     std::vector<std::string> want;
     std::vector<Entity> listed = {{"a", 3}, {"b", 2}};
   };
-  const auto with = [](Defect d, std::string id, std::string expectation, std::string confidence) {
+  const auto with = [](Defect d, std::string id, catalog::Expectation expectation, catalog::Confidence confidence) {
     d.ID = std::move(id);
-    d.Expectation = std::move(expectation);
-    d.Confidence = std::move(confidence);
+    d.Expectation = expectation;
+    d.Confidence = confidence;
     return d;
   };
   Defect set = entry("a", 1, "set");
@@ -260,19 +263,19 @@ TEST(New, RefusesAManifestThatContradictsItself) {
       {"one table: a row without an entity", {unnamed, entry("a", 1)},
        {"unnamed: names row 6, and the envelope counts 5 rows in the dataset"}, {{"a", 5}}},
       {"hard rejection and hard acceptance on one row",
-       {entry("a", 1), with(city, "a-1-take", "acceptance", "hard"), entry("b", 1)},
+       {entry("a", 1), with(city, "a-1-take", kAcceptance, kHard), entry("b", 1)},
        {"a-1-L2.string.empty and a-1-take" + twoAnswers}},
       {"hard warning before hard rejection on one row",
-       {with(city, "a-1-mark", "warning", "hard"), entry("a", 1), entry("b", 1)},
+       {with(city, "a-1-mark", kWarning, kHard), entry("a", 1), entry("b", 1)},
        {"a-1-mark and a-1-L2.string.empty" + twoAnswers}},
-      {"a soft expectation may disagree", {entry("a", 1), with(city, "a-1-take", "acceptance", "soft"), entry("b", 1)},
+      {"a soft expectation may disagree", {entry("a", 1), with(city, "a-1-take", kAcceptance, kSoft), entry("b", 1)},
        {}},
       {"acceptance and a warning ask for the same answer",
-       {with(entry("a", 1), "a-1-take", "acceptance", "hard"), with(city, "a-1-mark", "warning", "hard"),
+       {with(entry("a", 1), "a-1-take", kAcceptance, kHard), with(city, "a-1-mark", kWarning, kHard),
         entry("b", 1)},
        {}},
       {"the same value twice in one cell", {entry("a", 1), entry("a", 1, "a-1-again"), entry("b", 1)}, {}},
-      {"two values in one cell, said once", {entry("a", 1), other, with(other, "a-1-third", "rejection", "hard"),
+      {"two values in one cell, said once", {entry("a", 1), other, with(other, "a-1-third", kRejection, kHard),
                                               entry("b", 1)},
        {"a-1-L2.string.empty and a-1-other" + twoValues}},
       {"a value and no value in one cell", {entry("a", 1), none, entry("b", 1)},
@@ -293,12 +296,13 @@ TEST(New, SortsEveryProblemByteWise) {
   Defect first = entry("a", 1, "a-1");
   first.Rationale = "";
   Defect last = entry("a", 2, "\xc3\xa9-2");  // a byte above 0x7f sorts after every ASCII letter
-  last.Confidence = "firm";
   Defect middle = entry("b", 1, "zz-1");
-  middle.Expectation = "";
-  auto [m, problems] = New("", r, {last, middle, first});
+  Checks checks;
+  checks.Add(last, {.Confidence = "firm"});
+  checks.Add(middle, {.Expectation = ""});
+  checks.Add(first);
   EXPECT_THAT(
-      problems,
+      checks.Finish("", r),
       ElementsAre("a-1: no rationale, and the entry exists to be read by somebody who was "
                   "not here",
                   "the envelope has no seed, so the run cannot be reproduced",
@@ -306,6 +310,30 @@ TEST(New, SortsEveryProblemByteWise) {
                   "the manifest carries no format version, so nobody can tell how to read it",
                   "zz-1: expectation \"\" is not one of rejection, acceptance or warning",
                   "\xc3\xa9-2: confidence \"firm\" is neither hard nor soft"));
+}
+
+// A word read from a file that no vocabulary holds is the entry's problem, and asks nothing of
+// its row: whatever stands in for it, no second problem of two answers comes of it.
+TEST(Checks, AWordNotReadAsksNothingOfItsRow) {
+  Defect take = entry("a", 1, "a-1-take");
+  take.Expectation = kAcceptance;
+  take.Location.Field = "city";
+  const struct {
+    const char* what;
+    Unread unread;
+    std::string want;
+  } cases[] = {
+      {"an expectation", {.Expectation = "refusal"},
+       "a-1-L2.string.empty: expectation \"refusal\" is not one of rejection, acceptance or warning"},
+      {"a confidence", {.Confidence = "firm"}, "a-1-L2.string.empty: confidence \"firm\" is neither hard nor soft"},
+  };
+  for (const auto& c : cases) {
+    Checks checks;
+    checks.Add(entry("a", 1), c.unread);  // stands in as a hard rejection
+    checks.Add(take);
+    checks.Add(entry("b", 1));
+    EXPECT_THAT(checks.Finish("0.2", envelope()), ElementsAre(c.want)) << c.what;
+  }
 }
 
 }  // namespace

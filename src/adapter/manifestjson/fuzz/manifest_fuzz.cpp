@@ -66,8 +66,8 @@ constexpr std::int64_t kEveryRowUpTo = 1024;
 response::Verdict verdictFor(const std::vector<const manifest::Defect*>& there) {
   bool hardRefuse = false, hardTake = false, softRefuse = false;
   for (const manifest::Defect* d : there) {
-    const bool refuse = d->Expectation == "rejection";
-    if (d->Confidence == "hard") {
+    const bool refuse = d->Expectation == catalog::Expectation::kRejection;
+    if (d->Confidence == catalog::Confidence::kHard) {
       hardRefuse = hardRefuse || refuse;
       hardTake = hardTake || !refuse;
     } else {
