@@ -45,7 +45,7 @@ manifest::Defect entry(std::int64_t row, std::string field, std::string mutator,
   d.Rationale = "Damages a value.";
   if (!applied) {
     d.FailureReason = "the value is unfit";
-    d.FailureKind = manifest::FailureKind::DeclinedByMutator;
+    d.FailureKind = manifest::FailureKind::kDeclinedByMutator;
   }
   return d;
 }

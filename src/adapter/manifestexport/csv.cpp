@@ -71,7 +71,8 @@ class CSV final : public Export {
     const std::string_view cells[] = {defect.Location.Entity, defect.Location.Field, defect.Mutator, defect.Layer,
                                       catalog::Text(defect.Expectation), catalog::Text(defect.Confidence),
                                       defect.Applied ? "yes" : "no",
-                                      defect.FailureKind.Text(), defect.FailureReason};
+                                      defect.FailureKind ? manifest::Text(*defect.FailureKind) : std::string_view(),
+                                      defect.FailureReason};
     for (const std::string_view cell : cells) {
       line_.push_back(',');
       appendCell(line_, cell);

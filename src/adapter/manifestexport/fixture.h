@@ -62,7 +62,7 @@ inline manifest::Defect Refused(std::int64_t row, std::string field,
   d.Applied = false;
   d.HasValueAfter = false;
   d.FailureReason = std::move(reason);
-  d.FailureKind = manifest::FailureKind::DeclinedByMutator;
+  d.FailureKind = manifest::FailureKind::kDeclinedByMutator;
   return d;
 }
 

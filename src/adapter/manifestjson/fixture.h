@@ -99,7 +99,7 @@ inline std::vector<manifest::Defect> EveryShape() {
   refused.Confidence = catalog::Confidence::kHard;
   refused.Rationale = "Moves the check digit by one.";
   refused.FailureReason = "no column follows a numbering scheme with a check digit";
-  refused.FailureKind = manifest::FailureKind::SchemeNotCovered;
+  refused.FailureKind = manifest::FailureKind::kSchemeNotCovered;
 
   return {bom, header, emptied, twin, markup, bare, refused};
 }

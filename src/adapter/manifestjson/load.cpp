@@ -140,7 +140,6 @@ fault::Status decodeDefect(const Value& value, const Path& at, manifest::Defect&
   fault::Result<Members> members = Members::Of(value, kEntryNames, Unknown::Ignore, at);
   if (!members.ok()) return std::move(members).error();
   const Members& m = *members;
-  std::string failureKind;
   if (fault::Status read = texts(m, {{kID, &out.ID}, {kMutator, &out.Mutator}, {kLayer, &out.Layer}}); !read.ok()) {
     return read;
   }
@@ -152,12 +151,16 @@ fault::Status decodeDefect(const Value& value, const Path& at, manifest::Defect&
       !read.ok()) {
     return read;
   }
-  if (fault::Status read =
-          texts(m, {{kRationale, &out.Rationale}, {kFailureReason, &out.FailureReason}, {kFailureKind, &failureKind}});
-      !read.ok()) {
+  if (fault::Status read = texts(m, {{kRationale, &out.Rationale}, {kFailureReason, &out.FailureReason}}); !read.ok()) {
     return read;
   }
-  out.FailureKind = manifest::FailureKind(std::move(failureKind));
+  // The empty word, or none, is no kind: that of an applied entry.
+  std::string_view failureKind;
+  if (fault::Status read = m.Text(kFailureKind, failureKind); !read.ok()) return read;
+  if (!failureKind.empty()) {
+    out.FailureKind = manifest::ParseFailureKind(failureKind);
+    if (!out.FailureKind) unread.FailureKind.emplace(failureKind);
+  }
   if (fault::Status read = m.Bool(kApplied, out.Applied); !read.ok()) return read;
   // A value that is given sets its flag even when it is empty: an emptied value is a value.
   if (m.Has(kValueBefore)) {

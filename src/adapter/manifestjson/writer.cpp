@@ -153,7 +153,7 @@ void Writer::writeEntry(const manifest::Defect& defect) {
   text("confidence", catalog::Text(defect.Confidence));
   text("rationale", defect.Rationale);
   if (!defect.FailureReason.empty()) text("failure_reason", defect.FailureReason);
-  if (!defect.FailureKind.Empty()) text("failure_kind", defect.FailureKind.Text());
+  if (defect.FailureKind) text("failure_kind", manifest::Text(*defect.FailureKind));
   if (defect.Profile) {
     const manifest::Profile& profile = *defect.Profile;
     out.Key("profile");

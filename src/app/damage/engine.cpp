@@ -54,7 +54,7 @@ manifest::Defect applied(const Order& order, const catalog::Entry& entry, std::s
 }
 
 manifest::Defect refused(const Order& order, const catalog::Entry& entry, std::string_view column,
-                         std::string_view kind, std::string reason) {
+                         manifest::FailureKind kind, std::string reason) {
   manifest::Defect d = described(order, entry, column);
   d.FailureReason = std::move(reason);
   d.FailureKind = kind;
@@ -72,7 +72,7 @@ manifest::Defect undescribed(const Order& order) {
   d.Confidence = catalog::Confidence::kSoft;
   d.Rationale = "Damage this build cannot describe was ordered.";
   d.FailureReason = "no entry in the corruption catalog carries this identifier";
-  d.FailureKind = FailureKind::Undescribed;
+  d.FailureKind = FailureKind::kUndescribed;
   return d;
 }
 
@@ -150,7 +150,7 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
   const catalog::Entry& entry = *p.entry;
   const Column& col = cell.Column != nullptr ? *cell.Column : Undescribed();
   const recipe::FieldInfo& field = col.Field;
-  const auto refuse = [&](std::string_view kind, std::string reason, bool unfit = false) {
+  const auto refuse = [&](FailureKind kind, std::string reason, bool unfit = false) {
     return attempt{refused(order, entry, column, kind, std::move(reason)), {}, false, unfit};
   };
 
@@ -159,38 +159,38 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
   // not covered, the column is not one the damage itself may land on (tied by a rule, free
   // text, ...), which is asked only of a column of the right type and scheme.
   if (p.mutator == nullptr)
-    return refuse(FailureKind::Unimplemented, "this build carries no implementation of this damage, only its description");
+    return refuse(FailureKind::kUnimplemented, "this build carries no implementation of this damage, only its description");
   if (!p.runLacks.empty())
-    return refuse(FailureKind::RunLacksCapability, "this damage needs " + p.runLacks + ", which this run does not have");
+    return refuse(FailureKind::kRunLacksCapability, "this damage needs " + p.runLacks + ", which this run does not have");
   const std::vector<std::string> lacks = ColumnLacks(entry, col);
   const auto cannot = [&] {
-    return refuse(FailureKind::RunLacksCapability, "this damage needs to land on a column " + shared::Listed(lacks) +
+    return refuse(FailureKind::kRunLacksCapability, "this damage needs to land on a column " + shared::Listed(lacks) +
                                                        ", and the column " + provider::Quote(column) + " is not one");
   };
   if (!lacks.empty() && !p.scoped.empty() && !col.Offers.Missing(p.scoped).empty()) return cannot();
   if (!entry.CoversFieldType(field.Type)) {
     const std::string type = shared::Blank(field.Type) ? std::string("of no declared type") : field.Type;
-    return refuse(FailureKind::FieldTypeNotCovered,
+    return refuse(FailureKind::kFieldTypeNotCovered,
                   "the field is " + type + " and this damage applies to " + joinedWithOr(entry.AppliesTo.FieldTypes));
   }
   if (!entry.CoversScheme(field.Scheme)) {
     const std::string holds =
         shared::Blank(field.Scheme) ? std::string("values of no numbering scheme") : field.Scheme + " values";
-    return refuse(FailureKind::SchemeNotCovered,
+    return refuse(FailureKind::kSchemeNotCovered,
                   "the field holds " + holds + " and this damage applies to " + joinedWithOr(entry.AppliesTo.Providers));
   }
   if (!lacks.empty()) return cannot();
 
   // The record's earlier damage: one answer per record, one defect per cell.
   if (row.answer_ != RowDamage::owes::nothing && (row.answer_ == RowDamage::owes::taking) != p.takes) {
-    return refuse(FailureKind::DeclinedByMutator,
+    return refuse(FailureKind::kDeclinedByMutator,
                   p.takes ? "the record already carries damage the application is expected to refuse, and a record "
                             "gets one answer, so damage it is expected to take cannot be judged beside it"
                           : "the record already carries damage the application is expected to take, and a record "
                             "gets one answer, so damage it is expected to refuse cannot be judged beside it");
   }
   if (!found) {
-    return refuse(FailureKind::DeclinedByMutator,
+    return refuse(FailureKind::kDeclinedByMutator,
                   column.empty() ? std::string("this damage aims at no column, and this build writes damage only "
                                                "into the value of a column")
                                  : "the record has no column " + provider::Quote(column) +
@@ -198,7 +198,7 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
                   true);
   }
   if (row.Holds(column)) {
-    return refuse(FailureKind::DeclinedByMutator,
+    return refuse(FailureKind::kDeclinedByMutator,
                   "the column already carries other damage in this record, and damaging a damaged value would "
                   "leave the manifest describing a value the file does not hold",
                   true);
@@ -208,16 +208,16 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
   if (schemes_ != nullptr && !field.Scheme.empty()) scheme = schemes_->SchemeNamed(field.Scheme);
   const mutator::Target target{cell.Value, field, cell.At, source_, scheme, mutator::Parameters(entry.Parameters)};
   mutator::Outcome outcome = p.mutator->Damage(target);
-  if (!outcome.Applied()) return refuse(FailureKind::DeclinedByMutator, outcome.Reason(), outcome.ValueUnfit());
+  if (!outcome.Applied()) return refuse(FailureKind::kDeclinedByMutator, outcome.Reason(), outcome.ValueUnfit());
   // A damage that writes the value back as it was is no damage, and an entry saying it was
   // applied would describe a change nobody made.
   if (outcome.Value() == cell.Value)
-    return refuse(FailureKind::DeclinedByMutator, "the damage would leave the value as it was", true);
+    return refuse(FailureKind::kDeclinedByMutator, "the damage would leave the value as it was", true);
   if (std::string reason = overrun(entry, field, outcome.Value()); !reason.empty())
-    return refuse(FailureKind::DeclinedByMutator, std::move(reason), true);
+    return refuse(FailureKind::kDeclinedByMutator, std::move(reason), true);
   if (typed_ != nullptr) {
     if (const fault::Status taken = typed_->Takes(order.Entity, column, outcome.Value()); !taken.ok()) {
-      return refuse(FailureKind::DeclinedByMutator,
+      return refuse(FailureKind::kDeclinedByMutator,
                     "the typed SQL table would refuse the damaged value, because " + taken.error().Message() +
                         ", and the database would stop loading there, so the damage would never reach the "
                         "application",

@@ -13,6 +13,9 @@ namespace {
 using enum catalog::Expectation;
 using enum catalog::Confidence;
 
+// The word of an entry's failure kind; empty for none.
+std::string_view kindOf(const manifest::Defect& d) { return d.FailureKind ? manifest::Text(*d.FailureKind) : ""; }
+
 using testing::BuiltIn;
 using testing::Field;
 
@@ -160,7 +163,7 @@ TEST(Engine, RefusalsBeforeDamageInTheirOrder) {
     const Applied a = engine.ApplyInRow(orderOf(c.mutator, c.field), record, row);
     EXPECT_FALSE(a.Entry.Applied) << c.mutator;
     EXPECT_FALSE(a.Write);
-    EXPECT_EQ(a.Entry.FailureKind.Text(), c.kind) << c.mutator << " on " << c.field;
+    EXPECT_EQ(kindOf(a.Entry), c.kind) << c.mutator << " on " << c.field;
     EXPECT_EQ(a.Entry.FailureReason, c.reason);
     EXPECT_FALSE(a.Entry.HasValueAfter);
     EXPECT_TRUE(a.Entry.Problems().empty()) << a.Entry.Problems().front();
@@ -188,7 +191,7 @@ TEST(Engine, AnUndescribedOrderIsRecordedAsSuch) {
     EXPECT_EQ(a.Entry.Confidence, kSoft);
     EXPECT_EQ(a.Entry.Rationale, "Damage this build cannot describe was ordered.");
     EXPECT_EQ(a.Entry.FailureReason, "no entry in the corruption catalog carries this identifier");
-    EXPECT_EQ(a.Entry.FailureKind.Text(), "undescribed");
+    EXPECT_EQ(kindOf(a.Entry), "undescribed");
     EXPECT_EQ(a.Entry.Location.Row, 3);
     EXPECT_FALSE(a.Write);
   }
@@ -223,7 +226,7 @@ TEST(Engine, AnAppliedDefectCarriesWhatTheFileNowHolds) {
   EXPECT_EQ(d.ValueAfter, "n!");
   EXPECT_EQ(d.Rationale, "A damage made for a test.");
   EXPECT_TRUE(d.FailureReason.empty());
-  EXPECT_TRUE(d.FailureKind.Empty());
+  EXPECT_EQ(d.FailureKind, std::nullopt);
   // Not reversible: no value before; an empty value after is still there.
   row.Clear();
   const Applied b = engine.ApplyInRow(orderOf("L2.test.cut", "note"), record, row);
@@ -248,7 +251,7 @@ TEST(Engine, AValueTooLongForItsColumnIsDeclinedAndTheOtherColumnsTried) {
   // Alone, the aimed column's refusal.
   Applied a = engine.ApplyInRow(orderOf("UNI.emoji.basic", "short"), record, row);
   EXPECT_FALSE(a.Entry.Applied);
-  EXPECT_EQ(a.Entry.FailureKind.Text(), "declined_by_mutator");
+  EXPECT_EQ(kindOf(a.Entry), "declined_by_mutator");
   EXPECT_EQ(a.Entry.FailureReason,
             "with this damage the value would be 7 bytes long, and the column allows at most 5, so the application "
             "would be right to refuse it for its length rather than for this damage");
@@ -259,7 +262,7 @@ TEST(Engine, AValueTooLongForItsColumnIsDeclinedAndTheOtherColumnsTried) {
   row.Clear();
   a = engine.ApplyInRow(orderOf("UNI.emoji.basic", "decomposed"), record, row);
   EXPECT_FALSE(a.Entry.Applied);
-  EXPECT_EQ(a.Entry.FailureKind.Text(), "declined_by_mutator");
+  EXPECT_EQ(kindOf(a.Entry), "declined_by_mutator");
   EXPECT_EQ(a.Entry.FailureReason,
             "with this damage the value would be 3 graphemes but 4 characters long, and the column allows at most 3 "
             "graphemes, so an application that counts characters would be right to refuse it for its length, and "
@@ -333,7 +336,7 @@ TEST(Engine, OneCellTakesOneDefect) {
   const Applied refused = engine.ApplyInRow(orderOf("UNI.emoji.zwj_sequence", "a", {"b"}), record, row);
   EXPECT_FALSE(refused.Entry.Applied);
   EXPECT_FALSE(refused.Write);
-  EXPECT_EQ(refused.Entry.FailureKind.Text(), "declined_by_mutator");
+  EXPECT_EQ(kindOf(refused.Entry), "declined_by_mutator");
   EXPECT_EQ(refused.Entry.FailureReason,
             "the column already carries other damage in this record, and damaging a damaged value would leave the "
             "manifest describing a value the file does not hold. The other columns of this row that this damage "
@@ -359,7 +362,7 @@ TEST(Engine, OneRecordGetsOneAnswer) {
     const Applied refused = engine.ApplyInRow(orderOf("L2.test.refuse", "c", {"a", "b"}), record, row);
     EXPECT_FALSE(refused.Write);
     EXPECT_EQ(refused.Entry.Location.Field, "c");  // no other column is tried: none would help
-    EXPECT_EQ(refused.Entry.FailureKind.Text(), "declined_by_mutator");
+    EXPECT_EQ(kindOf(refused.Entry), "declined_by_mutator");
     EXPECT_EQ(refused.Entry.FailureReason,
               "the record already carries damage the application is expected to take, and a record gets one "
               "answer, so damage it is expected to refuse cannot be judged beside it");

@@ -9,14 +9,23 @@ namespace rvane::damage {
 namespace {
 
 // What each refusal kind means, as the summary of a run says it.
-std::string_view explanationOf(std::string_view kind) {
-  if (kind == "unimplemented") return "this build has no implementation of them yet";
-  if (kind == "run_lacks_capability") return "this run lacks something they need, and the manifest says what for each one";
-  if (kind == "field_type_not_covered") return "the dataset has no column of the kind they apply to";
-  if (kind == "scheme_not_covered") return "no column follows a numbering scheme they apply to";
-  if (kind == "declined_by_mutator") return "the values in those rows did not suit them";
-  if (kind == "undescribed") return "nothing in the catalog describes them, which is a fault in this tool";
-  return kind;
+std::string_view explanationOf(manifest::FailureKind kind) {
+  using manifest::FailureKind;
+  switch (kind) {
+    case FailureKind::kUnimplemented:
+      return "this build has no implementation of them yet";
+    case FailureKind::kRunLacksCapability:
+      return "this run lacks something they need, and the manifest says what for each one";
+    case FailureKind::kFieldTypeNotCovered:
+      return "the dataset has no column of the kind they apply to";
+    case FailureKind::kSchemeNotCovered:
+      return "no column follows a numbering scheme they apply to";
+    case FailureKind::kDeclinedByMutator:
+      return "the values in those rows did not suit them";
+    case FailureKind::kUndescribed:
+      return "nothing in the catalog describes them, which is a fault in this tool";
+  }
+  return {};  // not reached: every kind is explained above
 }
 
 }  // namespace
@@ -92,7 +101,8 @@ fault::Status DamagingWriter::Write(const dataset::Record& record) {
         appliedLayers_.emplace_back(layer);
       }
     } else {
-      ++refusals_[a.Entry.FailureKind.Text()];
+      // The engine gives every entry it does not apply a kind.
+      if (a.Entry.FailureKind) ++refusals_[static_cast<std::size_t>(*a.Entry.FailureKind)];
     }
     if (!a.Write) continue;
     const auto at = std::lower_bound(places_.begin(), places_.end(), a.Change.Field,
@@ -113,11 +123,12 @@ fault::Status DamagingWriter::Finish() { return next_.Finish(); }
 
 std::vector<std::string> DamagingWriter::ByKind() const {
   std::vector<std::string> out;
-  for (const auto& [kind, count] : refusals_) {
+  for (std::size_t kind = 0; kind < refusals_.size(); ++kind) {
+    if (refusals_[kind] == 0) continue;
     std::string line = "  ";
-    shared::AppendDecimal(line, count);
+    shared::AppendDecimal(line, refusals_[kind]);
     line += " because ";
-    line += explanationOf(kind);
+    line += explanationOf(static_cast<manifest::FailureKind>(kind));
     out.push_back(std::move(line));
   }
   return out;

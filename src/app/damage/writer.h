@@ -7,6 +7,8 @@
 // The writer views the next writer, the engine, the selector, the entries and the schema, all of
 // which outlive it; it holds the columns of the table being written and the counts of the run.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -18,6 +20,7 @@
 #include "app/damage/engine.h"
 #include "app/damage/selector.h"
 #include "domain/dataset/sink.h"
+#include "domain/manifest/failure_kind.h"
 #include "domain/manifest/sink.h"
 #include "domain/recipe/schema_view.h"
 #include "fault/result.h"
@@ -85,7 +88,8 @@ class DamagingWriter final : public dataset::Sink {
   std::int64_t applied_ = 0;
   std::int64_t rowsMutated_ = 0;
   std::vector<std::string> appliedLayers_;  // a handful at most, searched once per applied entry
-  std::map<std::string, std::int64_t> refusals_;  // by failure kind
+  // By failure kind, in the order of the kinds, which is that of their words.
+  std::array<std::int64_t, manifest::kFailureKinds> refusals_{};
 };
 
 }  // namespace rvane::damage

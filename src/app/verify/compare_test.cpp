@@ -50,7 +50,7 @@ manifest::Defect refused(std::string entity, std::int64_t row) {
   d.Applied = false;
   d.HasValueAfter = false;
   d.FailureReason = "this build carries no implementation of this damage, only its description";
-  d.FailureKind = manifest::FailureKind::Unimplemented;
+  d.FailureKind = manifest::FailureKind::kUnimplemented;
   return d;
 }
 

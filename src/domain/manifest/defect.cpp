@@ -36,12 +36,12 @@ void vocabulary(const Defect& d, const Unread& unread, std::vector<std::string>&
         about(d, "no rationale, and the entry exists to be read by somebody who was not here"));
 }
 
-void outcome(const Defect& d, std::vector<std::string>& out) {
+void outcome(const Defect& d, const Unread& unread, std::vector<std::string>& out) {
   if (d.Applied) {
     if (!shared::Blank(d.FailureReason))
       out.push_back(
           about(d, "applied and carrying a failure reason, so the entry says both things at once"));
-    else if (!d.FailureKind.Empty())
+    else if (d.FailureKind || unread.FailureKind)
       out.push_back(
           about(d, "applied and carrying a failure kind, so the entry says both things at once"));
     if (d.HasValueBefore && d.HasValueAfter && d.ValueBefore == d.ValueAfter)
@@ -51,12 +51,11 @@ void outcome(const Defect& d, std::vector<std::string>& out) {
   if (shared::Blank(d.FailureReason))
     out.push_back(about(
         d, "not applied and no reason given, which is the silence this format exists to prevent"));
-  if (d.FailureKind.Empty())
+  if (unread.FailureKind)
+    out.push_back(about(d, provider::Show(*unread.FailureKind) + " is not a failure kind this format defines"));
+  else if (!d.FailureKind)
     out.push_back(about(
         d, "not applied and no failure kind given, so nothing but the prose says what happened"));
-  else if (!d.FailureKind.Known())
-    out.push_back(about(
-        d, provider::Show(d.FailureKind.Text()) + " is not a failure kind this format defines"));
   if (d.HasValueBefore || d.HasValueAfter)
     out.push_back(
         about(d, "not applied and carrying values, so it describes a change nobody made"));
@@ -105,7 +104,7 @@ std::vector<std::string> Defect::Against(const catalog::Catalog& described, cons
   const catalog::Entry* entry = described.Lookup(Mutator);
   if (entry == nullptr) {
     // The one entry that may name damage the catalog lacks is the one refused for that.
-    if (Applied || FailureKind.Text() != manifest::FailureKind::Undescribed)
+    if (Applied || FailureKind != manifest::FailureKind::kUndescribed)
       out.push_back(about(*this, "the catalog this build carries has no entry " + provider::Show(Mutator) +
                                      ", and only an entry refused as undescribed may name one it lacks"));
     return out;
@@ -131,7 +130,7 @@ std::vector<std::string> Defect::Against(const catalog::Catalog& described, cons
 std::vector<std::string> Defect::Problems(const Unread& unread) const {
   std::vector<std::string> out;
   vocabulary(*this, unread, out);
-  outcome(*this, out);
+  outcome(*this, unread, out);
   place(*this, out);
   return out;
 }

@@ -30,8 +30,9 @@ struct Profile {
 struct Unread {
   std::optional<std::string> Expectation{};
   std::optional<std::string> Confidence{};
+  std::optional<std::string> FailureKind{};  // never the empty word, which is no kind
 
-  bool Empty() const { return !Expectation && !Confidence; }
+  bool Empty() const { return !Expectation && !Confidence && !FailureKind; }
 };
 
 struct Defect {
@@ -51,7 +52,8 @@ struct Defect {
   catalog::Confidence Confidence{};     // copied from the catalog entry
   std::string Rationale{};              // the catalog entry's summary
   std::string FailureReason{};          // why it was not applied, in words
-  manifest::FailureKind FailureKind{};  // why it was not applied, as a code
+  // Why it was not applied, as a code; none for an applied entry.
+  std::optional<manifest::FailureKind> FailureKind{};
   std::optional<manifest::Profile> Profile{};
 
   // The entry's problems, vocabulary first, then outcome, then location, each group in its

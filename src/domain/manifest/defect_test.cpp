@@ -38,7 +38,7 @@ Defect declined() {
   d.ValueAfter.clear();
   d.HasValueAfter = false;
   d.FailureReason = "the value has no letter with a look-alike";
-  d.FailureKind = FailureKind::DeclinedByMutator;
+  d.FailureKind = FailureKind::kDeclinedByMutator;
   return d;
 }
 
@@ -104,12 +104,12 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
        applied,
        [](Defect& d) {
          d.FailureReason = "x";
-         d.FailureKind = FailureKind::Unimplemented;
+         d.FailureKind = FailureKind::kUnimplemented;
        },
        {of("applied and carrying a failure reason, so the entry says both things at once")}},
       {"applied with a kind",
        applied,
-       [](Defect& d) { d.FailureKind = FailureKind::Unimplemented; },
+       [](Defect& d) { d.FailureKind = FailureKind::kUnimplemented; },
        {of("applied and carrying a failure kind, so the entry says both things at once")}},
       {"applied with a blank reason", applied, [](Defect& d) { d.FailureReason = "  "; }, {}},
       {"applied and leaving the value as it was",
@@ -154,7 +154,7 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
        declined,
        [](Defect& d) {
          d.FailureReason = " \n";
-         d.FailureKind = FailureKind();
+         d.FailureKind.reset();
          d.HasValueAfter = true;
        },
        {of("not applied and no reason given, which is the silence this format exists to prevent"),
@@ -162,8 +162,14 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
         of("not applied and carrying values, so it describes a change nobody made")}},
       {"not applied with a kind this format lacks",
        declined,
-       [](Defect& d) { d.FailureKind = "refused"; },
-       {of("\"refused\" is not a failure kind this format defines")}},
+       [](Defect& d) { d.FailureKind.reset(); },
+       {of("\"refused\" is not a failure kind this format defines")},
+       {.FailureKind = "refused"}},
+      {"applied with a kind this format lacks",
+       applied,
+       [](Defect&) {},
+       {of("applied and carrying a failure kind, so the entry says both things at once")},
+       {.FailureKind = "refused"}},
       {"not applied with an empty value before that is present",
        declined,
        [](Defect& d) { d.HasValueBefore = true; },
@@ -264,10 +270,10 @@ TEST(DefectProblems, AllThreeGroupsInOrder) {
   Defect d = declined();
   d.ID = "x";
   d.Rationale.clear();
-  d.FailureKind = "gone";
+  d.FailureKind.reset();
   d.Location.Row = 0;
   EXPECT_THAT(
-      d.Problems(),
+      d.Problems({.FailureKind = "gone"}),
       ElementsAreArray({std::string("x: no rationale, and the entry exists to be read by "
                                     "somebody who was not here"),
                         std::string("x: \"gone\" is not a failure kind this format defines"),

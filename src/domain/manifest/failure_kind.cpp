@@ -7,17 +7,20 @@ namespace rvane::manifest {
 
 namespace {
 
-// Constant from the start: there is nothing to fill, so nothing can race on it.
-constexpr std::array<std::string_view, 6> failureKinds = {
-    FailureKind::Undescribed,        FailureKind::Unimplemented,
-    FailureKind::RunLacksCapability, FailureKind::FieldTypeNotCovered,
-    FailureKind::SchemeNotCovered,   FailureKind::DeclinedByMutator,
+// Each kind's word, in the order of the enumerators.
+constexpr std::array<std::string_view, kFailureKinds> kWords = {
+    "declined_by_mutator", "field_type_not_covered", "run_lacks_capability",
+    "scheme_not_covered",  "undescribed",            "unimplemented",
 };
 
 }  // namespace
 
-bool FailureKind::Known() const {
-  return std::find(failureKinds.begin(), failureKinds.end(), text_) != failureKinds.end();
+std::string_view Text(FailureKind kind) { return kWords[static_cast<std::size_t>(kind)]; }
+
+std::optional<FailureKind> ParseFailureKind(std::string_view word) {
+  const auto at = std::find(kWords.begin(), kWords.end(), word);
+  if (at == kWords.end()) return std::nullopt;
+  return static_cast<FailureKind>(at - kWords.begin());
 }
 
 }  // namespace rvane::manifest

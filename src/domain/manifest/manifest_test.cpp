@@ -49,7 +49,7 @@ Defect notApplied(std::string entity, std::int64_t row) {
   d.Applied = false;
   d.HasValueAfter = false;
   d.FailureReason = "the column has no text field";
-  d.FailureKind = FailureKind::FieldTypeNotCovered;
+  d.FailureKind = FailureKind::kFieldTypeNotCovered;
   return d;
 }
 
@@ -76,7 +76,7 @@ TEST(New, ABlankIdentifierGetsOnlyItsPosition) {
   Defect broken = entry("zzz", 9, " ");  // unlisted, past every count, and worse:
   broken.Layer = "L9";
   broken.Rationale.clear();
-  broken.FailureKind = "refused";
+  broken.FailureKind = FailureKind::kUnimplemented;  // on an applied entry
   auto [m, problems] =
       New("0.2", envelope(), {entry("a", 1), notApplied("a", 2), entry("b", 1), broken});
   EXPECT_THAT(problems, ElementsAre("the entry at position 4 has no identifier, so no test can "

@@ -202,10 +202,10 @@ manifest::Defect entryOf(const catalog::Entry& entry, const dataset::Table& tabl
     }
   } else if (mutators::Lookup(entry.ID) == nullptr) {
     d.FailureReason = "this build carries no implementation of this damage, only its description";
-    d.FailureKind = manifest::FailureKind::Unimplemented;
+    d.FailureKind = manifest::FailureKind::kUnimplemented;
   } else {
     d.FailureReason.assign(kReasonBytes, 'r');
-    d.FailureKind = manifest::FailureKind::DeclinedByMutator;
+    d.FailureKind = manifest::FailureKind::kDeclinedByMutator;
   }
   return d;
 }
