@@ -6,7 +6,6 @@
 #include <set>
 #include <system_error>
 #include <utility>
-#include <variant>
 
 #include "domain/provider/show.h"
 #include "shared/prose.h"
@@ -25,8 +24,10 @@ struct share {
   bool all = false;
 };
 
-recipe::Problem rowsProblem(std::string what, std::string hint = {}) {
-  return {std::string(kRows), std::move(what), {}, std::move(hint), 0};
+// The CONFIG refusal of a rows share: its words, and what to write instead where there is more
+// to say than the words do.
+fault::Error rowsRefusal(std::string what, std::string hint = {}) {
+  return fault::Error::New(fault::Kind::Config, std::move(what)).DoInstead(std::move(hint));
 }
 
 // Whether a decimal number the reader found out of range is too small for it rather than too
@@ -52,8 +53,8 @@ bool belowRange(std::string_view number) {
   return place + exponent < 0;
 }
 
-// The rows share as written, or the problem with it.
-std::variant<share, recipe::Problem> shareOf(std::string_view written, ShareFault* why = nullptr) {
+// The rows share as written, or the refusal of it.
+fault::Result<share> shareOf(std::string_view written, ShareFault* why = nullptr) {
   ShareFault ignored = ShareFault::None;
   ShareFault& fault = why != nullptr ? *why : ignored;
   const std::string_view text = shared::Trimmed(written);
@@ -61,7 +62,7 @@ std::variant<share, recipe::Problem> shareOf(std::string_view written, ShareFaul
   const std::string said = "policy.rows says " + provider::Quote(written);
   if (text.back() != '%') {
     fault = ShareFault::NoPercentSign;
-    return rowsProblem(said + ", and this build reads a percentage such as 5%. Particular row numbers are "
+    return rowsRefusal(said + ", and this build reads a percentage such as 5%. Particular row numbers are "
                               "named in the recipe format and are not read yet, so write a percentage or "
                               "remove the line");
   }
@@ -79,16 +80,16 @@ std::variant<share, recipe::Problem> shareOf(std::string_view written, ShareFaul
   if (number.empty() || ec != std::errc() || end != number.data() + number.size() ||
       (plus && (number.front() == '-' || number.front() == '+'))) {
     fault = ShareFault::Unreadable;
-    return rowsProblem(said + ", which is not a number followed by a percent sign");
+    return rowsRefusal(said + ", which is not a number followed by a percent sign");
   }
   if (std::isinf(value) || std::isnan(value)) {
     fault = ShareFault::Unreadable;
-    return rowsProblem(said + ", which is not a number this build can count rows with",
+    return rowsRefusal(said + ", which is not a number this build can count rows with",
                        "write a plain number between 0 and 100 followed by a percent sign");
   }
   if (value < 0 || value > 100) {
     fault = ShareFault::OutOfRange;
-    return rowsProblem(said + ", and a share of rows runs from 0% to 100%");
+    return rowsRefusal(said + ", and a share of rows runs from 0% to 100%");
   }
   return share{value, value >= 100};
 }
@@ -213,7 +214,7 @@ void excludedProblems(const recipe::Policy& policy, const recipe::SchemaView& vi
   for (const std::string& name : policy.ExcludeFields) {
     if (known.contains(shared::Trimmed(name)) || named(unknown, name)) continue;
     unknown.push_back(name);
-    const std::optional<std::string> near = shared::Nearest(name, fields);
+    const std::optional<std::string> near = shared::Meant(name, fields);
     out.push_back({std::string(kExcluded),
                    "policy.exclude_fields names " + provider::Quote(name) +
                        ", and no table has a field of that name, so the column it was meant to spare would "
@@ -245,8 +246,8 @@ void excludedProblems(const recipe::Policy& policy, const recipe::SchemaView& vi
 std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const catalog::Catalog& catalog,
                                             const recipe::SchemaView& view) {
   std::vector<recipe::Problem> out;
-  const auto rows = shareOf(policy.Rows);
-  if (const auto* problem = std::get_if<recipe::Problem>(&rows)) out.push_back(*problem);
+  if (const auto rows = shareOf(policy.Rows); !rows.ok())
+    out.push_back({std::string(kRows), rows.error().Message(), {}, rows.error().Instead(), 0});
 
   layerProblems(policy, catalog, out);
   excludedProblems(policy, view, out);
@@ -296,7 +297,7 @@ fault::Result<Selector> NewSelector(const recipe::Policy& policy, const catalog:
   const std::vector<recipe::Problem> problems = PolicyProblems(policy, catalog, view);
   if (!problems.empty()) return Refusal(problems.front());
   Selector selector(policy, view, source);
-  const share s = std::get<share>(shareOf(policy.Rows));
+  const share s = *shareOf(policy.Rows);
   selector.percent_ = s.percent;
   selector.all_ = s.all;
   selector.entries_ = Walk(policy.Layers, catalog);
@@ -389,8 +390,8 @@ std::vector<Order> Selector::Orders(std::string_view entity, std::int64_t row, s
 fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Catalog& catalog,
                                const seed::Draws& source, std::string_view entity, std::int64_t rows) {
   const auto parsed = shareOf(policy.Rows);
-  if (const auto* problem = std::get_if<recipe::Problem>(&parsed)) return Refusal(*problem);
-  const share s = std::get<share>(parsed);
+  if (!parsed.ok()) return parsed.error();
+  const share s = *parsed;
   Expected out;
   out.Rows = rows;
   const std::vector<const catalog::Entry*> walk = Walk(policy.Layers, catalog);
@@ -415,8 +416,8 @@ fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Cata
 }
 
 fault::Status UsableShare(std::string_view text) {
-  const auto parsed = shareOf(text);
-  if (const auto* problem = std::get_if<recipe::Problem>(&parsed)) return Refusal(*problem);
+  auto parsed = shareOf(text);
+  if (!parsed.ok()) return std::move(parsed).error();
   return {};
 }
 
