@@ -10,65 +10,10 @@
 #include "cli/recipes.h"
 #include "cli/signals.h"
 #include "cli/wording.h"
-#include "shared/prose.h"
-#include "shared/text.h"
 
 namespace rvane::cli {
 
 namespace {
-
-// What the command prints for each kind of refusal: what (followed by the value), why, what is
-// allowed (empty: the refusal's own allowed values), and the command to try instead.
-struct refusalWords {
-  run::corrupt::SettingsRefusalKind kind;
-  std::string_view what, why, allowed, instead;
-};
-
-constexpr std::string_view kLayersExample = "rvane corrupt --layers L2,L3 records.csv";
-
-constexpr refusalWords refusalSays[] = {
-    {run::corrupt::SettingsRefusalKind::NoLayers, "corrupt was not told which layers to damage",
-     "the layers decide what kind of damage this does, and there is no default because damaging the bytes of a "
-     "file and damaging a value in it are different requests",
-     "", kLayersExample},
-    {run::corrupt::SettingsRefusalKind::UnknownLayer, "this build describes no damage in the layer ",
-     "a layer with nothing described in it would order a run that produced nothing while looking as though it had",
-     "", kLayersExample},
-    {run::corrupt::SettingsRefusalKind::UnreadableDelimiter,
-     "the delimiter has to be one character other than a quote or a line end, and this run was given ",
-     "it is the character that separates the fields of one line, both when this reads the file and when it writes "
-     "it back, and a quote or a line end already means something there",
-     "one character other than a quote or a line end, such as a comma, a semicolon or a tab",
-     // Quoted: pasted into a shell, a bare semicolon would end the command there.
-     "rvane corrupt --delimiter ';' --layers L2,L3 records.csv"},
-    {run::corrupt::SettingsRefusalKind::UnknownManifestForm, "this build does not write a manifest in the form ",
-     "the manifest is always written as JSON, and this flag asks for an extra form of it beside that one", "",
-     "rvane corrupt --manifest gherkin --layers L2,L3 records.csv"},
-    {run::corrupt::SettingsRefusalKind::UnreadableShare, "the share of rows to damage cannot be read from ",
-     "it decides how much of the file is damaged, and a value nobody can read would leave that to a default the "
-     "run never mentioned",
-     "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv"},
-    {run::corrupt::SettingsRefusalKind::ShareOutOfRange, "the share of rows to damage is out of range: ",
-     "it is the part of the file's rows that is damaged, from 0% for none of them to 100% for every one, and no "
-     "run damages fewer rows than none or more than the file has",
-     "a percentage from 0% to 100%", "rvane corrupt --rows 100% --layers L2,L3 records.csv"},
-    {run::corrupt::SettingsRefusalKind::ShareWithoutPercent, "the share of rows to damage has no percent sign: ",
-     "this reads the share only as a percentage, and a number alone could as well be a count of rows, so the run "
-     "does not guess which was meant",
-     "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv"},
-    {run::corrupt::SettingsRefusalKind::UnknownPerRow, "no such setting for how many defects one row carries, ",
-     "anything else would be read as one defect per row, so a misspelling would quietly reduce the damage and the "
-     "run would still succeed",
-     "", "rvane corrupt --per-row any --layers L2,L3 records.csv"},
-    {run::corrupt::SettingsRefusalKind::WouldOverwriteSource, "this run would write over the file it is reading, ",
-     "a file this run writes, the damaged records or the manifest, would replace the file they were made from, and "
-     "nothing could bring it back",
-     "an output directory that is not where the source file is", "rvane corrupt --out ./damaged --layers L2,L3 records.csv"},
-    {run::corrupt::SettingsRefusalKind::UnknownLocale, "this build has no data for the locale ",
-     "the locale is written into the manifest as the locale of the data, and a locale this build knows nothing "
-     "about would be recorded as though it did",
-     "", "rvane corrupt --locale pl-PL --layers L2,L3 records.csv"},
-};
 
 // "1 more column" or "12 more columns", then what the rest of the line says of them.
 void sayHowManyMore(streams& out, std::int64_t all, std::string_view what, bool dryRun) {
@@ -196,10 +141,9 @@ exitCode corruptFile(streams& out, const std::string& path, const takeFlags& fla
   auto described = catalogyaml::Load();
   if (!described.ok()) return fail(out, described.error());
   const run::corrupt::Settings settings = flags.settings();
-  if (const run::corrupt::SettingsRefusal refused = run::corrupt::Check(settings, described.value()); refused.Refused())
-    return usage(out, refusalOf(refused));
-  if (const run::corrupt::SettingsRefusal refused = run::corrupt::CheckOutput(path, settings); refused.Refused())
-    return usage(out, refusalOf(refused));
+  if (fault::Status usable = run::corrupt::Check(settings, described.value()); !usable.ok())
+    return fail(out, usable.error());
+  if (fault::Status usable = run::corrupt::CheckOutput(path, settings); !usable.ok()) return fail(out, usable.error());
 
   // Watched from the survey on, so that an interrupt while a large file is read and its
   // columns are worked out ends the run as cleanly as one during the copy.
@@ -294,27 +238,13 @@ takeFlags takeFlagsOf(const FlagSet& set) {
   return f;
 }
 
-problem refusalOf(const run::corrupt::SettingsRefusal& refusal) {
-  for (const refusalWords& words : refusalSays) {
-    if (words.kind != refusal.Kind) continue;
-    std::string what = std::string(words.what) + refusal.Value;
-    // A number alone most likely lost its percent sign: say which share it could mean.
-    if (refusal.Kind == run::corrupt::SettingsRefusalKind::ShareWithoutPercent)
-      what += ", which could mean " + std::string(shared::Trimmed(refusal.Value)) + "%";
-    return problem{std::move(what), std::string(words.why),
-                   words.allowed.empty() ? shared::Joined(refusal.Allowed) : std::string(words.allowed),
-                   shared::MeantOr(refusal.Value, refusal.Allowed, words.instead)};
-  }
-  return problem{"the settings were refused: " + std::string(run::corrupt::Name(refusal.Kind)), "", "", kLayersExample.data()};
-}
-
 exitCode corruptWith(streams& out, const parsed& given) {
   if (given.rest.size() != 1) {
     return usage(out, {"corrupt takes one file", "it reads a file of records and writes those records back with "
                        "damage in them",
                        "one path to a " + sourcecsv::Separated(run::corrupt::DelimiterIn(given.set.ValueOf("delimiter"))) +
                            " file",
-                       std::string(kLayersExample)});
+                       std::string(run::corrupt::kLayersExample)});
   }
   return corruptFile(out, given.rest[0], takeFlagsOf(given.set), given.flags.verbose);
 }

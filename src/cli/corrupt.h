@@ -32,7 +32,4 @@ takeFlags takeFlagsOf(const FlagSet& set);
 // The verb's body.
 exitCode corruptWith(streams& out, const parsed& given);
 
-// The four texts a refusal of the settings is printed with.
-problem refusalOf(const run::corrupt::SettingsRefusal& refusal);
-
 }  // namespace rvane::cli

@@ -75,6 +75,9 @@ std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view ver
   }
   if (std::string hint = fault::InsteadOf(err); !hint.empty()) return hint;
   switch (kind) {
+    // A refusal of how the tool was called says what to do when anything is worth saying.
+    case Kind::Usage:
+      return {};
     case Kind::Config:
       if (verb == "validate") {
         return "the message above is what this command found in the recipe. Change it there and "
@@ -118,7 +121,7 @@ exitCode fail(streams& out, const fault::Error& err) {
                "report this together with the command that produced it");
     return codeRuntime;
   }
-  out.report(err.Text(), "", "", nextMoveFor(err, kind, out.verb));
+  out.report(err.Text(), fault::WhyOf(err), fault::AllowedOf(err), nextMoveFor(err, kind, out.verb));
   // A run a signal stopped ends as the signal would have ended it, whichever of them it was.
   if (const exitCode stopped = stoppedStatus(err); stopped != 0) return stopped;
   return row->code;

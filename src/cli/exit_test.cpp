@@ -52,6 +52,24 @@ TEST(Fail, PrintsTheFullTextOnOneLineWithTheAdvice) {
             "       try: rvane validate <recipe> reports every problem the recipe has at once\n");
 }
 
+TEST(Fail, PrintsTheReasonAndWhatIsAllowedOnLinesOfTheirOwn) {
+  struct Case {
+    Error err;
+    std::string log;
+  } cases[] = {
+      {Error::New(Kind::Usage, "what").Because("why").Allowing("a, b").DoInstead("this"),
+       "error: what\n       why\n       allowed: a, b\n       try: this\n"},
+      {Error::New(Kind::Usage, "what").Allowing("a, b"), "error: what\n       allowed: a, b\n"},
+      {Error::Wrap(Kind::Usage, Error::Plain("cause"), "what").Because("why"), "error: what: cause\n       why\n"},
+  };
+  for (const Case& c : cases) {
+    Channels r;
+    r.out.verb = "quick";
+    EXPECT_EQ(fail(r.out, c.err), 2);
+    EXPECT_EQ(r.log.Text(), c.log);
+  }
+}
+
 TEST(NextMove, ChoosesTakenThenHintThenKindAndCommand) {
   const std::string checkTheFlags = "check the flags of this command. rvane help quick lists them with what each one takes";
   const std::string checkTheDocuments =
@@ -82,6 +100,7 @@ TEST(NextMove, ChoosesTakenThenHintThenKindAndCommand) {
        "check the path exists and that this account may read it, and write where the output goes"},
       {Error::New(Kind::Interrupted, "s"), "generate", "nothing was left behind, so the same command can simply be run again"},
       {Error::New(Kind::Terminated, "s"), "corrupt", "nothing was left behind, so the same command can simply be run again"},
+      {Error::New(Kind::Usage, "u"), "corrupt", ""},
       {Error::New(Kind::Runtime, "r"), "generate", defect},
       {Error::New(Kind::Expectation, "e"), "verify", defect},
   };

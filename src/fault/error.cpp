@@ -26,6 +26,14 @@ Error Error::Wrap(Kind kind, Error wrapped, std::string message) {
   return e;
 }
 
+Error Error::Refusal(Kind kind, std::string what, std::string why, std::string allowed, std::string instead) {
+  Error e = New(kind, std::move(what));
+  e.why_ = std::move(why);
+  e.allowed_ = std::move(allowed);
+  e.instead_ = std::move(instead);
+  return e;
+}
+
 Error Error::Plain(std::string text) {
   Error e;
   e.message_ = std::move(text);
@@ -50,6 +58,22 @@ Error& Error::DoInstead(std::string instead) & {
 }
 Error&& Error::DoInstead(std::string instead) && {
   instead_ = std::move(instead);
+  return std::move(*this);
+}
+Error& Error::Because(std::string why) & {
+  why_ = std::move(why);
+  return *this;
+}
+Error&& Error::Because(std::string why) && {
+  why_ = std::move(why);
+  return std::move(*this);
+}
+Error& Error::Allowing(std::string allowed) & {
+  allowed_ = std::move(allowed);
+  return *this;
+}
+Error&& Error::Allowing(std::string allowed) && {
+  allowed_ = std::move(allowed);
   return std::move(*this);
 }
 Error& Error::Marked(const Sentinel& mark) & {
@@ -82,11 +106,30 @@ Kind KindOf(const Error* err) {
   return Kind::Unknown;
 }
 
-std::string InsteadOf(const Error& err) {
+namespace {
+
+const Error* firstFault(const Error& err) {
   for (const Error* at = &err; at != nullptr; at = at->Unwrap()) {
-    if (at->IsFault()) return at->Instead();
+    if (at->IsFault()) return at;
   }
-  return {};
+  return nullptr;
+}
+
+}  // namespace
+
+std::string InsteadOf(const Error& err) {
+  const Error* first = firstFault(err);
+  return first != nullptr ? first->Instead() : std::string();
+}
+
+std::string WhyOf(const Error& err) {
+  const Error* first = firstFault(err);
+  return first != nullptr ? first->Why() : std::string();
+}
+
+std::string AllowedOf(const Error& err) {
+  const Error* first = firstFault(err);
+  return first != nullptr ? first->Allowed() : std::string();
 }
 
 bool Carries(const Error& err, const Sentinel& target) {

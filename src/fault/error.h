@@ -1,7 +1,8 @@
 #pragma once
 // The one failure type of the tool. Its kind decides the exit status and the fixed advice; its
-// message says what went wrong; an optional hint says what to do instead; an optional mark lets
-// a caller recognise one particular failure through any number of wrappings.
+// message says what went wrong; an optional reason says why that matters, an optional list what
+// would have been taken and an optional hint what to do instead; an optional mark lets a caller
+// recognise one particular failure through any number of wrappings.
 //
 // An Error is either a failure of the tool (made with New or Wrap, it has a kind) or a plain
 // error (made with Plain, no kind of its own): the form a lower layer such as an identifier
@@ -47,6 +48,9 @@ class Error {
   static Error New(Kind kind, std::string message);
   // The same with a cause; its text follows the message after ": ".
   static Error Wrap(Kind kind, Error wrapped, std::string message);
+  // A refusal in full: New with its reason (Because), what is allowed (Allowing) and what to do
+  // instead (DoInstead), any of them empty where there is nothing to say.
+  static Error Refusal(Kind kind, std::string what, std::string why, std::string allowed, std::string instead);
   // A plain error: text only, no kind. KindOf passes over it to what it wraps.
   static Error Plain(std::string text);
   static Error Plain(std::string text, Error wrapped);
@@ -55,6 +59,12 @@ class Error {
 
   Error& DoInstead(std::string instead) &;
   Error&& DoInstead(std::string instead) &&;
+  // Why the refusal is made: what would go wrong if the tool took what it was given.
+  Error& Because(std::string why) &;
+  Error&& Because(std::string why) &&;
+  // What would have been taken in its place: the names, or a description of the values.
+  Error& Allowing(std::string allowed) &;
+  Error&& Allowing(std::string allowed) &&;
   Error& Marked(const Sentinel& mark) &;
   Error&& Marked(const Sentinel& mark) &&;
 
@@ -63,6 +73,8 @@ class Error {
   bool IsFault() const { return fault_; }
   const std::string& Message() const { return message_; }
   const std::string& Instead() const { return instead_; }
+  const std::string& Why() const { return why_; }
+  const std::string& Allowed() const { return allowed_; }
   // The full text: the message, ": " and the cause's text; see Text in error.cpp for the rest.
   std::string Text() const;
   // The cause, or null.
@@ -78,6 +90,8 @@ class Error {
   std::string message_;
   std::shared_ptr<const Error> wrapped_;
   std::string instead_;
+  std::string why_;
+  std::string allowed_;
   const Sentinel* mark_ = nullptr;
 };
 
@@ -88,6 +102,9 @@ inline Kind KindOf(const Error& err) { return KindOf(&err); }
 // The hint of the first failure of the tool in the chain; empty when there is none. Only the
 // first one counts, even when it has no hint and a deeper one has.
 std::string InsteadOf(const Error& err);
+// The reason and the allowed values of that same first failure of the tool, taken as its hint is.
+std::string WhyOf(const Error& err);
+std::string AllowedOf(const Error& err);
 
 // Whether err, or anything it wraps, is or carries the sentinel.
 bool Carries(const Error& err, const Sentinel& target);

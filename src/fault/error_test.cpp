@@ -61,6 +61,30 @@ TEST(Error, InsteadOfReadsOnlyTheFirstFailure) {
   EXPECT_EQ(InsteadOf(Error::Plain("no failure at all")), "");
 }
 
+TEST(Error, WhyAndAllowedAreReadOffTheFirstFailureAsTheHintIs) {
+  const Error inner = Error::New(Kind::Usage, "inner").Because("it matters").Allowing("a, b").DoInstead("do this");
+  const Error whole = Error::Refusal(Kind::Usage, "inner", "it matters", "a, b", "do this");
+  EXPECT_EQ(KindOf(whole), Kind::Usage);
+  EXPECT_EQ(whole.Text(), "inner");
+  struct Case {
+    Error err;
+    std::string why, allowed, instead;
+  } cases[] = {
+      {inner, "it matters", "a, b", "do this"},
+      {whole, "it matters", "a, b", "do this"},
+      {Error::Plain("plain", inner), "it matters", "a, b", "do this"},
+      {Error::Wrap(Kind::Usage, inner, "outer").Because("its own reason"), "its own reason", "", ""},
+      {Error::Plain("no failure at all").Because("ignored").Allowing("ignored"), "", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WhyOf(c.err), c.why) << c.err.Text();
+    EXPECT_EQ(AllowedOf(c.err), c.allowed) << c.err.Text();
+    EXPECT_EQ(InsteadOf(c.err), c.instead) << c.err.Text();
+  }
+  // Neither is part of the text.
+  EXPECT_EQ(inner.Text(), "inner");
+}
+
 TEST(Error, HintAndMarkAreSetInOneExpression) {
   Error e = Error::New(Kind::IO, "m");
   Error& same = e.DoInstead("hint").Marked(sentinel);

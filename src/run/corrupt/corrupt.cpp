@@ -19,6 +19,7 @@
 #include "domain/manifest/run.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/capabilities.h"
+#include "shared/prose.h"
 #include "shared/text.h"
 #include "version/version.h"
 
@@ -30,7 +31,46 @@ bool among(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-std::vector<std::string> texts(std::span<const std::string_view> views) { return {views.begin(), views.end()}; }
+// A name the build does not know, with the list it knows as what is allowed and, for a name
+// that looks misspelt, the one it most likely meant as what to try.
+fault::Error unknown(std::string what, std::string_view why, const std::string& name,
+                     const std::vector<std::string>& known, std::string_view example) {
+  return fault::Error::Refusal(fault::Kind::Usage, std::move(what) + name, std::string(why), shared::Joined(known),
+                               shared::MeantOr(name, known, example));
+}
+
+// The refusal of a rows share the run cannot use, worded by why it cannot.
+fault::Status usableShare(const std::string& rows) {
+  using rvane::damage::ShareFault;
+  const std::string percentage = "a percentage, such as 5% or 100%";
+  const std::string example = "rvane corrupt --rows 5% --layers L2,L3 records.csv";
+  switch (rvane::damage::ShareFaultOf(rows)) {
+    case ShareFault::None: break;
+    case ShareFault::OutOfRange:
+      return fault::Error::Refusal(
+          fault::Kind::Usage, "the share of rows to damage is out of range: " + rows,
+          "it is the part of the file's rows that is damaged, from 0% for none of them to 100% for every one, and no "
+          "run damages fewer rows than none or more than the file has",
+          "a percentage from 0% to 100%", "rvane corrupt --rows 100% --layers L2,L3 records.csv");
+    case ShareFault::BareNumber:
+      // A number alone most likely lost its percent sign: say which share it could mean.
+      return fault::Error::Refusal(
+          fault::Kind::Usage,
+          "the share of rows to damage has no percent sign: " + rows + ", which could mean " +
+              std::string(shared::Trimmed(rows)) + "%",
+          "this reads the share only as a percentage, and a number alone could as well be a count of rows, so the "
+          "run does not guess which was meant",
+          percentage, example);
+    case ShareFault::NoPercentSign:
+    case ShareFault::Unreadable:
+      return fault::Error::Refusal(
+          fault::Kind::Usage, "the share of rows to damage cannot be read from " + rows,
+          "it decides how much of the file is damaged, and a value nobody can read would leave that to a default the "
+          "run never mentioned",
+          percentage, example);
+  }
+  return fault::Ok();
+}
 
 // The path made absolute against the working directory and cleaned; empty when the working
 // directory cannot be read.
@@ -140,51 +180,68 @@ std::string DelimiterIn(std::string_view typed) {
   return std::string(typed);
 }
 
-std::string_view Name(SettingsRefusalKind kind) {
-  switch (kind) {
-    case SettingsRefusalKind::NotRefused: return "NotRefused";
-    case SettingsRefusalKind::NoLayers: return "NoLayers";
-    case SettingsRefusalKind::UnknownLayer: return "UnknownLayer";
-    case SettingsRefusalKind::UnreadableDelimiter: return "UnreadableDelimiter";
-    case SettingsRefusalKind::UnknownManifestForm: return "UnknownManifestForm";
-    case SettingsRefusalKind::UnreadableShare: return "UnreadableShare";
-    case SettingsRefusalKind::UnknownPerRow: return "UnknownPerRow";
-    case SettingsRefusalKind::WouldOverwriteSource: return "WouldOverwriteSource";
-    case SettingsRefusalKind::UnknownLocale: return "UnknownLocale";
-    case SettingsRefusalKind::ShareOutOfRange: return "ShareOutOfRange";
-    case SettingsRefusalKind::ShareWithoutPercent: return "ShareWithoutPercent";
-  }
-  return "RefusalKind(?)";
-}
-
-SettingsRefusal Check(const Settings& settings, const catalog::Catalog& catalog) {
+fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
   const std::vector<std::string> layers = mutators::Coverage(catalog).Layers();
-  if (settings.Layers.empty()) return {SettingsRefusalKind::NoLayers, "", layers};
-  for (const std::string& layer : settings.Layers)
-    if (!among(layers, layer)) return {SettingsRefusalKind::UnknownLayer, layer, layers};
-  if (!dataset::UsableSeparator(settings.Delimiter)) return {SettingsRefusalKind::UnreadableDelimiter, settings.Delimiter, {}};
-  if (!settings.Manifest.empty() && !manifestexport::Usable(settings.Manifest))
-    return {SettingsRefusalKind::UnknownManifestForm, settings.Manifest, texts(manifestexport::Forms())};
-  switch (rvane::damage::ShareFaultOf(settings.Rows)) {
-    case rvane::damage::ShareFault::None: break;
-    case rvane::damage::ShareFault::OutOfRange: return {SettingsRefusalKind::ShareOutOfRange, settings.Rows, {}};
-    case rvane::damage::ShareFault::BareNumber: return {SettingsRefusalKind::ShareWithoutPercent, settings.Rows, {}};
-    case rvane::damage::ShareFault::NoPercentSign:
-    case rvane::damage::ShareFault::Unreadable: return {SettingsRefusalKind::UnreadableShare, settings.Rows, {}};
+  constexpr std::string_view layersWhy =
+      "a layer with nothing described in it would order a run that produced nothing while looking as though it had";
+  if (settings.Layers.empty()) {
+    return unknown("corrupt was not told which layers to damage",
+                   "the layers decide what kind of damage this does, and there is no default because damaging the "
+                   "bytes of a file and damaging a value in it are different requests",
+                   "", layers, kLayersExample);
   }
-  if (!rvane::damage::UsablePerRow(settings.PerRow).ok())
-    return {SettingsRefusalKind::UnknownPerRow, settings.PerRow, rvane::damage::PerRowChoices()};
+  for (const std::string& layer : settings.Layers) {
+    if (!among(layers, layer))
+      return unknown("this build describes no damage in the layer ", layersWhy, layer, layers, kLayersExample);
+  }
+  if (!dataset::UsableSeparator(settings.Delimiter)) {
+    return fault::Error::Refusal(
+        fault::Kind::Usage,
+        "the delimiter has to be one character other than a quote or a line end, and this run was given " +
+            settings.Delimiter,
+        "it is the character that separates the fields of one line, both when this reads the file and when it "
+        "writes it back, and a quote or a line end already means something there",
+        "one character other than a quote or a line end, such as a comma, a semicolon or a tab",
+        // Quoted: pasted into a shell, a bare semicolon would end the command there.
+        "rvane corrupt --delimiter ';' --layers L2,L3 records.csv");
+  }
+  if (!settings.Manifest.empty() && !manifestexport::Usable(settings.Manifest)) {
+    const std::span<const std::string_view> forms = manifestexport::Forms();
+    return unknown("this build does not write a manifest in the form ",
+                   "the manifest is always written as JSON, and this flag asks for an extra form of it beside that one",
+                   settings.Manifest, {forms.begin(), forms.end()},
+                   "rvane corrupt --manifest gherkin --layers L2,L3 records.csv");
+  }
+  if (fault::Status share = usableShare(settings.Rows); !share.ok()) return share;
+  if (!rvane::damage::UsablePerRow(settings.PerRow).ok()) {
+    return unknown("no such setting for how many defects one row carries, ",
+                   "anything else would be read as one defect per row, so a misspelling would quietly reduce the "
+                   "damage and the run would still succeed",
+                   settings.PerRow, rvane::damage::PerRowChoices(),
+                   "rvane corrupt --per-row any --layers L2,L3 records.csv");
+  }
   const std::vector<std::string> locales = values::Locales();
-  if (!among(locales, settings.Locale)) return {SettingsRefusalKind::UnknownLocale, settings.Locale, locales};
-  return {};
+  if (!among(locales, settings.Locale)) {
+    return unknown("this build has no data for the locale ",
+                   "the locale is written into the manifest as the locale of the data, and a locale this build "
+                   "knows nothing about would be recorded as though it did",
+                   settings.Locale, locales, "rvane corrupt --locale pl-PL --layers L2,L3 records.csv");
+  }
+  return fault::Ok();
 }
 
-SettingsRefusal CheckOutput(std::string_view source, const Settings& settings) {
+fault::Status CheckOutput(std::string_view source, const Settings& settings) {
   for (const std::string& name : Writes(source, settings)) {
-    if (sameFile(store::paths::Join(settings.Out, name), source))
-      return {SettingsRefusalKind::WouldOverwriteSource, std::string(source), {}};
+    if (sameFile(store::paths::Join(settings.Out, name), source)) {
+      return fault::Error::Refusal(
+          fault::Kind::Usage, "this run would write over the file it is reading, " + std::string(source),
+          "a file this run writes, the damaged records or the manifest, would replace the file they were made from, "
+          "and nothing could bring it back",
+          "an output directory that is not where the source file is",
+          "rvane corrupt --out ./damaged --layers L2,L3 records.csv");
+    }
   }
-  return {};
+  return fault::Ok();
 }
 
 std::string OutputName(std::string_view path) { return sourcecsv::EntityOf(path) + ".corrupted.csv"; }

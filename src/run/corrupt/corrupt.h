@@ -31,6 +31,10 @@ namespace rvane::run::corrupt {
 // The most columns, and separately relations, the command line names one by one.
 inline constexpr std::int64_t ColumnsListed = 50;
 
+// The command a refusal of the settings or of the arguments offers when nothing more particular
+// fits.
+inline constexpr std::string_view kLayersExample = "rvane corrupt --layers L2,L3 records.csv";
+
 struct Settings {
   std::string Out{};
   std::string Seed{};
@@ -58,41 +62,14 @@ std::vector<std::string> NamesIn(std::string_view written);
 // which a shell makes awkward to type; anything else is taken as it is.
 std::string DelimiterIn(std::string_view typed);
 
-// Not one type with quick's RequestRefusal: the two share no kind, and a request refusal
-// carries a role, a locale, a setting and its check's failure that settings never need.
-enum class SettingsRefusalKind {
-  NotRefused = 0,
-  NoLayers = 1,
-  UnknownLayer = 2,
-  UnreadableDelimiter = 3,
-  UnknownManifestForm = 4,
-  UnreadableShare = 5,
-  UnknownPerRow = 6,
-  WouldOverwriteSource = 7,
-  UnknownLocale = 8,
-  ShareOutOfRange = 9,      // a percentage below 0% or above 100%
-  ShareWithoutPercent = 10, // a number that would be a usable share with its percent sign
-};
+// The first refusal of the settings, a USAGE failure worded for the command line with its
+// reason, what is allowed and a command to try: the layers first, then the delimiter, the
+// export form, the rows share, the per-row setting and the locale.
+fault::Status Check(const Settings& settings, const catalog::Catalog& catalog);
 
-// "NotRefused", "NoLayers", ...
-std::string_view Name(SettingsRefusalKind kind);
-
-struct SettingsRefusal {
-  SettingsRefusalKind Kind = SettingsRefusalKind::NotRefused;
-  std::string Value{};                // the setting as typed, or the source path for kind 7
-  std::vector<std::string> Allowed{};  // what would be accepted; empty where the kind has none
-
-  bool Refused() const { return Kind != SettingsRefusalKind::NotRefused; }
-  friend bool operator==(const SettingsRefusal&, const SettingsRefusal&) = default;
-};
-
-// The first refusal of the settings: the layers first, then the delimiter, the export form,
-// the rows share, the per-row setting and the locale.
-SettingsRefusal Check(const Settings& settings, const catalog::Catalog& catalog);
-
-// WouldOverwriteSource when a file the run writes would be the source itself, by its path or,
-// through a link or another spelling, by the file it names.
-SettingsRefusal CheckOutput(std::string_view source, const Settings& settings);
+// The refusal of a run whose written file would be the source itself, by its path or, through
+// a link or another spelling, by the file it names; worded as Check's are.
+fault::Status CheckOutput(std::string_view source, const Settings& settings);
 
 // The damaged copy's name: the entity of the path + ".corrupted.csv".
 std::string OutputName(std::string_view path);

@@ -15,6 +15,7 @@
 #include "app/generate/values.h"
 #include "shared/text.h"
 #include "testkit/catalog.h"
+#include "testkit/refusal.h"
 
 namespace rvane::run::corrupt {
 namespace {
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 using sourcecsv::testing::Scratch;
 
 using rvane::testkit::BuiltIn;
+using rvane::testkit::RefusalText;
 
 Settings withLayers(std::vector<std::string> layers) {
   Settings s = Defaults();
@@ -33,46 +35,76 @@ Settings withLayers(std::vector<std::string> layers) {
 const std::vector<std::string> kLayers{"L0", "L1", "L2", "L3", "L4", "L5", "REV", "UNI"};
 
 TEST(Check, TheFirstRefusalInOrder) {
+  // what is the message; allowed and instead the lines that follow it; an empty what a success.
   struct row {
     const char* name;
     Settings settings;
-    SettingsRefusal want;
+    std::string what, allowed, instead;
   };
   auto with = [](auto change) {
     Settings s = withLayers({"L2", "L3"});
     change(s);
     return s;
   };
+  const std::string layers = "L0, L1, L2, L3, L4, L5, REV, UNI";
+  const std::string layersExample = "rvane corrupt --layers L2,L3 records.csv";
+  const std::string noLayer = "this build describes no damage in the layer ";
+  const std::string badDelimiter =
+      "the delimiter has to be one character other than a quote or a line end, and this run was given ";
+  const std::string oneCharacter = "one character other than a quote or a line end, such as a comma, a semicolon or a tab";
+  const std::string delimiterExample = "rvane corrupt --delimiter ';' --layers L2,L3 records.csv";
+  const std::string percentage = "a percentage, such as 5% or 100%";
+  const std::string rowsExample = "rvane corrupt --rows 5% --layers L2,L3 records.csv";
+  const std::string noLocale = "this build has no data for the locale ";
+  const std::string localeExample = "rvane corrupt --locale pl-PL --layers L2,L3 records.csv";
   const std::vector<row> rows = {
-      {"none", Defaults(), {SettingsRefusalKind::NoLayers, "", kLayers}},
-      {"sec", withLayers({"L2", "SEC"}), {SettingsRefusalKind::UnknownLayer, "SEC", kLayers}},
-      {"case counts", withLayers({"l2"}), {SettingsRefusalKind::UnknownLayer, "l2", kLayers}},
-      {"layer before delimiter", with([](Settings& s) { s.Layers = {"X"}; s.Delimiter = ";;"; }),
-       {SettingsRefusalKind::UnknownLayer, "X", kLayers}},
-      {"two characters", with([](Settings& s) { s.Delimiter = ";;"; }), {SettingsRefusalKind::UnreadableDelimiter, ";;", {}}},
-      {"empty delimiter", with([](Settings& s) { s.Delimiter = ""; }), {SettingsRefusalKind::UnreadableDelimiter, "", {}}},
-      {"quote", with([](Settings& s) { s.Delimiter = "\""; }), {SettingsRefusalKind::UnreadableDelimiter, "\"", {}}},
-      {"delimiter before form", with([](Settings& s) { s.Delimiter = "\n"; s.Manifest = "xml"; }),
-       {SettingsRefusalKind::UnreadableDelimiter, "\n", {}}},
-      {"form", with([](Settings& s) { s.Manifest = "Gherkin"; }),
-       {SettingsRefusalKind::UnknownManifestForm, "Gherkin", {"gherkin", "csv", "markdown"}}},
-      {"share", with([](Settings& s) { s.Rows = "five"; }), {SettingsRefusalKind::UnreadableShare, "five", {}}},
-      {"share past all rows", with([](Settings& s) { s.Rows = "150%"; }), {SettingsRefusalKind::ShareOutOfRange, "150%", {}}},
-      {"share below none", with([](Settings& s) { s.Rows = "-1%"; }), {SettingsRefusalKind::ShareOutOfRange, "-1%", {}}},
-      {"share without its sign", with([](Settings& s) { s.Rows = "5"; }), {SettingsRefusalKind::ShareWithoutPercent, "5", {}}},
+      {"none", Defaults(), "corrupt was not told which layers to damage", layers, layersExample},
+      {"sec", withLayers({"L2", "SEC"}), noLayer + "SEC", layers, layersExample},
+      {"case counts", withLayers({"l2"}), noLayer + "l2", layers, "L2 in place of l2"},
+      {"layer before delimiter", with([](Settings& s) { s.Layers = {"X"}; s.Delimiter = ";;"; }), noLayer + "X", layers,
+       layersExample},
+      {"two characters", with([](Settings& s) { s.Delimiter = ";;"; }), badDelimiter + ";;", oneCharacter, delimiterExample},
+      {"empty delimiter", with([](Settings& s) { s.Delimiter = ""; }), badDelimiter, oneCharacter, delimiterExample},
+      {"quote", with([](Settings& s) { s.Delimiter = "\""; }), badDelimiter + "\"", oneCharacter, delimiterExample},
+      {"delimiter before form", with([](Settings& s) { s.Delimiter = "\n"; s.Manifest = "xml"; }), badDelimiter + "\n",
+       oneCharacter, delimiterExample},
+      {"form", with([](Settings& s) { s.Manifest = "Gherkin"; }), "this build does not write a manifest in the form Gherkin",
+       "gherkin, csv, markdown", "gherkin in place of Gherkin"},
+      {"share", with([](Settings& s) { s.Rows = "five"; }), "the share of rows to damage cannot be read from five",
+       percentage, rowsExample},
+      {"share past all rows", with([](Settings& s) { s.Rows = "150%"; }),
+       "the share of rows to damage is out of range: 150%", "a percentage from 0% to 100%",
+       "rvane corrupt --rows 100% --layers L2,L3 records.csv"},
+      {"share below none", with([](Settings& s) { s.Rows = "-1%"; }), "the share of rows to damage is out of range: -1%",
+       "a percentage from 0% to 100%", "rvane corrupt --rows 100% --layers L2,L3 records.csv"},
+      {"share without its sign", with([](Settings& s) { s.Rows = "5"; }),
+       "the share of rows to damage has no percent sign: 5, which could mean 5%", percentage, rowsExample},
       {"share without its sign and past all rows", with([](Settings& s) { s.Rows = "150"; }),
-       {SettingsRefusalKind::UnreadableShare, "150", {}}},
-      {"share of no number", with([](Settings& s) { s.Rows = "inf%"; }), {SettingsRefusalKind::UnreadableShare, "inf%", {}}},
+       "the share of rows to damage cannot be read from 150", percentage, rowsExample},
+      {"share of no number", with([](Settings& s) { s.Rows = "inf%"; }),
+       "the share of rows to damage cannot be read from inf%", percentage, rowsExample},
       {"per row", with([](Settings& s) { s.PerRow = "all"; }),
-       {SettingsRefusalKind::UnknownPerRow, "all", {"exactly_one", "any"}}},
-      {"locale", with([](Settings& s) { s.Locale = "de-DE"; }), {SettingsRefusalKind::UnknownLocale, "de-DE", {"en-US", "pl-PL"}}},
-      {"empty locale", with([](Settings& s) { s.Locale = ""; }), {SettingsRefusalKind::UnknownLocale, "", {"en-US", "pl-PL"}}},
-      {"usable", with([](Settings& s) { s.Delimiter = "\t"; s.Rows = ""; s.PerRow = "any"; s.Manifest = "csv"; }), {}},
-      {"a character of two bytes", with([](Settings& s) { s.Delimiter = "§"; }), {}},
+       "no such setting for how many defects one row carries, all", "exactly_one, any",
+       "rvane corrupt --per-row any --layers L2,L3 records.csv"},
+      {"per row misspelt", with([](Settings& s) { s.PerRow = "exactly_on"; }),
+       "no such setting for how many defects one row carries, exactly_on", "exactly_one, any",
+       "exactly_one in place of exactly_on"},
+      {"locale", with([](Settings& s) { s.Locale = "de-DE"; }), noLocale + "de-DE", "en-US, pl-PL", localeExample},
+      {"empty locale", with([](Settings& s) { s.Locale = ""; }), noLocale, "en-US, pl-PL", localeExample},
+      {"usable", with([](Settings& s) { s.Delimiter = "\t"; s.Rows = ""; s.PerRow = "any"; s.Manifest = "csv"; }), "", "",
+       ""},
+      {"a character of two bytes", with([](Settings& s) { s.Delimiter = "§"; }), "", "", ""},
   };
   for (const row& r : rows) {
-    const SettingsRefusal got = Check(r.settings, BuiltIn());
-    EXPECT_EQ(got, r.want) << r.name << ": " << Name(got.Kind) << " " << got.Value;
+    SCOPED_TRACE(r.name);
+    const fault::Status got = Check(r.settings, BuiltIn());
+    ASSERT_EQ(got.ok(), r.what.empty()) << (got.ok() ? "" : got.error().Text());
+    if (got.ok()) continue;
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Usage);
+    EXPECT_EQ(got.error().Text(), r.what);
+    EXPECT_FALSE(got.error().Why().empty());
+    EXPECT_EQ(got.error().Allowed(), r.allowed);
+    EXPECT_EQ(got.error().Instead(), r.instead);
   }
 }
 
@@ -163,23 +195,28 @@ TEST_F(Take, CheckOutputRefusesWritingOverTheSource) {
   const std::string there = Write("out/expectation-manifest.csv", people());
   Settings s = settings();
   s.Manifest = "csv";
-  EXPECT_EQ(CheckOutput(there, s).Kind, SettingsRefusalKind::WouldOverwriteSource);
+  const std::string overwrites = "this run would write over the file it is reading, ";
+  EXPECT_EQ(RefusalText(CheckOutput(there, s)), overwrites + there);
   // Another spelling of the same path.
-  EXPECT_EQ(CheckOutput((dir_ / "out/../out/./expectation-manifest.csv").string(), s).Kind,
-            SettingsRefusalKind::WouldOverwriteSource);
+  const std::string spelled = (dir_ / "out/../out/./expectation-manifest.csv").string();
+  EXPECT_EQ(RefusalText(CheckOutput(spelled, s)), overwrites + spelled);
   s.Manifest = "";
-  EXPECT_FALSE(CheckOutput(there, s).Refused());
+  EXPECT_EQ(RefusalText(CheckOutput(there, s)), "");
 
   // A link at an output name that leads to the source.
   const std::string source = Write("people.csv", people());
   fs::create_symlink(source, out() / "people.corrupted.csv");
-  const SettingsRefusal linked = CheckOutput(source, s);
-  EXPECT_EQ(linked, (SettingsRefusal{SettingsRefusalKind::WouldOverwriteSource, source, {}}));
+  const fault::Status linked = CheckOutput(source, s);
+  ASSERT_FALSE(linked.ok());
+  EXPECT_EQ(fault::KindOf(linked.error()), fault::Kind::Usage);
+  EXPECT_EQ(linked.error().Text(), overwrites + source);
+  EXPECT_EQ(linked.error().Allowed(), "an output directory that is not where the source file is");
+  EXPECT_EQ(linked.error().Instead(), "rvane corrupt --out ./damaged --layers L2,L3 records.csv");
   fs::remove(out() / "people.corrupted.csv");
   fs::create_hard_link(source, out() / "expectation-manifest.json");
-  EXPECT_EQ(CheckOutput(source, s).Kind, SettingsRefusalKind::WouldOverwriteSource);
+  EXPECT_EQ(RefusalText(CheckOutput(source, s)), overwrites + source);
   fs::remove(out() / "expectation-manifest.json");
-  EXPECT_FALSE(CheckOutput(source, s).Refused());
+  EXPECT_EQ(RefusalText(CheckOutput(source, s)), "");
 }
 
 TEST_F(Take, PlanCountsWhatARealRunWouldOrderAndWrite) {
