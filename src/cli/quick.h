@@ -1,14 +1,11 @@
 #pragma once
 // The quick command: values of one generator printed one to a line on the data channel, with
 // no recipe and nothing written to disk. The command line judges what it can itself (one
-// generator, the seed's length, the count), the quick engine judges the rest, and every refusal
-// is worded here.
+// generator, the seed's length), the quick engine the count and the rest, each wording its own
+// refusals.
 
-#include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
@@ -41,13 +38,6 @@ quickFlags quickFlagsOf(const FlagSet& set);
 // The verb's body.
 exitCode quickWith(streams& out, const parsed& given);
 
-// The count as a number, or the refusal of a text that is not one.
-struct countRead {
-  std::int64_t count = 0;
-  std::optional<problem> refused;
-};
-countRead wholeCount(std::string_view text);
-
 // The values the produced ones must agree with: each of --gender and --birth-date that was
 // given, even with an empty value.
 std::map<std::string, std::string> boundBy(const FlagSet& set, const quickFlags& flags);
@@ -56,11 +46,8 @@ std::map<std::string, std::string> settingsBy(const FlagSet& set, const quickFla
 // Whether the parse met the flag on the command line, whatever its value.
 bool isSet(const FlagSet& set, const std::string& name);
 
-// The four texts of an engine refusal.
-problem quickRefusalOf(const run::quick::RequestRefusal& refusal);
-
 // Draws a seed when none is given, checks the request, prints its values in batches and, for a
 // drawn seed, says which seed it was.
-exitCode writeValues(streams& out, run::quick::Request request);
+exitCode writeValues(streams& out, run::quick::Wanted wanted);
 
 }  // namespace rvane::cli

@@ -14,6 +14,7 @@
 #include "domain/provider/agreement.h"
 #include "domain/provider/gender.h"
 #include "domain/recipe/recipe.h"
+#include "shared/prose.h"
 #include "shared/text.h"
 
 namespace rvane::run::quick {
@@ -24,6 +25,12 @@ constexpr std::int64_t FirstRow = 0;
 constexpr std::string_view kEntity = "quick";
 constexpr std::string_view kPurpose = "value";
 constexpr std::size_t kSeedBytes = DrawnSeedShape.size() / 2;
+constexpr std::string_view kCountExample = "rvane quick pesel --count 10";
+
+// " in " and the locale, when the user named one.
+std::string inLocale(const Wanted& wanted) {
+  return wanted.Locale.empty() ? std::string() : " in " + shared::Shorten(wanted.Locale);
+}
 
 // The built-in locales, in order, under which the generator can produce.
 std::vector<std::string> localesOf(const values::Maker& source, std::string_view generator) {
@@ -55,31 +62,35 @@ std::vector<std::string> takersOf(const values::Maker& source, std::string_view 
 
 // The settings, name by name in sorted order: the first one the generator does not take or
 // refuses.
-RequestRefusal checkSettings(const values::Maker& source, const Request& request) {
-  const std::vector<std::string> taken = source.SettingsOf(request.Generator);
-  for (const auto& [name, value] : request.Settings) {
+fault::Status checkSettings(const values::Maker& source, const Wanted& wanted) {
+  const std::vector<std::string> taken = source.SettingsOf(wanted.Generator);
+  for (const auto& [name, value] : wanted.Settings) {
+    const std::string flag = "--" + shared::Shorten(name);
     if (std::find(taken.begin(), taken.end(), name) == taken.end()) {
-      return {.Kind = RequestRefusalKind::SettingNotRead,
-              .Value = request.Generator,
-              .Allowed = takersOf(source, name),
-              .Setting = name};
+      return fault::Error::Refusal(
+          fault::Kind::Usage, flag + " is not a setting of " + shared::Shorten(wanted.Generator),
+          "one value is asked for here, so a setting this generator does not take would change nothing. It is "
+          "refused rather than accepted and forgotten",
+          shared::Joined(takersOf(source, name)), "leave the flag out, or ask for a value that takes it");
     }
-    fault::Status checked = source.CheckSetting(request.Generator, name, value);
+    fault::Status checked = source.CheckSetting(wanted.Generator, name, value);
     if (!checked.ok()) {
-      return {.Kind = RequestRefusalKind::SettingRefused,
-              .Value = value,
-              .Setting = name,
-              .Reason = std::move(checked).error()};
+      // The check's own advice, when it has some, says best what to write instead.
+      std::string hint = fault::InsteadOf(checked.error());
+      if (hint.empty()) hint = "change the value, or leave the flag out for the default";
+      return fault::Error::Wrap(fault::Kind::Usage, std::move(checked).error(), flag + " cannot be used")
+          .Because("a generator checks what it is told before it draws anything, so no value was written")
+          .DoInstead(std::move(hint));
     }
   }
-  return {};
+  return fault::Ok();
 }
 
 // One parameter per setting, sorted by name (the map's order).
-std::vector<recipe::Parameter> settingsOf(const Request& request) {
+std::vector<recipe::Parameter> settingsOf(const Wanted& wanted) {
   std::vector<recipe::Parameter> parameters;
-  parameters.reserve(request.Settings.size());
-  for (const auto& [name, value] : request.Settings) parameters.push_back({name, value});
+  parameters.reserve(wanted.Settings.size());
+  for (const auto& [name, value] : wanted.Settings) parameters.push_back({name, value});
   return parameters;
 }
 
@@ -114,70 +125,97 @@ fault::Result<std::string> NewSeed() {
   });
 }
 
-std::pair<std::int64_t, RequestRefusal> CountFrom(std::string_view text) {
+fault::Result<std::int64_t> CountFrom(std::string_view text) {
   std::string_view digits = text;
   const bool negative = !digits.empty() && digits.front() == '-';
   if (!digits.empty() && (digits.front() == '+' || negative)) digits.remove_prefix(1);
-  std::int64_t count = 0;
   if (!digits.empty() && toolkit::AllDigits(digits)) {
+    std::int64_t count = 0;
     // The sign is read with the digits, so that the most negative number is in range too.
     const char* first = negative ? digits.data() - 1 : digits.data();
     const auto [end, failed] = std::from_chars(first, digits.data() + digits.size(), count);
-    if (failed == std::errc() && end == digits.data() + digits.size()) return {count, {}};
+    if (failed == std::errc() && end == digits.data() + digits.size()) return count;
+    return fault::Error::Refusal(
+        fault::Kind::Usage, "more values than this build can count to: " + shared::Shorten(text),
+        "the number given is larger than a whole number this machine holds, so it was never a number of values "
+        "that could be produced",
+        "", "ask for a number of values a machine could actually write");
   }
-  return {0, {.Kind = RequestRefusalKind::CountNotWhole, .Value = std::string(text)}};
+  return fault::Error::Refusal(
+      fault::Kind::Usage, "not a number of values: " + shared::Shorten(text),
+      "how many values to produce is written as a whole number, in ordinary digits and with nothing around them", "",
+      std::string(kCountExample));
 }
 
-RequestRefusal Check(const Request& request) {
-  const values::Maker source = values::Maker::New(request.Locale, request.Seed);
-  const std::string& generator = request.Generator;
+fault::Status Check(const Wanted& wanted) {
+  const values::Maker source = values::Maker::New(wanted.Locale, wanted.Seed);
+  const std::string& generator = wanted.Generator;
+  // Everything echoed back was typed by the user, so it is cut to a length a line can carry.
+  const std::string named = shared::Shorten(generator);
   if (!source.Known(generator)) {
-    return {.Kind = RequestRefusalKind::UnknownGenerator, .Value = generator, .Allowed = source.Names()};
+    const std::vector<std::string> names = source.Names();
+    return fault::Error::Refusal(
+        fault::Kind::Usage, "no generator called " + named, "the value asked for is not one this build can produce",
+        shared::Joined(names),
+        shared::MeantOr(generator, names, "rvane help generators lists every one with what it produces"));
   }
-  if (request.Count < 1) {
-    return {.Kind = RequestRefusalKind::CountNotPositive, .Value = shared::Decimal(request.Count)};
+  if (wanted.Count < 1) {
+    return fault::Error::Refusal(
+        fault::Kind::Usage, "not a number of values this command takes: " + shared::Decimal(wanted.Count),
+        "this command answers a request for a value, and a run producing none cannot be told apart from one that "
+        "failed without printing anything",
+        "one or more", std::string(kCountExample));
   }
   if (!source.CanProduce(generator, source.Locale()).ok()) {
-    return {.Kind = RequestRefusalKind::Unavailable,
-            .Value = generator,
-            .Locale = request.Locale,
-            .Allowed = localesOf(source, generator)};
+    return fault::Error::Refusal(
+        fault::Kind::Usage, "this build cannot produce " + named + inLocale(wanted),
+        "values of this kind are drawn from data this build carries for some locales, and it carries none for that "
+        "one",
+        shared::Joined(localesOf(source, generator)),
+        "choose a locale it is produced in with --locale. rvane help generators lists the locales of every "
+        "generator");
   }
   // A gender or a date is judged only once the generator is known to read it: a value the
   // generator ignores is refused as such, however it is written.
   const std::vector<std::string> read = source.RolesRead(generator);
-  for (const auto& [role, value] : request.Agrees) {
+  for (const auto& [role, value] : wanted.Agrees) {
     if (std::find(read.begin(), read.end(), role) == read.end()) {
-      return {.Kind = RequestRefusalKind::RoleNotRead,
-              .Value = generator,
-              .Role = role,
-              .Locale = request.Locale,
-              .Allowed = readersOf(source, role)};
+      return fault::Error::Refusal(
+          fault::Kind::Usage, "no account is taken of that value by " + named + ", which was given a " + role +
+                                  inLocale(wanted),
+          "one value is asked for here, so a value bound to something this generator ignores has no other column "
+          "to be for. It is refused rather than accepted and forgotten",
+          shared::Joined(readersOf(source, role)),
+          "leave the flag out, or ask for a value that does take account of it");
     }
   }
-  if (const auto gender = request.Agrees.find("gender");
-      gender != request.Agrees.end() && !provider::ParseGender(gender->second)) {
-    return {.Kind = RequestRefusalKind::UnreadableGender,
-            .Value = gender->second,
-            .Role = "gender",
-            .Allowed = AcceptedGenders()};
+  if (const auto gender = wanted.Agrees.find("gender");
+      gender != wanted.Agrees.end() && !provider::ParseGender(gender->second)) {
+    return fault::Error::Refusal(
+        fault::Kind::Usage, "not a gender this command takes: " + shared::Shorten(gender->second),
+        "a gender may be written several ways, including the digits a database export gives, and this is not one "
+        "of them",
+        shared::Joined(AcceptedGenders()), "rvane quick pesel --gender female");
   }
-  if (const auto born = request.Agrees.find("birth_date");
-      born != request.Agrees.end() && !toolkit::StrictDate(born->second)) {
-    return {.Kind = RequestRefusalKind::UnreadableDate, .Value = born->second, .Role = "birth_date"};
+  if (const auto born = wanted.Agrees.find("birth_date");
+      born != wanted.Agrees.end() && !toolkit::StrictDate(born->second)) {
+    return fault::Error::Refusal(
+        fault::Kind::Usage, "not a date this command takes: " + shared::Shorten(born->second),
+        "a date of birth is read as a calendar date, and the scheme carrying it accepts one way of writing one",
+        "a calendar date written as YYYY-MM-DD", "rvane quick pesel --birth-date 1980-05-05");
   }
-  return checkSettings(source, request);
+  return checkSettings(source, wanted);
 }
 
-fault::Status Each(const Request& request, const std::function<fault::Status(std::string_view)>& take) {
-  const values::Maker source = values::Maker::New(request.Locale, request.Seed);
+fault::Status Each(const Wanted& wanted, const std::function<fault::Status(std::string_view)>& take) {
+  const values::Maker source = values::Maker::New(wanted.Locale, wanted.Seed);
   // One value request serves every row: only its row changes, so nothing is copied per value.
   rvane::generate::ValueSpec asked;
-  asked.Generator = request.Generator;
-  asked.At = seed::Coordinate{kEntity, FirstRow, request.Generator, kPurpose};
-  asked.Agrees = provider::NewAgreement(request.Agrees);
-  asked.Settings = settingsOf(request);
-  for (std::int64_t row = FirstRow; row < request.Count; ++row) {
+  asked.Generator = wanted.Generator;
+  asked.At = seed::Coordinate{kEntity, FirstRow, wanted.Generator, kPurpose};
+  asked.Agrees = provider::NewAgreement(wanted.Agrees);
+  asked.Settings = settingsOf(wanted);
+  for (std::int64_t row = FirstRow; row < wanted.Count; ++row) {
     asked.At.Row = row;
     fault::Result<std::string> value = source.Produce(asked);
     if (!value.ok()) return std::move(value).error();

@@ -1,8 +1,8 @@
 #pragma once
 // The engine of the quick command: values of one named generator, with no recipe and nothing
-// written to disk. Check says whether a request can be served; Each hands its values, in order,
-// to a callback. Value n of a request is the same whatever its count, so a longer run extends a
-// shorter one.
+// written to disk. Check says whether what the user wants can be served, and words the refusal
+// when it cannot; Each hands the values, in order, to a callback. Value n is the same whatever
+// the count, so a longer run extends a shorter one.
 
 #include <cstdint>
 #include <functional>
@@ -10,15 +10,14 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "fault/result.h"
-#include "run/quick/refusal.h"
 
 namespace rvane::run::quick {
 
-struct Request {
+// What the user asked quick for: which values, how many, and what they must agree with.
+struct Wanted {
   std::string Generator{};
   std::string Locale{};  // as given; empty stands for "en-US"
   std::string Seed{};    // always filled by the caller, drawn or given
@@ -38,16 +37,18 @@ fault::Result<std::string> NewSeed();
 fault::Result<std::string> NewSeedFrom(const std::function<fault::Status(std::span<unsigned char>)>& fill);
 
 // The text read as a decimal whole number: an optional sign, then digits only, within the
-// signed 64-bit range. Anything else gives 0 and a CountNotWhole refusal carrying the text.
-// The sign is not judged here; Check refuses a count below one.
-std::pair<std::int64_t, RequestRefusal> CountFrom(std::string_view text);
+// signed 64-bit range. Anything else is refused (USAGE), a number past that range as one no
+// machine could count to. The sign is not judged here; Check refuses a count below one.
+fault::Result<std::int64_t> CountFrom(std::string_view text);
 
-// The first reason the request cannot be served, or a refusal of kind NotRefused.
-RequestRefusal Check(const Request& request);
+// The first reason what is wanted cannot be served, a USAGE refusal worded for the command line
+// with its reason, what is allowed and what to try: the generator's name, the count, the
+// locale, the values it is to agree with and then its settings.
+fault::Status Check(const Wanted& wanted);
 
-// Produces the request's values in order and hands each to take. The first failure, of the
-// value source or of take, is returned at once; values already taken stay taken.
-fault::Status Each(const Request& request, const std::function<fault::Status(std::string_view)>& take);
+// Produces the values in order and hands each to take. The first failure, of the value source
+// or of take, is returned at once; values already taken stay taken.
+fault::Status Each(const Wanted& wanted, const std::function<fault::Status(std::string_view)>& take);
 
 // Every spelling of a gender the engine accepts, in byte order.
 std::vector<std::string> AcceptedGenders();

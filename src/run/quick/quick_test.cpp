@@ -5,10 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "shared/prose.h"
+#include "testkit/refusal.h"
+
 namespace rvane::run::quick {
 namespace {
 
 using Strings = std::vector<std::string>;
+using testkit::RefusalText;
 
 const Strings kNames = {"aba",       "bic",   "birth_date", "card",        "city",   "currency", "ean",
                         "email",     "first_name", "gender", "iban",     "imei",   "isbn",     "last_name",
@@ -17,14 +21,14 @@ const Strings kNames = {"aba",       "bic",   "birth_date", "card",        "city
 const Strings kGenders = {"1", "2", "f", "female", "k", "kobieta", "m", "male", "man", "mezczyzna",
                           "m\u0119\u017cczyzna", "woman"};
 
-Request asking(std::string generator, std::string locale = "", std::map<std::string, std::string> agrees = {},
-               std::map<std::string, std::string> settings = {}, std::int64_t count = 1) {
-  return Request{std::move(generator), std::move(locale), "seed", std::move(agrees), count, std::move(settings)};
+Wanted asking(std::string generator, std::string locale = "", std::map<std::string, std::string> agrees = {},
+              std::map<std::string, std::string> settings = {}, std::int64_t count = 1) {
+  return Wanted{std::move(generator), std::move(locale), "seed", std::move(agrees), count, std::move(settings)};
 }
 
-std::vector<std::string> valuesOf(const Request& request) {
+std::vector<std::string> valuesOf(const Wanted& wanted) {
   std::vector<std::string> got;
-  fault::Status done = Each(request, [&](std::string_view v) {
+  fault::Status done = Each(wanted, [&](std::string_view v) {
     got.emplace_back(v);
     return fault::Ok();
   });
@@ -33,120 +37,140 @@ std::vector<std::string> valuesOf(const Request& request) {
 }
 
 TEST(Quick, CountFrom) {
+  const std::string notWhole = "not a number of values: ";
+  const std::string tooMany = "more values than this build can count to: ";
   struct Case {
     std::string_view text;
     std::int64_t count;
-    bool whole;
+    std::string refusal;  // empty when the text reads as a count
   } cases[] = {
-      {"10", 10, true},
-      {"+3", 3, true},
-      {"-2", -2, true},
-      {"0", 0, true},
-      {"-0", 0, true},
-      {"007", 7, true},
-      {"9223372036854775807", INT64_MAX, true},
-      {"-9223372036854775808", INT64_MIN, true},
-      {"9223372036854775808", 0, false},
-      {"-9223372036854775809", 0, false},
-      {"99999999999999999999", 0, false},
-      {"ten", 0, false},
-      {"1e3", 0, false},
-      {" 5", 0, false},
-      {"5 ", 0, false},
-      {"", 0, false},
-      {"+", 0, false},
-      {"-", 0, false},
-      {"+-3", 0, false},
-      {"0x10", 0, false},
-      {"1_000", 0, false},
-      {"\xd9\xa3", 0, false},  // an Arabic-Indic digit is not an ordinary one
+      {"10", 10, ""},
+      {"+3", 3, ""},
+      {"-2", -2, ""},  // judged later, by Check
+      {"0", 0, ""},
+      {"-0", 0, ""},
+      {"007", 7, ""},
+      {"9223372036854775807", INT64_MAX, ""},
+      {"-9223372036854775808", INT64_MIN, ""},
+      {"9223372036854775808", 0, tooMany + "9223372036854775808"},
+      {"-9223372036854775809", 0, tooMany + "-9223372036854775809"},
+      {"99999999999999999999", 0, tooMany + "99999999999999999999"},
+      {"+99999999999999999999", 0, tooMany + "+99999999999999999999"},
+      {"ten", 0, notWhole + "ten"},
+      {"1e3", 0, notWhole + "1e3"},
+      {" 5", 0, notWhole + " 5"},
+      {"5 ", 0, notWhole + "5 "},
+      {"", 0, notWhole},
+      {"+", 0, notWhole + "+"},
+      {"-", 0, notWhole + "-"},
+      {"+-3", 0, notWhole + "+-3"},
+      {"0x10", 0, notWhole + "0x10"},
+      {"1_000", 0, notWhole + "1_000"},
+      {"\xd9\xa3", 0, notWhole + "\xd9\xa3"},  // an Arabic-Indic digit is not an ordinary one
   };
   for (const Case& c : cases) {
-    const auto [count, refusal] = CountFrom(c.text);
-    EXPECT_EQ(count, c.count) << c.text;
-    if (c.whole) {
-      EXPECT_FALSE(refusal.Refused()) << c.text;
-    } else {
-      EXPECT_EQ(refusal.Kind, RequestRefusalKind::CountNotWhole) << c.text;
-      EXPECT_EQ(refusal.Value, c.text);
+    const fault::Result<std::int64_t> got = CountFrom(c.text);
+    ASSERT_EQ(got.ok(), c.refusal.empty()) << c.text;
+    if (got.ok()) {
+      EXPECT_EQ(*got, c.count) << c.text;
+      continue;
     }
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Usage) << c.text;
+    EXPECT_EQ(got.error().Text(), c.refusal);
+    EXPECT_EQ(got.error().Allowed(), "") << c.text;
+    EXPECT_EQ(got.error().Instead(), c.refusal.starts_with("more") ? "ask for a number of values a machine could actually write"
+                                                                 : "rvane quick pesel --count 10")
+        << c.text;
   }
 }
 
 TEST(Quick, CheckFindsTheFirstRefusalInOrder) {
+  const std::string names = shared::Joined(kNames), genders = shared::Joined(kGenders);
+  const std::string unknown = "rvane help generators lists every one with what it produces";
+  const std::string lacking = "choose a locale it is produced in with --locale. rvane help generators lists the locales "
+                              "of every generator";
+  const std::string ignored = "leave the flag out, or ask for a value that does take account of it";
+  const std::string gender = "rvane quick pesel --gender female";
+  const std::string calendar = "a calendar date written as YYYY-MM-DD";
+  const std::string born = "rvane quick pesel --birth-date 1980-05-05";
   struct Case {
     std::string label;
-    Request request;
-    RequestRefusalKind kind;
-    std::string value, role, locale, setting;
-    Strings allowed;
+    Wanted wanted;
+    std::string what, allowed, instead;
   } cases[] = {
       // The name first, whatever else is wrong.
       {"unknown, bad all round", asking("no_such", "de-DE", {{"gender", "x"}}, {{"pattern", ""}}, 0),
-       RequestRefusalKind::UnknownGenerator, "no_such", "", "", "", kNames},
-      {"names are not folded", asking("PESEL"), RequestRefusalKind::UnknownGenerator, "PESEL", "", "", "", kNames},
-      {"count before locale", asking("first_name", "de-DE", {}, {}, 0), RequestRefusalKind::CountNotPositive, "0", "", "",
-       "", {}},
-      {"negative count", asking("pesel", "", {}, {}, -2), RequestRefusalKind::CountNotPositive, "-2", "", "", "", {}},
-      {"no word lists", asking("first_name", "de-DE"), RequestRefusalKind::Unavailable, "first_name", "", "de-DE", "",
-       {"en-US", "pl-PL"}},
-      {"locale before roles", asking("first_name", "de-DE", {{"birth_date", "x"}}), RequestRefusalKind::Unavailable,
-       "first_name", "", "de-DE", "", {"en-US", "pl-PL"}},
-      {"no postal register", asking("postal_code", "pl-PL"), RequestRefusalKind::Unavailable, "postal_code", "", "pl-PL",
-       "", {"en-US"}},
-      {"role not read under en-US", asking("last_name", "", {{"gender", "female"}}), RequestRefusalKind::RoleNotRead,
-       "last_name", "gender", "", "", {"first_name", "pesel"}},
-      {"role refused before the gender is read", asking("iban", "", {{"gender", "x"}}), RequestRefusalKind::RoleNotRead,
-       "iban", "gender", "", "", {"first_name", "pesel"}},
+       "no generator called no_such", names, unknown},
+      {"names are not folded", asking("PESEL"), "no generator called PESEL", names, "pesel in place of PESEL"},
+      {"a name near one", asking("emial"), "no generator called emial", names, "email in place of emial"},
+      {"count before locale", asking("first_name", "de-DE", {}, {}, 0), "not a number of values this command takes: 0",
+       "one or more", "rvane quick pesel --count 10"},
+      {"negative count", asking("pesel", "", {}, {}, -2), "not a number of values this command takes: -2",
+       "one or more", "rvane quick pesel --count 10"},
+      {"no word lists", asking("first_name", "de-DE"), "this build cannot produce first_name in de-DE", "en-US, pl-PL",
+       lacking},
+      {"locale before roles", asking("first_name", "de-DE", {{"birth_date", "x"}}),
+       "this build cannot produce first_name in de-DE", "en-US, pl-PL", lacking},
+      {"no postal register", asking("postal_code", "pl-PL"), "this build cannot produce postal_code in pl-PL", "en-US",
+       lacking},
+      {"role not read under en-US", asking("last_name", "", {{"gender", "female"}}),
+       "no account is taken of that value by last_name, which was given a gender", "first_name, pesel", ignored},
+      {"role refused before the gender is read", asking("iban", "", {{"gender", "x"}}),
+       "no account is taken of that value by iban, which was given a gender", "first_name, pesel", ignored},
       {"readers under the source's locale", asking("iban", "pl-PL", {{"gender", "female"}}),
-       RequestRefusalKind::RoleNotRead, "iban", "gender", "pl-PL", "", {"first_name", "last_name", "pesel"}},
+       "no account is taken of that value by iban, which was given a gender in pl-PL", "first_name, last_name, pesel",
+       ignored},
       {"roles in sorted order", asking("first_name", "", {{"gender", "f"}, {"birth_date", "1980-01-01"}}),
-       RequestRefusalKind::RoleNotRead, "first_name", "birth_date", "", "", {"pesel"}},
-      {"unreadable gender", asking("pesel", "", {{"gender", "x"}}), RequestRefusalKind::UnreadableGender, "x", "gender",
-       "", "", kGenders},
-      {"empty gender", asking("pesel", "", {{"gender", ""}}), RequestRefusalKind::UnreadableGender, "", "gender", "", "",
-       kGenders},
+       "no account is taken of that value by first_name, which was given a birth_date", "pesel", ignored},
+      {"unreadable gender", asking("pesel", "", {{"gender", "x"}}), "not a gender this command takes: x", genders, gender},
+      {"empty gender", asking("pesel", "", {{"gender", ""}}), "not a gender this command takes: ", genders, gender},
       {"gender before date", asking("pesel", "", {{"gender", "x"}, {"birth_date", "never"}}),
-       RequestRefusalKind::UnreadableGender, "x", "gender", "", "", kGenders},
-      {"no 30 February", asking("pesel", "", {{"birth_date", "1980-02-30"}}), RequestRefusalKind::UnreadableDate,
-       "1980-02-30", "birth_date", "", "", {}},
-      {"no month 13", asking("pesel", "", {{"birth_date", "1980-13-01"}}), RequestRefusalKind::UnreadableDate,
-       "1980-13-01", "birth_date", "", "", {}},
-      {"1900 was no leap year", asking("pesel", "", {{"birth_date", "1900-02-29"}}), RequestRefusalKind::UnreadableDate,
-       "1900-02-29", "birth_date", "", "", {}},
-      {"two digits each", asking("pesel", "", {{"birth_date", "1980-2-03"}}), RequestRefusalKind::UnreadableDate,
-       "1980-2-03", "birth_date", "", "", {}},
-      {"day zero", asking("pesel", "", {{"birth_date", "1980-01-00"}}), RequestRefusalKind::UnreadableDate, "1980-01-00",
-       "birth_date", "", "", {}},
-      {"roles before settings", asking("sku", "", {{"gender", "f"}}, {{"pattern", ""}}), RequestRefusalKind::RoleNotRead,
-       "sku", "gender", "", "", {"first_name", "pesel"}},
-      {"setting not taken", asking("email", "", {}, {{"pattern", "X#"}}), RequestRefusalKind::SettingNotRead, "email",
-       "", "", "pattern", {"sku"}},
-      {"setting refused", asking("sku", "", {}, {{"pattern", ""}}), RequestRefusalKind::SettingRefused, "", "", "",
-       "pattern", {}},
+       "not a gender this command takes: x", genders, gender},
+      // What the user typed is echoed cut short.
+      {"a long gender", asking("pesel", "", {{"gender", std::string(300, 'g')}}),
+       "not a gender this command takes: " + std::string(200, 'g') + "... (shortened)", genders, gender},
+      {"no 30 February", asking("pesel", "", {{"birth_date", "1980-02-30"}}), "not a date this command takes: 1980-02-30",
+       calendar, born},
+      {"no month 13", asking("pesel", "", {{"birth_date", "1980-13-01"}}), "not a date this command takes: 1980-13-01",
+       calendar, born},
+      {"1900 was no leap year", asking("pesel", "", {{"birth_date", "1900-02-29"}}),
+       "not a date this command takes: 1900-02-29", calendar, born},
+      {"two digits each", asking("pesel", "", {{"birth_date", "1980-2-03"}}), "not a date this command takes: 1980-2-03",
+       calendar, born},
+      {"day zero", asking("pesel", "", {{"birth_date", "1980-01-00"}}), "not a date this command takes: 1980-01-00",
+       calendar, born},
+      {"roles before settings", asking("sku", "", {{"gender", "f"}}, {{"pattern", ""}}),
+       "no account is taken of that value by sku, which was given a gender", "first_name, pesel", ignored},
+      {"setting not taken", asking("email", "", {}, {{"pattern", "X#"}}), "--pattern is not a setting of email", "sku",
+       "leave the flag out, or ask for a value that takes it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const RequestRefusal got = Check(c.request);
-    EXPECT_EQ(String(got.Kind), String(c.kind));
-    EXPECT_EQ(got.Value, c.value);
-    EXPECT_EQ(got.Role, c.role);
-    EXPECT_EQ(got.Locale, c.locale);
-    EXPECT_EQ(got.Setting, c.setting);
-    EXPECT_EQ(got.Allowed, c.allowed);
-    EXPECT_EQ(got.Reason.has_value(), c.kind == RequestRefusalKind::SettingRefused);
+    const fault::Status got = Check(c.wanted);
+    ASSERT_FALSE(got.ok());
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Usage);
+    EXPECT_EQ(got.error().Text(), c.what);
+    EXPECT_FALSE(got.error().Why().empty());
+    EXPECT_EQ(got.error().Allowed(), c.allowed);
+    EXPECT_EQ(got.error().Instead(), c.instead);
   }
 }
 
 TEST(Quick, SettingRefusedCarriesTheChecksOwnFailure) {
-  const RequestRefusal got = Check(asking("sku", "", {}, {{"pattern", ""}}));
-  ASSERT_TRUE(got.Reason.has_value());
-  EXPECT_EQ(got.Reason->Text(), "the pattern is empty");
-  EXPECT_FALSE(fault::InsteadOf(*got.Reason).empty());
+  const fault::Status got = Check(asking("sku", "", {}, {{"pattern", ""}}));
+  ASSERT_FALSE(got.ok());
+  EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Usage);
+  EXPECT_EQ(got.error().Text(), "--pattern cannot be used: the pattern is empty");
+  EXPECT_EQ(got.error().Why(), "a generator checks what it is told before it draws anything, so no value was written");
+  EXPECT_EQ(got.error().Allowed(), "");
+  // The check's own advice stands in for the general one.
+  ASSERT_NE(got.error().Unwrap(), nullptr);
+  EXPECT_FALSE(got.error().Unwrap()->Instead().empty());
+  EXPECT_EQ(got.error().Instead(), got.error().Unwrap()->Instead());
 }
 
 TEST(Quick, CheckServes) {
-  const Request served[] = {
+  const Wanted served[] = {
       asking("last_name", "pl-PL", {{"gender", "female"}}),
       asking("pesel", "", {{"gender", "K"}}),
       asking("pesel", "", {{"gender", " Kobieta "}, {"birth_date", "2000-02-29"}}),
@@ -154,16 +178,13 @@ TEST(Quick, CheckServes) {
       asking("postal_code", "de-DE"),
       asking("uuid", "", {}, {}, INT64_MAX),
   };
-  for (const Request& r : served) {
-    const RequestRefusal got = Check(r);
-    EXPECT_FALSE(got.Refused()) << r.Generator << " " << r.Locale << ": " << String(got.Kind);
-  }
+  for (const Wanted& w : served) EXPECT_EQ(RefusalText(Check(w)), "") << w.Generator << " " << w.Locale;
 }
 
 TEST(Quick, EveryGeneratorIsServedUnderEnUS) {
   for (const std::string& name : kNames) {
-    Request r = asking(name, "", {}, {}, 3);
-    ASSERT_FALSE(Check(r).Refused()) << name;
+    Wanted r = asking(name, "", {}, {}, 3);
+    ASSERT_EQ(RefusalText(Check(r)), "") << name;
     const std::vector<std::string> got = valuesOf(r);
     EXPECT_EQ(got.size(), 3u) << name;
     for (const std::string& v : got) EXPECT_FALSE(v.empty()) << name;
@@ -179,7 +200,7 @@ TEST(Quick, ALongerCountExtendsAShorterOne) {
     EXPECT_EQ(five[0], one[0]) << name;
     EXPECT_EQ(valuesOf(asking(name, "", {}, {}, 5)), five) << name;
   }
-  Request other = asking("uuid", "", {}, {}, 5);
+  Wanted other = asking("uuid", "", {}, {}, 5);
   other.Seed = "another seed";
   EXPECT_NE(valuesOf(other), valuesOf(asking("uuid", "", {}, {}, 5)));
 }
