@@ -130,14 +130,12 @@ exitCode writeDamaged(streams& out, run::corrupt::Opened& opened, const takeFlag
 
 exitCode corruptFile(streams& out, const std::string& path, const takeFlags& flags, bool verbose) {
   // A seed nothing could repeat the run from is refused before anything is read.
-  if (std::optional<problem> blank = blankSeedRefused(flags.seed)) {
-    blank->instead = "give a seed such as --seed 42, or leave --seed out to run with seed 0";
-    return usage(out, *blank);
+  if (fault::Status blank = seedNotBlank(flags.seed); !blank.ok()) {
+    return fail(out, std::move(blank).error().DoInstead(
+                         "give a seed such as --seed 42, or leave --seed out to run with seed 0"));
   }
-  if (std::optional<problem> refused = seedRefused(flags.seed)) {
-    refused->instead = "shorten the seed, or leave --seed out to run with seed 0";
-    return usage(out, *refused);
-  }
+  if (fault::Status fits = seedFits(flags.seed); !fits.ok())
+    return fail(out, std::move(fits).error().DoInstead("shorten the seed, or leave --seed out to run with seed 0"));
   auto described = catalogyaml::Load();
   if (!described.ok()) return fail(out, described.error());
   const run::corrupt::Settings settings = flags.settings();
@@ -240,11 +238,13 @@ takeFlags takeFlagsOf(const FlagSet& set) {
 
 exitCode corruptWith(streams& out, const parsed& given) {
   if (given.rest.size() != 1) {
-    return usage(out, {"corrupt takes one file", "it reads a file of records and writes those records back with "
-                       "damage in them",
-                       "one path to a " + sourcecsv::Separated(run::corrupt::DelimiterIn(given.set.ValueOf("delimiter"))) +
-                           " file",
-                       std::string(run::corrupt::kLayersExample)});
+    return fail(out, fault::Error::Refusal(
+                         fault::Kind::Usage, "corrupt takes one file",
+                         "it reads a file of records and writes those records back with "
+                         "damage in them",
+                         "one path to a " +
+                             sourcecsv::Separated(run::corrupt::DelimiterIn(given.set.ValueOf("delimiter"))) + " file",
+                         std::string(run::corrupt::kLayersExample)));
   }
   return corruptFile(out, given.rest[0], takeFlagsOf(given.set), given.flags.verbose);
 }

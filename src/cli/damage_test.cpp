@@ -102,12 +102,13 @@ TEST(DamageWording, PlannedDamageOfAPolicy) {
 
 TEST(DamageWording, ABlankSeedIsRefused) {
   for (const char* seed : {"", " ", "\t\u3000"}) {
-    const std::optional<problem> refused = blankSeedRefused(seed);
-    ASSERT_TRUE(refused) << seed;
-    EXPECT_EQ(refused->allowed, "a text with at least one character that is not white space");
+    const fault::Status refused = seedNotBlank(seed);
+    ASSERT_FALSE(refused.ok()) << seed;
+    EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Usage);
+    EXPECT_EQ(refused.error().Allowed(), "a text with at least one character that is not white space");
   }
-  EXPECT_EQ(blankSeedRefused(" 0 "), std::nullopt);
-  EXPECT_EQ(blankSeedRefused(" ")->what, "a blank seed: \" \"");
+  EXPECT_TRUE(seedNotBlank(" 0 ").ok());
+  EXPECT_EQ(seedNotBlank(" ").error().Text(), "a blank seed: \" \"");
 }
 
 }  // namespace

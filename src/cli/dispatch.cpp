@@ -16,39 +16,42 @@ using fault::Kind;
 std::string firstLine(std::string_view message) { return std::string(shared::TrimmedASCII(message.substr(0, message.find('\n')))); }
 
 exitCode flagFailure(streams& out, const fault::Error& failure, const FlagSet& set, const std::string& advice) {
-  const std::string& message = failure.Message();
-  problem p{firstLine(message), "", "", ""};
+  const std::string what = firstLine(failure.Message());
   if (failure.Is(kSwitchGivenValue)) {
-    p.why = "that flag is a switch, so it is either given or not given and takes no value";
-    p.allowed = "the flag on its own, such as --json";
-    p.instead = "remove the equals sign and whatever follows it";
-  } else if (failure.Is(kValueMissing)) {
-    p.why = "that flag takes a value, and nothing came after it to be one";
-    p.allowed = "the flag with its value after it, or written as --flag=value";
-    p.instead = advice;
-  } else if (failure.Is(kGivenTwice)) {
-    p.why = "that flag takes one value, so the run could follow only one of the two and drop the other";
-    p.allowed = "the flag once, or again with the same value";
-    p.instead = "keep the value you meant and remove the other";
-  } else {
-    p.why = "this build does not define that flag";
-    p.allowed = shared::Joined(set.Spellings());
-    p.instead = advice;
-    if (!set.Failed().empty()) {
-      if (const std::optional<std::string> meant = set.Meant(set.Failed())) {
-        p.why += "; the nearest one it defines is " + *meant;
-        p.instead = *meant + " in place of --" + set.Failed();
-      }
+    return fail(
+        out, Error::Refusal(Kind::Usage, what,
+                            "that flag is a switch, so it is either given or not given and takes no value",
+                            "the flag on its own, such as --json", "remove the equals sign and whatever follows it"));
+  }
+  if (failure.Is(kValueMissing)) {
+    return fail(out, Error::Refusal(Kind::Usage, what, "that flag takes a value, and nothing came after it to be one",
+                                    "the flag with its value after it, or written as --flag=value", advice));
+  }
+  if (failure.Is(kGivenTwice)) {
+    return fail(out, Error::Refusal(Kind::Usage, what,
+                                    "that flag takes one value, so the run could follow only one of the two and drop "
+                                    "the other",
+                                    "the flag once, or again with the same value",
+                                    "keep the value you meant and remove the other"));
+  }
+  std::string why = "this build does not define that flag";
+  std::string instead = advice;
+  if (!set.Failed().empty()) {
+    if (const std::optional<std::string> meant = set.Meant(set.Failed())) {
+      why += "; the nearest one it defines is " + *meant;
+      instead = *meant + " in place of --" + set.Failed();
     }
   }
-  return usage(out, p);
+  return fail(out,
+              Error::Refusal(Kind::Usage, what, std::move(why), shared::Joined(set.Spellings()), std::move(instead)));
 }
 
 // Gives a status when the two switches conflict; otherwise sets the level and gives nothing.
 std::optional<exitCode> applyVerbosity(streams& out, const crossCutting& flags) {
   if (flags.quiet && flags.verbose) {
-    return usage(out, {"--quiet and --verbose were both given", "one asks for less log output and the other for more",
-                       "one of the two, or neither", "drop the flag you did not mean"});
+    return fail(out, fault::Error::Refusal(fault::Kind::Usage, "--quiet and --verbose were both given",
+                                           "one asks for less log output and the other for more",
+                                           "one of the two, or neither", "drop the flag you did not mean"));
   }
   if (flags.quiet) out.level = verbosity::levelQuiet;
   else if (flags.verbose) out.level = verbosity::levelVerbose;
@@ -89,21 +92,23 @@ exitCode runOne(streams& out, const command& v, const std::vector<std::string>& 
 
 exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global) {
   if (top.On("help") || top.On("h") || top.On("version") || top.On("license")) {
-    return usage(out, {"a command and a report were asked for at once",
-                       "answering one would leave the other unanswered",
-                       "a command, or one of --help, --license and --version", "run them as two commands"});
+    return fail(
+        out, fault::Error::Refusal(fault::Kind::Usage, "a command and a report were asked for at once",
+                                   "answering one would leave the other unanswered",
+                                   "a command, or one of --help, --license and --version", "run them as two commands"));
   }
   const std::vector<std::string>& args = top.Args();
   const std::string& word = args[0];
   out.verb = word;
   if (const command* named = commandNamed(word)) return runOne(out, *named, {args.begin() + 1, args.end()}, global);
   const std::vector<std::string> names = commandNames();
-  problem p{"unknown command " + word, "this build does not define that command", shared::Joined(names), "rvane --help"};
+  std::string why = "this build does not define that command", instead = "rvane --help";
   if (auto near = shared::Meant(word, names)) {
-    p.why = "this build does not define that command, and " + *near + " is one small edit away";
-    p.instead = "rvane " + *near;
+    why += ", and " + *near + " is one small edit away";
+    instead = "rvane " + *near;
   }
-  return usage(out, p);
+  return fail(out, Error::Refusal(Kind::Usage, "unknown command " + word, std::move(why), shared::Joined(names),
+                                  std::move(instead)));
 }
 
 exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global) {
@@ -111,22 +116,25 @@ exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global
   const bool version = top.On("version"), license = top.On("license");
   const int asked = int(help) + int(version) + int(license);
   if (global.json && asked >= 2) {
-    return usage(out, {"--json was given with more than one report",
-                       "each report is its own document, and printing two of them on one channel gives a "
-                       "reader that stops after the first",
-                       "one report at a time: --json with --version, or --json with --license",
-                       "run the tool twice, once for each report"});
+    return fail(
+        out, fault::Error::Refusal(fault::Kind::Usage, "--json was given with more than one report",
+                                   "each report is its own document, and printing two of them on one channel gives a "
+                                   "reader that stops after the first",
+                                   "one report at a time: --json with --version, or --json with --license",
+                                   "run the tool twice, once for each report"));
   }
   if (global.json && help) {
-    return usage(out, {"--json was given, but the requested output has no machine readable form",
-                       "--version and --license print machine readable output, and the other reports are prose",
-                       "--json with --version, or --json with --license", "drop --json to get the readable form"});
+    return fail(out, fault::Error::Refusal(
+                         fault::Kind::Usage, "--json was given, but the requested output has no machine readable form",
+                         "--version and --license print machine readable output, and the other reports are prose",
+                         "--json with --version, or --json with --license", "drop --json to get the readable form"));
   }
   if (asked == 0) {
     std::vector<std::string> accepted = commandNames();
     for (const std::string& s : top.Spellings()) accepted.push_back(s);
-    return usage(out, {"no command given", "a command says what to do, and this run said nothing",
-                       shared::Joined(accepted), "rvane --help"});
+    return fail(out, fault::Error::Refusal(fault::Kind::Usage, "no command given",
+                                           "a command says what to do, and this run said nothing",
+                                           shared::Joined(accepted), "rvane --help"));
   }
   bool printed = false;
   const auto separate = [&] {

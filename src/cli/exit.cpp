@@ -106,11 +106,6 @@ std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view ver
   }
 }
 
-exitCode usage(streams& out, const problem& p) {
-  out.report(p.what, p.why, p.allowed, p.instead);
-  return codeUsage;
-}
-
 exitCode fail(streams& out, const fault::Error& err) {
   const Kind kind = fault::KindOf(err);
   const exitEntry* row = codeFor(kind);

@@ -39,13 +39,6 @@ struct exitEntry {
 // The eleven rows, in status order; the help prints them.
 std::span<const exitEntry> exitTable();
 
-// A refusal the command line words itself.
-struct problem {
-  std::string what, why, allowed, instead;
-};
-
-// Reports the refusal; status 2.
-exitCode usage(streams& out, const problem& p);
 // The command succeeded with code, unless writing its data failed: then that IO failure. A
 // reader that went away asked for no more, so the command then ends with code, saying nothing.
 exitCode finish(streams& out, exitCode code);
@@ -56,7 +49,8 @@ exitCode finishDone(streams& out, exitCode code, std::string_view done);
 // The command failed with err, unless writing its data failed first: then that IO failure. A
 // reader that went away leaves err to decide.
 exitCode finishFailed(streams& out, const fault::Error& err);
-// Reports a failure that reached the command line; its status follows its kind.
+// Reports a failure that reached the command line, a refusal with its reason and what is
+// allowed on lines of their own; its status follows its kind.
 exitCode fail(streams& out, const fault::Error& err);
 // The three-line crash report, straight to standard error; status 1.
 exitCode reportCrash(const Environment& environment, std::string_view caught);

@@ -117,11 +117,11 @@ void damageTold(streams& out, const run::generate::Written& written, const run::
 
 exitCode generateFrom(streams& out, const std::string& path, const generateFlags& own, const crossCutting& flags) {
   if (own.given.count("seed")) {
-    if (std::optional<problem> blank = blankSeedRefused(own.seed)) return usage(out, *blank);
-    if (std::optional<problem> refused = seedRefused(own.seed)) {
+    if (fault::Status blank = seedNotBlank(own.seed); !blank.ok()) return fail(out, blank.error());
+    if (fault::Status fits = seedFits(own.seed); !fits.ok()) {
       // A run given no --seed takes the recipe's own, so there is no seed to draw here.
-      refused->instead = "shorten the seed, or leave --seed out to run with the recipe's seed";
-      return usage(out, *refused);
+      return fail(out, std::move(fits).error().DoInstead(
+                           "shorten the seed, or leave --seed out to run with the recipe's seed"));
     }
   }
   readRecipeOutcome read = recipeAt(out, path, own);
@@ -225,16 +225,19 @@ run::generate::Replacements generateFlags::replacements() const {
 exitCode generateWith(streams& out, const parsed& given) {
   const generateFlags own = generateFlagsOf(given.set);
   if (given.rest.size() != 1) {
-    return usage(out, {"generate takes one recipe", "it reads a recipe and writes the dataset that recipe describes",
-                       "one path to a recipe file", "rvane generate recipe.yaml"});
+    return fail(out, fault::Error::Refusal(fault::Kind::Usage, "generate takes one recipe",
+                                           "it reads a recipe and writes the dataset that recipe describes",
+                                           "one path to a recipe file", "rvane generate recipe.yaml"));
   }
   if (!own.manifest.empty() && !manifestexport::Usable(own.manifest)) {
-    return usage(out, {"this build does not write a manifest in the form " + shared::Shorten(own.manifest),
-                       "the manifest is always written as JSON, and this flag asks for an extra form of it beside "
-                       "that one",
-                       shared::Joined(manifestexport::Forms()),
-                       shared::MeantOr(own.manifest, manifestexport::Forms(),
-                                       "rvane generate --manifest gherkin recipe.yaml")});
+    return fail(
+        out,
+        fault::Error::Refusal(
+            fault::Kind::Usage, "this build does not write a manifest in the form " + shared::Shorten(own.manifest),
+            "the manifest is always written as JSON, and this flag asks for an extra form of it beside "
+            "that one",
+            shared::Joined(manifestexport::Forms()),
+            shared::MeantOr(own.manifest, manifestexport::Forms(), "rvane generate --manifest gherkin recipe.yaml")));
   }
   return generateFrom(out, given.rest[0], own, given.flags);
 }

@@ -204,8 +204,9 @@ exitCode answerHelp(streams& out, const std::vector<std::string>& subjects) {
     return finish(out, codeOK);
   }
   if (subjects.size() > 1) {
-    return usage(out, {"help describes one command at a time", "each command has its own flags and its own answer",
-                       "one command name, or nothing at all", "rvane help " + subjects[0]});
+    return fail(out, fault::Error::Refusal(fault::Kind::Usage, "help describes one command at a time",
+                                           "each command has its own flags and its own answer",
+                                           "one command name, or nothing at all", "rvane help " + subjects[0]));
   }
   const std::string& word = subjects[0];
   if (word == "generators") {
@@ -216,9 +217,10 @@ exitCode answerHelp(streams& out, const std::vector<std::string>& subjects) {
   std::vector<std::string> known = commandNames();
   known.push_back("generators");
   const std::optional<std::string> near = shared::Meant(word, known);
-  return usage(out, {"no help for " + word,
-                     "help describes a command this build has, or the generators it can fill a field with",
-                     shared::Joined(known), near ? "rvane help " + *near : "rvane help"});
+  return fail(
+      out, fault::Error::Refusal(fault::Kind::Usage, "no help for " + word,
+                                 "help describes a command this build has, or the generators it can fill a field with",
+                                 shared::Joined(known), near ? "rvane help " + *near : "rvane help"));
 }
 
 }  // namespace rvane::cli

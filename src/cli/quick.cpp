@@ -128,12 +128,13 @@ exitCode writeValues(streams& out, run::quick::Wanted wanted) {
 
 exitCode quickWith(streams& out, const parsed& given) {
   if (given.rest.size() != 1) {
-    return usage(out, {"quick takes one generator",
-                       "it produces values of the kind named, without a recipe and without writing anything",
-                       "one generator name, such as pesel", "rvane quick pesel"});
+    return fail(out, fault::Error::Refusal(
+                         fault::Kind::Usage, "quick takes one generator",
+                         "it produces values of the kind named, without a recipe and without writing anything",
+                         "one generator name, such as pesel", "rvane quick pesel"));
   }
   const quickFlags flags = quickFlagsOf(given.set);
-  if (std::optional<problem> refused = seedRefused(flags.seed)) return usage(out, *refused);
+  if (fault::Status fits = seedFits(flags.seed); !fits.ok()) return fail(out, fits.error());
   const fault::Result<std::int64_t> count = run::quick::CountFrom(flags.count);
   if (!count.ok()) return fail(out, count.error());
   return writeValues(out, run::quick::Wanted{given.rest[0], flags.locale, flags.seed, boundBy(given.set, flags), *count,

@@ -163,9 +163,10 @@ void writeJSONReport(streams& out, const validate::Report& report, const whatARu
 
 exitCode validateWith(streams& out, const parsed& given) {
   if (given.rest.size() != 1) {
-    return usage(out, {"validate needs exactly one recipe to read",
-                       "it checks one file at a time, so that the report says which file it is about",
-                       "one path to a recipe", "rvane validate recipe.yaml"});
+    return fail(out,
+                fault::Error::Refusal(fault::Kind::Usage, "validate needs exactly one recipe to read",
+                                      "it checks one file at a time, so that the report says which file it is about",
+                                      "one path to a recipe", "rvane validate recipe.yaml"));
   }
   return validateRecipeAt(out, given.rest[0], given.flags);
 }

@@ -17,11 +17,12 @@ namespace rvane::cli {
 
 exitCode verifyWith(streams& out, const std::vector<std::string>& given) {
   if (given.size() != 2) {
-    return usage(out, {"verify takes a manifest and a response record",
-                       "it compares what a run promised about a dataset against what an application "
-                       "actually did with it",
-                       "two paths, the manifest first and the response record second",
-                       "rvane verify expectation-manifest.json response.json"});
+    return fail(out,
+                fault::Error::Refusal(fault::Kind::Usage, "verify takes a manifest and a response record",
+                                      "it compares what a run promised about a dataset against what an application "
+                                      "actually did with it",
+                                      "two paths, the manifest first and the response record second",
+                                      "rvane verify expectation-manifest.json response.json"));
   }
   return compareAt(out, given[0], given[1]);
 }

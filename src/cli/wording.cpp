@@ -21,24 +21,25 @@ std::string understood(std::int64_t entities, std::int64_t fields) {
          shared::Decimal(fields) + (fields == 1 ? " field." : " fields.");
 }
 
-std::optional<problem> seedRefused(std::string_view seed) {
-  if (!seed::TooLong(seed)) return std::nullopt;
+fault::Status seedFits(std::string_view seed) {
+  if (!seed::TooLong(seed)) return fault::Ok();
   const auto length = static_cast<std::int64_t>(shared::CountRunes(seed));
-  return problem{"a seed longer than this tool takes: " + shared::Decimal(length) + " characters",
-                 "a seed is hashed for every value produced, and past this length that hashing stops "
-                 "fitting in the space set aside for it, which costs an allocation on every value rather "
-                 "than on every run",
-                 shared::Decimal(static_cast<std::int64_t>(seed::Longest)) + " characters or fewer",
-                 "shorten the seed, or leave it out and let the run draw one"};
+  return fault::Error::Refusal(fault::Kind::Usage,
+                               "a seed longer than this tool takes: " + shared::Decimal(length) + " characters",
+                               "a seed is hashed for every value produced, and past this length that hashing stops "
+                               "fitting in the space set aside for it, which costs an allocation on every value "
+                               "rather than on every run",
+                               shared::Decimal(static_cast<std::int64_t>(seed::Longest)) + " characters or fewer",
+                               "shorten the seed, or leave it out and let the run draw one");
 }
 
-std::optional<problem> blankSeedRefused(std::string_view seed) {
-  if (!shared::Blank(seed)) return std::nullopt;
-  return problem{"a blank seed: " + provider::Quote(seed),
-                 "the seed is what makes a run reproducible, and the manifest records it so that anybody can "
-                 "repeat the run, which a seed of nothing but white space cannot do",
-                 "a text with at least one character that is not white space",
-                 "give a seed such as --seed 42, or leave --seed out to run with the recipe's seed"};
+fault::Status seedNotBlank(std::string_view seed) {
+  if (!shared::Blank(seed)) return fault::Ok();
+  return fault::Error::Refusal(fault::Kind::Usage, "a blank seed: " + provider::Quote(seed),
+                               "the seed is what makes a run reproducible, and the manifest records it so that "
+                               "anybody can repeat the run, which a seed of nothing but white space cannot do",
+                               "a text with at least one character that is not white space",
+                               "give a seed such as --seed 42, or leave --seed out to run with the recipe's seed");
 }
 
 std::string counted(std::int64_t number, std::string_view word) { return shared::Counted(number, word); }

@@ -2,11 +2,10 @@
 // Wording shared by several commands.
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "cli/exit.h"
+#include "fault/result.h"
 
 namespace rvane::cli {
 
@@ -17,13 +16,13 @@ std::string uncheckedHeadline(std::int64_t count, bool detailHidden);
 // "2 entities and 1 field." and the like.
 std::string understood(std::int64_t entities, std::int64_t fields);
 
-// The refusal of a seed of more characters than a seed may have; nothing for one that fits.
-// The advice is that of quick, which draws a seed when none is given.
-std::optional<problem> seedRefused(std::string_view seed);
+// The USAGE refusal of a seed of more characters than a seed may have; success for one that
+// fits. The advice is that of quick, which draws a seed when none is given.
+fault::Status seedFits(std::string_view seed);
 
-// The refusal of a seed that is empty or white space only, which nothing could reproduce a run
-// from; nothing for any other seed.
-std::optional<problem> blankSeedRefused(std::string_view seed);
+// The USAGE refusal of a seed that is empty or white space only, which nothing could reproduce
+// a run from; success for any other seed.
+fault::Status seedNotBlank(std::string_view seed);
 
 // "1 row", "0 rows", "2 defects": the number and the word, in the plural unless the number is 1.
 std::string counted(std::int64_t number, std::string_view word);

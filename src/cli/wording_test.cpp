@@ -42,13 +42,14 @@ TEST(Wording, SeedRefusedCountsCharactersNotBytes) {
       {std::string(129, '\xff'), true, "a seed longer than this tool takes: 129 characters"},
   };
   for (const Case& c : cases) {
-    const std::optional<problem> got = seedRefused(c.seed);
-    ASSERT_EQ(got.has_value(), c.refused) << c.seed.size();
-    if (!got) continue;
-    EXPECT_EQ(got->what, c.what);
-    EXPECT_EQ(got->allowed, "128 characters or fewer");
-    EXPECT_EQ(got->instead, "shorten the seed, or leave it out and let the run draw one");
-    EXPECT_FALSE(got->why.empty());
+    const fault::Status got = seedFits(c.seed);
+    ASSERT_EQ(!got.ok(), c.refused) << c.seed.size();
+    if (got.ok()) continue;
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Usage);
+    EXPECT_EQ(got.error().Text(), c.what);
+    EXPECT_EQ(got.error().Allowed(), "128 characters or fewer");
+    EXPECT_EQ(got.error().Instead(), "shorten the seed, or leave it out and let the run draw one");
+    EXPECT_FALSE(got.error().Why().empty());
   }
 }
 
