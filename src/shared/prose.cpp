@@ -202,7 +202,9 @@ std::optional<std::string> Meant(std::string_view typed, const std::vector<std::
     const bool typedShorter = lower.size() <= name.size();
     const std::string_view shorter = typedShorter ? std::string_view(lower) : std::string_view(name);
     const std::string_view longer = typedShorter ? std::string_view(name) : std::string_view(lower);
-    if (shorter.size() < 3 || !inOrderIn(shorter, longer)) continue;
+    // A name many times longer holds the letters of almost anything: a header that is one
+    // column only because the file is split on another delimiter holds every field's name.
+    if (shorter.size() < 3 || longer.size() > 3 * shorter.size() || !inOrderIn(shorter, longer)) continue;
     if (found != nullptr) return std::nullopt;
     found = &c;
   }

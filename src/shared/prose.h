@@ -55,8 +55,8 @@ std::optional<std::string> Nearest(std::string_view typed, const std::vector<std
 // The name a user most likely meant by a name this tool does not know: the Nearest candidate,
 // or else the one candidate that is what was typed with two neighbouring letters swapped
 // ("emial" for "email"), shortened or lengthened ("int" for "integer", "ouput" for "out"):
-// compared lower-cased, the letters of the shorter of the two stand in order in the longer, and
-// the shorter has at least three. None when no candidate, or more than one, is such a spelling.
+// compared lower-cased, the letters of the shorter of the two stand in order in the longer, the
+// shorter has at least three and the longer is at most three times as long. None when no candidate, or more than one, is such a spelling.
 std::optional<std::string> Meant(std::string_view typed, const std::vector<std::string>& candidates);
 std::optional<std::string> Meant(std::string_view typed, std::span<const std::string_view> candidates);
 

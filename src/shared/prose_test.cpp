@@ -119,6 +119,7 @@ TEST(Meant, TheNearestOrTheOneNameSpelledShorterOrLonger) {
   const std::vector<std::string> kinds = {"date", "decimal", "email", "integer", "string", "uuid"};
   std::vector<std::string> kindsAndIdentifier = kinds;
   kindsAndIdentifier.push_back("identifier");
+  const std::vector<std::string> oneColumn = {"id;first_name;last_name;email;city"};
   const std::vector<std::string> flags = {"dialect", "dry-run", "format", "h",    "help",  "json",
                                           "manifest", "no-color", "out",  "overwrite", "quiet", "seed"};
   struct Case {
@@ -138,6 +139,8 @@ TEST(Meant, TheNearestOrTheOneNameSpelledShorterOrLonger) {
       {"mial", kinds, std::nullopt},  // neither swapped nor in order
       {"int", kindsAndIdentifier, "integer"},  // the name it begins, though identifier holds i, n, t
       {"ide", kindsAndIdentifier, "identifier"}, {"in", kindsAndIdentifier, std::nullopt},
+      // A header read as one column holds every name's letters in order: none is meant.
+      {"email", oneColumn, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(Meant(c.typed, c.names), c.meant) << c.typed;
 }
