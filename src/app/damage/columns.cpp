@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "domain/catalog/vocabulary.h"
 #include "domain/recipe/capabilities.h"
 
 namespace rvane::damage {
@@ -14,7 +15,7 @@ namespace {
 // kind, so neither is held to that.
 bool takesAChangedValue(const catalog::Entry& entry) {
   if (!catalog::Taken(entry.Expectation)) return false;
-  return entry.Layer != "REV" && !Needs(entry, capability::kUnicodeNormalization);
+  return !catalog::KeepsTheColumnsKind(entry.Layer) && !Needs(entry, capability::kUnicodeNormalization);
 }
 
 }  // namespace

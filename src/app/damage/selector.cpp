@@ -7,6 +7,7 @@
 #include <system_error>
 #include <utility>
 
+#include "domain/catalog/vocabulary.h"
 #include "domain/provider/show.h"
 #include "shared/prose.h"
 #include "shared/text.h"
@@ -96,7 +97,7 @@ fault::Result<share> shareOf(std::string_view written, ShareFault* why = nullptr
 
 std::int64_t perRowOf(std::string_view text) { return text == "any" ? perRowManyCount : 1; }
 
-bool spans(const catalog::Entry& entry) { return entry.Layer == "L5"; }
+bool spans(const catalog::Entry& entry) { return catalog::ReachOf(entry.Layer) == catalog::Reach::kRows; }
 
 bool aimsAtAField(const catalog::Entry& entry) {
   const auto& types = entry.AppliesTo.FieldTypes;

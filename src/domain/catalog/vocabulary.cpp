@@ -47,4 +47,13 @@ bool Taken(Expectation expectation) {
   return false;  // not reached: every enumerator is answered above
 }
 
+Reach ReachOf(std::string_view layer) {
+  if (layer == "L0") return Reach::kBytes;
+  if (layer == "L1") return Reach::kContainer;
+  if (layer == "L5") return Reach::kRows;
+  return Reach::kValue;
+}
+
+bool KeepsTheColumnsKind(std::string_view layer) { return layer == "REV"; }
+
 }  // namespace rvane::catalog

@@ -37,4 +37,12 @@ std::optional<Confidence> ParseConfidence(std::string_view word);
 // Whether the application is expected to take the value, marked or not: acceptance or warning.
 bool Taken(Expectation expectation);
 
+// What a layer's damage reaches: the file's bytes (L0), its container of lines and fields (L1),
+// a set of rows together (L5), or one value (every other layer).
+enum class Reach : std::uint8_t { kBytes, kContainer, kRows, kValue };
+Reach ReachOf(std::string_view layer);
+// Whether a layer's damage writes a value still valid in its column's own kind (REV), so that
+// an application taking it takes no changed text.
+bool KeepsTheColumnsKind(std::string_view layer);
+
 }  // namespace rvane::catalog

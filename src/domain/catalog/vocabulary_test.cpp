@@ -37,5 +37,20 @@ TEST(Vocabulary, EachWordReadsAsItsValueAndBack) {
   for (const char* c : {"HARD", "", " soft", "rejection"}) EXPECT_EQ(ParseConfidence(c), std::nullopt) << c;
 }
 
+// Every known layer, with what its damage reaches and whether it keeps the column's kind.
+TEST(Vocabulary, EachLayerReachesWhatItDamages) {
+  const struct {
+    std::string_view layer;
+    Reach reach;
+    bool keepsKind;
+  } cases[] = {{"L0", Reach::kBytes, false},  {"L1", Reach::kContainer, false}, {"L2", Reach::kValue, false},
+               {"L3", Reach::kValue, false},  {"L4", Reach::kValue, false},     {"L5", Reach::kRows, false},
+               {"SEC", Reach::kValue, false}, {"UNI", Reach::kValue, false},    {"REV", Reach::kValue, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReachOf(c.layer), c.reach) << c.layer;
+    EXPECT_EQ(KeepsTheColumnsKind(c.layer), c.keepsKind) << c.layer;
+  }
+}
+
 }  // namespace
 }  // namespace rvane::catalog

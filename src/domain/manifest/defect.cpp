@@ -2,17 +2,13 @@
 
 #include <string_view>
 
+#include "domain/catalog/vocabulary.h"
 #include "domain/provider/show.h"
 #include "shared/text.h"
 
 namespace rvane::manifest {
 
 namespace {
-
-// Layers whose damage sits outside a single value, with rules of their own.
-constexpr std::string_view bytesLayer = "L0";
-constexpr std::string_view containerLayer = "L1";
-constexpr std::string_view setLayer = "L5";
 
 std::string about(const Defect& d, std::string_view what) {
   std::string out;
@@ -75,19 +71,22 @@ void place(const Defect& d, std::vector<std::string>& out) {
   const Location& at = d.Location;
   counted(d, at, "names ", out);
   for (const Location& related : at.Related) counted(d, related, "a related place names ", out);
-  if (d.Layer == bytesLayer) return;
-  if (d.Layer == containerLayer) {
-    if (at.Row <= 0 && at.Path.empty())
-      out.push_back(about(d, "a container defect names neither a row nor a path"));
-    return;
-  }
-  if (d.Layer == setLayer) {
-    if (at.Empty()) out.push_back(about(d, "a set integrity defect names no place at all"));
-    if (at.Related.empty())
-      out.push_back(about(d,
-                          "a set integrity defect spans more than one record, and naming one of "
-                          "them is useless to whoever has to look"));
-    return;
+  switch (catalog::ReachOf(d.Layer)) {
+    case catalog::Reach::kBytes:
+      return;
+    case catalog::Reach::kContainer:
+      if (at.Row <= 0 && at.Path.empty())
+        out.push_back(about(d, "a container defect names neither a row nor a path"));
+      return;
+    case catalog::Reach::kRows:
+      if (at.Empty()) out.push_back(about(d, "a set integrity defect names no place at all"));
+      if (at.Related.empty())
+        out.push_back(about(d,
+                            "a set integrity defect spans more than one record, and naming one of "
+                            "them is useless to whoever has to look"));
+      return;
+    case catalog::Reach::kValue:
+      break;
   }
   const bool cell = !at.Entity.empty() && at.Row > 0 && !at.Field.empty();
   if (at.Path.empty() && !cell)

@@ -11,6 +11,7 @@
 #include "adapter/provider/toolkit/digits.h"
 #include "app/damage/selector.h"
 #include "app/damage/writer.h"
+#include "domain/catalog/vocabulary.h"
 #include "domain/manifest/manifest.h"
 #include "shared/text.h"
 
@@ -186,7 +187,7 @@ manifest::Defect entryOf(const catalog::Entry& entry, const dataset::Table& tabl
   manifest::Defect d;
   d.ID = table.Entity + "-" + shared::Decimal(row) + "-" + entry.ID;
   d.Location = {.Entity = table.Entity, .Row = row, .Field = std::string(field)};
-  if (entry.Layer == "L5") d.Location.Related = {{.Entity = table.Entity, .Row = row}};
+  if (catalog::ReachOf(entry.Layer) == catalog::Reach::kRows) d.Location.Related = {{.Entity = table.Entity, .Row = row}};
   d.Mutator = entry.ID;
   d.Layer = entry.Layer;
   d.Expectation = entry.Expectation;

@@ -28,6 +28,7 @@
 #include "adapter/catalogyaml/load.h"
 #include "adapter/mutators/registry.h"
 #include "adapter/sourcecsv/file.h"
+#include "domain/catalog/vocabulary.h"
 #include "run/corrupt/corrupt.h"
 #include "testkit/fake_disk.h"
 #include "testkit/fuzz.h"
@@ -58,8 +59,10 @@ const catalog::Catalog& builtIn() {
 // The layers whose damage changes values only, never the lines and fields of the file.
 std::vector<std::string> valueLayers(const std::vector<std::string>& layers) {
   std::vector<std::string> kept;
-  for (const std::string& layer : layers)
-    if (layer != "L0" && layer != "L1") kept.push_back(layer);
+  for (const std::string& layer : layers) {
+    const catalog::Reach reach = catalog::ReachOf(layer);
+    if (reach != catalog::Reach::kBytes && reach != catalog::Reach::kContainer) kept.push_back(layer);
+  }
   return kept;
 }
 
