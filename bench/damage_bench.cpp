@@ -17,11 +17,11 @@ namespace {
 
 using namespace rvane;
 
-const seed::Draws demo("demo");
+const seed::Draws kDemo("demo");
 
 const catalog::Catalog& described() {
-  static const catalog::Catalog c = *catalogyaml::Load();
-  return c;
+  static const catalog::Catalog kCatalog = *catalogyaml::Load();
+  return kCatalog;
 }
 
 recipe::FieldInfo field(std::string name, std::string type, std::string scheme = {}) {
@@ -49,7 +49,7 @@ class People final : public recipe::SchemaView {
   std::vector<recipe::ParentInfo> ParentsOf(std::string_view) const override { return {}; }
   std::vector<std::string> PrimaryKeyOf(std::string_view) const override { return {}; }
   std::vector<recipe::Rule> RulesOf(std::string_view) const override {
-    return {recipe::Rule{"pesel", recipe::RuleKind::Matches, {"born", "sex"}}};
+    return {recipe::Rule{"pesel", recipe::RuleKind::kMatches, {"born", "sex"}}};
   }
 
  private:
@@ -79,7 +79,7 @@ class Row final : public damage::Cells {
 void BM_OneDraw(benchmark::State& state) {
   seed::Coordinate at{"person", 0, "", "corrupt:block"};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(demo.IntN(at, 20));
+    benchmark::DoNotOptimize(kDemo.IntN(at, 20));
     ++at.Row;
   }
   state.SetItemsProcessed(state.iterations());
@@ -92,7 +92,7 @@ void BM_RowsOfAFivePercentShare(benchmark::State& state) {
   recipe::Policy policy;
   policy.Layers = {"L2", "L3", "UNI", "REV"};
   policy.Rows = "5%";
-  auto selector = damage::NewSelector(policy, described(), view, demo);
+  auto selector = damage::NewSelector(policy, described(), view, kDemo);
   std::vector<damage::Order> orders;
   std::int64_t row = 0, ordered = 0;
   for (auto _ : state) {
@@ -109,14 +109,14 @@ struct Fixture {
   damage::Columns columns{view, "person"};
   values::Maker source = values::Maker::New("pl-PL", "demo");
   mutators::Registry library;
-  damage::Engine engine{described(), library, &source, capability::NewSet(capability::KnownNames()), demo};
+  damage::Engine engine{described(), library, &source, capability::NewSet(capability::KnownNames()), kDemo};
   Row row;
 
   Fixture() : row(columns, {"42", "Zażółć Istanbul", valueOf("PL.pesel"), "1944-05-14", "male", valueOf("US.ssn")}) {}
 
   std::string valueOf(std::string_view scheme) const {
     const provider::Scheme* p = source.SchemeNamed(scheme);
-    provider::Ask request{demo, {"person", 0, "x", "value"}, provider::NewAgreement({})};
+    provider::Ask request{kDemo, {"person", 0, "x", "value"}, provider::NewAgreement({})};
     return *p->Generate(request);
   }
 };
@@ -171,7 +171,7 @@ void applyOne(benchmark::State& state, const std::string& id) {
   state.SetItemsProcessed(state.iterations());
 }
 
-const int registered = [] {
+const int kRegistered = [] {
   for (const std::string& id : mutators::Implemented())
     benchmark::RegisterBenchmark(("BM_Apply/" + id).c_str(), applyOne, id);
   return 0;

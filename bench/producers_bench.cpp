@@ -17,7 +17,7 @@ namespace {
 
 using namespace rvane;
 
-const seed::Draws demo("demo");
+const seed::Draws kDemo("demo");
 
 generate::ValueSpec requestAt(std::string_view field) {
   generate::ValueSpec request;
@@ -29,7 +29,7 @@ generate::ValueSpec requestAt(std::string_view field) {
 void BM_OneDraw(benchmark::State& state) {
   seed::Coordinate at{"customer", 0, "email", "value:shape"};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(demo.IntN(at, 5));
+    benchmark::DoNotOptimize(kDemo.IntN(at, 5));
     ++at.Row;
   }
   state.SetItemsProcessed(state.iterations());
@@ -39,7 +39,7 @@ BENCHMARK(BM_OneDraw);
 template <auto produce>
 void runProducer(benchmark::State& state, generate::ValueSpec request) {
   for (auto _ : state) {
-    fault::Result<std::string> value = produce(demo, request);
+    fault::Result<std::string> value = produce(kDemo, request);
     benchmark::DoNotOptimize(value);
     ++request.At.Row;
   }
@@ -86,7 +86,7 @@ void emailFrom(benchmark::State& state, std::string given, std::string surname) 
     return corpus::Held(std::make_shared<const corpus::List>(corpus::List{"unused"}));
   };
   for (auto _ : state) {
-    fault::Result<std::string> value = values::Email(demo, request, none, none);
+    fault::Result<std::string> value = values::Email(kDemo, request, none, none);
     benchmark::DoNotOptimize(value);
     ++request.At.Row;
   }
@@ -105,7 +105,7 @@ void BM_EmailPicked(benchmark::State& state) {
   const values::NameEntries givenList = [&](const generate::ValueSpec&) -> fault::Result<corpus::Held> { return corpus::Held(given); };
   const values::NameEntries surnameList = [&](const generate::ValueSpec&) -> fault::Result<corpus::Held> { return corpus::Held(surnames); };
   for (auto _ : state) {
-    fault::Result<std::string> value = values::Email(demo, request, givenList, surnameList);
+    fault::Result<std::string> value = values::Email(kDemo, request, givenList, surnameList);
     benchmark::DoNotOptimize(value);
     ++request.At.Row;
   }
@@ -127,7 +127,7 @@ BENCHMARK(BM_AsciiNameUnicode);
 
 // Position lookups of the walk: a pattern, the birth dates and a bounded integer.
 void BM_DomainAt(benchmark::State& state) {
-  const generate::Domain sku = *values::PatternDomain("sku:" + std::string(values::PatternFallback), values::PatternFallback);
+  const generate::Domain sku = *values::PatternDomain("sku:" + std::string(values::kPatternFallback), values::kPatternFallback);
   const generate::Domain births = values::BirthDates(requestAt("born"));
   std::int64_t i = 0;
   for (auto _ : state) {

@@ -50,13 +50,13 @@ std::string realisticRecipe(std::size_t target) {
 }
 
 const std::string& recipeText() {
-  static const std::string text = realisticRecipe(250000);
-  return text;
+  static const std::string kText = realisticRecipe(250000);
+  return kText;
 }
 
 // Seconds per load of PyYAML's C loader over the file, the fastest of several rounds.
 double pyyamlSeconds() {
-  static const double seconds = [] {
+  static const double kSeconds = [] {
     const std::filesystem::path path = std::filesystem::temp_directory_path() / "rvane_recipe_bench.yaml";
     std::ofstream(path, std::ios::binary) << recipeText();
     const std::string command =
@@ -76,7 +76,7 @@ double pyyamlSeconds() {
     std::filesystem::remove(path);
     return got;
   }();
-  return seconds;
+  return kSeconds;
 }
 
 void BM_Decode(benchmark::State& state) {

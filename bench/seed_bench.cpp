@@ -81,13 +81,13 @@ BENCHMARK(BM_Sha256EvpDigest);
 void BM_Sha256EvpReusedContext(benchmark::State& state) {
   const std::unique_ptr<EVP_MD, decltype(&EVP_MD_free)> md(EVP_MD_fetch(nullptr, "SHA256", nullptr),
                                                            EVP_MD_free);
-  thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(),
+  thread_local const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> kCtx(EVP_MD_CTX_new(),
                                                                                  EVP_MD_CTX_free);
   unsigned char out[EVP_MAX_MD_SIZE];
   hashTypical(state, typicalMessage(), [&](const unsigned char* message) {
-    EVP_DigestInit_ex(ctx.get(), md.get(), nullptr);
-    EVP_DigestUpdate(ctx.get(), message, kTypicalLength);
-    EVP_DigestFinal_ex(ctx.get(), out, nullptr);
+    EVP_DigestInit_ex(kCtx.get(), md.get(), nullptr);
+    EVP_DigestUpdate(kCtx.get(), message, kTypicalLength);
+    EVP_DigestFinal_ex(kCtx.get(), out, nullptr);
     benchmark::DoNotOptimize(out);
   });
 }

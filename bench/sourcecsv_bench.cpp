@@ -47,8 +47,8 @@ struct Source {
 };
 
 const Source& source() {
-  static const Source made;
-  return made;
+  static const Source kMade;
+  return kMade;
 }
 
 void BM_Survey(benchmark::State& state) {

@@ -37,7 +37,7 @@ struct Case {
 };
 
 const std::vector<Case>& cases() {
-  static const std::vector<Case> all = {
+  static const std::vector<Case> kAll = {
       {"aba", "aba", "en-US", 2, {}, -1},
       {"bic", "bic", "en-US", 3, {}, -1},
       {"birth_date", "birth_date", "en-US", 3, {}, -1},
@@ -73,7 +73,7 @@ const std::vector<Case>& cases() {
       {"pesel/agreed", "pesel", "pl-PL", 2, {{"birth_date", "1985-07-14"}, {"gender", "female"}}, -1},
       {"email/agreed", "email", "pl-PL", 3.5, {{"given_name", "Łucja"}, {"surname", "Nowak"}}, -1},
   };
-  return all;
+  return kAll;
 }
 
 // One bare draw at a coordinate of the same shape (a field name and a purpose with a suffix),

@@ -116,8 +116,8 @@ std::vector<command> buildCommands() {
 }  // namespace
 
 const std::vector<command>& commands() {
-  static const std::vector<command> table = buildCommands();
-  return table;
+  static const std::vector<command> kTable = buildCommands();
+  return kTable;
 }
 
 const command* commandNamed(std::string_view name) {
@@ -135,7 +135,7 @@ std::vector<std::string> commandNames() {
 }
 
 const std::vector<flagLine>& commonFlags() {
-  static const std::vector<flagLine> lines = {
+  static const std::vector<flagLine> kLines = {
       {.names = {"json"},
        .isSwitch = true,
        .what = "Print machine readable output. Supported by --version, --license, validate and generate. One report "
@@ -145,15 +145,15 @@ const std::vector<flagLine>& commonFlags() {
       {.names = {"verbose"}, .isSwitch = true, .what = "Print progress detail of long runs on the log channel."},
       {.names = {"h", "help"}, .isSwitch = true, .what = "Print this text."},
   };
-  return lines;
+  return kLines;
 }
 
 const std::vector<flagLine>& reportFlags() {
-  static const std::vector<flagLine> lines = {
+  static const std::vector<flagLine> kLines = {
       {.names = {"version"}, .isSwitch = true, .what = "Print the four version numbers this build speaks."},
       {.names = {"license"}, .isSwitch = true, .what = "Print the licenses of this tool and of everything inside it."},
   };
-  return lines;
+  return kLines;
 }
 
 void declareFlags(FlagSet& set, const command& c) {

@@ -17,8 +17,8 @@ namespace {
 
 // "1 more column" or "12 more columns", then what the rest of the line says of them.
 void sayHowManyMore(streams& out, std::int64_t all, std::string_view what, bool dryRun) {
-  if (all <= run::corrupt::ColumnsListed) return;
-  out.detail(counted(all - run::corrupt::ColumnsListed, "more " + std::string(what)) +
+  if (all <= run::corrupt::kColumnsListed) return;
+  out.detail(counted(all - run::corrupt::kColumnsListed, "more " + std::string(what)) +
              " worked out the same way and not named here. " +
              (dryRun ? "Run this without --dry-run and the manifest names every one." : "The manifest names every one."));
 }
@@ -29,14 +29,14 @@ void sayWhatWasWorkedOut(streams& out, const run::corrupt::Opened& opened, bool 
            counted(static_cast<std::int64_t>(table.Columns.size()), "column") +
            ", nothing declared what any of them holds");
   const std::vector<infer::Finding>& findings = opened.Shape().Findings();
-  for (std::size_t i = 0; i < findings.size() && static_cast<std::int64_t>(i) < run::corrupt::ColumnsListed; ++i) {
+  for (std::size_t i = 0; i < findings.size() && static_cast<std::int64_t>(i) < run::corrupt::kColumnsListed; ++i) {
     const infer::Finding& f = findings[i];
     out.detail(f.Field + " taken for a column of " + (f.Scheme.empty() ? f.Type : f.Scheme) + " values, because " +
                f.Basis);
   }
   sayHowManyMore(out, static_cast<std::int64_t>(findings.size()), "column", dryRun);
   const std::vector<infer::Relation>& relations = opened.Shape().Relations();
-  for (std::size_t i = 0; i < relations.size() && static_cast<std::int64_t>(i) < run::corrupt::ColumnsListed; ++i) {
+  for (std::size_t i = 0; i < relations.size() && static_cast<std::int64_t>(i) < run::corrupt::kColumnsListed; ++i) {
     const infer::Relation& r = relations[i];
     out.detail(r.Field + " taken to agree with " + r.With + " on " + std::string(infer::String(r.Kind)) +
                ", because " + r.Basis);
@@ -103,7 +103,7 @@ exitCode sayWhatWouldHappen(streams& out, const run::corrupt::Opened& opened, co
   if (fewLand(plan.value().Reach)) out.note(reachLine(plan.value().Reach));
   out.note("a real run would write " + listOf(plan.value().Writes) + " in " + plan.value().Out);
   sayWhatIsInTheWay(out, plan.value().Out, plan.value().There, settings.Overwrite);
-  return finish(out, codeOK);
+  return finish(out, kCodeOK);
 }
 
 exitCode writeDamaged(streams& out, run::corrupt::Opened& opened, const takeFlags& flags, const catalog::Catalog& described,
@@ -125,7 +125,7 @@ exitCode writeDamaged(streams& out, run::corrupt::Opened& opened, const takeFlag
   // A warning, not a note: --quiet must not hide that verify will refuse the manifest.
   for (const run::damage::Oversize& big : done.value().Oversized) out.warn(run::damage::OversizeSentence(big));
   for (const std::string& line : done.value().Leftovers) out.warn(line);
-  return finish(out, codeOK);
+  return finish(out, kCodeOK);
 }
 
 exitCode corruptFile(streams& out, const std::string& path, const takeFlags& flags, bool verbose) {
@@ -179,7 +179,7 @@ run::corrupt::Settings takeFlags::settings() const {
 
 const flagTable<takeFlags>& corruptFlagTable() {
   using F = takeFlags;
-  static const flagTable<F> table = [] {
+  static const flagTable<F> kTable = [] {
     const run::corrupt::Settings defaults = run::corrupt::Defaults();
     return flagTable<F>{
         {.name = "layers",
@@ -227,7 +227,7 @@ const flagTable<takeFlags>& corruptFlagTable() {
          .what = "Say what was worked out and what would be damaged, and write nothing."},
     };
   }();
-  return table;
+  return kTable;
 }
 
 takeFlags takeFlagsOf(const FlagSet& set) {
@@ -239,7 +239,7 @@ takeFlags takeFlagsOf(const FlagSet& set) {
 exitCode corruptWith(streams& out, const parsed& given) {
   if (given.rest.size() != 1) {
     return fail(out, fault::Error::Refusal(
-                         fault::Kind::Usage, "corrupt takes one file",
+                         fault::Kind::kUsage, "corrupt takes one file",
                          "it reads a file of records and writes those records back with "
                          "damage in them",
                          "one path to a " +

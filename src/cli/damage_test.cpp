@@ -104,7 +104,7 @@ TEST(DamageWording, ABlankSeedIsRefused) {
   for (const char* seed : {"", " ", "\t\u3000"}) {
     const fault::Status refused = seedNotBlank(seed);
     ASSERT_FALSE(refused.ok()) << seed;
-    EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Usage);
+    EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kUsage);
     EXPECT_EQ(refused.error().Allowed(), "a text with at least one character that is not white space");
   }
   EXPECT_TRUE(seedNotBlank(" 0 ").ok());

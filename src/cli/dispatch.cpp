@@ -19,16 +19,16 @@ exitCode flagFailure(streams& out, const fault::Error& failure, const FlagSet& s
   const std::string what = firstLine(failure.Message());
   if (failure.Is(kSwitchGivenValue)) {
     return fail(
-        out, Error::Refusal(Kind::Usage, what,
+        out, Error::Refusal(Kind::kUsage, what,
                             "that flag is a switch, so it is either given or not given and takes no value",
                             "the flag on its own, such as --json", "remove the equals sign and whatever follows it"));
   }
   if (failure.Is(kValueMissing)) {
-    return fail(out, Error::Refusal(Kind::Usage, what, "that flag takes a value, and nothing came after it to be one",
+    return fail(out, Error::Refusal(Kind::kUsage, what, "that flag takes a value, and nothing came after it to be one",
                                     "the flag with its value after it, or written as --flag=value", advice));
   }
   if (failure.Is(kGivenTwice)) {
-    return fail(out, Error::Refusal(Kind::Usage, what,
+    return fail(out, Error::Refusal(Kind::kUsage, what,
                                     "that flag takes one value, so the run could follow only one of the two and drop "
                                     "the other",
                                     "the flag once, or again with the same value",
@@ -43,18 +43,18 @@ exitCode flagFailure(streams& out, const fault::Error& failure, const FlagSet& s
     }
   }
   return fail(out,
-              Error::Refusal(Kind::Usage, what, std::move(why), shared::Joined(set.Spellings()), std::move(instead)));
+              Error::Refusal(Kind::kUsage, what, std::move(why), shared::Joined(set.Spellings()), std::move(instead)));
 }
 
 // Gives a status when the two switches conflict; otherwise sets the level and gives nothing.
 std::optional<exitCode> applyVerbosity(streams& out, const crossCutting& flags) {
   if (flags.quiet && flags.verbose) {
-    return fail(out, fault::Error::Refusal(fault::Kind::Usage, "--quiet and --verbose were both given",
+    return fail(out, fault::Error::Refusal(fault::Kind::kUsage, "--quiet and --verbose were both given",
                                            "one asks for less log output and the other for more",
                                            "one of the two, or neither", "drop the flag you did not mean"));
   }
-  if (flags.quiet) out.level = verbosity::levelQuiet;
-  else if (flags.verbose) out.level = verbosity::levelVerbose;
+  if (flags.quiet) out.level = verbosity::kLevelQuiet;
+  else if (flags.verbose) out.level = verbosity::kLevelVerbose;
   return std::nullopt;
 }
 
@@ -93,7 +93,7 @@ exitCode runOne(streams& out, const command& v, const std::vector<std::string>& 
 exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global) {
   if (top.On("help") || top.On("h") || top.On("version") || top.On("license")) {
     return fail(
-        out, fault::Error::Refusal(fault::Kind::Usage, "a command and a report were asked for at once",
+        out, fault::Error::Refusal(fault::Kind::kUsage, "a command and a report were asked for at once",
                                    "answering one would leave the other unanswered",
                                    "a command, or one of --help, --license and --version", "run them as two commands"));
   }
@@ -107,7 +107,7 @@ exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global
     why += ", and " + *near + " is one small edit away";
     instead = "rvane " + *near;
   }
-  return fail(out, Error::Refusal(Kind::Usage, "unknown command " + word, std::move(why), shared::Joined(names),
+  return fail(out, Error::Refusal(Kind::kUsage, "unknown command " + word, std::move(why), shared::Joined(names),
                                   std::move(instead)));
 }
 
@@ -117,7 +117,7 @@ exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global
   const int asked = int(help) + int(version) + int(license);
   if (global.json && asked >= 2) {
     return fail(
-        out, fault::Error::Refusal(fault::Kind::Usage, "--json was given with more than one report",
+        out, fault::Error::Refusal(fault::Kind::kUsage, "--json was given with more than one report",
                                    "each report is its own document, and printing two of them on one channel gives a "
                                    "reader that stops after the first",
                                    "one report at a time: --json with --version, or --json with --license",
@@ -125,14 +125,14 @@ exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global
   }
   if (global.json && help) {
     return fail(out, fault::Error::Refusal(
-                         fault::Kind::Usage, "--json was given, but the requested output has no machine readable form",
+                         fault::Kind::kUsage, "--json was given, but the requested output has no machine readable form",
                          "--version and --license print machine readable output, and the other reports are prose",
                          "--json with --version, or --json with --license", "drop --json to get the readable form"));
   }
   if (asked == 0) {
     std::vector<std::string> accepted = commandNames();
     for (const std::string& s : top.Spellings()) accepted.push_back(s);
-    return fail(out, fault::Error::Refusal(fault::Kind::Usage, "no command given",
+    return fail(out, fault::Error::Refusal(fault::Kind::kUsage, "no command given",
                                            "a command says what to do, and this run said nothing",
                                            shared::Joined(accepted), "rvane --help"));
   }
@@ -153,7 +153,7 @@ exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global
     separate();
     if (auto failed = printLicense(out, global.json)) return finishFailed(out, *failed);
   }
-  return finish(out, codeOK);
+  return finish(out, kCodeOK);
 }
 
 }  // namespace

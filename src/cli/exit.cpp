@@ -10,31 +10,31 @@ namespace rvane::cli {
 using fault::Kind;
 
 std::span<const exitEntry> exitTable() {
-  static constexpr std::array<exitEntry, 11> table = {{
-      {codeOK, "OK", "the run succeeded", Kind::Unknown},
-      {codeRuntime, "RUNTIME", "a tool failure that belongs nowhere else", Kind::Runtime},
-      {codeUsage, "USAGE", "wrong invocation syntax or an unknown flag", Kind::Usage},
-      {codeConfig, "CONFIG",
+  static constexpr std::array<exitEntry, 11> kTable = {{
+      {kCodeOK, "OK", "the run succeeded", Kind::kUnknown},
+      {kCodeRuntime, "RUNTIME", "a tool failure that belongs nowhere else", Kind::kRuntime},
+      {kCodeUsage, "USAGE", "wrong invocation syntax or an unknown flag", Kind::kUsage},
+      {kCodeConfig, "CONFIG",
        "a document this run was given is not valid: a recipe, a policy, a manifest or a response record",
-       Kind::Config},
-      {codeExpectation, "EXPECTATION",
+       Kind::kConfig},
+      {kCodeExpectation, "EXPECTATION",
        "data was produced, but the application under test did not behave as the manifest says",
-       Kind::Expectation},
-      {codeData, "DATA", "the recipe is valid, but it cannot be satisfied", Kind::Data},
-      {codeIO, "IO", "a read or a write failed", Kind::IO},
-      {codeHangUp, "TERMINATED", "stopped because the terminal or session closed (SIGHUP)", Kind::Terminated,
+       Kind::kExpectation},
+      {kCodeData, "DATA", "the recipe is valid, but it cannot be satisfied", Kind::kData},
+      {kCodeIO, "IO", "a read or a write failed", Kind::kIO},
+      {kCodeHangUp, "TERMINATED", "stopped because the terminal or session closed (SIGHUP)", Kind::kTerminated,
        false},
-      {codeInterrupted, "INTERRUPTED", "stopped by the user (SIGINT, Ctrl-C)", Kind::Interrupted},
-      {codeQuit, "INTERRUPTED", "stopped by the user (SIGQUIT, Ctrl-\\)", Kind::Interrupted, false},
-      {codeTerminated, "TERMINATED", "stopped by the system (SIGTERM)", Kind::Terminated},
+      {kCodeInterrupted, "INTERRUPTED", "stopped by the user (SIGINT, Ctrl-C)", Kind::kInterrupted},
+      {kCodeQuit, "INTERRUPTED", "stopped by the user (SIGQUIT, Ctrl-\\)", Kind::kInterrupted, false},
+      {kCodeTerminated, "TERMINATED", "stopped by the system (SIGTERM)", Kind::kTerminated},
   }};
-  return table;
+  return kTable;
 }
 
 namespace {
 
 const exitEntry* codeFor(Kind kind) {
-  if (kind == Kind::Unknown) return nullptr;
+  if (kind == Kind::kUnknown) return nullptr;
   for (const exitEntry& e : exitTable()) {
     if (e.kind == kind && e.byKind) return &e;
   }
@@ -55,37 +55,37 @@ std::string closingRule(std::string_view verb) {
 fault::Error stdoutFailure(const fault::Error& held, std::string_view done = {}) {
   const std::string check = "Check the program reading it, or the room left on the disk it is written to";
   if (!done.empty()) {
-    return fault::Error::Wrap(Kind::IO, held, "cannot write to standard output")
+    return fault::Error::Wrap(Kind::kIO, held, "cannot write to standard output")
         .DoInstead("nothing needs running again: the run is done and its files are in place, " + std::string(done) +
                    ", and only what it prints here is cut short. " + check);
   }
-  return fault::Error::Wrap(Kind::IO, held, "cannot write to standard output")
+  return fault::Error::Wrap(Kind::kIO, held, "cannot write to standard output")
       .DoInstead("whatever the output was sent to stopped taking it, so what it received is cut short. " + check);
 }
 
 }  // namespace
 
 std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view verb) {
-  if (fault::Carries(err, store::ErrTaken)) {
+  if (fault::Carries(err, store::kErrTaken)) {
     return "delete it, choose another directory with --out, or add --overwrite to replace it";
   }
-  if (fault::Carries(err, store::ErrNoRoom)) {
+  if (fault::Carries(err, store::kErrNoRoom)) {
     return "the disk, a quota or the limit on how large a file may grow (ulimit -f) stopped the write, and nothing "
            "was left behind. Make room or raise the limit, or write elsewhere with --out";
   }
   if (std::string hint = fault::InsteadOf(err); !hint.empty()) return hint;
   switch (kind) {
     // A refusal of how the tool was called says what to do when anything is worth saying.
-    case Kind::Usage:
+    case Kind::kUsage:
       return {};
-    case Kind::Config:
+    case Kind::kConfig:
       if (verb == "validate") {
         return "the message above is what this command found in the recipe. Change it there and "
                "run this again";
       }
       if (verb == "generate") return "rvane validate <recipe> reports every problem the recipe has at once";
       return closingRule(verb);
-    case Kind::Data:
+    case Kind::kData:
       if (verb == "validate" || verb == "generate") {
         return "the recipe is valid and cannot be satisfied, so change what it asks for";
       }
@@ -93,12 +93,12 @@ std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view ver
         return "the file cannot be used as it stands, so change the file or the flags describing it";
       }
       return closingRule(verb);
-    case Kind::IO:
+    case Kind::kIO:
       // These two only read; the others read their input and write their output.
       if (verb == "validate" || verb == "verify") return "check the path exists and that this account may read it";
       return "check the path exists and that this account may read it, and write where the output goes";
-    case Kind::Interrupted:
-    case Kind::Terminated:
+    case Kind::kInterrupted:
+    case Kind::kTerminated:
       return "nothing was left behind, so the same command can simply be run again";
     default:
       return "this is a defect in the tool rather than in anything you gave it. Report it with the "
@@ -114,7 +114,7 @@ exitCode fail(streams& out, const fault::Error& err) {
                "the exit code is a property of the failure, and this one carried none",
                "every failure inside this tool sets its kind where it happens",
                "report this together with the command that produced it");
-    return codeRuntime;
+    return kCodeRuntime;
   }
   out.report(err.Text(), fault::WhyOf(err), fault::AllowedOf(err), nextMoveFor(err, kind, out.verb));
   // A run a signal stopped ends as the signal would have ended it, whichever of them it was.
@@ -146,7 +146,7 @@ exitCode reportCrash(const Environment& environment, std::string_view caught) {
         "error: internal defect: the run stopped unexpectedly\n       " + plain(caught) +
         "\n       try: report this together with the command that produced it\n");
   }
-  return codeRuntime;
+  return kCodeRuntime;
 }
 
 }  // namespace rvane::cli

@@ -14,17 +14,17 @@ namespace rvane::cli {
 
 using exitCode = int;
 
-inline constexpr exitCode codeOK = 0;
-inline constexpr exitCode codeRuntime = 1;
-inline constexpr exitCode codeUsage = 2;
-inline constexpr exitCode codeConfig = 3;
-inline constexpr exitCode codeExpectation = 4;
-inline constexpr exitCode codeData = 5;
-inline constexpr exitCode codeIO = 6;
-inline constexpr exitCode codeHangUp = 129;
-inline constexpr exitCode codeInterrupted = 130;
-inline constexpr exitCode codeQuit = 131;
-inline constexpr exitCode codeTerminated = 143;
+inline constexpr exitCode kCodeOK = 0;
+inline constexpr exitCode kCodeRuntime = 1;
+inline constexpr exitCode kCodeUsage = 2;
+inline constexpr exitCode kCodeConfig = 3;
+inline constexpr exitCode kCodeExpectation = 4;
+inline constexpr exitCode kCodeData = 5;
+inline constexpr exitCode kCodeIO = 6;
+inline constexpr exitCode kCodeHangUp = 129;
+inline constexpr exitCode kCodeInterrupted = 130;
+inline constexpr exitCode kCodeQuit = 131;
+inline constexpr exitCode kCodeTerminated = 143;
 
 struct exitEntry {
   exitCode code;

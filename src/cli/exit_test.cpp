@@ -21,9 +21,9 @@ TEST(Fail, StatusFollowsTheKind) {
   struct Case {
     Kind kind;
     exitCode code;
-  } cases[] = {{Kind::Runtime, 1}, {Kind::Usage, 2},        {Kind::Config, 3},
-               {Kind::Expectation, 4}, {Kind::Data, 5},     {Kind::IO, 6},
-               {Kind::Interrupted, 130}, {Kind::Terminated, 143}};
+  } cases[] = {{Kind::kRuntime, 1}, {Kind::kUsage, 2},        {Kind::kConfig, 3},
+               {Kind::kExpectation, 4}, {Kind::kData, 5},     {Kind::kIO, 6},
+               {Kind::kInterrupted, 130}, {Kind::kTerminated, 143}};
   for (const Case& c : cases) {
     Channels r;
     EXPECT_EQ(fail(r.out, Error::New(c.kind, "m")), c.code) << String(c.kind);
@@ -31,7 +31,7 @@ TEST(Fail, StatusFollowsTheKind) {
 }
 
 TEST(Fail, AFailureWithoutKindIsAnInternalDefect) {
-  for (const Error& err : {Error::Plain("plain"), Error::New(Kind::Unknown, "plain"),
+  for (const Error& err : {Error::Plain("plain"), Error::New(Kind::kUnknown, "plain"),
                            Error::New(static_cast<Kind>(42), "plain")}) {
     Channels r;
     EXPECT_EQ(fail(r.out, err), 1);
@@ -46,7 +46,7 @@ TEST(Fail, AFailureWithoutKindIsAnInternalDefect) {
 TEST(Fail, PrintsTheFullTextOnOneLineWithTheAdvice) {
   Channels r;
   r.out.verb = "generate";
-  fail(r.out, Error::Wrap(Kind::Config, Error::Plain("line one\nline two"), "recipe.yaml is not valid"));
+  fail(r.out, Error::Wrap(Kind::kConfig, Error::Plain("line one\nline two"), "recipe.yaml is not valid"));
   EXPECT_EQ(r.log.Text(),
             "error: recipe.yaml is not valid: line one\xef\xbf\xbdline two\n"
             "       try: rvane validate <recipe> reports every problem the recipe has at once\n");
@@ -57,10 +57,10 @@ TEST(Fail, PrintsTheReasonAndWhatIsAllowedOnLinesOfTheirOwn) {
     Error err;
     std::string log;
   } cases[] = {
-      {Error::New(Kind::Usage, "what").Because("why").Allowing("a, b").DoInstead("this"),
+      {Error::New(Kind::kUsage, "what").Because("why").Allowing("a, b").DoInstead("this"),
        "error: what\n       why\n       allowed: a, b\n       try: this\n"},
-      {Error::New(Kind::Usage, "what").Allowing("a, b"), "error: what\n       allowed: a, b\n"},
-      {Error::Wrap(Kind::Usage, Error::Plain("cause"), "what").Because("why"), "error: what: cause\n       why\n"},
+      {Error::New(Kind::kUsage, "what").Allowing("a, b"), "error: what\n       allowed: a, b\n"},
+      {Error::Wrap(Kind::kUsage, Error::Plain("cause"), "what").Because("why"), "error: what: cause\n       why\n"},
   };
   for (const Case& c : cases) {
     Channels r;
@@ -80,29 +80,29 @@ TEST(NextMove, ChoosesTakenThenHintThenKindAndCommand) {
     Error err;
     std::string verb, advice;
   } cases[] = {
-      {Error::Plain("x", Error::New(Kind::IO, "taken").DoInstead("own hint").Marked(store::ErrTaken)), "generate",
+      {Error::Plain("x", Error::New(Kind::kIO, "taken").DoInstead("own hint").Marked(store::kErrTaken)), "generate",
        "delete it, choose another directory with --out, or add --overwrite to replace it"},
-      {Error::New(Kind::Config, "c").DoInstead("own hint"), "generate", "own hint"},
-      {Error::New(Kind::Config, "c"), "validate",
+      {Error::New(Kind::kConfig, "c").DoInstead("own hint"), "generate", "own hint"},
+      {Error::New(Kind::kConfig, "c"), "validate",
        "the message above is what this command found in the recipe. Change it there and run this again"},
-      {Error::New(Kind::Config, "c"), "generate", "rvane validate <recipe> reports every problem the recipe has at once"},
-      {Error::New(Kind::Config, "c"), "quick", checkTheFlags},
-      {Error::New(Kind::Config, "c"), "verify", checkTheDocuments},
-      {Error::New(Kind::Data, "d"), "validate", "the recipe is valid and cannot be satisfied, so change what it asks for"},
-      {Error::New(Kind::Data, "d"), "corrupt",
+      {Error::New(Kind::kConfig, "c"), "generate", "rvane validate <recipe> reports every problem the recipe has at once"},
+      {Error::New(Kind::kConfig, "c"), "quick", checkTheFlags},
+      {Error::New(Kind::kConfig, "c"), "verify", checkTheDocuments},
+      {Error::New(Kind::kData, "d"), "validate", "the recipe is valid and cannot be satisfied, so change what it asks for"},
+      {Error::New(Kind::kData, "d"), "corrupt",
        "the file cannot be used as it stands, so change the file or the flags describing it"},
-      {Error::New(Kind::Data, "d"), "verify", checkTheDocuments},
-      {Error::New(Kind::IO, "i"), "verify", "check the path exists and that this account may read it"},
-      {Error::New(Kind::IO, "i"), "validate", "check the path exists and that this account may read it"},
-      {Error::New(Kind::IO, "i"), "generate",
+      {Error::New(Kind::kData, "d"), "verify", checkTheDocuments},
+      {Error::New(Kind::kIO, "i"), "verify", "check the path exists and that this account may read it"},
+      {Error::New(Kind::kIO, "i"), "validate", "check the path exists and that this account may read it"},
+      {Error::New(Kind::kIO, "i"), "generate",
        "check the path exists and that this account may read it, and write where the output goes"},
-      {Error::New(Kind::IO, "i"), "corrupt",
+      {Error::New(Kind::kIO, "i"), "corrupt",
        "check the path exists and that this account may read it, and write where the output goes"},
-      {Error::New(Kind::Interrupted, "s"), "generate", "nothing was left behind, so the same command can simply be run again"},
-      {Error::New(Kind::Terminated, "s"), "corrupt", "nothing was left behind, so the same command can simply be run again"},
-      {Error::New(Kind::Usage, "u"), "corrupt", ""},
-      {Error::New(Kind::Runtime, "r"), "generate", defect},
-      {Error::New(Kind::Expectation, "e"), "verify", defect},
+      {Error::New(Kind::kInterrupted, "s"), "generate", "nothing was left behind, so the same command can simply be run again"},
+      {Error::New(Kind::kTerminated, "s"), "corrupt", "nothing was left behind, so the same command can simply be run again"},
+      {Error::New(Kind::kUsage, "u"), "corrupt", ""},
+      {Error::New(Kind::kRuntime, "r"), "generate", defect},
+      {Error::New(Kind::kExpectation, "e"), "verify", defect},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(nextMoveFor(c.err, fault::KindOf(c.err), c.verb), c.advice) << c.err.Text() << " / " << c.verb;
@@ -117,7 +117,7 @@ TEST(Finish, AFailedDataChannelTurnsSuccessAndFailureIntoAnIoFailure) {
     json::StringSink log;
     streams out(full, &log, false);
     out.emit("value");
-    const exitCode code = failed ? finishFailed(out, Error::New(Kind::Data, "own")) : finish(out, 0);
+    const exitCode code = failed ? finishFailed(out, Error::New(Kind::kData, "own")) : finish(out, 0);
     EXPECT_EQ(code, 6);
     EXPECT_EQ(log.Text(),
               "error: cannot write to standard output: No space left on device\n"
@@ -126,14 +126,14 @@ TEST(Finish, AFailedDataChannelTurnsSuccessAndFailureIntoAnIoFailure) {
   }
   Channels r;
   EXPECT_EQ(finish(r.out, 0), 0);
-  EXPECT_EQ(finishFailed(r.out, Error::New(Kind::Data, "own")), 5);
+  EXPECT_EQ(finishFailed(r.out, Error::New(Kind::kData, "own")), 5);
 }
 
 // A reader that went away (head after its lines) asked for no more: the command ends with the
 // status it had, and says nothing of the channel.
 TEST(Finish, AReaderThatWentAwayLeavesTheStatusAsItWas) {
   class Gone final : public json::Sink {
-    fault::Status Write(std::string_view) override { return Error::Plain("Broken pipe").Marked(json::ErrReaderGone); }
+    fault::Status Write(std::string_view) override { return Error::Plain("Broken pipe").Marked(json::kErrReaderGone); }
   } gone;
   struct Case {
     bool failed;
@@ -148,7 +148,7 @@ TEST(Finish, AReaderThatWentAwayLeavesTheStatusAsItWas) {
     streams out(gone, &log, false);
     out.verb = "generate";
     out.emit("value");
-    EXPECT_EQ(c.failed ? finishFailed(out, Error::New(Kind::Data, "own")) : finish(out, 0), c.code);
+    EXPECT_EQ(c.failed ? finishFailed(out, Error::New(Kind::kData, "own")) : finish(out, 0), c.code);
     EXPECT_EQ(log.Text(), c.log);
   }
   json::StringSink log;

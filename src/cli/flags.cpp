@@ -14,17 +14,17 @@ const fault::Sentinel kGivenTwice{"a value flag given twice"};
 namespace {
 
 // A failure of the parser, with one of its five messages.
-fault::Error refused(std::string message) { return fault::Error::New(fault::Kind::Usage, std::move(message)); }
+fault::Error refused(std::string message) { return fault::Error::New(fault::Kind::kUsage, std::move(message)); }
 
 }  // namespace
 
 std::optional<bool> parseBool(const std::string& text) {
-  static const char* const truths[] = {"1", "t", "T", "TRUE", "true", "True"};
-  static const char* const falsehoods[] = {"0", "f", "F", "FALSE", "false", "False"};
-  for (const char* t : truths) {
+  static const char* const kTruths[] = {"1", "t", "T", "TRUE", "true", "True"};
+  static const char* const kFalsehoods[] = {"0", "f", "F", "FALSE", "false", "False"};
+  for (const char* t : kTruths) {
     if (text == t) return true;
   }
-  for (const char* f : falsehoods) {
+  for (const char* f : kFalsehoods) {
     if (text == f) return false;
   }
   return std::nullopt;

@@ -44,7 +44,7 @@ TEST(FlagSet, MessagesOfTheFiveFailures) {
     FlagSet set = generateLike();
     const fault::Status parsed = set.Parse(c.args);
     ASSERT_FALSE(parsed.ok()) << c.args[0];
-    EXPECT_EQ(parsed.error().kind(), fault::Kind::Usage) << c.args[0];
+    EXPECT_EQ(parsed.error().kind(), fault::Kind::kUsage) << c.args[0];
     EXPECT_EQ(parsed.error().Message(), c.message) << c.args[0];
     for (const fault::Sentinel* mark : marks) EXPECT_EQ(parsed.error().Is(*mark), mark == c.mark) << c.args[0];
   }

@@ -29,7 +29,7 @@ namespace {
 // A recipe read and checked, or the status the command ends with.
 struct readRecipeOutcome {
   std::optional<recipe::Recipe> recipe;
-  exitCode status = codeOK;
+  exitCode status = kCodeOK;
   recipeyaml::LineMap lines{};  // where each key of the recipe stands
 };
 
@@ -48,10 +48,10 @@ readRecipeOutcome recipeAt(streams& out, const std::string& path, const generate
     }
     const auto count = static_cast<std::int64_t>(read.Problems.size());
     return {std::nullopt,
-            fail(out, fault::Error::New(fault::Kind::Config, counted(count, "problem") + " in " + path))};
+            fail(out, fault::Error::New(fault::Kind::kConfig, counted(count, "problem") + " in " + path))};
   }
   read.Recipe.Unchecked = std::move(read.Unchecked);
-  return {std::move(read.Recipe), codeOK, std::move(read.Lines)};
+  return {std::move(read.Recipe), kCodeOK, std::move(read.Lines)};
 }
 
 std::string overrideLine(const run::generate::Override& o) {
@@ -151,7 +151,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
     for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
     out.note("a real run would write " + listOf(files.value().Names) + " in " + settings.Into);
     sayWhatIsInTheWay(out, settings.Into, files.value().There, settings.Replace);
-    return finish(out, codeOK);
+    return finish(out, kCodeOK);
   }
 
   // Said before anything is written, so that a run whose manifest verify will refuse is not
@@ -176,14 +176,14 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   // A warning, so that --quiet keeps it: a claim left behind refuses the next run.
   for (const std::string& line : written.value().Leftovers) out.warn(line);
   // The files are committed by now, whatever becomes of the plan on the data channel.
-  return finishDone(out, codeOK, listOf(written.value().Files) + " in " + settings.Into);
+  return finishDone(out, kCodeOK, listOf(written.value().Files) + " in " + settings.Into);
 }
 
 }  // namespace
 
 const flagTable<generateFlags>& generateFlagTable() {
   using F = generateFlags;
-  static const flagTable<F> table = {
+  static const flagTable<F> kTable = {
       {.name = "out", .value = &F::out, .valueName = "dir", .what = "Write the dataset here rather than where the recipe says."},
       {.name = "seed",
        .value = &F::seed,
@@ -201,7 +201,7 @@ const flagTable<generateFlags>& generateFlagTable() {
       {.name = "overwrite", .on = &F::overwrite, .what = overwriteFlagHelp()},
       {.name = "dry-run", .on = &F::dryRun, .what = "Say what would be produced and write nothing."},
   };
-  return table;
+  return kTable;
 }
 
 generateFlags generateFlagsOf(const FlagSet& set) {
@@ -225,7 +225,7 @@ run::generate::Replacements generateFlags::replacements() const {
 exitCode generateWith(streams& out, const parsed& given) {
   const generateFlags own = generateFlagsOf(given.set);
   if (given.rest.size() != 1) {
-    return fail(out, fault::Error::Refusal(fault::Kind::Usage, "generate takes one recipe",
+    return fail(out, fault::Error::Refusal(fault::Kind::kUsage, "generate takes one recipe",
                                            "it reads a recipe and writes the dataset that recipe describes",
                                            "one path to a recipe file", "rvane generate recipe.yaml"));
   }
@@ -233,7 +233,7 @@ exitCode generateWith(streams& out, const parsed& given) {
     return fail(
         out,
         fault::Error::Refusal(
-            fault::Kind::Usage, "this build does not write a manifest in the form " + shared::Shorten(own.manifest),
+            fault::Kind::kUsage, "this build does not write a manifest in the form " + shared::Shorten(own.manifest),
             "the manifest is always written as JSON, and this flag asks for an extra form of it beside "
             "that one",
             shared::Joined(manifestexport::Forms()),

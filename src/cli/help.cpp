@@ -192,33 +192,33 @@ std::optional<fault::Error> printHelp(streams& out) {
 exitCode printCommandHelp(streams& out, std::string_view name) {
   const command* named = commandNamed(name);
   if (named == nullptr) {
-    return fail(out, fault::Error::New(fault::Kind::Runtime, "no help for the command " + std::string(name)));
+    return fail(out, fault::Error::New(fault::Kind::kRuntime, "no help for the command " + std::string(name)));
   }
   out.emit(renderCommandHelp(*named));
-  return finish(out, codeOK);
+  return finish(out, kCodeOK);
 }
 
 exitCode answerHelp(streams& out, const std::vector<std::string>& subjects) {
   if (subjects.empty()) {
     out.emit(renderHelp());
-    return finish(out, codeOK);
+    return finish(out, kCodeOK);
   }
   if (subjects.size() > 1) {
-    return fail(out, fault::Error::Refusal(fault::Kind::Usage, "help describes one command at a time",
+    return fail(out, fault::Error::Refusal(fault::Kind::kUsage, "help describes one command at a time",
                                            "each command has its own flags and its own answer",
                                            "one command name, or nothing at all", "rvane help " + subjects[0]));
   }
   const std::string& word = subjects[0];
   if (word == "generators") {
     out.emit(renderGenerators());
-    return finish(out, codeOK);
+    return finish(out, kCodeOK);
   }
   if (commandNamed(word) != nullptr) return printCommandHelp(out, word);
   std::vector<std::string> known = commandNames();
   known.push_back("generators");
   const std::optional<std::string> near = shared::Meant(word, known);
   return fail(
-      out, fault::Error::Refusal(fault::Kind::Usage, "no help for " + word,
+      out, fault::Error::Refusal(fault::Kind::kUsage, "no help for " + word,
                                  "help describes a command this build has, or the generators it can fill a field with",
                                  shared::Joined(known), near ? "rvane help " + *near : "rvane help"));
 }

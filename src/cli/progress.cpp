@@ -9,7 +9,7 @@ namespace {
 
 // The clock is read once in this many rows: rows take microseconds, so this keeps the reading
 // off the cost of a row while still telling often enough.
-constexpr std::int64_t rowsBetweenLooks = 256;
+constexpr std::int64_t kRowsBetweenLooks = 256;
 
 }  // namespace
 
@@ -29,9 +29,9 @@ void progress::Began(const dataset::Table& table) {
 
 void progress::Wrote() {
   ++written_;
-  if (table_ == nullptr || written_ % rowsBetweenLooks != 0 || written_ == table_->Rows) return;
+  if (table_ == nullptr || written_ % kRowsBetweenLooks != 0 || written_ == table_->Rows) return;
   const clock::time_point at = now_();
-  if (at - told_ < every) return;
+  if (at - told_ < kEvery) return;
   told_ = at;
   out_.progress(table_->Entity + ": " + shared::Decimal(written_) + " of " + shared::Counted(table_->Rows, "row") +
                 " written");

@@ -17,7 +17,7 @@ class progress final : public generate::Halt, public dataset::Counter {
  public:
   using clock = std::chrono::steady_clock;
   // The shortest time between two lines of one table.
-  static constexpr clock::duration every = std::chrono::milliseconds(250);
+  static constexpr clock::duration kEvery = std::chrono::milliseconds(250);
 
   // Both out and stop must outlive the progress; now is the clock, replaced in tests.
   progress(streams& out, const generate::Halt& stop, clock::time_point (*now)() = &clock::now)

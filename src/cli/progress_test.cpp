@@ -33,7 +33,7 @@ std::string told(verbosity level, std::int64_t rows) {
 
 TEST(Progress, EachTableAtMostFourLinesASecondAndItsTime) {
   ticks = {};
-  const std::vector<std::string> lines = linesOf(told(verbosity::levelVerbose, 100000));
+  const std::vector<std::string> lines = linesOf(told(verbosity::kLevelVerbose, 100000));
   // The clock is read once in 256 rows, 10 ms apart: a line every 25 readings, 6400 rows.
   ASSERT_EQ(lines.size(), 17u);
   EXPECT_EQ(lines.front(), "orders: writing 100000 rows");
@@ -43,10 +43,10 @@ TEST(Progress, EachTableAtMostFourLinesASecondAndItsTime) {
 }
 
 TEST(Progress, OnlyWithVerbose) {
-  EXPECT_EQ(told(verbosity::levelNormal, 3000), "");
-  EXPECT_EQ(told(verbosity::levelQuiet, 3000), "");
+  EXPECT_EQ(told(verbosity::kLevelNormal, 3000), "");
+  EXPECT_EQ(told(verbosity::kLevelQuiet, 3000), "");
   ticks = {};
-  EXPECT_EQ(told(verbosity::levelVerbose, 1), "orders: writing 1 row\norders: 1 row written in 0.010 s\n");
+  EXPECT_EQ(told(verbosity::kLevelVerbose, 1), "orders: writing 1 row\norders: 1 row written in 0.010 s\n");
 }
 
 TEST(Progress, SecondsWithThreeDecimals) {

@@ -16,7 +16,7 @@ struct settingLine {
   std::string_view name, valueName, what;
 };
 
-constexpr settingLine settingHelp[] = {
+constexpr settingLine kSettingHelp[] = {
     {"pattern", "pattern",
      "The shape of a SKU: # for a digit, ? for a capital letter, * for either, anything else as written, such as "
      "'SKU-??####'. Quote it, since a shell reads those three characters. It is not a regular expression, and it is "
@@ -27,7 +27,7 @@ constexpr settingLine settingHelp[] = {
 
 const flagTable<quickFlags>& quickFlagTable() {
   using F = quickFlags;
-  static const flagTable<F> table = {
+  static const flagTable<F> kTable = {
       {.name = "count",
        .value = &F::count,
        .valueName = "number",
@@ -52,11 +52,11 @@ const flagTable<quickFlags>& quickFlagTable() {
        .what = "The date of birth the value has to agree with. Refused for a generator that takes no account of "
                "it."},
   };
-  return table;
+  return kTable;
 }
 
 const std::vector<flagLine>& quickFlagLines() {
-  static const std::vector<flagLine> lines = [] {
+  static const std::vector<flagLine> kLines = [] {
     std::vector<flagLine> all = linesOf(quickFlagTable());
     std::vector<std::string> taken;
     for (const std::vector<flagLine>& of : {std::cref(all), std::cref(commonFlags())}) {
@@ -67,14 +67,14 @@ const std::vector<flagLine>& quickFlagLines() {
       if (std::find(taken.begin(), taken.end(), name) != taken.end()) {
         throw fault::Bug("the generator setting " + name + " has the name of another flag of quick");
       }
-      const auto help = std::find_if(std::begin(settingHelp), std::end(settingHelp),
+      const auto help = std::find_if(std::begin(kSettingHelp), std::end(kSettingHelp),
                                      [&](const settingLine& s) { return s.name == name; });
-      if (help == std::end(settingHelp)) throw fault::Bug("the generator setting " + name + " has no help line");
+      if (help == std::end(kSettingHelp)) throw fault::Bug("the generator setting " + name + " has no help line");
       all.push_back({.names = {name}, .valueName = std::string(help->valueName), .what = std::string(help->what)});
     }
     return all;
   }();
-  return lines;
+  return kLines;
 }
 
 quickFlags quickFlagsOf(const FlagSet& set) {
@@ -123,13 +123,13 @@ exitCode writeValues(streams& out, run::quick::Wanted wanted) {
   // Production stopped by the data channel ends as the channel says: a reader that had enough,
   // or the failed write.
   if (!made.ok() && !out.dataErr()) return finishFailed(out, made.error());
-  return finish(out, codeOK);
+  return finish(out, kCodeOK);
 }
 
 exitCode quickWith(streams& out, const parsed& given) {
   if (given.rest.size() != 1) {
     return fail(out, fault::Error::Refusal(
-                         fault::Kind::Usage, "quick takes one generator",
+                         fault::Kind::kUsage, "quick takes one generator",
                          "it produces values of the kind named, without a recipe and without writing anything",
                          "one generator name, such as pesel", "rvane quick pesel"));
   }

@@ -20,7 +20,7 @@ class ClosingWriter final : public json::Sink {
     ++writes;
     if (open_-- <= 0) {
       if (full_) return fault::Error::Plain("No space left on device");
-      return fault::Error::Plain("Broken pipe").Marked(json::ErrReaderGone);
+      return fault::Error::Plain("Broken pipe").Marked(json::kErrReaderGone);
     }
     text += bytes;
     return fault::Ok();
@@ -85,7 +85,7 @@ TEST(QuickCommand, PrintsValuesAndTheSeedItDrew) {
   ASSERT_EQ(note.size(), 1u);
   ASSERT_TRUE(note[0].starts_with("drawn from seed ")) << note[0];
   const std::string seed = note[0].substr(std::string_view("drawn from seed ").size());
-  EXPECT_EQ(seed.size(), run::quick::DrawnSeedShape.size());
+  EXPECT_EQ(seed.size(), run::quick::kDrawnSeedShape.size());
   EXPECT_EQ(run({"quick", "uuid", "--count", "3", "--seed", seed}).out, drawn.out);
 
   const Outcome quiet = run({"quick", "uuid", "--quiet"});
@@ -102,7 +102,7 @@ TEST(QuickCommand, AClosedOutputStopsTheRun) {
     ClosingWriter closing(1, full);
     const Outcome o = run({"quick", "uuid", "--count", "100000", "--seed", "s"}, &closing);
     EXPECT_EQ(closing.writes, 2);
-    EXPECT_LE(closing.text.size(), batchBytes);
+    EXPECT_LE(closing.text.size(), kBatchBytes);
     EXPECT_EQ(closing.text.back(), '\n');
     if (!full) {
       EXPECT_EQ(o.code, 0);

@@ -17,7 +17,7 @@ namespace {
 // size, so the read takes room for the mark too: a file just too large, with a mark, still
 // reaches the reader too large rather than cut down to a size it would accept.
 constexpr std::size_t kRecipeMark = 3;
-constexpr std::size_t kReadAtMost = recipeyaml::MaxSize + kRecipeMark + 1;
+constexpr std::size_t kReadAtMost = recipeyaml::kMaxSize + kRecipeMark + 1;
 
 }  // namespace
 
@@ -25,19 +25,19 @@ fault::Result<std::string> readRecipe(const std::string& path) { return boundedf
 
 recipeBytes readRecipeOrSay(streams& out, const std::string& path) {
   auto bytes = readRecipe(path);
-  if (bytes.ok()) return {std::move(bytes).value(), codeOK};
-  if (fault::Carries(bytes.error(), boundedfile::ErrDirectory)) {
+  if (bytes.ok()) return {std::move(bytes).value(), kCodeOK};
+  if (fault::Carries(bytes.error(), boundedfile::kErrDirectory)) {
     out.report("cannot read the recipe at " + path, "that path is a directory and a recipe is a single file",
                "a path to one recipe file",
                "name the recipe inside that directory, such as rvane validate recipes/customer.yaml");
-    return {std::nullopt, codeIO};
+    return {std::nullopt, kCodeIO};
   }
-  return {std::nullopt, fail(out, fault::Error::Wrap(fault::Kind::IO, bytes.error(), "cannot read " + path))};
+  return {std::nullopt, fail(out, fault::Error::Wrap(fault::Kind::kIO, bytes.error(), "cannot read " + path))};
 }
 
 void writeUnchecked(streams& out, const std::vector<recipe::Unchecked>& notes) {
   if (notes.empty()) return;
-  out.warn(uncheckedHeadline(static_cast<std::int64_t>(notes.size()), out.level == verbosity::levelQuiet));
+  out.warn(uncheckedHeadline(static_cast<std::int64_t>(notes.size()), out.level == verbosity::kLevelQuiet));
   for (const recipe::Unchecked& n : notes) out.detail(n.Where + ": " + n.What + " - " + n.Reason);
 }
 

@@ -22,7 +22,7 @@ namespace rvane::cli {
 // The bytes of a recipe file, at most one byte more than the recipe reader takes, so that a
 // larger file reaches the reader too long and is refused there with its size problem. Failures
 // to open, examine or read are plain errors carrying the system's reason; a directory's carries
-// boundedfile::ErrDirectory.
+// boundedfile::kErrDirectory.
 fault::Result<std::string> readRecipe(const std::string& path);
 
 // The bytes of the recipe at path, or, when there are none, the status a command ends with
@@ -30,7 +30,7 @@ fault::Result<std::string> readRecipe(const std::string& path);
 // "cannot read <path>" around the system's reason.
 struct recipeBytes {
   std::optional<std::string> bytes;
-  exitCode status = codeOK;
+  exitCode status = kCodeOK;
 };
 recipeBytes readRecipeOrSay(streams& out, const std::string& path);
 

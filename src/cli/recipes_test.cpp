@@ -26,7 +26,7 @@ class RecipeFiles : public testing::Test {
 };
 
 TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {
-  const std::size_t limit = recipeyaml::MaxSize;
+  const std::size_t limit = recipeyaml::kMaxSize;
   const std::string mark = "\xEF\xBB\xBF";
   struct Case {
     std::string bytes;
@@ -56,10 +56,10 @@ TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {
 TEST_F(RecipeFiles, ADirectoryCarriesItsMarkAndAMissingFileItsReason) {
   auto dir = readRecipe(dir_);
   ASSERT_FALSE(dir.ok());
-  EXPECT_TRUE(fault::Carries(dir.error(), boundedfile::ErrDirectory));
+  EXPECT_TRUE(fault::Carries(dir.error(), boundedfile::kErrDirectory));
   auto missing = readRecipe(dir_ + "/none.yaml");
   ASSERT_FALSE(missing.ok());
-  EXPECT_FALSE(fault::Carries(missing.error(), boundedfile::ErrDirectory));
+  EXPECT_FALSE(fault::Carries(missing.error(), boundedfile::kErrDirectory));
   EXPECT_NE(missing.error().Text().find("No such file or directory"), std::string::npos);
 }
 
@@ -87,16 +87,16 @@ TEST_F(RecipeFiles, SaysInOneLineWhatIsInTheWay) {
 }
 
 TEST(ImpliedLine, NamesThePartnersInProse) {
-  EXPECT_EQ(impliedLine({"person", {"pesel", recipe::RuleKind::Matches, {"birth", "sex"}}}),
+  EXPECT_EQ(impliedLine({"person", {"pesel", recipe::RuleKind::kMatches, {"birth", "sex"}}}),
             "person: pesel follows birth and sex, though no rule says so");
-  EXPECT_EQ(impliedLine({"person", {"pesel", recipe::RuleKind::Matches, {"birth"}}}),
+  EXPECT_EQ(impliedLine({"person", {"pesel", recipe::RuleKind::kMatches, {"birth"}}}),
             "person: pesel follows birth, though no rule says so");
 }
 
 TEST(WriteUnchecked, HeadlineThenOneDetailPerNote) {
   json::StringSink data, log;
   streams out(data, &log, false);
-  out.level = verbosity::levelVerbose;
+  out.level = verbosity::kLevelVerbose;
   writeUnchecked(out, {{"entities.a.fields.b.style", "the setting style", "nobody asked"}});
   EXPECT_NE(log.Text().find("entities.a.fields.b.style: the setting style - nobody asked"), std::string::npos)
       << log.Text();

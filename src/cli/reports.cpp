@@ -68,7 +68,7 @@ std::vector<std::string> columns(const std::vector<std::vector<std::string>>& ro
 std::string licenseText() {
   const version::Set v = version::Current();
   std::vector<std::string> blocks;
-  blocks.push_back("rvane " + std::string(v.Tool) + " is under the " + std::string(license::OwnSPDX) +
+  blocks.push_back("rvane " + std::string(v.Tool) + " is under the " + std::string(license::kOwnSPDX) +
                    " licence:\n\n" + std::string(withoutFinalLineFeeds(license::Own())));
   std::vector<std::vector<std::string>> libraries;
   for (const license::Library& l : license::ThirdParty()) {
@@ -107,7 +107,7 @@ void licenseJSON(json::Writer& w) {
   w.BeginObject();
   text("name", "rvane");
   text("version", version::Current().Tool);
-  text("license", license::OwnSPDX);
+  text("license", license::kOwnSPDX);
   text("notice", license::Own());
   w.EndObject();
   w.Key("libraries");

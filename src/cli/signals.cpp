@@ -29,10 +29,10 @@ std::array<struct sigaction, kWatched.size()> before{};
 std::array<bool, kWatched.size()> caught{};
 
 // The marks that tell which signal stopped a run, through any wrapping of the failure.
-const fault::Sentinel stoppedByInterrupt("stopped by SIGINT");
-const fault::Sentinel stoppedByTerminate("stopped by SIGTERM");
-const fault::Sentinel stoppedByHangUp("stopped by SIGHUP");
-const fault::Sentinel stoppedByQuit("stopped by SIGQUIT");
+const fault::Sentinel kStoppedByInterrupt("stopped by SIGINT");
+const fault::Sentinel kStoppedByTerminate("stopped by SIGTERM");
+const fault::Sentinel kStoppedByHangUp("stopped by SIGHUP");
+const fault::Sentinel kStoppedByQuit("stopped by SIGQUIT");
 
 struct stopping {
   int number;
@@ -40,10 +40,10 @@ struct stopping {
   fault::Kind kind;
 };
 constexpr std::array<stopping, kWatched.size()> kStops = {{
-    {SIGINT, &stoppedByInterrupt, fault::Kind::Interrupted},
-    {SIGTERM, &stoppedByTerminate, fault::Kind::Terminated},
-    {SIGHUP, &stoppedByHangUp, fault::Kind::Terminated},
-    {SIGQUIT, &stoppedByQuit, fault::Kind::Interrupted},
+    {SIGINT, &kStoppedByInterrupt, fault::Kind::kInterrupted},
+    {SIGTERM, &kStoppedByTerminate, fault::Kind::kTerminated},
+    {SIGHUP, &kStoppedByHangUp, fault::Kind::kTerminated},
+    {SIGQUIT, &kStoppedByQuit, fault::Kind::kInterrupted},
 }};
 
 // Only the first signal counts; the handler stays, so a later one changes nothing.
@@ -55,13 +55,13 @@ void onSignal(int number) {
 fault::Status stoppedBy(int number) {
   for (const stopping& s : kStops) {
     if (s.number != number) continue;
-    if (s.kind == fault::Kind::Terminated) {
-      return fault::Error::New(fault::Kind::Terminated,
+    if (s.kind == fault::Kind::kTerminated) {
+      return fault::Error::New(fault::Kind::kTerminated,
                                "stopped by the system before the dataset was complete. No output file was left behind "
                                "and the temporary files this run made are gone")
           .Marked(*s.mark);
     }
-    return fault::Error::New(fault::Kind::Interrupted,
+    return fault::Error::New(fault::Kind::kInterrupted,
                              "stopped before the dataset was complete. No output file was left behind and the "
                              "temporary files this run made are gone")
         .Marked(*s.mark);

@@ -67,10 +67,10 @@ TEST_F(SignalsTest, TheFirstSignalStopsTheWorkWithItsFailureAndItsStatus) {
     exitCode status;  // 128 + the signal's number, as the shell reports a process it ended
   };
   const Case cases[] = {
-      {SIGINT, Kind::Interrupted, kInterrupted, 130},
-      {SIGTERM, Kind::Terminated, kTerminated, 143},
-      {SIGHUP, Kind::Terminated, kTerminated, 129},
-      {SIGQUIT, Kind::Interrupted, kInterrupted, 131},
+      {SIGINT, Kind::kInterrupted, kInterrupted, 130},
+      {SIGTERM, Kind::kTerminated, kTerminated, 143},
+      {SIGHUP, Kind::kTerminated, kTerminated, 129},
+      {SIGQUIT, Kind::kInterrupted, kInterrupted, 131},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
@@ -84,14 +84,14 @@ TEST_F(SignalsTest, TheFirstSignalStopsTheWorkWithItsFailureAndItsStatus) {
       EXPECT_EQ(fault::InsteadOf(stopped.error()), "");  // the advice is the kind's own
       EXPECT_EQ(stoppedStatus(stopped.error()), c.status);
       // The status survives the wrapping the failure gets on its way out of the run.
-      EXPECT_EQ(stoppedStatus(fault::Error::Wrap(Kind::IO, stopped.error(), "cannot write a.csv")), c.status);
+      EXPECT_EQ(stoppedStatus(fault::Error::Wrap(Kind::kIO, stopped.error(), "cannot write a.csv")), c.status);
     }
     // The watcher caught it: the earlier action never ran.
     EXPECT_EQ(counted[c.first], 0);
     watcher->release();
     EXPECT_EQ(fault::KindOf(watcher->Stopped().error()), c.kind);  // still known after the release
   }
-  EXPECT_EQ(stoppedStatus(fault::Error::New(Kind::Interrupted, "stopped some other way")), 0);
+  EXPECT_EQ(stoppedStatus(fault::Error::New(Kind::kInterrupted, "stopped some other way")), 0);
 }
 
 TEST_F(SignalsTest, LaterSignalsMeetTheWatcherUntilTheRelease) {
@@ -104,12 +104,12 @@ TEST_F(SignalsTest, LaterSignalsMeetTheWatcherUntilTheRelease) {
     EXPECT_NE(actionOf(number).sa_handler, counting) << number;
     EXPECT_EQ(counted[number], 0) << number;
   }
-  EXPECT_EQ(fault::KindOf(watcher->Stopped().error()), Kind::Interrupted);
+  EXPECT_EQ(fault::KindOf(watcher->Stopped().error()), Kind::kInterrupted);
   watcher->release();
   for (int number : kWatched) EXPECT_EQ(actionOf(number).sa_handler, counting) << number;
   ASSERT_EQ(::raise(SIGTERM), 0);
   EXPECT_EQ(counted[SIGTERM], 1);
-  EXPECT_EQ(fault::KindOf(watcher->Stopped().error()), Kind::Interrupted);
+  EXPECT_EQ(fault::KindOf(watcher->Stopped().error()), Kind::kInterrupted);
 }
 
 TEST_F(SignalsTest, ReleaseGivesBackTheActionsTheSignalsHadBefore) {
@@ -166,7 +166,7 @@ TEST(SignalsDeathTest, OnlyASignalAfterTheReleaseTakesTheDefaultAction) {
         ::raise(SIGINT);
         ::raise(SIGTERM);
         ::raise(SIGHUP);
-        std::exit(fault::KindOf(watcher->Stopped().error()) == Kind::Interrupted ? 0 : 1);
+        std::exit(fault::KindOf(watcher->Stopped().error()) == Kind::kInterrupted ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
   for (int number : kWatched) {

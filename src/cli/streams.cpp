@@ -8,7 +8,7 @@ namespace rvane::cli {
 
 namespace {
 
-constexpr std::string_view indent = "       ";  // seven blanks
+constexpr std::string_view kIndent = "       ";  // seven blanks
 
 bool isControl(char32_t r) { return r < 32 || (r >= 127 && r <= 159); }
 
@@ -58,7 +58,7 @@ void streams::emit(std::string_view text) {
 
 void streams::emitBatched(std::string_view text) {
   if (dataErr_) return;  // a batch is dropped once the channel has failed
-  if (text.size() >= batchBytes) {
+  if (text.size() >= kBatchBytes) {
     // Longer than a batch: what is batched goes first, then the line whole.
     flushBatch();
     emit(text);
@@ -98,25 +98,25 @@ std::string streams::label(std::string_view text, std::string_view colour) const
 void streams::report(std::string_view what, std::string_view why, std::string_view allowed,
                      std::string_view instead) {
   writeLog(label("error: ", "31") + plain(what));
-  if (!why.empty()) writeLog(std::string(indent) + plain(why));
-  if (!allowed.empty()) writeLog(std::string(indent) + "allowed: " + plain(allowed));
-  if (!instead.empty()) writeLog(std::string(indent) + "try: " + plain(instead));
+  if (!why.empty()) writeLog(std::string(kIndent) + plain(why));
+  if (!allowed.empty()) writeLog(std::string(kIndent) + "allowed: " + plain(allowed));
+  if (!instead.empty()) writeLog(std::string(kIndent) + "try: " + plain(instead));
 }
 
 void streams::warn(std::string_view text) { writeLog(label("warning: ", "33") + plain(text)); }
 
 void streams::note(std::string_view text) {
-  if (level == verbosity::levelQuiet) return;
+  if (level == verbosity::kLevelQuiet) return;
   writeLog(plain(text));
 }
 
 void streams::detail(std::string_view text) {
-  if (level == verbosity::levelQuiet) return;
-  writeLog(std::string(indent) + plain(text));
+  if (level == verbosity::kLevelQuiet) return;
+  writeLog(std::string(kIndent) + plain(text));
 }
 
 void streams::progress(std::string_view text) {
-  if (level == verbosity::levelVerbose) writeLog(plain(text));
+  if (level == verbosity::kLevelVerbose) writeLog(plain(text));
 }
 
 }  // namespace rvane::cli

@@ -12,11 +12,11 @@
 
 namespace rvane::cli {
 
-enum class verbosity { levelNormal = 0, levelQuiet = 1, levelVerbose = 2 };
+enum class verbosity { kLevelNormal = 0, kLevelQuiet = 1, kLevelVerbose = 2 };
 
 // The most bytes of whole data lines written at once: a pipe takes a write of that size whole
 // (POSIX promises at least 512 bytes), and a reader that stops early stops the run soon.
-inline constexpr std::size_t batchBytes = 512;
+inline constexpr std::size_t kBatchBytes = 512;
 
 // Every control character (below 32, and 127 to 159) becomes U+FFFD, and so does every byte
 // that does not decode, but only in a text that has a control character: one without is kept
@@ -25,18 +25,18 @@ std::string plain(std::string_view text);
 
 class streams {
  public:
-  streams(json::Sink& data, json::Sink* log, bool color) : data_(data), log_(log), color_(color), batch_(data, batchBytes) {}
+  streams(json::Sink& data, json::Sink* log, bool color) : data_(data), log_(log), color_(color), batch_(data, kBatchBytes) {}
 
   // Data channel.
   void emit(std::string_view text);
-  // A data line kept with the lines after it until they would pass batchBytes; a line as long
+  // A data line kept with the lines after it until they would pass kBatchBytes; a line as long
   // as a batch goes out whole at once, after the lines kept before it.
   void emitBatched(std::string_view text);
   void flushBatch();
   const std::optional<fault::Error>& dataErr() const { return dataErr_; }
   // Whether the data channel failed because its reader went away (a pipe into head that has
   // read enough): the output was cut where the reader wanted it cut, which is no failure.
-  bool readerGone() const { return dataErr_ && fault::Carries(*dataErr_, json::ErrReaderGone); }
+  bool readerGone() const { return dataErr_ && fault::Carries(*dataErr_, json::kErrReaderGone); }
   // Keeps a failure to produce data-channel output (a document that could not be encoded) as
   // if the write had failed, unless an earlier one is held.
   void keepDataErr(fault::Error err) {
@@ -52,7 +52,7 @@ class streams {
   // A line of progress of a long run; shown with --verbose only.
   void progress(std::string_view text);
 
-  verbosity level = verbosity::levelNormal;
+  verbosity level = verbosity::kLevelNormal;
   std::string verb;  // the command being run; empty while only reports run
 
  private:
@@ -66,7 +66,7 @@ class streams {
   json::Sink* log_;
   bool color_;
   std::optional<fault::Error> dataErr_;
-  json::Buffered batch_;  // whole lines, at most batchBytes a write
+  json::Buffered batch_;  // whole lines, at most kBatchBytes a write
 };
 
 }  // namespace rvane::cli

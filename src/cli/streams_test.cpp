@@ -79,7 +79,7 @@ TEST(Streams, ReportWritesOnlyTheLinesItHasAndQuietKeepsErrors) {
   streams out(data, &log, false);
   out.report("what", "", "", "instead");
   out.report("w", "why", "allowed", "");
-  out.level = verbosity::levelQuiet;
+  out.level = verbosity::kLevelQuiet;
   out.note("a note");
   out.detail("a detail");
   out.warn("careful\tnow");
@@ -89,7 +89,7 @@ TEST(Streams, ReportWritesOnlyTheLinesItHasAndQuietKeepsErrors) {
             "error: w\n       why\n       allowed: allowed\n"
             "warning: careful\xef\xbf\xbdnow\n"
             "error: still shown\n");
-  out.level = verbosity::levelNormal;
+  out.level = verbosity::kLevelNormal;
   json::StringSink log2;
   streams loud(data, &log2, false);
   loud.note("a note");
@@ -119,7 +119,7 @@ TEST(FdSink, AClosedPipeIsAnErrorNotASignal) {
   fault::Status s = w.Write("lost");
   ASSERT_FALSE(s.ok());
   EXPECT_EQ(s.error().Text(), "Broken pipe");
-  EXPECT_TRUE(fault::Carries(s.error(), json::ErrReaderGone));
+  EXPECT_TRUE(fault::Carries(s.error(), json::kErrReaderGone));
 
   // Only a reader that went away is told apart from a write that failed.
   class Full final : public json::Sink {

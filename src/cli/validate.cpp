@@ -32,7 +32,7 @@ whatARunWouldDo askThePlan(const recipe::Recipe& recipe) {
     return run::generate::Prepare(recipe, source, generate::NeverStops());
   }();
   if (!prepared.ok()) {
-    if (fault::KindOf(prepared.error()) == fault::Kind::Config) {
+    if (fault::KindOf(prepared.error()) == fault::Kind::kConfig) {
       answer.wrong = prepared.error();
     } else {
       answer.cannot = prepared.error();
@@ -55,7 +55,7 @@ fault::Status alsoAskTheEngine(validate::Report& report, const recipeyaml::Decod
   answer = askThePlan(read.Recipe);
   if (answer.wrong) {
     report.Problems.push_back(problemOf(*answer.wrong, read.Lines));
-    return fault::Error::New(fault::Kind::Config,
+    return fault::Error::New(fault::Kind::kConfig,
                              counted(static_cast<std::int64_t>(report.Problems.size()), "problem") + " in " + path);
   }
   if (answer.cannot) return *answer.cannot;
@@ -87,7 +87,7 @@ exitCode validateRecipeAt(streams& out, const std::string& path, const crossCutt
     writeReport(out, checked.Report, answer);
   }
   if (!failure.ok()) return finishFailed(out, failure.error());
-  return finish(out, codeOK);
+  return finish(out, kCodeOK);
 }
 
 }  // namespace
@@ -164,7 +164,7 @@ void writeJSONReport(streams& out, const validate::Report& report, const whatARu
 exitCode validateWith(streams& out, const parsed& given) {
   if (given.rest.size() != 1) {
     return fail(out,
-                fault::Error::Refusal(fault::Kind::Usage, "validate needs exactly one recipe to read",
+                fault::Error::Refusal(fault::Kind::kUsage, "validate needs exactly one recipe to read",
                                       "it checks one file at a time, so that the report says which file it is about",
                                       "one path to a recipe", "rvane validate recipe.yaml"));
   }

@@ -35,7 +35,7 @@ whatARunWouldDo planned() {
   a.tables = 1;
   a.rows = 1;
   a.notes = {{"output.delimiter", "the json form has no delimiter"}};
-  a.implied = {{"person", recipe::Rule{"pesel", recipe::RuleKind::Matches, {"birth", "sex"}}}};
+  a.implied = {{"person", recipe::Rule{"pesel", recipe::RuleKind::kMatches, {"birth", "sex"}}}};
   return a;
 }
 
@@ -44,7 +44,7 @@ struct written {
 };
 
 written reported(const validate::Report& report, const whatARunWouldDo& answer, bool json,
-                 verbosity level = verbosity::levelNormal) {
+                 verbosity level = verbosity::kLevelNormal) {
   json::StringSink data, log;
   streams out(data, &log, false);
   out.level = level;
@@ -75,13 +75,13 @@ TEST(ValidateReport, ARecipeWithoutProblemsAtEachVerbosity) {
     verbosity level;
     std::string want;
   } cases[] = {
-      {verbosity::levelNormal,
+      {verbosity::kLevelNormal,
        "warning: output.delimiter: the json form has no delimiter\n"
        "       person: pesel follows birth and sex, though no rule says so\n"
        "ok.yaml can be used. Understood 1 entity and 1 field.\n"
        "A run of it would write 1 row in 1 table.\n"},
       // The warnings stay; the detail lines and the notes go.
-      {verbosity::levelQuiet, "warning: output.delimiter: the json form has no delimiter\n"},
+      {verbosity::kLevelQuiet, "warning: output.delimiter: the json form has no delimiter\n"},
   };
   for (const Case& c : cases) {
     const written w = reported(clean(), planned(), false, c.level);
@@ -90,7 +90,7 @@ TEST(ValidateReport, ARecipeWithoutProblemsAtEachVerbosity) {
   }
   validate::Report noted = clean();
   noted.Unchecked = {{"a", "b", "c"}, {"d", "e", "f"}};
-  EXPECT_EQ(reported(noted, whatARunWouldDo{}, false, verbosity::levelQuiet).log,
+  EXPECT_EQ(reported(noted, whatARunWouldDo{}, false, verbosity::kLevelQuiet).log,
             "warning: 2 declarations were not checked. Run without --quiet to see which.\n");
   EXPECT_EQ(reported(noted, whatARunWouldDo{}, false).log,
             "warning: 2 declarations were not checked\n"
@@ -102,9 +102,9 @@ TEST(ValidateReport, ARecipeWithoutProblemsAtEachVerbosity) {
 
 TEST(ValidateReport, ARunThatWouldNotBeCarriedOutSaysSoAndLeavesTheFailureToTheCommand) {
   whatARunWouldDo stopped;
-  stopped.cannot = fault::Error::New(fault::Kind::Data, "a is unique and can take 2 different values");
+  stopped.cannot = fault::Error::New(fault::Kind::kData, "a is unique and can take 2 different values");
   EXPECT_EQ(reported(clean(), stopped, false).log, "ok.yaml reads correctly, and a run of it would not be carried out\n");
-  EXPECT_EQ(reported(clean(), stopped, false, verbosity::levelQuiet).log, "");
+  EXPECT_EQ(reported(clean(), stopped, false, verbosity::kLevelQuiet).log, "");
 }
 
 TEST(ValidateReport, JSONMembersInOrderAndTheEmptyOnesLeftOut) {
@@ -126,7 +126,7 @@ TEST(ValidateReport, JSONMembersInOrderAndTheEmptyOnesLeftOut) {
             "\"tables\":1,\"rows\":1}\n");
 
   whatARunWouldDo stopped;
-  stopped.cannot = fault::Error::New(fault::Kind::Data, "a is unique");
+  stopped.cannot = fault::Error::New(fault::Kind::kData, "a is unique");
   EXPECT_EQ(reported(clean(), stopped, true).data,
             "{\"recipe\":\"ok.yaml\",\"usable\":false,\"entities\":1,\"fields\":1,\"problems\":[],\"unchecked\":[],"
             "\"tables\":0,\"rows\":0,\"unrunnable\":\"a is unique\"}\n");

@@ -18,7 +18,7 @@ namespace rvane::cli {
 exitCode verifyWith(streams& out, const std::vector<std::string>& given) {
   if (given.size() != 2) {
     return fail(out,
-                fault::Error::Refusal(fault::Kind::Usage, "verify takes a manifest and a response record",
+                fault::Error::Refusal(fault::Kind::kUsage, "verify takes a manifest and a response record",
                                       "it compares what a run promised about a dataset against what an application "
                                       "actually did with it",
                                       "two paths, the manifest first and the response record second",
@@ -44,7 +44,7 @@ exitCode compareAt(streams& out, const std::string& manifestPath, const std::str
   fault::Result<verify::Report> report = verify::Compare(promised, *actual);
   if (!report.ok()) return fail(out, report.error());
   say(out, *report);
-  return finish(out, report->Failed() ? codeExpectation : codeOK);
+  return finish(out, report->Failed() ? kCodeExpectation : kCodeOK);
 }
 
 void say(streams& out, const verify::Report& report) {

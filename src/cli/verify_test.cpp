@@ -94,14 +94,14 @@ TEST(Verify, SayPrintsTheReportOnTheLogChannel) {
     verbosity level;
     std::string want;
   } cases[] = {
-      {verbosity::levelNormal,
+      {verbosity::kLevelNormal,
        "compared 3 entries against what the application did\n" + labelled +
            "3 disagreements rest on rules belonging to your application rather than to the data, so "
            "they are reported and do not fail the run\n"
            "       not settled here: one\n"
            "       not settled here: two\n"
            "1 hard finding, 3 soft findings and 1 unsettled entry, so this run fails\n"},
-      {verbosity::levelQuiet, labelled},
+      {verbosity::kLevelQuiet, labelled},
   };
   for (const Case& c : cases) {
     json::StringSink data, log;

@@ -24,18 +24,18 @@ std::string understood(std::int64_t entities, std::int64_t fields) {
 fault::Status seedFits(std::string_view seed) {
   if (!seed::TooLong(seed)) return fault::Ok();
   const auto length = static_cast<std::int64_t>(shared::CountRunes(seed));
-  return fault::Error::Refusal(fault::Kind::Usage,
+  return fault::Error::Refusal(fault::Kind::kUsage,
                                "a seed longer than this tool takes: " + shared::Decimal(length) + " characters",
                                "a seed is hashed for every value produced, and past this length that hashing stops "
                                "fitting in the space set aside for it, which costs an allocation on every value "
                                "rather than on every run",
-                               shared::Decimal(static_cast<std::int64_t>(seed::Longest)) + " characters or fewer",
+                               shared::Decimal(static_cast<std::int64_t>(seed::kLongest)) + " characters or fewer",
                                "shorten the seed, or leave it out and let the run draw one");
 }
 
 fault::Status seedNotBlank(std::string_view seed) {
   if (!shared::Blank(seed)) return fault::Ok();
-  return fault::Error::Refusal(fault::Kind::Usage, "a blank seed: " + provider::Quote(seed),
+  return fault::Error::Refusal(fault::Kind::kUsage, "a blank seed: " + provider::Quote(seed),
                                "the seed is what makes a run reproducible, and the manifest records it so that "
                                "anybody can repeat the run, which a seed of nothing but white space cannot do",
                                "a text with at least one character that is not white space",

@@ -45,7 +45,7 @@ TEST(Wording, SeedRefusedCountsCharactersNotBytes) {
     const fault::Status got = seedFits(c.seed);
     ASSERT_EQ(!got.ok(), c.refused) << c.seed.size();
     if (got.ok()) continue;
-    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Usage);
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kUsage);
     EXPECT_EQ(got.error().Text(), c.what);
     EXPECT_EQ(got.error().Allowed(), "128 characters or fewer");
     EXPECT_EQ(got.error().Instead(), "shorten the seed, or leave it out and let the run draw one");

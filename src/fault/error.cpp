@@ -5,11 +5,11 @@
 namespace rvane::fault {
 
 std::string_view String(Kind kind) {
-  static constexpr std::array<std::string_view, 9> names = {
+  static constexpr std::array<std::string_view, 9> kNames = {
       "UNKNOWN", "RUNTIME", "USAGE", "CONFIG", "EXPECTATION", "DATA", "IO", "INTERRUPTED", "TERMINATED"};
   const int at = static_cast<int>(kind);
-  if (at < 1 || at > 8) return names[0];
-  return names[static_cast<size_t>(at)];
+  if (at < 1 || at > 8) return kNames[0];
+  return kNames[static_cast<size_t>(at)];
 }
 
 Error Error::New(Kind kind, std::string message) {
@@ -103,7 +103,7 @@ Kind KindOf(const Error* err) {
   for (const Error* at = err; at != nullptr; at = at->Unwrap()) {
     if (at->IsFault()) return at->kind();
   }
-  return Kind::Unknown;
+  return Kind::kUnknown;
 }
 
 namespace {

@@ -15,15 +15,15 @@
 namespace rvane::fault {
 
 enum class Kind : int {
-  Unknown = 0,
-  Runtime = 1,
-  Usage = 2,
-  Config = 3,
-  Expectation = 4,
-  Data = 5,
-  IO = 6,
-  Interrupted = 7,
-  Terminated = 8,
+  kUnknown = 0,
+  kRuntime = 1,
+  kUsage = 2,
+  kConfig = 3,
+  kExpectation = 4,
+  kData = 5,
+  kIO = 6,
+  kInterrupted = 7,
+  kTerminated = 8,
 };
 
 // "RUNTIME" ... "TERMINATED" for 1..8; "UNKNOWN" for the zero kind and every other value.
@@ -85,7 +85,7 @@ class Error {
  private:
   Error() = default;
 
-  Kind kind_ = Kind::Unknown;
+  Kind kind_ = Kind::kUnknown;
   bool fault_ = false;
   std::string message_;
   std::shared_ptr<const Error> wrapped_;
@@ -95,7 +95,7 @@ class Error {
   const Sentinel* mark_ = nullptr;
 };
 
-// The kind of the first failure of the tool in the chain from err; Unknown when there is none.
+// The kind of the first failure of the tool in the chain from err; kUnknown when there is none.
 Kind KindOf(const Error* err);
 inline Kind KindOf(const Error& err) { return KindOf(&err); }
 

@@ -7,8 +7,8 @@
 namespace rvane::fault {
 namespace {
 
-const Sentinel sentinel("the sentinel");
-const Sentinel other("another sentinel");
+const Sentinel kSentinel("the sentinel");
+const Sentinel kOther("another sentinel");
 
 TEST(Kind, TextFormsCoverEveryValueAndFallBackToUnknown) {
   struct Case {
@@ -25,46 +25,46 @@ TEST(Error, TextJoinsMessageAndCause) {
     Error err;
     std::string text;
   } cases[] = {
-      {Error::Wrap(Kind::IO, Error::Plain("disk full"), "cannot write x"), "cannot write x: disk full"},
-      {Error::Wrap(Kind::IO, Error::Plain("disk full"), ""), "disk full"},
-      {Error::New(Kind::Config, "bad recipe"), "bad recipe"},
-      {Error::New(Kind::Config, ""), "unspecified CONFIG failure"},
-      {Error::New(Kind::Unknown, ""), "unspecified UNKNOWN failure"},
-      {Error::Wrap(Kind::Data, Error::Wrap(Kind::IO, Error::Plain("c"), "b"), "a"), "a: b: c"},
+      {Error::Wrap(Kind::kIO, Error::Plain("disk full"), "cannot write x"), "cannot write x: disk full"},
+      {Error::Wrap(Kind::kIO, Error::Plain("disk full"), ""), "disk full"},
+      {Error::New(Kind::kConfig, "bad recipe"), "bad recipe"},
+      {Error::New(Kind::kConfig, ""), "unspecified CONFIG failure"},
+      {Error::New(Kind::kUnknown, ""), "unspecified UNKNOWN failure"},
+      {Error::Wrap(Kind::kData, Error::Wrap(Kind::kIO, Error::Plain("c"), "b"), "a"), "a: b: c"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.err.Text(), c.text);
 }
 
 TEST(Error, KindOfFindsTheFirstFailureOfTheTool) {
-  const Error plainOverData = Error::Plain("context", Error::New(Kind::Data, "cannot satisfy"));
-  EXPECT_EQ(KindOf(plainOverData), Kind::Data);
-  EXPECT_EQ(KindOf(Error::Plain("plain", Error::Plain("also plain"))), Kind::Unknown);
-  EXPECT_EQ(KindOf(nullptr), Kind::Unknown);
-  EXPECT_EQ(KindOf(Error::Wrap(Kind::IO, Error::New(Kind::Data, "inner"), "outer")), Kind::IO);
+  const Error plainOverData = Error::Plain("context", Error::New(Kind::kData, "cannot satisfy"));
+  EXPECT_EQ(KindOf(plainOverData), Kind::kData);
+  EXPECT_EQ(KindOf(Error::Plain("plain", Error::Plain("also plain"))), Kind::kUnknown);
+  EXPECT_EQ(KindOf(nullptr), Kind::kUnknown);
+  EXPECT_EQ(KindOf(Error::Wrap(Kind::kIO, Error::New(Kind::kData, "inner"), "outer")), Kind::kIO);
 }
 
 TEST(Error, MarksMatchThroughWrappingsByIdentity) {
-  const Error marked = Error::New(Kind::IO, "taken").Marked(sentinel);
-  const Error wrapped = Error::Plain("one", Error::Wrap(Kind::Runtime, marked, "two"));
-  EXPECT_TRUE(Carries(wrapped, sentinel));
-  EXPECT_FALSE(Carries(wrapped, other));
-  EXPECT_FALSE(Carries(Error::New(Kind::IO, "the sentinel"), sentinel));  // same text, no mark
-  EXPECT_TRUE(Carries(Error::Plain("ctx", Error::Of(sentinel)), sentinel));
-  EXPECT_TRUE(marked.Is(sentinel));
-  EXPECT_FALSE(wrapped.Is(sentinel));  // Is looks at the node itself only
+  const Error marked = Error::New(Kind::kIO, "taken").Marked(kSentinel);
+  const Error wrapped = Error::Plain("one", Error::Wrap(Kind::kRuntime, marked, "two"));
+  EXPECT_TRUE(Carries(wrapped, kSentinel));
+  EXPECT_FALSE(Carries(wrapped, kOther));
+  EXPECT_FALSE(Carries(Error::New(Kind::kIO, "the sentinel"), kSentinel));  // same text, no mark
+  EXPECT_TRUE(Carries(Error::Plain("ctx", Error::Of(kSentinel)), kSentinel));
+  EXPECT_TRUE(marked.Is(kSentinel));
+  EXPECT_FALSE(wrapped.Is(kSentinel));  // Is looks at the node itself only
 }
 
 TEST(Error, InsteadOfReadsOnlyTheFirstFailure) {
-  const Error inner = Error::New(Kind::Data, "inner").DoInstead("do this");
-  EXPECT_EQ(InsteadOf(Error::Wrap(Kind::Config, inner, "outer")), "");
+  const Error inner = Error::New(Kind::kData, "inner").DoInstead("do this");
+  EXPECT_EQ(InsteadOf(Error::Wrap(Kind::kConfig, inner, "outer")), "");
   EXPECT_EQ(InsteadOf(Error::Plain("plain", inner)), "do this");
   EXPECT_EQ(InsteadOf(Error::Plain("no failure at all")), "");
 }
 
 TEST(Error, WhyAndAllowedAreReadOffTheFirstFailureAsTheHintIs) {
-  const Error inner = Error::New(Kind::Usage, "inner").Because("it matters").Allowing("a, b").DoInstead("do this");
-  const Error whole = Error::Refusal(Kind::Usage, "inner", "it matters", "a, b", "do this");
-  EXPECT_EQ(KindOf(whole), Kind::Usage);
+  const Error inner = Error::New(Kind::kUsage, "inner").Because("it matters").Allowing("a, b").DoInstead("do this");
+  const Error whole = Error::Refusal(Kind::kUsage, "inner", "it matters", "a, b", "do this");
+  EXPECT_EQ(KindOf(whole), Kind::kUsage);
   EXPECT_EQ(whole.Text(), "inner");
   struct Case {
     Error err;
@@ -73,7 +73,7 @@ TEST(Error, WhyAndAllowedAreReadOffTheFirstFailureAsTheHintIs) {
       {inner, "it matters", "a, b", "do this"},
       {whole, "it matters", "a, b", "do this"},
       {Error::Plain("plain", inner), "it matters", "a, b", "do this"},
-      {Error::Wrap(Kind::Usage, inner, "outer").Because("its own reason"), "its own reason", "", ""},
+      {Error::Wrap(Kind::kUsage, inner, "outer").Because("its own reason"), "its own reason", "", ""},
       {Error::Plain("no failure at all").Because("ignored").Allowing("ignored"), "", "", ""},
   };
   for (const Case& c : cases) {
@@ -86,24 +86,24 @@ TEST(Error, WhyAndAllowedAreReadOffTheFirstFailureAsTheHintIs) {
 }
 
 TEST(Error, HintAndMarkAreSetInOneExpression) {
-  Error e = Error::New(Kind::IO, "m");
-  Error& same = e.DoInstead("hint").Marked(sentinel);
+  Error e = Error::New(Kind::kIO, "m");
+  Error& same = e.DoInstead("hint").Marked(kSentinel);
   EXPECT_EQ(&same, &e);
   EXPECT_EQ(e.Instead(), "hint");
-  EXPECT_TRUE(e.Is(sentinel));
+  EXPECT_TRUE(e.Is(kSentinel));
 }
 
 TEST(Result, HoldsValueOrError) {
   Result<int> good = 7;
   ASSERT_TRUE(good.ok());
   EXPECT_EQ(*good, 7);
-  Result<std::string> bad = Error::New(Kind::Data, "no");
+  Result<std::string> bad = Error::New(Kind::kData, "no");
   ASSERT_FALSE(bad.ok());
   EXPECT_EQ(bad.error().Text(), "no");
   Status fine = Ok();
   EXPECT_TRUE(fine.ok());
-  Status failed = Error::New(Kind::IO, "io");
-  EXPECT_EQ(KindOf(failed.error()), Kind::IO);
+  Status failed = Error::New(Kind::kIO, "io");
+  EXPECT_EQ(KindOf(failed.error()), Kind::kIO);
 }
 
 }  // namespace

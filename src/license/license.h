@@ -11,7 +11,7 @@
 namespace rvane::license {
 
 // The SPDX identifier of the tool's own licence.
-inline constexpr std::string_view OwnSPDX = "MIT";
+inline constexpr std::string_view kOwnSPDX = "MIT";
 // The tool's own licence text (the LICENSE file at the root of its source).
 std::string_view Own();
 

@@ -13,7 +13,7 @@ namespace rvane::shared {
 
 namespace {
 
-constexpr std::size_t shownRows = 3;
+constexpr std::size_t kShownRows = 3;
 
 bool allLowerAscii(std::string_view word) {
   if (word.empty()) return false;
@@ -86,7 +86,7 @@ std::vector<std::string> Grouped::Said() const {
 std::string RenderReason(const Reason& why, const std::vector<std::int64_t>& rows) {
   std::vector<std::string> shown;
   for (std::int64_t row : rows) {
-    if (shown.size() == shownRows) break;
+    if (shown.size() == kShownRows) break;
     if (row > 0) shown.push_back(Decimal(row));
   }
   if (shown.empty()) return why.One;

@@ -15,9 +15,9 @@ struct Scanner {
   const char* name;
   std::size_t (*first)(const Stops&, const char*, std::size_t, std::size_t);
 };
-const Scanner scanners[] = {{"FirstStop", FirstStop}, {"FirstStopByByte", FirstStopByByte}};
+const Scanner kScanners[] = {{"FirstStop", FirstStop}, {"FirstStopByByte", FirstStopByByte}};
 // The same with the entry for sets of bytes only, for the cases whose sets have no floor.
-const Scanner byteScanners[] = {
+const Scanner kByteScanners[] = {
     {"FirstStop", FirstStop}, {"FirstByteStop", FirstByteStop}, {"FirstStopByByte", FirstStopByByte}};
 
 // Every place of a stop, before, inside and after a block of sixteen, and none at all, from the
@@ -25,7 +25,7 @@ const Scanner byteScanners[] = {
 // the byte loop of a short text have to agree.
 TEST(FirstStop, FindsTheFirstStopAtEveryPlace) {
   const Stops stops = Stops::Of(',', '"', '\n', '\r');
-  for (const Scanner& scan : byteScanners) {
+  for (const Scanner& scan : kByteScanners) {
     for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 40u}) {
       const std::string plain(size, 'a');
       EXPECT_EQ(scan.first(stops, plain.data(), 0, plain.size()), size) << scan.name;
@@ -68,8 +68,8 @@ TEST(FirstStop, StopsExactlyTheBytesOfTheSet) {
       {"a NUL and a semicolon", Stops::Of(0, ';', 0, ';'), [](unsigned char c) { return c == 0 || c == ';'; }},
   };
   for (const Case& c : cases) {
-    const std::span<const Scanner> fit = c.stops.floor == -128 ? std::span<const Scanner>(byteScanners)
-                                                                : std::span<const Scanner>(scanners);
+    const std::span<const Scanner> fit = c.stops.floor == -128 ? std::span<const Scanner>(kByteScanners)
+                                                                : std::span<const Scanner>(kScanners);
     for (const Scanner& scan : fit) {
       for (int byte = 0; byte < 256; ++byte) {
         const auto b = static_cast<unsigned char>(byte);

@@ -7,7 +7,7 @@
 namespace rvane::testkit {
 
 const catalog::Catalog& BuiltIn() {
-  static const catalog::Catalog described = [] {
+  static const catalog::Catalog kDescribed = [] {
     auto loaded = catalogyaml::Load();
     if (!loaded.ok()) {
       ADD_FAILURE() << "the built-in catalog does not load: " << loaded.error().Text();
@@ -15,7 +15,7 @@ const catalog::Catalog& BuiltIn() {
     }
     return std::move(loaded).value();
   }();
-  return described;
+  return kDescribed;
 }
 
 }  // namespace rvane::testkit

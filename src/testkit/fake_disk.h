@@ -24,16 +24,16 @@ class FakeDisk final : public store::SystemDisk {
   void Count() { counting_ = true; }
 
   int MakeDir(const std::string& path, mode_t mode) override {
-    return refused(store::Step::MakeDir, path, [&] { return SystemDisk::MakeDir(path, mode); });
+    return refused(store::Step::kMakeDir, path, [&] { return SystemDisk::MakeDir(path, mode); });
   }
   int Create(store::Step step, const std::string& path, mode_t mode, int& fd) override {
     return refused(step, path, [&] { return SystemDisk::Create(step, path, mode, fd); });
   }
   int Write(int fd, const std::string& path, std::string_view bytes) override {
-    return refused(store::Step::Write, path, [&] { return SystemDisk::Write(fd, path, bytes); });
+    return refused(store::Step::kWrite, path, [&] { return SystemDisk::Write(fd, path, bytes); });
   }
   int Finish(int fd, const std::string& path, mode_t mode) override {
-    return refused(store::Step::SyncFile, path, [&] { return SystemDisk::Finish(fd, path, mode); });
+    return refused(store::Step::kSyncFile, path, [&] { return SystemDisk::Finish(fd, path, mode); });
   }
   int Rename(store::Step step, const std::string& from, const std::string& to) override {
     return refused(step, to, [&] { return SystemDisk::Rename(step, from, to); });
@@ -42,23 +42,23 @@ class FakeDisk final : public store::SystemDisk {
     return refused(step, to, [&] { return SystemDisk::RenameNoReplace(step, from, to); });
   }
   int Remove(const std::string& path) override {
-    return refused(store::Step::Remove, path, [&] { return SystemDisk::Remove(path); });
+    return refused(store::Step::kRemove, path, [&] { return SystemDisk::Remove(path); });
   }
   int RemoveDir(const std::string& dir) override {
-    return refused(store::Step::Remove, dir, [&] { return SystemDisk::RemoveDir(dir); });
+    return refused(store::Step::kRemove, dir, [&] { return SystemDisk::RemoveDir(dir); });
   }
   int SyncDir(const std::string& dir) override {
     const std::string path = dir.empty() ? "." : dir;
-    return refused(store::Step::SyncDir, path, [&] { return SystemDisk::SyncDir(path); });
+    return refused(store::Step::kSyncDir, path, [&] { return SystemDisk::SyncDir(path); });
   }
   std::uint32_t Number() override { return counting_ ? ++counted_ : SystemDisk::Number(); }
 
  protected:
   int KernelNoReplace(const std::string& from, const std::string& to) override {
-    return refused(store::Step::Renameat2, to, [&] { return SystemDisk::KernelNoReplace(from, to); });
+    return refused(store::Step::kRenameat2, to, [&] { return SystemDisk::KernelNoReplace(from, to); });
   }
   int Link(const std::string& from, const std::string& to) override {
-    return refused(store::Step::Link, to, [&] { return SystemDisk::Link(from, to); });
+    return refused(store::Step::kLink, to, [&] { return SystemDisk::Link(from, to); });
   }
 
  private:

@@ -48,23 +48,23 @@ std::optional<std::vector<std::uint32_t>> minors(std::string_view version) {
 Reading Compatibility(std::string_view speaks, std::string_view claimed) {
   speaks = shared::TrimmedASCII(speaks);
   claimed = shared::TrimmedASCII(claimed);
-  if (!claimed.empty() && speaks == claimed) return Reading::AsWritten;
+  if (!claimed.empty() && speaks == claimed) return Reading::kAsWritten;
 
   const std::string_view ourMajor = speaks.substr(0, speaks.find('.'));
   const std::string_view theirMajor = claimed.substr(0, claimed.find('.'));
-  if (!plainNumber(ourMajor) || !plainNumber(theirMajor) || ourMajor != theirMajor) return Reading::Unreadable;
+  if (!plainNumber(ourMajor) || !plainNumber(theirMajor) || ourMajor != theirMajor) return Reading::kUnreadable;
 
   const auto ours = minors(speaks);
   const auto theirs = minors(claimed);
-  if (!ours || !theirs) return Reading::Later;
+  if (!ours || !theirs) return Reading::kLater;
   const std::size_t n = std::max(ours->size(), theirs->size());
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint32_t a = i < ours->size() ? (*ours)[i] : 0;
     const std::uint32_t b = i < theirs->size() ? (*theirs)[i] : 0;
-    if (b < a) return Reading::Earlier;
-    if (b > a) return Reading::Later;
+    if (b < a) return Reading::kEarlier;
+    if (b > a) return Reading::kLater;
   }
-  return Reading::AsWritten;
+  return Reading::kAsWritten;
 }
 
 }  // namespace rvane::version

@@ -17,15 +17,15 @@ constexpr Set Current() { return {"0.3.0", "0.1", "0.2", "0.1"}; }
 
 // How a document's version compares with the one its reader speaks.
 enum class Reading : int {
-  AsWritten = 0,   // the reader speaks exactly this version
-  Earlier = 1,     // the document is older than the reader
-  Later = 2,       // newer
-  Unreadable = 3,  // another major version, or no usable version
+  kAsWritten = 0,   // the reader speaks exactly this version
+  kEarlier = 1,     // the document is older than the reader
+  kLater = 2,       // newer
+  kUnreadable = 3,  // another major version, or no usable version
 };
 
 // The Reading of a document that claims version claimed, read by code that speaks version
 // speaks. Versions are "major.minor.minor...": the major parts must be the same plain number;
-// a minor part that is not one to nine digits without a leading zero reads as Later, so that
+// a minor part that is not one to nine digits without a leading zero reads as kLater, so that
 // an odd suffix is passed to the lenient path rather than refused. Never fails.
 Reading Compatibility(std::string_view speaks, std::string_view claimed);
 

@@ -49,7 +49,7 @@ std::string repeat(std::string_view piece, int times) {
 }
 
 const std::vector<std::string>& hostile() {
-  static const std::vector<std::string> values = {
+  static const std::vector<std::string> kValues = {
       "plain",
       "",
       "O'Brien",
@@ -89,7 +89,7 @@ const std::vector<std::string>& hostile() {
       std::string(2000, '\0'),
       repeat("\xe2\x82\xac'\\\n", 1500),
   };
-  return values;
+  return kValues;
 }
 
 Field field(std::string name, std::string type = "", bool unique = false, bool required = false) {
@@ -102,7 +102,7 @@ Field field(std::string name, std::string type = "", bool unique = false, bool r
 }
 
 Record record(std::vector<std::string> values, std::vector<bool> absent = {},
-              std::int64_t parent = rvane::dataset::NoParent) {
+              std::int64_t parent = rvane::dataset::kNoParent) {
   Record r;
   r.Values = std::move(values);
   r.Absent = std::move(absent);
@@ -227,12 +227,12 @@ std::vector<table> dataset(std::string_view dialect) {
 }
 
 std::string hex(std::string_view s) {
-  static const char* const digits = "0123456789abcdef";
+  static const char* const kDigits = "0123456789abcdef";
   std::string out;
   out.reserve(2 * s.size());
   for (const unsigned char c : s) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
+    out += kDigits[c >> 4];
+    out += kDigits[c & 15];
   }
   return out;
 }

@@ -38,8 +38,8 @@ sqlColumn keyOf(sqlColumn c, bool unique, bool notNull) {
 }
 
 std::vector<sqlTableShape> tables() {
-  const Shape text{ShapeKind::Text, 0, 0};
-  const Shape uuid{ShapeKind::Uuid, 0, 0};
+  const Shape text{ShapeKind::kText, 0, 0};
+  const Shape uuid{ShapeKind::kUuid, 0, 0};
   std::vector<sqlTableShape> out;
 
   sqlTableShape parent;
@@ -54,24 +54,24 @@ std::vector<sqlTableShape> tables() {
   sqlTableShape child;
   child.entity = "order [line]";
   child.primary = {"order", "line"};
-  sqlColumn line = keyOf(col("line", {ShapeKind::Integer, 4, 0}), false, true);
+  sqlColumn line = keyOf(col("line", {ShapeKind::kInteger, 4, 0}), false, true);
   line.smallest = "1";
   line.largest = "9999";
   sqlColumn state = col("state", text, 12, true);
   state.values = {"new", "it's", "\"done\""};
-  sqlColumn price = col("price", {ShapeKind::Decimal, 6, 2});
+  sqlColumn price = col("price", {ShapeKind::kDecimal, 6, 2});
   price.smallest = "-0.5";
   child.columns = {keyOf(col("order", text), false, true),
                    line,
                    keyOf(col("serial", uuid, 40, true), true, true),
                    state,
                    price,
-                   col("nothing", {ShapeKind::Decimal, 0, 0}),
-                   col("count", {ShapeKind::Integer, 9, 0}),
-                   col("big", {ShapeKind::Integer, 18, 0}),
-                   col("huge", {ShapeKind::Integer, 30, 0}),
-                   col("wide", {ShapeKind::Decimal, 20, 18}),  // 38 digits, as wide as SQL Server goes
-                   col("day", {ShapeKind::Date, 0, 0}),
+                   col("nothing", {ShapeKind::kDecimal, 0, 0}),
+                   col("count", {ShapeKind::kInteger, 9, 0}),
+                   col("big", {ShapeKind::kInteger, 18, 0}),
+                   col("huge", {ShapeKind::kInteger, 30, 0}),
+                   col("wide", {ShapeKind::kDecimal, 20, 18}),  // 38 digits, as wide as SQL Server goes
+                   col("day", {ShapeKind::kDate, 0, 0}),
                    col("note", text),
                    col("long note", text, 20000, true),
                    col("short", text, 0, true),
@@ -89,7 +89,7 @@ std::vector<sqlTableShape> tables() {
   sqlTableShape longNames;
   longNames.entity = std::string(56, 't');
   longNames.primary = {std::string(64, 'k')};
-  longNames.columns = {keyOf(col(std::string(64, 'k'), {ShapeKind::Integer, 12, 0}), false, true),
+  longNames.columns = {keyOf(col(std::string(64, 'k'), {ShapeKind::kInteger, 12, 0}), false, true),
                        keyOf(col(std::string(63, 'u') + "1", text, 100, true), true, false),
                        keyOf(col("łódź-" + std::string(54, 'x') + "ź", text, 10, true), true, true)};
   sqlColumn fk = keyOf(col(parent.entity, text), false, true);

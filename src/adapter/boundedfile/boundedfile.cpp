@@ -15,9 +15,9 @@
 
 namespace rvane::boundedfile {
 
-const fault::Sentinel ErrTooLarge{"the file is longer than the limit it was read under"};
-const fault::Sentinel ErrChangedWhileRead{"the file grew past the limit while it was being read"};
-const fault::Sentinel ErrDirectory{"the path is a directory"};
+const fault::Sentinel kErrTooLarge{"the file is longer than the limit it was read under"};
+const fault::Sentinel kErrChangedWhileRead{"the file grew past the limit while it was being read"};
+const fault::Sentinel kErrDirectory{"the path is a directory"};
 
 namespace {
 
@@ -65,7 +65,7 @@ fault::Result<std::string> readUpTo(int fd, const struct stat& status, std::size
 fault::Result<struct stat> statusOf(int fd) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return systemError(errno);
-  if (S_ISDIR(status.st_mode)) return systemError(EISDIR).Marked(ErrDirectory);
+  if (S_ISDIR(status.st_mode)) return systemError(EISDIR).Marked(kErrDirectory);
   return status;
 }
 
@@ -74,14 +74,14 @@ fault::Result<struct stat> statusOf(int fd) {
 fault::Result<std::string> ReadAfterStatus(int fd, const struct stat& status, std::size_t limit, std::size_t spare) {
   const bool regular = S_ISREG(status.st_mode);
   if (regular && status.st_size >= 0 && static_cast<std::uintmax_t>(status.st_size) > limit) {
-    return fault::Error::Of(ErrTooLarge);
+    return fault::Error::Of(kErrTooLarge);
   }
   // One byte beyond the limit is enough to know the file is longer.
   const std::size_t most = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
   fault::Result<std::string> content = readUpTo(fd, status, most, spare);
   if (!content.ok()) return content;
   const std::size_t got = content.value().size();
-  if (got > limit) return fault::Error::Of(regular ? ErrChangedWhileRead : ErrTooLarge);
+  if (got > limit) return fault::Error::Of(regular ? kErrChangedWhileRead : kErrTooLarge);
   if (content.value().capacity() < got + spare) content.value().reserve(got + spare);
   return content;
 }

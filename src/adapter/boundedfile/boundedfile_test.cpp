@@ -77,7 +77,7 @@ TEST_F(BoundedFileTest, RegularFilesAgainstTheLimit) {
     fault::Result<std::string> got = Read(fd, c.limit);
     if (c.tooLarge) {
       ASSERT_FALSE(got.ok());
-      EXPECT_TRUE(fault::Carries(got.error(), ErrTooLarge));
+      EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge));
       EXPECT_EQ(got.error().Text(), "the file is longer than the limit it was read under");
       EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0) << "refused by its status, without reading";
     } else {
@@ -98,7 +98,7 @@ TEST_F(BoundedFileTest, ByPathAndWithSpareRoom) {
 
   fault::Result<std::string> over = Read(path, 4999);
   ASSERT_FALSE(over.ok());
-  EXPECT_TRUE(fault::Carries(over.error(), ErrTooLarge));
+  EXPECT_TRUE(fault::Carries(over.error(), kErrTooLarge));
 }
 
 TEST_F(BoundedFileTest, PipesAreCutOffOneByteBeyondTheLimit) {
@@ -123,8 +123,8 @@ TEST_F(BoundedFileTest, PipesAreCutOffOneByteBeyondTheLimit) {
     fault::Result<std::string> got = Read(pipe.in, c.limit, 64);
     if (c.tooLarge) {
       ASSERT_FALSE(got.ok());
-      EXPECT_TRUE(fault::Carries(got.error(), ErrTooLarge));
-      EXPECT_FALSE(fault::Carries(got.error(), ErrChangedWhileRead));
+      EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge));
+      EXPECT_FALSE(fault::Carries(got.error(), kErrChangedWhileRead));
     } else {
       ASSERT_TRUE(got.ok()) << got.error().Text();
       EXPECT_EQ(*got, content);
@@ -155,7 +155,7 @@ TEST_F(BoundedFileTest, AFileThatGrowsAfterItsStatus) {
     fault::Result<std::string> got = ReadAfterStatus(fd, status, c.limit, 0);
     if (c.changed) {
       ASSERT_FALSE(got.ok());
-      EXPECT_TRUE(fault::Carries(got.error(), ErrChangedWhileRead));
+      EXPECT_TRUE(fault::Carries(got.error(), kErrChangedWhileRead));
       EXPECT_EQ(got.error().Text(), "the file grew past the limit while it was being read");
     } else {
       ASSERT_TRUE(got.ok()) << got.error().Text();
@@ -168,7 +168,7 @@ TEST_F(BoundedFileTest, AFileThatGrowsAfterItsStatus) {
 TEST_F(BoundedFileTest, AnEndlessDeviceIsTooLarge) {
   fault::Result<std::string> got = Read(std::string("/dev/zero"), 1000);
   ASSERT_FALSE(got.ok());
-  EXPECT_TRUE(fault::Carries(got.error(), ErrTooLarge));
+  EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge));
 }
 
 TEST_F(BoundedFileTest, ANamedPipeNeverHoldsTheOpen) {
@@ -199,19 +199,19 @@ TEST_F(BoundedFileTest, ANamedPipeNeverHoldsTheOpen) {
 // A reader that words its own size refusal is given the head of any file, never more, and
 // never the whole of a file too large for it, whether its status tells the size or not.
 TEST_F(BoundedFileTest, TheHeadIsAtMostTheBytesAskedFor) {
-  constexpr std::size_t most = 100;
-  for (const std::size_t size : {std::size_t{0}, most - 1, most, most + 1, 300 * most}) {
+  constexpr std::size_t kMost = 100;
+  for (const std::size_t size : {std::size_t{0}, kMost - 1, kMost, kMost + 1, 300 * kMost}) {
     const std::string content = pattern(size);
-    fault::Result<std::string> file = ReadHead(write("f", content), most);
+    fault::Result<std::string> file = ReadHead(write("f", content), kMost);
     ASSERT_TRUE(file.ok()) << size;
-    EXPECT_EQ(file.value(), content.substr(0, most)) << size;
-    EXPECT_LE(file.value().capacity(), 2 * most) << size << ": room for the whole file was taken";
+    EXPECT_EQ(file.value(), content.substr(0, kMost)) << size;
+    EXPECT_LE(file.value().capacity(), 2 * kMost) << size << ": room for the whole file was taken";
 
     Pipe pipe(content);
     const std::string path = "/dev/fd/" + std::to_string(pipe.in);
-    fault::Result<std::string> piped = ReadHead(path, most);
+    fault::Result<std::string> piped = ReadHead(path, kMost);
     ASSERT_TRUE(piped.ok()) << size;
-    EXPECT_EQ(piped.value(), content.substr(0, most)) << size;
+    EXPECT_EQ(piped.value(), content.substr(0, kMost)) << size;
   }
 }
 
@@ -219,11 +219,11 @@ TEST_F(BoundedFileTest, SystemFailuresComeAsTheyAre) {
   fault::Result<std::string> directory = Read(dir_.string(), 1000);
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.error().Text(), std::strerror(EISDIR));
-  EXPECT_TRUE(fault::Carries(directory.error(), ErrDirectory));
-  EXPECT_FALSE(fault::Carries(directory.error(), ErrTooLarge));
+  EXPECT_TRUE(fault::Carries(directory.error(), kErrDirectory));
+  EXPECT_FALSE(fault::Carries(directory.error(), kErrTooLarge));
   fault::Result<std::string> headOfDirectory = ReadHead(dir_.string(), 1000);
   ASSERT_FALSE(headOfDirectory.ok());
-  EXPECT_TRUE(fault::Carries(headOfDirectory.error(), ErrDirectory));
+  EXPECT_TRUE(fault::Carries(headOfDirectory.error(), kErrDirectory));
 
   fault::Result<std::string> missing = Read((dir_ / "missing").string(), 1000);
   ASSERT_FALSE(missing.ok());

@@ -11,19 +11,19 @@ namespace rvane::catalogyaml {
 
 std::string_view kindWords(anyValue::Kind kind) {
   switch (kind) {
-    case anyValue::Kind::Null:
+    case anyValue::Kind::kNull:
       return "null";
-    case anyValue::Kind::Text:
+    case anyValue::Kind::kText:
       return "text";
-    case anyValue::Kind::Whole:
+    case anyValue::Kind::kWhole:
       return "a whole number";
-    case anyValue::Kind::Decimal:
+    case anyValue::Kind::kDecimal:
       return "a decimal number";
-    case anyValue::Kind::Boolean:
+    case anyValue::Kind::kBoolean:
       return "a boolean";
-    case anyValue::Kind::Mapping:
+    case anyValue::Kind::kMapping:
       return "a mapping";
-    case anyValue::Kind::List:
+    case anyValue::Kind::kList:
       return "a list";
   }
   return "a value";
@@ -54,7 +54,7 @@ void markAt(const yaml::Stream& stream, std::uint32_t node, place& where) {
   for (int depth = 0; node != yaml::kNone && depth < 8; ++depth) {
     node = stream.Resolved(node);
     const yaml::Node& n = stream.At(node);
-    if (n.kind == yaml::NodeKind::Scalar) {
+    if (n.kind == yaml::NodeKind::kScalar) {
       where.line = static_cast<int>(n.line);
       where.column = static_cast<int>(n.column);
       return;
@@ -111,12 +111,12 @@ class decoder {
   // What a value of the wrong kind was, for the refusal.
   std::string described(const anyValue& value, std::uint32_t node) const {
     switch (value.kind) {
-      case Kind::Text:
+      case Kind::kText:
         return "the text " + provider::Show(*value.text());
-      case Kind::Whole:
-      case Kind::Decimal:
+      case Kind::kWhole:
+      case Kind::kDecimal:
         return "the number " + std::string(stream_.Value(stream_.Resolved(node)));
-      case Kind::Boolean:
+      case Kind::kBoolean:
         return "the value " + std::string(stream_.Value(stream_.Resolved(node)));
       default:
         return std::string(kindWords(value.kind));
@@ -129,32 +129,32 @@ class decoder {
     if (node == yaml::kNone) return true;
     node = stream_.Resolved(node);
     const yaml::Node& n = stream_.At(node);
-    if (n.kind == yaml::NodeKind::Mapping) {
-      out.kind = Kind::Mapping;
+    if (n.kind == yaml::NodeKind::kMapping) {
+      out.kind = Kind::kMapping;
       return true;
     }
-    if (n.kind == yaml::NodeKind::Sequence) {
-      out.kind = Kind::List;
+    if (n.kind == yaml::NodeKind::kSequence) {
+      out.kind = Kind::kList;
       return true;
     }
     const yaml::Scalar& typed = stream_.Typed(node);
     switch (typed.kind) {
-      case yaml::ScalarKind::Null:
-        out = {Kind::Null, catalog::Null{}};
+      case yaml::ScalarKind::kNull:
+        out = {Kind::kNull, catalog::Null{}};
         return true;
-      case yaml::ScalarKind::Boolean:
-        out = {Kind::Boolean, typed.boolean};
+      case yaml::ScalarKind::kBoolean:
+        out = {Kind::kBoolean, typed.boolean};
         return true;
-      case yaml::ScalarKind::Int:
-        out = {Kind::Whole, typed.whole};
+      case yaml::ScalarKind::kInt:
+        out = {Kind::kWhole, typed.whole};
         return true;
-      case yaml::ScalarKind::Decimal:
-        out = {Kind::Decimal, typed.decimal};
+      case yaml::ScalarKind::kDecimal:
+        out = {Kind::kDecimal, typed.decimal};
         return true;
-      case yaml::ScalarKind::Text:
-        out = {Kind::Text, std::string(stream_.Value(node))};
+      case yaml::ScalarKind::kText:
+        out = {Kind::kText, std::string(stream_.Value(node))};
         return true;
-      case yaml::ScalarKind::Uint:
+      case yaml::ScalarKind::kUint:
         break;
     }
     return refuse(where, label(where) + " holds the number " + std::string(stream_.Value(node)) +
@@ -165,7 +165,7 @@ class decoder {
   bool scalar(std::uint32_t node, const place& where, catalog::Scalar& out) {
     anyValue value;
     if (!any(node, where, value)) return false;
-    if (value.kind == Kind::Mapping || value.kind == Kind::List) {
+    if (value.kind == Kind::kMapping || value.kind == Kind::kList) {
       return refuse(where, label(where) + " wants a single value, not " + described(value, node));
     }
     out = std::move(value.scalar);
@@ -177,14 +177,14 @@ class decoder {
     anyValue value;
     if (!any(node, where, value)) return false;
     switch (value.kind) {
-      case Kind::Null:
+      case Kind::kNull:
         out.clear();
         return true;
-      case Kind::Text:
+      case Kind::kText:
         out = std::move(std::get<std::string>(value.scalar));
         return true;
-      case Kind::Mapping:
-      case Kind::List:
+      case Kind::kMapping:
+      case Kind::kList:
         return refuse(where, label(where) + " wants text, not " + described(value, node));
       default:
         out = std::string(stream_.Value(stream_.Resolved(node)));
@@ -195,11 +195,11 @@ class decoder {
   bool boolean(std::uint32_t node, const place& where, bool& out) {
     anyValue value;
     if (!any(node, where, value)) return false;
-    if (value.kind == Kind::Null) {
+    if (value.kind == Kind::kNull) {
       out = false;
       return true;
     }
-    if (value.kind != Kind::Boolean) {
+    if (value.kind != Kind::kBoolean) {
       return refuse(where, label(where) + " wants true or false, not " + described(value, node));
     }
     out = std::get<bool>(value.scalar);
@@ -211,7 +211,7 @@ class decoder {
   bool list(std::uint32_t node, const place& where, OnItem&& onItem) {
     if (node == yaml::kNone || isNull(node, where)) return !failure;
     node = stream_.Resolved(node);
-    if (stream_.At(node).kind != yaml::NodeKind::Sequence) return wrongKind(node, where, "a list");
+    if (stream_.At(node).kind != yaml::NodeKind::kSequence) return wrongKind(node, where, "a list");
     std::size_t position = 0;
     for (std::uint32_t item = stream_.At(node).first; item != yaml::kNone; item = stream_.At(item).next) {
       place at{where.path + "[" + std::to_string(++position) + "]", where.line, where.column};
@@ -232,16 +232,16 @@ class decoder {
   }
 
   // A mapping, each pair whose key is a scalar handed to onKey; keys that are mappings or
-  // lists cannot belong to the schema and are passed over. Null is the empty mapping.
+  // lists cannot belong to the schema and are passed over. kNull is the empty mapping.
   template <typename OnKey>
   bool mapping(std::uint32_t node, const place& where, OnKey&& onKey) {
     if (node == yaml::kNone || isNull(node, where)) return !failure;
     node = stream_.Resolved(node);
-    if (stream_.At(node).kind != yaml::NodeKind::Mapping) return wrongKind(node, where, "a mapping");
+    if (stream_.At(node).kind != yaml::NodeKind::kMapping) return wrongKind(node, where, "a mapping");
     for (std::uint32_t key = stream_.At(node).first; key != yaml::kNone;) {
       const std::uint32_t value = stream_.At(key).next;
       const std::uint32_t named = stream_.Resolved(key);
-      if (stream_.At(named).kind == yaml::NodeKind::Scalar) {
+      if (stream_.At(named).kind == yaml::NodeKind::kScalar) {
         const std::string_view name = stream_.Value(named);
         place at{where.path.empty() ? std::string(name) : where.path + "." + std::string(name), where.line,
                  where.column};
@@ -256,9 +256,9 @@ class decoder {
  private:
   bool isNull(std::uint32_t node, const place& where) {
     const yaml::Node& n = stream_.At(stream_.Resolved(node));
-    if (n.kind != yaml::NodeKind::Scalar) return false;
+    if (n.kind != yaml::NodeKind::kScalar) return false;
     anyValue value;
-    return any(node, where, value) && value.kind == Kind::Null;
+    return any(node, where, value) && value.kind == Kind::kNull;
   }
 
   bool wrongKind(std::uint32_t node, const place& where, std::string_view wanted) {

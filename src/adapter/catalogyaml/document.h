@@ -16,11 +16,11 @@ namespace rvane::catalogyaml {
 
 // A value of a key that takes whatever is written, so that its kind can be judged later.
 struct anyValue {
-  enum class Kind { Null, Text, Whole, Decimal, Boolean, Mapping, List };
-  Kind kind = Kind::Null;
-  catalog::Scalar scalar{};  // for the five scalar kinds; Null for a mapping or a list
+  enum class Kind { kNull, kText, kWhole, kDecimal, kBoolean, kMapping, kList };
+  Kind kind = Kind::kNull;
+  catalog::Scalar scalar{};  // for the five scalar kinds; kNull for a mapping or a list
 
-  const std::string* text() const { return kind == Kind::Text ? &std::get<std::string>(scalar) : nullptr; }
+  const std::string* text() const { return kind == Kind::kText ? &std::get<std::string>(scalar) : nullptr; }
 };
 
 // "text", "a whole number", "a decimal number", "a boolean", "null", "a mapping", "a list".

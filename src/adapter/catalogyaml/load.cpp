@@ -107,7 +107,7 @@ catalog::Entry convert(rawEntry& raw, std::size_t position, std::vector<std::str
 fault::Result<catalog::Catalog> parse(std::string_view data) {
   fault::Result<rawCatalog> decoded = decode(data);
   if (!decoded) {
-    return fault::Error::Wrap(fault::Kind::Runtime, std::move(decoded).error(), refusal("it is not readable as YAML"));
+    return fault::Error::Wrap(fault::Kind::kRuntime, std::move(decoded).error(), refusal("it is not readable as YAML"));
   }
   rawCatalog& raw = decoded.value();
 
@@ -129,13 +129,13 @@ fault::Result<catalog::Catalog> parse(std::string_view data) {
     if (!listed.empty()) listed += "\n  ";
     listed += problem;
   }
-  return fault::Error::New(fault::Kind::Runtime, refusal(listed));
+  return fault::Error::New(fault::Kind::kRuntime, refusal(listed));
 }
 
 fault::Result<catalog::Catalog> Load() {
   const std::optional<std::string_view> document = data::Find("catalog.yaml");
   if (!document) {
-    return fault::Error::New(fault::Kind::Runtime, refusal("this build carries no catalog document at all"));
+    return fault::Error::New(fault::Kind::kRuntime, refusal("this build carries no catalog document at all"));
   }
   return parse(*document);
 }

@@ -143,11 +143,11 @@ std::vector<std::string> readByPyYAML() {
 }
 
 std::string hex(std::string_view bytes) {
-  static constexpr char digits[] = "0123456789abcdef";
+  static constexpr char kDigits[] = "0123456789abcdef";
   std::string out;
   for (unsigned char b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
+    out += kDigits[b >> 4];
+    out += kDigits[b & 15];
   }
   return out;
 }
@@ -290,7 +290,7 @@ TEST(Parse, RefusesABrokenCatalogWithEveryProblem) {
     fault::Result<catalog::Catalog> parsed = parse(c.document);
     ASSERT_FALSE(parsed.ok()) << c.name;
     const fault::Error& e = parsed.error();
-    EXPECT_EQ(e.kind(), fault::Kind::Runtime) << c.name;
+    EXPECT_EQ(e.kind(), fault::Kind::kRuntime) << c.name;
     EXPECT_EQ(e.Unwrap(), nullptr) << c.name;
     EXPECT_EQ(e.Message(), refusal(joined(c.problems))) << c.name;
   }
@@ -407,11 +407,11 @@ TEST(Parse, RefusesWhatIsNotReadableAsYAML) {
     EXPECT_THAT(printed, IsEmpty()) << c.name << ": the YAML reader must not print on its own";
     ASSERT_FALSE(parsed.ok()) << c.name;
     const fault::Error& e = parsed.error();
-    EXPECT_EQ(e.kind(), fault::Kind::Runtime) << c.name;
+    EXPECT_EQ(e.kind(), fault::Kind::kRuntime) << c.name;
     EXPECT_EQ(e.Message(), refusal("it is not readable as YAML")) << c.name;
     ASSERT_NE(e.Unwrap(), nullptr) << c.name;
     EXPECT_THAT(e.Unwrap()->Text(), HasSubstr(c.cause)) << c.name;
-    EXPECT_EQ(fault::KindOf(e), fault::Kind::Runtime) << c.name;
+    EXPECT_EQ(fault::KindOf(e), fault::Kind::kRuntime) << c.name;
   }
 }
 

@@ -31,7 +31,7 @@ fault::Result<std::unique_ptr<dataset::Sink>> For(Files& files, const recipe::Re
     if (!forms.empty()) forms += ", ";
     forms += f;
   }
-  return fault::Error::New(fault::Kind::Config,
+  return fault::Error::New(fault::Kind::kConfig,
                            "this build writes " + forms + ", and this run asks for " + form);
 }
 

@@ -52,7 +52,7 @@ TEST(For, RefusesAFormItDoesNotWriteAndPassesOnTheWritersRefusals) {
   for (const char* form : {"CSV", "Json", "xml"}) {
     auto made = For(files, formed(form), values, generate::NeverStops());
     ASSERT_FALSE(made.ok()) << form;
-    EXPECT_EQ(made.error().kind(), Kind::Config);
+    EXPECT_EQ(made.error().kind(), Kind::kConfig);
     EXPECT_EQ(made.error().Message(),
               std::string("this build writes csv, json, sql, and this run asks for ") + form);
   }

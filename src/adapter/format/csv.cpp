@@ -17,11 +17,11 @@ using fault::Kind;
 namespace {
 
 Error cannotWrite(const fault::Status& cause) {
-  return Error::Wrap(Kind::IO, cause.error(), "cannot write the dataset");
+  return Error::Wrap(Kind::kIO, cause.error(), "cannot write the dataset");
 }
 
 // The quote and the line breaks: a line holding one needs quotes.
-constexpr shared::Stops breaks = shared::Stops::Of('"', '\r', '\n', '\n');
+constexpr shared::Stops kBreaks = shared::Stops::Of('"', '\r', '\n', '\n');
 
 }  // namespace
 
@@ -139,7 +139,7 @@ bool lines::unquoted(const char* line, std::size_t n, std::size_t delimiters) co
   const char lead = delimiter_.front();
   const std::size_t expected =
       delimiters * static_cast<std::size_t>(std::count(delimiter_.begin(), delimiter_.end(), lead));
-  const shared::Tally tally = shared::Tallied(breaks, static_cast<unsigned char>(lead), line, n);
+  const shared::Tally tally = shared::Tallied(kBreaks, static_cast<unsigned char>(lead), line, n);
   return !tally.stopped && tally.counted == expected;
 }
 
@@ -172,7 +172,7 @@ fault::Status lines::write(const std::vector<std::string>& fields,
 fault::Result<std::string> usableDelimiter(std::string_view given, std::string_view from) {
   if (given.empty()) return std::string(",");
   if (dataset::UsableSeparator(given)) return std::string(given);
-  return Error::New(Kind::Config,
+  return Error::New(Kind::kConfig,
                     "the delimiter has to be one character other than a quote or a line end, "
                     "and " +
                         std::string(from) + provider::Quote(given));
@@ -180,7 +180,7 @@ fault::Result<std::string> usableDelimiter(std::string_view given, std::string_v
 
 fault::Status usableEncoding(std::string_view encoding) {
   if (dataset::UsableEncoding(encoding)) return fault::Ok();
-  return Error::New(Kind::Config,
+  return Error::New(Kind::kConfig,
                     "this build writes UTF-8 and the recipe asks for " + std::string(encoding))
       .DoInstead("remove the setting, or ask for utf-8");
 }
@@ -190,7 +190,7 @@ fault::Result<std::string> parentColumn(const recipe::Entity& entity,
   if (planned.Parent.empty()) return std::string();
   // The field named is the one that collides, which need not be the first parent.
   if (const std::optional<std::string> field = entity.ParentColumnCollision()) {
-    return Error::New(Kind::Config, "entities." + entity.Name + " has a field called " + *field +
+    return Error::New(Kind::kConfig, "entities." + entity.Name + " has a field called " + *field +
                                         " and also belongs to an entity of that name, so the "
                                         "relation and the field would share a column")
         .DoInstead("rename the field");
@@ -210,7 +210,7 @@ fault::Status CSV::Begin(const dataset::Table& planned) {
   if (!failed_.ok()) return failed_;
   if (current_) throw fault::Bug("CSV: Begin of " + planned.Entity + " before End");
   const recipe::Entity* entity = rec_.Entity(planned.Entity);
-  if (entity == nullptr) return fail(Error::New(Kind::Runtime, "no entity called " + planned.Entity));
+  if (entity == nullptr) return fail(Error::New(Kind::kRuntime, "no entity called " + planned.Entity));
   fault::Result<std::string> column = parentColumn(*entity, planned);
   if (!column.ok()) return fail(std::move(column).error());
   fault::Result<WriteCloser*> file = files_.Create(planned.Entity + ".csv");
@@ -279,7 +279,7 @@ fault::Status PlainCSV::fail(Error error) {
 fault::Status PlainCSV::Begin(const dataset::Table& table) {
   if (!failed_.ok()) return failed_;
   if (begun_) {
-    return fail(Error::New(Kind::Runtime,
+    return fail(Error::New(Kind::kRuntime,
                            "this writer takes one table and was given a second, called " +
                                table.Entity));
   }

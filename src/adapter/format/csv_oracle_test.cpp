@@ -27,7 +27,7 @@ struct written {
 
 // Values that tempt a CSV writer or reader into a mistake, each with what a reader gives.
 const std::vector<std::pair<std::string, std::string>>& awkward() {
-  static const std::vector<std::pair<std::string, std::string>> values = {
+  static const std::vector<std::pair<std::string, std::string>> kValues = {
       {"plain", "plain"},
       {"a,b", "a,b"},
       {"a;b", "a;b"},
@@ -46,7 +46,7 @@ const std::vector<std::pair<std::string, std::string>>& awkward() {
       {"zażółć gęślą jaźń, 日本語", "zażółć gęślą jaźń, 日本語"},
       {"", ""},
   };
-  return values;
+  return kValues;
 }
 
 class CSVOracle : public testkit::Scratch {

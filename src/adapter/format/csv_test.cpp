@@ -20,7 +20,7 @@ dataset::Table table(std::string name, std::vector<std::string> columns, std::st
   return t;
 }
 
-dataset::Record row(std::vector<std::string> values, std::int64_t parent = dataset::NoParent) {
+dataset::Record row(std::vector<std::string> values, std::int64_t parent = dataset::kNoParent) {
   dataset::Record r;
   r.Values = std::move(values);
   r.Parent = parent;
@@ -168,7 +168,7 @@ TEST(Delimiter, UsableOrRefusedWithWhereItCameFrom) {
     if (c.ok) {
       EXPECT_EQ(*got, c.want);
     } else {
-      EXPECT_EQ(fault::KindOf(got.error()), Kind::Config);
+      EXPECT_EQ(fault::KindOf(got.error()), Kind::kConfig);
       EXPECT_EQ(got.error().Message(), c.want);
       EXPECT_EQ(got.error().Instead(), "");
     }
@@ -185,7 +185,7 @@ TEST(Encoding, OnlyUTF8InAnyCase) {
   for (const char* bad : {"latin1", "utf-16", "utf 8"}) {
     const fault::Status got = usableEncoding(bad);
     ASSERT_FALSE(got.ok()) << bad;
-    EXPECT_EQ(fault::KindOf(got.error()), Kind::Config);
+    EXPECT_EQ(fault::KindOf(got.error()), Kind::kConfig);
     EXPECT_EQ(got.error().Message(), std::string("this build writes UTF-8 and the recipe asks for ") + bad);
     EXPECT_EQ(got.error().Instead(), "remove the setting, or ask for utf-8");
   }
@@ -302,16 +302,16 @@ TEST(CSV, RefusesATableItCannotWrite) {
     std::string hint;
   };
   const Case cases[] = {
-      {"no entity", entity("other", {"a"}), table("ghost", {"a"}), Kind::Runtime,
+      {"no entity", entity("other", {"a"}), table("ghost", {"a"}), Kind::kRuntime,
        "no entity called ghost", ""},
       {"first parent", entity("orders", {"customers"}, {}, {"customers"}),
-       table("orders", {"customers"}, "customers"), Kind::Config,
+       table("orders", {"customers"}, "customers"), Kind::kConfig,
        "entities.orders has a field called customers and also belongs to an entity of that "
        "name, so the relation and the field would share a column",
        "rename the field"},
       // The field that collides is named, not the first parent.
       {"second parent", entity("orders", {"regions"}, {}, {"customers", "regions"}),
-       table("orders", {"regions"}, "customers"), Kind::Config,
+       table("orders", {"regions"}, "customers"), Kind::kConfig,
        "entities.orders has a field called regions and also belongs to an entity of that "
        "name, so the relation and the field would share a column",
        "rename the field"},
@@ -347,7 +347,7 @@ TEST(CSV, PassesTheFileSetsRefusalOnUnchanged) {
   const fault::Status got = (*w)->Begin(table("customers", {"id", "name"}));
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().Text(), "no files today");
-  EXPECT_EQ(fault::KindOf(got.error()), Kind::IO);
+  EXPECT_EQ(fault::KindOf(got.error()), Kind::kIO);
 }
 
 TEST(CSV, ACollidingParentKeyEndsTheRun) {
@@ -359,7 +359,7 @@ TEST(CSV, ACollidingParentKeyEndsTheRun) {
   ASSERT_TRUE((*w)->Write(row({"A-1", "2"})).ok());
   const fault::Status got = (*w)->Write(row({"A", "1-2"}));
   ASSERT_FALSE(got.ok());
-  EXPECT_TRUE(fault::Carries(got.error(), ErrKeyCollision));
+  EXPECT_TRUE(fault::Carries(got.error(), kErrKeyCollision));
   EXPECT_FALSE((*w)->Write(row({"B", "3"})).ok());
 }
 
@@ -372,11 +372,11 @@ TEST(Writers, AFailedWriteIsReportedAtOnceAndKept) {
     int failingRow;  // -1: the header, 1000: End
   };
   // Each line is bigger than the buffer, so every line reaches the file at its own call.
-  constexpr std::size_t line = json::Buffered::kSize + 904;
+  constexpr std::size_t kLine = json::Buffered::kSize + 904;
   const Case cases[] = {
       {"header too big for a file of nothing", 0, false, -1},
       {"a row that fills the buffer", json::Buffered::kSize * 2, false, 0},
-      {"the last flush", (line + 1) * 4 - 1, false, 1000},
+      {"the last flush", (kLine + 1) * 4 - 1, false, 1000},
       {"the close", std::string::npos, true, 1000},
   };
   for (const bool plainWriter : {false, true}) {
@@ -385,15 +385,15 @@ TEST(Writers, AFailedWriteIsReportedAtOnceAndKept) {
       files.refuseBeyond = c.refuseBeyond;
       files.refuseClose = c.refuseClose;
       recipe::Recipe rec;
-      rec.Entities.push_back(entity("t", {std::string(line, 'h')}));
+      rec.Entities.push_back(entity("t", {std::string(kLine, 'h')}));
       std::unique_ptr<dataset::Sink> w;
       if (plainWriter) {
         w = std::move(NewPlainCSV(files, "t.csv", ",")).value();
       } else {
         w = std::move(NewCSV(files, rec)).value();
       }
-      const dataset::Table t = table("t", {std::string(line, 'h')});
-      const std::string value(line, 'v');
+      const dataset::Table t = table("t", {std::string(kLine, 'h')});
+      const std::string value(kLine, 'v');
       fault::Status got = w->Begin(t);
       int at = -1;
       for (int i = 0; got.ok() && i < 3; ++i, ++at) got = w->Write(row({value}));
@@ -411,7 +411,7 @@ TEST(Writers, AFailedWriteIsReportedAtOnceAndKept) {
       if (c.failingRow == 0) {
         EXPECT_LT(at, 3) << c.what;
       }
-      EXPECT_EQ(fault::KindOf(got.error()), Kind::IO) << c.what;
+      EXPECT_EQ(fault::KindOf(got.error()), Kind::kIO) << c.what;
       EXPECT_EQ(got.error().Message(), "cannot write the dataset") << c.what;
       ASSERT_NE(got.error().Unwrap(), nullptr);
       EXPECT_EQ(got.error().Unwrap()->Text(), c.refuseClose ? "close refused" : "disk full");
@@ -437,7 +437,7 @@ TEST(PlainCSV, TakesOneTableOnly) {
   ASSERT_TRUE((*w)->End(first).ok());
   const fault::Status second = (*w)->Begin(table("other", {"b"}));
   ASSERT_FALSE(second.ok());
-  EXPECT_EQ(fault::KindOf(second.error()), Kind::Runtime);
+  EXPECT_EQ(fault::KindOf(second.error()), Kind::kRuntime);
   EXPECT_EQ(second.error().Message(),
             "this writer takes one table and was given a second, called other");
   EXPECT_EQ(files.order, std::vector<std::string>{"people.corrupted.csv"});

@@ -132,8 +132,8 @@ std::string valid(std::string_view value) {
 bool PlainLiteral(std::string_view value) {
   // Below a space, from 0x7f up (read as signed, every byte from 0x80 is below a space), a
   // quote, a backslash or a dollar sign.
-  static constexpr shared::Stops odd = shared::Stops::Of('\'', '\\', '$', 0x7f, ' ');
-  return shared::FirstStop(odd, value.data(), 0, value.size()) == value.size();
+  static constexpr shared::Stops kOdd = shared::Stops::Of('\'', '\\', '$', 0x7f, ' ');
+  return shared::FirstStop(kOdd, value.data(), 0, value.size()) == value.size();
 }
 
 textRule quotedWith(char open, char close) {
@@ -215,7 +215,7 @@ std::string sqliteLiteral(std::string_view value) {
 }
 
 fault::Status postgresNameFits(std::string_view name) {
-  if (name.size() > postgresName) {
+  if (name.size() > kPostgresName) {
     return fault::Error::Plain(
         "PostgreSQL keeps names of up to 63 bytes and cuts a longer one without a word, and "
         "this one has " +
@@ -227,7 +227,7 @@ fault::Status postgresNameFits(std::string_view name) {
 fault::Status mysqlNameFits(std::string_view name) {
   // MySQL and MariaDB count a name in characters, whatever bytes each takes.
   const std::size_t characters = shared::CountRunes(name);
-  if (characters > mysqlName) {
+  if (characters > kMysqlName) {
     return fault::Error::Plain("MySQL takes names of up to 64 characters and this one has " +
                                std::to_string(characters));
   }

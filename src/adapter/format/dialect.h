@@ -102,8 +102,8 @@ inline constexpr std::size_t kJoinedGroup = 100;
 // a plain error saying why it would not. PostgreSQL takes a longer name than it keeps and cuts
 // it to 63 bytes, so that the table or column would end up with another name than the
 // recipe's: such a name is refused.
-inline constexpr std::size_t postgresName = 63;  // bytes
-inline constexpr std::size_t mysqlName = 64;     // characters
+inline constexpr std::size_t kPostgresName = 63;  // bytes
+inline constexpr std::size_t kMysqlName = 64;     // characters
 fault::Status postgresNameFits(std::string_view name);
 fault::Status mysqlNameFits(std::string_view name);
 fault::Status sqlServerNameFits(std::string_view name);

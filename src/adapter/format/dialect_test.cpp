@@ -110,7 +110,7 @@ struct LiteralCase {
 };
 
 const std::vector<LiteralCase>& literalCases() {
-  static const std::vector<LiteralCase> cases = {
+  static const std::vector<LiteralCase> kCases = {
       {"", "''", "''", "N''", "''"},
       {"O'Brien", "'O''Brien'", "'O''Brien'", "N'O''Brien'", "'O''Brien'"},
       {R"(C:\temp)", R"(E'C:\\temp')", R"('C:\\temp')", R"(N'C:\temp')", R"('C:\temp')"},
@@ -141,7 +141,7 @@ const std::vector<LiteralCase>& literalCases() {
       {"\xc3\xa9t\xc3\xa9", "'\xc3\xa9t\xc3\xa9'", "'\xc3\xa9t\xc3\xa9'", "N'\xc3\xa9t\xc3\xa9'",
        "'\xc3\xa9t\xc3\xa9'"},
   };
-  return cases;
+  return kCases;
 }
 
 TEST(Literal, WritesEveryDialectsForm) {

@@ -62,7 +62,7 @@ sys.exit(1 if failures else 0)
 
 // The hostile values of the dataset.
 const std::vector<std::string>& awkward() {
-  static const std::vector<std::string> values = {
+  static const std::vector<std::string> kValues = {
       "plain",
       "",
       "42",
@@ -83,7 +83,7 @@ const std::vector<std::string>& awkward() {
       "\xc0\x80 overlong",
       std::string(5000, 'x') + "\n" + std::string(5000, 'y'),
   };
-  return values;
+  return kValues;
 }
 
 // One node of the expectation: ["hex", text], ["object", [[name, node]...]], ["array", [...]].
@@ -92,7 +92,7 @@ struct member;
 // A member is a struct of its own rather than a pair: a pair needs the node complete where
 // the node's own member list is declared, which not every standard library allows.
 struct node {
-  enum class kind { text, object, array } is = kind::text;
+  enum class kind { kText, kObject, kArray } is = kind::kText;
   std::string text;
   std::vector<member> members;
   std::vector<node> items;
@@ -121,11 +121,11 @@ void put(json::Writer& out, const node& n) {
     return h;
   };
   switch (n.is) {
-    case node::kind::text:
+    case node::kind::kText:
       (void)out.String("hex");
       (void)out.String(hex(n.text));
       break;
-    case node::kind::object:
+    case node::kind::kObject:
       (void)out.String("object");
       (void)out.BeginArray();
       for (const auto& [name, value] : n.members) {
@@ -136,7 +136,7 @@ void put(json::Writer& out, const node& n) {
       }
       (void)out.EndArray();
       break;
-    case node::kind::array:
+    case node::kind::kArray:
       (void)out.String("array");
       (void)out.BeginArray();
       for (const node& item : n.items) put(out, item);
@@ -192,7 +192,7 @@ class JSONOracle : public testkit::Scratch {
       r.Values = {keys.back(), values[i], values[(i + 5) % n]};
       EXPECT_TRUE(w.Write(r).ok());
       node row;
-      row.is = node::kind::object;
+      row.is = node::kind::kObject;
       for (std::size_t k = 0; k < cc.size(); ++k) row.members.push_back({cc[k], textNode(r.Values[k])});
       customerRows.push_back(row);
     }
@@ -216,7 +216,7 @@ class JSONOracle : public testkit::Scratch {
         orderKeys.push_back(r.Values[0] + "-" + r.Values[1]);
         orderParent.push_back(r.Parent);
         node row;
-        row.is = node::kind::object;
+        row.is = node::kind::kObject;
         row.members = {{"no", textNode(r.Values[0])},
                        {"line", textNode(r.Values[1])},
                        {"total", textNode(r.Values[2])},
@@ -237,7 +237,7 @@ class JSONOracle : public testkit::Scratch {
       EXPECT_TRUE(w.Write(r).ok());
       linesOf[order].push_back(lineRows.size());
       node row;
-      row.is = node::kind::object;
+      row.is = node::kind::kObject;
       row.members = {{"sku", textNode(r.Values[0])}, {"orders", textNode(orderKeys[order])}};
       lineRows.push_back(row);
     }
@@ -247,7 +247,7 @@ class JSONOracle : public testkit::Scratch {
 
     const auto array = [](std::vector<node> items) {
       node a;
-      a.is = node::kind::array;
+      a.is = node::kind::kArray;
       a.items = std::move(items);
       return a;
     };
@@ -271,7 +271,7 @@ class JSONOracle : public testkit::Scratch {
       nestedCustomers.push_back(customer);
     }
     node document;
-    document.is = node::kind::object;
+    document.is = node::kind::kObject;
     document.members = {{customers, array(nestedCustomers)}};
     return {{(dir_ / sub / "dataset.json").string(), document}};
   }

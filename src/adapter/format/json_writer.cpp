@@ -146,7 +146,7 @@ const char* const kPerTableHint =
     "arrive and holds none of them";
 
 Error tooBig(std::int64_t bytes, std::int64_t bound) {
-  return Error::New(Kind::Data,
+  return Error::New(Kind::kData,
                     "the nested JSON document holds the whole dataset in memory until it is "
                     "written, and this one would take about " +
                         shared::Decimal((bytes + kMiB - 1) / kMiB) + " MiB, more than the " +
@@ -182,7 +182,7 @@ bool nestedLayout(const recipe::Recipe& rec) {
 // not part of well-formed UTF-8 becomes one U+FFFD, and everything else, DEL, U+2028, U+2029,
 // "<", ">" and "&" included, is written as it is.
 void quoteJSON(std::string& out, std::string_view text) {
-  static constexpr char hex[] = "0123456789abcdef";
+  static constexpr char kHex[] = "0123456789abcdef";
   out += '"';
   std::size_t plain = 0;  // start of the run not yet copied
   for (std::size_t at = 0; at < text.size();) {
@@ -208,8 +208,8 @@ void quoteJSON(std::string& out, std::string_view text) {
       default:
         if (byte < 0x20) {
           out += "\\u00";
-          out += hex[byte >> 4];
-          out += hex[byte & 0xF];
+          out += kHex[byte >> 4];
+          out += kHex[byte & 0xF];
         } else {
           out += "\xEF\xBF\xBD";
         }
@@ -251,7 +251,7 @@ fault::Status NestingCollision(const recipe::Recipe& rec) {
       if (child.Parents.empty() || child.Parents.front().Entity != parent.Name) continue;
       for (const recipe::Field& field : parent.Fields) {
         if (field.Name != child.Name) continue;
-        return Error::New(Kind::Config,
+        return Error::New(Kind::kConfig,
                           "entities." + parent.Name + ".fields." + field.Name +
                               ": the field has the name of the entity " + child.Name +
                               ", whose records are written inside each " + parent.Name +
@@ -312,7 +312,7 @@ fault::Status JSON::Begin(const dataset::Table& planned) {
   if (!failed_.ok()) return failed_;
   if (open_ != nullptr) throw fault::Bug("JSON: Begin of " + planned.Entity + " before End");
   const recipe::Entity* entity = rec_.Entity(planned.Entity);
-  if (entity == nullptr) return fail(Error::New(Kind::Runtime, "no entity called " + planned.Entity));
+  if (entity == nullptr) return fail(Error::New(Kind::kRuntime, "no entity called " + planned.Entity));
   fault::Result<std::string> column = parentColumn(*entity, planned);
   if (!column.ok()) return fail(std::move(column).error());
 
@@ -531,7 +531,7 @@ fault::Status JSON::place(jsonTable& child) {
   // it out would lose it without a word.
   if (const std::size_t lost = child.kept() - placed; lost != 0) {
     const bool one = lost == 1;
-    return Error::New(Kind::Data,
+    return Error::New(Kind::kData,
                       "entities." + child.name + ": " +
                           shared::Decimal(static_cast<std::int64_t>(lost)) +
                           (one ? " row belongs" : " rows belong") + " to no row of " +

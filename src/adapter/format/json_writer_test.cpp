@@ -19,7 +19,7 @@ class StopsAt final : public generate::Halt {
  public:
   explicit StopsAt(int n) : n_(n) {}
   fault::Status Stopped() const override {
-    if (++asked_ >= n_) return fault::Error::New(Kind::Interrupted, "stopped by a test");
+    if (++asked_ >= n_) return fault::Error::New(Kind::kInterrupted, "stopped by a test");
     return fault::Ok();
   }
   int asked() const { return asked_; }
@@ -278,7 +278,7 @@ TEST(JSONNested, ARowOutsideEveryParentIsRefusedRatherThanLeftOut) {
         {{table("p", {"id"}), {row({"a"}), row({"b"})}},
          {table("c", {"v"}, "p"), {row({"x"}, 0), row({"y"}, c.parent)}}});
     ASSERT_FALSE(s.ok());
-    EXPECT_EQ(s.error().kind(), Kind::Data);
+    EXPECT_EQ(s.error().kind(), Kind::kData);
     EXPECT_EQ(s.error().Message(),
               "entities.c: 1 row belongs to no row of p, and the nested JSON document places "
               "every row inside its parent's, so it would be left out");
@@ -293,7 +293,7 @@ TEST(JSONNested, AFieldNamedLikeAChildIsRefusedOnlyWhenNesting) {
   MemoryFiles files;
   auto nested = NewJSON(files, jsonRecipe(entities, false), generate::NeverStops());
   ASSERT_FALSE(nested.ok());
-  EXPECT_EQ(nested.error().kind(), Kind::Config);
+  EXPECT_EQ(nested.error().kind(), Kind::kConfig);
   EXPECT_EQ(nested.error().Message(),
             "entities.p.fields.c: the field has the name of the entity c, whose records are "
             "written inside each p under that name, so one object would hold two members "
@@ -318,7 +318,7 @@ TEST(JSONNested, AStopWhileWritingLeavesTheDocumentUnfinished) {
     MemoryFiles files;
     const fault::Status s = writeAll(files, nestedRecipe(), nestedTables(), stop);
     ASSERT_FALSE(s.ok()) << n;
-    EXPECT_EQ(s.error().kind(), Kind::Interrupted);
+    EXPECT_EQ(s.error().kind(), Kind::kInterrupted);
     EXPECT_EQ(stop.asked(), n) << "nothing is asked once it said stop";
     EXPECT_EQ(files.made.at("dataset.json")->closes, 0) << "left to the file set's discard";
   }
@@ -337,7 +337,7 @@ TEST(JSONNested, APlanBeyondTheMemoryBoundIsRefusedBeforeARowIsKept) {
                                             table("orders", ten, "customers", fits / 2 + 2)};
   const fault::Status refused = NestedFits(rec, over);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().kind(), Kind::Data);
+  EXPECT_EQ(refused.error().kind(), Kind::kData);
   EXPECT_EQ(refused.error().Message(),
             "the nested JSON document holds the whole dataset in memory until it is written, "
             "and this one would take about 1025 MiB, more than the 1024 MiB it may take");
@@ -382,7 +382,7 @@ TEST(JSONNested, WhatIsKeptIsCountedAgainstTheBoundToo) {
   ASSERT_TRUE(w.Write(row({mib.substr(1000)})).ok());
   const fault::Status s = w.Write(row({mib}));
   ASSERT_FALSE(s.ok());
-  EXPECT_EQ(s.error().kind(), Kind::Data);
+  EXPECT_EQ(s.error().kind(), Kind::kData);
   EXPECT_EQ(s.error().Message(),
             "the nested JSON document holds the whole dataset in memory until it is written, "
             "and this one would take about 3 MiB, more than the 2 MiB it may take");
@@ -438,7 +438,7 @@ TEST(JSONNested, ATableThatNestsNothingIsWrittenAsItComesUnlessAFamilyIsBeforeIt
     }
     if (status.ok()) status = w.Finish();
     if (k.kept) {
-      EXPECT_EQ(status.error().kind(), Kind::Data);
+      EXPECT_EQ(status.error().kind(), Kind::kData);
     } else {
       EXPECT_EQ(testkit::RefusalText(status), "");
       EXPECT_EQ(bounded.text("dataset.json"), k.want);
@@ -480,12 +480,12 @@ TEST(JSONWriter, RefusalsOfBeginAndOfTheFiles) {
   recipe::Recipe selfNamed = jsonRecipe({entity("p", {"id"}, {"id"}), entity("c", {"p"}, {}, {"p"})}, true);
   const Case cases[] = {
       {"unknown entity", true, jsonRecipe({entity("t", {"a"})}, true), table("u", {"a"}), false,
-       Kind::Runtime, "no entity called u"},
-      {"parent column", true, selfNamed, table("c", {"p"}, "p"), false, Kind::Config,
+       Kind::kRuntime, "no entity called u"},
+      {"parent column", true, selfNamed, table("c", {"p"}, "p"), false, Kind::kConfig,
        "entities.c has a field called p and also belongs to an entity of that name, so the "
        "relation and the field would share a column"},
       {"file refused", true, jsonRecipe({entity("t", {"a"})}, true), table("t", {"a"}), true,
-       Kind::IO, "no files today"},
+       Kind::kIO, "no files today"},
   };
   for (const Case& c : cases) {
     MemoryFiles files;
@@ -504,7 +504,7 @@ TEST(JSONWriter, RefusalsOfBeginAndOfTheFiles) {
   MemoryFiles files;
   auto refused = NewJSON(files, latin, generate::NeverStops());
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().kind(), Kind::Config);
+  EXPECT_EQ(refused.error().kind(), Kind::kConfig);
 }
 
 TEST(JSONWriter, AFailedWriteIsReportedWhenTheFileCloses) {
@@ -518,7 +518,7 @@ TEST(JSONWriter, AFailedWriteIsReportedWhenTheFileCloses) {
       const fault::Status s = writeAll(files, jsonRecipe({entity("t", {"v"})}, perTable),
                                        {{table("t", {"v"}), rows}});
       ASSERT_FALSE(s.ok());
-      EXPECT_EQ(s.error().kind(), Kind::IO);
+      EXPECT_EQ(s.error().kind(), Kind::kIO);
       EXPECT_EQ(s.error().Message(), "cannot write the dataset");
     }
   }

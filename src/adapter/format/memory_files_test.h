@@ -39,7 +39,7 @@ class MemoryFiles final : public Files {
   };
 
   fault::Result<WriteCloser*> Create(std::string_view name) override {
-    if (refuseCreate) return fault::Error::New(fault::Kind::IO, "no files today");
+    if (refuseCreate) return fault::Error::New(fault::Kind::kIO, "no files today");
     auto& slot = made[std::string(name)];
     slot = std::make_unique<File>();
     slot->refuseBeyond = refuseBeyond;
@@ -68,7 +68,7 @@ inline dataset::Table table(std::string name, std::vector<std::string> columns,
 }
 
 inline dataset::Record row(std::vector<std::string> values,
-                           std::int64_t parent = dataset::NoParent,
+                           std::int64_t parent = dataset::kNoParent,
                            std::vector<bool> absent = {}) {
   dataset::Record r;
   r.Values = std::move(values);

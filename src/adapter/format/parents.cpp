@@ -6,7 +6,7 @@
 
 namespace rvane::format {
 
-const fault::Sentinel ErrKeyCollision("two parent rows have the same key text");
+const fault::Sentinel kErrKeyCollision("two parent rows have the same key text");
 
 void identify(std::string& out, const std::vector<std::size_t>& at,
               const std::vector<std::string>& values) {
@@ -69,14 +69,14 @@ fault::Status keys::record(recorder& table, const std::vector<std::string>& valu
     scratch_.clear();
     identify(scratch_, table.at, values);
     if (into->seen_.find(std::string_view(scratch_)) != into->seen_.end()) {
-      return fault::Error::New(fault::Kind::Runtime,
+      return fault::Error::New(fault::Kind::kRuntime,
                                "entities." + table.entity + ": two rows have the key " +
                                    provider::Quote(scratch_) +
                                    " once its parts are joined by \"-\", so a row that "
                                    "belongs to one of them could not say which")
           .DoInstead("keep \"-\" out of the values of the key fields, or key the entity on "
                      "one field")
-          .Marked(ErrKeyCollision);
+          .Marked(kErrKeyCollision);
     }
     into->texts_ += scratch_;
     into->ends_.push_back(into->texts_.size());

@@ -20,7 +20,7 @@ namespace rvane::format {
 // The mark of a refusal by keys::record: two rows of a parent whose key texts are the same,
 // so that a child row naming that text would name two parents. A producer that redraws
 // colliding keys tests a failure for it.
-extern const fault::Sentinel ErrKeyCollision;  // "two parent rows have the same key text"
+extern const fault::Sentinel kErrKeyCollision;  // "two parent rows have the same key text"
 
 // The key text of one row: the value of each key column in order (a column with no value in
 // the row adds nothing), a "-" before each one only when the text so far is not empty. So A
@@ -107,7 +107,7 @@ class keys {
 
   // Counts one row of a parent entity and keeps its key text when the entity has a key. A
   // key text that an earlier row of the entity already has is refused with RUNTIME, marked
-  // ErrKeyCollision, and the row is not counted.
+  // kErrKeyCollision, and the row is not counted.
   fault::Status record(recorder& table, const std::vector<std::string>& values);
   // The same, preparing the recorder on the way: for writers that record rarely.
   fault::Status record(const recipe::Entity& entity, const dataset::Table& planned,

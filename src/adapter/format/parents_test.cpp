@@ -127,8 +127,8 @@ TEST(Keys, TwoRowsWhoseKeysJoinToTheSameTextCollide) {
   ASSERT_TRUE(k.record(*rec.Entity("regions"), regions, {"A", "12"}).ok());
   const fault::Status second = k.record(*rec.Entity("regions"), regions, {"A", "1-2"});
   ASSERT_FALSE(second.ok());
-  EXPECT_EQ(fault::KindOf(second.error()), fault::Kind::Runtime);
-  EXPECT_TRUE(fault::Carries(second.error(), ErrKeyCollision));
+  EXPECT_EQ(fault::KindOf(second.error()), fault::Kind::kRuntime);
+  EXPECT_TRUE(fault::Carries(second.error(), kErrKeyCollision));
   EXPECT_EQ(second.error().Message(),
             "entities.regions: two rows have the key \"A-1-2\" once its parts are joined by "
             "\"-\", so a row that belongs to one of them could not say which");
@@ -139,7 +139,7 @@ TEST(Keys, TwoRowsWhoseKeysJoinToTheSameTextCollide) {
   ASSERT_TRUE(k.record(*rec.Entity("regions"), regions, {"", "9"}).ok());
   ASSERT_TRUE(k.record(*rec.Entity("regions"), regions, {"9", ""}).ok());  // "9-" is not "9"
   EXPECT_TRUE(fault::Carries(k.record(*rec.Entity("regions"), regions, {"", "9"}).error(),
-                             ErrKeyCollision));
+                             kErrKeyCollision));
 }
 
 }  // namespace

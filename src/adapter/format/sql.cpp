@@ -36,7 +36,7 @@ fault::Status nameFits(std::string_view name, const std::string& where, const di
     at += c.width;
   }
   if (control) {
-    return Error::New(Kind::Config, where +
+    return Error::New(Kind::kConfig, where +
                                         ": the name holds a control character, and a statement "
                                         "could not carry it on one line")
         .DoInstead("rename it without the character");
@@ -44,13 +44,13 @@ fault::Status nameFits(std::string_view name, const std::string& where, const di
   // Names are quoted as they are, so bytes that are not UTF-8 would reach the database raw,
   // and each database either refuses them or reads other characters into them.
   if (broken) {
-    return Error::New(Kind::Config, where +
+    return Error::New(Kind::kConfig, where +
                                         ": the name is not valid UTF-8, and the database would "
                                         "refuse it or read other characters into it")
         .DoInstead("rename it in UTF-8");
   }
   if (fault::Status taken = d.nameFits ? d.nameFits(name) : fault::Ok(); !taken.ok()) {
-    return Error::New(Kind::Config, where + ": " + taken.error().Text())
+    return Error::New(Kind::kConfig, where + ": " + taken.error().Text())
         .DoInstead("shorten or rename it, or write the file for another database");
   }
   return fault::Ok();
@@ -66,7 +66,7 @@ std::string listed(std::span<const std::string_view> names) {
 }
 
 Error noEntity(const std::string& entity) {
-  return Error::New(Kind::Runtime, "no entity called " + entity);
+  return Error::New(Kind::kRuntime, "no entity called " + entity);
 }
 
 }  // namespace
@@ -78,14 +78,14 @@ fault::Status parentsHaveOneKey(const recipe::Recipe& rec) {
     const recipe::Entity* parent = rec.Entity(name);
     if (parent == nullptr) continue;
     if (parent->PrimaryKey.empty()) {
-      return Error::New(Kind::Config, "entities." + child.Name + " belongs to " + name +
+      return Error::New(Kind::kConfig, "entities." + child.Name + " belongs to " + name +
                                           ", which declares no primary key, and a database has "
                                           "no row numbers for the " +
                                           child.Name + " rows to point at instead")
           .DoInstead("give " + name + " a primary_key of the one field that identifies its rows");
     }
     if (parent->PrimaryKey.size() > 1) {
-      return Error::New(Kind::Config,
+      return Error::New(Kind::kConfig,
                         "entities." + child.Name + " belongs to " + name +
                             ", whose primary key has " +
                             shared::Decimal(static_cast<std::int64_t>(parent->PrimaryKey.size())) +
@@ -108,7 +108,7 @@ fault::Status caseApart(const std::vector<std::string_view>& names, const std::s
   for (std::size_t i = 0; i < names.size(); ++i) {
     for (std::size_t j = i + 1; j < names.size(); ++j) {
       if (names[i] == names[j] || !json::EqualFold(names[i], names[j])) continue;
-      return Error::New(Kind::Config, where + ": " + provider::Quote(names[i]) + " and " +
+      return Error::New(Kind::kConfig, where + ": " + provider::Quote(names[i]) + " and " +
                                           provider::Quote(names[j]) + " differ only in letter case, and " +
                                           d.name + " takes them for one name")
           .DoInstead("give them names that differ in more than letter case");
@@ -158,7 +158,7 @@ fault::Status keysApartWhenPadded(const recipe::Recipe& rec, const dialect& d) {
       for (const std::string& value : *field.Values) {
         const auto [found, fresh] = seen.emplace(withoutTrailingSpaces(value), value);
         if (fresh || found->second == value) continue;
-        return Error::New(Kind::Config,
+        return Error::New(Kind::kConfig,
                           "entities." + entity.Name + ".fields." + field.Name + ": the values " +
                               provider::Quote(found->second) + " and " + provider::Quote(value) +
                               " differ only in trailing spaces, and to " + d.padding +
@@ -175,7 +175,7 @@ fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values)
   if (rec.Output.Format != "sql") return fault::Ok();
   const auto [d, found] = dialectOf(rec.Output.Dialect);
   if (!found) {
-    return Error::New(Kind::Config, "the sql form writes for one of " +
+    return Error::New(Kind::kConfig, "the sql form writes for one of " +
                                         listed(dataset::Dialects()) + ", and the recipe asks for " +
                                         provider::Quote(rec.Output.Dialect))
         .DoInstead("set output.dialect to the database the file will be loaded into");
@@ -366,7 +366,7 @@ fault::Result<std::unique_ptr<SQL>> NewSQL(Files& files, const recipe::Recipe& r
     return std::move(encoding).error();
   }
   if (rec.Output.CreateTables && values == nullptr) {
-    return Error::New(Kind::Runtime,
+    return Error::New(Kind::kRuntime,
                       "the sql form was asked to create tables and given nothing to type their "
                       "columns from");
   }
@@ -374,7 +374,7 @@ fault::Result<std::unique_ptr<SQL>> NewSQL(Files& files, const recipe::Recipe& r
   auto [d, found] = dialectOf(rec.Output.Dialect);
   if (!found) {
     // SQLFits asks only of the form "sql"; a writer for another form has no dialect to use.
-    return Error::New(Kind::Runtime, "the sql writer was made for the form " +
+    return Error::New(Kind::kRuntime, "the sql writer was made for the form " +
                                          provider::Quote(rec.Output.Format));
   }
   return std::make_unique<SQL>(files, rec, std::move(d), values);

@@ -65,60 +65,60 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
     r.Entities[e].Fields.push_back(recipe::Field{.Name = std::move(name)});
   };
   const Case cases[] = {
-      {"a plain recipe", "postgresql", [](recipe::Recipe&) {}, Kind::Unknown, "", ""},
-      {"no dialect", "", [](recipe::Recipe&) {}, Kind::Config,
+      {"a plain recipe", "postgresql", [](recipe::Recipe&) {}, Kind::kUnknown, "", ""},
+      {"no dialect", "", [](recipe::Recipe&) {}, Kind::kConfig,
        "the sql form writes for one of postgresql, mysql, sqlserver, sqlite, and the recipe asks "
        "for \"\"",
        "set output.dialect to the database the file will be loaded into"},
-      {"misspelt dialect", "postgres", [](recipe::Recipe&) {}, Kind::Config,
+      {"misspelt dialect", "postgres", [](recipe::Recipe&) {}, Kind::kConfig,
        "the sql form writes for one of postgresql, mysql, sqlserver, sqlite, and the recipe asks "
        "for \"postgres\"",
        "set output.dialect to the database the file will be loaded into"},
-      {"dialect in capitals", "PostgreSQL", [](recipe::Recipe&) {}, Kind::Config,
+      {"dialect in capitals", "PostgreSQL", [](recipe::Recipe&) {}, Kind::kConfig,
        "the sql form writes for one of postgresql, mysql, sqlserver, sqlite, and the recipe asks "
        "for \"PostgreSQL\"",
        "set output.dialect to the database the file will be loaded into"},
       {"parent without a key", "sqlite", [](recipe::Recipe& r) { r.Entities[0].PrimaryKey.clear(); },
-       Kind::Config,
+       Kind::kConfig,
        "entities.c belongs to p, which declares no primary key, and a database has no row "
        "numbers for the c rows to point at instead",
        "give p a primary_key of the one field that identifies its rows"},
       {"parent with two key fields", "sqlite",
-       [](recipe::Recipe& r) { r.Entities[0].PrimaryKey = {"id", "name"}; }, Kind::Config,
+       [](recipe::Recipe& r) { r.Entities[0].PrimaryKey = {"id", "name"}; }, Kind::kConfig,
        "entities.c belongs to p, whose primary key has 2 fields, and the column of c that names "
        "its parent holds one value",
        "give p a primary_key of one field"},
       {"control character", "sqlite", [&](recipe::Recipe& r) { field(r, 1, "a\tb"); },
-       Kind::Config,
+       Kind::kConfig,
        "entities.c.fields.a\tb: the name holds a control character, and a statement could not "
        "carry it on one line",
        "rename it without the character"},
       {"C1 control character", "postgresql",
        [&](recipe::Recipe& r) { r.Entities[1].Name = "c\u0085"; r.Entities[1].Fields[0].Name = "v"; },
-       Kind::Config,
+       Kind::kConfig,
        "entities.c\u0085: the name holds a control character, and a statement could not carry "
        "it on one line",
        "rename it without the character"},
-      {"broken UTF-8", "mysql", [&](recipe::Recipe& r) { field(r, 0, "x\xff"); }, Kind::Config,
+      {"broken UTF-8", "mysql", [&](recipe::Recipe& r) { field(r, 0, "x\xff"); }, Kind::kConfig,
        "entities.p.fields.x\xff: the name is not valid UTF-8, and the database would refuse it "
        "or read other characters into it",
        "rename it in UTF-8"},
       {"MySQL name of 65 characters", "mysql",
-       [&](recipe::Recipe& r) { field(r, 0, std::string(65, 'n')); }, Kind::Config,
+       [&](recipe::Recipe& r) { field(r, 0, std::string(65, 'n')); }, Kind::kConfig,
        "entities.p.fields." + std::string(65, 'n') +
            ": MySQL takes names of up to 64 characters and this one has 65",
        "shorten or rename it, or write the file for another database"},
       {"MySQL name of 64 characters", "mysql",
-       [&](recipe::Recipe& r) { field(r, 0, std::string(64, 'n')); }, Kind::Unknown, "", ""},
+       [&](recipe::Recipe& r) { field(r, 0, std::string(64, 'n')); }, Kind::kUnknown, "", ""},
       {"MySQL name of 64 characters and 128 bytes", "mysql",
-       [&](recipe::Recipe& r) { field(r, 0, kPolish64); }, Kind::Unknown, "", ""},
+       [&](recipe::Recipe& r) { field(r, 0, kPolish64); }, Kind::kUnknown, "", ""},
       {"SQL Server variable", "sqlserver", [](recipe::Recipe& r) { r.Entities[0].Name = "$(p)"; },
-       Kind::Config,
+       Kind::kConfig,
        "entities.$(p): sqlcmd reads $( as the start of a variable of its own and would change "
        "the name before SQL Server saw it",
        "shorten or rename it, or write the file for another database"},
       {"PostgreSQL field name of 64 bytes", "postgresql",
-       [&](recipe::Recipe& r) { field(r, 0, std::string(62, 'a') + "\xc5\x82"); }, Kind::Config,
+       [&](recipe::Recipe& r) { field(r, 0, std::string(62, 'a') + "\xc5\x82"); }, Kind::kConfig,
        "entities.p.fields." + std::string(62, 'a') +
            "\xc5\x82: PostgreSQL keeps names of up to 63 bytes and cuts a longer one without a "
            "word, and this one has 64",
@@ -129,9 +129,9 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
          r.Entities[1].Parents[0].Entity = k63;
          field(r, 1, k63);
        },
-       Kind::Unknown, "", ""},
+       Kind::kUnknown, "", ""},
       {"PostgreSQL table name of 64 bytes", "postgresql",
-       [&](recipe::Recipe& r) { r.Entities.push_back(entity(k63 + "x", {"v"})); }, Kind::Config,
+       [&](recipe::Recipe& r) { r.Entities.push_back(entity(k63 + "x", {"v"})); }, Kind::kConfig,
        "entities." + k63 +
            "x: PostgreSQL keeps names of up to 63 bytes and cuts a longer one without a word, and "
            "this one has 64",
@@ -141,22 +141,22 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
          field(r, 0, std::string(60, 'a') + "_1");
          field(r, 0, std::string(60, 'a') + "_2");
        },
-       Kind::Unknown, "", ""},
+       Kind::kUnknown, "", ""},
       {"two fields apart only in letter case", "sqlite",
        [&](recipe::Recipe& r) {
          field(r, 0, "Name");
          field(r, 0, "name");
        },
-       Kind::Config,
+       Kind::kConfig,
        "entities.p.fields: \"name\" and \"Name\" differ only in letter case, and sqlite takes them for "
        "one name",
        "give them names that differ in more than letter case"},
       {"two tables apart only in letter case", "mysql",
-       [&](recipe::Recipe& r) { r.Entities.push_back(entity("P", {"v"})); }, Kind::Config,
+       [&](recipe::Recipe& r) { r.Entities.push_back(entity("P", {"v"})); }, Kind::kConfig,
        "entities: \"p\" and \"P\" differ only in letter case, and mysql takes them for one name",
        "give them names that differ in more than letter case"},
       {"a field apart from the parent column only in case", "sqlserver",
-       [&](recipe::Recipe& r) { field(r, 1, "P"); }, Kind::Config,
+       [&](recipe::Recipe& r) { field(r, 1, "P"); }, Kind::kConfig,
        "entities.c.fields: \"P\" and \"p\" differ only in letter case, and sqlserver takes them for "
        "one name",
        "give them names that differ in more than letter case"},
@@ -165,10 +165,10 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
          field(r, 0, "Name");
          field(r, 0, "name");
        },
-       Kind::Unknown, "", ""},
+       Kind::kUnknown, "", ""},
       {"keys apart only by a trailing space on MySQL", "mysql",
        [](recipe::Recipe& r) { r.Entities[0].Fields[0].Values = {{"a", "x", "b", "x "}}; },
-       Kind::Config,
+       Kind::kConfig,
        "entities.p.fields.id: the values \"x\" and \"x \" differ only in trailing spaces, and to "
        "MySQL and MariaDB such texts are equal, so two rows could hold one key",
        "take the trailing spaces out of the listed values, or write the file for another database"},
@@ -177,7 +177,7 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
          r.Entities[1].Fields[0].Unique = true;
          r.Entities[1].Fields[0].Values = {{"x  ", "y", "x "}};
        },
-       Kind::Config,
+       Kind::kConfig,
        "entities.c.fields.v: the values \"x  \" and \"x \" differ only in trailing spaces, and to "
        "SQL Server such texts are equal, so two rows could hold one key",
        "take the trailing spaces out of the listed values, or write the file for another database"},
@@ -187,18 +187,18 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
          r.Entities[1].Parents.clear();
          r.Entities[0].Fields[1].Values = {{" ", ""}};
        },
-       Kind::Config,
+       Kind::kConfig,
        "entities.p.fields.name: the values \" \" and \"\" differ only in trailing spaces, and to "
        "MySQL and MariaDB such texts are equal, so two rows could hold one key",
        "take the trailing spaces out of the listed values, or write the file for another database"},
       {"trailing spaces keep keys apart in PostgreSQL and SQLite", "postgresql",
-       [](recipe::Recipe& r) { r.Entities[0].Fields[0].Values = {{"x", "x "}}; }, Kind::Unknown,
+       [](recipe::Recipe& r) { r.Entities[0].Fields[0].Values = {{"x", "x "}}; }, Kind::kUnknown,
        "", ""},
       {"a leading space keeps keys apart on MySQL", "mysql",
        [](recipe::Recipe& r) { r.Entities[0].Fields[0].Values = {{"x", " x", "x\t"}}; },
-       Kind::Unknown, "", ""},
+       Kind::kUnknown, "", ""},
       {"a field outside every key may repeat itself padded", "sqlserver",
-       [](recipe::Recipe& r) { r.Entities[0].Fields[1].Values = {{"x", "x "}}; }, Kind::Unknown,
+       [](recipe::Recipe& r) { r.Entities[0].Fields[1].Values = {{"x", "x "}}; }, Kind::kUnknown,
        "", ""},
       {"a required field this build leaves empty, in a created table", "sqlite",
        [](recipe::Recipe& r) {
@@ -206,7 +206,7 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
          r.Entities[1].Fields[0].Required = true;
          r.Entities[1].Fields[0].Expression = "${x}";
        },
-       Kind::Config,
+       Kind::kConfig,
        "entities.c.fields.v: the field is required, and this build leaves it empty in every row, "
        "so SQLite would refuse the NULL written into its NOT NULL column",
        "drop required, or give the field a generator, values or a type this build fills"},
@@ -215,7 +215,7 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
          r.Entities[1].Fields[0].Required = true;
          r.Entities[1].Fields[0].Expression = "${x}";
        },
-       Kind::Unknown, "", ""},
+       Kind::kUnknown, "", ""},
       {"table limits", "mysql",
        [](recipe::Recipe& r) {
          r.Output.CreateTables = true;
@@ -223,7 +223,7 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
          r.Entities[0].Fields[1].MaxLength = 769;
          r.Entities[0].Fields[1].HasMaxLength = true;
        },
-       Kind::Config,
+       Kind::kConfig,
        "entities.p: the column name may take 3076 bytes of an index in MySQL, which holds at "
        "most 3072, 4 bytes for each character",
        "lower max_length of its text fields, or leave create_tables out and create the table "
@@ -263,7 +263,7 @@ TEST(SQL, NeedsAValueSourceToCreateTables) {
   MemoryFiles files;
   auto made = NewSQL(files, rec, nullptr);
   ASSERT_FALSE(made.ok());
-  EXPECT_EQ(made.error().kind(), Kind::Runtime);
+  EXPECT_EQ(made.error().kind(), Kind::kRuntime);
   EXPECT_EQ(made.error().Message(),
             "the sql form was asked to create tables and given nothing to type their columns from");
   rec.Output.CreateTables = false;
@@ -506,7 +506,7 @@ TEST(SQL, RefusalsAndFailedWrites) {
   ASSERT_TRUE(made.ok());
   const fault::Status unknown = (*made)->Begin(table("u", {"a"}));
   ASSERT_FALSE(unknown.ok());
-  EXPECT_EQ(unknown.error().kind(), Kind::Runtime);
+  EXPECT_EQ(unknown.error().kind(), Kind::kRuntime);
   EXPECT_EQ(unknown.error().Message(), "no entity called u");
   EXPECT_EQ((*made)->Finish().error().Message(), "no entity called u");
 
@@ -521,7 +521,7 @@ TEST(SQL, RefusalsAndFailedWrites) {
       for (int i = 0; i < 1000; ++i) rows.push_back(row({std::to_string(i)}));
       const fault::Status s = writeAll(failing, r, {{table("t", {"a"}), rows}}, nullptr);
       ASSERT_FALSE(s.ok());
-      EXPECT_EQ(s.error().kind(), Kind::IO);
+      EXPECT_EQ(s.error().kind(), Kind::kIO);
       EXPECT_EQ(s.error().Message(), "cannot write the dataset");
     }
   }
@@ -534,7 +534,7 @@ TEST(SQL, TwoParentRowsWithOneKeyAreRefused) {
   const fault::Status s =
       writeAll(files, rec, {{table("p", {"id"}), {row({"same"}), row({"same"})}}}, nullptr);
   ASSERT_FALSE(s.ok());
-  EXPECT_TRUE(fault::Carries(s.error(), ErrKeyCollision));
+  EXPECT_TRUE(fault::Carries(s.error(), kErrKeyCollision));
 }
 
 }  // namespace

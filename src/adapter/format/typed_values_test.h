@@ -46,11 +46,11 @@ class TypedValues final : public ShapingValues {
  public:
   generate::Shape ShapeOf(const generate::ValueSpec& r) const override {
     using generate::ShapeKind;
-    if (r.Type == "integer") return {ShapeKind::Integer, 9, 0};
-    if (r.Type == "bigint") return {ShapeKind::Integer, 18, 0};
-    if (r.Type == "decimal") return {ShapeKind::Decimal, 8, 2};
-    if (r.Type == "date") return {ShapeKind::Date, 0, 0};
-    if (r.Type == "uuid") return {ShapeKind::Uuid, 0, 0};
+    if (r.Type == "integer") return {ShapeKind::kInteger, 9, 0};
+    if (r.Type == "bigint") return {ShapeKind::kInteger, 18, 0};
+    if (r.Type == "decimal") return {ShapeKind::kDecimal, 8, 2};
+    if (r.Type == "date") return {ShapeKind::kDate, 0, 0};
+    if (r.Type == "uuid") return {ShapeKind::kUuid, 0, 0};
     return {};
   }
 };

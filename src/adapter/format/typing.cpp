@@ -27,7 +27,7 @@ std::string n(std::int64_t v) { return shared::Decimal(v); }
 
 // A table the database would not take: why, and what to do instead.
 fault::Error tableRefused(std::string reason, std::string instead) {
-  return fault::Error::New(fault::Kind::Config, std::move(reason)).DoInstead(std::move(instead));
+  return fault::Error::New(fault::Kind::kConfig, std::move(reason)).DoInstead(std::move(instead));
 }
 
 std::int64_t atLeastOne(std::int64_t v) { return std::max<std::int64_t>(v, 1); }
@@ -40,7 +40,7 @@ std::string sized(std::string_view type, std::int64_t width) {
   return std::string(type) + "(" + n(width) + ")";
 }
 std::string uuidText(const sqlColumn& c) {
-  return sized("varchar", c.limited ? lengthOf(c) : uuidWidth);
+  return sized("varchar", c.limited ? lengthOf(c) : kUuidWidth);
 }
 
 // The integer types of the three databases that have one of 4 and one of 8 bytes; wider
@@ -58,29 +58,29 @@ bool inKey(const std::vector<std::string>& primary, std::string_view name) {
 // A text or uuid column's length in characters as MySQL keeps it, and whether it is kept in
 // the row at all (long texts live off the row, with only a pointer left behind).
 std::pair<std::int64_t, bool> mysqlLength(const sqlColumn& c) {
-  if (c.shape.Kind == ShapeKind::Uuid) return {c.limited ? lengthOf(c) : uuidWidth, true};
+  if (c.shape.Kind == ShapeKind::kUuid) return {c.limited ? lengthOf(c) : kUuidWidth, true};
   if (c.limited) {
-    if (lengthOf(c) <= mysqlVarchar) return {lengthOf(c), true};
+    if (lengthOf(c) <= kMysqlVarchar) return {lengthOf(c), true};
     return {0, false};
   }
-  if (c.key) return {keyWidth, true};
+  if (c.key) return {kKeyWidth, true};
   return {0, false};
 }
 
 // The packed decimal size: 4 bytes a whole group of 9 digits, less for the rest.
 std::int64_t packed(std::int64_t digits) {
-  constexpr std::array<std::int64_t, 9> rest{0, 1, 1, 2, 2, 3, 3, 4, 4};
-  return digits / 9 * 4 + rest[static_cast<std::size_t>(digits % 9)];
+  constexpr std::array<std::int64_t, 9> kRest{0, 1, 1, 2, 2, 3, 3, 4, 4};
+  return digits / 9 * 4 + kRest[static_cast<std::size_t>(digits % 9)];
 }
 
 bool fixedKind(const sqlColumn& c) {
-  return c.shape.Kind == ShapeKind::Date || c.shape.Kind == ShapeKind::Integer ||
-         c.shape.Kind == ShapeKind::Decimal;
+  return c.shape.Kind == ShapeKind::kDate || c.shape.Kind == ShapeKind::kInteger ||
+         c.shape.Kind == ShapeKind::kDecimal;
 }
 
 std::int64_t mysqlFixedBytes(const sqlColumn& c) {
-  if (c.shape.Kind == ShapeKind::Date) return 3;
-  if (c.shape.Kind == ShapeKind::Integer) {
+  if (c.shape.Kind == ShapeKind::kDate) return 3;
+  if (c.shape.Kind == ShapeKind::kInteger) {
     if (c.shape.Digits <= 9) return 4;
     if (c.shape.Digits <= 18) return 8;
     return packed(c.shape.Digits);
@@ -88,16 +88,16 @@ std::int64_t mysqlFixedBytes(const sqlColumn& c) {
   return packed(c.shape.Digits) + packed(c.shape.Places);
 }
 
-// An unlimited text column in a key is typed with keyWidth characters, and MySQL and SQL
+// An unlimited text column in a key is typed with kKeyWidth characters, and MySQL and SQL
 // Server refuse a longer value in strict mode (or cut it, and two cut values can collide): the
 // listed values are measured, as count gives a value's length in the database's units.
 fault::Status listedFitKeyWidth(const sqlTableShape& shape, std::string_view type, std::string_view units,
                                 std::size_t (*count)(std::string_view)) {
   for (const sqlColumn& c : shape.columns) {
-    if (!c.key || c.limited || c.shape.Kind != ShapeKind::Text) continue;
+    if (!c.key || c.limited || c.shape.Kind != ShapeKind::kText) continue;
     std::size_t longest = 0;
     for (const std::string& value : c.values) longest = std::max(longest, count(value));
-    if (longest <= static_cast<std::size_t>(keyWidth)) continue;
+    if (longest <= static_cast<std::size_t>(kKeyWidth)) continue;
     return tableRefused("the column " + c.name + " is in a key and has no max_length, so it is typed " +
                             std::string(type) + ", and one of its listed values is " +
                             n(static_cast<std::int64_t>(longest)) + " " + std::string(units) + " long",
@@ -111,19 +111,19 @@ fault::Status listedFitKeyWidth(const sqlTableShape& shape, std::string_view typ
 std::int64_t postgresEntryEnd(const sqlColumn& c, std::int64_t at) {
   const auto aligned = [](std::int64_t offset, std::int64_t to) { return (offset + to - 1) / to * to; };
   switch (c.shape.Kind) {
-    case ShapeKind::Date: return aligned(at, 4) + 4;
-    case ShapeKind::Uuid: return at + 16;
-    case ShapeKind::Integer:
+    case ShapeKind::kDate: return aligned(at, 4) + 4;
+    case ShapeKind::kUuid: return at + 16;
+    case ShapeKind::kInteger:
       if (c.shape.Digits <= 9) return aligned(at, 4) + 4;
       if (c.shape.Digits <= 18) return aligned(at, 8) + 8;
       [[fallthrough]];
-    case ShapeKind::Decimal: {
+    case ShapeKind::kDecimal: {
       // A header, a word of sign and scale, and one word for each four digits on either side
       // of the point, with one to spare for where the groups fall.
       const std::int64_t groups = (c.shape.Digits + 3) / 4 + (c.shape.Places + 3) / 4 + 1;
       return aligned(at, 4) + 4 + 2 + 2 * groups;
     }
-    case ShapeKind::Text: break;
+    case ShapeKind::kText: break;
   }
   std::int64_t bytes = 0;
   if (!c.values.empty()) {
@@ -134,8 +134,8 @@ std::int64_t postgresEntryEnd(const sqlColumn& c, std::int64_t at) {
     // A length in characters (graphemes are held to code points too) may take 4 bytes each.
     bytes = c.unit.Text() == recipe::kBytes ? lengthOf(c) : 4 * lengthOf(c);
   } else {
-    // No generator writes a text longer than keyWidth characters without a max_length.
-    bytes = 4 * keyWidth;
+    // No generator writes a text longer than kKeyWidth characters without a max_length.
+    bytes = 4 * kKeyWidth;
   }
   // A text of up to 126 bytes has a one-byte header and no alignment.
   if (bytes + 1 <= 127) return at + 1 + bytes;
@@ -176,7 +176,7 @@ sqlColumn columnOf(const recipe::Field& field, const generate::Values& values) {
   c.limited = field.HasMaxLength;
   c.unit = field.Unit();
   c.values = field.Values.value_or(std::vector<std::string>{});
-  if (c.shape.Kind == ShapeKind::Integer || c.shape.Kind == ShapeKind::Decimal) {
+  if (c.shape.Kind == ShapeKind::kInteger || c.shape.Kind == ShapeKind::kDecimal) {
     if (plainNumber(field.MinValue)) c.smallest = field.MinValue;
     if (plainNumber(field.MaxValue)) c.largest = field.MaxValue;
   }
@@ -223,11 +223,11 @@ sqlTableShape shapeOfTable(const recipe::Recipe& rec, const recipe::Entity& enti
 
 std::string postgresType(const sqlColumn& c) {
   switch (c.shape.Kind) {
-    case ShapeKind::Date: return "date";
-    case ShapeKind::Uuid: return "uuid";
-    case ShapeKind::Decimal: return scaled("numeric", c);
-    case ShapeKind::Integer: return integerType(c, "integer", "numeric");
-    case ShapeKind::Text: break;
+    case ShapeKind::kDate: return "date";
+    case ShapeKind::kUuid: return "uuid";
+    case ShapeKind::kDecimal: return scaled("numeric", c);
+    case ShapeKind::kInteger: return integerType(c, "integer", "numeric");
+    case ShapeKind::kText: break;
   }
   if (c.limited && c.length <= kPostgresVarchar) return sized("varchar", lengthOf(c));
   return "text";
@@ -235,41 +235,41 @@ std::string postgresType(const sqlColumn& c) {
 
 std::string mysqlType(const sqlColumn& c) {
   switch (c.shape.Kind) {
-    case ShapeKind::Date: return "date";
-    case ShapeKind::Uuid: return uuidText(c);
-    case ShapeKind::Decimal: return scaled("decimal", c);
-    case ShapeKind::Integer: return integerType(c, "int", "decimal");
-    case ShapeKind::Text: break;
+    case ShapeKind::kDate: return "date";
+    case ShapeKind::kUuid: return uuidText(c);
+    case ShapeKind::kDecimal: return scaled("decimal", c);
+    case ShapeKind::kInteger: return integerType(c, "int", "decimal");
+    case ShapeKind::kText: break;
   }
   if (c.limited) {
-    if (c.length <= mysqlVarchar) return sized("varchar", lengthOf(c));
-    if (c.length <= mysqlMediumText) return "mediumtext";
+    if (c.length <= kMysqlVarchar) return sized("varchar", lengthOf(c));
+    if (c.length <= kMysqlMediumText) return "mediumtext";
     return "longtext";
   }
-  return c.key ? sized("varchar", keyWidth) : "longtext";
+  return c.key ? sized("varchar", kKeyWidth) : "longtext";
 }
 
 std::string sqlServerType(const sqlColumn& c) {
   switch (c.shape.Kind) {
-    case ShapeKind::Date: return "date";
-    case ShapeKind::Uuid: return "uniqueidentifier";
-    case ShapeKind::Decimal: return scaled("decimal", c);
-    case ShapeKind::Integer: return integerType(c, "int", "decimal");
-    case ShapeKind::Text: break;
+    case ShapeKind::kDate: return "date";
+    case ShapeKind::kUuid: return "uniqueidentifier";
+    case ShapeKind::kDecimal: return scaled("decimal", c);
+    case ShapeKind::kInteger: return integerType(c, "int", "decimal");
+    case ShapeKind::kText: break;
   }
   if (c.limited) {
-    return c.length <= sqlServerNvarchar ? sized("nvarchar", lengthOf(c)) : "nvarchar(max)";
+    return c.length <= kSqlServerNvarchar ? sized("nvarchar", lengthOf(c)) : "nvarchar(max)";
   }
-  return c.key ? sized("nvarchar", keyWidth) : "nvarchar(max)";
+  return c.key ? sized("nvarchar", kKeyWidth) : "nvarchar(max)";
 }
 
 std::string sqliteType(const sqlColumn& c) {
   switch (c.shape.Kind) {
-    case ShapeKind::Date: return "date";
-    case ShapeKind::Uuid: return uuidText(c);
-    case ShapeKind::Decimal: return scaled("decimal", c);
-    case ShapeKind::Integer: return "integer";
-    case ShapeKind::Text: break;
+    case ShapeKind::kDate: return "date";
+    case ShapeKind::kUuid: return uuidText(c);
+    case ShapeKind::kDecimal: return scaled("decimal", c);
+    case ShapeKind::kInteger: return "integer";
+    case ShapeKind::kText: break;
   }
   return c.limited ? sized("varchar", lengthOf(c)) : "text";
 }
@@ -307,8 +307,8 @@ std::string create(const sqlTableShape& shape, const dialect& d) {
   std::string indexes;
   for (const sqlColumn& c : shape.columns) {
     std::string line = d.quote(c.name) + " " + rules.typeOf(c);
-    const bool textual = c.shape.Kind == ShapeKind::Text ||
-                         (c.shape.Kind == ShapeKind::Uuid && !rules.nativeUUID);
+    const bool textual = c.shape.Kind == ShapeKind::kText ||
+                         (c.shape.Kind == ShapeKind::kUuid && !rules.nativeUUID);
     if (c.key && !rules.keyCollation.empty() && textual) line += " COLLATE " + rules.keyCollation;
     if (c.notNull) line += " NOT NULL";
     lines.push_back(std::move(line));
@@ -351,8 +351,8 @@ std::string create(const sqlTableShape& shape, const dialect& d) {
 fault::Status numbersFit(const sqlTableShape& shape, std::int64_t widest, std::string_view database) {
   for (const sqlColumn& c : shape.columns) {
     std::int64_t digits = 0;
-    if (c.shape.Kind == ShapeKind::Decimal) digits = c.shape.Digits + c.shape.Places;
-    if (c.shape.Kind == ShapeKind::Integer) digits = c.shape.Digits;
+    if (c.shape.Kind == ShapeKind::kDecimal) digits = c.shape.Digits + c.shape.Places;
+    if (c.shape.Kind == ShapeKind::kInteger) digits = c.shape.Digits;
     if (digits > widest) {
       return tableRefused("the column " + c.name + " holds numbers of " + n(digits) + " digits, and " +
                               std::string(database) + " holds at most " + n(widest),
@@ -365,13 +365,13 @@ fault::Status numbersFit(const sqlTableShape& shape, std::int64_t widest, std::s
 fault::Status postgresRefuses(const sqlTableShape& shape) {
   fault::Status r = numbersFit(shape, 1000, "PostgreSQL");
   if (!r.ok()) return r;
-  // A B-tree index takes no entry above postgresKey bytes and refuses the row that would make
+  // A B-tree index takes no entry above kPostgresKey bytes and refuses the row that would make
   // one. A long text may be compressed first, but one that does not compress is refused, so
   // every value is counted at its full width.
   const auto refused = [](std::string_view what, std::int64_t bytes) {
     return tableRefused(std::string(what) + " may take " + n(bytes) +
                             " bytes of an index entry in PostgreSQL, whose indexes take at most " +
-                            n(postgresKey) + ", 4 bytes for each character of a text column",
+                            n(kPostgresKey) + ", 4 bytes for each character of a text column",
                         "lower max_length of its text fields or shorten their listed values, or "
                         "leave create_tables out and create the table yourself");
   };
@@ -379,11 +379,11 @@ fault::Status postgresRefuses(const sqlTableShape& shape) {
   for (const sqlColumn& c : shape.columns) {
     if (inKey(shape.primary, c.name)) primary.push_back(&c);
     if (!c.unique) continue;
-    if (const std::int64_t bytes = postgresEntryBytes({&c}); bytes > postgresKey) {
+    if (const std::int64_t bytes = postgresEntryBytes({&c}); bytes > kPostgresKey) {
       return refused("the column " + c.name, bytes);
     }
   }
-  if (const std::int64_t bytes = postgresEntryBytes(primary); !primary.empty() && bytes > postgresKey) {
+  if (const std::int64_t bytes = postgresEntryBytes(primary); !primary.empty() && bytes > kPostgresKey) {
     return refused("the primary key", bytes);
   }
   return fault::Ok();
@@ -393,19 +393,19 @@ fault::Status sqliteRefuses(const sqlTableShape& shape) {
   // A column declared with a numeric type turns every number it is given into a 64-bit whole
   // number or a double, and a double keeps 15 significant digits: anything wider would be
   // stored rounded without a word.
-  constexpr std::int64_t exactDecimal = 15;
-  constexpr std::int64_t exactWhole = 18;
+  constexpr std::int64_t kExactDecimal = 15;
+  constexpr std::int64_t kExactWhole = 18;
   for (const sqlColumn& c : shape.columns) {
-    if (c.shape.Kind == ShapeKind::Decimal && c.shape.Digits + c.shape.Places > exactDecimal) {
+    if (c.shape.Kind == ShapeKind::kDecimal && c.shape.Digits + c.shape.Places > kExactDecimal) {
       return tableRefused("the column " + c.name + " holds decimals of " +
                               n(c.shape.Digits + c.shape.Places) +
-                              " digits, and SQLite keeps a decimal exactly only up to " + n(exactDecimal) +
+                              " digits, and SQLite keeps a decimal exactly only up to " + n(kExactDecimal) +
                               ", so it would store them rounded",
                           kNumbersHint);
     }
-    if (c.shape.Kind == ShapeKind::Integer && c.shape.Digits > exactWhole) {
+    if (c.shape.Kind == ShapeKind::kInteger && c.shape.Digits > kExactWhole) {
       return tableRefused("the column " + c.name + " holds whole numbers of " + n(c.shape.Digits) +
-                              " digits, and SQLite keeps a whole number exactly only up to " + n(exactWhole) +
+                              " digits, and SQLite keeps a whole number exactly only up to " + n(kExactWhole) +
                               ", so it would store them rounded",
                           kNumbersHint);
     }
@@ -419,10 +419,10 @@ fault::Status sqlServerRefuses(const sqlTableShape& shape) {
   r = listedFitKeyWidth(shape, "nvarchar(255)", "UTF-16 code units", utf16Units);
   if (!r.ok()) return r;
   for (const sqlColumn& c : shape.columns) {
-    if (c.key && c.shape.Kind == ShapeKind::Text && c.limited && c.length > sqlServerNvarchar) {
+    if (c.key && c.shape.Kind == ShapeKind::kText && c.limited && c.length > kSqlServerNvarchar) {
       return tableRefused("the column " + c.name + " is in a key and may be " + n(c.length) +
                               " characters long, and SQL Server indexes no text longer than " +
-                              n(sqlServerNvarchar),
+                              n(kSqlServerNvarchar),
                           "lower its max_length, or leave create_tables out and create the table yourself");
     }
   }
@@ -465,31 +465,31 @@ fault::Status mysqlRefuses(const sqlTableShape& shape) {
     const std::int64_t keyBytes = mysqlKeyBytes(c);
     if (inKey(shape.primary, c.name)) primary += keyBytes;
     const bool parentColumn = !shape.parent.empty() && c.name == shape.parent;
-    if ((c.unique || parentColumn) && keyBytes > mysqlKey) {
+    if ((c.unique || parentColumn) && keyBytes > kMysqlKey) {
       return tableRefused("the column " + c.name + " may take " + n(keyBytes) +
-                              " bytes of an index in MySQL, which holds at most " + n(mysqlKey) +
+                              " bytes of an index in MySQL, which holds at most " + n(kMysqlKey) +
                               ", 4 bytes for each character",
                           kMysqlHint);
     }
     row += mysqlBytes(c);
     if (!c.notNull) ++nullable;
   }
-  if (primary > mysqlKey) {
+  if (primary > kMysqlKey) {
     return tableRefused("the primary key may take " + n(primary) + " bytes in MySQL, which indexes at most " +
-                            n(mysqlKey) + ", 4 bytes for each character of a text column",
+                            n(kMysqlKey) + ", 4 bytes for each character of a text column",
                         kMysqlHint);
   }
   row += (nullable + 7) / 8;
-  if (row > mysqlRow) {
-    return tableRefused("a row may take " + n(row) + " bytes in MySQL, which keeps at most " + n(mysqlRow) +
+  if (row > kMysqlRow) {
+    return tableRefused("a row may take " + n(row) + " bytes in MySQL, which keeps at most " + n(kMysqlRow) +
                             " in a row, 4 bytes for each character of a text column up to " +
-                            n(mysqlVarchar) + " characters long",
+                            n(kMysqlVarchar) + " characters long",
                         kMysqlHint);
   }
   const std::string name = mysqlGeneratedName(shape);
-  if (shared::CountRunes(name) > mysqlName) {
+  if (shared::CountRunes(name) > kMysqlName) {
     return tableRefused("MySQL names a constraint of this table " + name + ", which is longer than " +
-                            n(static_cast<std::int64_t>(mysqlName)) + " characters, and refuses the table",
+                            n(static_cast<std::int64_t>(kMysqlName)) + " characters, and refuses the table",
                         "shorten the name of the entity, or leave create_tables out and create the table "
                         "yourself");
   }
@@ -497,9 +497,9 @@ fault::Status mysqlRefuses(const sqlTableShape& shape) {
   // characters they make, so a script that should load into both stops one byte short.
   if (!shape.parent.empty()) {
     const std::string foreign = shape.entity + "_ibfk_1";
-    if (foreign.size() == mysqlName) {
+    if (foreign.size() == kMysqlName) {
       return tableRefused("MariaDB names the foreign key of this table " + foreign + ", which is " +
-                              n(static_cast<std::int64_t>(mysqlName)) +
+                              n(static_cast<std::int64_t>(kMysqlName)) +
                               " bytes long, and refuses a name that long",
                           "shorten the name of the entity, or leave create_tables out and create the table "
                           "yourself");
@@ -516,7 +516,7 @@ fault::Status tablesFit(const recipe::Recipe& rec, const generate::Values* value
     // every row (in a key the planner refuses the same field for every form).
     for (const recipe::Field& field : entity.Fields) {
       if (!field.Required || !generate::leftBlank(field, *values)) continue;
-      return fault::Error::New(fault::Kind::Config,
+      return fault::Error::New(fault::Kind::kConfig,
                                "entities." + entity.Name + ".fields." + field.Name +
                                    ": the field is required, and this build leaves it empty in "
                                    "every row, so " +
@@ -526,7 +526,7 @@ fault::Status tablesFit(const recipe::Recipe& rec, const generate::Values* value
     const sqlTableShape shape = shapeOfTable(rec, entity, entity.FieldNames(), *values);
     fault::Status fits = d.table.refuses(shape);
     if (fits.ok()) continue;
-    return fault::Error::New(fault::Kind::Config, "entities." + entity.Name + ": " + fits.error().Text())
+    return fault::Error::New(fault::Kind::kConfig, "entities." + entity.Name + ": " + fits.error().Text())
         .DoInstead(fault::InsteadOf(fits.error()));
   }
   return fault::Ok();

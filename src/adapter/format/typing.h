@@ -16,15 +16,15 @@
 namespace rvane::format {
 
 // Named limits of the databases, in characters or bytes as each says.
-inline constexpr std::int64_t keyWidth = 255;  // characters of an unlimited text column in a key
-inline constexpr std::int64_t uuidWidth = 36;  // characters of a uuid column without max_length
-inline constexpr std::int64_t mysqlVarchar = 16383;
-inline constexpr std::int64_t mysqlMediumText = 4194303;
-inline constexpr std::int64_t mysqlKey = 3072;  // bytes of a MySQL index
-inline constexpr std::int64_t mysqlRow = 65535;  // bytes of a MySQL row
-inline constexpr std::int64_t sqlServerNvarchar = 4000;
-inline constexpr std::int64_t postgresKey = 2704;  // bytes of an entry of a PostgreSQL B-tree index
-// mysqlName (64 characters of a MySQL name) lives with the dialects.
+inline constexpr std::int64_t kKeyWidth = 255;  // characters of an unlimited text column in a key
+inline constexpr std::int64_t kUuidWidth = 36;  // characters of a uuid column without max_length
+inline constexpr std::int64_t kMysqlVarchar = 16383;
+inline constexpr std::int64_t kMysqlMediumText = 4194303;
+inline constexpr std::int64_t kMysqlKey = 3072;  // bytes of a MySQL index
+inline constexpr std::int64_t kMysqlRow = 65535;  // bytes of a MySQL row
+inline constexpr std::int64_t kSqlServerNvarchar = 4000;
+inline constexpr std::int64_t kPostgresKey = 2704;  // bytes of an entry of a PostgreSQL B-tree index
+// kMysqlName (64 characters of a MySQL name) lives with the dialects.
 
 struct sqlColumn {
   std::string name;

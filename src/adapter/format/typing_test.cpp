@@ -47,12 +47,12 @@ sqlColumn column(std::string name, Shape shape, std::int64_t length = 0, bool li
   return c;
 }
 
-constexpr Shape kText{ShapeKind::Text, 0, 0};
-constexpr Shape kUuid{ShapeKind::Uuid, 0, 0};
-constexpr Shape kDate{ShapeKind::Date, 0, 0};
-Shape integer(std::int64_t digits) { return {ShapeKind::Integer, digits, 0}; }
+constexpr Shape kText{ShapeKind::kText, 0, 0};
+constexpr Shape kUuid{ShapeKind::kUuid, 0, 0};
+constexpr Shape kDate{ShapeKind::kDate, 0, 0};
+Shape integer(std::int64_t digits) { return {ShapeKind::kInteger, digits, 0}; }
 Shape decimal(std::int64_t digits, std::int64_t places) {
-  return {ShapeKind::Decimal, digits, places};
+  return {ShapeKind::kDecimal, digits, places};
 }
 
 TEST(TypingTest, TypesEachShapeForEachDatabase) {
@@ -513,8 +513,8 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
        "the column n holds whole numbers of 19 digits, and SQLite keeps a whole number exactly only up to 18, so "
        "it would store them rounded",
        "shorten the numbers, or leave create_tables out and create the table yourself"},
-      {"sqlite", oneColumn(column("d", {ShapeKind::Decimal, 13, 2})), "", ""},
-      {"sqlite", oneColumn(column("d", {ShapeKind::Decimal, 14, 2})),
+      {"sqlite", oneColumn(column("d", {ShapeKind::kDecimal, 13, 2})), "", ""},
+      {"sqlite", oneColumn(column("d", {ShapeKind::kDecimal, 14, 2})),
        "the column d holds decimals of 16 digits, and SQLite keeps a decimal exactly only up to 15, so it would "
        "store them rounded",
        "shorten the numbers, or leave create_tables out and create the table yourself"},
@@ -524,7 +524,7 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
     EXPECT_EQ(testkit::RefusalText(r), c.reason) << c.dialect << " " << c.shape.entity;
     EXPECT_EQ(r.ok() ? std::string() : fault::InsteadOf(r.error()), c.hint) << c.dialect << " " << c.shape.entity;
     if (!r.ok()) {
-      EXPECT_EQ(r.error().kind(), fault::Kind::Config) << c.dialect << " " << c.shape.entity;
+      EXPECT_EQ(r.error().kind(), fault::Kind::kConfig) << c.dialect << " " << c.shape.entity;
     }
   }
 }
@@ -596,7 +596,7 @@ TEST(TypingTest, TablesFitNamesTheFirstEntityRefused) {
   t.rec.Entity("order")->Fields[3].MaxLength = 900;
   const fault::Status refused = tablesFit(t.rec, &t.values, dialectNamed("mysql"));
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().kind(), fault::Kind::Config);
+  EXPECT_EQ(refused.error().kind(), fault::Kind::kConfig);
   EXPECT_EQ(refused.error().Message(),
             "entities.customer: the column name may take 3200 bytes of an index in MySQL, which "
             "holds at most 3072, 4 bytes for each character");

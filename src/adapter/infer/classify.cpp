@@ -24,7 +24,7 @@ struct Named {
 
 // Common English and Polish words for a name, folded, in byte order for a binary search.
 // Polish headers come with and without their diacritics, since files are often written without.
-constexpr std::array<Named, 23> namedHeaders{{
+constexpr std::array<Named, 23> kNamedHeaders{{
     {"drugieimie", recipe::kGiven},
     {"drugieimi\u0119", recipe::kGiven},
     {"familyname", recipe::kSurname},
@@ -50,7 +50,7 @@ constexpr std::array<Named, 23> namedHeaders{{
     {"surname", recipe::kSurname},
 }};
 
-static_assert(std::is_sorted(namedHeaders.begin(), namedHeaders.end(),
+static_assert(std::is_sorted(kNamedHeaders.begin(), kNamedHeaders.end(),
                              [](const Named& a, const Named& b) { return a.folded < b.folded; }));
 
 bool acceptsAll(const provider::Scheme& scheme, const std::vector<std::string>& values) {
@@ -146,10 +146,10 @@ Finding byValues(const dataset::Sample& sample,
     out.Basis = "the column holds no value at all, so nothing in it could confirm a numbering scheme";
     return out;
   }
-  if (sample.Values.size() < MinimumEvidence) {
+  if (sample.Values.size() < kMinimumEvidence) {
     out.Basis = "it holds only " + shared::Counted(static_cast<std::int64_t>(sample.Values.size()), "value") +
                 ", and recognising a numbering scheme takes at least " +
-                shared::Decimal(static_cast<std::int64_t>(MinimumEvidence)) +
+                shared::Decimal(static_cast<std::int64_t>(kMinimumEvidence)) +
                 ", since a few values can pass a check digit by chance";
     return out;
   }
@@ -233,9 +233,9 @@ std::string Fold(std::string_view header) {
 std::optional<recipe::NamePart> NamedBy(std::string_view header) {
   const std::string folded = Fold(header);
   const auto* found = std::lower_bound(
-      namedHeaders.begin(), namedHeaders.end(), folded,
+      kNamedHeaders.begin(), kNamedHeaders.end(), folded,
       [](const Named& entry, const std::string& key) { return entry.folded < key; });
-  if (found == namedHeaders.end() || found->folded != folded) return std::nullopt;
+  if (found == kNamedHeaders.end() || found->folded != folded) return std::nullopt;
   return recipe::NamePart(found->part);
 }
 

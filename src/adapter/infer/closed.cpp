@@ -100,7 +100,7 @@ bool ShapedAsEmail(std::string_view value) {
 
 std::optional<std::string> ClosedBy(const dataset::Sample& sample) {
   const std::size_t sampled = sample.Values.size();
-  if (sampled < MinimumEvidence) return std::nullopt;
+  if (sampled < kMinimumEvidence) return std::nullopt;
   const std::string amount = AmountOf(sample);
   if (sameAsFirst(sample)) {
     return "every one of " + amount + " of this column is " + provider::Show(sample.Values.front()) +

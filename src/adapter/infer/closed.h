@@ -5,7 +5,7 @@
 // calls these; the tests reach them here to hold each rule on its own.
 //
 // The rules, the first that holds deciding, each over the sampled values and only when there
-// are at least MinimumEvidence of them (fewer repeat, or look alike, by chance too often):
+// are at least kMinimumEvidence of them (fewer repeat, or look alike, by chance too often):
 // - one value: every sampled value is the same text;
 // - e-mail addresses: every sampled value is written as one (ShapedAsEmail);
 // - one shape: every sampled value has the same ShapeOf, such as a code, a date or a time;

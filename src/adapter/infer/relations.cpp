@@ -16,12 +16,12 @@ namespace {
 
 // The written forms of a date a column is tried against, in the order they are tried.
 enum Layout : std::size_t {
-  YearMonthDayHyphens,  // 1990-03-15
-  YearMonthDaySlashes,  // 1990/03/15
-  DayMonthYearPoints,   // 15.03.1990
-  DayMonthYearHyphens,  // 15-03-1990
-  DayMonthYearSlashes,  // 15/03/1990
-  YearMonthDayDigits,   // 19900315
+  kYearMonthDayHyphens,  // 1990-03-15
+  kYearMonthDaySlashes,  // 1990/03/15
+  kDayMonthYearPoints,   // 15.03.1990
+  kDayMonthYearHyphens,  // 15-03-1990
+  kDayMonthYearSlashes,  // 15/03/1990
+  kYearMonthDayDigits,   // 19900315
   kLayouts,
 };
 
@@ -39,7 +39,7 @@ Written writtenIn(const provider::Date& date) {
 template <typename T>
 Pattern patternOf(const std::vector<T>& items) {
   Pattern out{};
-  for (std::size_t i = 0; i < indexedRecords; ++i) {
+  for (std::size_t i = 0; i < kIndexedRecords; ++i) {
     std::size_t first = 0;
     while (!(items[first] == items[i])) ++first;
     out[i] = static_cast<std::uint8_t>(first);
@@ -161,7 +161,7 @@ std::vector<std::size_t> candidatesOf(const Neighbourhood& around, const Encoded
                                       bool encodesGender, bool encodesDate) {
   std::vector<std::size_t> out = around.ragged;
   const auto known = [](const auto& g) { return g.has_value(); };
-  if (encodesGender && std::all_of(id.genders.begin(), id.genders.begin() + indexedRecords, known)) {
+  if (encodesGender && std::all_of(id.genders.begin(), id.genders.begin() + kIndexedRecords, known)) {
     const auto found = around.byPattern.find(patternOf(id.genders));
     if (found != around.byPattern.end()) out.insert(out.end(), found->second.begin(), found->second.end());
   }
@@ -181,8 +181,8 @@ const std::string kDealt = "more than a hundred million";
 }  // namespace
 
 bool Indexed(const dataset::Sample& sample) {
-  return sample.Values.size() >= indexedRecords && sample.Rows.size() >= indexedRecords &&
-         sample.Rows[0] == 1 && sample.Rows[indexedRecords - 1] == static_cast<std::int64_t>(indexedRecords);
+  return sample.Values.size() >= kIndexedRecords && sample.Rows.size() >= kIndexedRecords &&
+         sample.Rows[0] == 1 && sample.Rows[kIndexedRecords - 1] == static_cast<std::int64_t>(kIndexedRecords);
 }
 
 Neighbourhood NeighbourhoodOf(const dataset::Table& table,
@@ -225,13 +225,13 @@ std::vector<Relation> RelationsOf(const Neighbourhood& around, std::size_t posit
     if (pairing.shared.empty()) continue;
     const std::string records = shared::Counted(static_cast<std::int64_t>(pairing.shared.size()), "record");
     if (pairing.gender && Ways(pairing.counts) >= kEnoughWays)
-      out.push_back({self.name, other.name, RelationKind::Gender,
+      out.push_back({self.name, other.name, RelationKind::kGender,
                      "every one of " + records + " holding both columns has the gender encoded in " +
                          self.name + " standing for the same value of " + other.name +
                          ", both genders appear, and the values could have been dealt out " + kDealt +
                          " ways"});
     if (pairing.layouts.any() && Ways(dateGroups(id, pairing.shared)) >= kEnoughWays)
-      out.push_back({self.name, other.name, RelationKind::Date,
+      out.push_back({self.name, other.name, RelationKind::kDate,
                      "every one of " + records + " holding both columns has the date encoded in " +
                          self.name + " written in " + other.name +
                          ", and the dates could have been dealt out " + kDealt + " ways"});
@@ -261,7 +261,7 @@ std::vector<recipe::Rule> RulesFrom(const std::vector<Relation>& relations) {
     auto rule = std::find_if(out.begin(), out.end(),
                              [&](const recipe::Rule& r) { return r.Field == relation.Field; });
     if (rule == out.end()) {
-      out.push_back({relation.Field, recipe::RuleKind::Matches, {}});
+      out.push_back({relation.Field, recipe::RuleKind::kMatches, {}});
       rule = out.end() - 1;
     }
     rule->With.push_back(relation.With);

@@ -22,14 +22,14 @@
 namespace rvane::infer {
 
 // How many first records index a column.
-inline constexpr std::size_t indexedRecords = 8;
+inline constexpr std::size_t kIndexedRecords = 8;
 
 // The agreement must be too orderly for chance: at least this many ways to deal the records.
 inline constexpr double kEnoughWays = 100'000'000;
 
 // Of eight texts, the place (0 to 7) of the first of them equal to each: two columns with the
 // same pattern have equal values in exactly the same of their first eight records.
-using Pattern = std::array<std::uint8_t, indexedRecords>;
+using Pattern = std::array<std::uint8_t, kIndexedRecords>;
 
 // Whether the sample's first eight values come from records 1 to 8.
 bool Indexed(const dataset::Sample& sample);

@@ -54,7 +54,7 @@ std::vector<Person> people(std::size_t n, std::size_t women, std::size_t dates) 
   std::vector<Person> out;
   for (std::size_t i = 0; i < n; ++i) {
     const auto d = static_cast<std::int64_t>(i % dates);
-    out.push_back({(i * 7) % n < women ? Gender::Female : Gender::Male,
+    out.push_back({(i * 7) % n < women ? Gender::kFemale : Gender::kMale,
                    Date{1950 + d, 1 + d % 12, 1 + d % 28}});
   }
   return out;
@@ -73,7 +73,7 @@ std::vector<std::string> pesels(const std::vector<Person>& who) {
 std::vector<std::string> genders(const std::vector<Person>& who, const std::string& female,
                                  const std::string& male) {
   std::vector<std::string> out;
-  for (const Person& p : who) out.push_back(p.gender == Gender::Female ? female : male);
+  for (const Person& p : who) out.push_back(p.gender == Gender::kFemale ? female : male);
   return out;
 }
 
@@ -133,7 +133,7 @@ struct FileCase {
 std::vector<FileCase> files() {
   const auto half = people(30, 15, 30);
   const auto halfIds = pesels(half);
-  const auto kM = genders(half, "K", "M");
+  const auto plecKM = genders(half, "K", "M");
   const auto mixed = people(31, 15, 31);  // 15 women and 16 men: 15 and 15 once one is left out
   const auto mixedIds = pesels(mixed);
   const auto twelve = people(12, 6, 12), eleven = people(11, 5, 11);
@@ -144,22 +144,22 @@ std::vector<FileCase> files() {
   std::vector<std::string> oneWrongDate = born;
   oneWrongDate[17] = dates(half, "%02d.%02d.%04d", false)[18];
   // A gender column that follows the genders of the first eight records and not the rest.
-  std::vector<std::string> laterWrong = kM;
+  std::vector<std::string> laterWrong = plecKM;
   for (std::size_t i = 8; i < laterWrong.size(); i += 3) laterWrong = swapped(laterWrong, i, "K", "M");
 
-  const Relation kMRelation{"pesel", "plec", RelationKind::Gender, genderBasis(30, "pesel", "plec")};
-  const recipe::Rule kMRule{"pesel", recipe::RuleKind::Matches, {"plec"}};
+  const Relation plecRelation{"pesel", "plec", RelationKind::kGender, genderBasis(30, "pesel", "plec")};
+  const recipe::Rule plecRule{"pesel", recipe::RuleKind::kMatches, {"plec"}};
   return {
-      {"fifteen of each", {SampleOf("pesel", halfIds), SampleOf("plec", kM)}, {kMRelation}, {kMRule}},
+      {"fifteen of each", {SampleOf("pesel", halfIds), SampleOf("plec", plecKM)}, {plecRelation}, {plecRule}},
       {"fifteen of each as female and male",
        {SampleOf("pesel", halfIds), SampleOf("sex", genders(half, "female", "male"))},
-       {{"pesel", "sex", RelationKind::Gender, genderBasis(30, "pesel", "sex")}},
-       {{"pesel", recipe::RuleKind::Matches, {"sex"}}}},
-      {"one gender swapped", {SampleOf("pesel", halfIds), SampleOf("plec", swapped(kM, 21, "K", "M"))}, {}, {}},
+       {{"pesel", "sex", RelationKind::kGender, genderBasis(30, "pesel", "sex")}},
+       {{"pesel", recipe::RuleKind::kMatches, {"sex"}}}},
+      {"one gender swapped", {SampleOf("pesel", halfIds), SampleOf("plec", swapped(plecKM, 21, "K", "M"))}, {}, {}},
       {"the first eight agree and the rest do not",
        {SampleOf("pesel", halfIds), SampleOf("plec", laterWrong)}, {}, {}},
       {"29 split 14 and 15",
-       {SampleOf("pesel", without(halfIds, 0)), SampleOf("plec", without(kM, 0))}, {}, {}},
+       {SampleOf("pesel", without(halfIds, 0)), SampleOf("plec", without(plecKM, 0))}, {}, {}},
       {"30 split 10 and 20",
        [] {
          const auto p = people(30, 10, 30);
@@ -175,14 +175,14 @@ std::vector<FileCase> files() {
       {"every one a woman", {SampleOf("pesel", pesels(one)), SampleOf("plec", genders(one, "K", "M"))}, {}, {}},
       {"birth dates with points",
        {SampleOf("pesel", halfIds), SampleOf("urodzony", born)},
-       {{"pesel", "urodzony", RelationKind::Date, dateBasis(30, "pesel", "urodzony")}},
-       {{"pesel", recipe::RuleKind::Matches, {"urodzony"}}}},
+       {{"pesel", "urodzony", RelationKind::kDate, dateBasis(30, "pesel", "urodzony")}},
+       {{"pesel", recipe::RuleKind::kMatches, {"urodzony"}}}},
       {"one wrong date", {SampleOf("pesel", halfIds), SampleOf("urodzony", oneWrongDate)}, {}, {}},
       {"two layouts mixed", {SampleOf("pesel", halfIds), SampleOf("urodzony", twoLayouts)}, {}, {}},
       {"twelve distinct dates",
        {SampleOf("pesel", pesels(twelve)), SampleOf("born", dates(twelve, "%04d%02d%02d", true))},
-       {{"pesel", "born", RelationKind::Date, dateBasis(12, "pesel", "born")}},
-       {{"pesel", recipe::RuleKind::Matches, {"born"}}}},
+       {{"pesel", "born", RelationKind::kDate, dateBasis(12, "pesel", "born")}},
+       {{"pesel", recipe::RuleKind::kMatches, {"born"}}}},
       {"eleven distinct dates",
        {SampleOf("pesel", pesels(eleven)), SampleOf("born", dates(eleven, "%04d%02d%02d", true))}, {}, {}},
       {"one date for all",
@@ -197,20 +197,20 @@ std::vector<FileCase> files() {
          for (std::size_t i = 3; i < ids.Rows.size(); ++i) ++ids.Rows[i];
          return std::vector{ids, SampleOf("plec", genders(mixed, "K", "M"))};
        }(),
-       {{"pesel", "plec", RelationKind::Gender, genderBasis(30, "pesel", "plec")}},
-       {kMRule}},
+       {{"pesel", "plec", RelationKind::kGender, genderBasis(30, "pesel", "plec")}},
+       {plecRule}},
       {"a gender column beginning at record 2",
        {SampleOf("pesel", mixedIds), SampleOf("plec", without(genders(mixed, "K", "M"), 0), 2)},
-       {{"pesel", "plec", RelationKind::Gender, genderBasis(30, "pesel", "plec")}},
-       {kMRule}},
+       {{"pesel", "plec", RelationKind::kGender, genderBasis(30, "pesel", "plec")}},
+       {plecRule}},
       {"NIP encodes nothing",
-       {SampleOf("nip", Made("nip", 30)), SampleOf("plec", kM)}, {}, {}},
+       {SampleOf("nip", Made("nip", 30)), SampleOf("plec", plecKM)}, {}, {}},
       {"gender and date of one identifier",
        {SampleOf("pesel", halfIds), SampleOf("urodzony", dates(half, "%02d/%02d/%04d", false)),
-        SampleOf("imie", Made("first_name", 30)), SampleOf("gender", kM)},
-       {{"pesel", "urodzony", RelationKind::Date, dateBasis(30, "pesel", "urodzony")},
-        {"pesel", "gender", RelationKind::Gender, genderBasis(30, "pesel", "gender")}},
-       {{"pesel", recipe::RuleKind::Matches, {"gender", "urodzony"}}}},
+        SampleOf("imie", Made("first_name", 30)), SampleOf("gender", plecKM)},
+       {{"pesel", "urodzony", RelationKind::kDate, dateBasis(30, "pesel", "urodzony")},
+        {"pesel", "gender", RelationKind::kGender, genderBasis(30, "pesel", "gender")}},
+       {{"pesel", recipe::RuleKind::kMatches, {"gender", "urodzony"}}}},
   };
 }
 
@@ -224,9 +224,9 @@ TEST(Relations, EachFileGivesItsRelationsAndRules) {
     EXPECT_EQ(schema->RulesOf("people"), c.rules);
     // What each related column carries reaches the damage through the view.
     for (const recipe::FieldInfo& field : schema->FieldsOf("people")) {
-      recipe::Carried want = recipe::Carried::Nothing;
+      recipe::Carried want = recipe::Carried::kNothing;
       for (const Relation& r : c.relations)
-        if (r.With == field.Name) want = r.Kind == RelationKind::Date ? recipe::Carried::Date : recipe::Carried::Gender;
+        if (r.With == field.Name) want = r.Kind == RelationKind::kDate ? recipe::Carried::kDate : recipe::Carried::kGender;
       EXPECT_EQ(field.Carries, want) << field.Name;
     }
     const std::vector<capability::Name> offered = recipe::CapabilitiesOf(*schema);
@@ -246,7 +246,7 @@ TEST(Relations, StdnumReadsTheDatesAndGendersBesideThem) {
   const std::vector<std::string> born = dates(who, "%04d-%02d-%02d", true);
   for (std::size_t i = 0; i < who.size(); ++i) {
     lines.push_back("pesel\t" + ids[i]);
-    wanted.push_back("1\t" + born[i] + (who[i].gender == Gender::Female ? "\tF" : "\tM"));
+    wanted.push_back("1\t" + born[i] + (who[i].gender == Gender::kFemale ? "\tF" : "\tM"));
   }
   EXPECT_EQ(testkit::ScriptLines(RVANE_SOURCE_DIR "/tests/schemes/pl_oracle.py", lines, "infer_pesel"),
             wanted);
@@ -269,7 +269,7 @@ TEST(Relations, EveryDateLayoutIsFound) {
         schemaOf({SampleOf("pesel", ids), SampleOf("d", dates(half, l.format, l.yearFirst))});
     ASSERT_TRUE(schema.ok());
     EXPECT_EQ(schema->Relations(),
-              (std::vector<Relation>{{"pesel", "d", RelationKind::Date, dateBasis(30, "pesel", "d")}}));
+              (std::vector<Relation>{{"pesel", "d", RelationKind::kDate, dateBasis(30, "pesel", "d")}}));
   }
 }
 

@@ -19,7 +19,7 @@ std::optional<std::string> closedBecause(const Finding& finding, const std::vect
                                          const dataset::Sample* sample) {
   for (const Relation& relation : relations) {
     if (relation.With != finding.Field) continue;
-    if (relation.Kind == RelationKind::Gender)
+    if (relation.Kind == RelationKind::kGender)
       return "it carries the gender encoded in " + relation.Field + ", so it is read as a closed set of values";
     return "it carries the date encoded in " + relation.Field + ", so it is read as values of one fixed shape";
   }
@@ -30,7 +30,7 @@ std::optional<std::string> closedBecause(const Finding& finding, const std::vect
 }  // namespace
 
 std::string_view String(RelationKind kind) {
-  return kind == RelationKind::Gender ? "gender" : "date";
+  return kind == RelationKind::kGender ? "gender" : "date";
 }
 
 fault::Result<Schema> From(const dataset::Table& table, const std::vector<dataset::Sample>& samples,
@@ -83,7 +83,7 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
   for (const Relation& relation : out.relations_) {
     const auto found = fieldNamed.find(relation.With);
     if (found == fieldNamed.end()) continue;
-    found->second->Carries = relation.Kind == RelationKind::Date ? recipe::Carried::Date : recipe::Carried::Gender;
+    found->second->Carries = relation.Kind == RelationKind::kDate ? recipe::Carried::kDate : recipe::Carried::kGender;
   }
   for (std::size_t p = 0; p < out.findings_.size(); ++p) {
     Finding& finding = out.findings_[p];
@@ -113,7 +113,7 @@ std::vector<recipe::Rule> Schema::RulesOf(std::string_view entity) const {
 }
 
 const std::vector<std::string>& NotInferred() {
-  static const std::vector<std::string> sentences = {
+  static const std::vector<std::string> kSentences = {
       "maximum length, because the longest value in a file is not a declared limit",
       "required columns, because a column with no blanks in it was not declared to need one",
       "uniqueness, because values that happen not to repeat were not declared unique",
@@ -126,7 +126,7 @@ const std::vector<std::string>& NotInferred() {
       "given name, a surname or a full name, such as first_name, nazwisko or full_name",
       "numeric, date and postal column types, because a column of digits is not a column of numbers",
   };
-  return sentences;
+  return kSentences;
 }
 
 }  // namespace rvane::infer

@@ -22,7 +22,7 @@ namespace rvane::infer {
 
 // The fewest sampled values that can confirm a numbering scheme: fewer pass a check digit by
 // chance too often.
-inline constexpr std::size_t MinimumEvidence = 8;
+inline constexpr std::size_t kMinimumEvidence = 8;
 
 inline constexpr std::string_view kIdentifier = "identifier";
 inline constexpr std::string_view kString = "string";
@@ -42,8 +42,8 @@ struct Finding {
 };
 
 enum class RelationKind {
-  Gender,  // "gender"
-  Date,    // "date"
+  kGender,  // "gender"
+  kDate,    // "date"
 };
 
 // "gender" or "date".
@@ -53,7 +53,7 @@ std::string_view String(RelationKind kind);
 struct Relation {
   std::string Field{};  // the identifier column
   std::string With{};   // the column carrying its gender or date
-  RelationKind Kind = RelationKind::Gender;
+  RelationKind Kind = RelationKind::kGender;
   std::string Basis{};  // the reason, written to follow the word "because"
 
   friend bool operator==(const Relation&, const Relation&) = default;

@@ -92,7 +92,7 @@ TEST(Schema, ClosesTextColumnsOfAClosedSetAndSaysWhy) {
 TEST(Schema, AStopAtAnyPollEndsIt) {
   for (int polls = 0; polls <= 6; ++polls) {
     SCOPED_TRACE(polls);
-    const generate::StopsAfter stop(polls, fault::Error::New(fault::Kind::Interrupted, "stopped"));
+    const generate::StopsAfter stop(polls, fault::Error::New(fault::Kind::kInterrupted, "stopped"));
     const fault::Result<Schema> schema = From(kTable, samples(), testing::Values().Schemes(), stop);
     EXPECT_EQ(stop.Polls, polls < 6 ? polls + 1 : 6);
     if (polls < 6) {
@@ -114,8 +114,8 @@ TEST(Schema, NotInferredHasItsNineSentences) {
   EXPECT_EQ(said[8],
             "numeric, date and postal column types, because a column of digits is not a column of "
             "numbers");
-  EXPECT_EQ(String(RelationKind::Gender), "gender");
-  EXPECT_EQ(String(RelationKind::Date), "date");
+  EXPECT_EQ(String(RelationKind::kGender), "gender");
+  EXPECT_EQ(String(RelationKind::kDate), "date");
 }
 
 }  // namespace

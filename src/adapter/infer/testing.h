@@ -18,8 +18,8 @@ namespace rvane::infer::testing {
 
 // The value source of every test: Polish word lists, a fixed seed.
 inline const values::Maker& Values() {
-  static const values::Maker source = values::Maker::New("pl-PL", "infer");
-  return source;
+  static const values::Maker kSource = values::Maker::New("pl-PL", "infer");
+  return kSource;
 }
 
 inline const provider::Scheme& Scheme(std::string_view id) { return *Values().SchemeNamed(id); }

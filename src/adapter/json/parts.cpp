@@ -26,8 +26,8 @@ class walker {
   // Any value starting at i: a text, an object or list with everything in it, or a run of
   // bytes up to the next comma, bracket or white space. An object or list that nests deeper
   // than room levels is not placed.
-  std::size_t value(std::size_t i, std::size_t room = npos) const {
-    if (i >= n_) return npos;
+  std::size_t value(std::size_t i, std::size_t room = kNpos) const {
+    if (i >= n_) return kNpos;
     const char c = data_[i];
     if (c == '"') return text(i);
     if (c == '{' || c == '[') {
@@ -36,12 +36,12 @@ class walker {
         switch (data_[i]) {
           case '"':
             i = text(i);
-            if (i == npos) return npos;
+            if (i == kNpos) return kNpos;
             --i;
             break;
           case '{':
           case '[':
-            if (++depth > room) return npos;
+            if (++depth > room) return kNpos;
             break;
           case '}':
           case ']':
@@ -51,25 +51,25 @@ class walker {
             break;
         }
       }
-      return npos;
+      return kNpos;
     }
     const std::size_t start = i;
     while (i < n_ && !isSpace(data_[i]) && data_[i] != ',' && data_[i] != '}' && data_[i] != ']' && data_[i] != '{' &&
            data_[i] != '[' && data_[i] != '"' && data_[i] != ':') {
       ++i;
     }
-    return i == start ? npos : i;
+    return i == start ? kNpos : i;
   }
 
   // A member name at i, plain ASCII without escapes, and where it ends.
   std::size_t name(std::size_t i, std::string_view& out) const {
-    if (i >= n_ || data_[i] != '"') return npos;
+    if (i >= n_ || data_[i] != '"') return kNpos;
     std::size_t j = i + 1;
     for (; j < n_ && data_[j] != '"'; ++j) {
       const auto byte = static_cast<unsigned char>(data_[j]);
-      if (byte < 0x20 || byte >= 0x80 || byte == '\\') return npos;
+      if (byte < 0x20 || byte >= 0x80 || byte == '\\') return kNpos;
     }
-    if (j >= n_) return npos;
+    if (j >= n_) return kNpos;
     out = std::string_view(data_ + i + 1, j - i - 1);
     return j + 1;
   }
@@ -77,7 +77,7 @@ class walker {
   char at(std::size_t i) const { return i < n_ ? data_[i] : '\0'; }
   std::size_t size() const { return n_; }
 
-  static constexpr std::size_t npos = std::string_view::npos;
+  static constexpr std::size_t kNpos = std::string_view::npos;
 
  private:
   const char* data_;
@@ -86,16 +86,16 @@ class walker {
 
 // The elements of the list whose "[" is at open, grouped into parts; the offset of its "]".
 std::size_t listParts(const walker& w, std::size_t open, std::size_t partBytes, std::vector<ListParts::Part>& parts) {
-  constexpr std::size_t npos = walker::npos;
+  constexpr std::size_t kNpos = walker::kNpos;
   std::size_t i = w.space(open + 1);
-  if (w.at(i) == ']') return npos;  // an empty list is read whole: there is nothing to part
+  if (w.at(i) == ']') return kNpos;  // an empty list is read whole: there is nothing to part
   std::size_t index = 0;
   ListParts::Part part;
   for (;;) {
     // An element stands two levels in, below the document's object and the list: one nesting
     // beyond the document's bound is left to the whole reading to refuse.
     const std::size_t end = w.value(i, kMaxDepth - 2);
-    if (end == npos) return npos;
+    if (end == kNpos) return kNpos;
     if (part.count == 0) {
       part.begin = i;
       part.first = index;
@@ -109,7 +109,7 @@ std::size_t listParts(const walker& w, std::size_t open, std::size_t partBytes, 
     }
     i = w.space(end);
     if (w.at(i) == ']') break;
-    if (w.at(i) != ',') return npos;
+    if (w.at(i) != ',') return kNpos;
     i = w.space(i + 1);
   }
   if (part.count != 0) parts.push_back(part);
@@ -127,7 +127,7 @@ std::string ListParts::Around(std::string_view text) const {
 }
 
 std::optional<ListParts> FindListParts(std::string_view text, std::string_view name, std::size_t partBytes) {
-  constexpr std::size_t npos = walker::npos;
+  constexpr std::size_t kNpos = walker::kNpos;
   const walker w(text);
   std::size_t i = w.space(0);
   if (w.at(i) != '{') return std::nullopt;
@@ -138,7 +138,7 @@ std::optional<ListParts> FindListParts(std::string_view text, std::string_view n
     for (;;) {
       std::string_view member;
       i = w.name(i, member);
-      if (i == npos) return std::nullopt;
+      if (i == kNpos) return std::nullopt;
       i = w.space(i);
       if (w.at(i) != ':') return std::nullopt;
       i = w.space(i + 1);
@@ -147,12 +147,12 @@ std::optional<ListParts> FindListParts(std::string_view text, std::string_view n
         seen = true;
         found.open = i;
         i = listParts(w, i, partBytes, found.parts);
-        if (i == npos) return std::nullopt;
+        if (i == kNpos) return std::nullopt;
         found.close = i;
         ++i;
       } else {
         i = w.value(i);
-        if (i == npos) return std::nullopt;
+        if (i == kNpos) return std::nullopt;
       }
       i = w.space(i);
       if (w.at(i) == '}') break;

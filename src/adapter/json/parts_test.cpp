@@ -94,7 +94,7 @@ TEST(ParserTest, ParsesOneDocumentAfterAnotherInTheSameMemory) {
   }
   const fault::Result<Value> refused = parser.Parse({"[1,", "]"});
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kConfig);
   EXPECT_TRUE(parser.Parse({"{}"}).ok()) << "a refusal leaves the parser usable";
 }
 

@@ -19,9 +19,9 @@ namespace rvane::json {
 
 namespace dom = simdjson::dom;
 
-const fault::Sentinel ErrTrailing{"there is more than one document in the file"};
-const fault::Sentinel ErrTooDeep{"the document nests deeper than 512 levels"};
-const fault::Sentinel ErrNotJSON{"the text is not one whole JSON document"};
+const fault::Sentinel kErrTrailing{"there is more than one document in the file"};
+const fault::Sentinel kErrTooDeep{"the document nests deeper than 512 levels"};
+const fault::Sentinel kErrNotJSON{"the text is not one whole JSON document"};
 
 static_assert(kPadding >= simdjson::SIMDJSON_PADDING);
 
@@ -43,7 +43,7 @@ T unpack(const detail::Handle& handle) {
   return to;
 }
 
-fault::Error refusal(std::string text) { return fault::Error::New(fault::Kind::Config, std::move(text)); }
+fault::Error refusal(std::string text) { return fault::Error::New(fault::Kind::kConfig, std::move(text)); }
 
 std::string wrongType(const Path& at, Type found, std::string_view due) {
   return at.Subject() + " is " + std::string(Describe(found)) + " where " + std::string(due) + " is due";
@@ -72,17 +72,17 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 
 std::string_view Describe(Type type) {
   switch (type) {
-    case Type::Null:
+    case Type::kNull:
       return "null";
-    case Type::Bool:
+    case Type::kBool:
       return "true or false";
-    case Type::Number:
+    case Type::kNumber:
       return "a number";
-    case Type::Text:
+    case Type::kText:
       return "text";
-    case Type::List:
+    case Type::kList:
       return "a list";
-    case Type::Object:
+    case Type::kObject:
       return "an object";
   }
   return "a value";
@@ -137,21 +137,21 @@ std::string Path::Subject() const { return IsDocument() ? std::string("the docum
 Type Value::type() const {
   switch (unpack<dom::element>(handle_).type()) {
     case dom::element_type::ARRAY:
-      return Type::List;
+      return Type::kList;
     case dom::element_type::OBJECT:
-      return Type::Object;
+      return Type::kObject;
     case dom::element_type::INT64:
     case dom::element_type::UINT64:
     case dom::element_type::DOUBLE:
-      return Type::Number;
+      return Type::kNumber;
     case dom::element_type::STRING:
-      return Type::Text;
+      return Type::kText;
     case dom::element_type::BOOL:
-      return Type::Bool;
+      return Type::kBool;
     case dom::element_type::NULL_VALUE:
-      return Type::Null;
+      return Type::kNull;
   }
-  return Type::Null;
+  return Type::kNull;
 }
 
 fault::Result<std::string_view> Value::Text(const Path& at) const {
@@ -342,7 +342,7 @@ Value Document::Root() const {
 namespace {
 
 fault::Error tooDeep() {
-  return refusal("the document nests deeper than " + std::to_string(kMaxDepth) + " levels").Marked(ErrTooDeep);
+  return refusal("the document nests deeper than " + std::to_string(kMaxDepth) + " levels").Marked(kErrTooDeep);
 }
 
 // The parser's refusal in words, for the rare text it refuses and the scan finds no flaw in.
@@ -351,32 +351,32 @@ fault::Error parserRefusal(simdjson::error_code code) {
     case simdjson::DEPTH_ERROR:
       return tooDeep();
     case simdjson::EMPTY:
-      return refusal("the document is empty").Marked(ErrNotJSON);
+      return refusal("the document is empty").Marked(kErrNotJSON);
     case simdjson::NUMBER_ERROR:
-      return refusal("not valid JSON: a number in it is out of range").Marked(ErrNotJSON);
+      return refusal("not valid JSON: a number in it is out of range").Marked(kErrNotJSON);
     case simdjson::UTF8_ERROR:
-      return refusal("not valid JSON: it is not well-formed UTF-8").Marked(ErrNotJSON);
+      return refusal("not valid JSON: it is not well-formed UTF-8").Marked(kErrNotJSON);
     case simdjson::CAPACITY:
       return refusal("the document is larger than the JSON parser can read at once");
     case simdjson::MEMALLOC:
-      return fault::Error::New(fault::Kind::Runtime, "there is not enough memory to read the document");
+      return fault::Error::New(fault::Kind::kRuntime, "there is not enough memory to read the document");
     default:
-      return refusal(std::string("not valid JSON: ") + simdjson::error_message(code)).Marked(ErrNotJSON);
+      return refusal(std::string("not valid JSON: ") + simdjson::error_message(code)).Marked(kErrNotJSON);
   }
 }
 
 fault::Error flawRefusal(std::string_view body, const scan::Flaw& flaw) {
   switch (flaw.sort) {
-    case scan::Flaw::Sort::Trailing:
-      return refusal(ErrTrailing.Text()).Marked(ErrTrailing);
-    case scan::Flaw::Sort::TooDeep:
+    case scan::Flaw::Sort::kTrailing:
+      return refusal(kErrTrailing.Text()).Marked(kErrTrailing);
+    case scan::Flaw::Sort::kTooDeep:
       return tooDeep();
-    case scan::Flaw::Sort::Empty:
-      return refusal(flaw.what).Marked(ErrNotJSON);
-    case scan::Flaw::Sort::Syntax:
+    case scan::Flaw::Sort::kEmpty:
+      return refusal(flaw.what).Marked(kErrNotJSON);
+    case scan::Flaw::Sort::kSyntax:
       break;
   }
-  return refusal("not valid JSON at " + scan::Where(body, flaw.at) + ": " + flaw.what).Marked(ErrNotJSON);
+  return refusal("not valid JSON at " + scan::Where(body, flaw.at) + ": " + flaw.what).Marked(kErrNotJSON);
 }
 
 // The parser's structure index (four bytes a structural character) and the document's tape
@@ -491,7 +491,7 @@ fault::Result<Members> Members::Of(const Object& object, std::span<const std::st
       }
     }
     if (match == known.size()) {
-      if (unknown == Unknown::Ignore) continue;
+      if (unknown == Unknown::kIgnore) continue;
       return refusal(at.Subject() + " has the member " + Quoted(shared::Shorten(member.name), false) +
                      ", which this build does not know");
     }

@@ -3,8 +3,8 @@
 // that record readers build their documents' shapes with.
 //
 // Parse refuses anything but exactly one JSON document: nothing but white space may follow the
-// first value ("{}{}" and "{} 1" are refused and marked ErrTrailing), and invalid UTF-8, a
-// truncated document and nesting deeper than kMaxDepth levels (marked ErrTooDeep, found before
+// first value ("{}{}" and "{} 1" are refused and marked kErrTrailing), and invalid UTF-8, a
+// truncated document and nesting deeper than kMaxDepth levels (marked kErrTooDeep, found before
 // the parser runs) are refused as well. A leading UTF-8 byte order mark is passed over. Every
 // refusal is a CONFIG failure; a syntax error names its line and column.
 //
@@ -35,12 +35,12 @@ inline constexpr std::size_t kMaxDepth = 512;
 // The spare capacity after a text's end that lets Parse read it where it is, without a copy.
 inline constexpr std::size_t kPadding = 64;
 
-extern const fault::Sentinel ErrTrailing;  // "there is more than one document in the file"
-extern const fault::Sentinel ErrTooDeep;   // "the document nests deeper than 512 levels"
+extern const fault::Sentinel kErrTrailing;  // "there is more than one document in the file"
+extern const fault::Sentinel kErrTooDeep;   // "the document nests deeper than 512 levels"
 // The text is no JSON document, or one cut short: not a document with the wrong members.
-extern const fault::Sentinel ErrNotJSON;   // "the text is not one whole JSON document"
+extern const fault::Sentinel kErrNotJSON;   // "the text is not one whole JSON document"
 
-enum class Type { Null, Bool, Number, Text, List, Object };
+enum class Type { kNull, kBool, kNumber, kText, kList, kObject };
 
 // "null", "true or false", "a number", "text", "a list", "an object".
 std::string_view Describe(Type type);
@@ -89,7 +89,7 @@ class List;
 class Value {
  public:
   Type type() const;
-  bool IsNull() const { return type() == Type::Null; }
+  bool IsNull() const { return type() == Type::kNull; }
 
   // Each typed read fails when the value is of another type, naming the path and both types.
   fault::Result<std::string_view> Text(const Path& at) const;
@@ -207,14 +207,14 @@ class Parser {
 };
 
 // What a reader does with a member whose name it does not know.
-enum class Unknown { Refuse, Ignore };
+enum class Unknown { kRefuse, kIgnore };
 
 // The members of one object sorted out against the names a reader knows, looked up by the
 // index of the name in the reader's table:
 //
 //   enum { kEntity, kRow };
 //   constexpr std::array<std::string_view, 2> kRowNames = {"entity", "row"};
-//   auto members = json::Members::Of(value, kRowNames, json::Unknown::Refuse, at);
+//   auto members = json::Members::Of(value, kRowNames, json::Unknown::kRefuse, at);
 //   if (!members.ok()) return members.error();
 //   if (auto read = members->Text(kEntity, row.Entity); !read.ok()) return read;
 //
@@ -225,7 +225,7 @@ class Members {
   static constexpr std::size_t kMostNames = 32;
 
   // Refuses a value that is not an object; a known name given twice, in any letter case; and,
-  // with Unknown::Refuse, the first member whose name is not known.
+  // with Unknown::kRefuse, the first member whose name is not known.
   static fault::Result<Members> Of(const Value& value, std::span<const std::string_view> known, Unknown unknown,
                                    const Path& at);
   static fault::Result<Members> Of(const Object& object, std::span<const std::string_view> known, Unknown unknown,

@@ -18,7 +18,7 @@ Document parsed(std::string text) {
 std::string refusal(std::string text) {
   fault::Result<Document> doc = Document::Parse(std::move(text));
   if (doc.ok()) return "(read)";
-  EXPECT_EQ(fault::KindOf(doc.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(doc.error()), fault::Kind::kConfig);
   return doc.error().Text();
 }
 
@@ -119,13 +119,13 @@ TEST(ReaderTest, AnythingButWhiteSpaceAfterTheFirstValueIsASecondDocument) {
     fault::Result<Document> doc = Document::Parse(text);
     ASSERT_FALSE(doc.ok()) << text;
     EXPECT_EQ(doc.error().Text(), "there is more than one document in the file") << text;
-    EXPECT_TRUE(fault::Carries(doc.error(), ErrTrailing)) << text;
-    EXPECT_EQ(fault::KindOf(doc.error()), fault::Kind::Config);
+    EXPECT_TRUE(fault::Carries(doc.error(), kErrTrailing)) << text;
+    EXPECT_EQ(fault::KindOf(doc.error()), fault::Kind::kConfig);
   }
   // A broken first document is its own failure, not a second document.
   fault::Result<Document> broken = Document::Parse("{\"a\":}{}");
   ASSERT_FALSE(broken.ok());
-  EXPECT_FALSE(fault::Carries(broken.error(), ErrTrailing));
+  EXPECT_FALSE(fault::Carries(broken.error(), kErrTrailing));
 }
 
 std::string nested(std::size_t levels, std::string_view innermost, bool objects) {
@@ -156,8 +156,8 @@ TEST(ReaderTest, NestingIsBoundedAt512Levels) {
     EXPECT_EQ(!doc.ok(), c.refused);
     if (!doc.ok()) {
       EXPECT_EQ(doc.error().Text(), "the document nests deeper than 512 levels");
-      EXPECT_TRUE(fault::Carries(doc.error(), ErrTooDeep));
-      EXPECT_EQ(fault::KindOf(doc.error()), fault::Kind::Config);
+      EXPECT_TRUE(fault::Carries(doc.error(), kErrTooDeep));
+      EXPECT_EQ(fault::KindOf(doc.error()), fault::Kind::kConfig);
     }
   }
   // Brackets inside texts are not nesting.
@@ -252,7 +252,7 @@ TEST(ReaderTest, TypedReadsSayWhatWasFoundWhereSomethingElseWasDue) {
   fault::Result<List> notList = doc.Root().AsList(top);
   ASSERT_FALSE(notList.ok());
   EXPECT_EQ(notList.error().Text(), "the document is an object where a list is due");
-  EXPECT_EQ(fault::KindOf(notList.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(notList.error()), fault::Kind::kConfig);
 }
 
 TEST(ReaderTest, PathsQuoteNamesThatAreNotPlain) {
@@ -335,7 +335,7 @@ Decoded decode(const std::string& text, Unknown unknown) {
   const Path top;
   auto members = Members::Of(doc->Root(), kRowNames, unknown, top);
   if (!members.ok()) {
-    EXPECT_EQ(fault::KindOf(members.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(members.error()), fault::Kind::kConfig);
     out.error = members.error().Text();
     return out;
   }
@@ -349,7 +349,7 @@ Decoded decode(const std::string& text, Unknown unknown) {
 }
 
 TEST(MembersTest, MatchesNamesWithoutRegardToCase) {
-  const Decoded d = decode(R"({"ENTITY": "orders", "Row": 4, "verdict": "accepted"})", Unknown::Refuse);
+  const Decoded d = decode(R"({"ENTITY": "orders", "Row": 4, "verdict": "accepted"})", Unknown::kRefuse);
   EXPECT_EQ(d.error, "");
   EXPECT_EQ(d.entity, "orders");
   EXPECT_EQ(d.row, 4);
@@ -358,7 +358,7 @@ TEST(MembersTest, MatchesNamesWithoutRegardToCase) {
 }
 
 TEST(MembersTest, MissingAndNullLeaveTheFieldAsItWas) {
-  const Decoded d = decode(R"({"entity": null, "stored": null})", Unknown::Refuse);
+  const Decoded d = decode(R"({"entity": null, "stored": null})", Unknown::kRefuse);
   EXPECT_EQ(d.error, "");
   EXPECT_EQ(d.entity, "unset");
   EXPECT_EQ(d.row, -1);
@@ -372,17 +372,17 @@ TEST(MembersTest, Refusals) {
     std::string error;
   };
   const Case cases[] = {
-      {R"({"row": 1, "comment": "x"})", Unknown::Refuse,
+      {R"({"row": 1, "comment": "x"})", Unknown::kRefuse,
        "the document has the member \"comment\", which this build does not know"},
-      {R"({"row": 1, "comment": "x"})", Unknown::Ignore, ""},
-      {R"({"row": 1, "row": 2})", Unknown::Ignore, "the document gives the member \"row\" twice"},
-      {R"({"row": 1, "ROW": 2})", Unknown::Refuse,
+      {R"({"row": 1, "comment": "x"})", Unknown::kIgnore, ""},
+      {R"({"row": 1, "row": 2})", Unknown::kIgnore, "the document gives the member \"row\" twice"},
+      {R"({"row": 1, "ROW": 2})", Unknown::kRefuse,
        "the document gives the member \"row\" twice, as \"row\" and \"ROW\""},
-      {R"({"x": 1, "x": 2})", Unknown::Ignore, ""},  // repeats of names it passes over do not matter
-      {R"({"row": "4"})", Unknown::Refuse, "row is text where a whole number is due"},
-      {R"({"Verdict": 1})", Unknown::Refuse, "verdict is a number where text is due"},
-      {R"([])", Unknown::Refuse, "the document is a list where an object is due"},
-      {R"({"a\nb": 1})", Unknown::Refuse, "the document has the member \"a\\nb\", which this build does not know"},
+      {R"({"x": 1, "x": 2})", Unknown::kIgnore, ""},  // repeats of names it passes over do not matter
+      {R"({"row": "4"})", Unknown::kRefuse, "row is text where a whole number is due"},
+      {R"({"Verdict": 1})", Unknown::kRefuse, "verdict is a number where text is due"},
+      {R"([])", Unknown::kRefuse, "the document is a list where an object is due"},
+      {R"({"a\nb": 1})", Unknown::kRefuse, "the document has the member \"a\\nb\", which this build does not know"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(decode(c.text, c.unknown).error, c.error) << c.text;
@@ -394,7 +394,7 @@ TEST(MembersTest, PathsOfNestedMembers) {
   constexpr std::array<std::string_view, 1> kTop = {"rows"};
   constexpr std::array<std::string_view, 1> kRow = {"row"};
   const Path top;
-  auto members = Members::Of(doc.Root(), kTop, Unknown::Refuse, top);
+  auto members = Members::Of(doc.Root(), kTop, Unknown::kRefuse, top);
   ASSERT_TRUE(members.ok());
   const Path rows = members->At(0);
   auto list = members->Get(0)->AsList(rows);
@@ -403,7 +403,7 @@ TEST(MembersTest, PathsOfNestedMembers) {
   std::string error;
   for (const Value v : *list) {
     const Path at = rows.Index(i++);
-    auto row = Members::Of(v, kRow, Unknown::Refuse, at);
+    auto row = Members::Of(v, kRow, Unknown::kRefuse, at);
     if (!row.ok()) {
       error = row.error().Text();
       break;

@@ -91,13 +91,13 @@ class Scanner {
   std::optional<Flaw> Run();
 
  private:
-  enum class Due { Value, ValueOrEnd, NameOrEnd, Name, Colon, CommaOrEnd };
+  enum class Due { kValue, kValueOrEnd, kNameOrEnd, kName, kColon, kCommaOrEnd };
   struct Open {
     char bracket;
     std::size_t at;
   };
 
-  Flaw flaw(std::size_t at, std::string what) const { return {Flaw::Sort::Syntax, at, std::move(what)}; }
+  Flaw flaw(std::size_t at, std::string what) const { return {Flaw::Sort::kSyntax, at, std::move(what)}; }
   std::size_t skipSpace(std::size_t i) const {
     while (i < text_.size() && isSpace(text_[i])) ++i;
     return i;
@@ -126,12 +126,12 @@ std::string Scanner::shown(std::size_t i) const {
 
 std::optional<Flaw> Scanner::Run() {
   std::size_t i = skipSpace(0);
-  if (i == text_.size()) return Flaw{Flaw::Sort::Empty, i, "the document is empty"};
-  Due due = Due::Value;
+  if (i == text_.size()) return Flaw{Flaw::Sort::kEmpty, i, "the document is empty"};
+  Due due = Due::kValue;
   for (;;) {
     i = skipSpace(i);
     if (i == text_.size()) {
-      if (open_.empty() && due == Due::CommaOrEnd) return std::nullopt;
+      if (open_.empty() && due == Due::kCommaOrEnd) return std::nullopt;
       if (open_.empty()) return flaw(i, "the document ends where a value is due");
       const Open& last = open_.back();
       return flaw(i, std::string("the document ends inside the ") + (last.bracket == '{' ? "object" : "list") +
@@ -139,41 +139,41 @@ std::optional<Flaw> Scanner::Run() {
     }
     const char c = text_[i];
     switch (due) {
-      case Due::ValueOrEnd:
+      case Due::kValueOrEnd:
         if (c == ']') {
           open_.pop_back();
           ++i;
-          due = Due::CommaOrEnd;
+          due = Due::kCommaOrEnd;
           break;
         }
         [[fallthrough]];
-      case Due::Value:
+      case Due::kValue:
         if (auto bad = value(i, due)) return bad;
         break;
-      case Due::NameOrEnd:
+      case Due::kNameOrEnd:
         if (c == '}') {
           open_.pop_back();
           ++i;
-          due = Due::CommaOrEnd;
+          due = Due::kCommaOrEnd;
           break;
         }
         [[fallthrough]];
-      case Due::Name:
+      case Due::kName:
         if (c != '"') return flaw(i, "a member name in double quotes is due, and " + shown(i) + " stands there");
         if (auto bad = string(i)) return bad;
-        due = Due::Colon;
+        due = Due::kColon;
         break;
-      case Due::Colon:
+      case Due::kColon:
         if (c != ':') return flaw(i, "a \":\" is due after the member name, and " + shown(i) + " stands there");
         ++i;
-        due = Due::Value;
+        due = Due::kValue;
         break;
-      case Due::CommaOrEnd: {
-        if (open_.empty()) return Flaw{Flaw::Sort::Trailing, i, "there is more than one document in the file"};
+      case Due::kCommaOrEnd: {
+        if (open_.empty()) return Flaw{Flaw::Sort::kTrailing, i, "there is more than one document in the file"};
         const bool inObject = open_.back().bracket == '{';
         if (c == ',') {
           ++i;
-          due = inObject ? Due::Name : Due::Value;
+          due = inObject ? Due::kName : Due::kValue;
         } else if (c == (inObject ? '}' : ']')) {
           open_.pop_back();
           ++i;
@@ -193,13 +193,13 @@ std::optional<Flaw> Scanner::value(std::size_t& i, Due& due) {
   if (c == '{' || c == '[') {
     open_.push_back({c, i});
     if (open_.size() > maxDepth_) {
-      return Flaw{Flaw::Sort::TooDeep, i, "the document nests deeper than " + std::to_string(maxDepth_) + " levels"};
+      return Flaw{Flaw::Sort::kTooDeep, i, "the document nests deeper than " + std::to_string(maxDepth_) + " levels"};
     }
     ++i;
-    due = c == '{' ? Due::NameOrEnd : Due::ValueOrEnd;
+    due = c == '{' ? Due::kNameOrEnd : Due::kValueOrEnd;
     return std::nullopt;
   }
-  due = Due::CommaOrEnd;
+  due = Due::kCommaOrEnd;
   if (c == '"') return string(i);
   if (c == '-' || isDigit(c)) return number(i);
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return word(i);

@@ -18,7 +18,7 @@ std::size_t TextEnd(std::string_view text, std::size_t quote);
 std::optional<std::size_t> TooDeepAt(std::string_view text, std::size_t max);
 
 struct Flaw {
-  enum class Sort { Syntax, Empty, Trailing, TooDeep };
+  enum class Sort { kSyntax, kEmpty, kTrailing, kTooDeep };
   Sort sort;
   std::size_t at;    // byte offset
   std::string what;  // a lower-case clause

@@ -13,15 +13,15 @@
 
 namespace rvane::json {
 
-const fault::Sentinel ErrUnencodable{"the value has no JSON form"};
-const fault::Sentinel ErrReaderGone{"the reader of the pipe has gone"};
+const fault::Sentinel kErrUnencodable{"the value has no JSON form"};
+const fault::Sentinel kErrReaderGone{"the reader of the pipe has gone"};
 
 fault::Status FdSink::Write(std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd_, bytes.data(), bytes.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (errno == EPIPE) return fault::Error::Plain(std::strerror(errno)).Marked(ErrReaderGone);
+      if (errno == EPIPE) return fault::Error::Plain(std::strerror(errno)).Marked(kErrReaderGone);
       return fault::Error::Plain(std::strerror(errno));
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
@@ -291,7 +291,7 @@ const fault::Status& Writer::Double(double number) {
   if (!out_.State().ok()) return out_.State();
   if (!std::isfinite(number)) {
     fail(fault::Error::Plain(std::string(std::isnan(number) ? "NaN" : "an infinite number") + " has no JSON form")
-             .Marked(ErrUnencodable));
+             .Marked(kErrUnencodable));
     return out_.State();
   }
   char digits[32];
@@ -324,7 +324,7 @@ const fault::Status& Writer::Number(std::string_view raw) {
   beforeValue("a number");
   if (!out_.State().ok()) return out_.State();
   if (!isJsonNumber(raw)) {
-    fail(fault::Error::Plain(Quoted(raw) + " is not a number as JSON writes one").Marked(ErrUnencodable));
+    fail(fault::Error::Plain(Quoted(raw) + " is not a number as JSON writes one").Marked(kErrUnencodable));
     return out_.State();
   }
   put(raw);

@@ -49,10 +49,10 @@ class StringSink final : public Sink {
 
 // The mark of a write to a pipe whose reader has gone (EPIPE), as opposed to any other failed
 // write: a reader such as head that stops early asked for no more.
-extern const fault::Sentinel ErrReaderGone;  // "the reader of the pipe has gone"
+extern const fault::Sentinel kErrReaderGone;  // "the reader of the pipe has gone"
 
 // An open file descriptor, written with write(2); an interrupted write is resumed, and a pipe
-// whose reader has gone fails marked ErrReaderGone. The descriptor stays the caller's to close.
+// whose reader has gone fails marked kErrReaderGone. The descriptor stays the caller's to close.
 class FdSink final : public Sink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
@@ -136,7 +136,7 @@ struct Style {
 
 // The mark of a value JSON has no text for (a number that is not finite, a raw number that is
 // not written as JSON writes numbers), as opposed to a sink that refused bytes.
-extern const fault::Sentinel ErrUnencodable;  // "the value has no JSON form"
+extern const fault::Sentinel kErrUnencodable;  // "the value has no JSON form"
 
 // Writes JSON values to a sink. Each call checks the order of calls (a member's name before its
 // value, ends matching beginnings) and throws fault::Bug when it is broken, since only code

@@ -127,7 +127,7 @@ TEST(WriterTest, ValuesWithoutJsonFormAreRefusedAndKept) {
     w.Int(1);
     EXPECT_FALSE(c.write(w));
     ASSERT_FALSE(w.State().ok());
-    EXPECT_TRUE(fault::Carries(w.State().error(), ErrUnencodable));
+    EXPECT_TRUE(fault::Carries(w.State().error(), kErrUnencodable));
     EXPECT_EQ(w.State().error().Text(), c.text);
     // Kept: later calls give the same failure and write nothing more.
     EXPECT_EQ(w.Int(2).error().Text(), c.text);

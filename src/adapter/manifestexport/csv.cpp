@@ -45,11 +45,11 @@ void appendCell(std::string& line, std::string_view text) {
   if (neutralised) line.push_back('\'');
   std::size_t from = 0;
   for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"', from)) {
-    appendEscaped(line, text.substr(from, quote + 1 - from), Escaping::None);
+    appendEscaped(line, text.substr(from, quote + 1 - from), Escaping::kNone);
     line.push_back('"');
     from = quote + 1;
   }
-  appendEscaped(line, text.substr(from), Escaping::None);
+  appendEscaped(line, text.substr(from), Escaping::kNone);
   if (quoted) line.push_back('"');
 }
 

@@ -73,7 +73,7 @@ TEST(ManifestExports, KeepTheFirstFailedWrite) {
     ASSERT_TRUE(buffered->Add(fixture::Applied(1, "email")).ok());
     const fault::Status finished = buffered->Finish();
     ASSERT_FALSE(finished.ok());
-    EXPECT_EQ(fault::KindOf(finished.error()), fault::Kind::IO);
+    EXPECT_EQ(fault::KindOf(finished.error()), fault::Kind::kIO);
     EXPECT_EQ(finished.error().Text(), want);
     EXPECT_EQ(late.asked, 1);
     const fault::Status again = buffered->Add(fixture::Applied(2, "email"));

@@ -46,7 +46,7 @@ class Gherkin final : public Export {
     line_.assign(kOpening);
     line_.append(kIndent).push_back('|');
     for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
-      appendCell(line_, kTableColumns[i], widths_[i], Escaping::None);
+      appendCell(line_, kTableColumns[i], widths_[i], Escaping::kNone);
     }
     line_.push_back('\n');
     to_.Put(line_);
@@ -63,7 +63,7 @@ class Gherkin final : public Export {
       return written(to_, kFile);
     }
     line_.assign(kIndent).push_back('|');
-    appendDefectCells(line_, digits_, defect, widths_, Escaping::Gherkin);
+    appendDefectCells(line_, digits_, defect, widths_, Escaping::kGherkin);
     line_.push_back('\n');
     to_.Put(line_);
     ++written_;

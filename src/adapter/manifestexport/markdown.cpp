@@ -18,12 +18,12 @@ class Markdown final : public Export {
   Markdown(json::Sink& to, const Widths& widths) : to_(to), widths_(widths) {
     line_.assign("Expectation manifest. One row per defect that was applied.\n\n|");
     for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
-      appendCell(line_, kTableColumns[i], widths_[i], Escaping::None);
+      appendCell(line_, kTableColumns[i], widths_[i], Escaping::kNone);
     }
     line_.append("\n|");
     for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
       const std::size_t width = widths_[i] < 3 ? 3 : widths_[i];
-      appendCell(line_, std::string(width, '-'), widths_[i], Escaping::None);
+      appendCell(line_, std::string(width, '-'), widths_[i], Escaping::kNone);
     }
     line_.push_back('\n');
     to_.Put(line_);
@@ -36,7 +36,7 @@ class Markdown final : public Export {
       return written(to_, kFile);
     }
     line_.assign("|");
-    appendDefectCells(line_, digits_, defect, widths_, Escaping::Markdown);
+    appendDefectCells(line_, digits_, defect, widths_, Escaping::kMarkdown);
     line_.push_back('\n');
     to_.Put(line_);
     ++written_;

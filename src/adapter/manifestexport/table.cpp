@@ -20,7 +20,7 @@ std::string_view escapeOf(unsigned char byte, Escaping escaping) {
     case '\r': return "\\r";
     default: break;
   }
-  if (escaping != Escaping::Markdown) return {};
+  if (escaping != Escaping::kMarkdown) return {};
   switch (byte) {
     case '<': return "&lt;";
     case '>': return "&gt;";
@@ -63,7 +63,7 @@ void appendEscaped(std::string& out, std::string_view text, Escaping escaping) {
       plainFrom = ++at;
       continue;
     }
-    const std::string_view escape = escaping == Escaping::None ? std::string_view() : escapeOf(byte, escaping);
+    const std::string_view escape = escaping == Escaping::kNone ? std::string_view() : escapeOf(byte, escaping);
     if (escape.empty()) {
       ++at;
       continue;
@@ -88,7 +88,7 @@ void appendDefectCells(std::string& line, std::string& digits, const manifest::D
                        Escaping escaping) {
   digits.clear();
   shared::AppendDecimal(digits, defect.Location.Row);
-  appendCell(line, digits, widths[0], Escaping::None);
+  appendCell(line, digits, widths[0], Escaping::kNone);
   appendCell(line, defect.Location.Entity, widths[1], escaping);
   appendCell(line, defect.Location.Field, widths[2], escaping);
   appendCell(line, defect.Mutator, widths[3], escaping);

@@ -32,17 +32,17 @@ Widths widthsFor(const catalog::Catalog& described, std::int64_t rows, std::span
 // How the text of a cell is made safe for its form.
 enum class Escaping {
   // As it is: the header, the rule line and row numbers, which this code writes itself.
-  None,
+  kNone,
   // Gherkin table cells: a backslash becomes "\\", a bar "\|", a line feed "\n" and a
   // carriage return "\r", all in one pass. A Gherkin parser reads the first three back as the
   // character; "\r" stays visible as those two characters.
-  Gherkin,
+  kGherkin,
   // Markdown table cells, for a renderer that also takes inline HTML: the Gherkin escapes,
   // then "<", ">" and "&" as the entities "&lt;", "&gt;" and "&amp;" (no tag, comment, autolink
   // or character reference can form), and a backslash before "`", "[" and "]" (no code span can
   // show the escapes raw, no link or image can form). A line break stays out of the cell as the
   // visible "\n" or "\r", never as markup such as <br>.
-  Markdown,
+  kMarkdown,
 };
 
 // Appends one cell of a table line: a space, the text escaped, spaces up to the column's width

@@ -101,11 +101,11 @@ fault::Status texts(const Members& members, std::initializer_list<std::pair<std:
 // document can take the stack deeper than that whatever the layer below lets through.
 fault::Status decodeLocation(const Value& value, const Path& at, manifest::Location& out, std::size_t level) {
   if (level > json::kMaxDepth) {
-    return fault::Error::New(fault::Kind::Config, "the related locations of an entry nest deeper than the " +
+    return fault::Error::New(fault::Kind::kConfig, "the related locations of an entry nest deeper than the " +
                                                       std::to_string(json::kMaxDepth) +
                                                       " levels a manifest document may have");
   }
-  fault::Result<Members> members = Members::Of(value, kLocationNames, Unknown::Ignore, at);
+  fault::Result<Members> members = Members::Of(value, kLocationNames, Unknown::kIgnore, at);
   if (!members.ok()) return std::move(members).error();
   const Members& m = *members;
   if (fault::Status read = texts(m, {{kEntity, &out.Entity}, {kField, &out.Field}, {kPath, &out.Path}}); !read.ok()) {
@@ -137,7 +137,7 @@ fault::Status word(const Members& members, std::size_t name, std::optional<T> (*
 }
 
 fault::Status decodeDefect(const Value& value, const Path& at, manifest::Defect& out, manifest::Unread& unread) {
-  fault::Result<Members> members = Members::Of(value, kEntryNames, Unknown::Ignore, at);
+  fault::Result<Members> members = Members::Of(value, kEntryNames, Unknown::kIgnore, at);
   if (!members.ok()) return std::move(members).error();
   const Members& m = *members;
   if (fault::Status read = texts(m, {{kID, &out.ID}, {kMutator, &out.Mutator}, {kLayer, &out.Layer}}); !read.ok()) {
@@ -179,7 +179,7 @@ fault::Status decodeDefect(const Value& value, const Path& at, manifest::Defect&
 }
 
 fault::Status decodeInference(const Value& value, const Path& at, manifest::Inference& out) {
-  fault::Result<Members> members = Members::Of(value, kInferenceNames, Unknown::Ignore, at);
+  fault::Result<Members> members = Members::Of(value, kInferenceNames, Unknown::kIgnore, at);
   if (!members.ok()) return std::move(members).error();
   const Members& m = *members;
   if (fault::Status read = m.Text(kMethod, out.Method); !read.ok()) return read;
@@ -188,7 +188,7 @@ fault::Status decodeInference(const Value& value, const Path& at, manifest::Infe
   if (fault::Status read =
           eachOf(m, kColumns, out.Columns,
                  [](const Value& v, const Path& p, manifest::InferredColumn& column) -> fault::Status {
-                   fault::Result<Members> c = Members::Of(v, kColumnNames, Unknown::Ignore, p);
+                   fault::Result<Members> c = Members::Of(v, kColumnNames, Unknown::kIgnore, p);
                    if (!c.ok()) return std::move(c).error();
                    return texts(*c, {{kColumnField, &column.Field},
                                      {kColumnType, &column.Type},
@@ -201,7 +201,7 @@ fault::Status decodeInference(const Value& value, const Path& at, manifest::Infe
   if (fault::Status read =
           eachOf(m, kRelations, out.Relations,
                  [](const Value& v, const Path& p, manifest::InferredRelation& relation) -> fault::Status {
-                   fault::Result<Members> r = Members::Of(v, kRelationNames, Unknown::Ignore, p);
+                   fault::Result<Members> r = Members::Of(v, kRelationNames, Unknown::kIgnore, p);
                    if (!r.ok()) return std::move(r).error();
                    return texts(*r, {{kRelationField, &relation.Field},
                                      {kRelationWith, &relation.With},
@@ -221,7 +221,7 @@ fault::Status decodeInference(const Value& value, const Path& at, manifest::Infe
 }
 
 fault::Status decodeRun(const Value& value, const Path& at, manifest::Run& out) {
-  fault::Result<Members> members = Members::Of(value, kRunNames, Unknown::Ignore, at);
+  fault::Result<Members> members = Members::Of(value, kRunNames, Unknown::kIgnore, at);
   if (!members.ok()) return std::move(members).error();
   const Members& m = *members;
   if (fault::Status read = texts(m, {{kGeneratedAt, &out.GeneratedAt},
@@ -239,7 +239,7 @@ fault::Status decodeRun(const Value& value, const Path& at, manifest::Run& out) 
   if (fault::Status read = m.Int(kRowsMutated, out.RowsMutated); !read.ok()) return read;
   if (fault::Status read = eachOf(m, kEntities, out.Entities,
                                   [](const Value& v, const Path& p, manifest::Entity& entity) -> fault::Status {
-                                    fault::Result<Members> e = Members::Of(v, kEntityNames, Unknown::Ignore, p);
+                                    fault::Result<Members> e = Members::Of(v, kEntityNames, Unknown::kIgnore, p);
                                     if (!e.ok()) return std::move(e).error();
                                     if (fault::Status name = e->Text(kEntityName, entity.Name); !name.ok()) return name;
                                     return e->Int(kEntityRows, entity.Rows);
@@ -266,7 +266,7 @@ struct inParts {
 };
 
 // The mark of a part the parser refused: the whole text is then parsed, to say where it breaks.
-const fault::Sentinel partRefused{"a part of the manifest is not JSON"};
+const fault::Sentinel kPartRefused{"a part of the manifest is not JSON"};
 
 // The entries of a part are about this many bytes: enough that parsing them costs little beyond
 // the work, few enough that the parser's memory stays small and is reused part after part.
@@ -278,7 +278,7 @@ fault::Result<Envelope> decode(const Value& root, const inParts* parts,
                                const std::function<void(const manifest::Defect&, const manifest::Unread&)>& each,
                                const std::function<void(std::size_t)>& expect) {
   const Path document;
-  fault::Result<Members> members = Members::Of(root, kTopNames, Unknown::Ignore, document);
+  fault::Result<Members> members = Members::Of(root, kTopNames, Unknown::kIgnore, document);
   if (!members.ok()) return std::move(members).error();
   const Members& m = *members;
   Envelope out;
@@ -307,7 +307,7 @@ fault::Result<Envelope> decode(const Value& root, const inParts* parts,
       for (const json::ListParts::Part& part : parts->list.parts) {
         fault::Result<Value> parsed =
             parts->parser.Parse({"[", parts->text.substr(part.begin, part.end - part.begin), "]"});
-        if (!parsed.ok()) return fault::Error::Of(partRefused);
+        if (!parsed.ok()) return fault::Error::Of(kPartRefused);
         fault::Result<json::List> elements = parsed->AsList(at);
         if (!elements.ok()) return std::move(elements).error();
         if (fault::Status read = decodeAll(*elements, part.first); !read.ok()) return std::move(read).error();
@@ -325,7 +325,7 @@ fault::Result<Envelope> decode(const Value& root, const inParts* parts,
 // a text "verdict", at least one of them not blank. Anything that does not decode so is not one.
 bool responseRecord(const Value& root) {
   const Path document;
-  fault::Result<Members> record = Members::Of(root, kRecordNames, Unknown::Ignore, document);
+  fault::Result<Members> record = Members::Of(root, kRecordNames, Unknown::kIgnore, document);
   if (!record.ok()) return false;
   const std::optional<Value> rows = record->Get(0);
   if (!rows) return false;
@@ -336,7 +336,7 @@ bool responseRecord(const Value& root) {
   std::size_t index = 0;
   for (const Value row : *list) {
     const Path rowAt = rowsAt.Index(index++);
-    fault::Result<Members> members = Members::Of(row, kRowNames, Unknown::Ignore, rowAt);
+    fault::Result<Members> members = Members::Of(row, kRowNames, Unknown::kIgnore, rowAt);
     if (!members.ok()) return false;
     std::string_view verdict;
     if (!members->Text(0, verdict).ok()) return false;
@@ -345,7 +345,7 @@ bool responseRecord(const Value& root) {
   return judged;
 }
 
-std::string megabytes() { return std::to_string(MaxSize / kMiB); }
+std::string megabytes() { return std::to_string(kMaxSize / kMiB); }
 
 }  // namespace
 
@@ -355,25 +355,25 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
   using fault::Error;
   using fault::Kind;
 
-  fault::Result<std::string> text = boundedfile::Read(path, MaxSize, json::kPadding);
+  fault::Result<std::string> text = boundedfile::Read(path, kMaxSize, json::kPadding);
   if (!text.ok()) {
     const Error& cause = text.error();
-    if (fault::Carries(cause, boundedfile::ErrTooLarge)) {
-      return Error::New(Kind::Data, path + " is larger than " + megabytes() +
+    if (fault::Carries(cause, boundedfile::kErrTooLarge)) {
+      return Error::New(Kind::kData, path + " is larger than " + megabytes() +
                                         " MiB, which is as much of a manifest as this build reads back at once. " +
-                                        std::string(manifest::SizeCause))
-          .DoInstead("produce it again and " + std::string(manifest::SizeAdvice));
+                                        std::string(manifest::kSizeCause))
+          .DoInstead("produce it again and " + std::string(manifest::kSizeAdvice));
     }
-    if (fault::Carries(cause, boundedfile::ErrChangedWhileRead)) {
-      return Error::New(Kind::Data, path + " grew past " + megabytes() +
+    if (fault::Carries(cause, boundedfile::kErrChangedWhileRead)) {
+      return Error::New(Kind::kData, path + " grew past " + megabytes() +
                                         " MiB while it was being read, so something else is " + "writing it")
           .DoInstead("compare against a manifest that a run has finished writing");
     }
-    return Error::Wrap(Kind::IO, cause, "cannot read the manifest " + path);
+    return Error::Wrap(Kind::kIO, cause, "cannot read the manifest " + path);
   }
 
   const auto notManifest = [&path](Error cause) {
-    return Error::Wrap(Kind::Config, std::move(cause),
+    return Error::Wrap(Kind::kConfig, std::move(cause),
                        path + " is not a manifest this build can read. It has to be the JSON manifest a run wrote, " +
                            "rather than one of the forms exported beside it");
   };
@@ -423,11 +423,11 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
   if (entries == 0 && whole) {
     const Value root = whole->Root();
     if (doc.SpecVersion.empty()) {
-      return Error::New(Kind::Config,
+      return Error::New(Kind::kConfig,
                         path + " carries neither a spec version nor a single entry, so it is not a manifest");
     }
     if (responseRecord(root)) {
-      return Error::New(Kind::Config,
+      return Error::New(Kind::kConfig,
                         path + " is an application response record rather than a manifest. It says what an " +
                             "application did with the rows it was given, so pass it to verify as the second path, " +
                             "after the manifest");
@@ -442,26 +442,26 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
   const std::string& catalogVersion = doc.Run.CatalogVersion;
   if (!shared::Blank(catalogVersion)) {
     const version::Reading catalogReading = version::Compatibility(described.Version(), catalogVersion);
-    if (catalogReading == version::Reading::Unreadable) {
+    if (catalogReading == version::Reading::kUnreadable) {
       problems.push_back("the envelope's catalog_version " + provider::Show(catalogVersion) +
                          " is not a version of the catalog this build carries, " + described.Version() +
                          ", so nothing says which catalog these identifiers came from");
-    } else if (catalogReading != version::Reading::Later) {
+    } else if (catalogReading != version::Reading::kLater) {
       for (std::string& problem : disagreements) problems.push_back(std::move(problem));
     }
     std::sort(problems.begin(), problems.end());
   }
-  if (doc.Run.Entities.empty() && (reading == version::Reading::AsWritten || reading == version::Reading::Later)) {
+  if (doc.Run.Entities.empty() && (reading == version::Reading::kAsWritten || reading == version::Reading::kLater)) {
     problems.emplace_back(
         "the envelope lists no entity, and from version 0.2 a manifest lists every entity of its dataset with the "
         "rows each one had");
   }
   if (!problems.empty()) {
-    return Error::New(Kind::Config,
+    return Error::New(Kind::kConfig,
                       path + " is a manifest this build would not have written: " + shared::Sentences(problems));
   }
-  if (reading == version::Reading::Unreadable) {
-    return Error::New(Kind::Config, path + " is written to version " + shared::Shorten(doc.SpecVersion) +
+  if (reading == version::Reading::kUnreadable) {
+    return Error::New(Kind::kConfig, path + " is written to version " + shared::Shorten(doc.SpecVersion) +
                                         " of the manifest format, and this build speaks " + std::string(speaks) +
                                         ". A different major version is one where what a field means has " +
                                         "changed, so reading it here would be guesswork")

@@ -14,11 +14,11 @@
 namespace rvane::manifestjson {
 
 // The largest manifest file Load reads: 48 MiB.
-inline constexpr std::size_t MaxSize = 50331648;
+inline constexpr std::size_t kMaxSize = 50331648;
 
 // The manifest in the file at path. Member names match without regard to letter case and
 // members this build does not know are passed over, but a value of the wrong JSON type is
-// refused. Failures: IO when the file cannot be read; DATA when it is larger than MaxSize or grew
+// refused. Failures: IO when the file cannot be read; DATA when it is larger than kMaxSize or grew
 // past it while read; CONFIG when it is not a manifest (an export, a response record, no JSON),
 // breaks the manifest rules (every problem named), contradicts the catalog it names (described,
 // when the envelope's catalog_version is its version or an earlier one), or is written to

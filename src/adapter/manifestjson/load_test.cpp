@@ -55,68 +55,68 @@ TEST_F(ManifestLoad, TellsAManifestFromEverythingElse) {
   struct Case {
     const char* name;
     std::string content;
-    fault::Kind kind;  // Unknown: read
+    fault::Kind kind;  // kUnknown: read
     std::string want;  // after the path
     std::string hint = "";
   } cases[] = {
-      {"sound", manifestText("0.2"), fault::Kind::Unknown, ""},
+      {"sound", manifestText("0.2"), fault::Kind::kUnknown, ""},
       {"export csv",
        "row,field,mutator,layer,expectation,confidence,applied,failure_kind,failure_reason\n"
        "1,email,L2.string.empty,L2,rejection,hard,yes,,\n",
-       fault::Kind::Config, kNotManifest + "not valid JSON at line 1, column 1..."},
+       fault::Kind::kConfig, kNotManifest + "not valid JSON at line 1, column 1..."},
       {"response record",
-       R"({"spec_version":"0.2","rows":[{"entity":"customer","row":1,"verdict":"refused"}]})", fault::Kind::Config,
+       R"({"spec_version":"0.2","rows":[{"entity":"customer","row":1,"verdict":"refused"}]})", fault::Kind::kConfig,
        " is an application response record rather than a manifest. It says what an application did with the rows it "
        "was given, so pass it to verify as the second path, after the manifest"},
       {"response record with blank verdicts is judged as a manifest",
-       R"({"spec_version":"0.2","rows":[{"verdict":" "}]})", fault::Kind::Config,
+       R"({"spec_version":"0.2","rows":[{"verdict":" "}]})", fault::Kind::kConfig,
        kWouldNot + "the envelope has no catalog_version, so nothing says which catalog these identifiers came from..."},
-      {"empty object", "{}", fault::Kind::Config,
+      {"empty object", "{}", fault::Kind::kConfig,
        " carries neither a spec version nor a single entry, so it is not a manifest"},
-      {"null entries and no version", R"({"defects":null,"rows":[{"verdict":"refused"}]})", fault::Kind::Config,
+      {"null entries and no version", R"({"defects":null,"rows":[{"verdict":"refused"}]})", fault::Kind::kConfig,
        " carries neither a spec version nor a single entry, so it is not a manifest"},
-      {"0.1 without entities", manifestText("0.1", false), fault::Kind::Unknown, ""},
-      {"0.2 without entities", manifestText("0.2", false), fault::Kind::Config, kWouldNot + kEntityRule},
-      {"a later minor version without entities", manifestText("0.3", false), fault::Kind::Config,
+      {"0.1 without entities", manifestText("0.1", false), fault::Kind::kUnknown, ""},
+      {"0.2 without entities", manifestText("0.2", false), fault::Kind::kConfig, kWouldNot + kEntityRule},
+      {"a later minor version without entities", manifestText("0.3", false), fault::Kind::kConfig,
        kWouldNot + kEntityRule},
-      {"a later minor version", manifestText("0.7.1"), fault::Kind::Unknown, ""},
-      {"another major version", manifestText("1.0"), fault::Kind::Config,
+      {"a later minor version", manifestText("0.7.1"), fault::Kind::kUnknown, ""},
+      {"another major version", manifestText("1.0"), fault::Kind::kConfig,
        " is written to version 1.0 of the manifest format, and this build speaks 0.2. A different major version is "
        "one where what a field means has changed, so reading it here would be guesswork",
        "use a build that speaks that version, or produce the manifest again with this one"},
-      {"another major version that breaks the rules too", manifestText("1.0", true, " "), fault::Kind::Config,
+      {"another major version that breaks the rules too", manifestText("1.0", true, " "), fault::Kind::kConfig,
        kWouldNot +
            "customer-1: no rationale, and the entry exists to be read by somebody who was not here"},
-      {"no version text at all", manifestText("v2"), fault::Kind::Config,
+      {"no version text at all", manifestText("v2"), fault::Kind::kConfig,
        " is written to version v2 of the manifest format, and this build speaks 0.2...",
        "use a build that speaks that version, or produce the manifest again with this one"},
-      {"a version text too long to quote", manifestText(std::string(300, '9')), fault::Kind::Config,
+      {"a version text too long to quote", manifestText(std::string(300, '9')), fault::Kind::kConfig,
        " is written to version " + std::string(200, '9') + "... (shortened) of the manifest format...",
        "use a build that speaks that version, or produce the manifest again with this one"},
-      {"entries and no version", manifestText(""), fault::Kind::Config,
+      {"entries and no version", manifestText(""), fault::Kind::kConfig,
        kWouldNot + "the manifest carries no format version, so nobody can tell how to read it"},
       {"a version and no entry", R"({"spec_version":"0.2","defects":[],"run":{"generated_at":"2024-05-01T10:00:00Z","seed":"1",)"
                                  R"("locale":"en-US","catalog_version":"0.1","rows_total":2,"entities":)"
                                  R"([{"entity":"a","rows_total":2}],"rows_mutated":0}})",
-       fault::Kind::Unknown, ""},
+       fault::Kind::kUnknown, ""},
       {"a value of the wrong type",
-       R"({"spec_version":"0.2","defects":[{"id":"x","applied":"yes"}]})", fault::Kind::Config,
+       R"({"spec_version":"0.2","defects":[{"id":"x","applied":"yes"}]})", fault::Kind::kConfig,
        kNotManifest + "defects[0].applied is text where true or false is due"},
       {"a location that is not an object", R"({"spec_version":"0.2","defects":[{"id":"x","location":[]}]})",
-       fault::Kind::Config, kNotManifest + "defects[0].location is a list where an object is due"},
+       fault::Kind::kConfig, kNotManifest + "defects[0].location is a list where an object is due"},
       {"a fractional row", R"({"spec_version":"0.2","defects":[{"id":"x","location":{"row":1.5}}]})",
-       fault::Kind::Config, kNotManifest + "defects[0].location.row..."},
-      {"a second document", manifestText("0.2") + "{}", fault::Kind::Config,
+       fault::Kind::kConfig, kNotManifest + "defects[0].location.row..."},
+      {"a second document", manifestText("0.2") + "{}", fault::Kind::kConfig,
        kNotManifest + "there is more than one document in the file"},
-      {"a list at the top", "[]", fault::Kind::Config, kNotManifest + "the document is a list where an object is due"},
-      {"an empty file", "", fault::Kind::Config, kNotManifest + "..."},
+      {"a list at the top", "[]", fault::Kind::kConfig, kNotManifest + "the document is a list where an object is due"},
+      {"an empty file", "", fault::Kind::kConfig, kNotManifest + "..."},
   };
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = file("case" + std::to_string(++n) + ".json", c.content);
     const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
-    if (c.kind == fault::Kind::Unknown) {
+    if (c.kind == fault::Kind::kUnknown) {
       EXPECT_TRUE(got.ok()) << got.error().Text();
       continue;
     }
@@ -194,7 +194,7 @@ TEST_F(ManifestLoad, HoldsEntriesToTheCatalogTheyCameFrom) {
       continue;
     }
     ASSERT_FALSE(got.ok());
-    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kConfig);
     EXPECT_EQ(got.error().Text(), path + kWouldNot + c.want);
   }
 }
@@ -390,13 +390,13 @@ TEST_F(ManifestLoad, BoundsTheNestingOfRelatedLocations) {
   const std::string path = file("deeper.json", deeper);
   const fault::Result<manifest::Manifest> refused = Load(path, testkit::BuiltIn());
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kConfig);
   EXPECT_EQ(refused.error().Text(), path + kNotManifest + "the document nests deeper than 512 levels");
 }
 
 TEST_F(ManifestLoad, ReadsAFileOfExactlyMaxSizeAndRefusesOneByteMore) {
   std::string text = manifestText("0.2");
-  text.resize(MaxSize, ' ');  // white space after the document is no second document
+  text.resize(kMaxSize, ' ');  // white space after the document is no second document
   const std::string exact = file("exact.json", text);
   const fault::Result<manifest::Manifest> read = Load(exact, testkit::BuiltIn());
   ASSERT_TRUE(read.ok()) << read.error().Text();
@@ -406,11 +406,11 @@ TEST_F(ManifestLoad, ReadsAFileOfExactlyMaxSizeAndRefusesOneByteMore) {
   const std::string over = (dir_ / "over.json").string();
   const int fd = ::open(over.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   ASSERT_GE(fd, 0);
-  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(MaxSize + 1)), 0);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxSize + 1)), 0);
   ::close(fd);
   const fault::Result<manifest::Manifest> refused = Load(over, testkit::BuiltIn());
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Data);
+  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kData);
   EXPECT_EQ(refused.error().Text(),
             over + " is larger than 48 MiB, which is as much of a manifest as this build reads back at once. A "
                    "manifest holds an entry for every defect ordered, so its size is the defects ordered times the "
@@ -426,7 +426,7 @@ TEST_F(ManifestLoad, RefusesAFileItCannotReadAsIO) {
     SCOPED_TRACE(path);
     const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
     ASSERT_FALSE(got.ok());
-    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::IO);
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kIO);
     EXPECT_THAT(got.error().Text(), ::testing::StartsWith("cannot read the manifest " + path + ": "));
     EXPECT_NE(got.error().Unwrap(), nullptr);
   }

@@ -66,10 +66,10 @@ Writer New(json::Sink& to, std::string_view specVersion) {
 const fault::Status& Writer::settle(std::string_view encoding) {
   if (!error_.ok() || out_->State().ok()) return error_;
   const fault::Error& cause = out_->State().error();
-  if (fault::Carries(cause, json::ErrUnencodable)) {
-    error_ = fault::Error::Wrap(fault::Kind::Runtime, cause, std::string(encoding));
+  if (fault::Carries(cause, json::kErrUnencodable)) {
+    error_ = fault::Error::Wrap(fault::Kind::kRuntime, cause, std::string(encoding));
   } else {
-    error_ = fault::Error::Wrap(fault::Kind::IO, cause, "cannot write the manifest");
+    error_ = fault::Error::Wrap(fault::Kind::kIO, cause, "cannot write the manifest");
   }
   return error_;
 }
@@ -78,12 +78,12 @@ fault::Status Writer::Add(const manifest::Defect& defect) {
   if (!error_.ok()) return error_;
   if (finished_) throw fault::Bug("manifestjson: an entry added after the manifest was finished");
   if (const std::vector<std::string> problems = defect.Problems(); !problems.empty()) {
-    error_ = fault::Error::New(fault::Kind::Runtime,
+    error_ = fault::Error::New(fault::Kind::kRuntime,
                                "this run built a manifest entry that cannot be recorded: " + problems.front());
     return error_;
   }
   if (relatedDepth(defect.Location, kMostRelated) > kMostRelated) {
-    error_ = fault::Error::New(fault::Kind::Runtime,
+    error_ = fault::Error::New(fault::Kind::kRuntime,
                                "this run built a manifest entry that cannot be recorded: " + defect.ID +
                                    ": its related locations nest deeper than " + std::to_string(kMostRelated) +
                                    " levels, which no reader of the file would take");
@@ -245,10 +245,10 @@ fault::Status Writer::Finish(const manifest::Run& run, std::int64_t requested, s
   if (!error_.ok()) return error_;
   if (finished_) throw fault::Bug("manifestjson: a manifest finished twice");
   if (run.Entities.empty()) {
-    return fault::Error::New(fault::Kind::Runtime, "this run built a manifest envelope that lists no entity");
+    return fault::Error::New(fault::Kind::kRuntime, "this run built a manifest envelope that lists no entity");
   }
   if (const std::vector<std::string> unlisted = run.Unlisted(named_); !unlisted.empty()) {
-    return fault::Error::New(fault::Kind::Runtime,
+    return fault::Error::New(fault::Kind::kRuntime,
                              "this run built a manifest envelope that cannot be recorded: " + unlisted.front());
   }
   json::Writer& out = *out_;

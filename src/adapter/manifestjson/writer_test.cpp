@@ -138,7 +138,7 @@ TEST(ManifestWriter, RefusesAnEntryThatBreaksTheRulesAndStaysBroken) {
   silent.Rationale = " ";
   const fault::Status refused = w.Add(silent);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Runtime);
+  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kRuntime);
   EXPECT_EQ(refused.error().Text(),
             "this run built a manifest entry that cannot be recorded: customer-2-L2.string.empty: no rationale, and "
             "the entry exists to be read by somebody who was not here");
@@ -158,7 +158,7 @@ TEST(ManifestWriter, KeepsTheFirstFailedWrite) {
   ASSERT_FALSE(added.ok());
   EXPECT_GT(entries, 1) << "entries wait in the buffer";
   EXPECT_LT(entries, 30) << "the buffer holds 4096 bytes";
-  EXPECT_EQ(fault::KindOf(added.error()), fault::Kind::IO);
+  EXPECT_EQ(fault::KindOf(added.error()), fault::Kind::kIO);
   EXPECT_EQ(added.error().Text(), "cannot write the manifest: no space left on device");
   EXPECT_EQ(w.Add(fixture::Applied("customer", 99, "email")).error().Text(), added.error().Text());
   EXPECT_EQ(w.Finish(fixture::Envelope(), 1, 1).error().Text(), added.error().Text());
@@ -211,7 +211,7 @@ TEST(ManifestWriter, FinishRefusesAnEnvelopeTheEntriesDoNotFit) {
     run.Entities = c.entities;
     const fault::Status refused = w.Finish(run, 2, 2);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Runtime);
+    EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kRuntime);
     EXPECT_EQ(refused.error().Text(), c.want);
     ASSERT_TRUE(w.Finish(fixture::Envelope(), 2, 2).ok());
     EXPECT_TRUE(sink.Text().ends_with("    \"defects_applied\": 2\n  }\n}\n"));
@@ -267,7 +267,7 @@ TEST(ManifestWriter, RefusesRelatedLocationsNestedBeyondWhatTheFileCanHold) {
   deep.Location = nested(kMostRelated + 1);
   const fault::Status refused = w.Add(deep);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Runtime);
+  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kRuntime);
   EXPECT_EQ(refused.error().Text(),
             "this run built a manifest entry that cannot be recorded: deeper: its related locations nest deeper than "
             "254 levels, which no reader of the file would take");

@@ -82,20 +82,20 @@ std::vector<std::string> variants(std::string_view m, const std::string& value) 
 // accepted: a judge that rejects everything would otherwise pass.
 TEST(ChecksumOracle, EveryDamagedValueIsOneStdnumRejects) {
   if (!haveStdnum()) GTEST_SKIP() << "no python3-stdnum to judge the numbers with";
-  static const pl::PESEL pesel;
-  static const pl::NIP nip;
-  static const pl::REGON regon;
-  static const pl::IDCard idCard;
-  static const intl::IBAN iban;
-  static const intl::EAN ean;
-  static const intl::ISBN isbn;
-  static const intl::IMEI imei;
-  static const intl::Card card;
-  static const intl::VIN vin;
-  static const us::ABA aba;
-  const Scheme schemes[] = {{"pesel", pesel}, {"nip", nip},   {"regon", regon}, {"iban", iban},
-                            {"ean", ean},     {"isbn", isbn}, {"imei", imei},   {"card", card},
-                            {"aba", aba},     {nullptr, vin}, {nullptr, idCard}};
+  static const pl::PESEL kPesel;
+  static const pl::NIP kNip;
+  static const pl::REGON kRegon;
+  static const pl::IDCard kIdCard;
+  static const intl::IBAN kIban;
+  static const intl::EAN kEan;
+  static const intl::ISBN kIsbn;
+  static const intl::IMEI kImei;
+  static const intl::Card kCard;
+  static const intl::VIN kVin;
+  static const us::ABA kAba;
+  const Scheme schemes[] = {{"pesel", kPesel}, {"nip", kNip},   {"regon", kRegon}, {"iban", kIban},
+                            {"ean", kEan},     {"isbn", kIsbn}, {"imei", kImei},   {"card", kCard},
+                            {"aba", kAba},     {nullptr, kVin}, {nullptr, kIdCard}};
   const std::vector<catalog::Parameter> last = testing::Text("position", "last");
   const std::vector<catalog::Parameter> random = testing::Text("position", "random");
   struct Damage {

@@ -37,22 +37,22 @@ const T* schemeAs(const mutator::Target& target) {
 
 // --- What the scheme says of a changed value ------------------------------------------------
 
-// Why a changed value is not the rejection it was meant to be; Rejected when it is one.
+// Why a changed value is not the rejection it was meant to be; kRejected when it is one.
 struct Taken {
-  enum class Kind { Rejected, StillValid, Unsupported, Wider } kind = Kind::Rejected;
-  const provider::Scheme* wider = nullptr;  // the wider scheme that takes it, for Wider
+  enum class Kind { kRejected, kStillValid, kUnsupported, kWider } kind = Kind::kRejected;
+  const provider::Scheme* wider = nullptr;  // the wider scheme that takes it, for kWider
 };
 
 // The changed value judged by the scheme, then by each wider scheme in order: the first that
 // finds it valid or does not check its form means an application may take it.
 Taken judged(const provider::Scheme& scheme, std::string_view changed) {
   const provider::Verdict own = scheme.Validate(changed);
-  if (own.Valid) return {Taken::Kind::StillValid};
-  if (own.Unsupported) return {Taken::Kind::Unsupported};
+  if (own.Valid) return {Taken::Kind::kStillValid};
+  if (own.Unsupported) return {Taken::Kind::kUnsupported};
   if (const auto* narrower = provider::As<provider::Narrower>(scheme)) {
     for (const provider::Scheme* wider : narrower->Wider()) {
       const provider::Verdict there = wider->Validate(changed);
-      if (there.Valid || there.Unsupported) return {Taken::Kind::Wider, wider};
+      if (there.Valid || there.Unsupported) return {Taken::Kind::kWider, wider};
     }
   }
   return {};
@@ -65,10 +65,10 @@ std::string notRejected(std::string_view change, const provider::Scheme& scheme,
                         const Taken& taken) {
   std::string out(change);
   const std::string id = scheme.ID();
-  if (taken.kind == Taken::Kind::StillValid) {
+  if (taken.kind == Taken::Kind::kStillValid) {
     out += " leaves a value " + id +
            " still accepts, so a test given this row would find nothing to reject";
-  } else if (taken.kind == Taken::Kind::Unsupported) {
+  } else if (taken.kind == Taken::Kind::kUnsupported) {
     out += " produced a form " + id + " does not check, so nothing here was verified as rejected";
   } else {
     const std::string wider = taken.wider->ID();
@@ -139,9 +139,9 @@ class checksumOffByOne final : public mutator::Mutator {
     std::string changed(value);
     changed.back() = up;
     const Taken first = judged(scheme, changed);
-    if (first.kind == Taken::Kind::Rejected) return Outcome::Damaged(std::move(changed));
+    if (first.kind == Taken::Kind::kRejected) return Outcome::Damaged(std::move(changed));
     changed.back() = down;
-    if (judged(scheme, changed).kind == Taken::Kind::Rejected)
+    if (judged(scheme, changed).kind == Taken::Kind::kRejected)
       return Outcome::Damaged(std::move(changed));
     std::string change = "changing the last digit from ";
     change += was;
@@ -227,7 +227,7 @@ class checksumTransposedDigits final : public mutator::Mutator {
     for (std::int64_t tried = 0; tried < pairs.candidates; ++tried, i = nextCandidate(value, i)) {
       std::swap(swapped[i], swapped[i + 1]);
       const Taken taken = judged(scheme, swapped);
-      if (taken.kind == Taken::Kind::Rejected) return Outcome::Damaged(std::move(swapped));
+      if (taken.kind == Taken::Kind::kRejected) return Outcome::Damaged(std::move(swapped));
       if (tried == 0) first = taken;
       std::swap(swapped[i], swapped[i + 1]);
     }
@@ -328,12 +328,12 @@ class nationalIDVsBirthdate final : public mutator::Mutator {
 // The schemes encode exactly two genders, so each has one other and none is left without.
 provider::Gender theOther(provider::Gender gender) {
   switch (gender) {
-    case provider::Gender::Female:
-      return provider::Gender::Male;
-    case provider::Gender::Male:
-      return provider::Gender::Female;
+    case provider::Gender::kFemale:
+      return provider::Gender::kMale;
+    case provider::Gender::kMale:
+      return provider::Gender::kFemale;
   }
-  return provider::Gender::Female;  // not reached: the switch covers the enumeration
+  return provider::Gender::kFemale;  // not reached: the switch covers the enumeration
 }
 
 class nationalIDVsGender final : public mutator::Mutator {
@@ -368,28 +368,28 @@ class nationalIDVsGender final : public mutator::Mutator {
 }  // namespace
 
 const mutator::Mutator& ChecksumOffByOne() {
-  static const checksumOffByOne m;
-  return m;
+  static const checksumOffByOne kMutator;
+  return kMutator;
 }
 
 const mutator::Mutator& ChecksumTransposedDigits() {
-  static const checksumTransposedDigits m;
-  return m;
+  static const checksumTransposedDigits kMutator;
+  return kMutator;
 }
 
 const mutator::Mutator& RangeUnassigned() {
-  static const rangeUnassigned m;
-  return m;
+  static const rangeUnassigned kMutator;
+  return kMutator;
 }
 
 const mutator::Mutator& NationalIDVsBirthdate() {
-  static const nationalIDVsBirthdate m;
-  return m;
+  static const nationalIDVsBirthdate kMutator;
+  return kMutator;
 }
 
 const mutator::Mutator& NationalIDVsGender() {
-  static const nationalIDVsGender m;
-  return m;
+  static const nationalIDVsGender kMutator;
+  return kMutator;
 }
 
 }  // namespace rvane::mutators

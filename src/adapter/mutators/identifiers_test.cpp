@@ -32,18 +32,18 @@ using testing::Cell;
 using testing::Described;
 using testing::Listed;
 
-const pl::PESEL pesel;
-const pl::NIP nip;
-const pl::REGON regon;
-const pl::IDCard idCard;
-const intl::EAN ean;
-const intl::ISBN isbn;
-const intl::IMEI imei;
-const intl::VIN vin;
-const intl::IBAN iban;
-const intl::Card card;
-const us::ABA aba;
-const us::SSN ssn;
+const pl::PESEL kPesel;
+const pl::NIP kNip;
+const pl::REGON kRegon;
+const pl::IDCard kIdCard;
+const intl::EAN kEan;
+const intl::ISBN kIsbn;
+const intl::IMEI kImei;
+const intl::VIN kVin;
+const intl::IBAN kIban;
+const intl::Card kCard;
+const us::ABA kAba;
+const us::SSN kSsn;
 
 struct Case {
   const char* value;
@@ -68,21 +68,21 @@ const std::string kNoPosition = "skipped: no position was given, so nothing says
 
 TEST(OffByOne, RaisesTheLastDigitOfEveryScheme) {
   const Case cases[] = {
-      {"44051401359", &pesel, "damaged: 44051401350"},  // 9 becomes 0
-      {"1234563218", &nip, "damaged: 1234563219"},
-      {"123456727", &regon, "damaged: 123456728"},  // 7 becomes 8
-      {"ABA300000", &idCard, "damaged: ABA300001"},
-      {"ABA 300000", &idCard, "damaged: ABA 300001"},
-      {"4000000000020", &ean, "damaged: 4000000000021"},
-      {"9780306406157", &isbn, "damaged: 9780306406158"},
-      {"490154203237518", &imei, "damaged: 490154203237519"},
-      {"1M8GDM9AXKP042788", &vin, "damaged: 1M8GDM9AXKP042789"},
-      {"PL61109010140000071219812874", &iban, "damaged: PL61109010140000071219812875"},
-      {"4242424242424242", &card, "damaged: 4242424242424243"},
-      {"011000015", &aba, "damaged: 011000016"},
-      {"0110-0001-5", &aba, "damaged: 0110-0001-6"},
+      {"44051401359", &kPesel, "damaged: 44051401350"},  // 9 becomes 0
+      {"1234563218", &kNip, "damaged: 1234563219"},
+      {"123456727", &kRegon, "damaged: 123456728"},  // 7 becomes 8
+      {"ABA300000", &kIdCard, "damaged: ABA300001"},
+      {"ABA 300000", &kIdCard, "damaged: ABA 300001"},
+      {"4000000000020", &kEan, "damaged: 4000000000021"},
+      {"9780306406157", &kIsbn, "damaged: 9780306406158"},
+      {"490154203237518", &kImei, "damaged: 490154203237519"},
+      {"1M8GDM9AXKP042788", &kVin, "damaged: 1M8GDM9AXKP042789"},
+      {"PL61109010140000071219812874", &kIban, "damaged: PL61109010140000071219812875"},
+      {"4242424242424242", &kCard, "damaged: 4242424242424243"},
+      {"011000015", &kAba, "damaged: 011000016"},
+      {"0110-0001-5", &kAba, "damaged: 0110-0001-6"},
       // The serial 0002 is still issued; 0000 is not.
-      {"666-12-0001", &ssn, "damaged: 666-12-0000"},
+      {"666-12-0001", &kSsn, "damaged: 666-12-0000"},
   };
   expectAll(ChecksumOffByOne(), testing::Text("position", "last"), cases);
 }
@@ -92,22 +92,22 @@ TEST(OffByOne, RefusesWhatItCannotPromiseToBreak) {
   const Listed loose("XX.loose", {"11", "19"});
   const Listed strict("XX.strict", {"10"}, {}, {&loose});
   const Case cases[] = {
-      {"", &pesel, "unfit: the value is empty, so there is no digit to change"},
-      {"4405140135X", &pesel,
+      {"", &kPesel, "unfit: the value is empty, so there is no digit to change"},
+      {"4405140135X", &kPesel,
        "unfit: the value does not end in a digit, so there is nothing at the last position to add "
        "one to"},
       {"44051401359", nullptr,
        "skipped: the column follows no numbering scheme this build can check, and a changed digit "
        "nobody can check is a rejection nobody can promise"},
       // One below the right check digit: raising it would make it valid, so it is refused first.
-      {"44051401358", &pesel,
+      {"44051401358", &kPesel,
        "skipped: the value did not satisfy PL.pesel before this ran, so changing a digit cannot "
        "be what makes an application reject it. the check digit is 8 and should be 9"},
-      {"12345678512347", &regon,
+      {"12345678512347", &kRegon,
        "skipped: PL.regon recognises this form of its scheme and does not check it, so changing a "
        "digit in it would break nothing anybody could verify. this is the fourteen digit number "
        "of a local unit, and this build checks only the nine digit form"},
-      {"666-12-1234", &ssn,
+      {"666-12-1234", &kSsn,
        "skipped: changing the last digit from 4 to 5 leaves a value US.ssn still accepts, so a "
        "test given this row would find nothing to reject"},
       {"10", &zeroOnly,
@@ -148,7 +148,7 @@ TEST(OffByOne, OnlyTheLastPositionIsKnown) {
   for (const Param& c : cases) {
     EXPECT_EQ(
         Described(testing::Damage(ChecksumOffByOne(),
-                                  {.value = "44051401359", .scheme = &pesel, .params = c.params})),
+                                  {.value = "44051401359", .scheme = &kPesel, .params = c.params})),
         c.want);
   }
 }
@@ -160,12 +160,12 @@ TEST(TransposedDigits, SwapsTheOnlyPairThereIs) {
   const Case cases[] = {
       // 11 and 22 hold one digit twice: 12 at positions 2 and 3 is the one candidate.
       {"1122", &only1122, "damaged: 1212"},
-      {"4111111111111111", &card, "damaged: 1411111111111111"},
-      {"5555555555554444", &card, "damaged: 5555555555545444"},
+      {"4111111111111111", &kCard, "damaged: 1411111111111111"},
+      {"5555555555554444", &kCard, "damaged: 5555555555545444"},
       // Luhn does not see 90 swapped, so the other pair is swapped whichever was drawn.
-      {"9011111111111111", &card, "damaged: 9101111111111111"},
+      {"9011111111111111", &kCard, "damaged: 9101111111111111"},
       // Nor does the GS1 check see 05, whose digits differ by five.
-      {"0551111111111", &ean, "damaged: 0515111111111"},
+      {"0551111111111", &kEan, "damaged: 0515111111111"},
   };
   for (std::int64_t row = 0; row < 16; ++row) {
     for (const Case& c : cases) {
@@ -215,7 +215,7 @@ TEST(TransposedDigits, ABookNumberIsAlsoJudgedAsAnArticleNumber) {
     if (d == 2) ++drewTheBlindPair;
     EXPECT_EQ(Described(testing::Damage(ChecksumTransposedDigits(),
                                         {.value = "9783333333335",
-                                         .scheme = &isbn,
+                                         .scheme = &kIsbn,
                                          .params = testing::Text("position", "random"),
                                          .row = row})),
               "damaged: " + after[d])
@@ -229,15 +229,15 @@ TEST(TransposedDigits, RefusesWhatItCannotPromiseToBreak) {
   const Listed loose("XX.loose", {"21"});
   const Listed checkless("XX.checkless", {}, {"21"});
   const Listed strict("XX.strict", {"12"}, {}, {&loose});
-  const Listed strictOfTwo("XX.strict", {"12"}, {}, {&ean, &checkless});
+  const Listed strictOfTwo("XX.strict", {"12"}, {}, {&kEan, &checkless});
   const Case cases[] = {
       {"44051401359", nullptr,
        "skipped: the column follows no numbering scheme this build can check, and a swap nobody "
        "can check is a rejection nobody can promise"},
-      {"44051401358", &pesel,
+      {"44051401358", &kPesel,
        "skipped: the value did not satisfy PL.pesel before this ran, so a swap cannot be what "
        "makes an application reject it. the check digit is 8 and should be 9"},
-      {"GB82WEST12345698765432", &iban,
+      {"GB82WEST12345698765432", &kIban,
        "skipped: iban recognises this form of its scheme and does not check it, so a swap in it "
        "would break nothing anybody could verify. the check digits agree, and the length and "
        "national structure of an account number for GB are not checked by this build. Only the "
@@ -250,7 +250,7 @@ TEST(TransposedDigits, RefusesWhatItCannotPromiseToBreak) {
        "unfit: every pair of adjacent digits in the value holds one digit twice, so swapping any "
        "of them would leave the value exactly as it is"},
       // Luhn is blind to 90 and 09, and 90 is the only pair.
-      {"9999999999000000", &card,
+      {"9999999999000000", &kCard,
        "skipped: swapping the digits at positions 10 and 11 leaves a value card still accepts, so "
        "a test given this row would find nothing to reject"},
       {"12", &anything,
@@ -300,18 +300,18 @@ TEST(RangeUnassigned, AsksTheSchemeForItsNeverIssuedBlock) {
   };
   const std::string never = "structurally_never_issued";
   const Param cases[] = {
-      {"536-22-8714", &ssn, testing::Text("target", never), "damaged: 000-22-8714"},
-      {"536228714", &ssn, testing::Text("target", "zero_serial"), "damaged: 536220000"},
-      {"011000015", &aba, testing::Text("target", never), "damaged: 131000018"},
-      {"000-22-8714", &ssn, testing::Text("target", never),
+      {"536-22-8714", &kSsn, testing::Text("target", never), "damaged: 000-22-8714"},
+      {"536228714", &kSsn, testing::Text("target", "zero_serial"), "damaged: 536220000"},
+      {"011000015", &kAba, testing::Text("target", never), "damaged: 131000018"},
+      {"000-22-8714", &kSsn, testing::Text("target", never),
        "skipped: ssn: 000-22-8714 already sits in structurally_never_issued, so moving it there "
        "would change nothing"},
-      {"536-22-8714", &ssn, testing::Text("target", "moon"),
+      {"536-22-8714", &kSsn, testing::Text("target", "moon"),
        "skipped: ssn: \"moon\" is not a block this scheme has, the choices are "
        "structurally_never_issued, zero_area, zero_group, zero_serial"},
-      {"536-22-8714", &ssn, testing::Whole("target", 0),
+      {"536-22-8714", &kSsn, testing::Whole("target", 0),
        "skipped: no target block was given, so nothing says where to move the value"},
-      {"44051401359", &pesel, testing::Text("target", never),
+      {"44051401359", &kPesel, testing::Text("target", never),
        "skipped: this column follows no numbering scheme with a block its issuer never gives out"},
       {"536-22-8714", nullptr, testing::Text("target", never),
        "skipped: this column follows no numbering scheme with a block its issuer never gives out"},
@@ -353,40 +353,40 @@ TEST(NationalIDVsBirthdate, MovesTheEncodedDateByWholeYears) {
     std::string want;
   };
   const Param cases[] = {
-      {"44051401359", &pesel, testing::Whole("drift_years", 5), "damaged: 49051401354"},
-      {"44051401359", &pesel, testing::Whole("drift_years", -5), "damaged: 39051401355"},
-      {"44051401359", &pesel, testing::Whole("drift_years", 100), "damaged: 44251401355"},
+      {"44051401359", &kPesel, testing::Whole("drift_years", 5), "damaged: 49051401354"},
+      {"44051401359", &kPesel, testing::Whole("drift_years", -5), "damaged: 39051401355"},
+      {"44051401359", &kPesel, testing::Whole("drift_years", 100), "damaged: 44251401355"},
       // 29 February 2009 is no day, and the scheme cannot write it either.
-      {"04222900120", &pesel, testing::Whole("drift_years", 5),
+      {"04222900120", &kPesel, testing::Whole("drift_years", 5),
        "skipped: moving the birth date by 5 years lands on 2009-02-29, which is not a day"},
-      {"04222900120", &pesel, testing::Whole("drift_years", 4), "damaged: 08222900128"},
+      {"04222900120", &kPesel, testing::Whole("drift_years", 4), "damaged: 08222900128"},
       // 2302 is a day, but no PESEL century holds it.
-      {"97651401353", &pesel, testing::Whole("drift_years", 5),
+      {"97651401353", &kPesel, testing::Whole("drift_years", 5),
        "skipped: moving the birth date by 5 years lands on 2302-05-14, which the numbering scheme "
        "cannot write"},
-      {"44051401359", &pesel, testing::Whole("drift_years", -2000),
+      {"44051401359", &kPesel, testing::Whole("drift_years", -2000),
        "skipped: moving the birth date by -2000 years lands on -056-05-14, which the numbering "
        "scheme cannot write"},
-      {"44051401359", &pesel,
+      {"44051401359", &kPesel,
        testing::Whole("drift_years", std::numeric_limits<std::int64_t>::max()),
        "skipped: moving the birth date by 9223372036854775807 years goes past the last year this "
        "build can count"},
-      {"44051401359", &pesel, testing::Whole("drift_years", 0),
+      {"44051401359", &kPesel, testing::Whole("drift_years", 0),
        "skipped: drift_years is nought, so the identifier would keep agreeing with the column "
        "beside it"},
-      {"44051401359", &pesel, testing::Text("drift_years", "5"),
+      {"44051401359", &kPesel, testing::Text("drift_years", "5"),
        "skipped: no whole number of drift_years was given, so nothing says how far to move the "
        "date"},
       {"44051401359",
-       &pesel,
+       &kPesel,
        {},
        "skipped: no whole number of drift_years was given, so nothing says how far to move the "
        "date"},
-      {"44133101357", &pesel, testing::Whole("drift_years", 5),
+      {"44133101357", &kPesel, testing::Whole("drift_years", 5),
        "unfit: no birth date can be read out of this value, so there is none to move"},
-      {"4405140135", &pesel, testing::Whole("drift_years", 5),
+      {"4405140135", &kPesel, testing::Whole("drift_years", 5),
        "unfit: no birth date can be read out of this value, so there is none to move"},
-      {"1234563218", &nip, testing::Whole("drift_years", 5),
+      {"1234563218", &kNip, testing::Whole("drift_years", 5),
        "skipped: this column follows no numbering scheme that encodes a birth date, so there is "
        "none to move"},
       {"44051401359", nullptr, testing::Whole("drift_years", 5),
@@ -417,7 +417,7 @@ class Stubborn final : public provider::Scheme, public provider::GenderEncoder {
   std::string ID() const override { return "XX.stubborn"; }
   provider::Verdict Validate(std::string_view) const override { return {.Valid = true}; }
   std::optional<provider::Gender> EncodedGender(std::string_view) const override {
-    return provider::Gender::Female;
+    return provider::Gender::kFemale;
   }
   fault::Result<std::string> WithGender(std::string_view value, provider::Gender) const override {
     if (value == "same") return std::string(value);
@@ -428,14 +428,14 @@ class Stubborn final : public provider::Scheme, public provider::GenderEncoder {
 TEST(NationalIDVsGender, TurnsTheEncodedGenderRound) {
   const Stubborn stubborn;
   const Case cases[] = {
-      {"44051401359", &pesel, "damaged: 44051401342"},  // male to female
-      {"44051401342", &pesel, "damaged: 44051401359"},  // female to male
-      {"04222900120", &pesel, "damaged: 04222900137"},
-      {"4405140135", &pesel,
+      {"44051401359", &kPesel, "damaged: 44051401342"},  // male to female
+      {"44051401342", &kPesel, "damaged: 44051401359"},  // female to male
+      {"04222900120", &kPesel, "damaged: 04222900137"},
+      {"4405140135", &kPesel,
        "unfit: no gender can be read out of this value, so there is none to change"},
-      {"4405140135X", &pesel,
+      {"4405140135X", &kPesel,
        "unfit: no gender can be read out of this value, so there is none to change"},
-      {"1234563218", &nip,
+      {"1234563218", &kNip,
        "skipped: this column follows no numbering scheme that encodes a gender, so there is none "
        "to disagree with"},
       {"44051401359", nullptr,
@@ -461,11 +461,11 @@ TEST(IdentifierMutators, DrivenByTheDefaultsOfTheirCatalogEntries) {
     std::string want;
   };
   const Entry cases[] = {
-      {ChecksumOffByOne(), "44051401359", &pesel, "damaged: 44051401350"},
-      {ChecksumTransposedDigits(), "4111111111111111", &card, "damaged: 1411111111111111"},
-      {RangeUnassigned(), "536-22-8714", &ssn, "damaged: 000-22-8714"},
-      {NationalIDVsBirthdate(), "44051401359", &pesel, "damaged: 49051401354"},
-      {NationalIDVsGender(), "44051401359", &pesel, "damaged: 44051401342"},
+      {ChecksumOffByOne(), "44051401359", &kPesel, "damaged: 44051401350"},
+      {ChecksumTransposedDigits(), "4111111111111111", &kCard, "damaged: 1411111111111111"},
+      {RangeUnassigned(), "536-22-8714", &kSsn, "damaged: 000-22-8714"},
+      {NationalIDVsBirthdate(), "44051401359", &kPesel, "damaged: 49051401354"},
+      {NationalIDVsGender(), "44051401359", &kPesel, "damaged: 44051401342"},
   };
   for (const Entry& c : cases) {
     const catalog::Entry* entry = loaded->Lookup(c.m.ID());

@@ -41,33 +41,33 @@ struct nameLists {
 
 // The lists of each entry, by name part.
 
-constexpr std::array<std::string_view, 4> apostropheSurnames = {"O'Brien", "O'Connor", "D'Angelo",
+constexpr std::array<std::string_view, 4> kApostropheSurnames = {"O'Brien", "O'Connor", "D'Angelo",
                                                                 "D'Arcy"};
-constexpr std::array<std::string_view, 4> apostropheFull = {"Sean O'Brien", "Mary O'Connor",
+constexpr std::array<std::string_view, 4> kApostropheFull = {"Sean O'Brien", "Mary O'Connor",
                                                             "Marco D'Angelo", "Claire D'Arcy"};
 
-constexpr std::array<std::string_view, 6> diacriticsGiven = {"Łukasz", "Małgorzata", "Józef",
+constexpr std::array<std::string_view, 6> kDiacriticsGiven = {"Łukasz", "Małgorzata", "Józef",
                                                              "José",   "François",   "Jiří"};
-constexpr std::array<std::string_view, 6> diacriticsSurnames = {
+constexpr std::array<std::string_view, 6> kDiacriticsSurnames = {
     "Wójcik", "Kędzierski", "Gałązka", "Dvořák", "Müller", "Gonçalves"};
 // Polish names with the feminine form of the surname for a woman, then Spanish, French, Czech.
-constexpr std::array<std::string_view, 6> diacriticsFull = {
+constexpr std::array<std::string_view, 6> kDiacriticsFull = {
     "Łukasz Wójcik", "Małgorzata Kędzierska", "Józef Gałązka",
     "José Núñez",    "François Lefèvre",      "Jiří Dvořák"};
 
-constexpr std::array<std::string_view, 1> nullSurnames = {"Null"};
-constexpr std::array<std::string_view, 2> nullFull = {"John Null", "Anna Null"};
+constexpr std::array<std::string_view, 1> kNullSurnames = {"Null"};
+constexpr std::array<std::string_view, 2> kNullFull = {"John Null", "Anna Null"};
 
-constexpr std::array<std::string_view, 4> cjkGiven = {"美咲", "翔太", "伟明", "민준"};
-constexpr std::array<std::string_view, 4> cjkSurnames = {"佐藤", "欧阳", "诸葛", "남궁"};
+constexpr std::array<std::string_view, 4> kCjkGiven = {"美咲", "翔太", "伟明", "민준"};
+constexpr std::array<std::string_view, 4> kCjkSurnames = {"佐藤", "欧阳", "诸葛", "남궁"};
 // Chinese names of two characters: a one-character surname, then a one-character given name.
-constexpr std::array<std::string_view, 4> cjkFull = {"王芳", "李娜", "张伟", "刘洋"};
+constexpr std::array<std::string_view, 4> kCjkFull = {"王芳", "李娜", "张伟", "刘洋"};
 
 // The longest list, so that which names of a list fit is kept on the stack.
 constexpr std::size_t kLongest =
-    std::max({apostropheSurnames.size(), apostropheFull.size(), diacriticsGiven.size(),
-              diacriticsSurnames.size(), diacriticsFull.size(), nullSurnames.size(),
-              nullFull.size(), cjkGiven.size(), cjkSurnames.size(), cjkFull.size()});
+    std::max({kApostropheSurnames.size(), kApostropheFull.size(), kDiacriticsGiven.size(),
+              kDiacriticsSurnames.size(), kDiacriticsFull.size(), kNullSurnames.size(),
+              kNullFull.size(), kCjkGiven.size(), kCjkSurnames.size(), kCjkFull.size()});
 
 // The list for the column's name part, less the current value and the names that do not fit
 // the column, drawn from at the target's coordinate with the purpose extended by suffix.
@@ -123,27 +123,27 @@ class nameMutator final : public mutator::Mutator {
 }  // namespace
 
 const mutator::Mutator& NameApostrophe() {
-  static const nameMutator m("REV.name.apostrophe", {{}, apostropheSurnames, apostropheFull},
+  static const nameMutator kMutator("REV.name.apostrophe", {{}, kApostropheSurnames, kApostropheFull},
                              ":name-apostrophe");
-  return m;
+  return kMutator;
 }
 
 const mutator::Mutator& NameDiacritics() {
-  static const nameMutator m("REV.name.diacritics",
-                             {diacriticsGiven, diacriticsSurnames, diacriticsFull},
+  static const nameMutator kMutator("REV.name.diacritics",
+                             {kDiacriticsGiven, kDiacriticsSurnames, kDiacriticsFull},
                              ":name-diacritics");
-  return m;
+  return kMutator;
 }
 
 const mutator::Mutator& NameNullSurname() {
-  static const nameMutator m("REV.name.null_surname", {{}, nullSurnames, nullFull},
+  static const nameMutator kMutator("REV.name.null_surname", {{}, kNullSurnames, kNullFull},
                              ":name-null-surname");
-  return m;
+  return kMutator;
 }
 
 const mutator::Mutator& NameCJK() {
-  static const nameMutator m("REV.name.cjk", {cjkGiven, cjkSurnames, cjkFull}, ":name-cjk");
-  return m;
+  static const nameMutator kMutator("REV.name.cjk", {kCjkGiven, kCjkSurnames, kCjkFull}, ":name-cjk");
+  return kMutator;
 }
 
 }  // namespace rvane::mutators

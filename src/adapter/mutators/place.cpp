@@ -14,11 +14,11 @@ namespace rvane::mutators {
 
 namespace {
 
-constexpr std::string_view positionName = "position";
+constexpr std::string_view kPositionName = "position";
 
 // ASCII by its general category: letters (Latin), digits, punctuation, the math and currency
 // symbols and the space are ordinary; controls and the two modifier symbols ^ and ` are not.
-constexpr std::array<bool, 128> asciiOrdinary = [] {
+constexpr std::array<bool, 128> kAsciiOrdinary = [] {
   std::array<bool, 128> ordinary{};
   for (std::size_t c = 0x20; c < 0x7F; ++c) ordinary[c] = true;
   ordinary['^'] = false;
@@ -35,25 +35,25 @@ bool standaloneScript(char32_t rune) {
 }  // namespace
 
 fault::Result<Position> PositionOf(const mutator::Parameters& params) {
-  const std::optional<std::string_view> named = params.Text(positionName);
+  const std::optional<std::string_view> named = params.Text(kPositionName);
   if (!named) {
-    return fault::Error::Plain("no " + std::string(positionName) +
+    return fault::Error::Plain("no " + std::string(kPositionName) +
                                " was given, so nothing says where in the value to put it");
   }
-  if (*named == "start") return Position::Start;
-  if (*named == "middle") return Position::Middle;
-  if (*named == "end") return Position::End;
-  return fault::Error::Plain("the " + std::string(positionName) + " " + provider::Quote(*named) +
+  if (*named == "start") return Position::kStart;
+  if (*named == "middle") return Position::kMiddle;
+  if (*named == "end") return Position::kEnd;
+  return fault::Error::Plain("the " + std::string(kPositionName) + " " + provider::Quote(*named) +
                              " is none of start, middle or end");
 }
 
 bool Ordinary(char32_t rune) {
-  if (rune < 0x80) return asciiOrdinary[rune];
+  if (rune < 0x80) return kAsciiOrdinary[rune];
   if (rune == shared::kInvalidRune) return false;
   const std::uint32_t category = U_GET_GC_MASK(static_cast<UChar32>(rune));
   if ((category & U_GC_L_MASK) != 0) return standaloneScript(rune);
-  constexpr std::uint32_t standing = U_GC_N_MASK | U_GC_P_MASK | U_GC_SM_MASK | U_GC_SC_MASK | U_GC_ZS_MASK;
-  return (category & standing) != 0;
+  constexpr std::uint32_t kStanding = U_GC_N_MASK | U_GC_P_MASK | U_GC_SM_MASK | U_GC_SC_MASK | U_GC_ZS_MASK;
+  return (category & kStanding) != 0;
 }
 
 std::optional<std::size_t> MiddleOf(std::string_view value) {
@@ -84,11 +84,11 @@ std::optional<std::size_t> MiddleOf(std::string_view value) {
 
 fault::Result<std::size_t> OffsetOf(std::string_view value, Position at) {
   switch (at) {
-    case Position::Start:
+    case Position::kStart:
       return std::size_t{0};
-    case Position::End:
+    case Position::kEnd:
       return value.size();
-    case Position::Middle:
+    case Position::kMiddle:
       break;
   }
   const std::optional<std::size_t> middle = MiddleOf(value);

@@ -14,7 +14,7 @@
 
 namespace rvane::mutators {
 
-enum class Position { Start, Middle, End };
+enum class Position { kStart, kMiddle, kEnd };
 
 // The "position" parameter: "start", "middle" or "end". A plain error carries the reason,
 // for a Skipped outcome, when it is not text or none of the three.

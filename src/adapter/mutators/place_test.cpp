@@ -23,11 +23,11 @@ TEST(PositionOf, OneOfThreeWordsOrTheReasonThereIsNone) {
   };
   const std::string none = "no position was given, so nothing says where in the value to put it";
   const Case cases[] = {
-      {{position(std::string("start"))}, Position::Start, ""},
-      {{position(std::string("middle"))}, Position::Middle, ""},
-      {{position(std::string("end"))}, Position::End, ""},
+      {{position(std::string("start"))}, Position::kStart, ""},
+      {{position(std::string("middle"))}, Position::kMiddle, ""},
+      {{position(std::string("end"))}, Position::kEnd, ""},
       // The later of two settings of the same name counts.
-      {{position(std::string("start")), position(std::string("end"))}, Position::End, ""},
+      {{position(std::string("start")), position(std::string("end"))}, Position::kEnd, ""},
       {{}, std::nullopt, none},
       {{position(std::int64_t{1})}, std::nullopt, none},
       {{position(catalog::Null{})}, std::nullopt, none},
@@ -117,13 +117,13 @@ TEST(MiddleOf, TheBoundaryBetweenOrdinaryCharactersNearestTheMiddle) {
 }
 
 TEST(OffsetOf, StartEndAndTheMiddleOrTheReasonThereIsNone) {
-  EXPECT_EQ(*OffsetOf("abcd", Position::Start), 0u);
-  EXPECT_EQ(*OffsetOf("abcd", Position::End), 4u);
-  EXPECT_EQ(*OffsetOf("abcd", Position::Middle), 2u);
-  EXPECT_EQ(*OffsetOf("a", Position::End), 1u);
-  EXPECT_EQ(*OffsetOf("", Position::Start), 0u);
+  EXPECT_EQ(*OffsetOf("abcd", Position::kStart), 0u);
+  EXPECT_EQ(*OffsetOf("abcd", Position::kEnd), 4u);
+  EXPECT_EQ(*OffsetOf("abcd", Position::kMiddle), 2u);
+  EXPECT_EQ(*OffsetOf("a", Position::kEnd), 1u);
+  EXPECT_EQ(*OffsetOf("", Position::kStart), 0u);
   for (const std::string value : {"", "a", "e\u0301", "\u0e2a\u0e27\u0e31\u0e2a"}) {
-    const fault::Result<std::size_t> got = OffsetOf(value, Position::Middle);
+    const fault::Result<std::size_t> got = OffsetOf(value, Position::kMiddle);
     ASSERT_FALSE(got.ok()) << value;
     EXPECT_EQ(got.error().Message(),
               "the value has no place inside it with an ordinary letter, digit, space or punctuation mark on each "

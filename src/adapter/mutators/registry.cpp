@@ -12,7 +12,7 @@ namespace {
 
 // Sorted by identifier once, so a look-up is a binary search over eighteen rows.
 const std::array<const mutator::Mutator*, 18>& registry() {
-  static const std::array<const mutator::Mutator*, 18> rows = [] {
+  static const std::array<const mutator::Mutator*, 18> kRows = [] {
     std::array<const mutator::Mutator*, 18> out = {
         &StringInNumeric(),  &StringEmpty(),     &ExceedsMaxLength(),      &ChecksumOffByOne(),
         &ChecksumTransposedDigits(), &RangeUnassigned(), &NationalIDVsBirthdate(),
@@ -24,7 +24,7 @@ const std::array<const mutator::Mutator*, 18>& registry() {
               [](const mutator::Mutator* a, const mutator::Mutator* b) { return a->ID() < b->ID(); });
     return out;
   }();
-  return rows;
+  return kRows;
 }
 
 }  // namespace

@@ -112,11 +112,11 @@ inline mutator::Outcome Apply(const mutator::Mutator& m, std::string_view value,
   if (const catalog::Entry* entry = rvane::testkit::BuiltIn().Lookup(m.ID())) params = entry->Parameters;
   else ADD_FAILURE() << m.ID() << " is not in the catalog";
   params.insert(params.end(), settings.begin(), settings.end());
-  static const seed::Draws source("mutators");
+  static const seed::Draws kSource("mutators");
   const mutator::Target target{.Value = value,
                                .Field = field,
                                .At = {.Entity = "customer", .Row = 0, .Field = field.Name, .Purpose = "corrupt"},
-                               .Draws = source,
+                               .Draws = kSource,
                                .Scheme = nullptr,
                                .Params = mutator::Parameters(params)};
   return m.Damage(target);

@@ -133,18 +133,18 @@ class exceedsMaxLength final : public mutator::Mutator {
 }  // namespace
 
 const mutator::Mutator& StringInNumeric() {
-  static const stringInNumeric m;
-  return m;
+  static const stringInNumeric kMutator;
+  return kMutator;
 }
 
 const mutator::Mutator& StringEmpty() {
-  static const stringEmpty m;
-  return m;
+  static const stringEmpty kMutator;
+  return kMutator;
 }
 
 const mutator::Mutator& ExceedsMaxLength() {
-  static const exceedsMaxLength m;
-  return m;
+  static const exceedsMaxLength kMutator;
+  return kMutator;
 }
 
 }  // namespace rvane::mutators

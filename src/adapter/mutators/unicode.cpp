@@ -57,11 +57,11 @@ Outcome withEmoji(std::string_view value, std::string_view emoji, Position posit
   fault::Result<std::size_t> at = OffsetOf(value, position);
   if (!at) return Outcome::Skipped(at.error().Message());
   switch (position) {
-    case Position::End:
+    case Position::kEnd:
       return Outcome::Damaged(Inserted(value, *at, {" ", emoji}));
-    case Position::Start:
+    case Position::kStart:
       return Outcome::Damaged(Inserted(value, *at, {emoji, " "}));
-    case Position::Middle:
+    case Position::kMiddle:
       break;
   }
   return Outcome::Damaged(Inserted(value, *at, {emoji}));
@@ -84,7 +84,7 @@ class emojiZWJSequence final : public mutator::Mutator {
   std::string_view ID() const override { return "UNI.emoji.zwj_sequence"; }
 
   Outcome Damage(const Target& target) const override {
-    return withEmoji(target.Value, kFamilySequence, Position::End);
+    return withEmoji(target.Value, kFamilySequence, Position::kEnd);
   }
 };
 
@@ -280,33 +280,33 @@ class turkishDotlessI final : public mutator::Mutator {
 }  // namespace
 
 const mutator::Mutator& EmojiBasic() {
-  static const emojiBasic m;
-  return m;
+  static const emojiBasic kMutator;
+  return kMutator;
 }
 
 const mutator::Mutator& EmojiZWJSequence() {
-  static const emojiZWJSequence m;
-  return m;
+  static const emojiZWJSequence kMutator;
+  return kMutator;
 }
 
 const mutator::Mutator& ZeroWidthSpace() {
-  static const zeroWidthSpace m;
-  return m;
+  static const zeroWidthSpace kMutator;
+  return kMutator;
 }
 
 const mutator::Mutator& NFCVsNFD() {
-  static const nfcVsNFD m;
-  return m;
+  static const nfcVsNFD kMutator;
+  return kMutator;
 }
 
 const mutator::Mutator& NonIdempotent() {
-  static const nonIdempotent m;
-  return m;
+  static const nonIdempotent kMutator;
+  return kMutator;
 }
 
 const mutator::Mutator& TurkishDotlessI() {
-  static const turkishDotlessI m;
-  return m;
+  static const turkishDotlessI kMutator;
+  return kMutator;
 }
 
 }  // namespace rvane::mutators

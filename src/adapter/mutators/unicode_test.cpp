@@ -16,22 +16,22 @@ using testing::Set;
 
 catalog::Parameter at(std::string position) { return Set("position", std::move(position)); }
 
-const std::string smile = "\U0001F642";
-const std::string family = "\U0001F469\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
-const std::string zws = "\u200B";
-const std::string noMiddle =
+const std::string kSmile = "\U0001F642";
+const std::string kFamily = "\U0001F469\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466";
+const std::string kZws = "\u200B";
+const std::string kNoMiddle =
     "skipped: the value has no place inside it with an ordinary letter, digit, space or punctuation mark on each "
     "side, so there is no middle this build can be sure of";
-const std::string noLetter =
+const std::string kNoLetter =
     "unfit: the value holds no letter, so it reads as a code such as a number or a date rather than as text, and the "
     "acceptance this damage expects is about text";
-const std::string emptyForEmoji =
+const std::string kEmptyForEmoji =
     "unfit: the value is empty, so the emoji would be the whole value rather than part of one";
 
 TEST(UnicodeCorpus, TheInsertedCharactersAndTheTables) {
-  EXPECT_EQ(kBasicEmoji, smile);
+  EXPECT_EQ(kBasicEmoji, kSmile);
   EXPECT_EQ(kBasicEmoji.size(), 4u);
-  EXPECT_EQ(kFamilySequence, family);
+  EXPECT_EQ(kFamilySequence, kFamily);
   EXPECT_EQ(kFamilySequence.size(), 25u);
   EXPECT_EQ(shared::CountRunes(kFamilySequence), 7u);
   EXPECT_EQ(kZeroWidthSpace.size(), 3u);
@@ -47,22 +47,22 @@ TEST(UnicodeCorpus, TheInsertedCharactersAndTheTables) {
 TEST(EmojiBasic, AnEmojiSetOffBySpaceAtEitherEndAndBareInTheMiddle) {
   Check(EmojiBasic(),
         {
-            {"Anna", {}, "damaged: Anna " + smile},
-            {"Great service", {}, "damaged: Great service " + smile},
-            {"\u03a91", {}, "damaged: \u03a91 " + smile},
-            {"Anna", {at("start")}, "damaged: " + smile + " Anna"},
-            {"Anna", {at("middle")}, "damaged: An" + smile + "na"},
-            {"Ann", {at("middle")}, "damaged: A" + smile + "nn"},
-            {"12345", {}, noLetter},
-            {"2024-01-01", {}, noLetter},
-            {"\u0663\u0664", {}, noLetter},
-            {"\xff\xfe", {}, noLetter},
-            {"", {}, emptyForEmoji},
-            {"", {at("middle")}, emptyForEmoji},
+            {"Anna", {}, "damaged: Anna " + kSmile},
+            {"Great service", {}, "damaged: Great service " + kSmile},
+            {"\u03a91", {}, "damaged: \u03a91 " + kSmile},
+            {"Anna", {at("start")}, "damaged: " + kSmile + " Anna"},
+            {"Anna", {at("middle")}, "damaged: An" + kSmile + "na"},
+            {"Ann", {at("middle")}, "damaged: A" + kSmile + "nn"},
+            {"12345", {}, kNoLetter},
+            {"2024-01-01", {}, kNoLetter},
+            {"\u0663\u0664", {}, kNoLetter},
+            {"\xff\xfe", {}, kNoLetter},
+            {"", {}, kEmptyForEmoji},
+            {"", {at("middle")}, kEmptyForEmoji},
             // A letter is there but no middle one can be sure of.
-            {"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35", {at("middle")}, noMiddle},
-            {"a", {at("middle")}, noMiddle},
-            {"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35", {}, "damaged: \u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35 " + smile},
+            {"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35", {at("middle")}, kNoMiddle},
+            {"a", {at("middle")}, kNoMiddle},
+            {"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35", {}, "damaged: \u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35 " + kSmile},
             // The position is read before the value is looked at.
             {"", {at("left")}, "skipped: the position \"left\" is none of start, middle or end"},
             {"Anna", {Set("position", std::int64_t{3})},
@@ -73,29 +73,29 @@ TEST(EmojiBasic, AnEmojiSetOffBySpaceAtEitherEndAndBareInTheMiddle) {
 TEST(EmojiZWJSequence, TheFamilyAlwaysAtTheEnd) {
   Check(EmojiZWJSequence(),
         {
-            {"Family trip", {}, "damaged: Family trip " + family},
-            {"a", {}, "damaged: a " + family},
-            {"Anna", {at("start")}, "damaged: Anna " + family},
-            {"Anna", {at("left")}, "damaged: Anna " + family},
-            {"42", {}, noLetter},
-            {"", {}, emptyForEmoji},
+            {"Family trip", {}, "damaged: Family trip " + kFamily},
+            {"a", {}, "damaged: a " + kFamily},
+            {"Anna", {at("start")}, "damaged: Anna " + kFamily},
+            {"Anna", {at("left")}, "damaged: Anna " + kFamily},
+            {"42", {}, kNoLetter},
+            {"", {}, kEmptyForEmoji},
         });
 }
 
 TEST(ZeroWidthSpace, AnInvisibleSpaceAtThePosition) {
   Check(ZeroWidthSpace(),
         {
-            {"abcd", {}, "damaged: ab" + zws + "cd"},
-            {"abc", {}, "damaged: a" + zws + "bc"},
-            {"anna@example.com", {}, "damaged: anna@exa" + zws + "mple.com"},
-            {"12345", {}, "damaged: 12" + zws + "345"},
-            {"abc", {at("start")}, "damaged: " + zws + "abc"},
-            {"abc", {at("end")}, "damaged: abc" + zws},
-            {"a", {at("end")}, "damaged: a" + zws},
-            {zws, {at("start")}, "damaged: " + zws + zws},
-            {"a", {}, noMiddle},
-            {zws, {}, noMiddle},
-            {"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35", {}, noMiddle},
+            {"abcd", {}, "damaged: ab" + kZws + "cd"},
+            {"abc", {}, "damaged: a" + kZws + "bc"},
+            {"anna@example.com", {}, "damaged: anna@exa" + kZws + "mple.com"},
+            {"12345", {}, "damaged: 12" + kZws + "345"},
+            {"abc", {at("start")}, "damaged: " + kZws + "abc"},
+            {"abc", {at("end")}, "damaged: abc" + kZws},
+            {"a", {at("end")}, "damaged: a" + kZws},
+            {kZws, {at("start")}, "damaged: " + kZws + kZws},
+            {"a", {}, kNoMiddle},
+            {kZws, {}, kNoMiddle},
+            {"\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35", {}, kNoMiddle},
             {"",
              {},
              "unfit: the value is empty, and an invisible character on its own is a value that only looks empty, which "

@@ -16,11 +16,11 @@ bool emptyInSomeRows(const recipe::Field& f) { return f.HasEmptyShare && f.Empty
 
 // Every ${name} of an expression, trimmed, blank ones dropped, repeats kept.
 std::vector<std::string> referencesIn(std::string_view expression) {
-  static const RE2 reference("\\$\\{([^}]*)\\}");
+  static const RE2 kReference("\\$\\{([^}]*)\\}");
   std::vector<std::string> out;
   re2::StringPiece input(expression.data(), expression.size());
   re2::StringPiece group;
-  while (RE2::FindAndConsume(&input, reference, &group)) {
+  while (RE2::FindAndConsume(&input, kReference, &group)) {
     const std::string_view name = shared::TrimmedASCII(std::string_view(group.data(), group.size()));
     if (!name.empty()) out.emplace_back(name);
   }

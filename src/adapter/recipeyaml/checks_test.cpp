@@ -54,7 +54,7 @@ class fakeSettings : public Settings {
  public:
   fault::Status CheckSetting(std::string_view generator, std::string_view setting, std::string_view value) const override {
     if (generator == "email" && setting == "domain" && value == "bad") {
-      return fault::Error::New(fault::Kind::Config, "email: the domain bad has no dot").DoInstead("write a domain such as example.com");
+      return fault::Error::New(fault::Kind::kConfig, "email: the domain bad has no dot").DoInstead("write a domain such as example.com");
     }
     return fault::Ok();
   }

@@ -15,13 +15,13 @@
 
 namespace rvane::recipeyaml {
 
-inline constexpr std::size_t MaxSize = 262144;               // bytes, after a leading UTF-8 mark
-inline constexpr std::int64_t MaxNestingDepth = 64;          // brackets, dashes along a line
-inline constexpr std::int64_t MaxDeclarableLength = 1000000;  // the widest max_length
-inline constexpr std::int64_t exactWhole = 9007199254740992;  // 2^53: decimals exact up to here
+inline constexpr std::size_t kMaxSize = 262144;               // bytes, after a leading UTF-8 mark
+inline constexpr std::int64_t kMaxNestingDepth = 64;          // brackets, dashes along a line
+inline constexpr std::int64_t kMaxDeclarableLength = 1000000;  // the widest max_length
+inline constexpr std::int64_t kExactWhole = 9007199254740992;  // 2^53: decimals exact up to here
 // Mappings and sequences counted together, block or flow, with aliases expanded: room for a
-// value nested MaxNestingDepth brackets deep under the deepest keys a recipe has.
-inline constexpr std::int64_t MaxRealDepth = 128;
+// value nested kMaxNestingDepth brackets deep under the deepest keys a recipe has.
+inline constexpr std::int64_t kMaxRealDepth = 128;
 // Aliases may expand a recipe to this many times the nodes written (plus kAliasSlack).
 inline constexpr std::int64_t kAliasGrowth = 4;
 inline constexpr std::int64_t kAliasSlack = 10000;

@@ -80,7 +80,7 @@ TEST(Fixtures, MutatedRecipesNeverBreakTheReader) {
     return z ^ (z >> 31);
   };
   const auto below = [&](std::size_t n) { return n == 0 ? 0 : static_cast<std::size_t>(next() % n); };
-  static constexpr std::string_view alphabet = "[]{}:-?&*!|>'\"#,\n\t 0x1e.~%$_\xC5\xBC\xFF";
+  static constexpr std::string_view kAlphabet = "[]{}:-?&*!|>'\"#,\n\t 0x1e.~%$_\xC5\xBC\xFF";
   const auto began = std::chrono::steady_clock::now();
   int runs = 0;
   for (; runs < 4000 && std::chrono::steady_clock::now() - began < std::chrono::seconds(3); ++runs) {
@@ -89,10 +89,10 @@ TEST(Fixtures, MutatedRecipesNeverBreakTheReader) {
       const std::size_t at = below(text.size() + 1);
       switch (below(5)) {
         case 0:
-          if (at < text.size()) text[at] = alphabet[below(alphabet.size())];
+          if (at < text.size()) text[at] = kAlphabet[below(kAlphabet.size())];
           break;
         case 1:
-          text.insert(at, 1, alphabet[below(alphabet.size())]);
+          text.insert(at, 1, kAlphabet[below(kAlphabet.size())]);
           break;
         case 2:
           text.erase(at, below(16));

@@ -24,11 +24,11 @@ constexpr std::string_view kFarFetched =
 std::string d(std::int64_t n) { return std::to_string(n); }
 
 void nestingProblem(reader& r, std::int64_t depth) {
-  r.reportOn("", 0, "the recipe nests brackets " + d(depth) + " deep and this build reads at most " + d(MaxNestingDepth),
-             "nesting up to " + d(MaxNestingDepth) + " deep, counting square brackets and braces together", kFarFetched);
+  r.reportOn("", 0, "the recipe nests brackets " + d(depth) + " deep and this build reads at most " + d(kMaxNestingDepth),
+             "nesting up to " + d(kMaxNestingDepth) + " deep, counting square brackets and braces together", kFarFetched);
 }
 
-enum class encoded { fine, notUtf8, notYaml };
+enum class encoded { kFine, kNotUtf8, kNotYaml };
 
 // One pass over the bytes: strict UTF-8, and only characters a YAML stream may hold. libfyaml
 // stops reading at a NUL and drops other control characters without a word, which would lose
@@ -39,22 +39,22 @@ encoded encodingOf(std::string_view text, std::size_t& where) {
     if (byte < 0x80) {
       if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r') || byte == 0x7F) {
         where = at;
-        return encoded::notYaml;
+        return encoded::kNotYaml;
       }
       ++at;
       continue;
     }
     const shared::Decoded decoded = shared::DecodeAt(text, at);
     const char32_t c = decoded.rune;
-    if (c == shared::kInvalidRune) return encoded::notUtf8;
+    if (c == shared::kInvalidRune) return encoded::kNotUtf8;
     const bool allowed = c == 0x85 || (c >= 0xA0 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || c >= 0x10000;
     if (!allowed) {
       where = at;
-      return encoded::notYaml;
+      return encoded::kNotYaml;
     }
     at += decoded.width;
   }
-  return encoded::fine;
+  return encoded::kFine;
 }
 
 std::int64_t deepestBrackets(std::string_view text) {
@@ -88,19 +88,19 @@ std::int64_t deepestBlockSequence(std::string_view text) {
 
 // The refusals made before the parser sees the text; true when one was made.
 bool refusedBeforeParsing(reader& r, std::string_view text) {
-  if (text.size() > MaxSize) {
-    r.reportOn("", 0, "the recipe is larger than the " + d(MaxSize / 1024) + " kB this build reads at most",
-               "a recipe up to " + d(MaxSize / 1024) + " kB",
+  if (text.size() > kMaxSize) {
+    r.reportOn("", 0, "the recipe is larger than the " + d(kMaxSize / 1024) + " kB this build reads at most",
+               "a recipe up to " + d(kMaxSize / 1024) + " kB",
                "split it into several recipes, or check that the file is a recipe and not something else");
     return true;
   }
-  static constexpr std::pair<std::string_view, std::string_view> marks[] = {
+  static constexpr std::pair<std::string_view, std::string_view> kMarks[] = {
       {std::string_view("\xFF\xFE\x00\x00", 4), "UTF-32 little endian"},
       {std::string_view("\x00\x00\xFE\xFF", 4), "UTF-32 big endian"},
       {std::string_view("\xFF\xFE", 2), "UTF-16 little endian"},
       {std::string_view("\xFE\xFF", 2), "UTF-16 big endian"},
   };
-  for (const auto& [mark, encoding] : marks) {
+  for (const auto& [mark, encoding] : kMarks) {
     if (text.starts_with(mark)) {
       r.reportOn("", 0, "the recipe is saved as " + std::string(encoding) + " and this build reads UTF-8",
                  "UTF-8, with or without a byte order mark",
@@ -111,12 +111,12 @@ bool refusedBeforeParsing(reader& r, std::string_view text) {
   }
   std::size_t where = 0;
   switch (encodingOf(text, where)) {
-    case encoded::notUtf8:
+    case encoded::kNotUtf8:
       r.reportOn("", 0, "the recipe is not valid UTF-8, so it was saved in some other encoding",
                  "UTF-8, with or without a byte order mark",
                  "save the file again as UTF-8. A Polish Windows writes Windows-1250 when the save dialog says ANSI");
       return true;
-    case encoded::notYaml: {
+    case encoded::kNotYaml: {
       const shared::Decoded c = shared::DecodeAt(text, where);
       char code[16];
       std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c.rune));
@@ -126,18 +126,18 @@ bool refusedBeforeParsing(reader& r, std::string_view text) {
                  "remove the character, and check that the file is a recipe and not something else");
       return true;
     }
-    case encoded::fine:
+    case encoded::kFine:
       break;
   }
-  if (const std::int64_t depth = deepestBrackets(text); depth > MaxNestingDepth) {
+  if (const std::int64_t depth = deepestBrackets(text); depth > kMaxNestingDepth) {
     nestingProblem(r, depth);
     return true;
   }
-  if (const std::int64_t run = deepestBlockSequence(text); run > MaxNestingDepth) {
+  if (const std::int64_t run = deepestBlockSequence(text); run > kMaxNestingDepth) {
     r.reportOn("", 0,
                "the recipe opens " + d(run) + " lists with dashes along one line and this build reads at most " +
-                   d(MaxNestingDepth),
-               "up to " + d(MaxNestingDepth) + " dashes opening a list along one line", kFarFetched);
+                   d(kMaxNestingDepth),
+               "up to " + d(kMaxNestingDepth) + " dashes opening a list along one line", kFarFetched);
     return true;
   }
   return false;
@@ -148,14 +148,14 @@ bool refusedByTokens(reader& r, std::string_view text) {
   std::int64_t depth = 0;
   std::int64_t deepest = 0;
   (void)yaml::Scan(text, [&](const yaml::Token& t) {
-    if (t.kind == yaml::TokenKind::FlowSequenceStart || t.kind == yaml::TokenKind::FlowMappingStart) {
+    if (t.kind == yaml::TokenKind::kFlowSequenceStart || t.kind == yaml::TokenKind::kFlowMappingStart) {
       deepest = std::max(deepest, ++depth);
-    } else if ((t.kind == yaml::TokenKind::FlowSequenceEnd || t.kind == yaml::TokenKind::FlowMappingEnd) && depth > 0) {
+    } else if ((t.kind == yaml::TokenKind::kFlowSequenceEnd || t.kind == yaml::TokenKind::kFlowMappingEnd) && depth > 0) {
       --depth;
     }
     return true;
   });
-  if (deepest <= MaxNestingDepth) return false;
+  if (deepest <= kMaxNestingDepth) return false;
   nestingProblem(r, deepest);
   return true;
 }
@@ -184,11 +184,11 @@ void linesIn(const yaml::Stream& s, std::uint32_t node, const std::string& path,
   };
   const std::uint32_t n = s.Resolved(node);
   const yaml::Node& here = s.At(n);
-  if (here.kind == yaml::NodeKind::Mapping) {
+  if (here.kind == yaml::NodeKind::kMapping) {
     for (std::uint32_t k = here.first; k != yaml::kNone;) {
       const std::uint32_t v = s.At(k).next;
       const std::uint32_t key = s.Resolved(k);
-      if (s.At(key).kind == yaml::NodeKind::Scalar) {
+      if (s.At(key).kind == yaml::NodeKind::kScalar) {
         std::string at = path;
         if (!at.empty()) at += '.';
         at += s.Value(key);
@@ -198,7 +198,7 @@ void linesIn(const yaml::Stream& s, std::uint32_t node, const std::string& path,
       if (v == yaml::kNone) break;
       k = s.At(v).next;
     }
-  } else if (here.kind == yaml::NodeKind::Sequence) {
+  } else if (here.kind == yaml::NodeKind::kSequence) {
     std::size_t index = 0;
     for (std::uint32_t e = here.first; e != yaml::kNone; e = s.At(e).next) {
       const std::string at = path + "[" + std::to_string(index++) + "]";
@@ -211,25 +211,25 @@ void linesIn(const yaml::Stream& s, std::uint32_t node, const std::string& path,
 bool emptyBody(const yaml::Stream& s, std::uint32_t root) {
   if (root == yaml::kNone) return true;
   const yaml::Node& n = s.At(root);
-  return n.kind == yaml::NodeKind::Scalar && n.plain && n.writtenLength == 0;
+  return n.kind == yaml::NodeKind::kScalar && n.plain && n.writtenLength == 0;
 }
 
 // Every whole number written other than in plain decimal; true when any was.
 bool refuseCleverNumberSpellings(reader& r, const yaml::Stream& s, std::uint32_t root) {
-  static const RE2 plainDecimal("^[+-]?(0|[1-9][0-9]*)$");
+  static const RE2 kPlainDecimal("^[+-]?(0|[1-9][0-9]*)$");
   bool any = false;
   // Nodes are stored in document order, and the body of a document is a contiguous run.
   std::uint32_t end = root + 1;
   while (end < s.Size() && s.At(end).parent != yaml::kNone) ++end;
   for (std::uint32_t i = root; i < end; ++i) {
     const yaml::Node& n = s.At(i);
-    if (n.kind != yaml::NodeKind::Scalar) continue;
+    if (n.kind != yaml::NodeKind::kScalar) continue;
     const yaml::ScalarKind kind = s.Typed(i).kind;
-    if (kind != yaml::ScalarKind::Int && kind != yaml::ScalarKind::Uint) continue;
+    if (kind != yaml::ScalarKind::kInt && kind != yaml::ScalarKind::kUint) continue;
     std::string_view written = s.Written(i);
     const std::size_t b = written.find_first_not_of(" \t\r\n");
     written = b == std::string_view::npos ? std::string_view() : written.substr(b, written.find_last_not_of(" \t\r\n") - b + 1);
-    if (RE2::FullMatch(re2::StringPiece(written.data(), written.size()), plainDecimal)) continue;
+    if (RE2::FullMatch(re2::StringPiece(written.data(), written.size()), kPlainDecimal)) continue;
     std::string where = s.Path(i);
     where.erase(0, 1);
     if (!where.empty() && where[0] == '.') where.erase(0, 1);
@@ -267,7 +267,7 @@ Decoding Decode(std::string_view data) {
   if (refusedBeforeParsing(r, data)) return finish(r, {});
 
   yaml::Limits limits;
-  limits.Deepest = static_cast<std::uint32_t>(MaxRealDepth);
+  limits.Deepest = static_cast<std::uint32_t>(kMaxRealDepth);
   limits.Growth = kAliasGrowth;
   limits.Slack = kAliasSlack;
   const yaml::Parsed parsed = yaml::Parse(data, limits);
@@ -276,28 +276,28 @@ Decoding Decode(std::string_view data) {
   // pass; only a text that does not parse is scanned for its tokens.
   if (parsed.trouble && refusedByTokens(r, data)) return finish(r, {});
   if (!parsed.trouble) {
-    if (const std::int64_t deepest = deepestFlow(parsed.stream); deepest > MaxNestingDepth) {
+    if (const std::int64_t deepest = deepestFlow(parsed.stream); deepest > kMaxNestingDepth) {
       nestingProblem(r, deepest);
       return finish(r, {});
     }
   }
   if (parsed.trouble) {
     switch (parsed.trouble->kind) {
-      case yaml::Trouble::Kind::TooDeep:
+      case yaml::Trouble::Kind::kTooDeep:
         r.reportOn("", parsed.trouble->line,
-                   "the recipe nests lists and mappings deeper than the " + d(MaxRealDepth) + " levels this build reads",
-                   "nesting up to " + d(MaxRealDepth) + " deep, counting every list and mapping, with or without brackets",
+                   "the recipe nests lists and mappings deeper than the " + d(kMaxRealDepth) + " levels this build reads",
+                   "nesting up to " + d(kMaxRealDepth) + " deep, counting every list and mapping, with or without brackets",
                    kFarFetched);
         break;
-      case yaml::Trouble::Kind::TooLarge:
+      case yaml::Trouble::Kind::kTooLarge:
         r.reportOn("", parsed.trouble->line,
                    "the recipe's aliases would expand it to more than " + d(kAliasGrowth) +
                        " times the values it writes out",
                    "aliases that repeat a part of the recipe a few times",
                    "write the repeated parts out, or check that the file is a recipe and not something else");
         break;
-      case yaml::Trouble::Kind::AliasCycle:
-      case yaml::Trouble::Kind::Syntax:
+      case yaml::Trouble::Kind::kAliasCycle:
+      case yaml::Trouble::Kind::kSyntax:
         reportSyntax(r, parsed.trouble->Text(), data);
         break;
     }
@@ -337,7 +337,7 @@ Decoding Decode(std::string_view data) {
     r.report("", "the recipe is empty", {}, "a recipe needs at least a version and one entity");
     return finish(r, {});
   }
-  if (top.is() != value::kind::Mapping) {
+  if (top.is() != value::kind::kMapping) {
     r.report("", "the recipe has to be a mapping of keys", {}, "start the file with a line such as version: \"0.1\"");
     return finish(r, {});
   }

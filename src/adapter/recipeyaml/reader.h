@@ -17,13 +17,13 @@ namespace rvane::recipeyaml {
 // A converted value of the document: a view of one node, aliases resolved.
 class value {
  public:
-  enum class kind : std::uint8_t { Null, Boolean, Int, Uint, Decimal, Text, List, Mapping };
+  enum class kind : std::uint8_t { kNull, kBoolean, kInt, kUint, kDecimal, kText, kList, kMapping };
 
   value() = default;
   value(const yaml::Stream* stream, std::uint32_t node);
 
   kind is() const { return kind_; }
-  bool null() const { return kind_ == kind::Null; }
+  bool null() const { return kind_ == kind::kNull; }
   std::string_view text() const;
   const yaml::Scalar& scalar() const { return stream_->Typed(node_); }
   std::uint32_t size() const;  // entries of a list, pairs of a mapping
@@ -54,7 +54,7 @@ class value {
 
   const yaml::Stream* stream_ = nullptr;
   std::uint32_t node_ = yaml::kNone;
-  kind kind_ = kind::Null;
+  kind kind_ = kind::kNull;
 };
 
 // The default form of a value, as messages show it (%v): numbers by yaml::NumberForm, "true",
@@ -64,7 +64,7 @@ std::string defaultForm(const value& v);
 std::string settingText(const value& v);
 
 // What wholeNumber finds.
-enum class whole { fits, notWhole, outOfRange };
+enum class whole { kFits, kNotWhole, kOutOfRange };
 whole wholeNumber(const value& v, std::int64_t& out);
 
 struct span {

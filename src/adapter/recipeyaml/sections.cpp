@@ -70,7 +70,7 @@ recipe::Recipe reader::recipe(const value& top) {
                "a text with at least one character that is not white space",
                "write a seed with a letter or a digit in it, or remove the line to run with the seed 0");
       } else if (seed && seed::TooLong(*seed)) {
-        report(key, "the seed is longer than this tool takes", std::to_string(seed::Longest) + " characters or fewer",
+        report(key, "the seed is longer than this tool takes", std::to_string(seed::kLongest) + " characters or fewer",
                "shorten the seed, or remove the line to run with the seed 0");
       }
     } else if (key == "locale") {
@@ -109,7 +109,7 @@ namespace {
 std::string tooLong(std::string_view what, std::string_view name) {
   return std::string(what) + " name is " + shared::Decimal(static_cast<std::int64_t>(name.size())) +
          " bytes long, and a table or column name may be at most " +
-         shared::Decimal(static_cast<std::int64_t>(dataset::MaxNameBytes)) +
+         shared::Decimal(static_cast<std::int64_t>(dataset::kMaxNameBytes)) +
          " bytes, the most that every SQL dialect this build writes takes whole";
 }
 
@@ -134,7 +134,7 @@ void reader::entities(const value& v, recipe::Recipe& out) {
                {}, "give the entity a name");
       return;
     }
-    if (name->size() > dataset::MaxNameBytes) {
+    if (name->size() > dataset::kMaxNameBytes) {
       reportOn("entities", k.line(), tooLong("an entity", *name), {}, "shorten the name of the entity");
       return;
     }
@@ -200,7 +200,7 @@ void reader::fields(const std::string& path, const value& v, recipe::Entity& out
                {}, "give the field a name");
       return;
     }
-    if (name->size() > dataset::MaxNameBytes) {
+    if (name->size() > dataset::kMaxNameBytes) {
       reportOn(path, k.line(), tooLong("a field", *name), {}, "shorten the name of the field");
       return;
     }

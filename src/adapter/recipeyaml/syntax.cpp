@@ -40,8 +40,8 @@ constexpr std::string_view kDefaultHint = "check the indentation and that every 
 // The line of the innermost bracket of that kind still open where the tokens of the text end;
 // 0 when none is. Brackets inside quoted values and comments are no tokens.
 std::int64_t openedOn(std::string_view text, char bracket) {
-  const yaml::TokenKind opens = bracket == '{' ? yaml::TokenKind::FlowMappingStart : yaml::TokenKind::FlowSequenceStart;
-  const yaml::TokenKind closes = bracket == '{' ? yaml::TokenKind::FlowMappingEnd : yaml::TokenKind::FlowSequenceEnd;
+  const yaml::TokenKind opens = bracket == '{' ? yaml::TokenKind::kFlowMappingStart : yaml::TokenKind::kFlowSequenceStart;
+  const yaml::TokenKind closes = bracket == '{' ? yaml::TokenKind::kFlowMappingEnd : yaml::TokenKind::kFlowSequenceEnd;
   std::vector<std::int64_t> open;
   (void)yaml::Scan(text, [&](const yaml::Token& t) {
     if (t.kind == opens) open.push_back(t.line);
@@ -57,7 +57,7 @@ std::span<const said> syntaxSaid() { return kSaid; }
 
 void reportSyntax(reader& r, std::string_view error, std::string_view text) {
   // The builder words a repeated key "duplicate key", as libfyaml does, and adds both places.
-  static const RE2 repeatedKey("^duplicate key \"(.*)\" \\(first at \\[(\\d+):\\d+\\]\\)");
+  static const RE2 kRepeatedKey("^duplicate key \"(.*)\" \\(first at \\[(\\d+):\\d+\\]\\)");
   std::string said(shared::TrimmedASCII(error.substr(0, error.find('\n'))));
   for (std::size_t at = 0; (at = said.find('\t', at)) != std::string::npos; at += 2) said.replace(at, 1, "\\t");
 
@@ -84,7 +84,7 @@ void reportSyntax(reader& r, std::string_view error, std::string_view text) {
   std::string hint(kDefaultHint);
   std::string key;
   std::string first;
-  if (RE2::PartialMatch(message, repeatedKey, &key, &first)) {
+  if (RE2::PartialMatch(message, kRepeatedKey, &key, &first)) {
     clause = "it repeats the key " + key + " from line " + first;
     hint = "keep one of the two lines";
   } else {

@@ -40,22 +40,22 @@ value::value(const yaml::Stream* stream, std::uint32_t node) : stream_(stream) {
   if (stream == nullptr || node == yaml::kNone) return;
   node_ = stream->Resolved(node);
   switch (stream->At(node_).kind) {
-    case yaml::NodeKind::Sequence:
-      kind_ = kind::List;
+    case yaml::NodeKind::kSequence:
+      kind_ = kind::kList;
       return;
-    case yaml::NodeKind::Mapping:
-      kind_ = kind::Mapping;
+    case yaml::NodeKind::kMapping:
+      kind_ = kind::kMapping;
       return;
     default:
       break;
   }
   switch (stream->Typed(node_).kind) {
-    case yaml::ScalarKind::Null: kind_ = kind::Null; break;
-    case yaml::ScalarKind::Boolean: kind_ = kind::Boolean; break;
-    case yaml::ScalarKind::Int: kind_ = kind::Int; break;
-    case yaml::ScalarKind::Uint: kind_ = kind::Uint; break;
-    case yaml::ScalarKind::Decimal: kind_ = kind::Decimal; break;
-    case yaml::ScalarKind::Text: kind_ = kind::Text; break;
+    case yaml::ScalarKind::kNull: kind_ = kind::kNull; break;
+    case yaml::ScalarKind::kBoolean: kind_ = kind::kBoolean; break;
+    case yaml::ScalarKind::kInt: kind_ = kind::kInt; break;
+    case yaml::ScalarKind::kUint: kind_ = kind::kUint; break;
+    case yaml::ScalarKind::kDecimal: kind_ = kind::kDecimal; break;
+    case yaml::ScalarKind::kText: kind_ = kind::kText; break;
   }
 }
 
@@ -64,34 +64,34 @@ std::string_view value::text() const { return node_ == yaml::kNone ? std::string
 std::uint32_t value::size() const {
   if (node_ == yaml::kNone) return 0;
   const std::uint32_t n = stream_->At(node_).count;
-  return kind_ == kind::Mapping ? n / 2 : n;
+  return kind_ == kind::kMapping ? n / 2 : n;
 }
 
 std::int64_t value::line() const { return node_ == yaml::kNone ? 0 : stream_->At(node_).line; }
 
 bool value::quoted() const {
-  if (kind_ != kind::Text || stream_->At(node_).plain) return false;
+  if (kind_ != kind::kText || stream_->At(node_).plain) return false;
   const std::string_view written = stream_->Written(node_);
   return !written.empty() && (written.front() == '"' || written.front() == '\'');
 }
 
 std::string defaultForm(const value& v) {
   switch (v.is()) {
-    case value::kind::Null: return "<nil>";
-    case value::kind::Boolean: return v.scalar().boolean ? "true" : "false";
-    case value::kind::Int:
-    case value::kind::Uint:
-    case value::kind::Decimal: return yaml::NumberForm(v.scalar());
-    case value::kind::Text: return std::string(v.text());
-    case value::kind::List:
-    case value::kind::Mapping: return settingText(v);
+    case value::kind::kNull: return "<nil>";
+    case value::kind::kBoolean: return v.scalar().boolean ? "true" : "false";
+    case value::kind::kInt:
+    case value::kind::kUint:
+    case value::kind::kDecimal: return yaml::NumberForm(v.scalar());
+    case value::kind::kText: return std::string(v.text());
+    case value::kind::kList:
+    case value::kind::kMapping: return settingText(v);
   }
   return {};
 }
 
 std::string settingText(const value& v) {
   if (v.null()) return {};
-  if (v.is() == value::kind::List) {
+  if (v.is() == value::kind::kList) {
     std::string out = "[";
     v.eachEntry([&](std::size_t i, const value& entry) {
       if (i > 0) out += ' ';
@@ -99,7 +99,7 @@ std::string settingText(const value& v) {
     });
     return out + "]";
   }
-  if (v.is() == value::kind::Mapping) {
+  if (v.is() == value::kind::kMapping) {
     std::string out = "[";
     bool first = true;
     v.eachPair([&](const value& k, const value& item) {
@@ -115,22 +115,22 @@ std::string settingText(const value& v) {
 whole wholeNumber(const value& v, std::int64_t& out) {
   out = 0;
   switch (v.is()) {
-    case value::kind::Int:
+    case value::kind::kInt:
       out = v.scalar().whole;
-      return whole::fits;
-    case value::kind::Uint:
-      // A Uint is above the signed range by construction.
-      return whole::outOfRange;
-    case value::kind::Decimal: {
+      return whole::kFits;
+    case value::kind::kUint:
+      // A kUint is above the signed range by construction.
+      return whole::kOutOfRange;
+    case value::kind::kDecimal: {
       const double d = v.scalar().decimal;
       // A number written with an exponent is a decimal in form: a count is written in digits.
-      if (!std::isfinite(d) || std::trunc(d) != d || v.scalar().exponent) return whole::notWhole;
-      if (d < -static_cast<double>(exactWhole) || d > static_cast<double>(exactWhole)) return whole::outOfRange;
+      if (!std::isfinite(d) || std::trunc(d) != d || v.scalar().exponent) return whole::kNotWhole;
+      if (d < -static_cast<double>(kExactWhole) || d > static_cast<double>(kExactWhole)) return whole::kOutOfRange;
       out = static_cast<std::int64_t>(d);
-      return whole::fits;
+      return whole::kFits;
     }
     default:
-      return whole::notWhole;
+      return whole::kNotWhole;
   }
 }
 
@@ -180,23 +180,23 @@ void reader::note(std::string_view where, std::string_view what, std::string_vie
 }
 
 std::optional<std::string> reader::key(std::string_view where, const value& item) {
-  if (item.is() == value::kind::Text) return std::string(item.text());
+  if (item.is() == value::kind::kText) return std::string(item.text());
   report(where, "the key " + defaultForm(item) + " is not text", {}, kQuotesHint);
   return std::nullopt;
 }
 
 std::optional<std::string> reader::text(std::string_view where, const value& v) {
   switch (v.is()) {
-    case value::kind::Text:
+    case value::kind::kText:
       return std::string(v.text());
-    case value::kind::Null:
+    case value::kind::kNull:
       report(where, "the value is missing", {}, "write the value or remove the line");
       return std::nullopt;
-    case value::kind::Boolean:
+    case value::kind::kBoolean:
       report(where, "the value has to be text and YAML read it as true or false", {}, kQuotesHint);
       return std::nullopt;
-    case value::kind::List:
-    case value::kind::Mapping:
+    case value::kind::kList:
+    case value::kind::kMapping:
       report(where, "the value has to be a single piece of text");
       return std::nullopt;
     default:
@@ -217,7 +217,7 @@ std::optional<std::string> reader::oneOf(std::string_view where, const value& v,
 }
 
 bool reader::mapping(std::string_view where, const value& v) {
-  if (v.is() == value::kind::Mapping) return true;
+  if (v.is() == value::kind::kMapping) return true;
   if (v.null()) {
     report(where, "the section is empty", {}, "fill it in or remove it");
   } else {
@@ -227,7 +227,7 @@ bool reader::mapping(std::string_view where, const value& v) {
 }
 
 bool reader::sequence(std::string_view where, const value& v) {
-  if (v.is() == value::kind::List) return true;
+  if (v.is() == value::kind::kList) return true;
   if (v.null()) {
     report(where, "the list is empty", {}, "fill it in or remove it");
   } else {
@@ -247,7 +247,7 @@ std::vector<std::string> reader::list(std::string_view where, const value& v) {
 }
 
 std::vector<std::string> reader::listOrOne(std::string_view where, const value& v) {
-  if (v.is() == value::kind::List) return list(where, v);
+  if (v.is() == value::kind::kList) return list(where, v);
   std::vector<std::string> out;
   if (auto t = text(where, v)) out.push_back(std::move(*t));
   return out;
@@ -282,7 +282,7 @@ std::vector<std::string> reader::valueList(std::string_view where, const value& 
 }
 
 bool reader::flag(std::string_view where, const value& v) {
-  if (v.is() == value::kind::Boolean) return v.scalar().boolean;
+  if (v.is() == value::kind::kBoolean) return v.scalar().boolean;
   report(where, "this has to be true or false", "true, false",
          v.quoted() ? "write it without quotes" : "write true or false, the only words YAML reads as a switch");
   return false;
@@ -291,15 +291,15 @@ bool reader::flag(std::string_view where, const value& v) {
 std::int64_t reader::count(std::string_view where, const value& v) {
   std::int64_t n = 0;
   switch (wholeNumber(v, n)) {
-    case whole::notWhole:
+    case whole::kNotWhole:
       report(where, "the number of rows has to be a whole number", {},
              v.quoted() ? "write it without quotes, such as count: 100" : "write it in digits, such as count: 100");
       return 0;
-    case whole::outOfRange:
+    case whole::kOutOfRange:
       report(where, "the number of rows is larger than this build can hold", "a whole number this build can count to",
              "write a number of rows that a machine could produce");
       return 0;
-    case whole::fits:
+    case whole::kFits:
       break;
   }
   if (n < 0) {
@@ -312,16 +312,16 @@ std::int64_t reader::count(std::string_view where, const value& v) {
 std::optional<std::int64_t> reader::maxLength(std::string_view where, const value& v) {
   std::int64_t n = 0;
   switch (wholeNumber(v, n)) {
-    case whole::notWhole:
+    case whole::kNotWhole:
       report(where, "the maximum length has to be a whole number", {},
              v.quoted() ? "write it without quotes, such as max_length: 30"
                         : "write it in digits, such as max_length: 30");
       return std::nullopt;
-    case whole::outOfRange:
+    case whole::kOutOfRange:
       report(where, "the maximum length is larger than this build can hold", "a whole number this build can count to",
              "write a limit a value could actually reach");
       return std::nullopt;
-    case whole::fits:
+    case whole::kFits:
       break;
   }
   if (n <= 0) {
@@ -329,9 +329,9 @@ std::optional<std::int64_t> reader::maxLength(std::string_view where, const valu
            "remove the limit instead, because no value can be shorter than nothing");
     return std::nullopt;
   }
-  if (n > MaxDeclarableLength) {
+  if (n > kMaxDeclarableLength) {
     report(where, "the maximum length is larger than this build will build a value to reach",
-           "a whole number up to " + std::to_string(MaxDeclarableLength),
+           "a whole number up to " + std::to_string(kMaxDeclarableLength),
            "a column this wide is more than a test dataset can carry, so write the limit the system under test "
            "actually declares");
     return std::nullopt;
@@ -341,10 +341,10 @@ std::optional<std::int64_t> reader::maxLength(std::string_view where, const valu
 
 std::string reader::bound(std::string_view where, const value& v) {
   switch (v.is()) {
-    case value::kind::Int:
-    case value::kind::Uint:
+    case value::kind::kInt:
+    case value::kind::kUint:
       return yaml::NumberForm(v.scalar());
-    case value::kind::Decimal: {
+    case value::kind::kDecimal: {
       const double d = v.scalar().decimal;
       if (!std::isfinite(d)) {
         report(where, "the bound has to be a number and YAML read " + defaultForm(v), kBoundAllowed, kBoundHint);
@@ -358,11 +358,11 @@ std::string reader::bound(std::string_view where, const value& v) {
       }
       return yaml::PlainDecimal(d);
     }
-    case value::kind::Text:
+    case value::kind::kText:
       report(where, "the bound has to be a number and the recipe gives the text " + provider::Quote(v.text()),
              kBoundAllowed, kBoundHint);
       return {};
-    case value::kind::Null:
+    case value::kind::kNull:
       report(where, "the value is missing", kBoundAllowed, "write the number or remove the line");
       return {};
     default:
@@ -374,9 +374,9 @@ std::string reader::bound(std::string_view where, const value& v) {
 std::optional<double> reader::share(std::string_view where, const value& v) {
   auto t = text(where, v);
   if (!t) return std::nullopt;
-  constexpr std::string_view allowed = "a share such as 15%";
+  constexpr std::string_view kAllowed = "a share such as 15%";
   if (t->empty() || t->back() != '%') {
-    report(where, "the share has to end with a percent sign", allowed);
+    report(where, "the share has to end with a percent sign", kAllowed);
     return std::nullopt;
   }
   std::string_view number(t->data(), t->size() - 1);
@@ -385,16 +385,16 @@ std::optional<double> reader::share(std::string_view where, const value& v) {
   const auto [end, fault] = std::from_chars(number.data(), number.data() + number.size(), d);
   const bool whole_text = end == number.data() + number.size() && !number.empty();
   if (!whole_text || (fault != std::errc{} && fault != std::errc::result_out_of_range)) {
-    report(where, "the share is not a number", allowed);
+    report(where, "the share is not a number", kAllowed);
     return std::nullopt;
   }
   if (fault == std::errc::result_out_of_range || !std::isfinite(d)) {
-    report(where, "the share is not a number that can be counted with", allowed,
+    report(where, "the share is not a number that can be counted with", kAllowed,
            "write a plain number between 0 and 100 followed by a percent sign");
     return std::nullopt;
   }
   if (d < 0 || d > 100) {
-    report(where, "the share is outside nought to a hundred percent", allowed);
+    report(where, "the share is outside nought to a hundred percent", kAllowed);
     return std::nullopt;
   }
   return d;

@@ -24,15 +24,15 @@ using response::Record;
 using response::Row;
 
 enum { kSpecVersion, kDataset, kRows };
-constexpr std::array<std::string_view, 3> recordNames = {"spec_version", "dataset", "rows"};
+constexpr std::array<std::string_view, 3> kRecordNames = {"spec_version", "dataset", "rows"};
 enum { kRowsTotal };
-constexpr std::array<std::string_view, 1> datasetNames = {"rows_total"};
+constexpr std::array<std::string_view, 1> kDatasetNames = {"rows_total"};
 enum { kEntity, kRow, kVerdict, kCode, kMessage, kStored, kWarnings };
-constexpr std::array<std::string_view, 7> rowNames = {"entity", "row",    "verdict", "code",
+constexpr std::array<std::string_view, 7> kRowNames = {"entity", "row",    "verdict", "code",
                                                       "message", "stored", "warnings"};
 
 // The largest record shown in messages, in the units people count files in.
-constexpr std::string_view maxSizeShown = "48";
+constexpr std::string_view kMaxSizeShown = "48";
 
 // Copies the texts of the rows into the record's storage. A record repeats a few texts on
 // every row (the entity, the verdict, a code), so the last one kept of each is reused while
@@ -44,8 +44,8 @@ class keeper {
   std::string_view entity(std::string_view text) { return again(lastEntity_, text); }
   std::string_view code(std::string_view text) { return again(lastCode_, text); }
   std::string_view verdict(std::string_view text) {
-    if (text == response::Accepted) return response::Accepted;
-    if (text == response::Rejected) return response::Rejected;
+    if (text == response::kAccepted) return response::kAccepted;
+    if (text == response::kRejected) return response::kRejected;
     return storage_.Keep(text);
   }
   std::string_view text(std::string_view text) { return storage_.Keep(text); }
@@ -71,7 +71,7 @@ fault::Status readText(const json::Members& m, std::size_t name, std::string_vie
 
 fault::Status decodeRow(const json::Value& value, json::Unknown unknown, const json::Path& at, keeper& keep,
                         Row& row) {
-  fault::Result<json::Members> members = json::Members::Of(value, rowNames, unknown, at);
+  fault::Result<json::Members> members = json::Members::Of(value, kRowNames, unknown, at);
   if (!members.ok()) return members.error();
   const json::Members& m = *members;
   std::string_view entity, verdict, code, message;
@@ -131,19 +131,19 @@ struct inParts {
 // work, few enough that the parser's memory stays small and is reused part after part.
 constexpr std::size_t kPartBytes = std::size_t{1} << 20;
 
-// The document in the record's shape; with Unknown::Refuse, a member the shape does not have,
+// The document in the record's shape; with Unknown::kRefuse, a member the shape does not have,
 // at any level, refuses it. With parts, root is the document with its rows emptied, and the
 // rows come from them; a part the parser refuses refuses the reading.
 fault::Result<Record> decode(const json::Value& root, json::Unknown unknown, const inParts* parts) {
   const json::Path document;
-  fault::Result<json::Members> members = json::Members::Of(root, recordNames, unknown, document);
+  fault::Result<json::Members> members = json::Members::Of(root, kRecordNames, unknown, document);
   if (!members.ok()) return members.error();
   const json::Members& m = *members;
   Record record;
   if (fault::Status s = m.Text(kSpecVersion, record.SpecVersion); !s.ok()) return s.error();
   if (std::optional<json::Value> dataset = m.Get(kDataset)) {
     const json::Path datasetAt = m.At(kDataset);
-    fault::Result<json::Members> said = json::Members::Of(*dataset, datasetNames, unknown, datasetAt);
+    fault::Result<json::Members> said = json::Members::Of(*dataset, kDatasetNames, unknown, datasetAt);
     if (!said.ok()) return said.error();
     if (said->Has(kRowsTotal)) {
       if (fault::Status s = said->Int(kRowsTotal, record.RowsTotal); !s.ok()) return s.error();
@@ -191,23 +191,23 @@ fault::Result<Record> decode(const json::Value& root, json::Unknown unknown, con
 
 // The failure of a reading that stands, with the decoder's error as its cause.
 Error standing(const std::string& path, const Error& cause) {
-  if (fault::Carries(cause, json::ErrTrailing))
-    return Error::Wrap(Kind::Config, cause, path + " carries more than one document, and a run is one record");
+  if (fault::Carries(cause, json::kErrTrailing))
+    return Error::Wrap(Kind::kConfig, cause, path + " carries more than one document, and a run is one record");
   // A document that is not JSON at all, cut short for one, has no member names to check.
-  if (fault::Carries(cause, json::ErrNotJSON)) {
-    return Error::Wrap(Kind::Config, cause,
+  if (fault::Carries(cause, json::kErrNotJSON)) {
+    return Error::Wrap(Kind::kConfig, cause,
                        path + " is not a response record this build can read, because it is not whole JSON");
   }
-  return Error::Wrap(Kind::Config, cause,
+  return Error::Wrap(Kind::kConfig, cause,
                      path +
                          " is not a response record this build can read. See docs/application-response.md "
                          "for the shape, and check the member names");
 }
 
 Error anotherMajor(const std::string& path, std::string_view version) {
-  return Error::New(Kind::Config,
+  return Error::New(Kind::kConfig,
                     path + " is written to version " + shared::Shorten(version) +
-                        " of the response format, and this build speaks " + std::string(response::FormatVersion) +
+                        " of the response format, and this build speaks " + std::string(response::kFormatVersion) +
                         ". A different major version is one where what a field means has changed, so a "
                         "comparison against it would be a verdict on your application drawn from a "
                         "document this build cannot read")
@@ -216,20 +216,20 @@ Error anotherMajor(const std::string& path, std::string_view version) {
 }
 
 fault::Result<std::string> readWhole(const std::string& path) {
-  fault::Result<std::string> text = boundedfile::Read(path, response::MaxSize, json::kPadding);
+  fault::Result<std::string> text = boundedfile::Read(path, response::kMaxSize, json::kPadding);
   if (text.ok()) return text;
   const Error& failed = text.error();
-  if (fault::Carries(failed, boundedfile::ErrTooLarge)) {
-    return Error::New(Kind::Data, path + " is larger than " + std::string(maxSizeShown) +
+  if (fault::Carries(failed, boundedfile::kErrTooLarge)) {
+    return Error::New(Kind::kData, path + " is larger than " + std::string(kMaxSizeShown) +
                                       " MiB, which is as much of a response record as this build reads at once")
         .DoInstead("split the run into smaller datasets, or report the rows that matter rather than every row");
   }
-  if (fault::Carries(failed, boundedfile::ErrChangedWhileRead)) {
-    return Error::New(Kind::Data, path + " grew past " + std::string(maxSizeShown) +
+  if (fault::Carries(failed, boundedfile::kErrChangedWhileRead)) {
+    return Error::New(Kind::kData, path + " grew past " + std::string(kMaxSizeShown) +
                                       " MiB while it was being read, so something else is writing it")
         .DoInstead("compare against a record the application has finished writing");
   }
-  return Error::Wrap(Kind::IO, failed, "cannot read the response record " + path);
+  return Error::Wrap(Kind::kIO, failed, "cannot read the response record " + path);
 }
 
 }  // namespace
@@ -239,30 +239,30 @@ namespace {
 // The record in a parsed document (with parts, one whose rows are emptied), strictly, or
 // leniently for a later minor version.
 fault::Result<Record> readRecord(const std::string& path, const json::Value& root, const inParts* parts) {
-  fault::Result<Record> strict = decode(root, json::Unknown::Refuse, parts);
+  fault::Result<Record> strict = decode(root, json::Unknown::kRefuse, parts);
   std::optional<Record> record;
   if (strict.ok()) {
     record = std::move(*strict);
   } else {
-    fault::Result<Record> lenient = decode(root, json::Unknown::Ignore, parts);
+    fault::Result<Record> lenient = decode(root, json::Unknown::kIgnore, parts);
     if (!lenient.ok()) return standing(path, strict.error());
-    switch (version::Compatibility(response::FormatVersion, lenient->SpecVersion)) {
-      case version::Reading::Later:
+    switch (version::Compatibility(response::kFormatVersion, lenient->SpecVersion)) {
+      case version::Reading::kLater:
         // A newer minor version may add members; what this build knows of it is read.
         record = std::move(*lenient);
         break;
-      case version::Reading::Unreadable:
+      case version::Reading::kUnreadable:
         if (!shared::Blank(lenient->SpecVersion)) return anotherMajor(path, lenient->SpecVersion);
         return standing(path, strict.error());
-      case version::Reading::AsWritten:
-      case version::Reading::Earlier:
+      case version::Reading::kAsWritten:
+      case version::Reading::kEarlier:
         return standing(path, strict.error());
     }
   }
 
   if (const std::vector<std::string> problems = record->Problems(); !problems.empty())
-    return Error::New(Kind::Config, path + " cannot be compared: " + shared::Sentences(problems));
-  if (version::Compatibility(response::FormatVersion, record->SpecVersion) == version::Reading::Unreadable)
+    return Error::New(Kind::kConfig, path + " cannot be compared: " + shared::Sentences(problems));
+  if (version::Compatibility(response::kFormatVersion, record->SpecVersion) == version::Reading::kUnreadable)
     return anotherMajor(path, record->SpecVersion);
   return std::move(*record);
 }
@@ -275,7 +275,7 @@ fault::Result<Record> Load(const std::string& path) {
   // A record is mostly its rows, read a part at a time where the text plainly shows where they
   // stand. A reading in parts that fails is done again whole, so that every failure is the one
   // the whole document gives, with the line and column of a flaw.
-  if (const std::optional<json::ListParts> list = json::FindListParts(*text, recordNames[kRows], kPartBytes)) {
+  if (const std::optional<json::ListParts> list = json::FindListParts(*text, kRecordNames[kRows], kPartBytes)) {
     fault::Result<json::Document> around = json::Document::Parse(list->Around(*text));
     if (around.ok()) {
       json::Parser parser;

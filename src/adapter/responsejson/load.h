@@ -12,7 +12,7 @@
 namespace rvane::responsejson {
 
 // The usable record at path: IO when the file cannot be read, DATA when it is larger than
-// response::MaxSize or grew while being read, CONFIG for everything about its content.
+// response::kMaxSize or grew while being read, CONFIG for everything about its content.
 fault::Result<response::Record> Load(const std::string& path);
 
 // The three lines of a small record, as the verify help shows it; with an entity, every row

@@ -25,10 +25,10 @@ class Files : public testkit::Scratch {
   std::string write(const std::string& text, const std::string& name = "response.json") { return Write(name, text); }
 };
 
-const std::string notARecord =
+const std::string kNotARecord =
     " is not a response record this build can read. See docs/application-response.md for the "
     "shape, and check the member names: ";
-const std::string majorTail =
+const std::string kMajorTail =
     " of the response format, and this build speaks 0.2. A different major version is one where "
     "what a field means has changed, so a comparison against it would be a verdict on your "
     "application drawn from a document this build cannot read";
@@ -59,7 +59,7 @@ TEST_F(Files, ReadsEveryMemberWithItsPresence) {
   first.Warnings = warnings;
   first.HasWarnings = true;
   EXPECT_EQ(got->Rows[0], first);
-  EXPECT_EQ(got->Rows[0].Differs("email", "c@d"), response::Known::No);  // the last one given counts
+  EXPECT_EQ(got->Rows[0].Differs("email", "c@d"), response::Known::kNo);  // the last one given counts
   EXPECT_FALSE(got->Rows[1].HasStored);
   EXPECT_TRUE(got->Rows[1].HasWarnings);
   EXPECT_TRUE(got->Rows[1].Warnings.empty());
@@ -74,7 +74,7 @@ TEST_F(Files, Cases) {
     const char* what;
     std::string text;
     std::string error;  // after the path; empty: read
-    fault::Kind kind = fault::Kind::Config;
+    fault::Kind kind = fault::Kind::kConfig;
   } cases[] = {
       {"an empty list is a usable record", R"({"spec_version": "0.2", "rows": []})", ""},
       {"no dataset or a null one", R"({"spec_version": "0.2", "dataset": null, "rows": []})", ""},
@@ -92,21 +92,21 @@ TEST_F(Files, Cases) {
        " cannot be compared: 2 rows do not say which row they are, and each names its number under \"row\", the "
        "first record after the header being 1. Row 4 of orders is answered twice, and the two answers cannot both "
        "be what happened"},
-      {"an unknown member at the top", R"({"spec_version": "0.2", "comment": "x", "rows": []})", notARecord},
+      {"an unknown member at the top", R"({"spec_version": "0.2", "comment": "x", "rows": []})", kNotARecord},
       {"an unknown member in the dataset", R"({"spec_version": "0.2", "dataset": {"comment": 1}, "rows": []})",
-       notARecord},
+       kNotARecord},
       {"an unknown member in a row", R"({"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted", "comment": 1}]})",
-       notARecord},
+       kNotARecord},
       {"an unknown member in a newer minor version is passed over",
        R"({"spec_version": "0.3", "comment": "x", "rows": [{"row": 1, "verdict": "accepted", "comment": {"a": [1]}}]})",
        ""},
       {"an unknown member in another major version",
-       R"({"spec_version": "1.0", "comment": "x", "rows": []})", " is written to version 1.0" + majorTail},
+       R"({"spec_version": "1.0", "comment": "x", "rows": []})", " is written to version 1.0" + kMajorTail},
       {"another major version without unknown members",
-       R"({"spec_version": "1.0", "rows": []})", " is written to version 1.0" + majorTail},
-      {"an unknown member and no version", R"({"comment": "x", "rows": []})", notARecord},
+       R"({"spec_version": "1.0", "rows": []})", " is written to version 1.0" + kMajorTail},
+      {"an unknown member and no version", R"({"comment": "x", "rows": []})", kNotARecord},
       {"an unknown member in an earlier version", R"({"spec_version": "0.1", "comment": "x", "rows": []})",
-       notARecord},
+       kNotARecord},
       {"an earlier version is read", R"({"spec_version": "0.1", "rows": []})", ""},
       {"no version and nothing unknown",
        R"({"rows": []})",
@@ -121,13 +121,13 @@ TEST_F(Files, Cases) {
        " carries more than one document, and a run is one record: "},
       {"two documents even in a newer version", "{\"spec_version\": \"0.3\", \"rows\": []}\n[]",
        " carries more than one document, and a run is one record: "},
-      {"a wrong type", R"({"spec_version": "0.2", "rows": [{"row": "4", "verdict": "accepted"}]})", notARecord},
-      {"not an object", R"([1, 2])", notARecord},
+      {"a wrong type", R"({"spec_version": "0.2", "rows": [{"row": "4", "verdict": "accepted"}]})", kNotARecord},
+      {"not an object", R"([1, 2])", kNotARecord},
       {"nesting past the bound", R"({"spec_version": "0.2", "rows": [], "x": )" + std::string(600, '[') +
                                      std::string(600, ']') + "}",
-       notARecord},
+       kNotARecord},
       {"a long version is shortened", R"({"spec_version": "v)" + std::string(299, 'x') + R"(", "rows": []})",
-       " is written to version v" + std::string(199, 'x') + "... (shortened)" + majorTail},
+       " is written to version v" + std::string(199, 'x') + "... (shortened)" + kMajorTail},
   };
   for (const Case& c : cases) {
     const std::string path = write(c.text);
@@ -202,8 +202,8 @@ TEST_F(Files, CausesNameWhatWasWrong) {
       {"the unknown member", R"({"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted", "comment": 1}]})",
        "comment", nullptr},
       {"the trailing document", R"({"spec_version": "0.2", "rows": []}{})", "there is more than one document in the file",
-       &json::ErrTrailing},
-      {"the nesting", "[" + std::string(600, '[') + std::string(600, ']') + "]", "", &json::ErrTooDeep},
+       &json::kErrTrailing},
+      {"the nesting", "[" + std::string(600, '[') + std::string(600, ']') + "]", "", &json::kErrTooDeep},
   };
   for (const Case& c : cases) {
     fault::Result<response::Record> got = Load(write(c.text));
@@ -224,19 +224,19 @@ TEST_F(Files, MajorVersionRefusalHasItsHint) {
 
 TEST_F(Files, AFileOverTheBoundIsRefusedUnread) {
   const std::string path = write("", "large.json");
-  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(response::MaxSize + 1)), 0);
+  ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(response::kMaxSize + 1)), 0);
   fault::Result<response::Record> got = Load(path);
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().Text(),
             path + " is larger than 48 MiB, which is as much of a response record as this build reads at once");
-  EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Data);
+  EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kData);
   EXPECT_EQ(fault::InsteadOf(got.error()),
             "split the run into smaller datasets, or report the rows that matter rather than every row");
 }
 
 TEST_F(Files, AFileOfExactlyTheBoundIsRead) {
   std::string text = R"({"spec_version": "0.2", "rows": []})";
-  text.append(response::MaxSize - text.size(), ' ');
+  text.append(response::kMaxSize - text.size(), ' ');
   fault::Result<response::Record> got = Load(write(text));
   EXPECT_TRUE(got.ok()) << got.error().Text();
 }
@@ -246,7 +246,7 @@ TEST_F(Files, AMissingFileOrADirectoryIsAnIOFailure) {
     fault::Result<response::Record> got = Load(path);
     ASSERT_FALSE(got.ok());
     EXPECT_THAT(got.error().Text(), StartsWith("cannot read the response record " + path + ": "));
-    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::IO);
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kIO);
   }
 }
 

@@ -23,11 +23,11 @@ using fault::Kind;
 constexpr char kMark[] = "\xEF\xBB\xBF";
 
 Error cannotRead(const std::string& path, int code) {
-  return Error::Wrap(Kind::IO, Error::Plain(std::strerror(code)), "cannot read " + path);
+  return Error::Wrap(Kind::kIO, Error::Plain(std::strerror(code)), "cannot read " + path);
 }
 
 Error notRegular(const std::string& path, const struct stat& status, std::string_view delimiter) {
-  return Error::New(Kind::Data, path + " is " + (S_ISDIR(status.st_mode) ? "a directory" : "a device or a pipe") +
+  return Error::New(Kind::kData, path + " is " + (S_ISDIR(status.st_mode) ? "a directory" : "a device or a pipe") +
                                     " rather than a file. This mode reads its source twice, once to count the "
                                     "records and once to damage them, so the source has to be a file that is "
                                     "still there the second time")
@@ -46,23 +46,23 @@ std::string where(const Failure& failure) {
 // What the tokenizer found, in words that say how to mend it.
 std::string parserSaid(const Failure& failure) {
   switch (failure.fault) {
-    case Fault::BareQuote:
+    case Fault::kBareQuote:
       return where(failure) +
              " has a quotation mark inside a field that does not start with one. A field holding a quotation "
              "mark has to be wrapped in quotation marks, with the one inside written twice";
-    case Fault::BadQuote:
+    case Fault::kBadQuote:
       return where(failure) +
              " has a quoted field that does not end where it should. A quotation mark is missing there, or "
              "there is one too many";
-    case Fault::Unclosed:
+    case Fault::kUnclosed:
       return where(failure) +
              " opens a quoted field that is never closed: the file ends inside it. A quotation mark is "
              "missing there, or there is one too many";
-    case Fault::LoneReturn:
+    case Fault::kLoneReturn:
       return where(failure) +
              " has a carriage return that no line feed follows. A line ends with a line feed, or a carriage "
              "return and a line feed, and a line break inside a field has to be wrapped in quotation marks";
-    case Fault::Ragged:
+    case Fault::kRagged:
       return "line " + shared::Decimal(failure.line) + " has " + shared::Counted(failure.fields, "field") +
              " and the header row has " + shared::Decimal(failure.header);
     default:
@@ -169,19 +169,19 @@ fault::Result<std::unique_ptr<File>> File::Open(const std::string& path, char32_
 
 fault::Status File::readHeader(Tokenizer& pass, std::vector<std::string>& header) {
   std::size_t count = 0;
-  switch (pass.Next(header, MaxColumns + 1, count)) {
-    case Tokenizer::Got::End:
-      return Error::New(Kind::Data, path_ + " is empty. This mode reads a header row and then the records under "
+  switch (pass.Next(header, kMaxColumns + 1, count)) {
+    case Tokenizer::Got::kEnd:
+      return Error::New(Kind::kData, path_ + " is empty. This mode reads a header row and then the records under "
                                             "it, so give a file that has both");
-    case Tokenizer::Got::Failed:
+    case Tokenizer::Got::kFailed:
       return readFailure(pass.failure());
-    case Tokenizer::Got::Record:
+    case Tokenizer::Got::kRecord:
       break;
   }
-  if (count > MaxColumns) {
-    return Error::New(Kind::Data, path_ + " has " + shared::Decimal(static_cast<std::int64_t>(count)) +
+  if (count > kMaxColumns) {
+    return Error::New(Kind::kData, path_ + " has " + shared::Decimal(static_cast<std::int64_t>(count)) +
                                       " columns, and this mode reads at most " +
-                                      shared::Decimal(static_cast<std::int64_t>(MaxColumns)) +
+                                      shared::Decimal(static_cast<std::int64_t>(kMaxColumns)) +
                                       ", the widest sheet a spreadsheet holds")
         .DoInstead("split the file into narrower ones, or leave out the columns nobody needs");
   }
@@ -194,18 +194,18 @@ fault::Status File::usableHeader(const std::vector<std::string>& header) const {
     std::string_view name = shared::Trimmed(header[i]);
     if (name.substr(0, 3) == kMark) name = name.substr(3);
     if (name.empty()) {
-      return Error::New(Kind::Data, path_ + " has a column with no name, at position " +
+      return Error::New(Kind::kData, path_ + " has a column with no name, at position " +
                                         shared::Decimal(static_cast<std::int64_t>(i + 1)) +
                                         ". Every column needs a name, because the manifest says which column "
                                         "each defect landed in. " + kFirstLineIsTheHeader)
           .DoInstead("add a header name and run this again, or a header line if the file has none");
     }
-    if (header[i].size() > dataset::MaxNameBytes) {
+    if (header[i].size() > dataset::kMaxNameBytes) {
       Error refused = Error::New(
-          Kind::Data, path_ + " has a column name of " + shared::Decimal(static_cast<std::int64_t>(header[i].size())) +
+          Kind::kData, path_ + " has a column name of " + shared::Decimal(static_cast<std::int64_t>(header[i].size())) +
                           " bytes at position " + shared::Decimal(static_cast<std::int64_t>(i + 1)) + ", " +
                           shared::Shorten(header[i]) + ", and a column name may be at most " +
-                          shared::Decimal(static_cast<std::int64_t>(dataset::MaxNameBytes)) +
+                          shared::Decimal(static_cast<std::int64_t>(dataset::kMaxNameBytes)) +
                           " bytes, the most that every SQL dialect takes whole. Every defect the manifest records "
                           "repeats the name of its column. " + kFirstLineIsTheHeader);
       const char separator = header.size() == 1 ? likelySeparatorIn(header[0]) : 0;
@@ -217,7 +217,7 @@ fault::Status File::usableHeader(const std::vector<std::string>& header) const {
       return std::move(refused).DoInstead("shorten the name in the header line and run this again");
     }
     if (!seen.emplace(name).second) {
-      return Error::New(Kind::Data, path_ + " has two columns called " + shared::Shorten(name) +
+      return Error::New(Kind::kData, path_ + " has two columns called " + shared::Shorten(name) +
                                         ". Names have to differ, because a manifest naming that column would "
                                         "point at either of them. " + kFirstLineIsTheHeader)
           .DoInstead("rename one of them and run this again, or add a header line if the file has none");
@@ -237,7 +237,7 @@ fault::Status File::survey(const generate::Halt& stop) {
   table_.Columns = header;
   samples_.assign(columns, dataset::Sample{});
   for (std::size_t i = 0; i < columns; ++i) samples_[i].Field = header[i];
-  budget_.assign(columns, SampleBytes / static_cast<std::int64_t>(columns));
+  budget_.assign(columns, kSampleBytes / static_cast<std::int64_t>(columns));
 
   std::vector<std::string> fields;
   std::int64_t rows = 0;
@@ -245,8 +245,8 @@ fault::Status File::survey(const generate::Halt& stop) {
     if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
     std::size_t count = 0;
     const Tokenizer::Got got = pass.Next(fields, columns, count);
-    if (got == Tokenizer::Got::End) break;
-    if (got == Tokenizer::Got::Failed) return failedReading(readFailure(pass.failure()));
+    if (got == Tokenizer::Got::kEnd) break;
+    if (got == Tokenizer::Got::kFailed) return failedReading(readFailure(pass.failure()));
     if (count != columns) {
       // An empty line has one field, so only a file of several columns gets here with one.
       if (pass.EmptyLine()) {
@@ -260,7 +260,7 @@ fault::Status File::survey(const generate::Halt& stop) {
   }
   if (fault::Status same = unchanged(); !same.ok()) return same;
   if (rows == 0) {
-    return Error::New(Kind::Data, path_ + " has a header and no records. There is nothing to damage, so nothing "
+    return Error::New(Kind::kData, path_ + " has a header and no records. There is nothing to damage, so nothing "
                                           "was written")
         .DoInstead("give a file with at least one row of data");
   }
@@ -280,7 +280,7 @@ void File::gather(const std::vector<std::string>& values, std::int64_t row) {
       continue;
     }
     ++sample.NonEmpty;
-    if (static_cast<std::int64_t>(sample.Values.size()) >= SampleCap) continue;
+    if (static_cast<std::int64_t>(sample.Values.size()) >= kSampleCap) continue;
     const std::int64_t cost = static_cast<std::int64_t>(value.size()) + kValueCost;
     if (budget_[i] < cost) {
       budget_[i] = 0;
@@ -316,7 +316,7 @@ fault::Status File::unchanged() {
 
 fault::Error File::changedUnderneath(const std::string& what) {
   (void)Close();
-  return Error::New(Kind::Data, path_ + " changed while it was being read: " + what +
+  return Error::New(Kind::kData, path_ + " changed while it was being read: " + what +
                                     ". This mode reads the file twice, because the number of records and what the "
                                     "columns hold have to be known before the first record can be damaged, so a "
                                     "file that is still being written cannot be a source. Nothing was written")
@@ -325,7 +325,7 @@ fault::Error File::changedUnderneath(const std::string& what) {
 
 fault::Error File::ragged(std::int64_t line, std::size_t fields, std::string_view more, std::string_view hint) const {
   Failure failure;
-  failure.fault = Fault::Ragged;
+  failure.fault = Fault::kRagged;
   failure.line = line;
   failure.fields = static_cast<std::int64_t>(fields);
   failure.header = static_cast<std::int64_t>(table_.Columns.size());
@@ -359,7 +359,7 @@ fault::Error File::raggedInSurvey(Tokenizer& pass, std::vector<std::string>& fie
   std::int64_t read = 1, wider = 1;
   std::size_t more = 0;
   for (std::int64_t tries = 0; tries < kLookedPastAWideLine; ++tries) {
-    if (pass.Next(fields, columns, more) != Tokenizer::Got::Record) break;
+    if (pass.Next(fields, columns, more) != Tokenizer::Got::kRecord) break;
     if (more != columns && pass.EmptyLine()) continue;
     ++read;
     if (more > columns) ++wider;
@@ -387,17 +387,17 @@ fault::Error File::failedReading(fault::Error failed) {
 }
 
 fault::Error File::readFailure(const Failure& failure, std::string_view more, std::string_view hint) const {
-  if (failure.fault == Fault::System) return cannotRead(path_, failure.code);
-  if (failure.fault == Fault::SecondMark) {
-    return Error::New(Kind::Data, path_ + " begins with two byte order marks: " + where(failure) +
+  if (failure.fault == Fault::kSystem) return cannotRead(path_, failure.code);
+  if (failure.fault == Fault::kSecondMark) {
+    return Error::New(Kind::kData, path_ + " begins with two byte order marks: " + where(failure) +
                                       " holds a second one. A file has one mark at most, at its very start, and "
                                       "one anywhere else is a character of the data, here an invisible first "
                                       "character of the first column's name")
         .DoInstead("remove the first three bytes of the file (EF BB BF), and with them one of the marks, and run "
                    "this again");
   }
-  if (failure.fault == Fault::TooLong) {
-    return Error::New(Kind::Data, path_ + " has a record starting on line " + shared::Decimal(failure.line) +
+  if (failure.fault == Fault::kTooLong) {
+    return Error::New(Kind::kData, path_ + " has a record starting on line " + shared::Decimal(failure.line) +
                                       " that is longer than 1 MiB. This mode reads at most 1 MiB as one record, "
                                       "so that a broken file cannot take all of the memory. A quote opened and "
                                       "never closed turns the rest of the file into one record, which makes that "
@@ -409,14 +409,14 @@ fault::Error File::readFailure(const Failure& failure, std::string_view more, st
   char start[kZeroByteWindow];
   const ssize_t n = fd_ >= 0 ? ::pread(fd_, start, sizeof start, 0) : -1;
   if (n > 0 && std::memchr(start, '\0', static_cast<std::size_t>(n)) != nullptr) {
-    return Error::New(Kind::Data, path_ + " is not " + separated() +
+    return Error::New(Kind::kData, path_ + " is not " + separated() +
                                       " text. It holds a zero byte near its start, which text does not, so it is "
                                       "probably a picture, an archive, a program or a spreadsheet saved in its "
                                       "own format")
         .DoInstead("choose a CSV file with a header row, or save the data as CSV from the program that made it");
   }
-  if (failure.fault == Fault::NotUtf8) {
-    return Error::New(Kind::Data, path_ + " is not UTF-8 text: " + where(failure) + " holds the byte " +
+  if (failure.fault == Fault::kNotUtf8) {
+    return Error::New(Kind::kData, path_ + " is not UTF-8 text: " + where(failure) + " holds the byte " +
                                       hexByte(failure.byte) +
                                       ", which begins no character in UTF-8. This mode reads its source as "
                                       "UTF-8 and writes the damaged copy the same way, so text in another "
@@ -424,7 +424,7 @@ fault::Error File::readFailure(const Failure& failure, std::string_view more, st
         .DoInstead("save the file as UTF-8 (spreadsheets call it CSV UTF-8) and run this again");
   }
   Error refused =
-      Error::New(Kind::Data, path_ + " cannot be read as " + separated() + " data: " + parserSaid(failure) +
+      Error::New(Kind::kData, path_ + " cannot be read as " + separated() + " data: " + parserSaid(failure) +
                                  std::string(more));
   if (looksSeparatedBy_ != 0) {
     return std::move(refused).DoInstead("its header reads as one column holding " + SeparatorNamed(looksSeparatedBy_) +
@@ -436,7 +436,7 @@ fault::Error File::readFailure(const Failure& failure, std::string_view more, st
 
 fault::Result<bool> File::Next(dataset::Record& record) {
   if (readingDone_) return false;
-  if (fd_ < 0) return Error::New(Kind::Runtime, path_ + " was closed before its records were read");
+  if (fd_ < 0) return Error::New(Kind::kRuntime, path_ + " was closed before its records were read");
   const std::size_t columns = table_.Columns.size();
   if (!reading_) {
     if (fault::Status same = unchanged(); !same.ok()) return std::move(same).error();
@@ -453,16 +453,16 @@ fault::Result<bool> File::Next(dataset::Record& record) {
     row_ = 0;
   }
   record.Absent.clear();
-  record.Parent = dataset::NoParent;
+  record.Parent = dataset::kNoParent;
   std::size_t count = 0;
   do {
     switch (reading_->Next(record.Values, columns, count)) {
-      case Tokenizer::Got::Failed: {
+      case Tokenizer::Got::kFailed: {
         Error failed = failedReading(readFailure(reading_->failure()));
         (void)Close();
         return failed;
       }
-      case Tokenizer::Got::End: {
+      case Tokenizer::Got::kEnd: {
         if (row_ < table_.Rows) {
           return changedUnderneath("it held " + shared::Decimal(table_.Rows) + " records when it was surveyed and " +
                                    shared::Decimal(row_) + " when it was read");
@@ -472,7 +472,7 @@ fault::Result<bool> File::Next(dataset::Record& record) {
         if (fault::Status closed = Close(); !closed.ok()) return std::move(closed).error();
         return false;
       }
-      case Tokenizer::Got::Record:
+      case Tokenizer::Got::kRecord:
         break;
     }
   } while (count != columns && reading_->EmptyLine());  // as the survey left them out
@@ -499,7 +499,7 @@ fault::Status File::Close() {
   if (fd_ < 0) return fault::Ok();
   const int rc = ::close(fd_);
   fd_ = -1;
-  if (rc != 0) return Error::Wrap(Kind::IO, Error::Plain(std::strerror(errno)), "cannot close " + path_);
+  if (rc != 0) return Error::Wrap(Kind::kIO, Error::Plain(std::strerror(errno)), "cannot close " + path_);
   return fault::Ok();
 }
 

@@ -19,9 +19,9 @@
 
 namespace rvane::sourcecsv {
 
-inline constexpr std::size_t MaxColumns = 16384;      // the widest sheet a spreadsheet holds
-inline constexpr std::int64_t SampleBytes = 16777216;  // the sample budget of the whole file
-inline constexpr std::int64_t SampleCap = 1000;        // most values sampled per column
+inline constexpr std::size_t kMaxColumns = 16384;      // the widest sheet a spreadsheet holds
+inline constexpr std::int64_t kSampleBytes = 16777216;  // the sample budget of the whole file
+inline constexpr std::int64_t kSampleCap = 1000;        // most values sampled per column
 inline constexpr std::int64_t kValueCost = 24;         // counted per sampled value beside its bytes
 inline constexpr std::size_t kZeroByteWindow = 8192;   // looked at for a zero byte
 

@@ -60,131 +60,131 @@ TEST_F(FileTest, RefusesMalformedFiles) {
     std::string hint;
   };
   const Case cases[] = {
-      {"unclosed quote", "id,name\n1,\"Ann\n2,Bob\n", fault::Kind::Data,
+      {"unclosed quote", "id,name\n1,\"Ann\n2,Bob\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 2, column 3 opens a quoted field that is never "
        "closed: the file ends inside it. A quotation mark is missing there, or there is one too many",
        kQuoting},
-      {"bare quote", "id,name\n1,An\"n\n", fault::Kind::Data,
+      {"bare quote", "id,name\n1,An\"n\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 2, column 5 has a quotation mark inside a field "
        "that does not start with one. A field holding a quotation mark has to be wrapped in quotation marks, "
        "with the one inside written twice",
        kQuoting},
-      {"text after a closing quote", "id,name\n1,\"Ann\" B\n", fault::Kind::Data,
+      {"text after a closing quote", "id,name\n1,\"Ann\" B\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 2, column 8 has a quoted field that does not end "
        "where it should. A quotation mark is missing there, or there is one too many",
        kQuoting},
-      {"ragged row", "id,name\n1,Ann\n2\n3,Cy\n", fault::Kind::Data,
+      {"ragged row", "id,name\n1,Ann\n2\n3,Cy\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 3 has 1 field and the header row has 2" + kLeftOff,
        writeDelimiters("1 more on line 3")},
-      {"trailing empty fields left off", "a,b,c,d\n1,2,3,4\n5,6\n", fault::Kind::Data,
+      {"trailing empty fields left off", "a,b,c,d\n1,2,3,4\n5,6\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 3 has 2 fields and the header row has 4" + kLeftOff,
        writeDelimiters("2 more on line 3")},
-      {"a quoted field joining two", "a,b,c\n1,\"x,y\"\n", fault::Kind::Data,
+      {"a quoted field joining two", "a,b,c\n1,\"x,y\"\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 3. A quoted "
        "field on it holds the delimiter or a line break, which joins what may have been meant as separate fields",
        kQuoting},
-      {"a quoted line break joining two lines", "a,b,c\n1,\"x\ny\"\n", fault::Kind::Data,
+      {"a quoted line break joining two lines", "a,b,c\n1,\"x\ny\"\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 3. A quoted "
        "field on it holds the delimiter or a line break, which joins what may have been meant as separate fields",
        kQuoting},
-      {"a title above the header", "title of the data\nid,name\n1,Ann\n2,Bob\n", fault::Kind::Data,
+      {"a title above the header", "title of the data\nid,name\n1,Ann\n2,Bob\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 1. The first "
        "line may not be the header: 3 of the 3 records read under it have more fields than it, so it may be a "
        "title or a note above the line that names the columns",
        "remove the lines above the header, so that the file begins with the line that names its columns, and run "
        "this again"},
-      {"one wide line among narrow ones", "a,b\n1,2\n3,4,5\n6,7\n\n8,9\n", fault::Kind::Data,
+      {"one wide line among narrow ones", "a,b\n1,2\n3,4,5\n6,7\n\n8,9\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 3 has 3 fields and the header row has 2", kQuoting},
-      {"a quoted empty line among two columns", "id,name\n1,Ann\n\"\"\n3,Cy\n", fault::Kind::Data,
+      {"a quoted empty line among two columns", "id,name\n1,Ann\n\"\"\n3,Cy\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 3 has 1 field and the header row has 2" + kLeftOff,
        writeDelimiters("1 more on line 3")},
-      {"a blank line among two columns", "id,name\n1,Ann\n \n3,Cy\n", fault::Kind::Data,
+      {"a blank line among two columns", "id,name\n1,Ann\n \n3,Cy\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 3 has 1 field and the header row has 2" + kLeftOff,
        writeDelimiters("1 more on line 3")},
-      {"a tab separated file read with commas", "id\tname\n1\tSmith, Ann\n2\tLee, Bo\n", fault::Kind::Data,
+      {"a tab separated file read with commas", "id\tname\n1\tSmith, Ann\n2\tLee, Bo\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 1",
        "its header reads as one column holding a tab, so the file looks tab separated: run this again with "
        "--delimiter tab"},
-      {"a semicolon separated file read with commas", "id;name\n1;\"Ann\" B\n", fault::Kind::Data,
+      {"a semicolon separated file read with commas", "id;name\n1;\"Ann\" B\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 2, column 3 has a quotation mark inside a field "
        "that does not start with one. A field holding a quotation mark has to be wrapped in quotation marks, "
        "with the one inside written twice",
        "its header reads as one column holding a semicolon, so the file looks semicolon separated: run this "
        "again with --delimiter ';'"},
-      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFid,name\n1,Ann\n", fault::Kind::Data,
+      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFid,name\n1,Ann\n", fault::Kind::kData,
        "<path> begins with two byte order marks: line 1, column 1 holds a second one. " + kOneMark, kDropAMark},
-      {"a mark and a quoted mark", "\xEF\xBB\xBF\"\xEF\xBB\xBFid\",name\n1,Ann\n", fault::Kind::Data,
+      {"a mark and a quoted mark", "\xEF\xBB\xBF\"\xEF\xBB\xBFid\",name\n1,Ann\n", fault::Kind::kData,
        "<path> begins with two byte order marks: line 1, column 2 holds a second one. " + kOneMark, kDropAMark},
-      {"two marks inside the quote", "\"\xEF\xBB\xBF\xEF\xBB\xBFid\",name\n1,Ann\n", fault::Kind::Data,
+      {"two marks inside the quote", "\"\xEF\xBB\xBF\xEF\xBB\xBFid\",name\n1,Ann\n", fault::Kind::kData,
        "<path> begins with two byte order marks: line 1, column 2 holds a second one. " + kOneMark, kDropAMark},
-      {"a quoted mark and an unclosed quote", "\"\xEF\xBB\xBFid,name\n1,Ann\n", fault::Kind::Data,
+      {"a quoted mark and an unclosed quote", "\"\xEF\xBB\xBFid,name\n1,Ann\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 1, column 1 opens a quoted field that is never "
        "closed: the file ends inside it. A quotation mark is missing there, or there is one too many",
        kQuoting},
-      {"a quoted mark and a stray quote after it", "\"\xEF\xBB\xBFid\"x,name\n1,Ann\n", fault::Kind::Data,
+      {"a quoted mark and a stray quote after it", "\"\xEF\xBB\xBFid\"x,name\n1,Ann\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 1, column 5 has a quoted field that does not end "
        "where it should. A quotation mark is missing there, or there is one too many",
        kQuoting},
-      {"lone carriage return", "id,name\r1,Ann\r", fault::Kind::Data,
+      {"lone carriage return", "id,name\r1,Ann\r", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 1, column 8 has a carriage return that no line "
        "feed follows. A line ends with a line feed, or a carriage return and a line feed, and a line break "
        "inside a field has to be wrapped in quotation marks",
        kQuoting},
-      {"over-long record", "id\nok\n" + std::string(MaxRecordBytes, 'x') + "\n", fault::Kind::Data,
+      {"over-long record", "id\nok\n" + std::string(kMaxRecordBytes, 'x') + "\n", fault::Kind::kData,
        "<path> has a record starting on line 3 that is longer than 1 MiB. This mode reads at most 1 MiB as "
        "one record, so that a broken file cannot take all of the memory. A quote opened and never closed turns "
        "the rest of the file into one record, which makes that line the first place to look",
        "close the quote on that line, or split the record into shorter ones"},
-      {"too many columns", header(MaxColumns + 1) + header(MaxColumns + 1), fault::Kind::Data,
+      {"too many columns", header(kMaxColumns + 1) + header(kMaxColumns + 1), fault::Kind::kData,
        "<path> has 16385 columns, and this mode reads at most 16384, the widest sheet a spreadsheet holds",
        "split the file into narrower ones, or leave out the columns nobody needs"},
-      {"invalid UTF-8", "id,name\n1,ok\n2,\xC3\x28x\n", fault::Kind::Data,
+      {"invalid UTF-8", "id,name\n1,ok\n2,\xC3\x28x\n", fault::Kind::kData,
        "<path> is not UTF-8 text: line 3, column 3 holds the byte 0xC3, which begins no character in UTF-8. "
        "This mode reads its source as UTF-8 and writes the damaged copy the same way, so text in another "
        "encoding would come out garbled",
        "save the file as UTF-8 (spreadsheets call it CSV UTF-8) and run this again"},
-      {"Windows-1250", "id;miasto\n1;\xA3\xF3\x64\xBF\n", fault::Kind::Data,
+      {"Windows-1250", "id;miasto\n1;\xA3\xF3\x64\xBF\n", fault::Kind::kData,
        "<path> is not UTF-8 text: line 2, column 3 holds the byte 0xA3, which begins no character in UTF-8. "
        "This mode reads its source as UTF-8 and writes the damaged copy the same way, so text in another "
        "encoding would come out garbled",
        "save the file as UTF-8 (spreadsheets call it CSV UTF-8) and run this again"},
-      {"zero byte near the start", "PK\x03\x04" + std::string(1, '\0') + "\xFF\xFE,\"x\n", fault::Kind::Data,
+      {"zero byte near the start", "PK\x03\x04" + std::string(1, '\0') + "\xFF\xFE,\"x\n", fault::Kind::kData,
        "<path> is not comma separated text. It holds a zero byte near its start, which text does not, so it "
        "is probably a picture, an archive, a program or a spreadsheet saved in its own format",
        "choose a CSV file with a header row, or save the data as CSV from the program that made it"},
-      {"empty", "", fault::Kind::Data,
+      {"empty", "", fault::Kind::kData,
        "<path> is empty. This mode reads a header row and then the records under it, so give a file that has "
        "both",
        ""},
-      {"header only", "id,name\n", fault::Kind::Data,
+      {"header only", "id,name\n", fault::Kind::kData,
        "<path> has a header and no records. There is nothing to damage, so nothing was written",
        "give a file with at least one row of data"},
-      {"third name empty", "id,name, \t\n1,2,3\n", fault::Kind::Data,
+      {"third name empty", "id,name, \t\n1,2,3\n", fault::Kind::kData,
        "<path> has a column with no name, at position 3. Every column needs a name, because the manifest "
        "says which column each defect landed in" + kHeaderless,
        "add a header name and run this again, or a header line if the file has none"},
-      {"names the same but for blanks", "id, name,name \n1,2,3\n", fault::Kind::Data,
+      {"names the same but for blanks", "id, name,name \n1,2,3\n", fault::Kind::kData,
        "<path> has two columns called name. Names have to differ, because a manifest naming that column "
        "would point at either of them" + kHeaderless,
        "rename one of them and run this again, or add a header line if the file has none"},
-      {"a column name past 63 bytes", "id," + std::string(64, 'n') + "\n1,2\n", fault::Kind::Data,
+      {"a column name past 63 bytes", "id," + std::string(64, 'n') + "\n1,2\n", fault::Kind::kData,
        "<path> has a column name of 64 bytes at position 2, " + std::string(64, 'n') +
            ", and a column name may be at most 63 bytes, the most that every SQL dialect takes whole. Every defect "
            "the manifest records repeats the name of its column" + kHeaderless,
        "shorten the name in the header line and run this again"},
-      {"a column name of 100000 bytes", std::string(100000, 'x') + ",id\n1,2\n", fault::Kind::Data,
+      {"a column name of 100000 bytes", std::string(100000, 'x') + ",id\n1,2\n", fault::Kind::kData,
        "<path> has a column name of 100000 bytes at position 1, " + std::string(200, 'x') +
            "... (shortened), and a column name may be at most 63 bytes, the most that every SQL dialect takes "
            "whole. Every defect the manifest records repeats the name of its column" + kHeaderless,
        "shorten the name in the header line and run this again"},
       {"one long column holding semicolons", std::string(40, 'a') + ";" + std::string(40, 'b') + "\n1;2\n",
-       fault::Kind::Data,
+       fault::Kind::kData,
        "<path> has a column name of 81 bytes at position 1, " + std::string(40, 'a') + ";" + std::string(40, 'b') +
            ", and a column name may be at most 63 bytes, the most that every SQL dialect takes whole. Every defect "
            "the manifest records repeats the name of its column" + kHeaderless,
        "its header reads as one column holding a semicolon, so the file looks semicolon separated: run this again "
        "with --delimiter ';'"},
-      {"no header: the first record repeats a value", "1430,1430,x\n1431,1431,y\n", fault::Kind::Data,
+      {"no header: the first record repeats a value", "1430,1430,x\n1431,1431,y\n", fault::Kind::kData,
        "<path> has two columns called 1430. Names have to differ, because a manifest naming that column "
        "would point at either of them" + kHeaderless,
        "rename one of them and run this again, or add a header line if the file has none"},
@@ -254,15 +254,15 @@ TEST_F(FileTest, RefusesADirectory) {
   const std::string missing = (dir_ / "none.csv").string();
   fault::Result<std::unique_ptr<File>> none = File::Open(missing, U',', generate::NeverStops());
   ASSERT_FALSE(none.ok());
-  EXPECT_EQ(fault::KindOf(none.error()), fault::Kind::IO);
+  EXPECT_EQ(fault::KindOf(none.error()), fault::Kind::kIO);
   EXPECT_EQ(none.error().Text(), "cannot read " + missing + ": No such file or directory");
 }
 
 TEST_F(FileTest, ReadsTheWidestHeader) {
-  fault::Result<std::unique_ptr<File>> opened = OpenBytes(header(MaxColumns) + header(MaxColumns));
+  fault::Result<std::unique_ptr<File>> opened = OpenBytes(header(kMaxColumns) + header(kMaxColumns));
   ASSERT_TRUE(opened.ok()) << opened.error().Text();
-  EXPECT_EQ((*opened)->Table().Columns.size(), MaxColumns);
-  EXPECT_EQ((*opened)->Samples().size(), MaxColumns);
+  EXPECT_EQ((*opened)->Table().Columns.size(), kMaxColumns);
+  EXPECT_EQ((*opened)->Samples().size(), kMaxColumns);
 }
 
 TEST_F(FileTest, CopiesEveryRecord) {
@@ -308,7 +308,7 @@ TEST_F(FileTest, FillsTheTable) {
   EXPECT_EQ((*opened)->Table(), (dataset::Table{"data", {"id", "name"}, 2, "", {}}));
   dataset::Record record{{"stale", "values", "here"}, {true}, 7};
   ASSERT_TRUE((*opened)->Next(record).value());
-  EXPECT_EQ(record, (dataset::Record{{"1", "a"}, {}, dataset::NoParent}));
+  EXPECT_EQ(record, (dataset::Record{{"1", "a"}, {}, dataset::kNoParent}));
   ASSERT_TRUE((*opened)->Next(record).value());
   EXPECT_FALSE((*opened)->Next(record).value());
   EXPECT_FALSE((*opened)->Next(record).value());  // the end stays the end
@@ -326,13 +326,13 @@ TEST_F(FileTest, EmptyLinesAndQuotedEmptyFields) {
   };
   const Case cases[] = {
       {"two columns", "id,name\n\n1,\"\"\n\n\n2,b\n\n", 4,
-       {{{"1", ""}, {}, dataset::NoParent, {false, true}}, {{"2", "b"}, {}, dataset::NoParent, {}}},
+       {{{"1", ""}, {}, dataset::kNoParent, {false, true}}, {{"2", "b"}, {}, dataset::kNoParent, {}}},
        {"name", {"b"}, {2}, 1, 1}},
       {"a quoted empty field at the end of the file", "a,b\n\"\",\"\"", 0,
-       {{{"", ""}, {}, dataset::NoParent, {true, true}}},
+       {{{"", ""}, {}, dataset::kNoParent, {true, true}}},
        {"b", {}, {}, 0, 1}},
       {"one column keeps its empty lines", "v\n\n\"\"\nx\n", 0,
-       {{{""}, {}, dataset::NoParent, {}}, {{""}, {}, dataset::NoParent, {true}}, {{"x"}, {}, dataset::NoParent, {}}},
+       {{{""}, {}, dataset::kNoParent, {}}, {{""}, {}, dataset::kNoParent, {true}}, {{"x"}, {}, dataset::kNoParent, {}}},
        {"v", {"x"}, {3}, 1, 2}},
   };
   for (const Case& c : cases) {
@@ -381,7 +381,7 @@ TEST_F(FileTest, SamplesEveryColumn) {
 
 class Stops final : public generate::Halt {
  public:
-  fault::Status Stopped() const override { return fault::Error::New(fault::Kind::Interrupted, "interrupted"); }
+  fault::Status Stopped() const override { return fault::Error::New(fault::Kind::kInterrupted, "interrupted"); }
 };
 
 TEST_F(FileTest, StopsTheSurveyWhenTold) {
@@ -449,7 +449,7 @@ TEST_F(FileTest, RefusesAFileChangedBetweenThePasses) {
     std::string want = path_ + changed;
     want.replace(want.find('%'), 1, c.why);
     EXPECT_EQ(next.error().Text(), want) << c.what;
-    EXPECT_EQ(fault::KindOf(next.error()), fault::Kind::Data) << c.what;
+    EXPECT_EQ(fault::KindOf(next.error()), fault::Kind::kData) << c.what;
     EXPECT_EQ(fault::InsteadOf(next.error()), "run this again once whatever produces that file has finished");
   }
 }

@@ -14,7 +14,7 @@ namespace rvane::sourcecsv {
 namespace {
 
 // Large enough that a read costs little per byte, small enough to stay in the cache; a record
-// is never more than MaxRecordBytes plus this in memory.
+// is never more than kMaxRecordBytes plus this in memory.
 constexpr std::size_t kBuffer = 256 * 1024;
 
 constexpr char kMark[] = "\xEF\xBB\xBF";
@@ -24,7 +24,7 @@ constexpr char kMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kMarkLookahead = 7;
 
 // Every byte from 0x80 up: where a run of ASCII, which needs no check, ends.
-constexpr shared::Stops nonAscii = shared::Stops::Below(0);
+constexpr shared::Stops kNonAscii = shared::Stops::Below(0);
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void Tokenizer::validate() {
   const auto* b = reinterpret_cast<const unsigned char*>(buf_.get());
   std::size_t i = end_;
   while (i < filled_) {
-    i = shared::FirstStop(nonAscii, buf_.get(), i, filled_);
+    i = shared::FirstStop(kNonAscii, buf_.get(), i, filled_);
     if (i == filled_) break;
     const std::size_t need = b[i] >= 0xF0 ? 4 : b[i] >= 0xE0 ? 3 : 2;
     if (filled_ - i < need && !eof_) break;
@@ -64,9 +64,9 @@ void Tokenizer::validate() {
 // byte that is not UTF-8 or after a failed read (failure_ tells those apart).
 bool Tokenizer::refill() {
   for (;;) {
-    if (failure_.fault != Fault::None) return false;
+    if (failure_.fault != Fault::kNone) return false;
     if (bad_ || eof_) {
-      if (bad_ && pos_ == end_) fail(Fault::NotUtf8, absolute(pos_));
+      if (bad_ && pos_ == end_) fail(Fault::kNotUtf8, absolute(pos_));
       return false;
     }
     if (pos_ > 0) {
@@ -81,7 +81,7 @@ bool Tokenizer::refill() {
     const ssize_t n = ::pread(fd_, buf_.get() + filled_, kBuffer - filled_, readAt_);
     if (n < 0) {
       if (errno == EINTR) continue;
-      failure_ = Failure{Fault::System, line_, 0, 0, errno};
+      failure_ = Failure{Fault::kSystem, line_, 0, 0, errno};
       return false;
     }
     if (n == 0) {
@@ -108,8 +108,8 @@ Tokenizer::Got Tokenizer::fail(Fault fault, std::int64_t line, std::int64_t line
   failure_.fault = fault;
   failure_.line = line;
   failure_.column = columnAt(lineStart, at);
-  if (fault == Fault::NotUtf8) failure_.byte = static_cast<unsigned char>(buf_[static_cast<std::size_t>(at - base_)]);
-  return Got::Failed;
+  if (fault == Fault::kNotUtf8) failure_.byte = static_cast<unsigned char>(buf_[static_cast<std::size_t>(at - base_)]);
+  return Got::kFailed;
 }
 
 // The characters from the line's start to at, plus one. Only a failure asks, so the bytes are
@@ -136,12 +136,12 @@ std::int64_t Tokenizer::columnAt(std::int64_t lineStart, std::int64_t at) const 
 }
 
 Tokenizer::Got Tokenizer::endRecord(std::vector<std::string>& fields, std::size_t keep, std::size_t count) {
-  if (absolute(pos_) - recordStart_ > static_cast<std::int64_t>(MaxRecordBytes)) {
-    failure_ = Failure{Fault::TooLong, recordLine_, 0, 0, 0};
-    return Got::Failed;
+  if (absolute(pos_) - recordStart_ > static_cast<std::int64_t>(kMaxRecordBytes)) {
+    failure_ = Failure{Fault::kTooLong, recordLine_, 0, 0, 0};
+    return Got::kFailed;
   }
   fields.resize(std::min(count, keep));
-  return Got::Record;
+  return Got::kRecord;
 }
 
 // The mark is taken off before the first record is tokenized, so that the first field starts
@@ -158,46 +158,46 @@ Tokenizer::Got Tokenizer::startingMark() {
     bom_ = true;
     pos_ += 3;
     lineStart_ = 3;
-    if (markAt(0)) return fail(Fault::SecondMark, absolute(pos_));
-    if (quoteAt(0) && markAt(1)) return fail(Fault::SecondMark, absolute(pos_ + 1));
+    if (markAt(0)) return fail(Fault::kSecondMark, absolute(pos_));
+    if (quoteAt(0) && markAt(1)) return fail(Fault::kSecondMark, absolute(pos_ + 1));
   } else if (quoteAt(0) && markAt(1)) {
     bom_ = markInQuote_ = skipMark_ = true;
-    if (markAt(4)) return fail(Fault::SecondMark, absolute(pos_ + 4));
+    if (markAt(4)) return fail(Fault::kSecondMark, absolute(pos_ + 4));
   }
-  return Got::Record;
+  return Got::kRecord;
 }
 
 Tokenizer::Step Tokenizer::take(std::string& field, const Stops& stops) {
   const std::size_t run = shared::FirstByteStop(stops, buf_.get(), pos_, end_);
   field.append(buf_.get() + pos_, run - pos_);
   pos_ = run;
-  if (pos_ < end_) return Step::Stop;
+  if (pos_ < end_) return Step::kStop;
   // Checked here, once per buffer, so that a record past the limit holds at most one buffer
   // more than the limit in memory.
-  if (absolute(pos_) - recordStart_ > static_cast<std::int64_t>(MaxRecordBytes)) {
-    failure_ = Failure{Fault::TooLong, recordLine_, 0, 0, 0};
-    return Step::Failed;
+  if (absolute(pos_) - recordStart_ > static_cast<std::int64_t>(kMaxRecordBytes)) {
+    failure_ = Failure{Fault::kTooLong, recordLine_, 0, 0, 0};
+    return Step::kFailed;
   }
-  if (refill()) return Step::More;
-  return failure_.fault != Fault::None ? Step::Failed : Step::End;
+  if (refill()) return Step::kMore;
+  return failure_.fault != Fault::kNone ? Step::kFailed : Step::kEnd;
 }
 
 Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count) {
   count = 0;
-  if (failure_.fault != Fault::None) return Got::Failed;
+  if (failure_.fault != Fault::kNone) return Got::kFailed;
   if (!started_) {
     started_ = true;
     buf_ = std::make_unique_for_overwrite<char[]>(kBuffer);
     while (end_ - pos_ < kMarkLookahead && refill()) {
     }
-    if (failure_.fault != Fault::None) return Got::Failed;
-    if (startingMark() == Got::Failed) return Got::Failed;
+    if (failure_.fault != Fault::kNone) return Got::kFailed;
+    if (startingMark() == Got::kFailed) return Got::kFailed;
   }
   recordStart_ = absolute(pos_);
   recordLine_ = line_;
   emptyLine_ = false;
   quotedEmpty_.clear();
-  if (pos_ == end_ && !refill()) return failure_.fault != Fault::None ? Got::Failed : Got::End;
+  if (pos_ == end_ && !refill()) return failure_.fault != Fault::kNone ? Got::kFailed : Got::kEnd;
 
   // The buffer stays where it is for the tokenizer's life; refills move bytes within it.
   const auto* b = reinterpret_cast<const unsigned char*>(buf_.get());
@@ -212,8 +212,8 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
     emptyLine_ = absolute(pos_) == recordStart_;
     if (b[pos_] == '\r') {
       if (!ensure(2) || b[pos_ + 1] != '\n') {
-        if (failure_.fault != Fault::None) return Got::Failed;
-        return fail(Fault::LoneReturn, absolute(pos_));
+        if (failure_.fault != Fault::kNone) return Got::kFailed;
+        return fail(Fault::kLoneReturn, absolute(pos_));
       }
       ++pos_;
     }
@@ -229,7 +229,7 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
     field.clear();
     ++count;
     if (pos_ == end_ && !refill()) {
-      if (failure_.fault != Fault::None) return Got::Failed;
+      if (failure_.fault != Fault::kNone) return Got::kFailed;
       return endRecord(fields, keep, count);  // a delimiter just before the end of the file
     }
 
@@ -242,9 +242,9 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
       }
       for (;;) {
         const Step step = take(field, quoted_);
-        if (step == Step::More) continue;
-        if (step == Step::Failed) return Got::Failed;
-        if (step == Step::End) return fail(Fault::Unclosed, quoteLine, quoteLineStart, quoteAt);
+        if (step == Step::kMore) continue;
+        if (step == Step::kFailed) return Got::kFailed;
+        if (step == Step::kEnd) return fail(Fault::kUnclosed, quoteLine, quoteLineStart, quoteAt);
         if (b[pos_] == '\n') {
           field.push_back('\n');
           ++pos_;
@@ -254,7 +254,7 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
         }
         ++pos_;  // a quotation mark: written twice, or the end of the field
         if (!ensure(1)) {
-          if (failure_.fault != Fault::None) return Got::Failed;
+          if (failure_.fault != Fault::kNone) return Got::kFailed;
           if (field.empty() && count <= keep) quotedEmpty_.push_back(count - 1);
           return endRecord(fields, keep, count);
         }
@@ -269,20 +269,20 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t kee
         pos_ += delimiter_.size();
         continue;
       }
-      if (failure_.fault != Fault::None) return Got::Failed;
-      return fail(Fault::BadQuote, absolute(pos_));
+      if (failure_.fault != Fault::kNone) return Got::kFailed;
+      return fail(Fault::kBadQuote, absolute(pos_));
     }
 
     for (;;) {
       const Step step = take(field, plain_);
-      if (step == Step::More) continue;
-      if (step == Step::Failed) return Got::Failed;
-      if (step == Step::End) return endRecord(fields, keep, count);
+      if (step == Step::kMore) continue;
+      if (step == Step::kFailed) return Got::kFailed;
+      if (step == Step::kEnd) return endRecord(fields, keep, count);
       const unsigned char c = b[pos_];
       if (c == '\n' || c == '\r') return lineEnd();
-      if (c == '"') return fail(Fault::BareQuote, absolute(pos_));
+      if (c == '"') return fail(Fault::kBareQuote, absolute(pos_));
       if (delimiterHere()) break;
-      if (failure_.fault == Fault::System) return Got::Failed;
+      if (failure_.fault == Fault::kSystem) return Got::kFailed;
       field.push_back(static_cast<char>(c));
       ++pos_;
     }

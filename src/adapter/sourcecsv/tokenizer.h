@@ -15,35 +15,35 @@
 namespace rvane::sourcecsv {
 
 // Most bytes one record (the header included) may take, its line break counted.
-inline constexpr std::size_t MaxRecordBytes = 1048576;
+inline constexpr std::size_t kMaxRecordBytes = 1048576;
 
 // What stopped a record from being read.
 enum class Fault {
-  None,
-  TooLong,     // the record takes more than MaxRecordBytes
-  BareQuote,   // a quotation mark inside a field that does not start with one
-  BadQuote,    // something other than a delimiter or a line end after a closing quotation mark
-  Unclosed,    // a quoted field still open at the end of the file
-  LoneReturn,  // a carriage return outside quotes that no line feed follows
-  NotUtf8,     // a byte that does not begin a well-formed UTF-8 character
-  SecondMark,  // a byte order mark right after the one the file begins with
-  Ragged,      // a record whose number of fields differs from the header's (found by the caller)
-  System,      // the read itself failed
+  kNone,
+  kTooLong,     // the record takes more than kMaxRecordBytes
+  kBareQuote,   // a quotation mark inside a field that does not start with one
+  kBadQuote,    // something other than a delimiter or a line end after a closing quotation mark
+  kUnclosed,    // a quoted field still open at the end of the file
+  kLoneReturn,  // a carriage return outside quotes that no line feed follows
+  kNotUtf8,     // a byte that does not begin a well-formed UTF-8 character
+  kSecondMark,  // a byte order mark right after the one the file begins with
+  kRagged,      // a record whose number of fields differs from the header's (found by the caller)
+  kSystem,      // the read itself failed
 };
 
 struct Failure {
-  Fault fault = Fault::None;
-  std::int64_t line = 0;    // where: the record's first line for TooLong and Ragged
-  std::int64_t column = 0;  // 1-based, in characters; 0 for TooLong, Ragged and System
-  unsigned char byte = 0;   // NotUtf8: the byte that begins no character
-  int code = 0;             // System: the errno of the read
-  std::int64_t fields = 0;  // Ragged: how many fields the record has
-  std::int64_t header = 0;  // Ragged: how many the header has
+  Fault fault = Fault::kNone;
+  std::int64_t line = 0;    // where: the record's first line for kTooLong and kRagged
+  std::int64_t column = 0;  // 1-based, in characters; 0 for kTooLong, kRagged and kSystem
+  unsigned char byte = 0;   // kNotUtf8: the byte that begins no character
+  int code = 0;             // kSystem: the errno of the read
+  std::int64_t fields = 0;  // kRagged: how many fields the record has
+  std::int64_t header = 0;  // kRagged: how many the header has
 };
 
 class Tokenizer {
  public:
-  enum class Got { Record, End, Failed };
+  enum class Got { kRecord, kEnd, kFailed };
 
   // delimiter: the UTF-8 bytes of one character (1 to 4 bytes), none of them a quotation
   // mark, a line feed or a carriage return.
@@ -53,8 +53,8 @@ class Tokenizer {
 
   // The next record: its fields in fields[0, min(count, keep)), each string's capacity reused;
   // fields past keep are counted in count but not kept, so that a record far wider than
-  // expected costs no memory. End at the end of the file (a final line break makes no extra
-  // record); Failed with failure() set, after which every call fails the same way.
+  // expected costs no memory. kEnd at the end of the file (a final line break makes no extra
+  // record); kFailed with failure() set, after which every call fails the same way.
   Got Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count);
 
   const Failure& failure() const { return failure_; }
@@ -62,7 +62,7 @@ class Tokenizer {
   std::int64_t RecordLine() const { return recordLine_; }
   // The file began with the UTF-8 byte order mark, which is not part of the first record: as
   // its first bytes, or right inside the quotation mark that opens the first field, where some
-  // programs put it. A second mark right after that one is refused (SecondMark).
+  // programs put it. A second mark right after that one is refused (kSecondMark).
   bool HadByteOrderMark() const { return bom_; }
   // The last record given was a line with nothing on it: one empty field, not quoted.
   bool EmptyLine() const { return emptyLine_; }
@@ -86,9 +86,9 @@ class Tokenizer {
   // sixteen at a time: outside quotes the delimiter's first byte, the quotation mark, the line
   // feed and the carriage return; inside quotes the quotation mark and the line feed.
   using Stops = shared::Stops;
-  // One run of field text appended to field: Stop at a stop byte, More after a refill, End at
-  // the end of the file, Failed with failure_ set.
-  enum class Step { Stop, More, End, Failed };
+  // One run of field text appended to field: kStop at a stop byte, kMore after a refill, kEnd at
+  // the end of the file, kFailed with failure_ set.
+  enum class Step { kStop, kMore, kEnd, kFailed };
   Step take(std::string& field, const Stops& stops);
   Stops plain_;
   Stops quoted_;

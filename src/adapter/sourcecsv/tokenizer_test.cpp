@@ -10,7 +10,7 @@ namespace {
 
 using testing::Rows;
 
-// Every record of the bytes, and the failure that ended them (Fault::None at a clean end).
+// Every record of the bytes, and the failure that ended them (Fault::kNone at a clean end).
 struct Tokens {
   Rows rows;
   Failure failure;
@@ -31,7 +31,7 @@ class TokenizerTest : public testing::Scratch {
     std::size_t count = 0;
     for (;;) {
       const Tokenizer::Got got = pass.Next(fields, 100, count);
-      if (got != Tokenizer::Got::Record) break;
+      if (got != Tokenizer::Got::kRecord) break;
       EXPECT_EQ(fields.size(), count);
       out.rows.push_back(fields);
       out.emptyLines.push_back(pass.EmptyLine());
@@ -71,7 +71,7 @@ TEST_F(TokenizerTest, ReadsRecords) {
   };
   for (const Case& c : cases) {
     const Tokens got = Tokenize(c.bytes, c.delimiter);
-    EXPECT_EQ(got.failure.fault, Fault::None) << c.what;
+    EXPECT_EQ(got.failure.fault, Fault::kNone) << c.what;
     EXPECT_EQ(got.rows, c.rows) << c.what;
   }
 }
@@ -110,7 +110,7 @@ TEST_F(TokenizerTest, MarksEmptyLinesAndQuotedEmptyFields) {
   };
   for (const Case& c : cases) {
     const Tokens got = Tokenize(c.bytes);
-    EXPECT_EQ(got.failure.fault, Fault::None) << c.what;
+    EXPECT_EQ(got.failure.fault, Fault::kNone) << c.what;
     EXPECT_EQ(got.emptyLines, c.emptyLines) << c.what;
     EXPECT_EQ(got.quotedEmpty, c.quotedEmpty) << c.what;
   }
@@ -125,23 +125,23 @@ TEST_F(TokenizerTest, FindsFaultsWhereTheyAre) {
     std::size_t rowsBefore;  // records given before the failure
   };
   const Case cases[] = {
-      {"unclosed quote names where it opened", "a,b\n1,\"x\ny\n", Fault::Unclosed, 2, 3, 1},
-      {"bare quote", "a,b\n1,x\"y\n", Fault::BareQuote, 2, 4, 1},
-      {"text after a closing quote", "a,b\n1,\"x\"y\n", Fault::BadQuote, 2, 6, 1},
-      {"column counted in characters", "ą,\"x\"y\n", Fault::BadQuote, 1, 6, 0},
-      {"line after a line break inside quotes", "h\n\"a\nb\"c\n", Fault::BadQuote, 3, 3, 1},
-      {"lone carriage return", "a\rb\n", Fault::LoneReturn, 1, 2, 0},
-      {"carriage return at the end", "a\nb\r", Fault::LoneReturn, 2, 2, 1},
-      {"invalid byte", "a,b\nok,\xFF\n", Fault::NotUtf8, 2, 4, 1},
-      {"invalid byte after quoted lines", "h,i\n\"a\nb\",\xC3\x28\n", Fault::NotUtf8, 3, 4, 1},
-      {"sequence cut off by the end", "ab\xE2\x86", Fault::NotUtf8, 1, 3, 0},
-      {"encoded surrogate", "a\n\xED\xA0\x80\n", Fault::NotUtf8, 2, 1, 1},
-      {"Windows-1250 text", "id,name\n1,Za\xBF\xF3\xB3\xE6\n", Fault::NotUtf8, 2, 5, 1},
-      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFid\n1\n", Fault::SecondMark, 1, 1, 0},
-      {"a mark, then a second one inside the quote", "\xEF\xBB\xBF\"\xEF\xBB\xBFid\"\n", Fault::SecondMark, 1, 2, 0},
-      {"two marks inside the quote", "\"\xEF\xBB\xBF\xEF\xBB\xBFid\"\n", Fault::SecondMark, 1, 2, 0},
-      {"a mark inside the quote is no column", "\"\xEF\xBB\xBFid\"x\n", Fault::BadQuote, 1, 5, 0},
-      {"nor on the next line", "\"\xEF\xBB\xBFi\nd\"x\n", Fault::BadQuote, 2, 3, 0},
+      {"unclosed quote names where it opened", "a,b\n1,\"x\ny\n", Fault::kUnclosed, 2, 3, 1},
+      {"bare quote", "a,b\n1,x\"y\n", Fault::kBareQuote, 2, 4, 1},
+      {"text after a closing quote", "a,b\n1,\"x\"y\n", Fault::kBadQuote, 2, 6, 1},
+      {"column counted in characters", "ą,\"x\"y\n", Fault::kBadQuote, 1, 6, 0},
+      {"line after a line break inside quotes", "h\n\"a\nb\"c\n", Fault::kBadQuote, 3, 3, 1},
+      {"lone carriage return", "a\rb\n", Fault::kLoneReturn, 1, 2, 0},
+      {"carriage return at the end", "a\nb\r", Fault::kLoneReturn, 2, 2, 1},
+      {"invalid byte", "a,b\nok,\xFF\n", Fault::kNotUtf8, 2, 4, 1},
+      {"invalid byte after quoted lines", "h,i\n\"a\nb\",\xC3\x28\n", Fault::kNotUtf8, 3, 4, 1},
+      {"sequence cut off by the end", "ab\xE2\x86", Fault::kNotUtf8, 1, 3, 0},
+      {"encoded surrogate", "a\n\xED\xA0\x80\n", Fault::kNotUtf8, 2, 1, 1},
+      {"Windows-1250 text", "id,name\n1,Za\xBF\xF3\xB3\xE6\n", Fault::kNotUtf8, 2, 5, 1},
+      {"two marks", "\xEF\xBB\xBF\xEF\xBB\xBFid\n1\n", Fault::kSecondMark, 1, 1, 0},
+      {"a mark, then a second one inside the quote", "\xEF\xBB\xBF\"\xEF\xBB\xBFid\"\n", Fault::kSecondMark, 1, 2, 0},
+      {"two marks inside the quote", "\"\xEF\xBB\xBF\xEF\xBB\xBFid\"\n", Fault::kSecondMark, 1, 2, 0},
+      {"a mark inside the quote is no column", "\"\xEF\xBB\xBFid\"x\n", Fault::kBadQuote, 1, 5, 0},
+      {"nor on the next line", "\"\xEF\xBB\xBFi\nd\"x\n", Fault::kBadQuote, 2, 3, 0},
   };
   for (const Case& c : cases) {
     const Tokens got = Tokenize(c.bytes);
@@ -156,21 +156,21 @@ TEST_F(TokenizerTest, FindsFaultsWhereTheyAre) {
 TEST_F(TokenizerTest, HoldsRecordsToTheLimit) {
   // The limit counts the record's line break: 1 MiB with it passes, one byte more does not,
   // and the failure names the line the record starts on.
-  const std::string fits = std::string(MaxRecordBytes - 1, 'x') + "\n";
+  const std::string fits = std::string(kMaxRecordBytes - 1, 'x') + "\n";
   const Tokens exact = Tokenize("h\n" + fits + "y\n");
-  EXPECT_EQ(exact.failure.fault, Fault::None);
+  EXPECT_EQ(exact.failure.fault, Fault::kNone);
   ASSERT_EQ(exact.rows.size(), 3u);
-  EXPECT_EQ(exact.rows[1][0].size(), MaxRecordBytes - 1);
+  EXPECT_EQ(exact.rows[1][0].size(), kMaxRecordBytes - 1);
 
-  const Tokens over = Tokenize("h\nok\n" + std::string(MaxRecordBytes, 'x') + "\n");
-  EXPECT_EQ(over.failure.fault, Fault::TooLong);
+  const Tokens over = Tokenize("h\nok\n" + std::string(kMaxRecordBytes, 'x') + "\n");
+  EXPECT_EQ(over.failure.fault, Fault::kTooLong);
   EXPECT_EQ(over.failure.line, 3);
 
   // A quote left open near the top of a long file turns the rest into one record.
   std::string open = "h\n\"never closed\n";
   for (int i = 0; i < 100000; ++i) open += "row,of,text\n";
   const Tokens unclosed = Tokenize(open);
-  EXPECT_EQ(unclosed.failure.fault, Fault::TooLong);
+  EXPECT_EQ(unclosed.failure.fault, Fault::kTooLong);
   EXPECT_EQ(unclosed.failure.line, 2);
 }
 
@@ -185,7 +185,7 @@ TEST_F(TokenizerTest, ReadsAcrossBufferEdges) {
     want.push_back({a, b, "ż"});
   }
   const Tokens got = Tokenize(bytes, "→");
-  EXPECT_EQ(got.failure.fault, Fault::None);
+  EXPECT_EQ(got.failure.fault, Fault::kNone);
   EXPECT_EQ(got.rows, want);
 }
 
@@ -205,7 +205,7 @@ TEST_F(TokenizerTest, MarksQuotedEmptyFieldsAcrossBufferEdges) {
     empty.push_back(false);
   }
   const Tokens got = Tokenize(bytes);
-  EXPECT_EQ(got.failure.fault, Fault::None);
+  EXPECT_EQ(got.failure.fault, Fault::kNone);
   EXPECT_EQ(got.quotedEmpty, want);
   EXPECT_EQ(got.emptyLines, empty);
 }
@@ -216,7 +216,7 @@ TEST_F(TokenizerTest, KeepsNoMoreFieldsThanAsked) {
   Tokenizer pass(fd, ",");
   std::vector<std::string> fields;
   std::size_t count = 0;
-  ASSERT_EQ(pass.Next(fields, 2, count), Tokenizer::Got::Record);
+  ASSERT_EQ(pass.Next(fields, 2, count), Tokenizer::Got::kRecord);
   EXPECT_EQ(count, 5u);
   EXPECT_EQ(fields, (std::vector<std::string>{"a", "b"}));
   ::close(fd);

@@ -152,7 +152,7 @@ int CreateUnique(Disk& disk, const std::string& dir, const std::string& prefix, 
   int code = EEXIST;
   for (int attempt = 0; attempt < kAttempts && code == EEXIST; ++attempt) {
     const std::string candidate = paths::Join(dir, prefix + std::to_string(disk.Number()) + suffix);
-    code = disk.Create(Step::OpenTemp, candidate, mode, fd);
+    code = disk.Create(Step::kOpenTemp, candidate, mode, fd);
     if (code == 0) path = candidate;
   }
   return code;

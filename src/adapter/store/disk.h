@@ -17,19 +17,19 @@ namespace rvane::store {
 // What the set is doing when it calls the disk, which an operation serving more than one of
 // them is told, so that a fake can fail one and not the others.
 enum class Step {
-  MakeDir,    // creating one directory of the output path
-  Claim,      // creating a claim marker
-  OpenTemp,   // creating a temporary or a set-aside file
-  Write,      // one write to a staged file
-  SyncFile,   // fsync of a staged file when it is closed
-  SetAside,   // moving a replaced file to its set-aside name
-  Place,      // renaming a staged file to its final name
-  Renameat2,  // the kernel's no-replace rename, before the fallbacks are tried
-  Link,       // the hard link of the first fallback
-  MoveBack,   // renaming a placed file back to its temporary name
-  Restore,    // renaming a set-aside copy back to its final name
-  SyncDir,    // fsync of a directory at commit
-  Remove,     // removing a claim marker, a temporary file or a set-aside copy
+  kMakeDir,    // creating one directory of the output path
+  kClaim,      // creating a claim marker
+  kOpenTemp,   // creating a temporary or a set-aside file
+  kWrite,      // one write to a staged file
+  kSyncFile,   // fsync of a staged file when it is closed
+  kSetAside,   // moving a replaced file to its set-aside name
+  kPlace,      // renaming a staged file to its final name
+  kRenameat2,  // the kernel's no-replace rename, before the fallbacks are tried
+  kLink,       // the hard link of the first fallback
+  kMoveBack,   // renaming a placed file back to its temporary name
+  kRestore,    // renaming a set-aside copy back to its final name
+  kSyncDir,    // fsync of a directory at commit
+  kRemove,     // removing a claim marker, a temporary file or a set-aside copy
 };
 
 class Disk {

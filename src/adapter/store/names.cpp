@@ -12,7 +12,7 @@
 
 namespace rvane::store {
 
-const std::vector<std::string_view> devices = {
+const std::vector<std::string_view> kDevices = {
     "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
     "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9",
 };
@@ -36,7 +36,7 @@ bool isDevice(std::string_view name) {
   std::string stem(name.substr(0, dot));
   std::transform(stem.begin(), stem.end(), stem.begin(),
                  [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; });
-  return std::find(devices.begin(), devices.end(), stem) != devices.end();
+  return std::find(kDevices.begin(), kDevices.end(), stem) != kDevices.end();
 }
 
 // Characters past U+10FFFF stand for bytes that are not UTF-8, each for itself.
@@ -59,33 +59,33 @@ std::u32string folded(std::string_view name) {
 }  // namespace
 
 fault::Status UsableName(std::string_view name) {
-  if (name.empty()) return Error::New(Kind::Config, "an entity with no name cannot become a file");
+  if (name.empty()) return Error::New(Kind::kConfig, "an entity with no name cannot become a file");
   if (name.find_first_of(kForbidden) != std::string_view::npos) {
-    return Error::New(Kind::Config, provider::Show(name) + " cannot be a file name because of the characters " +
+    return Error::New(Kind::kConfig, provider::Show(name) + " cannot be a file name because of the characters " +
                                         std::string(kForbidden))
         .DoInstead(kRename);
   }
   if (name.find('\0') != std::string_view::npos) {
-    return Error::New(Kind::Config, "a name carrying a zero byte cannot become a file");
+    return Error::New(Kind::kConfig, "a name carrying a zero byte cannot become a file");
   }
   if (name == "." || name == ".." || paths::Base(name) != name) {
-    return Error::New(Kind::Config, provider::Show(name) +
+    return Error::New(Kind::kConfig, provider::Show(name) +
                                         " is a path rather than a name, and a dataset never writes outside the "
                                         "directory it was given")
         .DoInstead(kRename);
   }
   if (isDevice(name)) {
-    return Error::New(Kind::Config, provider::Show(name) + " is the name of a device rather than of a file")
+    return Error::New(Kind::kConfig, provider::Show(name) + " is the name of a device rather than of a file")
         .DoInstead(kRename);
   }
   if (name.back() == '.' || name.back() == ' ') {
-    return Error::New(Kind::Config, provider::Show(name) +
+    return Error::New(Kind::kConfig, provider::Show(name) +
                                         " ends in a dot or a space, which some systems drop, so the file would "
                                         "end up under a different name than the one asked for")
         .DoInstead(kRename);
   }
   if (name.size() > kLongestName) {
-    return Error::New(Kind::Config, provider::Show(name) + " is too long to become a file: with the files a run " +
+    return Error::New(Kind::kConfig, provider::Show(name) + " is too long to become a file: with the files a run " +
                                         "keeps beside it while it writes, a name has room for " +
                                         std::to_string(kLongestName) + " bytes")
         .DoInstead(kRename);
@@ -97,13 +97,13 @@ fault::Status Names::Check(std::string_view name) const {
   const auto found = folded_.find(folded(name));
   if (found == folded_.end()) return fault::Ok();
   if (found->second == name) {
-    return Error::New(Kind::Config, "this run writes " + std::string(name) +
+    return Error::New(Kind::kConfig, "this run writes " + std::string(name) +
                                         " twice, because an entity is named after a file the run itself leaves "
                                         "beside the data. One of the two would replace the other and nothing "
                                         "would say so")
         .DoInstead(kRename);
   }
-  return Error::New(Kind::Config, "this run writes " + found->second + " and " + std::string(name) +
+  return Error::New(Kind::kConfig, "this run writes " + found->second + " and " + std::string(name) +
                                       ", whose names differ only in the case of their letters. On a system that "
                                       "does not tell capitals apart one would replace the other and nothing "
                                       "would say so")

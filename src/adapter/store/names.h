@@ -13,7 +13,7 @@ namespace rvane::store {
 
 // The 22 names the operating system keeps for devices, in upper case: CON, PRN, AUX, NUL,
 // COM1 to COM9 and LPT1 to LPT9.
-extern const std::vector<std::string_view> devices;
+extern const std::vector<std::string_view> kDevices;
 
 // Whether name can be a file of the dataset: CONFIG failures, in this order, for an empty
 // name, one of the nine characters <>:"/\|?*, a zero byte, a path rather than a name, a device

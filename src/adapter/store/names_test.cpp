@@ -69,15 +69,15 @@ TEST(UsableName, RefusesWhatCannotBeAFileInOrder) {
       continue;
     }
     ASSERT_FALSE(got.ok()) << c.name;
-    EXPECT_EQ(fault::KindOf(got.error()), Kind::Config) << c.name;
+    EXPECT_EQ(fault::KindOf(got.error()), Kind::kConfig) << c.name;
     EXPECT_EQ(got.error().Text(), c.message) << c.name;
     EXPECT_EQ(got.error().Instead(), c.hint) << c.name;
   }
 }
 
 TEST(UsableName, KnowsExactlyTheTwentyTwoDevices) {
-  EXPECT_EQ(devices.size(), 22u);
-  for (std::string_view device : devices) {
+  EXPECT_EQ(kDevices.size(), 22u);
+  for (std::string_view device : kDevices) {
     EXPECT_FALSE(UsableName(std::string(device) + ".csv").ok()) << device;
     EXPECT_TRUE(UsableName(std::string(device) + "x.csv").ok()) << device;
   }
@@ -118,7 +118,7 @@ TEST(CheckNames, RefusesRepeatsAndCaseCollisionsLikeCreate) {
       continue;
     }
     ASSERT_FALSE(got.ok()) << label;
-    EXPECT_EQ(fault::KindOf(got.error()), Kind::Config) << label;
+    EXPECT_EQ(fault::KindOf(got.error()), Kind::kConfig) << label;
     EXPECT_EQ(got.error().Text(), c.message) << label;
     EXPECT_EQ(got.error().Instead(), kRename) << label;
   }

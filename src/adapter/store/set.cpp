@@ -24,7 +24,7 @@ using fault::Kind;
 // the advice is about room rather than paths and permissions.
 Error systemError(int code) {
   Error e = Error::Plain(std::strerror(code));
-  if (code == ENOSPC || code == EFBIG || code == EDQUOT) e.Marked(ErrNoRoom);
+  if (code == ENOSPC || code == EFBIG || code == EDQUOT) e.Marked(kErrNoRoom);
   return e;
 }
 
@@ -45,14 +45,14 @@ std::string fileInTheWay(Disk& disk, const std::string& dir) {
 // A failure to write in the output directory, with the reason a user can act on.
 Error refusedHere(Disk& disk, int code, const std::string& dir, const std::string& message) {
   if (isPermission(code)) {
-    return Error::Wrap(Kind::IO, systemError(code), message + ", because this account may not write there")
+    return Error::Wrap(Kind::kIO, systemError(code), message + ", because this account may not write there")
         .DoInstead("choose a folder this account can write to");
   }
   if (const std::string inTheWay = fileInTheWay(disk, dir); !inTheWay.empty()) {
-    return Error::Wrap(Kind::IO, systemError(code), message + ", because " + inTheWay + " is a file rather than a folder")
+    return Error::Wrap(Kind::kIO, systemError(code), message + ", because " + inTheWay + " is a file rather than a folder")
         .DoInstead("choose another folder, or move that file out of the way");
   }
-  return Error::Wrap(Kind::IO, systemError(code), message);
+  return Error::Wrap(Kind::kIO, systemError(code), message);
 }
 
 std::string joined(std::vector<std::string> paths) {
@@ -70,9 +70,9 @@ std::string markerOf(const std::string& dir, std::string_view name) {
 }
 
 Error takenError(const std::string& final) {
-  return Error::New(Kind::IO, final + " already exists, and nothing has been written")
+  return Error::New(Kind::kIO, final + " already exists, and nothing has been written")
       .DoInstead("delete it, choose another directory, or allow replacing")
-      .Marked(ErrTaken);
+      .Marked(kErrTaken);
 }
 
 }  // namespace
@@ -100,12 +100,12 @@ fault::Status File::Write(std::string_view bytes) {
 // it, and start-up is single-threaded.
 namespace {
 mode_t finishedMode() {
-  static const mode_t mode = [] {
+  static const mode_t kMode = [] {
     const mode_t mask = ::umask(022);
     ::umask(mask);
     return static_cast<mode_t>(0666 & ~mask);
   }();
-  return mode;
+  return kMode;
 }
 }  // namespace
 
@@ -172,7 +172,7 @@ fault::Status Set::spared(const std::string& final) const {
   if (!there) return fault::Ok();
   for (const identity& kept : protected_) {
     if (kept.device == there->st_dev && kept.inode == there->st_ino) {
-      return Error::New(Kind::Config, final + " is a file this run reads, and a run never writes over what it reads")
+      return Error::New(Kind::kConfig, final + " is a file this run reads, and a run never writes over what it reads")
           .DoInstead("choose another directory to write to, or rename the entity");
     }
   }
@@ -229,7 +229,7 @@ fault::Status Set::claim(const std::string& name, const std::string& final) {
   if (overwrite_) {
     const std::optional<struct stat> there = disk_->Look(final);
     if (there && S_ISDIR(there->st_mode)) {
-      return Error::New(Kind::IO, final +
+      return Error::New(Kind::kIO, final +
                                       " is a directory, which a file of the dataset cannot replace, and nothing "
                                       "has been written")
           .DoInstead("move the directory away, or choose another directory to write to");
@@ -238,17 +238,17 @@ fault::Status Set::claim(const std::string& name, const std::string& final) {
   }
   const std::string marker = markerOf(dir_, name);
   int fd = -1;
-  int code = disk_->Create(Step::Claim, marker, newFileMode, fd);
+  int code = disk_->Create(Step::kClaim, marker, kNewFileMode, fd);
   if (code == EEXIST) {
-    return Error::New(Kind::IO, "another run is writing " + final + " right now, or one was " +
+    return Error::New(Kind::kIO, "another run is writing " + final + " right now, or one was " +
                                     "stopped before it could tidy up, and nothing has been written")
         .DoInstead("wait for that run to finish, or delete " + marker + " if nothing is running");
   }
-  if (code != 0) return Error::Wrap(Kind::IO, systemError(code), "cannot take the name " + final);
+  if (code != 0) return Error::Wrap(Kind::kIO, systemError(code), "cannot take the name " + final);
   if ((code = disk_->Close(fd)) != 0) {
     // A marker left behind would hold the name against every later run.
     disk_->Remove(marker);
-    return Error::Wrap(Kind::IO, systemError(code), "cannot close " + marker);
+    return Error::Wrap(Kind::kIO, systemError(code), "cannot close " + marker);
   }
   reserved_.insert(marker);
   // The marker comes first, so that of two runs testing the same name only one can pass.
@@ -284,7 +284,7 @@ fault::Result<std::string> Set::setAside(const std::string& final) {
     return systemError(code);
   }
   // The empty file only reserved the name; the file set aside takes its place.
-  if (const int code = disk_->Rename(Step::SetAside, final, earlier); code != 0) {
+  if (const int code = disk_->Rename(Step::kSetAside, final, earlier); code != 0) {
     disk_->Remove(earlier);
     return systemError(code);
   }
@@ -295,13 +295,13 @@ std::string Set::putBack(const std::vector<placed>& done) {
   std::vector<std::string> stuck;
   std::vector<std::string> kept;
   for (auto at = done.rbegin(); at != done.rend(); ++at) {
-    if (!at->temporary.empty() && disk_->RenameNoReplace(Step::MoveBack, at->final, at->temporary) != 0) {
+    if (!at->temporary.empty() && disk_->RenameNoReplace(Step::kMoveBack, at->final, at->temporary) != 0) {
       stuck.push_back(at->final);
       if (!at->earlier.empty()) kept.push_back(at->earlier);
       continue;
     }
     // Never over something that came meanwhile: the copy then stays where it is, and is named.
-    if (!at->earlier.empty() && disk_->RenameNoReplace(Step::Restore, at->earlier, at->final) != 0) {
+    if (!at->earlier.empty() && disk_->RenameNoReplace(Step::kRestore, at->earlier, at->final) != 0) {
       kept.push_back(at->earlier);
     }
   }
@@ -323,7 +323,7 @@ int Set::syncDirectories() const {
 fault::Status Set::Commit() {
   for (File* file : open_) {
     if (fault::Status closed = file->Close(); !closed) {
-      return Error::Wrap(Kind::IO, closed.error(), "cannot close " + file->Name());
+      return Error::Wrap(Kind::kIO, closed.error(), "cannot close " + file->Name());
     }
   }
   open_.clear();
@@ -346,25 +346,25 @@ fault::Status Set::place() {
       // the name free, and whatever took it since is refused below rather than replaced.
       if (fault::Status spare = spared(final); !spare) {
         const std::string report = putBack(done);
-        return Error::New(Kind::Config, spare.error().Message() + report).DoInstead(fault::InsteadOf(spare.error()));
+        return Error::New(Kind::kConfig, spare.error().Message() + report).DoInstead(fault::InsteadOf(spare.error()));
       }
       fault::Result<std::string> aside = setAside(final);
       if (!aside) {
         const std::string report = putBack(done);
-        return Error::Wrap(Kind::IO, aside.error(), "cannot move the earlier " + final + " aside" + report);
+        return Error::Wrap(Kind::kIO, aside.error(), "cannot move the earlier " + final + " aside" + report);
       }
       earlier = *aside;
     }
-    if (const int code = disk_->RenameNoReplace(Step::Place, temporary, final); code != 0) {
+    if (const int code = disk_->RenameNoReplace(Step::kPlace, temporary, final); code != 0) {
       done.push_back({"", earlier, final});
       const std::string report = putBack(done);
       if (code == EEXIST && !overwrite_) {
         if (report.empty()) return takenError(final);
-        return Error::New(Kind::IO, "cannot put " + final + " in place, because it already exists" + report)
+        return Error::New(Kind::kIO, "cannot put " + final + " in place, because it already exists" + report)
             .DoInstead("delete it, choose another directory, or allow replacing")
-            .Marked(ErrTaken);
+            .Marked(kErrTaken);
       }
-      return Error::Wrap(Kind::IO, systemError(code), "cannot put " + final + " in place" + report);
+      return Error::Wrap(Kind::kIO, systemError(code), "cannot put " + final + " in place" + report);
     }
     done.push_back({temporary, earlier, final});
   }
@@ -373,7 +373,7 @@ fault::Status Set::place() {
   // nothing may have no directory at all, and has nothing to make lasting.
   if (const int code = done.empty() ? 0 : syncDirectories(); code != 0) {
     const std::string report = putBack(done);
-    return Error::Wrap(Kind::IO, systemError(code),
+    return Error::Wrap(Kind::kIO, systemError(code),
                        "cannot make the files in " + (dir_.empty() ? std::string(".") : dir_) +
                            " last on the disk, so none of them is kept" + report);
   }

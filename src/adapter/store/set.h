@@ -19,7 +19,7 @@
 namespace rvane::store {
 
 // The permission bits of a claim marker.
-inline constexpr mode_t newFileMode = 0644;
+inline constexpr mode_t kNewFileMode = 0644;
 
 // One staged file, open for writing under its temporary name. Every write goes straight to
 // the file; the first write that fails is kept, and Close reports it, so that a file with a
@@ -89,7 +89,7 @@ class Set {
 
   // Closes every staged file, then puts all of them in place, or none: on a failure what was
   // placed goes back, and the message says what could not. Without overwrite a final name
-  // that is taken by then, by whatever came after the claim, is refused with ErrTaken and
+  // that is taken by then, by whatever came after the claim, is refused with kErrTaken and
   // kept. Success means every file and the directory were synced to the disk. From the first
   // rename to the last removal no signal is let through (see Shield), so that no signal leaves
   // the set half placed; a failed commit discards the set before it lets them through.

@@ -168,8 +168,8 @@ TEST_F(SetTest, AnExistingFileIsRefusedWithoutOverwriteAndReplacedWithIt) {
     Set set(dir_, false, disk_);
     fault::Result<File*> file = set.Create("customers.csv");
     ASSERT_FALSE(file.ok());
-    EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
-    EXPECT_TRUE(fault::Carries(file.error(), ErrTaken));
+    EXPECT_EQ(fault::KindOf(file.error()), Kind::kIO);
+    EXPECT_TRUE(fault::Carries(file.error(), kErrTaken));
     EXPECT_EQ(file.error().Text(), at("customers.csv") + " already exists, and nothing has been written");
     EXPECT_EQ(file.error().Instead(), "delete it, choose another directory, or allow replacing");
     // Its marker went again, and nothing else was made.
@@ -190,8 +190,8 @@ TEST_F(SetTest, ALeftoverClaimRefusesTheNameAndNamesTheMarker) {
   Set set(dir_, false, disk_);
   fault::Result<File*> file = set.Create("customers.csv");
   ASSERT_FALSE(file.ok());
-  EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
-  EXPECT_FALSE(fault::Carries(file.error(), ErrTaken));
+  EXPECT_EQ(fault::KindOf(file.error()), Kind::kIO);
+  EXPECT_FALSE(fault::Carries(file.error(), kErrTaken));
   EXPECT_EQ(file.error().Text(), "another run is writing " + at("customers.csv") +
                                      " right now, or one was stopped before it could tidy up, and nothing has been "
                                      "written");
@@ -219,7 +219,7 @@ TEST_F(SetTest, ADirectoryAtTheFinalPathIsRefusedWhenReplacing) {
   Set set(dir_, true, disk_);
   fault::Result<File*> file = set.Create("customers.csv");
   ASSERT_FALSE(file.ok());
-  EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
+  EXPECT_EQ(fault::KindOf(file.error()), Kind::kIO);
   EXPECT_EQ(file.error().Text(), at("customers.csv") +
                                      " is a directory, which a file of the dataset cannot replace, and nothing has "
                                      "been written");
@@ -230,7 +230,7 @@ TEST_F(SetTest, ADirectoryAtTheFinalPathIsRefusedWhenReplacing) {
 TEST_F(SetTest, TheOutputDirectoryAndItsParentsAreMadeAndSynced) {
   std::vector<std::string> synced;
   disk_.Fail([&](Step step, const std::string& path) {
-    if (step == Step::SyncDir) synced.push_back(path);
+    if (step == Step::kSyncDir) synced.push_back(path);
     return 0;
   });
   Set set(at("deep/er"), false, disk_);
@@ -262,19 +262,19 @@ TEST_F(SetTest, RefusalsInTheDirectoryGiveTheReasonAUserCanActOn) {
   put("plain", "a file");
   struct Case {
     std::string dir;
-    Step step;  // the step made to fail with EACCES, or Write for none
+    Step step;  // the step made to fail with EACCES, or kWrite for none
     std::string message;
     std::string hint;
   };
   const Case cases[] = {
-      {at("plain/sub"), Step::Write,
+      {at("plain/sub"), Step::kWrite,
        "cannot make the output directory " + at("plain/sub") + ", because " + at("plain") +
            " is a file rather than a folder: Not a directory",
        "choose another folder, or move that file out of the way"},
-      {at("new"), Step::MakeDir,
+      {at("new"), Step::kMakeDir,
        "cannot make the output directory " + at("new") + ", because this account may not write there: Permission denied",
        "choose a folder this account can write to"},
-      {dir_, Step::OpenTemp,
+      {dir_, Step::kOpenTemp,
        "cannot open a temporary file in " + dir_ + ", because this account may not write there: Permission denied",
        "choose a folder this account can write to"},
   };
@@ -283,7 +283,7 @@ TEST_F(SetTest, RefusalsInTheDirectoryGiveTheReasonAUserCanActOn) {
     Set set(c.dir, false, disk_);
     fault::Result<File*> file = set.Create("a.csv");
     ASSERT_FALSE(file.ok()) << c.message;
-    EXPECT_EQ(fault::KindOf(file.error()), Kind::IO);
+    EXPECT_EQ(fault::KindOf(file.error()), Kind::kIO);
     EXPECT_EQ(file.error().Text(), c.message);
     EXPECT_EQ(file.error().Instead(), c.hint);
     EXPECT_THAT(listing(), ElementsAre("plain")) << c.message;  // the claim of a failed temporary went again
@@ -296,7 +296,7 @@ TEST_F(SetTest, TheSameNameTwiceOrInOtherCaseIsRefusedWithoutTouchingTheFirst) {
     staged(set, "customers.csv", "first");
     fault::Result<File*> again = set.Create(second);
     ASSERT_FALSE(again.ok()) << second;
-    EXPECT_EQ(fault::KindOf(again.error()), Kind::Config);
+    EXPECT_EQ(fault::KindOf(again.error()), Kind::kConfig);
     EXPECT_EQ(again.error().Text(), CheckNames({"customers.csv", second}).error().Text());
     EXPECT_EQ(again.error().Instead(), "rename the entity");
     EXPECT_EQ(::access(at(".customers.csv.claim").c_str(), F_OK), 0) << second;
@@ -342,12 +342,12 @@ TEST_F(SetTest, AFailedCommitPutsEverythingBackAndTheDiscardLeavesNothing) {
     if (overwrite) {
       for (const char* name : {"a.csv", "b.csv", "c.csv"}) put(name, std::string("old ") + name);
     }
-    disk_.Fail(failing(Step::Place, at("b.csv"), EIO));
+    disk_.Fail(failing(Step::kPlace, at("b.csv"), EIO));
     Set set(dir_, overwrite, disk_);
     for (const char* name : {"c.csv", "a.csv", "b.csv"}) staged(set, name, "new");
     const fault::Status committed = set.Commit();
     ASSERT_FALSE(committed.ok());
-    EXPECT_EQ(fault::KindOf(committed.error()), Kind::IO);
+    EXPECT_EQ(fault::KindOf(committed.error()), Kind::kIO);
     // a.csv was placed first and went back; nothing is left over, so no report follows.
     EXPECT_EQ(committed.error().Text(), "cannot put " + at("b.csv") + " in place: Input/output error");
     set.Discard();
@@ -365,7 +365,7 @@ TEST_F(SetTest, AFailedSetAsidePutsBackWhatWasPlaced) {
   put("a.csv", "old a");
   put("b.csv", "old b");
   disk_.Fail([&](Step step, const std::string& path) {
-    return step == Step::SetAside && path.rfind(at(".b.csv."), 0) == 0 ? EIO : 0;
+    return step == Step::kSetAside && path.rfind(at(".b.csv."), 0) == 0 ? EIO : 0;
   });
   Set set(dir_, true, disk_);
   staged(set, "a.csv", "new");
@@ -382,8 +382,8 @@ TEST_F(SetTest, AFailedSetAsidePutsBackWhatWasPlaced) {
 TEST_F(SetTest, WhatCannotBePutBackIsNamedAndKept) {
   put("a.csv", "old a");
   disk_.Fail([&](Step step, const std::string& path) {
-    if (step == Step::Place && path == at("b.csv")) return EIO;
-    if (step == Step::MoveBack && path.rfind(at(".a.csv."), 0) == 0) return EIO;
+    if (step == Step::kPlace && path == at("b.csv")) return EIO;
+    if (step == Step::kMoveBack && path.rfind(at(".a.csv."), 0) == 0) return EIO;
     return 0;
   });
   Set set(dir_, true, disk_);
@@ -423,8 +423,8 @@ TEST_F(SetTest, AFileThatAppearsAfterTheClaimIsNeverReplaced) {
   };
   for (const Case& c : cases) {
     disk_.Fail([&](Step step, const std::string&) {
-      if (step == Step::Renameat2 && c.noRenameat2) return EINVAL;
-      if (step == Step::Link && c.noLinks) return EPERM;
+      if (step == Step::kRenameat2 && c.noRenameat2) return EINVAL;
+      if (step == Step::kLink && c.noLinks) return EPERM;
       return 0;
     });
     Set set(dir_, false, disk_);
@@ -438,8 +438,8 @@ TEST_F(SetTest, AFileThatAppearsAfterTheClaimIsNeverReplaced) {
     }
     const fault::Status committed = set.Commit();
     ASSERT_FALSE(committed.ok()) << c.label;
-    EXPECT_EQ(fault::KindOf(committed.error()), Kind::IO) << c.label;
-    EXPECT_TRUE(fault::Carries(committed.error(), ErrTaken)) << c.label;
+    EXPECT_EQ(fault::KindOf(committed.error()), Kind::kIO) << c.label;
+    EXPECT_TRUE(fault::Carries(committed.error(), kErrTaken)) << c.label;
     EXPECT_EQ(committed.error().Text(), at("b.csv") + " already exists, and nothing has been written") << c.label;
     set.Discard();
     EXPECT_THAT(listing(), ElementsAre("b.csv")) << c.label;  // a.csv went back, b.csv is theirs
@@ -459,8 +459,8 @@ TEST_F(SetTest, EveryWayOfPlacingAFileCommits) {
   const Case cases[] = {{"renameat2", 0, 0}, {"link and unlink", EINVAL, 0}, {"test and rename", ENOSYS, EPERM}};
   for (const Case& c : cases) {
     disk_.Fail([&](Step step, const std::string&) {
-      if (step == Step::Renameat2) return c.renameat2;
-      if (step == Step::Link) return c.link;
+      if (step == Step::kRenameat2) return c.renameat2;
+      if (step == Step::kLink) return c.link;
       return 0;
     });
     put("b.csv", "old");
@@ -478,14 +478,14 @@ TEST_F(SetTest, EveryWayOfPlacingAFileCommits) {
 
 TEST_F(SetTest, WithOverwriteAFileAppearingAfterTheSetAsideIsNotReplacedEither) {
   disk_.Fail([&](Step step, const std::string& path) {
-    if (step == Step::Place && path == at("a.csv")) put("a.csv", "theirs");
+    if (step == Step::kPlace && path == at("a.csv")) put("a.csv", "theirs");
     return 0;
   });
   Set set(dir_, true, disk_);
   staged(set, "a.csv", "ours");
   const fault::Status committed = set.Commit();
   ASSERT_FALSE(committed.ok());
-  EXPECT_FALSE(fault::Carries(committed.error(), ErrTaken));  // replacing was allowed; the race is what failed
+  EXPECT_FALSE(fault::Carries(committed.error(), kErrTaken));  // replacing was allowed; the race is what failed
   EXPECT_EQ(committed.error().Text(), "cannot put " + at("a.csv") + " in place: File exists");
   set.Discard();
   EXPECT_THAT(listing(), ElementsAre("a.csv"));
@@ -514,7 +514,7 @@ TEST_F(SetTest, TheFileARunReadsIsNeverOneOfItsOutputs) {
     fault::Result<File*> file = set.Create(c.name);
     if (c.refused) {
       ASSERT_FALSE(file.ok()) << c.name;
-      EXPECT_EQ(fault::KindOf(file.error()), Kind::Config) << c.name;
+      EXPECT_EQ(fault::KindOf(file.error()), Kind::kConfig) << c.name;
       EXPECT_EQ(file.error().Text(),
                 at(c.name) + " is a file this run reads, and a run never writes over what it reads");
       EXPECT_EQ(file.error().Instead(), "choose another directory to write to, or rename the entity");
@@ -538,7 +538,7 @@ TEST_F(SetTest, TheReadFileIsRefusedAtCommitWhenItWasMovedToAnOutputsNameMeanwhi
   fs::rename(at("recipe.yaml"), at("a.csv"));
   const fault::Status committed = set.Commit();
   ASSERT_FALSE(committed.ok());
-  EXPECT_EQ(fault::KindOf(committed.error()), Kind::Config);
+  EXPECT_EQ(fault::KindOf(committed.error()), Kind::kConfig);
   set.Discard();
   EXPECT_THAT(listing(), ElementsAre("a.csv"));
   EXPECT_EQ(content("a.csv"), "entities: {}");
@@ -551,9 +551,9 @@ TEST_F(SetTest, NothingIsCommittedUnlessItReachedTheDisk) {
     std::string message;  // how the commit's failure begins
   };
   const Case cases[] = {
-      {"a write", Step::Write, "cannot close "},
-      {"a file's sync", Step::SyncFile, "cannot close "},
-      {"the directory's sync", Step::SyncDir, "cannot make the files in " + dir_ + " last on the disk"},
+      {"a write", Step::kWrite, "cannot close "},
+      {"a file's sync", Step::kSyncFile, "cannot close "},
+      {"the directory's sync", Step::kSyncDir, "cannot make the files in " + dir_ + " last on the disk"},
   };
   for (const Case& c : cases) {
     for (const bool overwrite : {false, true}) {
@@ -567,7 +567,7 @@ TEST_F(SetTest, NothingIsCommittedUnlessItReachedTheDisk) {
       const fault::Status committed = set.Commit();
       disk_.Fail({});
       ASSERT_FALSE(committed.ok()) << c.label;
-      EXPECT_EQ(fault::KindOf(committed.error()), Kind::IO) << c.label;
+      EXPECT_EQ(fault::KindOf(committed.error()), Kind::kIO) << c.label;
       EXPECT_THAT(committed.error().Text(), StartsWith(c.message)) << c.label;
       EXPECT_THAT(committed.error().Text(), testing::EndsWith(": Input/output error")) << c.label;
       set.Discard();
@@ -589,7 +589,7 @@ TEST_F(SetTest, CloseGivesItsFirstResultEveryTime) {
   EXPECT_TRUE(good->Close().ok());
   EXPECT_FALSE(good->Write("more").ok());
 
-  disk_.Fail([](Step step, const std::string&) { return step == Step::SyncFile ? EIO : 0; });
+  disk_.Fail([](Step step, const std::string&) { return step == Step::kSyncFile ? EIO : 0; });
   File* bad = staged(set, "bad.csv", "x");
   const fault::Status first = bad->Close();
   disk_.Fail({});
@@ -662,24 +662,24 @@ TEST_F(SetTest, ASetThatDoesNotCommitRemovesTheDirectoriesItMadeAndOnlyThose) {
     const char* label;
     std::string dir;
     std::string foreign;  // a file someone else puts in a directory the set made, or empty
-    Step failing;         // a step made to fail, or Write for none
+    Step failing;         // a step made to fail, or kWrite for none
     std::vector<std::string> left;
   };
   const Case cases[] = {
-      {"discarded", at("a/b/c"), "", Step::Write, {"there"}},
-      {"under a directory that was there", at("there/new"), "", Step::Write, {"there"}},
-      {"refused at its claim", at("a/b"), "", Step::Claim, {"there"}},
-      {"a failed commit", at("a/b"), "", Step::Place, {"there"}},
-      {"holding another's file", at("a/b"), "a/theirs", Step::Write, {"a", "there"}},
+      {"discarded", at("a/b/c"), "", Step::kWrite, {"there"}},
+      {"under a directory that was there", at("there/new"), "", Step::kWrite, {"there"}},
+      {"refused at its claim", at("a/b"), "", Step::kClaim, {"there"}},
+      {"a failed commit", at("a/b"), "", Step::kPlace, {"there"}},
+      {"holding another's file", at("a/b"), "a/theirs", Step::kWrite, {"a", "there"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    disk_.Fail(failing(c.failing, c.failing == Step::Claim ? c.dir + "/.x.csv.claim" : c.dir + "/x.csv", EIO));
+    disk_.Fail(failing(c.failing, c.failing == Step::kClaim ? c.dir + "/.x.csv.claim" : c.dir + "/x.csv", EIO));
     {
       Set set(c.dir, false, disk_);
       fault::Result<File*> file = set.Create("x.csv");
       if (!c.foreign.empty()) put(c.foreign, "theirs");
-      if (file.ok() && c.failing == Step::Place) {
+      if (file.ok() && c.failing == Step::kPlace) {
         EXPECT_FALSE(set.Commit().ok());
       }
     }
@@ -724,15 +724,15 @@ TEST_F(ShieldedSetTest, NoSignalGetsInBetweenTheStepsOfACommitOrADiscard) {
   struct Case {
     const char* label;
     Step raisedAt;      // the step at which the signal is raised
-    Step failing;       // a step of the commit made to fail, or Write for none
+    Step failing;       // a step of the commit made to fail, or kWrite for none
     bool discard;       // the set is discarded rather than committed
     std::vector<std::string> left;
   };
   const Case cases[] = {
-      {"between two renames", Step::Place, Step::Write, false, {"a.csv", "b.csv"}},
-      {"while the claims are removed", Step::Remove, Step::Write, false, {"a.csv", "b.csv"}},
-      {"while a failed commit puts back", Step::MoveBack, Step::Place, false, {"b.csv"}},
-      {"while a discard removes", Step::Remove, Step::Write, true, {"b.csv"}},
+      {"between two renames", Step::kPlace, Step::kWrite, false, {"a.csv", "b.csv"}},
+      {"while the claims are removed", Step::kRemove, Step::kWrite, false, {"a.csv", "b.csv"}},
+      {"while a failed commit puts back", Step::kMoveBack, Step::kPlace, false, {"b.csv"}},
+      {"while a discard removes", Step::kRemove, Step::kWrite, true, {"b.csv"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -753,7 +753,7 @@ TEST_F(ShieldedSetTest, NoSignalGetsInBetweenTheStepsOfACommitOrADiscard) {
       if (c.discard) {
         set.Discard();
       } else {
-        EXPECT_EQ(set.Commit().ok(), c.failing == Step::Write);
+        EXPECT_EQ(set.Commit().ok(), c.failing == Step::kWrite);
       }
       EXPECT_EQ(usr1, seen.empty() ? 0 : 1);  // delivered once the set was whole again
     }
@@ -769,7 +769,7 @@ TEST_F(ShieldedSetTest, NoSignalGetsInBetweenTheStepsOfACommitOrADiscard) {
 TEST_F(SetTest, ADiscardRemovesTheClaimsBeforeTheTemporaryFiles) {
   std::vector<std::string> removed;
   disk_.Fail([&](Step step, const std::string& path) {
-    if (step == Step::Remove) removed.push_back(fs::path(path).filename().string());
+    if (step == Step::kRemove) removed.push_back(fs::path(path).filename().string());
     return 0;
   });
   Set set(at("new"), false, disk_);
@@ -800,7 +800,7 @@ TEST_F(SetTest, WhatACommitCannotTidyAwayIsNamedForTheUserToDelete) {
     if (c.overwrite) put("a.csv", "theirs");
     std::string stuck;
     disk_.Fail([&](Step step, const std::string& path) {
-      if (step != Step::Remove || !std::regex_match(path, std::regex(c.pattern))) return 0;
+      if (step != Step::kRemove || !std::regex_match(path, std::regex(c.pattern))) return 0;
       stuck = path;
       return EACCES;
     });

@@ -2,7 +2,7 @@
 
 namespace rvane::store {
 
-const fault::Sentinel ErrTaken("a file of the run is already there");
-const fault::Sentinel ErrNoRoom("there is no room for the file");
+const fault::Sentinel kErrTaken("a file of the run is already there");
+const fault::Sentinel kErrNoRoom("there is no room for the file");
 
 }  // namespace rvane::store

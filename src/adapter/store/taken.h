@@ -7,7 +7,7 @@
 
 namespace rvane::store {
 
-extern const fault::Sentinel ErrTaken;   // "a file of the run is already there"
-extern const fault::Sentinel ErrNoRoom;  // "there is no room for the file"
+extern const fault::Sentinel kErrTaken;   // "a file of the run is already there"
+extern const fault::Sentinel kErrNoRoom;  // "there is no room for the file"
 
 }  // namespace rvane::store

@@ -23,7 +23,7 @@
 namespace rvane::values {
 namespace {
 
-constexpr std::array<std::string_view, 4> passwordClasses = {
+constexpr std::array<std::string_view, 4> kPasswordClasses = {
     "abcdefghijklmnopqrstuvwxyz",
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ",
     "0123456789",
@@ -33,36 +33,36 @@ constexpr std::array<std::string_view, 4> passwordClasses = {
 constexpr std::array<char, 75> joinClasses() {
   std::array<char, 75> out{};
   std::size_t at = 0;
-  for (std::string_view part : passwordClasses) {
+  for (std::string_view part : kPasswordClasses) {
     for (char c : part) out[at++] = c;
   }
   return out;
 }
-constexpr std::array<char, 75> passwordAlphabet = joinClasses();
-constexpr std::string_view passwordSymbols = passwordClasses[3];
+constexpr std::array<char, 75> kPasswordAlphabet = joinClasses();
+constexpr std::string_view kPasswordSymbols = kPasswordClasses[3];
 
 // The second-level domains reserved for examples, in the order of their reservation; each is
-// eleven characters, which EmailShortest counts on.
-constexpr std::array<std::string_view, 3> emailDomains = {"example.com", "example.net", "example.org"};
-static_assert(EmailShortest == static_cast<std::int64_t>(emailDomains[0].size()) + 2);
-constexpr std::int64_t emailDomainLength = 11;
-static_assert(emailDomains[0].size() == emailDomainLength && emailDomains[1].size() == emailDomainLength &&
-              emailDomains[2].size() == emailDomainLength);
+// eleven characters, which kEmailShortest counts on.
+constexpr std::array<std::string_view, 3> kEmailDomains = {"example.com", "example.net", "example.org"};
+static_assert(kEmailShortest == static_cast<std::int64_t>(kEmailDomains[0].size()) + 2);
+constexpr std::int64_t kEmailDomainLength = 11;
+static_assert(kEmailDomains[0].size() == kEmailDomainLength && kEmailDomains[1].size() == kEmailDomainLength &&
+              kEmailDomains[2].size() == kEmailDomainLength);
 
-constexpr std::int64_t shapeDotted = 0;
-constexpr std::int64_t shapeInitial = 1;
-constexpr std::int64_t shapeJoined = 2;
-constexpr std::int64_t shapeUnderline = 3;
-constexpr std::int64_t shapeReversed = 4;
-constexpr std::int64_t shapeCount = 5;
+constexpr std::int64_t kShapeDotted = 0;
+constexpr std::int64_t kShapeInitial = 1;
+constexpr std::int64_t kShapeJoined = 2;
+constexpr std::int64_t kShapeUnderline = 3;
+constexpr std::int64_t kShapeReversed = 4;
+constexpr std::int64_t kShapeCount = 5;
 
-constexpr char patternDigit = '#';
-constexpr char patternLetter = '?';
-constexpr char patternAny = '*';
-constexpr char patternReserved = '\\';
+constexpr char kPatternDigit = '#';
+constexpr char kPatternLetter = '?';
+constexpr char kPatternAny = '*';
+constexpr char kPatternReserved = '\\';
 
 fault::Error config(std::string message, std::string instead) {
-  return fault::Error::New(fault::Kind::Config, std::move(message)).DoInstead(std::move(instead));
+  return fault::Error::New(fault::Kind::kConfig, std::move(message)).DoInstead(std::move(instead));
 }
 
 std::string number(std::int64_t n) { return shared::Decimal(n); }
@@ -84,7 +84,7 @@ std::int64_t drawAt(const seed::Draws& seed, const generate::ValueSpec& request,
 bool formulaStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
 
 // The text a spreadsheet would read as a formula, in the wording of a message.
-constexpr std::string_view formulaNote = "beginning with = + - or @ as a formula";
+constexpr std::string_view kFormulaNote = "beginning with = + - or @ as a formula";
 
 std::string quoted(std::string_view text) { return provider::Show(text); }
 
@@ -102,7 +102,7 @@ struct Plain {
   char32_t letter;
   std::string_view spelling;
 };
-constexpr std::array<Plain, 8> plainLetters = {{
+constexpr std::array<Plain, 8> kPlainLetters = {{
     {U'\u00DF', "ss"},  // ß
     {U'\u00E6', "ae"},  // æ
     {U'\u00F8', "o"},   // ø
@@ -114,7 +114,7 @@ constexpr std::array<Plain, 8> plainLetters = {{
 }};
 
 std::string_view plainSpelling(char32_t c) {
-  for (const Plain& p : plainLetters) {
+  for (const Plain& p : kPlainLetters) {
     if (p.letter == c) return p.spelling;
   }
   return {};
@@ -123,15 +123,15 @@ std::string_view plainSpelling(char32_t c) {
 constexpr bool keptAscii(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 // What each ASCII byte of a name becomes in its plain spelling: a kept letter or digit
-// (capitals lower-cased), or 0 for a byte that is dropped; beyondAscii marks the bytes of
+// (capitals lower-cased), or 0 for a byte that is dropped; kBeyondAscii marks the bytes of
 // longer characters.
-constexpr unsigned char beyondAscii = 1;
-constexpr std::array<unsigned char, 256> plainBytes = [] {
+constexpr unsigned char kBeyondAscii = 1;
+constexpr std::array<unsigned char, 256> kPlainBytes = [] {
   std::array<unsigned char, 256> table{};
   for (int b = 0; b < 256; ++b) {
     const char c = static_cast<char>(b >= 'A' && b <= 'Z' ? b - 'A' + 'a' : b);
     if (b >= 0x80) {
-      table[static_cast<std::size_t>(b)] = beyondAscii;
+      table[static_cast<std::size_t>(b)] = kBeyondAscii;
     } else if (keptAscii(c)) {
       table[static_cast<std::size_t>(b)] = static_cast<unsigned char>(c);
     }
@@ -156,7 +156,7 @@ fault::Result<Name> nameFor(const seed::Draws& seed, const generate::ValueSpec& 
   if (!list) return std::move(list).error();
   corpus::Held held = std::move(*list);
   if (!held || held->empty()) {
-    return fault::Error::New(fault::Kind::Config, "there are no names to make an e-mail address from for " +
+    return fault::Error::New(fault::Kind::kConfig, "there are no names to make an e-mail address from for " +
                                                       std::string(request.At.Field));
   }
   const auto at = draw(seed, request, part, static_cast<std::int64_t>(held->size()));
@@ -166,10 +166,10 @@ fault::Result<Name> nameFor(const seed::Draws& seed, const generate::ValueSpec& 
 
 // The refusal of a maximum length below the shortest address.
 fault::Error belowShortest(const generate::ValueSpec& request) {
-  return config("an email address here is at least " + number(EmailShortest) +
-                    " characters, one letter, the at sign and a domain such as " + std::string(emailDomains[0]) +
+  return config("an email address here is at least " + number(kEmailShortest) +
+                    " characters, one letter, the at sign and a domain such as " + std::string(kEmailDomains[0]) +
                     ", and " + std::string(request.At.Field) + " accepts " + number(request.MaxLength),
-                "raise max_length to " + number(EmailShortest) + " or more");
+                "raise max_length to " + number(kEmailShortest) + " or more");
 }
 
 // The local part cut to the room the maximum length leaves beside the domain, without a point
@@ -215,8 +215,8 @@ void appendUnicodePlain(std::string& out, std::string_view name) {
 // give what ICU gives for the whole name: lower-casing in the root locale changes each of them
 // on its own (only the Greek final sigma looks at its neighbours), and decomposition then only
 // reorders marks, which are dropped, never moving a letter that is kept.
-constexpr char32_t latinFirst = 0x80;
-constexpr char32_t latinEnd = 0x250;
+constexpr char32_t kLatinFirst = 0x80;
+constexpr char32_t kLatinEnd = 0x250;
 
 struct LatinPlain {
   char text[2];
@@ -224,14 +224,14 @@ struct LatinPlain {
   bool fits;  // the spelling is at most the two bytes of the letter; ICU takes a name where not
 };
 
-const std::array<LatinPlain, latinEnd - latinFirst>& latinPlains() {
-  static const std::array<LatinPlain, latinEnd - latinFirst> table = [] {
-    std::array<LatinPlain, latinEnd - latinFirst> made{};
-    for (char32_t c = latinFirst; c < latinEnd; ++c) {
+const std::array<LatinPlain, kLatinEnd - kLatinFirst>& latinPlains() {
+  static const std::array<LatinPlain, kLatinEnd - kLatinFirst> kTable = [] {
+    std::array<LatinPlain, kLatinEnd - kLatinFirst> made{};
+    for (char32_t c = kLatinFirst; c < kLatinEnd; ++c) {
       const char letter[2] = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
       std::string plain;
       appendUnicodePlain(plain, std::string_view(letter, 2));
-      LatinPlain& entry = made[c - latinFirst];
+      LatinPlain& entry = made[c - kLatinFirst];
       entry.fits = plain.size() <= 2;
       if (!entry.fits) continue;
       std::memcpy(entry.text, plain.data(), plain.size());
@@ -239,7 +239,7 @@ const std::array<LatinPlain, latinEnd - latinFirst>& latinPlains() {
     }
     return made;
   }();
-  return table;
+  return kTable;
 }
 
 // AsciiName of the name appended to out. A name of ASCII and the letters of latinPlains, the
@@ -250,8 +250,8 @@ void appendPlain(std::string& out, std::string_view name) {
   out.resize(start + name.size());
   char* to = out.data() + start;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    const unsigned char plain = plainBytes[static_cast<unsigned char>(name[i])];
-    if (plain != beyondAscii) {
+    const unsigned char plain = kPlainBytes[static_cast<unsigned char>(name[i])];
+    if (plain != kBeyondAscii) {
       *to = static_cast<char>(plain);  // a dropped byte is overwritten by the next kept one
       to += plain != 0;
       continue;
@@ -260,8 +260,8 @@ void appendPlain(std::string& out, std::string_view name) {
     const auto lead = static_cast<unsigned char>(name[i]);
     const auto next = i + 1 < name.size() ? static_cast<unsigned char>(name[i + 1]) : 0;
     const char32_t c = static_cast<char32_t>((lead & 0x1F) << 6 | (next & 0x3F));
-    if (lead >= 0xC2 && lead <= 0xC9 && (next & 0xC0) == 0x80 && c < latinEnd) {
-      const LatinPlain& entry = latinPlains()[c - latinFirst];
+    if (lead >= 0xC2 && lead <= 0xC9 && (next & 0xC0) == 0x80 && c < kLatinEnd) {
+      const LatinPlain& entry = latinPlains()[c - kLatinFirst];
       if (entry.fits) {
         std::memcpy(to, entry.text, 2);  // the two bytes of the letter are there to take them
         to += entry.size;
@@ -280,12 +280,12 @@ void appendPlain(std::string& out, std::string_view name) {
 
 std::string_view PatternAlphabet(char c) {
   switch (c) {
-    case patternDigit:
-      return patternDigits;
-    case patternLetter:
-      return patternLetters;
-    case patternAny:
-      return patternEither;
+    case kPatternDigit:
+      return kPatternDigits;
+    case kPatternLetter:
+      return kPatternLetters;
+    case kPatternAny:
+      return kPatternEither;
     default:
       return {};
   }
@@ -313,18 +313,18 @@ std::int64_t daysBeforeYear(std::int64_t year) {
 }
 
 // Days from the start of year 0 to 1970-01-01.
-constexpr std::int64_t unixFromZero = 719528;
+constexpr std::int64_t kUnixFromZero = 719528;
 
 }  // namespace
 
 std::int64_t DaysFromCivil(std::int64_t year, int month, int day) {
   std::int64_t days = daysBeforeYear(year);
   for (int m = 1; m < month; ++m) days += DaysInMonth(year, m);
-  return days + (day - 1) - unixFromZero;
+  return days + (day - 1) - kUnixFromZero;
 }
 
 void CivilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) {
-  const std::int64_t fromZero = days + unixFromZero;
+  const std::int64_t fromZero = days + kUnixFromZero;
   // A 400-year cycle holds 146097 days; the estimate is off by at most one year either way.
   year = floorDiv(fromZero * 400, 146097);
   while (daysBeforeYear(year) > fromZero) --year;
@@ -354,7 +354,7 @@ std::string WriteDate(std::int64_t year, int month, int day) {
 }
 
 fault::Result<std::string> BirthDate(const seed::Draws& seed, const generate::ValueSpec& request) {
-  const std::int64_t year = earliestBirth + draw(seed, request, ":year", latestBirth - earliestBirth + 1);
+  const std::int64_t year = kEarliestBirth + draw(seed, request, ":year", kLatestBirth - kEarliestBirth + 1);
   const int month = static_cast<int>(draw(seed, request, ":month", 12)) + 1;
   const int day = static_cast<int>(draw(seed, request, ":day", DaysInMonth(year, month))) + 1;
   return WriteDate(year, month, day);
@@ -381,7 +381,7 @@ fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueS
   // drawn only when both names are there; no draw depends on another, so leaving it out
   // changes no other.
   std::string address;
-  address.reserve(given->text.size() + surname->text.size() + 4 + emailDomainLength);
+  address.reserve(given->text.size() + surname->text.size() + 4 + kEmailDomainLength);
   appendPlain(address, given->text);
   const std::size_t g = address.size();
   appendPlain(address, surname->text);
@@ -389,19 +389,19 @@ fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueS
   if (g == 0 && s == 0) {
     address = "user";
   } else if (g != 0 && s != 0) {
-    switch (draw(seed, request, ":shape", shapeCount)) {
-      case shapeDotted:
+    switch (draw(seed, request, ":shape", kShapeCount)) {
+      case kShapeDotted:
         address.insert(g, 1, '.');
         break;
-      case shapeInitial:
+      case kShapeInitial:
         address.erase(1, g - 1);
         break;
-      case shapeJoined:
+      case kShapeJoined:
         break;
-      case shapeUnderline:
+      case kShapeUnderline:
         address.insert(g, 1, '_');
         break;
-      case shapeReversed:
+      case kShapeReversed:
       default:
         std::rotate(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(g), address.end());
         address.insert(s, 1, '.');
@@ -413,48 +413,48 @@ fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueS
     address.push_back(static_cast<char>('0' + n / 10));
     address.push_back(static_cast<char>('0' + n % 10));
   }
-  const std::string_view domain = emailDomains[static_cast<std::size_t>(draw(seed, request, ":domain", 3))];
+  const std::string_view domain = kEmailDomains[static_cast<std::size_t>(draw(seed, request, ":domain", 3))];
   fitAddress(address, domain, request);
   return address;
 }
 
 fault::Status EmailFits(const generate::ValueSpec& request) {
-  if (request.HasMaxLength && request.MaxLength < EmailShortest) return belowShortest(request);
+  if (request.HasMaxLength && request.MaxLength < kEmailShortest) return belowShortest(request);
   return fault::Ok();
 }
 
 namespace {
 
 std::int64_t longestPassword(const generate::ValueSpec& request) {
-  return request.HasMaxLength && request.MaxLength < passwordLongest ? request.MaxLength : passwordLongest;
+  return request.HasMaxLength && request.MaxLength < kPasswordLongest ? request.MaxLength : kPasswordLongest;
 }
 
 }  // namespace
 
 fault::Status PasswordFits(const generate::ValueSpec& request) {
   const std::int64_t longest = longestPassword(request);
-  if (longest >= passwordFloor) return fault::Ok();
+  if (longest >= kPasswordFloor) return fault::Ok();
   return config("a password holds a lowercase letter, an uppercase letter, a digit and a symbol, so it needs at "
                 "least " +
-                    number(passwordFloor) + " characters, and " + std::string(request.At.Field) + " accepts " +
+                    number(kPasswordFloor) + " characters, and " + std::string(request.At.Field) + " accepts " +
                     number(longest),
-                "raise max_length to " + number(passwordFloor) + " or more");
+                "raise max_length to " + number(kPasswordFloor) + " or more");
 }
 
 fault::Result<std::string> Password(const seed::Draws& seed, const generate::ValueSpec& request) {
   const std::int64_t longest = longestPassword(request);
   if (fault::Status fits = PasswordFits(request); !fits) return std::move(fits).error();
-  const std::int64_t shortest = std::min(longest, passwordShortest);
+  const std::int64_t shortest = std::min(longest, kPasswordShortest);
   const std::int64_t length = shortest + draw(seed, request, ":length", longest - shortest + 1);
   std::string out(static_cast<std::size_t>(length), ' ');
-  for (std::size_t i = 0; i < passwordClasses.size(); ++i) {
-    const std::string_view part = passwordClasses[i];
+  for (std::size_t i = 0; i < kPasswordClasses.size(); ++i) {
+    const std::string_view part = kPasswordClasses[i];
     out[i] = part[static_cast<std::size_t>(
         drawAt(seed, request, ":class:", static_cast<std::int64_t>(i), static_cast<std::int64_t>(part.size())))];
   }
-  for (std::int64_t i = passwordFloor; i < length; ++i) {
-    out[static_cast<std::size_t>(i)] = passwordAlphabet[static_cast<std::size_t>(
-        drawAt(seed, request, ":char:", i, static_cast<std::int64_t>(passwordAlphabet.size())))];
+  for (std::int64_t i = kPasswordFloor; i < length; ++i) {
+    out[static_cast<std::size_t>(i)] = kPasswordAlphabet[static_cast<std::size_t>(
+        drawAt(seed, request, ":char:", i, static_cast<std::int64_t>(kPasswordAlphabet.size())))];
   }
   for (std::int64_t i = length - 1; i >= 1; --i) {
     const std::int64_t j = drawAt(seed, request, ":shuffle:", i, i + 1);
@@ -463,7 +463,7 @@ fault::Result<std::string> Password(const seed::Draws& seed, const generate::Val
   if (formulaStart(out.front())) {
     // The lower-case letter, the capital and the digit are there, so a swap partner exists.
     for (std::size_t i = 1; i < out.size(); ++i) {
-      if (passwordSymbols.find(out[i]) == std::string_view::npos) {
+      if (kPasswordSymbols.find(out[i]) == std::string_view::npos) {
         std::swap(out[0], out[i]);
         break;
       }
@@ -475,19 +475,19 @@ fault::Result<std::string> Password(const seed::Draws& seed, const generate::Val
 fault::Status CheckPattern(std::string_view pattern) {
   if (pattern.empty()) {
     return config("the pattern is empty",
-                  "write a pattern such as \"" + std::string(PatternFallback) +
+                  "write a pattern such as \"" + std::string(kPatternFallback) +
                       "\", in quotes. Unquoted in a recipe, a # after a space starts a comment, so pattern: ### "
                       "is read as nothing");
   }
   const auto characters = static_cast<std::int64_t>(shared::CountRunes(pattern));
-  if (characters > PatternLongest) {
+  if (characters > kPatternLongest) {
     return config("the pattern is " + number(characters) + " characters long, and a pattern takes at most " +
-                      number(PatternLongest),
-                  "shorten it to " + number(PatternLongest) + " characters or fewer");
+                      number(kPatternLongest),
+                  "shorten it to " + number(kPatternLongest) + " characters or fewer");
   }
   for (std::size_t i = 0; i < pattern.size(); ++i) {
     const char c = pattern[i];
-    if (c == patternReserved) {
+    if (c == kPatternReserved) {
       return config("the pattern " + quoted(pattern) + " holds a backslash, which a pattern does not take",
                     "leave the backslash out. A pattern takes # for a digit, ? for a capital letter, * for "
                     "either, and any other printable ASCII character as it is written");
@@ -507,7 +507,7 @@ fault::Status CheckPattern(std::string_view pattern) {
   }
   if (formulaStart(pattern.front())) {
     return config("the pattern " + quoted(pattern) + " begins with " + quoted(pattern.substr(0, 1)) +
-                      ", and a spreadsheet opening the data reads a value " + std::string(formulaNote),
+                      ", and a spreadsheet opening the data reads a value " + std::string(kFormulaNote),
                   "begin the pattern with a letter, a digit, #, ? or *");
   }
   return fault::Ok();
@@ -537,14 +537,14 @@ std::string DrawPattern(const seed::Draws& seed, const generate::ValueSpec& requ
 }
 
 fault::Status SkuFits(const generate::ValueSpec& request) {
-  const std::string_view pattern = request.Setting(PatternSetting).value_or(PatternFallback);
+  const std::string_view pattern = request.Setting(kPatternSetting).value_or(kPatternFallback);
   // A pattern refused on its own is told where the setting is written.
   if (!CheckPattern(pattern)) return fault::Ok();
   return PatternFits(pattern, request);
 }
 
 fault::Result<std::string> Sku(const seed::Draws& seed, const generate::ValueSpec& request) {
-  const std::string_view pattern = request.Setting(PatternSetting).value_or(PatternFallback);
+  const std::string_view pattern = request.Setting(kPatternSetting).value_or(kPatternFallback);
   if (fault::Status checked = CheckPattern(pattern); !checked) return std::move(checked).error();
   if (fault::Status fits = PatternFits(pattern, request); !fits) return std::move(fits).error();
   return DrawPattern(seed, request, pattern);

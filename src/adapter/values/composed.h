@@ -19,24 +19,24 @@
 namespace rvane::values {
 
 // The one setting of the article-code generator and its value when a field gives none.
-inline constexpr std::string_view PatternSetting = "pattern";
-inline constexpr std::string_view PatternFallback = "?\?\?-#####";  // escaped: ??- is a trigraph
-inline constexpr std::int64_t PatternLongest = 64;  // characters
+inline constexpr std::string_view kPatternSetting = "pattern";
+inline constexpr std::string_view kPatternFallback = "?\?\?-#####";  // escaped: ??- is a trigraph
+inline constexpr std::int64_t kPatternLongest = 64;  // characters
 
 // The shortest address: one letter, the at sign and an eleven-character example domain.
-inline constexpr std::int64_t EmailShortest = 13;
+inline constexpr std::int64_t kEmailShortest = 13;
 
-inline constexpr std::int64_t passwordShortest = 12;
-inline constexpr std::int64_t passwordLongest = 16;
-inline constexpr std::int64_t passwordFloor = 4;  // one character of each class
+inline constexpr std::int64_t kPasswordShortest = 12;
+inline constexpr std::int64_t kPasswordLongest = 16;
+inline constexpr std::int64_t kPasswordFloor = 4;  // one character of each class
 
-inline constexpr int earliestBirth = 1930;
-inline constexpr int latestBirth = 2007;
+inline constexpr int kEarliestBirth = 1930;
+inline constexpr int kLatestBirth = 2007;
 
 // The alphabets of the pattern characters: "#" a digit, "?" a capital, "*" either.
-inline constexpr std::string_view patternDigits = "0123456789";
-inline constexpr std::string_view patternLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
-inline constexpr std::string_view patternEither = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr std::string_view kPatternDigits = "0123456789";
+inline constexpr std::string_view kPatternLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+inline constexpr std::string_view kPatternEither = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // The alphabet a pattern character draws from; empty for a character written as it stands.
 std::string_view PatternAlphabet(char c);

@@ -31,7 +31,7 @@ generate::ValueSpec limited(generate::ValueSpec request, std::int64_t maxLength)
   return request;
 }
 
-const seed::Draws demo("demo");
+const seed::Draws kDemo("demo");
 
 bool inClass(char c, std::string_view members) { return members.find(c) != std::string_view::npos; }
 
@@ -87,7 +87,7 @@ TEST(Pinned, EveryProducerGivesTheValueComputedApart) {
     if (pin.maxLength >= 0) request = limited(request, pin.maxLength);
     request.MinValue = pin.minValue;
     request.MaxValue = pin.maxValue;
-    if (*pin.setting != '\0') request.Settings.push_back({std::string(PatternSetting), pin.setting});
+    if (*pin.setting != '\0') request.Settings.push_back({std::string(kPatternSetting), pin.setting});
     const seed::Draws seed(pin.seed);
     const std::string_view kind = pin.kind;
     fault::Result<std::string> got = std::string();
@@ -112,7 +112,7 @@ TEST(Pinned, EveryProducerGivesTheValueComputedApart) {
 TEST(BirthDate, StaysWithinTheRangeAndTheCalendar) {
   std::set<int> years;
   for (std::int64_t row = 0; row < 3000; ++row) {
-    fault::Result<std::string> date = BirthDate(demo, at("person", row, "born"));
+    fault::Result<std::string> date = BirthDate(kDemo, at("person", row, "born"));
     ASSERT_TRUE(date.ok());
     EXPECT_TRUE(CalendarDate(*date)) << *date;
     EXPECT_GE(*date, "1930-01-01");
@@ -128,7 +128,7 @@ TEST(BirthDate, ReadsNoAgreementAndNoLimit) {
   generate::ValueSpec plain = at("person", 5, "born");
   generate::ValueSpec agreed = limited(plain, 3);
   agreed.Agrees = provider::NewAgreement({{"birth_date", "1999-09-09"}});
-  EXPECT_EQ(*BirthDate(demo, plain), *BirthDate(demo, agreed));
+  EXPECT_EQ(*BirthDate(kDemo, plain), *BirthDate(kDemo, agreed));
 }
 
 TEST(Calendar, LeapYearsOfTheGregorianCalendar) {
@@ -220,7 +220,7 @@ struct Lists {
   NameEntries of(const std::vector<std::string>& names) {
     return [this, &names](const generate::ValueSpec& bare) -> fault::Result<corpus::Held> {
       asked.push_back(bare);
-      if (fail) return fault::Error::New(fault::Kind::Config, "this build has no first-names-female for xx-XX");
+      if (fail) return fault::Error::New(fault::Kind::kConfig, "this build has no first-names-female for xx-XX");
       return corpus::Held(std::make_shared<const corpus::List>(names));
     };
   }
@@ -235,7 +235,7 @@ TEST(Email, BuildsEveryShapeFromTheAgreedNames) {
   for (std::int64_t row = 0; row < 400; ++row) {
     generate::ValueSpec request = at("customer", row, "email");
     request.Agrees = provider::NewAgreement({{"given_name", "Łucja"}, {"surname", "Nowak-Żak"}});
-    fault::Result<std::string> address = Email(demo, request, lists.of(lists.given), lists.of(lists.surnames));
+    fault::Result<std::string> address = Email(kDemo, request, lists.of(lists.given), lists.of(lists.surnames));
     ASSERT_TRUE(address.ok());
     std::string local = localOf(*address);
     if (local.size() >= 2 && std::isdigit(static_cast<unsigned char>(local.back()))) {
@@ -307,7 +307,7 @@ TEST(Email, GivesTheAddressesComputedApart) {
       request.Agrees =
           provider::NewAgreement({{"given_name", std::string(c.given)}, {"surname", std::string(c.surname)}});
     }
-    fault::Result<std::string> address = Email(demo, request, lists.of(lists.given), lists.of(lists.surnames));
+    fault::Result<std::string> address = Email(kDemo, request, lists.of(lists.given), lists.of(lists.surnames));
     ASSERT_TRUE(address.ok()) << address.error().Text();
     EXPECT_EQ(*address, c.expected) << c.given << " " << c.surname << " row " << c.row << " limit " << c.maxLength;
   }
@@ -318,7 +318,7 @@ TEST(Email, PicksNamesWithABareRequestWhenTheRowHasNone) {
   generate::ValueSpec request = limited(at("customer", 3, "email"), 40);
   request.Agrees = provider::NewAgreement({{"gender", "female"}});
   request.Values = {"x"};
-  fault::Result<std::string> address = Email(demo, request, lists.of(lists.given), lists.of(lists.surnames));
+  fault::Result<std::string> address = Email(kDemo, request, lists.of(lists.given), lists.of(lists.surnames));
   ASSERT_TRUE(address.ok());
   EXPECT_NE(address->find("anna"), std::string::npos);
   ASSERT_EQ(lists.asked.size(), 2u);
@@ -337,7 +337,7 @@ TEST(Email, PassesOnAFailureOfTheLists) {
   Lists lists;
   lists.fail = true;
   fault::Result<std::string> address =
-      Email(demo, at("customer", 1, "email"), lists.of(lists.given), lists.of(lists.surnames));
+      Email(kDemo, at("customer", 1, "email"), lists.of(lists.given), lists.of(lists.surnames));
   ASSERT_FALSE(address.ok());
   EXPECT_EQ(address.error().Text(), "this build has no first-names-female for xx-XX");
 }
@@ -351,7 +351,7 @@ TEST(Email, NamesWithoutPlainLettersStillMakeAnAddress) {
     for (std::int64_t row = 0; row < 20; ++row) {
       generate::ValueSpec request = at("customer", row, "email");
       request.Agrees = provider::NewAgreement({{"given_name", std::string(c.given)}, {"surname", std::string(c.surname)}});
-      fault::Result<std::string> address = Email(demo, request, lists.of(lists.given), lists.of(lists.surnames));
+      fault::Result<std::string> address = Email(kDemo, request, lists.of(lists.given), lists.of(lists.surnames));
       ASSERT_TRUE(address.ok());
       std::string local = localOf(*address);
       if (local.size() > c.local.size()) local.resize(c.local.size());  // a two-digit number may follow
@@ -364,15 +364,15 @@ TEST(Email, FitsTheLimitAndRefusesOneBelowTheShortest) {
   Lists lists;
   for (std::int64_t row = 0; row < 50; ++row) {
     fault::Result<std::string> address =
-        Email(demo, limited(at("customer", row, "email"), 13), lists.of(lists.given), lists.of(lists.surnames));
+        Email(kDemo, limited(at("customer", row, "email"), 13), lists.of(lists.given), lists.of(lists.surnames));
     ASSERT_TRUE(address.ok());
     EXPECT_EQ(address->size(), 13u) << *address;
     EXPECT_EQ(address->find('@'), 1u) << *address;
   }
   fault::Result<std::string> refused =
-      Email(demo, limited(at("customer", 0, "email"), 12), lists.of(lists.given), lists.of(lists.surnames));
+      Email(kDemo, limited(at("customer", 0, "email"), 12), lists.of(lists.given), lists.of(lists.surnames));
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kConfig);
   EXPECT_EQ(refused.error().Text(),
             "an email address here is at least 13 characters, one letter, the at sign and a domain such as "
             "example.com, and email accepts 12");
@@ -384,9 +384,9 @@ TEST(Email, ACutJustAfterThePointDropsThePoint) {
   int seen = 0;
   for (std::int64_t row = 0; row < 300; ++row) {
     const generate::ValueSpec request = at("customer", row, "email");
-    const std::string whole = *Email(demo, request, lists.of(lists.given), lists.of(lists.surnames));
+    const std::string whole = *Email(kDemo, request, lists.of(lists.given), lists.of(lists.surnames));
     // Room for five characters: "anna." of the dotted shape is cut to "anna".
-    const std::string cut = *Email(demo, limited(request, 17), lists.of(lists.given), lists.of(lists.surnames));
+    const std::string cut = *Email(kDemo, limited(request, 17), lists.of(lists.given), lists.of(lists.surnames));
     EXPECT_LE(cut.size(), 17u);
     EXPECT_EQ(domainOf(cut), domainOf(whole));
     const char last = localOf(cut).back();
@@ -414,7 +414,7 @@ TEST(Password, HoldsEveryClassWithinItsLengthAndNeverStartsAFormula) {
     for (std::int64_t row = 0; row < 400; ++row) {
       generate::ValueSpec request = at("account", row, "password");
       if (c.maxLength >= 0) request = limited(request, c.maxLength);
-      fault::Result<std::string> made = Password(demo, request);
+      fault::Result<std::string> made = Password(kDemo, request);
       ASSERT_TRUE(made.ok());
       const std::string& p = *made;
       lengths.insert(p.size());
@@ -434,9 +434,9 @@ TEST(Password, HoldsEveryClassWithinItsLengthAndNeverStartsAFormula) {
 
 TEST(Password, RefusesALimitBelowOneOfEachClass) {
   for (std::int64_t maxLength : {3, 0, -2}) {
-    fault::Result<std::string> made = Password(demo, limited(at("account", 1, "secret"), maxLength));
+    fault::Result<std::string> made = Password(kDemo, limited(at("account", 1, "secret"), maxLength));
     ASSERT_FALSE(made.ok());
-    EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::kConfig);
     EXPECT_EQ(made.error().Text(),
               "a password holds a lowercase letter, an uppercase letter, a digit and a symbol, so it needs at "
               "least 4 characters, and secret accepts " +
@@ -494,7 +494,7 @@ TEST(CheckPattern, RefusesWhatAPatternCannotBe) {
       continue;
     }
     ASSERT_FALSE(checked.ok()) << c.pattern;
-    EXPECT_EQ(fault::KindOf(checked.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(checked.error()), fault::Kind::kConfig);
     EXPECT_EQ(checked.error().Text(), c.message);
     EXPECT_EQ(checked.error().Instead(), c.hint);
   }
@@ -502,31 +502,31 @@ TEST(CheckPattern, RefusesWhatAPatternCannotBe) {
 
 TEST(Sku, FollowsThePatternPlaceByPlace) {
   generate::ValueSpec request = at("product", 0, "code");
-  request.Settings = {{"other", "x"}, {std::string(PatternSetting), "PL-?\?-####"}, {"pattern", "#"}};
+  request.Settings = {{"other", "x"}, {std::string(kPatternSetting), "PL-?\?-####"}, {"pattern", "#"}};
   for (std::int64_t row = 0; row < 200; ++row) {
     request.At.Row = row;
-    const std::string code = *Sku(demo, request);
+    const std::string code = *Sku(kDemo, request);
     ASSERT_EQ(code.size(), 10u);
     EXPECT_EQ(code.substr(0, 3), "PL-");
     EXPECT_EQ(code[5], '-');
-    for (int i : {3, 4}) EXPECT_TRUE(inClass(code[static_cast<std::size_t>(i)], patternLetters)) << code;
-    for (int i : {6, 7, 8, 9}) EXPECT_TRUE(inClass(code[static_cast<std::size_t>(i)], patternDigits)) << code;
+    for (int i : {3, 4}) EXPECT_TRUE(inClass(code[static_cast<std::size_t>(i)], kPatternLetters)) << code;
+    for (int i : {6, 7, 8, 9}) EXPECT_TRUE(inClass(code[static_cast<std::size_t>(i)], kPatternDigits)) << code;
   }
-  const std::string fallback = *Sku(demo, at("product", 1, "code"));
+  const std::string fallback = *Sku(kDemo, at("product", 1, "code"));
   ASSERT_EQ(fallback.size(), 9u);
   EXPECT_EQ(fallback[3], '-');
 }
 
 TEST(Sku, RefusesABadPatternAndATooShortField) {
   generate::ValueSpec request = limited(at("product", 0, "code"), 8);
-  fault::Result<std::string> refused = Sku(demo, request);  // the fallback has 9 characters
+  fault::Result<std::string> refused = Sku(kDemo, request);  // the fallback has 9 characters
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().Text(), "every value of the pattern \"?\?\?-#####\" is 9 characters long, and code accepts 8");
   EXPECT_EQ(refused.error().Instead(), "raise max_length to 9 or more, or write a shorter pattern");
-  EXPECT_TRUE(Sku(demo, limited(at("product", 0, "code"), 9)).ok());
+  EXPECT_TRUE(Sku(kDemo, limited(at("product", 0, "code"), 9)).ok());
 
   request.Settings = {{"pattern", ""}};
-  refused = Sku(demo, request);
+  refused = Sku(kDemo, request);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().Text(), "the pattern is empty");
 }

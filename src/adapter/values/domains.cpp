@@ -16,8 +16,8 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-constexpr std::string_view firstBirth = "1930-01-01";
-constexpr std::int64_t birthCount = 28489;  // 1930-01-01 up to, not including, 2008-01-01
+constexpr std::string_view kFirstBirth = "1930-01-01";
+constexpr std::int64_t kBirthCount = 28489;  // 1930-01-01 up to, not including, 2008-01-01
 
 void inRange(std::string_view key, std::int64_t position, std::int64_t size) {
   if (position < 0 || position >= size) {
@@ -58,19 +58,19 @@ std::optional<generate::Domain> TypeDomain(const generate::ValueSpec& request) {
 }
 
 generate::Domain BirthDates(const generate::ValueSpec& request) {
-  if (request.HasMaxLength && request.MaxLength < Measure(firstBirth, request.Unit)) return empty("birth_date");
-  static const std::int64_t first = DaysFromCivil(earliestBirth, 1, 1);
-  return generate::Domain{"birth_date", birthCount, [](std::int64_t i) {
-                            inRange("birth_date", i, birthCount);
+  if (request.HasMaxLength && request.MaxLength < Measure(kFirstBirth, request.Unit)) return empty("birth_date");
+  static const std::int64_t kFirst = DaysFromCivil(kEarliestBirth, 1, 1);
+  return generate::Domain{"birth_date", kBirthCount, [](std::int64_t i) {
+                            inRange("birth_date", i, kBirthCount);
                             std::int64_t year = 0;
                             int month = 0, day = 0;
-                            CivilFromDays(first + i, year, month, day);
+                            CivilFromDays(kFirst + i, year, month, day);
                             return WriteDate(year, month, day);
                           }};
 }
 
 std::optional<generate::Domain> SkuDomain(const generate::ValueSpec& request) {
-  const std::string_view pattern = request.Setting(PatternSetting).value_or(PatternFallback);
+  const std::string_view pattern = request.Setting(kPatternSetting).value_or(kPatternFallback);
   if (!CheckPattern(pattern) || !PatternFits(pattern, request)) return empty("sku");
   return PatternDomain("sku:" + std::string(pattern), pattern);
 }
@@ -78,13 +78,13 @@ std::optional<generate::Domain> SkuDomain(const generate::ValueSpec& request) {
 std::optional<generate::Domain> PatternDomain(std::string key, std::string_view pattern) {
   // The product is kept in 128 bits and stopped as soon as it passes the largest count, so a
   // long pattern can never wrap round to a small size.
-  constexpr Wide largest = static_cast<Wide>(INT64_MAX);
+  constexpr Wide kLargest = static_cast<Wide>(INT64_MAX);
   Wide size = 1;
   for (char c : pattern) {
     const std::size_t n = PatternAlphabet(c).size();
     if (n == 0) continue;
     size *= n;
-    if (size > largest) return std::nullopt;
+    if (size > kLargest) return std::nullopt;
   }
   const auto count = static_cast<std::int64_t>(size);
   return generate::Domain{std::move(key), count, [kept = std::string(pattern), count](std::int64_t i) {

@@ -12,7 +12,7 @@
 namespace rvane::values {
 namespace {
 
-const seed::Draws demo("demo");
+const seed::Draws kDemo("demo");
 
 generate::ValueSpec requestOf(std::string type, std::int64_t maxLength = -1, std::string minValue = "",
                             std::string maxValue = "") {
@@ -30,7 +30,7 @@ generate::ValueSpec requestOf(std::string type, std::int64_t maxLength = -1, std
 generate::ValueSpec withPattern(std::string pattern, std::int64_t maxLength = -1) {
   generate::ValueSpec request = requestOf("string", maxLength);
   request.Generator = "sku";
-  request.Settings = {{std::string(PatternSetting), std::move(pattern)}};
+  request.Settings = {{std::string(kPatternSetting), std::move(pattern)}};
   return request;
 }
 
@@ -81,7 +81,7 @@ TEST(Domain, EveryCountedSizeIsWhatAWalkFindsAndHoldsEveryDraw) {
     generate::ValueSpec drawn = c.request;
     for (std::int64_t row = 0; row < 2000; ++row) {
       drawn.At.Row = row;
-      fault::Result<std::string> value = c.produce(demo, drawn);
+      fault::Result<std::string> value = c.produce(kDemo, drawn);
       ASSERT_TRUE(value.ok()) << value.error().Text();
       ASSERT_TRUE(values.count(*value)) << *value << " drawn but not in the domain";
     }

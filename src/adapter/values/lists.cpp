@@ -10,7 +10,7 @@
 
 namespace rvane::values {
 
-const std::array<std::string_view, 155> currencyCodes = {
+const std::array<std::string_view, 155> kCurrencyCodes = {
     "AED", "AFN", "ALL", "AMD", "AOA", "ARS", "AUD", "AWG", "AZN", "BAM", "BBD", "BDT", "BHD",
     "BIF", "BMD", "BND", "BOB", "BRL", "BSD", "BTN", "BWP", "BYN", "BZD", "CAD", "CDF", "CHF",
     "CLP", "CNY", "COP", "CRC", "CUP", "CVE", "CZK", "DJF", "DKK", "DOP", "DZD", "EGP", "ERN",
@@ -41,17 +41,17 @@ constexpr std::string_view kFirstEitherKey = "first-names-female+first-names-mal
 constexpr std::string_view kLastMaleKey = "last-names-male+last-names-unisex";
 
 const corpus::List& currencyList() {
-  static const corpus::List copied(currencyCodes.begin(), currencyCodes.end());
-  return copied;
+  static const corpus::List kCopied(kCurrencyCodes.begin(), kCurrencyCodes.end());
+  return kCopied;
 }
 
 const corpus::List& cardEntries() {
-  static const corpus::List copied = [] {
+  static const corpus::List kCopied = [] {
     corpus::List numbers;
-    for (const intl::cardTestNumber& card : intl::cardPublished) numbers.emplace_back(card.number);
+    for (const intl::cardTestNumber& card : intl::kCardPublished) numbers.emplace_back(card.number);
     return numbers;
   }();
-  return copied;
+  return kCopied;
 }
 
 std::string countryOf(std::string_view locale) {
@@ -105,8 +105,8 @@ std::optional<provider::Gender> agreedGender(const generate::ValueSpec& request)
   if (!agreed) return std::nullopt;
   // The words the gender generator writes, read without the Unicode case mapping every other
   // spelling needs: a row's gender is nearly always one of them.
-  if (*agreed == "female" || *agreed == "kobieta") return provider::Gender::Female;
-  if (*agreed == "male" || *agreed == "m\u0119\u017cczyzna") return provider::Gender::Male;
+  if (*agreed == "female" || *agreed == "kobieta") return provider::Gender::kFemale;
+  if (*agreed == "male" || *agreed == "m\u0119\u017cczyzna") return provider::Gender::kMale;
   return provider::ParseGender(*agreed);
 }
 
@@ -139,34 +139,34 @@ const corpus::Found& Shared::Resolved(Slot slot) {
   Once& once = slots_[static_cast<std::size_t>(slot)];
   if (!once.loaded) {
     switch (slot) {
-      case Slot::FirstFemale:
+      case Slot::kFirstFemale:
         once.found = corpus::Load(locale, kFirstFemale);
         break;
-      case Slot::FirstMale:
+      case Slot::kFirstMale:
         once.found = corpus::Load(locale, kFirstMale);
         break;
-      case Slot::FirstEither:
+      case Slot::kFirstEither:
         once.found = corpus::Joined(locale, kFirstFemale, kFirstMale);
         break;
-      case Slot::LastNames:
+      case Slot::kLastNames:
         once.found = corpus::Load(locale, kLastNames);
         break;
-      case Slot::LastMale:
+      case Slot::kLastMale:
         once.found = corpus::Joined(locale, kLastMale, kLastUnisex);
         break;
-      case Slot::Feminine:
+      case Slot::kFeminine:
         once.found = corpus::Derived(locale, kFeminine, feminineOf);
         break;
-      case Slot::Neutral:
+      case Slot::kNeutral:
         once.found = corpus::Derived(locale, kNeutral, neutralOf);
         break;
-      case Slot::Cities:
+      case Slot::kCities:
         once.found = corpus::Load(locale, kCities);
         break;
-      case Slot::Regions:
+      case Slot::kRegions:
         once.found = corpus::Load(locale, kRegions);
         break;
-      case Slot::Count:
+      case Slot::kCount:
         break;
     }
     once.loaded = true;
@@ -212,28 +212,28 @@ const corpus::List& Shared::Fitted(const corpus::List& list, std::int64_t limit,
 fault::Error noList(std::string_view list, std::string_view locale) {
   std::string message = "this build has no ";
   message.append(list).append(" for ").append(locale);
-  return fault::Error::New(fault::Kind::Config, std::move(message));
+  return fault::Error::New(fault::Kind::kConfig, std::move(message));
 }
 
 fault::Result<Listing> firstNames(const Maker& source, const generate::ValueSpec& request) {
   const std::optional<provider::Gender> agreed = agreedGender(request);
-  if (agreed == provider::Gender::Male) return entriesOf(source, Slot::FirstMale, kFirstMale);
-  if (agreed == provider::Gender::Female) return entriesOf(source, Slot::FirstFemale, kFirstFemale);
-  return entriesEither(source, Slot::FirstEither, kFirstFemale, kFirstMale, kFirstEitherKey,
-                       Slot::FirstFemale);
+  if (agreed == provider::Gender::kMale) return entriesOf(source, Slot::kFirstMale, kFirstMale);
+  if (agreed == provider::Gender::kFemale) return entriesOf(source, Slot::kFirstFemale, kFirstFemale);
+  return entriesEither(source, Slot::kFirstEither, kFirstFemale, kFirstMale, kFirstEitherKey,
+                       Slot::kFirstFemale);
 }
 
 fault::Result<Listing> lastNames(const Maker& source, const generate::ValueSpec& request) {
-  if (!Access::shared(source).polish) return entriesOf(source, Slot::LastNames, kLastNames);
+  if (!Access::shared(source).polish) return entriesOf(source, Slot::kLastNames, kLastNames);
   const std::optional<provider::Gender> agreed = agreedGender(request);
-  if (agreed == provider::Gender::Male) {
-    const corpus::Found& both = Access::shared(source).Resolved(Slot::LastMale);
+  if (agreed == provider::Gender::kMale) {
+    const corpus::Found& both = Access::shared(source).Resolved(Slot::kLastMale);
     if (both.Ok) return listed(both, kLastMale, kLastMaleKey);
     if (!corpus::Load(source.Locale(), kLastMale).Ok) return noList(kLastMale, source.Locale());
     return noList(kLastUnisex, source.Locale());
   }
-  if (agreed == provider::Gender::Female) return entriesDerived(source, Slot::Feminine, kFeminine);
-  return entriesDerived(source, Slot::Neutral, kNeutral);
+  if (agreed == provider::Gender::kFemale) return entriesDerived(source, Slot::kFeminine, kFeminine);
+  return entriesDerived(source, Slot::kNeutral, kNeutral);
 }
 
 fault::Result<Listing> cities(const Maker& source, const generate::ValueSpec&) {
@@ -243,11 +243,11 @@ fault::Result<Listing> cities(const Maker& source, const generate::ValueSpec&) {
     places.Ahead = us::PrefetchPlace;
     return places;
   }
-  return entriesOf(source, Slot::Cities, kCities);
+  return entriesOf(source, Slot::kCities, kCities);
 }
 
 fault::Result<Listing> regions(const Maker& source, const generate::ValueSpec& request) {
-  if (!Access::shared(source).enUS) return entriesOf(source, Slot::Regions, kRegions);
+  if (!Access::shared(source).enUS) return entriesOf(source, Slot::kRegions, kRegions);
   const us::PostalRegistry& registry = us::Registry();
   if (const std::optional<std::string_view> city = request.Agrees.Value("city")) {
     const corpus::List& of = registry.RegionsByPlace(*city);
@@ -289,7 +289,7 @@ fault::Result<std::string> pick(const Maker& source, const Listing& listing,
     message.append(" is short enough for ").append(request.At.Field).append(", which accepts ");
     shared::AppendDecimal(message, request.MaxLength);
     message.append(" ").append(request.Unit.Text());
-    return fault::Error::New(fault::Kind::Data, std::move(message));
+    return fault::Error::New(fault::Kind::kData, std::move(message));
   }
   const std::int64_t at = source.Seed().IntN(request.At, static_cast<std::int64_t>(fitted.size()));
   if (listing.Ahead != nullptr && &fitted == listing.Entries) {

@@ -44,16 +44,16 @@ struct Listing {
 // The word lists a Maker resolves once for its locale, in the order the list functions need
 // them.
 enum class Slot : std::size_t {
-  FirstFemale,
-  FirstMale,
-  FirstEither,  // female then male
-  LastNames,
-  LastMale,  // masculine then unisex (Polish)
-  Feminine,
-  Neutral,
-  Cities,
-  Regions,
-  Count,
+  kFirstFemale,
+  kFirstMale,
+  kFirstEither,  // female then male
+  kLastNames,
+  kLastMale,  // masculine then unisex (Polish)
+  kFeminine,
+  kNeutral,
+  kCities,
+  kRegions,
+  kCount,
 };
 
 // What the copies of one Maker share: the word lists resolved for its locale, the bank-code
@@ -79,7 +79,7 @@ struct Shared {
     bool loaded = false;
     corpus::Found found;
   };
-  std::array<Once, static_cast<std::size_t>(Slot::Count)> slots_;
+  std::array<Once, static_cast<std::size_t>(Slot::kCount)> slots_;
 
   // The key of a fitting: the list by identity (every list lives as long as this cache or the
   // process, so an address names one list), the limit, and whether it counts bytes. Lookups
@@ -113,7 +113,7 @@ struct Access {
 };
 
 // The 155 ISO 4217 currency codes, sorted.
-extern const std::array<std::string_view, 155> currencyCodes;
+extern const std::array<std::string_view, 155> kCurrencyCodes;
 
 // "this build has no " + list + " for " + locale, as a CONFIG failure.
 fault::Error noList(std::string_view list, std::string_view locale);

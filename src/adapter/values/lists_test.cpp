@@ -150,7 +150,7 @@ TEST(FirstNames, MaxLengthFitsThePickAndItsFailureNamesTheList) {
   }
   const fault::Result<std::string> none = source.Produce(limited(ask("first_name", 0), 1));
   ASSERT_FALSE(none.ok());
-  EXPECT_EQ(none.error().kind(), fault::Kind::Data);
+  EXPECT_EQ(none.error().kind(), fault::Kind::kData);
   EXPECT_EQ(none.error().Text(),
             "no entry of first-names-female for en-US is short enough for f, which accepts 1 "
             "characters");
@@ -246,7 +246,7 @@ TEST(Lists, MissingListsAreConfigFailuresNamingThem) {
     SCOPED_TRACE(c.message);
     const fault::Result<std::string> made = source.Produce(ask(std::string(c.generator), 0, c.agreed));
     ASSERT_FALSE(made.ok());
-    EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::kConfig);
     EXPECT_EQ(made.error().Text(), c.message);
   }
   // A Polish-like locale without the lists names the surname list the need names first.
@@ -262,8 +262,8 @@ TEST(Lists, MissingListsAreConfigFailuresNamingThem) {
 
 TEST(Lists, CurrencyAndCardEntries) {
   const Maker source = Maker::New("pl-PL", "0");
-  EXPECT_TRUE(std::is_sorted(currencyCodes.begin(), currencyCodes.end()));
-  EXPECT_EQ(std::adjacent_find(currencyCodes.begin(), currencyCodes.end()), currencyCodes.end());
+  EXPECT_TRUE(std::is_sorted(kCurrencyCodes.begin(), kCurrencyCodes.end()));
+  EXPECT_EQ(std::adjacent_find(kCurrencyCodes.begin(), kCurrencyCodes.end()), kCurrencyCodes.end());
   // Without a limit a card number is the scheme's own draw on the same coordinate.
   const provider::Scheme* card = source.SchemeNamed("card");
   for (std::int64_t row = 0; row < 50; ++row) {
@@ -371,9 +371,9 @@ TEST(Row, PeselAgreesWithTheBirthDateAndGender) {
     provider::Date want;
     provider::Gender wantGender;
   } cases[] = {
-      {"1985-07-14", "K", {1985, 7, 14}, provider::Gender::Female},
-      {"2004-02-29", "mężczyzna", {2004, 2, 29}, provider::Gender::Male},
-      {"1930-01-01", " kobieta ", {1930, 1, 1}, provider::Gender::Female},
+      {"1985-07-14", "K", {1985, 7, 14}, provider::Gender::kFemale},
+      {"2004-02-29", "mężczyzna", {2004, 2, 29}, provider::Gender::kMale},
+      {"1930-01-01", " kobieta ", {1930, 1, 1}, provider::Gender::kFemale},
   };
   for (const auto& c : cases) {
     for (std::int64_t row = 0; row < 10; ++row) {
@@ -447,7 +447,7 @@ TEST(Domains, CountedListsMatchAnExhaustiveWalk) {
       const fault::Result<std::string> made = source.Produce(request);
       if (!made.ok() && c.generator == "gender") {
         // gender is drawn, not fitted: a word longer than the limit is refused, not redrawn.
-        EXPECT_EQ(made.error().kind(), fault::Kind::Data);
+        EXPECT_EQ(made.error().kind(), fault::Kind::kData);
         continue;
       }
       ASSERT_TRUE(made.ok()) << made.error().Text();

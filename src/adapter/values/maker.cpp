@@ -16,9 +16,9 @@ namespace rvane::values {
 namespace {
 
 // The declared types a field may have without a generator, and the one with a filler.
-constexpr std::array<std::string_view, 3> filledTypes = {"integer", "decimal", "uuid"};
-constexpr std::string_view uuidType = "uuid";
-constexpr std::string_view uuidFiller = "uuid";
+constexpr std::array<std::string_view, 3> kFilledTypes = {"integer", "decimal", "uuid"};
+constexpr std::string_view kUuidType = "uuid";
+constexpr std::string_view kUuidFiller = "uuid";
 
 std::string_view localeOrDefault(std::string_view locale) {
   return locale.empty() ? recipe::kDefaultLocale : locale;
@@ -32,7 +32,7 @@ fault::Error tooLong(std::string_view name, std::int64_t length, const generate:
   message.append(", which accepts ");
   shared::AppendDecimal(message, request.MaxLength);
   message.append(". Raise the limit or change the generator");
-  return fault::Error::New(fault::Kind::Data, std::move(message));
+  return fault::Error::New(fault::Kind::kData, std::move(message));
 }
 
 fault::Result<std::string> fromValues(const Maker& source, const generate::ValueSpec& request) {
@@ -61,7 +61,7 @@ fault::Result<std::string> drawn(const Maker& source, const generate::ValueSpec&
   }
   const generate::Resolution* row = rowOf(request);
   if (row == nullptr) {
-    return fault::Error::New(fault::Kind::Config, "no generator called " + request.Generator);
+    return fault::Error::New(fault::Kind::kConfig, "no generator called " + request.Generator);
   }
   name = row->name;
   if (row->entries == nullptr) return row->produce(source, request);
@@ -124,11 +124,11 @@ std::optional<std::string> Maker::TypeOf(std::string_view generator) const {
 }
 
 bool Maker::ProducesType(std::string_view type) const {
-  return std::find(filledTypes.begin(), filledTypes.end(), type) != filledTypes.end();
+  return std::find(kFilledTypes.begin(), kFilledTypes.end(), type) != kFilledTypes.end();
 }
 
 std::vector<std::string> Maker::DeclaredTypes() const {
-  std::vector<std::string> types(filledTypes.begin(), filledTypes.end());
+  std::vector<std::string> types(kFilledTypes.begin(), kFilledTypes.end());
   for (const generate::Resolution& row : Rows()) {
     if (std::find(types.begin(), types.end(), row.type) == types.end()) types.emplace_back(row.type);
   }
@@ -136,7 +136,7 @@ std::vector<std::string> Maker::DeclaredTypes() const {
 }
 
 std::optional<std::string> Maker::FillerOf(std::string_view type) const {
-  if (type == uuidType) return std::string(uuidFiller);
+  if (type == kUuidType) return std::string(kUuidFiller);
   return std::nullopt;
 }
 
@@ -222,7 +222,7 @@ fault::Status Maker::CheckSetting(std::string_view generator, std::string_view n
   }
   std::string message(generator);
   message.append(" takes no setting called ").append(provider::Show(name));
-  return fault::Error::New(fault::Kind::Config, std::move(message));
+  return fault::Error::New(fault::Kind::kConfig, std::move(message));
 }
 
 fault::Result<std::string> Maker::Produce(const generate::ValueSpec& request) const {

@@ -215,7 +215,7 @@ TEST(Registry, SettingsAreCheckedByTheirGenerator) {
   const Maker source = Maker::New("en-US", "0");
   const fault::Status foreign = source.CheckSetting("email", "pattern", "???");
   ASSERT_FALSE(foreign.ok());
-  EXPECT_EQ(foreign.error().kind(), fault::Kind::Config);
+  EXPECT_EQ(foreign.error().kind(), fault::Kind::kConfig);
   EXPECT_EQ(foreign.error().Message(), "email takes no setting called \"pattern\"");
 
   const fault::Status unknown = source.CheckSetting("no_such", "a\"b", "x");
@@ -275,7 +275,7 @@ TEST(Produce, UnregisteredGeneratorIsRefused) {
   const Maker source = Maker::New("en-US", "0");
   const fault::Result<std::string> made = source.Produce(ask("no_such"));
   ASSERT_FALSE(made.ok());
-  EXPECT_EQ(made.error().kind(), fault::Kind::Config);
+  EXPECT_EQ(made.error().kind(), fault::Kind::kConfig);
   EXPECT_EQ(made.error().Text(), "no generator called no_such");
 }
 
@@ -323,7 +323,7 @@ TEST(Produce, AValueLongerThanTheFieldIsADataFailureNamingItsMaker) {
     request.Unit = recipe::LengthUnit(c.unit);
     const fault::Result<std::string> made = source.Produce(request);
     ASSERT_FALSE(made.ok());
-    EXPECT_EQ(made.error().kind(), fault::Kind::Data);
+    EXPECT_EQ(made.error().kind(), fault::Kind::kData);
     EXPECT_EQ(made.error().Text(), c.message);
   }
 }
@@ -365,7 +365,7 @@ TEST(GeneratorFits, TheLeastLimitItTakesHoldsEveryValueDrawn) {
           --request.MaxLength;
           const fault::Status below = source.GeneratorFits(request);
           ASSERT_FALSE(below.ok());
-          EXPECT_EQ(fault::KindOf(below.error()), fault::Kind::Config);
+          EXPECT_EQ(fault::KindOf(below.error()), fault::Kind::kConfig);
           EXPECT_FALSE(fault::InsteadOf(below.error()).empty());
           ++request.MaxLength;
         }
@@ -443,7 +443,7 @@ TEST(Produce, PostalCodesAreRefusedUnderPolishLocales) {
     const Maker source = Maker::New(locale, "0");
     const fault::Result<std::string> made = source.Produce(ask("postal_code"));
     ASSERT_FALSE(made.ok());
-    EXPECT_EQ(made.error().kind(), fault::Kind::Config);
+    EXPECT_EQ(made.error().kind(), fault::Kind::kConfig);
     EXPECT_EQ(made.error().Text(), source.CanProduce("postal_code", locale).error().Text());
   }
   // Any other locale gets US ZIP codes.
@@ -475,7 +475,7 @@ TEST(Produce, BankCodesUnderALocaleWithoutCountryFailAsConfig) {
     const Maker source = Maker::New(locale, "0");
     const fault::Result<std::string> made = source.Produce(ask("bic"));
     ASSERT_FALSE(made.ok());
-    EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::kConfig);
     EXPECT_THAT(made.error().Text(), ::testing::HasSubstr("bic: "));
     EXPECT_THAT(made.error().Text(), ::testing::StartsWith("bic cannot make a value under the locale "));
   }
@@ -487,13 +487,13 @@ TEST(Produce, AnAgreedValueASchemeCannotEncodeFailsAsConfig) {
   request.Agrees = provider::NewAgreement({{"birth_date", "14.07.1985"}});
   const fault::Result<std::string> made = source.Produce(request);
   ASSERT_FALSE(made.ok());
-  EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::kConfig);
   EXPECT_THAT(made.error().Text(), ::testing::StartsWith("pesel cannot make a value for f: pesel: "));
   // A birth date no PESEL can hold keeps the scheme's own DATA failure.
   request.Agrees = provider::NewAgreement({{"birth_date", "2350-01-01"}});
   const fault::Result<std::string> far = source.Produce(request);
   ASSERT_FALSE(far.ok());
-  EXPECT_EQ(fault::KindOf(far.error()), fault::Kind::Data);
+  EXPECT_EQ(fault::KindOf(far.error()), fault::Kind::kData);
 }
 
 TEST(Produce, SameSpecSameValueInCopiesAndAcrossMakers) {
@@ -544,15 +544,15 @@ TEST(Schema, FieldsReadThroughTheirGenerators) {
     std::string_view type, scheme, part;
     bool closed;
     Carried carries, holds;
-  } want[] = {{"identifier", "uuid", "", true, Carried::Nothing, Carried::Nothing},
-              {"identifier", "PL.pesel", "", true, Carried::Nothing, Carried::Nothing},
-              {"date", "", "", false, Carried::Nothing, Carried::Date},
-              {"string", "", "given", false, Carried::Nothing, Carried::Nothing},
-              {"string", "", "", true, Carried::Nothing, Carried::Nothing},
-              {"string", "", "", false, Carried::Nothing, Carried::Nothing},
+  } want[] = {{"identifier", "uuid", "", true, Carried::kNothing, Carried::kNothing},
+              {"identifier", "PL.pesel", "", true, Carried::kNothing, Carried::kNothing},
+              {"date", "", "", false, Carried::kNothing, Carried::kDate},
+              {"string", "", "given", false, Carried::kNothing, Carried::kNothing},
+              {"string", "", "", true, Carried::kNothing, Carried::kNothing},
+              {"string", "", "", false, Carried::kNothing, Carried::kNothing},
               // The gender generator's column carries a gender; a list of K and M is only a list.
-              {"string", "", "", true, Carried::Gender, Carried::Gender},
-              {"string", "", "", true, Carried::Nothing, Carried::Nothing}};
+              {"string", "", "", true, Carried::kGender, Carried::kGender},
+              {"string", "", "", true, Carried::kNothing, Carried::kNothing}};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     SCOPED_TRACE(fields[i].Name);
     EXPECT_EQ(fields[i].Type, want[i].type);

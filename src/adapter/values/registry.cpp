@@ -50,8 +50,8 @@ struct Schemes {
 };
 
 const Schemes& schemes() {
-  static const Schemes all;
-  return all;
+  static const Schemes kAll;
+  return kAll;
 }
 
 // The provider request of a value, made without allocating in the steady state: one request per
@@ -69,8 +69,8 @@ const provider::Ask& schemeRequest(const Maker& source, const generate::ValueSpe
 // which has none, is a CONFIG failure of the generator naming the field (it comes of what the
 // recipe asks: an agreed value the scheme cannot encode, a locale without a country).
 fault::Error schemeFailure(const fault::Error& error, std::string message) {
-  if (fault::KindOf(error) != fault::Kind::Unknown) return error;
-  return fault::Error::Wrap(fault::Kind::Config, error, std::move(message));
+  if (fault::KindOf(error) != fault::Kind::kUnknown) return error;
+  return fault::Error::Wrap(fault::Kind::kConfig, error, std::move(message));
 }
 
 fault::Result<std::string> generated(const provider::Scheme& scheme, const Maker& source,
@@ -92,7 +92,7 @@ fault::Result<std::string> generated(const provider::Scheme& scheme, const Maker
 fault::Error postalRefusal(std::string_view locale) {
   std::string message = "this build has no register of postal codes for ";
   message.append(locale).append(", so a postal code cannot be produced there");
-  return fault::Error::New(fault::Kind::Config, std::move(message));
+  return fault::Error::New(fault::Kind::kConfig, std::move(message));
 }
 
 fault::Result<std::string> postalCode(const Maker& source, const generate::ValueSpec& request) {
@@ -156,11 +156,11 @@ std::optional<generate::Domain> emptyBelow(std::string_view key, std::int64_t sh
 }
 
 std::optional<generate::Domain> passwordDomain(const Maker&, const generate::ValueSpec& request) {
-  return emptyBelow("password", passwordFloor, request);
+  return emptyBelow("password", kPasswordFloor, request);
 }
 
 std::optional<generate::Domain> emailDomain(const Maker&, const generate::ValueSpec& request) {
-  return emptyBelow("email", EmailShortest, request);
+  return emptyBelow("email", kEmailShortest, request);
 }
 
 std::optional<generate::Domain> skuDomain(const Maker&, const generate::ValueSpec& request) {
@@ -191,7 +191,7 @@ fault::Status ofWidths(const Maker&, const generate::ValueSpec& request) {
 }
 
 // A date of birth is always written YYYY-MM-DD.
-constexpr std::size_t dateWidth = std::string_view("YYYY-MM-DD").size();
+constexpr std::size_t kDateWidth = std::string_view("YYYY-MM-DD").size();
 
 fault::Status genderFits(const Maker& source, const generate::ValueSpec& request) {
   std::vector<std::int64_t> widths;
@@ -221,7 +221,7 @@ Reads underEnUS(std::vector<std::string> roles) {
   };
 }
 
-const std::vector<std::string_view> firstNameLists = {"first-names-female", "first-names-male"};
+const std::vector<std::string_view> kFirstNameLists = {"first-names-female", "first-names-male"};
 
 Needs fromLists(std::vector<std::string_view> lists) {
   return [lists = std::move(lists)](std::string_view locale) { return listsLoad(lists, locale); };
@@ -236,7 +236,7 @@ Needs placesOr(std::string_view list) {
 }
 
 fault::Status emailNeeds(std::string_view locale) {
-  if (fault::Status first = listsLoad(firstNameLists, locale); !first.ok()) return first;
+  if (fault::Status first = listsLoad(kFirstNameLists, locale); !first.ok()) return first;
   return surnameNeeds(locale);
 }
 
@@ -247,62 +247,62 @@ fault::Status postalNeeds(std::string_view locale) {
 
 std::vector<generate::Resolution> build() {
   const Schemes& s = schemes();
-  const std::vector<Setting> pattern = {{PatternSetting, PatternFallback, &CheckPattern}};
+  const std::vector<Setting> pattern = {{kPatternSetting, kPatternFallback, &CheckPattern}};
   std::vector<generate::Resolution> rows = {
       {.name = "aba", .type = "identifier", .produce = RVANE_FROM_PROVIDER(aba, "aba"),
-       .behind = &s.aba, .fits = &ofWidths<us::abaLength>},
+       .behind = &s.aba, .fits = &ofWidths<us::kAbaLength>},
       {.name = "bic", .type = "identifier", .produce = &bankCode, .behind = &s.bic,
-       .fits = &ofWidths<intl::bicShortLength, intl::bicLongLength>},
+       .fits = &ofWidths<intl::kBicShortLength, intl::kBicLongLength>},
       {.name = "birth_date", .type = "date", .produce = &birthDate, .counted = &birthDomain,
-       .fits = &ofWidths<dateWidth>, .role = "birth_date"},
+       .fits = &ofWidths<kDateWidth>, .role = "birth_date"},
       {.name = "card", .type = "identifier", .entries = &cardNumbers, .behind = &s.card},
       {.name = "city", .type = "string", .entries = &cities, .list = "cities", .role = "city",
        .needs = placesOr("cities")},
       {.name = "currency", .type = "string", .entries = &currencies, .closed = true},
       {.name = "ean", .type = "identifier", .produce = RVANE_FROM_PROVIDER(ean, "ean"),
-       .behind = &s.ean, .fits = &ofWidths<intl::eanLength>},
+       .behind = &s.ean, .fits = &ofWidths<intl::kEanLength>},
       {.name = "email", .type = "email", .produce = &email, .counted = &emailDomain,
        .fits = &emailFits,
        .needs = &emailNeeds, .reads = everywhere({"given_name", "surname"})},
       {.name = "first_name", .type = "string", .entries = &firstNames, .list = "first-names",
-       .role = "given_name", .namePart = recipe::kGiven, .needs = fromLists(firstNameLists),
+       .role = "given_name", .namePart = recipe::kGiven, .needs = fromLists(kFirstNameLists),
        .reads = everywhere({"gender"})},
       {.name = "gender", .type = "string", .produce = &gender, .counted = &genderDomain,
        .fits = &genderFits, .role = "gender", .closed = true},
       {.name = "iban", .type = "identifier", .produce = RVANE_FROM_PROVIDER(iban, "iban"),
-       .behind = &s.iban, .fits = &ofWidths<intl::polishLength>},
+       .behind = &s.iban, .fits = &ofWidths<intl::kPolishLength>},
       {.name = "imei", .type = "identifier", .produce = RVANE_FROM_PROVIDER(imei, "imei"),
-       .behind = &s.imei, .fits = &ofWidths<intl::imeiLength>},
+       .behind = &s.imei, .fits = &ofWidths<intl::kImeiLength>},
       {.name = "isbn", .type = "identifier", .produce = RVANE_FROM_PROVIDER(isbn, "isbn"),
-       .behind = &s.isbn, .fits = &ofWidths<intl::isbnLength>},
+       .behind = &s.isbn, .fits = &ofWidths<intl::kIsbnLength>},
       {.name = "last_name", .type = "string", .entries = &lastNames, .list = "last-names",
        .role = "surname", .namePart = recipe::kSurname, .needs = &surnameNeeds,
        .reads = underPolish({"gender"})},
       {.name = "nip", .type = "identifier", .produce = RVANE_FROM_PROVIDER(nip, "nip"),
-       .behind = &s.nip, .fits = &ofWidths<pl::nipLength>},
+       .behind = &s.nip, .fits = &ofWidths<pl::kNipLength>},
       {.name = "password", .type = "string", .produce = &password, .counted = &passwordDomain,
        .fits = &passwordFits},
       {.name = "pesel", .type = "identifier", .produce = RVANE_FROM_PROVIDER(pesel, "pesel"),
-       .behind = &s.pesel, .fits = &ofWidths<pl::PESEL::length>,
+       .behind = &s.pesel, .fits = &ofWidths<pl::PESEL::kLength>,
        .reads = everywhere({"birth_date", "gender"})},
       {.name = "pl_id_card", .type = "identifier",
        .produce = RVANE_FROM_PROVIDER(idCard, "pl_id_card"), .behind = &s.idCard,
-       .fits = &ofWidths<pl::IDCard::idCardLength>},
+       .fits = &ofWidths<pl::IDCard::kIdCardLength>},
       {.name = "postal_code", .type = "postal_code", .produce = &postalCode, .behind = &s.postal,
-       .fits = &ofWidths<us::zipLength>, .needs = &postalNeeds,
+       .fits = &ofWidths<us::kZipLength>, .needs = &postalNeeds,
        .reads = underEnUS({"city", "region"})},
       {.name = "region", .type = "string", .entries = &regions, .list = "regions",
        .role = "region", .needs = placesOr("regions"), .reads = underEnUS({"city"}), .closed = true},
       {.name = "regon", .type = "identifier", .produce = RVANE_FROM_PROVIDER(regon, "regon"),
-       .behind = &s.regon, .fits = &ofWidths<pl::REGON::regonLength>},
+       .behind = &s.regon, .fits = &ofWidths<pl::REGON::kRegonLength>},
       {.name = "sku", .type = "string", .produce = &sku, .counted = &skuDomain,
        .fits = &skuFits, .settings = pattern, .closed = true},
       {.name = "ssn", .type = "identifier", .produce = RVANE_FROM_PROVIDER(ssn, "ssn"),
-       .behind = &s.ssn, .fits = &ofWidths<us::writtenLength>},
+       .behind = &s.ssn, .fits = &ofWidths<us::kWrittenLength>},
       {.name = "uuid", .type = "identifier", .produce = RVANE_FROM_PROVIDER(uuid, "uuid"),
-       .behind = &s.uuid, .fits = &ofWidths<intl::uuidLength>},
+       .behind = &s.uuid, .fits = &ofWidths<intl::kUuidLength>},
       {.name = "vin", .type = "identifier", .produce = RVANE_FROM_PROVIDER(vin, "vin"),
-       .behind = &s.vin, .fits = &ofWidths<intl::vinLength>},
+       .behind = &s.vin, .fits = &ofWidths<intl::kVinLength>},
   };
 #undef RVANE_FROM_PROVIDER
   const auto byName = [](const generate::Resolution& a, const generate::Resolution& b) { return a.name < b.name; };
@@ -313,8 +313,8 @@ std::vector<generate::Resolution> build() {
 }
 
 const std::vector<generate::Resolution>& table() {
-  static const std::vector<generate::Resolution> rows = build();
-  return rows;
+  static const std::vector<generate::Resolution> kRows = build();
+  return kRows;
 }
 
 }  // namespace
@@ -325,7 +325,7 @@ fault::Error BelowLeast(std::string said, std::int64_t least, const generate::Va
   std::string instead = "raise max_length to ";
   shared::AppendDecimal(instead, least);
   instead += " or more, or leave it out";
-  return fault::Error::New(fault::Kind::Config, std::move(said)).DoInstead(std::move(instead));
+  return fault::Error::New(fault::Kind::kConfig, std::move(said)).DoInstead(std::move(instead));
 }
 
 std::span<const generate::Resolution> Rows() { return table(); }
@@ -344,7 +344,7 @@ std::size_t slotOf(std::string_view name) {
 }
 
 const std::array<const generate::Resolution*, kSlots>& slots() {
-  static const std::array<const generate::Resolution*, kSlots> hashed = [] {
+  static const std::array<const generate::Resolution*, kSlots> kHashed = [] {
     std::array<const generate::Resolution*, kSlots> out{};
     for (const generate::Resolution& row : table()) {
       std::size_t at = slotOf(row.name);
@@ -353,7 +353,7 @@ const std::array<const generate::Resolution*, kSlots>& slots() {
     }
     return out;
   }();
-  return hashed;
+  return kHashed;
 }
 
 static_assert(kSlots > 25, "the table needs an empty slot to end a probe");
@@ -371,7 +371,7 @@ const generate::Resolution* Find(std::string_view name) {
 }
 
 std::span<const Scheme> SchemesByID() {
-  static const std::vector<Scheme> sorted = [] {
+  static const std::vector<Scheme> kSorted = [] {
     std::vector<Scheme> out;
     for (const generate::Resolution& row : table()) {
       if (row.behind == nullptr) continue;
@@ -382,7 +382,7 @@ std::span<const Scheme> SchemesByID() {
     std::sort(out.begin(), out.end(), [](const Scheme& a, const Scheme& b) { return a.id < b.id; });
     return out;
   }();
-  return sorted;
+  return kSorted;
 }
 
 }  // namespace rvane::values

@@ -65,7 +65,7 @@ std::vector<recipe::FieldInfo> Schema::FieldsOf(std::string_view entity) const {
     if (auto part = source_.NamePartOf(generator)) info.NamePart = std::move(*part);
     info.Closed = info.Closed || source_.ClosedOf(generator) || info.Type == "identifier";
     // The column an identifier's generator reads its gender from is the one it agrees with.
-    if (source_.RoleOf(generator) == std::optional<std::string>("gender")) info.Carries = recipe::Carried::Gender;
+    if (source_.RoleOf(generator) == std::optional<std::string>("gender")) info.Carries = recipe::Carried::kGender;
   }
   return infos;
 }

@@ -21,13 +21,13 @@
 namespace rvane::values {
 namespace {
 
-constexpr std::string_view integerType = "integer";
-constexpr std::string_view decimalType = "decimal";
-constexpr std::string_view uuidType = "uuid";
-constexpr std::string_view dateType = "date";
+constexpr std::string_view kIntegerType = "integer";
+constexpr std::string_view kDecimalType = "decimal";
+constexpr std::string_view kUuidType = "uuid";
+constexpr std::string_view kDateType = "date";
 
 fault::Error config(std::string message, std::string instead) {
-  return fault::Error::New(fault::Kind::Config, std::move(message)).DoInstead(std::move(instead));
+  return fault::Error::New(fault::Kind::kConfig, std::move(message)).DoInstead(std::move(instead));
 }
 
 std::string number(std::int64_t n) { return shared::Decimal(n); }
@@ -50,7 +50,7 @@ std::string_view unitName(const generate::ValueSpec& request) {
 // range's own failure as its cause and its hint.
 fault::Error wrapped(const generate::ValueSpec& request, fault::Error cause) {
   std::string instead = cause.Instead();
-  return fault::Error::Wrap(fault::Kind::Config, std::move(cause), std::string(request.At.Field))
+  return fault::Error::Wrap(fault::Kind::kConfig, std::move(cause), std::string(request.At.Field))
       .DoInstead(std::move(instead));
 }
 
@@ -58,7 +58,7 @@ fault::Error wrapped(const generate::ValueSpec& request, fault::Error cause) {
 // width or places are judged, so that "1.5x" is called what it is, not a number, rather than a
 // number with too many places.
 fault::Result<std::int64_t> units(const Span& span, std::string_view name, std::string_view text) {
-  const std::int64_t places = span.Kind == decimalType ? decimalPlaces : 0;
+  const std::int64_t places = span.Kind == kDecimalType ? kDecimalPlaces : 0;
   std::string_view rest = text;
   const bool negative = !rest.empty() && rest.front() == '-';
   if (negative) rest.remove_prefix(1);
@@ -75,19 +75,19 @@ fault::Result<std::int64_t> units(const Span& span, std::string_view name, std::
   }
   const auto fractionLength = static_cast<std::int64_t>(fraction.size());
   if (fractionLength > places) {
-    if (span.Kind == integerType) {
+    if (span.Kind == kIntegerType) {
       return config(std::string(name) + " " + written + " is not a whole number, and the field is an " +
-                        std::string(integerType),
+                        std::string(kIntegerType),
                     "write a whole number, or declare the field as decimal");
     }
     return config(std::string(name) + " " + written + " has " + number(fractionLength) +
-                      " decimal places, and a " + std::string(decimalType) + " here has " +
-                      number(decimalPlaces),
-                  "write the bound with " + number(decimalPlaces) + " places at most");
+                      " decimal places, and a " + std::string(kDecimalType) + " here has " +
+                      number(kDecimalPlaces),
+                  "write the bound with " + number(kDecimalPlaces) + " places at most");
   }
   if (static_cast<std::int64_t>(whole.size()) + places >= 19) {
     return config(std::string(name) + " " + written + " has more digits than this build draws, which is " +
-                      number(widestDrawn - places),
+                      number(kWidestDrawn - places),
                   "write a bound with fewer digits");
   }
   // At most 18 digits: the reading cannot overflow.
@@ -145,27 +145,27 @@ fault::Result<Span> bound(Span span, const generate::ValueSpec& request) {
 fault::Result<Span> spanOf(const generate::ValueSpec& request, std::string_view kind) {
   Span span;
   span.Kind = kind;
-  span.Digits = request.HasMaxLength && request.MaxLength < defaultDigits ? request.MaxLength : defaultDigits;
+  span.Digits = request.HasMaxLength && request.MaxLength < kDefaultDigits ? request.MaxLength : kDefaultDigits;
   span.Bounded = !request.MinValue.empty() || !request.MaxValue.empty();
-  if (kind == integerType) {
-    span.Kind = integerType;
+  if (kind == kIntegerType) {
+    span.Kind = kIntegerType;
     if (!span.Bounded && span.Digits < 1) {
       return config("an integer needs at least one digit, and the field accepts " + number(span.Digits),
                     "raise max_length");
     }
     span.High = tenTo(std::max<std::int64_t>(span.Digits, 0)) - 1;
-  } else if (kind == decimalType) {
-    span.Kind = decimalType;
+  } else if (kind == kDecimalType) {
+    span.Kind = kDecimalType;
     if (!span.Bounded && span.Digits < 4) {
-      return config("a decimal needs at least 4 characters, a digit, a point and " + number(decimalPlaces) +
+      return config("a decimal needs at least 4 characters, a digit, a point and " + number(kDecimalPlaces) +
                         " places, and the field accepts " + number(span.Digits),
                     "raise max_length, or describe the field with a generator");
     }
-    span.High = tenTo(std::max<std::int64_t>(span.Digits - 3, 0)) * hundredths - 1;
+    span.High = tenTo(std::max<std::int64_t>(span.Digits - 3, 0)) * kHundredths - 1;
   } else {
     if (!span.Bounded) return span;
-    return config("min_value and max_value bound a field of type " + std::string(integerType) + " or " +
-                      std::string(decimalType) + ", and this one is declared as " + std::string(kind),
+    return config("min_value and max_value bound a field of type " + std::string(kIntegerType) + " or " +
+                      std::string(kDecimalType) + ", and this one is declared as " + std::string(kind),
                   "remove the bounds, or declare the field as integer or decimal");
   }
   if (!span.Bounded) return span;
@@ -180,7 +180,7 @@ std::int64_t draw(const seed::Draws& seed, const generate::ValueSpec& request, s
 
 std::int64_t wholeNumber(const seed::Draws& seed, const generate::ValueSpec& request, std::int64_t digits) {
   if (digits < 1) return 0;
-  return draw(seed, request, ":number", tenTo(std::min<std::int64_t>(digits, widestDrawn)));
+  return draw(seed, request, ":number", tenTo(std::min<std::int64_t>(digits, kWidestDrawn)));
 }
 
 fault::Result<std::string> uuidValue(const seed::Draws& seed, const generate::ValueSpec& request) {
@@ -189,7 +189,7 @@ fault::Result<std::string> uuidValue(const seed::Draws& seed, const generate::Va
   if (!made) return made;
   const std::int64_t length = Measure(*made, request.Unit);
   if (request.HasMaxLength && length > request.MaxLength) {
-    return config("a field declared as " + std::string(uuidType) + " takes values of " + number(length) + " " +
+    return config("a field declared as " + std::string(kUuidType) + " takes values of " + number(length) + " " +
                       std::string(unitName(request)) + " and " + std::string(request.At.Field) + " accepts " +
                       number(request.MaxLength),
                   "raise max_length, or leave it out");
@@ -205,7 +205,7 @@ generate::Shape listedShape(const generate::ValueSpec& request, generate::ShapeK
     const std::size_t point = value.find('.');
     const std::size_t whole = point == std::string_view::npos ? value.size() : point;
     shape.Digits = std::max(shape.Digits, static_cast<std::int64_t>(whole));
-    if (kind == generate::ShapeKind::Decimal && point != std::string_view::npos) {
+    if (kind == generate::ShapeKind::kDecimal && point != std::string_view::npos) {
       shape.Places = std::max(shape.Places, static_cast<std::int64_t>(value.size() - point - 1));
     }
   }
@@ -213,12 +213,12 @@ generate::Shape listedShape(const generate::ValueSpec& request, generate::ShapeK
 }
 
 generate::Shape numberShape(const generate::ValueSpec& request, std::string_view kind) {
-  const bool decimal = kind == decimalType;
-  const generate::ShapeKind shapeKind = decimal ? generate::ShapeKind::Decimal : generate::ShapeKind::Integer;
-  const std::int64_t places = decimal ? decimalPlaces : 0;
+  const bool decimal = kind == kDecimalType;
+  const generate::ShapeKind shapeKind = decimal ? generate::ShapeKind::kDecimal : generate::ShapeKind::kInteger;
+  const std::int64_t places = decimal ? kDecimalPlaces : 0;
   if (!request.Values.empty()) return listedShape(request, shapeKind);
   fault::Result<Span> span = spanOf(request, kind);
-  if (!span) return {shapeKind, widestDrawn - places, places};
+  if (!span) return {shapeKind, kWidestDrawn - places, places};
   auto wholeDigits = [&](std::int64_t units) {
     std::string written = span->Text(units);
     std::string_view view = written;
@@ -232,7 +232,7 @@ generate::Shape numberShape(const generate::ValueSpec& request, std::string_view
 // The span PrepareType kept on the request.
 Span spanFrom(const generate::ValueSpec& request) {
   Span span;
-  span.Kind = request.Type == integerType ? integerType : decimalType;
+  span.Kind = request.Type == kIntegerType ? kIntegerType : kDecimalType;
   span.Low = request.Range->Low;
   span.High = request.Range->High;
   span.Digits = request.Range->Digits;
@@ -252,14 +252,14 @@ void Span::AppendText(std::string& out, std::int64_t units) const {
       negative ? std::uint64_t{0} - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
   char buffer[24];
   if (negative) out.push_back('-');
-  if (Kind != decimalType) {
+  if (Kind != kDecimalType) {
     const auto done = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
     out.append(buffer, done.ptr);
     return;
   }
-  const auto done = std::to_chars(buffer, buffer + sizeof buffer, magnitude / hundredths);
+  const auto done = std::to_chars(buffer, buffer + sizeof buffer, magnitude / kHundredths);
   out.append(buffer, done.ptr);
-  const auto cents = static_cast<unsigned>(magnitude % hundredths);
+  const auto cents = static_cast<unsigned>(magnitude % kHundredths);
   out.push_back('.');
   out.push_back(static_cast<char>('0' + cents / 10));
   out.push_back(static_cast<char>('0' + cents % 10));
@@ -275,7 +275,7 @@ fault::Result<Span> SpanOf(const generate::ValueSpec& request) { return spanOf(r
 
 void PrepareType(generate::ValueSpec& request) {
   request.Range = std::nullopt;
-  if (request.Type != integerType && request.Type != decimalType) return;
+  if (request.Type != kIntegerType && request.Type != kDecimalType) return;
   const fault::Result<Span> span = SpanOf(request);
   if (!span) return;
   request.Range = generate::NumberRange{span->Low, span->High, span->Digits, span->Bounded};
@@ -308,39 +308,39 @@ bool CalendarDate(std::string_view text) {
 }
 
 fault::Result<std::string> FromType(const seed::Draws& seed, const generate::ValueSpec& request) {
-  if (request.Type == uuidType) {
+  if (request.Type == kUuidType) {
     if (!request.MinValue.empty() || !request.MaxValue.empty()) {
       fault::Result<Span> span = SpanOf(request);
       if (!span) return wrapped(request, std::move(span).error());
     }
     return uuidValue(seed, request);
   }
-  if (request.Type == integerType || request.Type == decimalType) {
+  if (request.Type == kIntegerType || request.Type == kDecimalType) {
     fault::Result<Span> span = request.Range ? fault::Result<Span>(spanFrom(request)) : SpanOf(request);
     if (!span) return wrapped(request, std::move(span).error());
     std::int64_t units = 0;
-    if (span->Kind == integerType || span->Bounded) {
+    if (span->Kind == kIntegerType || span->Bounded) {
       units = span->Low + draw(seed, request, ":number", span->High - span->Low + 1);
     } else {
       const std::int64_t whole = wholeNumber(seed, request, span->Digits - 3);
-      units = whole * hundredths + draw(seed, request, ":fraction", hundredths);
+      units = whole * kHundredths + draw(seed, request, ":fraction", kHundredths);
     }
     return span->Text(units);
   }
   return config(std::string(request.At.Field) + " is declared as " + request.Type +
-                    ", and this build produces values for " + std::string(integerType) + " and " +
-                    std::string(decimalType) + " only",
+                    ", and this build produces values for " + std::string(kIntegerType) + " and " +
+                    std::string(kDecimalType) + " only",
                 "give the field a generator, or change the type");
 }
 
 fault::Status Accepts(const generate::ValueSpec& request, std::string_view value) {
-  if (request.Type == integerType && !WholeDigits(value)) {
+  if (request.Type == kIntegerType && !WholeDigits(value)) {
     return fault::Error::Plain(quoted(value) + " is not a whole number written in digits, such as 42 or -7");
   }
-  if (request.Type == decimalType && !DecimalDigits(value)) {
+  if (request.Type == kDecimalType && !DecimalDigits(value)) {
     return fault::Error::Plain(quoted(value) + " is not a decimal written in digits with a point, such as 4.25");
   }
-  if (request.Type == dateType && !CalendarDate(value)) {
+  if (request.Type == kDateType && !CalendarDate(value)) {
     return fault::Error::Plain(quoted(value) + " is not a date written as year-month-day, such as 1984-02-29");
   }
   if (request.HasMaxLength) {
@@ -354,7 +354,7 @@ fault::Status Accepts(const generate::ValueSpec& request, std::string_view value
 }
 
 fault::Status TypeFits(const seed::Draws& seed, const generate::ValueSpec& request) {
-  if (request.Type == uuidType && request.HasMaxLength) {
+  if (request.Type == kUuidType && request.HasMaxLength) {
     fault::Result<std::string> trial = FromType(seed, request);
     if (!trial) return std::move(trial).error();
     return fault::Ok();
@@ -366,12 +366,12 @@ fault::Status TypeFits(const seed::Draws& seed, const generate::ValueSpec& reque
 
 generate::Shape ShapeOf(const generate::ValueSpec& request, std::string_view generatorType) {
   const std::string_view kind = request.Generator.empty() ? std::string_view(request.Type) : generatorType;
-  if (request.Generator == uuidType || request.Type == uuidType || kind == uuidType) {
-    return {generate::ShapeKind::Uuid, 0, 0};
+  if (request.Generator == kUuidType || request.Type == kUuidType || kind == kUuidType) {
+    return {generate::ShapeKind::kUuid, 0, 0};
   }
-  if (kind == dateType) return {generate::ShapeKind::Date, 0, 0};
-  if (kind == integerType || kind == decimalType) return numberShape(request, kind);
-  return {generate::ShapeKind::Text, 0, 0};
+  if (kind == kDateType) return {generate::ShapeKind::kDate, 0, 0};
+  if (kind == kIntegerType || kind == kDecimalType) return numberShape(request, kind);
+  return {generate::ShapeKind::kText, 0, 0};
 }
 
 }  // namespace rvane::values

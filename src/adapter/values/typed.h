@@ -18,10 +18,10 @@
 
 namespace rvane::values {
 
-inline constexpr std::int64_t defaultDigits = 6;  // characters a number takes without a tighter limit
-inline constexpr std::int64_t decimalPlaces = 2;
-inline constexpr std::int64_t hundredths = 100;
-inline constexpr std::int64_t widestDrawn = 18;  // digits a bound may have, places included
+inline constexpr std::int64_t kDefaultDigits = 6;  // characters a number takes without a tighter limit
+inline constexpr std::int64_t kDecimalPlaces = 2;
+inline constexpr std::int64_t kHundredths = 100;
+inline constexpr std::int64_t kWidestDrawn = 18;  // digits a bound may have, places included
 
 // The length of a text as a limit counts it: bytes for the unit "bytes", code points for any
 // other unit (an undecodable byte counting as one).
@@ -58,7 +58,7 @@ struct Span {
   std::int64_t Low = 0;
   std::int64_t High = 0;
   bool Bounded = false;  // min_value or max_value was given
-  std::int64_t Digits = defaultDigits;  // the characters an unbounded number may take
+  std::int64_t Digits = kDefaultDigits;  // the characters an unbounded number may take
 
   // A count of units written as the field writes it: "-12", "12.05", "-0.50".
   std::string Text(std::int64_t units) const;

@@ -11,7 +11,7 @@
 namespace rvane::values {
 namespace {
 
-const seed::Draws demo("demo");
+const seed::Draws kDemo("demo");
 
 struct Field {
   std::string type;
@@ -120,7 +120,7 @@ TEST(SpanOf, RefusesBoundsAndLimitsWithTheirReasons) {
   for (const Case& c : cases) {
     fault::Result<Span> span = SpanOf(requestOf(c.field));
     ASSERT_FALSE(span.ok()) << c.message;
-    EXPECT_EQ(fault::KindOf(span.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(span.error()), fault::Kind::kConfig);
     EXPECT_EQ(span.error().Text(), c.message);
     EXPECT_EQ(span.error().Instead(), c.hint);
   }
@@ -169,7 +169,7 @@ TEST(FromType, DrawsAcrossTheWholeRange) {
     std::set<std::string> seen;
     for (std::int64_t row = 0; row < std::max<std::int64_t>(c.rows, 500); ++row) {
       request.At.Row = row;
-      fault::Result<std::string> value = FromType(demo, request);
+      fault::Result<std::string> value = FromType(kDemo, request);
       ASSERT_TRUE(value.ok());
       EXPECT_TRUE(Fits(request, *value));
       EXPECT_TRUE(c.field.type == "integer" ? WholeDigits(*value) : DecimalDigits(*value)) << *value;
@@ -186,7 +186,7 @@ TEST(FromType, AnUnboundedDecimalTakesTwoDraws) {
   generate::ValueSpec request = requestOf({"decimal", 5});
   for (std::int64_t row = 0; row < 200; ++row) {
     request.At.Row = row;
-    const std::string value = *FromType(demo, request);
+    const std::string value = *FromType(kDemo, request);
     const std::size_t point = value.find('.');
     ASSERT_NE(point, std::string::npos);
     EXPECT_LE(point, 2u) << value;
@@ -208,14 +208,14 @@ TEST(FromType, DrawsTheSameFromARangeReadOnce) {
     for (std::int64_t row = 0; row < 300; ++row) {
       plain.At.Row = row;
       prepared.At.Row = row;
-      EXPECT_EQ(*FromType(demo, prepared), *FromType(demo, plain)) << field.type << " row " << row;
+      EXPECT_EQ(*FromType(kDemo, prepared), *FromType(kDemo, plain)) << field.type << " row " << row;
     }
   }
   // A span that cannot be drawn is left unread, so the value still gives the failure.
   generate::ValueSpec refused = requestOf({"integer", 0}, "quantity");
   PrepareType(refused);
   EXPECT_FALSE(refused.Range.has_value());
-  fault::Result<std::string> value = FromType(demo, refused);
+  fault::Result<std::string> value = FromType(kDemo, refused);
   ASSERT_FALSE(value.ok());
   EXPECT_EQ(value.error().Text(), "quantity: an integer needs at least one digit, and the field accepts 0");
   generate::ValueSpec text = requestOf({"string"}, "note");
@@ -224,38 +224,38 @@ TEST(FromType, DrawsTheSameFromARangeReadOnce) {
 }
 
 TEST(FromType, WrapsARangeFailureInTheFieldsName) {
-  fault::Result<std::string> value = FromType(demo, requestOf({"integer", 0}, "quantity"));
+  fault::Result<std::string> value = FromType(kDemo, requestOf({"integer", 0}, "quantity"));
   ASSERT_FALSE(value.ok());
-  EXPECT_EQ(fault::KindOf(value.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(value.error()), fault::Kind::kConfig);
   EXPECT_EQ(value.error().Message(), "quantity");
   EXPECT_EQ(value.error().Text(), "quantity: an integer needs at least one digit, and the field accepts 0");
   EXPECT_EQ(value.error().Instead(), "raise max_length");
   ASSERT_NE(value.error().Unwrap(), nullptr);
 
-  value = FromType(demo, requestOf({"uuid", -1, "1"}, "id"));
+  value = FromType(kDemo, requestOf({"uuid", -1, "1"}, "id"));
   ASSERT_FALSE(value.ok());
   EXPECT_EQ(value.error().Text(),
             "id: min_value and max_value bound a field of type integer or decimal, and this one is declared as uuid");
 }
 
 TEST(FromType, RefusesATypeItCannotFill) {
-  fault::Result<std::string> value = FromType(demo, requestOf({"string"}, "note"));
+  fault::Result<std::string> value = FromType(kDemo, requestOf({"string"}, "note"));
   ASSERT_FALSE(value.ok());
-  EXPECT_EQ(fault::KindOf(value.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(value.error()), fault::Kind::kConfig);
   EXPECT_EQ(value.error().Text(), "note is declared as string, and this build produces values for integer and decimal only");
   EXPECT_EQ(value.error().Instead(), "give the field a generator, or change the type");
 }
 
 TEST(FromType, AUuidFieldGetsAVersionFourIdentifierThatFitsItsLimit) {
   generate::ValueSpec request = requestOf({"uuid"}, "id");
-  const std::string value = *FromType(demo, request);
+  const std::string value = *FromType(kDemo, request);
   ASSERT_EQ(value.size(), 36u);
   EXPECT_EQ(value[14], '4');
   EXPECT_TRUE(std::string_view("89ab").find(value[19]) != std::string_view::npos) << value;
-  EXPECT_TRUE(FromType(demo, requestOf({"uuid", 36}, "id")).ok());
+  EXPECT_TRUE(FromType(kDemo, requestOf({"uuid", 36}, "id")).ok());
 
   for (const std::string unit : {"characters", "bytes"}) {
-    fault::Status fits = TypeFits(demo, requestOf({"uuid", 35, "", "", unit}, "id"));
+    fault::Status fits = TypeFits(kDemo, requestOf({"uuid", 35, "", "", unit}, "id"));
     ASSERT_FALSE(fits.ok());
     EXPECT_EQ(fits.error().Text(), "a field declared as uuid takes values of 36 " + unit + " and id accepts 35");
     EXPECT_EQ(fits.error().Instead(), "raise max_length, or leave it out");
@@ -263,15 +263,15 @@ TEST(FromType, AUuidFieldGetsAVersionFourIdentifierThatFitsItsLimit) {
 }
 
 TEST(TypeFits, TestsRangesAndBoundsWithoutDrawing) {
-  EXPECT_TRUE(TypeFits(demo, requestOf({"integer", 3})).ok());
-  EXPECT_TRUE(TypeFits(demo, requestOf({"uuid"})).ok());
-  EXPECT_TRUE(TypeFits(demo, requestOf({"string", 1})).ok());
-  EXPECT_TRUE(TypeFits(demo, requestOf({"date"})).ok());
+  EXPECT_TRUE(TypeFits(kDemo, requestOf({"integer", 3})).ok());
+  EXPECT_TRUE(TypeFits(kDemo, requestOf({"uuid"})).ok());
+  EXPECT_TRUE(TypeFits(kDemo, requestOf({"string", 1})).ok());
+  EXPECT_TRUE(TypeFits(kDemo, requestOf({"date"})).ok());
 
-  fault::Status fits = TypeFits(demo, requestOf({"decimal", 3}));
+  fault::Status fits = TypeFits(kDemo, requestOf({"decimal", 3}));
   ASSERT_FALSE(fits.ok());
   EXPECT_EQ(fits.error().Text(), "a decimal needs at least 4 characters, a digit, a point and 2 places, and the field accepts 3");
-  fits = TypeFits(demo, requestOf({"string", -1, "1"}));
+  fits = TypeFits(kDemo, requestOf({"string", -1, "1"}));
   ASSERT_FALSE(fits.ok());
   EXPECT_NE(fits.error().Text().find("declared as string"), std::string::npos);
 }
@@ -364,23 +364,23 @@ TEST(ShapeOf, TellsTheKindAndWidthOfAColumn) {
     std::vector<std::string> values;
     generate::Shape shape;
   } const cases[] = {
-      {{"decimal"}, "", "", {"1.5", "-22.125", "3"}, {generate::ShapeKind::Decimal, 2, 3}},
-      {{"integer"}, "", "", {"-1234", "5"}, {generate::ShapeKind::Integer, 4, 0}},
-      {{"integer"}, "", "", {}, {generate::ShapeKind::Integer, 6, 0}},
-      {{"integer", 3}, "", "", {}, {generate::ShapeKind::Integer, 3, 0}},
-      {{"integer", -1, "-123456789"}, "", "", {}, {generate::ShapeKind::Integer, 9, 0}},
-      {{"decimal"}, "", "", {}, {generate::ShapeKind::Decimal, 3, 2}},
-      {{"decimal", -1, "-12345.5", "1"}, "", "", {}, {generate::ShapeKind::Decimal, 5, 2}},
-      {{"integer", 0}, "", "", {}, {generate::ShapeKind::Integer, 18, 0}},
-      {{"decimal", 2}, "", "", {}, {generate::ShapeKind::Decimal, 16, 2}},
-      {{"string"}, "birth_date", "date", {}, {generate::ShapeKind::Date, 0, 0}},
-      {{"date"}, "", "", {}, {generate::ShapeKind::Date, 0, 0}},
-      {{"uuid"}, "pesel", "identifier", {}, {generate::ShapeKind::Uuid, 0, 0}},
-      {{"string"}, "uuid", "identifier", {}, {generate::ShapeKind::Uuid, 0, 0}},
-      {{"uuid"}, "", "", {}, {generate::ShapeKind::Uuid, 0, 0}},
-      {{"integer"}, "pesel", "identifier", {}, {generate::ShapeKind::Text, 0, 0}},
-      {{"date"}, "nosuch", "", {}, {generate::ShapeKind::Text, 0, 0}},
-      {{"string"}, "", "", {}, {generate::ShapeKind::Text, 0, 0}},
+      {{"decimal"}, "", "", {"1.5", "-22.125", "3"}, {generate::ShapeKind::kDecimal, 2, 3}},
+      {{"integer"}, "", "", {"-1234", "5"}, {generate::ShapeKind::kInteger, 4, 0}},
+      {{"integer"}, "", "", {}, {generate::ShapeKind::kInteger, 6, 0}},
+      {{"integer", 3}, "", "", {}, {generate::ShapeKind::kInteger, 3, 0}},
+      {{"integer", -1, "-123456789"}, "", "", {}, {generate::ShapeKind::kInteger, 9, 0}},
+      {{"decimal"}, "", "", {}, {generate::ShapeKind::kDecimal, 3, 2}},
+      {{"decimal", -1, "-12345.5", "1"}, "", "", {}, {generate::ShapeKind::kDecimal, 5, 2}},
+      {{"integer", 0}, "", "", {}, {generate::ShapeKind::kInteger, 18, 0}},
+      {{"decimal", 2}, "", "", {}, {generate::ShapeKind::kDecimal, 16, 2}},
+      {{"string"}, "birth_date", "date", {}, {generate::ShapeKind::kDate, 0, 0}},
+      {{"date"}, "", "", {}, {generate::ShapeKind::kDate, 0, 0}},
+      {{"uuid"}, "pesel", "identifier", {}, {generate::ShapeKind::kUuid, 0, 0}},
+      {{"string"}, "uuid", "identifier", {}, {generate::ShapeKind::kUuid, 0, 0}},
+      {{"uuid"}, "", "", {}, {generate::ShapeKind::kUuid, 0, 0}},
+      {{"integer"}, "pesel", "identifier", {}, {generate::ShapeKind::kText, 0, 0}},
+      {{"date"}, "nosuch", "", {}, {generate::ShapeKind::kText, 0, 0}},
+      {{"string"}, "", "", {}, {generate::ShapeKind::kText, 0, 0}},
   };
   for (const Case& c : cases) {
     generate::ValueSpec request = requestOf(c.field);

@@ -35,12 +35,12 @@ std::string Stream::Path(std::uint32_t index) const {
       previous = child;
       ++position;
     }
-    if (parent.kind == NodeKind::Sequence) {
+    if (parent.kind == NodeKind::kSequence) {
       steps.push_back("[" + std::to_string(position) + "]");
     } else {
       // A value stands under its key; a key stands for its own pair.
       const std::uint32_t key = Resolved(position % 2 == 1 ? previous : at);
-      steps.push_back("." + std::string(nodes_[key].kind == NodeKind::Scalar ? Value(key) : Written(key)));
+      steps.push_back("." + std::string(nodes_[key].kind == NodeKind::kScalar ? Value(key) : Written(key)));
     }
   }
   std::string out = "$";
@@ -133,9 +133,9 @@ struct builder {
     f.size = std::min(kSaturated, f.size + sizes[index]);
     if (f.size > ceiling) return tooLarge(index);
     const Node& parent = out.nodes_[f.node];
-    if (parent.kind != NodeKind::Mapping || parent.count % 2 == 0) return std::nullopt;
+    if (parent.kind != NodeKind::kMapping || parent.count % 2 == 0) return std::nullopt;
     const std::uint32_t key = out.Resolved(index);
-    if (out.nodes_[key].kind != NodeKind::Scalar) return std::nullopt;
+    if (out.nodes_[key].kind != NodeKind::kScalar) return std::nullopt;
     const std::string_view name = out.Value(key);
     std::uint32_t earlier = kNone;
     if (f.keys.size() < 16) {
@@ -154,7 +154,7 @@ struct builder {
     if (earlier != kNone) {
       const Node& first = out.nodes_[earlier];
       const Node& again = out.nodes_[index];
-      return Trouble{Trouble::Kind::Syntax, again.line, again.column,
+      return Trouble{Trouble::Kind::kSyntax, again.line, again.column,
                      "duplicate key \"" + std::string(name) + "\" (first at [" + std::to_string(first.line) + ":" +
                          std::to_string(first.column) + "])"};
     }
@@ -164,7 +164,7 @@ struct builder {
 
   Trouble tooLarge(std::uint32_t index) const {
     const Node& n = out.nodes_[index];
-    return Trouble{Trouble::Kind::TooLarge, n.line, n.column, "aliases expand the document beyond its node budget"};
+    return Trouble{Trouble::Kind::kTooLarge, n.line, n.column, "aliases expand the document beyond its node budget"};
   }
 
   std::optional<Trouble> anchor(fy_token* token, std::uint32_t index) {
@@ -175,7 +175,7 @@ struct builder {
   std::optional<Trouble> scalar(fy_event* event) {
     fy_token* token = event->scalar.value;
     const fy_mark* place = fy_event_start_mark(event);
-    const std::uint32_t index = add(NodeKind::Scalar, place != nullptr ? place : (token != nullptr ? fy_token_start_mark(token) : nullptr));
+    const std::uint32_t index = add(NodeKind::kScalar, place != nullptr ? place : (token != nullptr ? fy_token_start_mark(token) : nullptr));
     Node& n = out.nodes_[index];
     const std::string_view value = textOf(token);
     const fy_mark* start = token != nullptr ? fy_token_start_mark(token) : nullptr;
@@ -208,7 +208,7 @@ struct builder {
     const fault::Result<Scalar> typed = TypeScalar(value, n.plain, textOf(event->scalar.tag));
     out.typed_[index] = typed.ok() ? *typed : Scalar{};
     if (!typed.ok() && !out.conversion_) {
-      out.conversion_ = Trouble{Trouble::Kind::Syntax, n.line, n.column, typed.error().Message()};
+      out.conversion_ = Trouble{Trouble::Kind::kSyntax, n.line, n.column, typed.error().Message()};
     }
     anchor(event->scalar.anchor, index);
     return complete(index);
@@ -219,7 +219,7 @@ struct builder {
     const std::string name(textOf(event->alias.anchor));
     const auto found = anchors.find(name);
     if (found == anchors.end()) {
-      Trouble t = at(Trouble::Kind::Syntax, mark, "alias *" + name + " has no anchor before it");
+      Trouble t = at(Trouble::Kind::kSyntax, mark, "alias *" + name + " has no anchor before it");
       if (mark != nullptr && mark->input_pos > 0 && mark->input_pos <= source.size() && source[mark->input_pos - 1] == '*') {
         --t.column;
       }
@@ -227,12 +227,12 @@ struct builder {
     }
     const std::uint32_t target = found->second;
     if (open[target]) {
-      return at(Trouble::Kind::AliasCycle, mark, "alias *" + name + " stands for a collection it is inside of");
+      return at(Trouble::Kind::kAliasCycle, mark, "alias *" + name + " stands for a collection it is inside of");
     }
     if (depth + heights[target] > limits.Deepest) {
-      return at(Trouble::Kind::TooDeep, mark, "alias *" + name + " nests deeper than " + std::to_string(limits.Deepest));
+      return at(Trouble::Kind::kTooDeep, mark, "alias *" + name + " nests deeper than " + std::to_string(limits.Deepest));
     }
-    const std::uint32_t index = add(NodeKind::Alias, mark);
+    const std::uint32_t index = add(NodeKind::kAlias, mark);
     Node& n = out.nodes_[index];
     n.first = target;
     // The mark stands after the asterisk; the alias begins at it.
@@ -246,11 +246,11 @@ struct builder {
   }
 
   std::optional<Trouble> start(fy_event* event, NodeKind kind) {
-    const bool mapping = kind == NodeKind::Mapping;
+    const bool mapping = kind == NodeKind::kMapping;
     fy_token* token = mapping ? event->mapping_start.mapping_start : event->sequence_start.sequence_start;
     const fy_mark* mark = fy_event_start_mark(event);
     if (depth + 1 > limits.Deepest) {
-      return at(Trouble::Kind::TooDeep, mark, "mappings and sequences nest deeper than " + std::to_string(limits.Deepest));
+      return at(Trouble::Kind::kTooDeep, mark, "mappings and sequences nest deeper than " + std::to_string(limits.Deepest));
     }
     const std::uint32_t index = add(kind, mark);
     Node& n = out.nodes_[index];
@@ -292,9 +292,9 @@ struct builder {
       case FYET_ALIAS:
         return alias(event);
       case FYET_SEQUENCE_START:
-        return start(event, NodeKind::Sequence);
+        return start(event, NodeKind::kSequence);
       case FYET_MAPPING_START:
-        return start(event, NodeKind::Mapping);
+        return start(event, NodeKind::kMapping);
       case FYET_SEQUENCE_END:
       case FYET_MAPPING_END:
         return end();
@@ -333,7 +333,7 @@ Parsed Parse(std::string_view text, const Limits& limits) {
     return parsed;
   }
   if (stream.expanded_ > limits.Growth * stream.nodes_.size() + limits.Slack) {
-    parsed.trouble = Trouble{Trouble::Kind::TooLarge, 0, 0, "aliases expand the document beyond its node budget"};
+    parsed.trouble = Trouble{Trouble::Kind::kTooLarge, 0, 0, "aliases expand the document beyond its node budget"};
   }
   return parsed;
 }

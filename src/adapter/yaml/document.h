@@ -14,10 +14,10 @@ namespace rvane::yaml {
 
 inline constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
-enum class NodeKind : std::uint8_t { Scalar, Sequence, Mapping, Alias };
+enum class NodeKind : std::uint8_t { kScalar, kSequence, kMapping, kAlias };
 
 struct Node {
-  NodeKind kind = NodeKind::Scalar;
+  NodeKind kind = NodeKind::kScalar;
   bool plain = false;  // a plain scalar (not quoted, not a block scalar)
   bool flow = false;   // a flow collection ([...] or {...})
   std::uint32_t parent = kNone;
@@ -33,12 +33,12 @@ struct Node {
 // What stopped the parse. Its text reads "[line:column] message".
 struct Trouble {
   enum class Kind : std::uint8_t {
-    Syntax,      // the parser's own refusal, or a repeated key or an unknown alias
-    TooDeep,     // mappings and sequences nest deeper than Limits::Deepest
-    AliasCycle,  // an alias stands for a collection it is inside of
-    TooLarge,    // aliases would expand the documents beyond the node budget
+    kSyntax,      // the parser's own refusal, or a repeated key or an unknown alias
+    kTooDeep,     // mappings and sequences nest deeper than Limits::Deepest
+    kAliasCycle,  // an alias stands for a collection it is inside of
+    kTooLarge,    // aliases would expand the documents beyond the node budget
   };
-  Kind kind = Kind::Syntax;
+  Kind kind = Kind::kSyntax;
   std::int64_t line = 0;  // 1-based; 0 when unknown
   std::int64_t column = 0;
   std::string message;
@@ -74,7 +74,7 @@ class Stream {
 
   // The node itself, or for an alias the node it stands for.
   std::uint32_t Resolved(std::uint32_t index) const {
-    return nodes_[index].kind == NodeKind::Alias ? nodes_[index].first : index;
+    return nodes_[index].kind == NodeKind::kAlias ? nodes_[index].first : index;
   }
   std::string_view Value(std::uint32_t index) const;
   std::string_view Written(std::uint32_t index) const;

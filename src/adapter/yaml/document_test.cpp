@@ -38,7 +38,7 @@ TEST(Parse, LibraryWordingOfTheErrorsTheReaderExplains) {
     const Parsed parsed = Parse(c.text);
     ASSERT_TRUE(parsed.trouble.has_value()) << c.text;
     EXPECT_EQ(parsed.trouble->Text(), c.said) << c.text;
-    EXPECT_EQ(parsed.trouble->kind, Trouble::Kind::Syntax);
+    EXPECT_EQ(parsed.trouble->kind, Trouble::Kind::kSyntax);
   }
 }
 
@@ -88,18 +88,18 @@ TEST(Parse, NodesCarryTextLinePathAndType) {
   s.Walk([&](std::uint32_t, const Node&) { ++walked; });
   EXPECT_EQ(walked, 11u);  // 3 mappings, 1 sequence, 7 scalars
   for (std::uint32_t i = 0; i < s.Size(); ++i) {
-    if (s.At(i).kind != NodeKind::Scalar) continue;
+    if (s.At(i).kind != NodeKind::kScalar) continue;
     if (s.Value(i) == "0x10") {
       seen = true;
       EXPECT_EQ(s.Path(i), "$.entities.customer.count");
       EXPECT_EQ(s.At(i).line, 3u);
-      EXPECT_EQ(s.Typed(i).kind, ScalarKind::Int);
+      EXPECT_EQ(s.Typed(i).kind, ScalarKind::kInt);
       EXPECT_EQ(s.Typed(i).whole, 16);
     }
     if (s.Value(i) == "b") {
       EXPECT_EQ(s.Path(i), "$.entities.customer.tags[1]");
       EXPECT_EQ(s.Written(i), "'b'");
-      EXPECT_EQ(s.Typed(i).kind, ScalarKind::Text);
+      EXPECT_EQ(s.Typed(i).kind, ScalarKind::kText);
     }
   }
   EXPECT_TRUE(seen);
@@ -112,9 +112,9 @@ TEST(Parse, DepthCountsBlockAndFlowAndAliases) {
   tight.Deepest = 65;
   EXPECT_FALSE(Parse(brackets, tight).trouble.has_value());
   tight.Deepest = 64;
-  EXPECT_EQ(Parse(brackets, tight).trouble->kind, Trouble::Kind::TooDeep);
+  EXPECT_EQ(Parse(brackets, tight).trouble->kind, Trouble::Kind::kTooDeep);
   tight.Deepest = 3;
-  EXPECT_EQ(Parse("a: &x [[1]]\nb: [*x]\n", tight).trouble->kind, Trouble::Kind::TooDeep);
+  EXPECT_EQ(Parse("a: &x [[1]]\nb: [*x]\n", tight).trouble->kind, Trouble::Kind::kTooDeep);
   EXPECT_FALSE(Parse("a: &x [[1]]\nb: *x\n", tight).trouble.has_value());
 }
 
@@ -126,14 +126,14 @@ TEST(Parse, ExplicitKeysNestingDeepAreRefusedFastInBoundedMemory) {
   const Parsed parsed = Parse(text);
   const auto took = std::chrono::steady_clock::now() - began;
   ASSERT_TRUE(parsed.trouble.has_value());
-  EXPECT_EQ(parsed.trouble->kind, Trouble::Kind::TooDeep);
+  EXPECT_EQ(parsed.trouble->kind, Trouble::Kind::kTooDeep);
   EXPECT_LT(parsed.stream.Size(), 200u);
   EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(took).count(), 2000);
 }
 
 TEST(Parse, AliasesNeitherLoopNorExplode) {
-  EXPECT_EQ(Parse("a: &x [1, *x]\n").trouble->kind, Trouble::Kind::AliasCycle);
-  EXPECT_EQ(Parse("a: &x {k: *x}\n").trouble->kind, Trouble::Kind::AliasCycle);
+  EXPECT_EQ(Parse("a: &x [1, *x]\n").trouble->kind, Trouble::Kind::kAliasCycle);
+  EXPECT_EQ(Parse("a: &x {k: *x}\n").trouble->kind, Trouble::Kind::kAliasCycle);
   EXPECT_EQ(Parse("a: *nowhere\n").trouble->Text(), "[1:4] alias *nowhere has no anchor before it");
   // Nine levels of ten aliases each: 10^9 nodes once expanded.
   std::string bomb = "a0: &a0 [x, x, x, x, x, x, x, x, x, x]\n";
@@ -145,7 +145,7 @@ TEST(Parse, AliasesNeitherLoopNorExplode) {
   }
   const Parsed parsed = Parse(bomb);
   ASSERT_TRUE(parsed.trouble.has_value());
-  EXPECT_EQ(parsed.trouble->kind, Trouble::Kind::TooLarge);
+  EXPECT_EQ(parsed.trouble->kind, Trouble::Kind::kTooLarge);
   // Sharing a definition a few times is what aliases are for.
   const Parsed shared = Parse("base: &b {type: text, max_length: 3}\none: *b\ntwo: *b\n");
   ASSERT_FALSE(shared.trouble.has_value());
@@ -170,7 +170,7 @@ TEST(Parse, InputsThatBreakTheLibraryAreRefusedCleanly) {
   for (const std::string& text : cases) {
     const Parsed parsed = Parse(text);
     ASSERT_TRUE(parsed.trouble.has_value()) << text;
-    EXPECT_EQ(parsed.trouble->kind, Trouble::Kind::Syntax);
+    EXPECT_EQ(parsed.trouble->kind, Trouble::Kind::kSyntax);
     (void)Scan(text, [](const Token&) { return true; });  // and the scanner survives them too
   }
 }
@@ -185,11 +185,11 @@ TEST(Scan, TellsFlowStartsAndEndsApart) {
   std::string kinds;
   const auto trouble = Scan("a: [1, {b: 2}] # [ in a comment\nc: \"[\"\n", [&](const Token& t) {
     switch (t.kind) {
-      case TokenKind::FlowSequenceStart: kinds += '['; break;
-      case TokenKind::FlowSequenceEnd: kinds += ']'; break;
-      case TokenKind::FlowMappingStart: kinds += '{'; break;
-      case TokenKind::FlowMappingEnd: kinds += '}'; break;
-      case TokenKind::Other: break;
+      case TokenKind::kFlowSequenceStart: kinds += '['; break;
+      case TokenKind::kFlowSequenceEnd: kinds += ']'; break;
+      case TokenKind::kFlowMappingStart: kinds += '{'; break;
+      case TokenKind::kFlowMappingEnd: kinds += '}'; break;
+      case TokenKind::kOther: break;
     }
     return true;
   });

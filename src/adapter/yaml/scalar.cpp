@@ -121,16 +121,16 @@ Scalar wholeOf(std::string_view digits, int base, bool negative) {
   }
   constexpr std::uint64_t kLowest = std::uint64_t{1} << 63;  // magnitude of INT64_MIN
   if (!overflow && !negative && magnitude <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-    out.kind = ScalarKind::Int;
+    out.kind = ScalarKind::kInt;
     out.whole = static_cast<std::int64_t>(magnitude);
   } else if (!overflow && negative && magnitude <= kLowest) {
-    out.kind = ScalarKind::Int;
+    out.kind = ScalarKind::kInt;
     out.whole = magnitude == kLowest ? std::numeric_limits<std::int64_t>::min() : -static_cast<std::int64_t>(magnitude);
   } else if (!overflow && !negative) {
-    out.kind = ScalarKind::Uint;
+    out.kind = ScalarKind::kUint;
     out.wide = magnitude;
   } else {
-    out.kind = ScalarKind::Decimal;
+    out.kind = ScalarKind::kDecimal;
     out.decimal = base == 10 ? readDouble(cleaned(digits, negative)) : (negative ? -approximate : approximate);
   }
   return out;
@@ -142,7 +142,7 @@ Scalar TypeBare(std::string_view text) {
   Scalar out;
   if (text.empty() || text == "~" || text == "null" || text == "Null" || text == "NULL") return out;
   if (text == "true" || text == "True" || text == "TRUE" || text == "false" || text == "False" || text == "FALSE") {
-    out.kind = ScalarKind::Boolean;
+    out.kind = ScalarKind::kBoolean;
     out.boolean = text[0] == 't' || text[0] == 'T';
     return out;
   }
@@ -153,28 +153,28 @@ Scalar TypeBare(std::string_view text) {
   if (wholeShape(body, base, digits)) return wholeOf(digits, base, negative);
   bool exponent = false;
   if (decimalShape(body, exponent)) {
-    out.kind = ScalarKind::Decimal;
+    out.kind = ScalarKind::kDecimal;
     out.exponent = exponent;
     out.decimal = readDouble(cleaned(body, negative));
     return out;
   }
   if (body == ".inf" || body == ".Inf" || body == ".INF") {
-    out.kind = ScalarKind::Decimal;
+    out.kind = ScalarKind::kDecimal;
     out.decimal = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return out;
   }
   if (text == ".nan" || text == ".NaN" || text == ".NAN") {
-    out.kind = ScalarKind::Decimal;
+    out.kind = ScalarKind::kDecimal;
     out.decimal = std::numeric_limits<double>::quiet_NaN();
     return out;
   }
-  out.kind = ScalarKind::Text;
+  out.kind = ScalarKind::kText;
   return out;
 }
 
 fault::Result<Scalar> TypeScalar(std::string_view value, bool plain, std::string_view tag) {
   Scalar text;
-  text.kind = ScalarKind::Text;
+  text.kind = ScalarKind::kText;
   if (tag.empty()) return plain ? TypeBare(value) : text;
   if (tag == "!" || tag == "tag:yaml.org,2002:str") return text;
   const Scalar bare = TypeBare(value);
@@ -182,23 +182,23 @@ fault::Result<Scalar> TypeScalar(std::string_view value, bool plain, std::string
     if (ok) return bare;
     return fault::Error::Plain("the value \"" + std::string(value) + "\" cannot be read as " + std::string(tag));
   };
-  if (tag == "tag:yaml.org,2002:null") return fits(bare.kind == ScalarKind::Null);
-  if (tag == "tag:yaml.org,2002:bool") return fits(bare.kind == ScalarKind::Boolean);
+  if (tag == "tag:yaml.org,2002:null") return fits(bare.kind == ScalarKind::kNull);
+  if (tag == "tag:yaml.org,2002:bool") return fits(bare.kind == ScalarKind::kBoolean);
   if (tag == "tag:yaml.org,2002:int") {
-    if (bare.kind == ScalarKind::Decimal && std::isfinite(bare.decimal) && std::trunc(bare.decimal) == bare.decimal &&
+    if (bare.kind == ScalarKind::kDecimal && std::isfinite(bare.decimal) && std::trunc(bare.decimal) == bare.decimal &&
         !bare.exponent) {
       return fits(true);
     }
-    return fits(bare.kind == ScalarKind::Int || bare.kind == ScalarKind::Uint);
+    return fits(bare.kind == ScalarKind::kInt || bare.kind == ScalarKind::kUint);
   }
   if (tag == "tag:yaml.org,2002:float") {
-    if (bare.kind == ScalarKind::Int || bare.kind == ScalarKind::Uint) {
+    if (bare.kind == ScalarKind::kInt || bare.kind == ScalarKind::kUint) {
       Scalar decimal;
-      decimal.kind = ScalarKind::Decimal;
-      decimal.decimal = bare.kind == ScalarKind::Int ? static_cast<double>(bare.whole) : static_cast<double>(bare.wide);
+      decimal.kind = ScalarKind::kDecimal;
+      decimal.decimal = bare.kind == ScalarKind::kInt ? static_cast<double>(bare.whole) : static_cast<double>(bare.wide);
       return decimal;
     }
-    return fits(bare.kind == ScalarKind::Decimal);
+    return fits(bare.kind == ScalarKind::kDecimal);
   }
   return fault::Error::Plain("the tag " + std::string(tag) + " is not one this reader knows");
 }
@@ -206,15 +206,15 @@ fault::Result<Scalar> TypeScalar(std::string_view value, bool plain, std::string
 std::string NumberForm(const Scalar& scalar) {
   char buffer[64];
   switch (scalar.kind) {
-    case ScalarKind::Int: {
+    case ScalarKind::kInt: {
       const auto r = std::to_chars(buffer, buffer + sizeof buffer, scalar.whole);
       return std::string(buffer, r.ptr);
     }
-    case ScalarKind::Uint: {
+    case ScalarKind::kUint: {
       const auto r = std::to_chars(buffer, buffer + sizeof buffer, scalar.wide);
       return std::string(buffer, r.ptr);
     }
-    case ScalarKind::Decimal:
+    case ScalarKind::kDecimal:
       break;
     default:
       return {};

@@ -11,13 +11,13 @@
 
 namespace rvane::yaml {
 
-enum class ScalarKind : std::uint8_t { Null, Boolean, Int, Uint, Decimal, Text };
+enum class ScalarKind : std::uint8_t { kNull, kBoolean, kInt, kUint, kDecimal, kText };
 
-// A typed scalar. Int holds whole numbers that fit a signed 64-bit value, Uint the larger ones
-// that fit an unsigned one; whole numbers beyond both become Decimal. Exponent records that a
+// A typed scalar. kInt holds whole numbers that fit a signed 64-bit value, kUint the larger ones
+// that fit an unsigned one; whole numbers beyond both become kDecimal. Exponent records that a
 // decimal was written with an exponent (1e13), which readers of whole numbers refuse.
 struct Scalar {
-  ScalarKind kind = ScalarKind::Null;
+  ScalarKind kind = ScalarKind::kNull;
   bool boolean = false;
   bool exponent = false;
   std::int64_t whole = 0;
@@ -30,8 +30,8 @@ struct Scalar {
 //   boolean  "true", "True", "TRUE", "false", "False", "FALSE" (no yes/no/on/off)
 //   whole    an optional sign, then decimal digits, "0x" hex, "0o" octal, "0b" binary, or a
 //            leading "0" followed only by octal digits (read as octal, so 010 is 8); "_" may
-//            stand between digits after the first. It is Int when it fits, else Uint, else
-//            Decimal (the nearest double).
+//            stand between digits after the first. It is kInt when it fits, else kUint, else
+//            kDecimal (the nearest double).
 //   decimal  an optional sign, digits with a "." and/or an exponent (".5", "1.", "1e3",
 //            "1.5E-3"), "_" between digits as above; ".inf", ".Inf", ".INF" with an optional
 //            sign; ".nan", ".NaN", ".NAN"

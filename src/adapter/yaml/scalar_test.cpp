@@ -19,69 +19,69 @@ TEST(TypeBare, OneRuleForEveryBareSpelling) {
     double decimal = 0;
     bool exponent = false;
   } cases[] = {
-      {"", K::Null},
-      {"~", K::Null},
-      {"null", K::Null},
-      {"NULL", K::Null},
-      {"nULL", K::Text},
-      {"true", K::Boolean, 1},
-      {"False", K::Boolean, 0},
-      {"yes", K::Text},
-      {"off", K::Text},
-      {"0", K::Int, 0},
-      {"-0", K::Int, 0},
-      {"+5", K::Int, 5},
-      {"-7", K::Int, -7},
-      {"1_000", K::Int, 1000},
-      {"_1", K::Text},
-      {"0x1F", K::Int, 31},
-      {"-0x1F", K::Int, -31},
-      {"0o17", K::Int, 15},
-      {"0b101", K::Int, 5},
-      {"0x", K::Text},
-      {"0xG", K::Text},
-      {"010", K::Int, 8},  // leading-zero octal
-      {"-007", K::Int, -7},
-      {"08", K::Int, 8},  // not octal digits: read as decimal digits
-      {"9223372036854775807", K::Int, std::numeric_limits<std::int64_t>::max()},
-      {"-9223372036854775808", K::Int, std::numeric_limits<std::int64_t>::min()},
-      {"9223372036854775808", K::Uint},
-      {"18446744073709551615", K::Uint},
-      {"18446744073709551616", K::Decimal, 0, 18446744073709551616.0},
-      {"-9223372036854775809", K::Decimal, 0, -9223372036854775809.0},
-      {"1000000000000000000000000000000", K::Decimal, 0, 1e30},
-      {"1.0", K::Decimal, 0, 1.0},
-      {"1.", K::Decimal, 0, 1.0},
-      {".5", K::Decimal, 0, 0.5},
-      {"-.5", K::Decimal, 0, -0.5},
-      {"1e13", K::Decimal, 0, 1e13, true},
-      {"1.5E-3", K::Decimal, 0, 0.0015, true},
-      {"1_000.5", K::Decimal, 0, 1000.5},
-      {"1e400", K::Decimal, 0, inf, true},
-      {"1e-400", K::Decimal, 0, 0, true},
-      {".inf", K::Decimal, 0, inf},
-      {"-.Inf", K::Decimal, 0, -inf},
-      {".", K::Text},
-      {"1e", K::Text},
-      {"e5", K::Text},
-      {"0.1.2", K::Text},
-      {"--5", K::Text},
-      {"+-5", K::Text},
-      {"1 000", K::Text},
-      {"12:30", K::Text},
-      {"0x1F ", K::Text},
+      {"", K::kNull},
+      {"~", K::kNull},
+      {"null", K::kNull},
+      {"NULL", K::kNull},
+      {"nULL", K::kText},
+      {"true", K::kBoolean, 1},
+      {"False", K::kBoolean, 0},
+      {"yes", K::kText},
+      {"off", K::kText},
+      {"0", K::kInt, 0},
+      {"-0", K::kInt, 0},
+      {"+5", K::kInt, 5},
+      {"-7", K::kInt, -7},
+      {"1_000", K::kInt, 1000},
+      {"_1", K::kText},
+      {"0x1F", K::kInt, 31},
+      {"-0x1F", K::kInt, -31},
+      {"0o17", K::kInt, 15},
+      {"0b101", K::kInt, 5},
+      {"0x", K::kText},
+      {"0xG", K::kText},
+      {"010", K::kInt, 8},  // leading-zero octal
+      {"-007", K::kInt, -7},
+      {"08", K::kInt, 8},  // not octal digits: read as decimal digits
+      {"9223372036854775807", K::kInt, std::numeric_limits<std::int64_t>::max()},
+      {"-9223372036854775808", K::kInt, std::numeric_limits<std::int64_t>::min()},
+      {"9223372036854775808", K::kUint},
+      {"18446744073709551615", K::kUint},
+      {"18446744073709551616", K::kDecimal, 0, 18446744073709551616.0},
+      {"-9223372036854775809", K::kDecimal, 0, -9223372036854775809.0},
+      {"1000000000000000000000000000000", K::kDecimal, 0, 1e30},
+      {"1.0", K::kDecimal, 0, 1.0},
+      {"1.", K::kDecimal, 0, 1.0},
+      {".5", K::kDecimal, 0, 0.5},
+      {"-.5", K::kDecimal, 0, -0.5},
+      {"1e13", K::kDecimal, 0, 1e13, true},
+      {"1.5E-3", K::kDecimal, 0, 0.0015, true},
+      {"1_000.5", K::kDecimal, 0, 1000.5},
+      {"1e400", K::kDecimal, 0, inf, true},
+      {"1e-400", K::kDecimal, 0, 0, true},
+      {".inf", K::kDecimal, 0, inf},
+      {"-.Inf", K::kDecimal, 0, -inf},
+      {".", K::kText},
+      {"1e", K::kText},
+      {"e5", K::kText},
+      {"0.1.2", K::kText},
+      {"--5", K::kText},
+      {"+-5", K::kText},
+      {"1 000", K::kText},
+      {"12:30", K::kText},
+      {"0x1F ", K::kText},
   };
   for (const Case& c : cases) {
     const Scalar s = TypeBare(c.text);
     EXPECT_EQ(s.kind, c.kind) << c.text;
     if (s.kind != c.kind) continue;
-    if (c.kind == K::Int) {
+    if (c.kind == K::kInt) {
       EXPECT_EQ(s.whole, c.whole) << c.text;
     }
-    if (c.kind == K::Boolean) {
+    if (c.kind == K::kBoolean) {
       EXPECT_EQ(s.boolean, c.whole == 1) << c.text;
     }
-    if (c.kind == K::Decimal) {
+    if (c.kind == K::kDecimal) {
       EXPECT_EQ(s.decimal, c.decimal) << c.text;
       EXPECT_EQ(s.exponent, c.exponent) << c.text;
     }
@@ -98,20 +98,20 @@ TEST(TypeScalar, QuotedAndTaggedScalarsKeepTheirType) {
     K kind;
     bool refused = false;
   } cases[] = {
-      {"10", false, "", K::Text},
-      {"true", false, "", K::Text},
-      {"", false, "", K::Text},  // "" is the empty text, not null
-      {"10", true, "tag:yaml.org,2002:str", K::Text},
-      {"10", true, "!", K::Text},
-      {"10", false, "tag:yaml.org,2002:int", K::Int},
-      {"1.0", true, "tag:yaml.org,2002:int", K::Decimal},
-      {"1.5", true, "tag:yaml.org,2002:int", K::Null, true},
-      {"abc", true, "tag:yaml.org,2002:int", K::Null, true},
-      {"1", true, "tag:yaml.org,2002:float", K::Decimal},
-      {"true", true, "tag:yaml.org,2002:bool", K::Boolean},
-      {"1", true, "tag:yaml.org,2002:bool", K::Null, true},
-      {"~", true, "tag:yaml.org,2002:null", K::Null},
-      {"x", true, "!custom", K::Null, true},
+      {"10", false, "", K::kText},
+      {"true", false, "", K::kText},
+      {"", false, "", K::kText},  // "" is the empty text, not null
+      {"10", true, "tag:yaml.org,2002:str", K::kText},
+      {"10", true, "!", K::kText},
+      {"10", false, "tag:yaml.org,2002:int", K::kInt},
+      {"1.0", true, "tag:yaml.org,2002:int", K::kDecimal},
+      {"1.5", true, "tag:yaml.org,2002:int", K::kNull, true},
+      {"abc", true, "tag:yaml.org,2002:int", K::kNull, true},
+      {"1", true, "tag:yaml.org,2002:float", K::kDecimal},
+      {"true", true, "tag:yaml.org,2002:bool", K::kBoolean},
+      {"1", true, "tag:yaml.org,2002:bool", K::kNull, true},
+      {"~", true, "tag:yaml.org,2002:null", K::kNull},
+      {"x", true, "!custom", K::kNull, true},
   };
   for (const Case& c : cases) {
     const fault::Result<Scalar> t = TypeScalar(c.value, c.plain, c.tag);

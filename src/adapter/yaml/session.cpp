@@ -45,17 +45,17 @@ bool crashesOnDestroy(const Trouble& trouble) {
 }
 
 std::optional<Trouble> session::failure() const {
-  if (diag_ == nullptr || parser_ == nullptr) return Trouble{Trouble::Kind::Syntax, 0, 0, "the YAML parser could not be started"};
+  if (diag_ == nullptr || parser_ == nullptr) return Trouble{Trouble::Kind::kSyntax, 0, 0, "the YAML parser could not be started"};
   void* iterator = nullptr;
   while (fy_diag_error* error = fy_diag_errors_iterate(diag_, &iterator)) {
     if (error->type >= FYET_ERROR && error->msg != nullptr) {
-      return Trouble{Trouble::Kind::Syntax, error->line, error->column, error->msg};
+      return Trouble{Trouble::Kind::kSyntax, error->line, error->column, error->msg};
     }
   }
   if (!fy_diag_got_error(diag_) && !fy_parser_get_stream_error(parser_)) return std::nullopt;
   std::string_view said = printed_;
   while (!said.empty() && (said.back() == '\n' || said.back() == ' ')) said.remove_suffix(1);
-  return Trouble{Trouble::Kind::Syntax, 0, 0, said.empty() ? "the YAML parser stopped without saying why" : std::string(said)};
+  return Trouble{Trouble::Kind::kSyntax, 0, 0, said.empty() ? "the YAML parser stopped without saying why" : std::string(said)};
 }
 
 }  // namespace rvane::yaml

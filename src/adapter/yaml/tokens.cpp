@@ -11,16 +11,16 @@ std::optional<Trouble> Scan(std::string_view text, const std::function<bool(cons
     Token t;
     switch (fy_token_get_type(token)) {
       case FYTT_FLOW_SEQUENCE_START:
-        t.kind = TokenKind::FlowSequenceStart;
+        t.kind = TokenKind::kFlowSequenceStart;
         break;
       case FYTT_FLOW_SEQUENCE_END:
-        t.kind = TokenKind::FlowSequenceEnd;
+        t.kind = TokenKind::kFlowSequenceEnd;
         break;
       case FYTT_FLOW_MAPPING_START:
-        t.kind = TokenKind::FlowMappingStart;
+        t.kind = TokenKind::kFlowMappingStart;
         break;
       case FYTT_FLOW_MAPPING_END:
-        t.kind = TokenKind::FlowMappingEnd;
+        t.kind = TokenKind::kFlowMappingEnd;
         break;
       default:
         break;

@@ -11,10 +11,10 @@
 
 namespace rvane::yaml {
 
-enum class TokenKind : std::uint8_t { FlowSequenceStart, FlowSequenceEnd, FlowMappingStart, FlowMappingEnd, Other };
+enum class TokenKind : std::uint8_t { kFlowSequenceStart, kFlowSequenceEnd, kFlowMappingStart, kFlowMappingEnd, kOther };
 
 struct Token {
-  TokenKind kind = TokenKind::Other;
+  TokenKind kind = TokenKind::kOther;
   std::int64_t line = 0;  // 1-based
   std::int64_t column = 0;
 };

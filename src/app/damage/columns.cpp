@@ -26,8 +26,8 @@ bool Needs(const catalog::Entry& entry, std::string_view capability) {
 }
 
 const Column& Undescribed() {
-  static const Column none;
-  return none;
+  static const Column kNone;
+  return kNone;
 }
 
 Columns::Columns(const recipe::SchemaView& view, std::string_view entity) : entity_(entity) {
@@ -60,8 +60,8 @@ Columns::Columns(const recipe::SchemaView& view, std::string_view entity) : enti
     const Column* to = find(b);
     if (from == nullptr || to == nullptr || from == to) return;
     from->Tied = true;
-    if (to->Field.Holds() == recipe::Carried::Date) from->TiedToDates = true;
-    if (to->Field.Holds() == recipe::Carried::Gender) from->TiedToGenders = true;
+    if (to->Field.Holds() == recipe::Carried::kDate) from->TiedToDates = true;
+    if (to->Field.Holds() == recipe::Carried::kGender) from->TiedToGenders = true;
   };
   for (const recipe::Rule& rule : view.RulesOf(entity)) {
     for (const std::string& with : rule.With) {

@@ -20,17 +20,17 @@ TEST(Columns, KeysAndTiesComeFromTheTable) {
   const testing::View view({testing::Table{
       "p",
       {Field("id", "integer"), Field("pesel", "identifier", "PL.pesel"), Field("born", "date"),
-       carrying(Field("sex", "string"), recipe::Carried::Gender), Field("nip", "identifier", "PL.nip"),
-       Field("p2", "identifier", "PL.pesel"), carrying(Field("urodzony", "string"), recipe::Carried::Date),
+       carrying(Field("sex", "string"), recipe::Carried::kGender), Field("nip", "identifier", "PL.nip"),
+       Field("p2", "identifier", "PL.pesel"), carrying(Field("urodzony", "string"), recipe::Carried::kDate),
        Field("p3", "identifier", "PL.pesel"), Field("city", "string"), Field("p4", "identifier", "PL.pesel"),
-       carrying(Field("plec", "string"), recipe::Carried::Gender)},
+       carrying(Field("plec", "string"), recipe::Carried::kGender)},
       {"id"},
       // The birth date is the subject here: the tie runs both ways.
-      {recipe::Rule{"born", recipe::RuleKind::DerivedFrom, {"pesel"}},
-       recipe::Rule{"sex", recipe::RuleKind::Matches, {"pesel", "ghost"}},
-       recipe::Rule{"p2", recipe::RuleKind::Matches, {"urodzony"}},
-       recipe::Rule{"p3", recipe::RuleKind::Matches, {"city"}},
-       recipe::Rule{"p4", recipe::RuleKind::Matches, {"plec"}}}}});
+      {recipe::Rule{"born", recipe::RuleKind::kDerivedFrom, {"pesel"}},
+       recipe::Rule{"sex", recipe::RuleKind::kMatches, {"pesel", "ghost"}},
+       recipe::Rule{"p2", recipe::RuleKind::kMatches, {"urodzony"}},
+       recipe::Rule{"p3", recipe::RuleKind::kMatches, {"city"}},
+       recipe::Rule{"p4", recipe::RuleKind::kMatches, {"plec"}}}}});
   const Columns columns(view, "p");
   ASSERT_EQ(columns.All().size(), 11u);
   struct Case {

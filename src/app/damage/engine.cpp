@@ -182,7 +182,7 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
   if (!lacks.empty()) return cannot();
 
   // The record's earlier damage: one answer per record, one defect per cell.
-  if (row.answer_ != RowDamage::owes::nothing && (row.answer_ == RowDamage::owes::taking) != p.takes) {
+  if (row.answer_ != RowDamage::owes::kNothing && (row.answer_ == RowDamage::owes::kTaking) != p.takes) {
     return refuse(FailureKind::kDeclinedByMutator,
                   p.takes ? "the record already carries damage the application is expected to refuse, and a record "
                             "gets one answer, so damage it is expected to take cannot be judged beside it"
@@ -235,7 +235,7 @@ Applied Engine::ApplyInRow(const Order& order, const Cells& cells, RowDamage& ro
   const auto done = [&](attempt&& a, std::string_view column) {
     if (a.wrote) {
       row.columns_.emplace_back(column);
-      row.answer_ = p->takes ? RowDamage::owes::taking : RowDamage::owes::refusal;
+      row.answer_ = p->takes ? RowDamage::owes::kTaking : RowDamage::owes::kRefusal;
     }
     return Applied{std::move(a.entry), a.wrote ? Change{std::string(column), std::move(a.value)} : Change{}, a.wrote};
   };
@@ -248,9 +248,9 @@ Applied Engine::ApplyInRow(const Order& order, const Cells& cells, RowDamage& ro
   std::vector<std::string_view> remaining(order.Instead.begin(), order.Instead.end());
   bool triedOther = false;
   char purpose[40] = "corrupt:field:";
-  constexpr std::size_t stem = sizeof "corrupt:field:" - 1;
+  constexpr std::size_t kStem = sizeof "corrupt:field:" - 1;
   for (std::int64_t r = 1; !remaining.empty(); ++r) {
-    const auto end = std::to_chars(purpose + stem, purpose + sizeof purpose, r).ptr;
+    const auto end = std::to_chars(purpose + kStem, purpose + sizeof purpose, r).ptr;
     const seed::Coordinate at{order.Entity, order.Row, order.Mutator,
                               std::string_view(purpose, static_cast<std::size_t>(end - purpose))};
     const auto d = static_cast<std::size_t>(source_.IntN(at, static_cast<std::int64_t>(remaining.size())));

@@ -80,16 +80,16 @@ class RowDamage {
  public:
   void Clear() {
     columns_.clear();
-    answer_ = owes::nothing;
+    answer_ = owes::kNothing;
   }
   bool Holds(std::string_view column) const;
 
  private:
   friend class Engine;
-  enum class owes { nothing, refusal, taking };
+  enum class owes { kNothing, kRefusal, kTaking };
 
   std::vector<std::string> columns_;
-  owes answer_ = owes::nothing;
+  owes answer_ = owes::kNothing;
 };
 
 // The manifest entry of one order, and the value to write when it was applied.

@@ -114,7 +114,7 @@ TEST(Engine, RefusalsBeforeDamageInTheirOrder) {
                             Field("code", "identifier"), Field("pesel", "identifier", "PL.pesel"),
                             Field("born", "date"), surname, sex},
                            {},
-                           {recipe::Rule{"pesel", recipe::RuleKind::Matches, {"born"}}}});
+                           {recipe::Rule{"pesel", recipe::RuleKind::kMatches, {"born"}}}});
   for (const char* id : {"L3.checksum.off_by_one", "L2.string.empty", "UNI.emoji.basic", "REV.name.null_surname",
                          "L4.coherence.national_id_vs_gender", "L4.coherence.national_id_vs_birthdate"})
     f.registry.Add(id, bang);

@@ -16,7 +16,7 @@ class Numbered final : public Records {
   explicit Numbered(int n, int failAt = 0) : n_(n), failAt_(failAt) { table_.Entity = "t"; }
   const dataset::Table& Table() const override { return table_; }
   fault::Result<bool> Next(dataset::Record& record) override {
-    if (next_ == failAt_) return fault::Error::New(fault::Kind::Data, "record " + std::to_string(next_) + " is broken");
+    if (next_ == failAt_) return fault::Error::New(fault::Kind::kData, "record " + std::to_string(next_) + " is broken");
     if (next_ > n_) return false;
     record.Values = {std::to_string(next_++)};
     return true;
@@ -48,10 +48,10 @@ TEST(CopyLoop, TheFirstFailureEndsTheLoop) {
     // Stopped before the third record: two records written, nothing after.
     Numbered source(5);
     KeptWriter writer;
-    const StopsAfter stop(2, fault::Error::New(fault::Kind::Interrupted, "interrupted"));
+    const StopsAfter stop(2, fault::Error::New(fault::Kind::kInterrupted, "interrupted"));
     const fault::Status status = damage::Run(source, writer, stop);
     ASSERT_FALSE(status.ok());
-    EXPECT_EQ(fault::KindOf(status.error()), fault::Kind::Interrupted);
+    EXPECT_EQ(fault::KindOf(status.error()), fault::Kind::kInterrupted);
     EXPECT_EQ(writer.Records["t"].size(), 2u);
     EXPECT_EQ(writer.Calls.back(), "write t");
   }
@@ -66,7 +66,7 @@ TEST(CopyLoop, TheFirstFailureEndsTheLoop) {
   {
     Numbered source(5);
     KeptWriter writer;
-    writer.FailAt(2, fault::Error::New(fault::Kind::IO, "disk full"));  // the second write
+    writer.FailAt(2, fault::Error::New(fault::Kind::kIO, "disk full"));  // the second write
     const fault::Status status = damage::Run(source, writer, generate::NeverStops());
     ASSERT_FALSE(status.ok());
     EXPECT_EQ(status.error().Message(), "disk full");

@@ -21,14 +21,14 @@ constexpr std::string_view kLayers = "policy.layers";
 constexpr std::string_view kExcluded = "policy.exclude_fields";
 
 struct share {
-  double percent = defaultShare;
+  double percent = kDefaultShare;
   bool all = false;
 };
 
 // The CONFIG refusal of a rows share: its words, and what to write instead where there is more
 // to say than the words do.
 fault::Error rowsRefusal(std::string what, std::string hint = {}) {
-  return fault::Error::New(fault::Kind::Config, std::move(what)).DoInstead(std::move(hint));
+  return fault::Error::New(fault::Kind::kConfig, std::move(what)).DoInstead(std::move(hint));
 }
 
 // Whether a decimal number the reader found out of range is too small for it rather than too
@@ -56,13 +56,13 @@ bool belowRange(std::string_view number) {
 
 // The rows share as written, or the refusal of it.
 fault::Result<share> shareOf(std::string_view written, ShareFault* why = nullptr) {
-  ShareFault ignored = ShareFault::None;
+  ShareFault ignored = ShareFault::kNone;
   ShareFault& fault = why != nullptr ? *why : ignored;
   const std::string_view text = shared::Trimmed(written);
   if (text.empty()) return share{};
   const std::string said = "policy.rows says " + provider::Quote(written);
   if (text.back() != '%') {
-    fault = ShareFault::NoPercentSign;
+    fault = ShareFault::kNoPercentSign;
     return rowsRefusal(said + ", and this build reads a percentage such as 5%. Particular row numbers are "
                               "named in the recipe format and are not read yet, so write a percentage or "
                               "remove the line");
@@ -80,22 +80,22 @@ fault::Result<share> shareOf(std::string_view written, ShareFault* why = nullptr
   }
   if (number.empty() || ec != std::errc() || end != number.data() + number.size() ||
       (plus && (number.front() == '-' || number.front() == '+'))) {
-    fault = ShareFault::Unreadable;
+    fault = ShareFault::kUnreadable;
     return rowsRefusal(said + ", which is not a number followed by a percent sign");
   }
   if (std::isinf(value) || std::isnan(value)) {
-    fault = ShareFault::Unreadable;
+    fault = ShareFault::kUnreadable;
     return rowsRefusal(said + ", which is not a number this build can count rows with",
                        "write a plain number between 0 and 100 followed by a percent sign");
   }
   if (value < 0 || value > 100) {
-    fault = ShareFault::OutOfRange;
+    fault = ShareFault::kOutOfRange;
     return rowsRefusal(said + ", and a share of rows runs from 0% to 100%");
   }
   return share{value, value >= 100};
 }
 
-std::int64_t perRowOf(std::string_view text) { return text == "any" ? perRowManyCount : 1; }
+std::int64_t perRowOf(std::string_view text) { return text == "any" ? kPerRowManyCount : 1; }
 
 bool spans(const catalog::Entry& entry) { return catalog::ReachOf(entry.Layer) == catalog::Reach::kRows; }
 
@@ -256,7 +256,7 @@ std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const 
 }
 
 fault::Error Refusal(const recipe::Problem& problem) {
-  fault::Error error = fault::Error::New(fault::Kind::Config, problem.What);
+  fault::Error error = fault::Error::New(fault::Kind::kConfig, problem.What);
   if (!problem.Allowed.empty()) return std::move(error).DoInstead(problem.Hint + ". Allowed: " + problem.Allowed);
   if (!problem.Hint.empty()) return std::move(error).DoInstead(problem.Hint);
   return error;
@@ -423,20 +423,20 @@ fault::Status UsableShare(std::string_view text) {
 }
 
 ShareFault ShareFaultOf(std::string_view text) {
-  ShareFault fault = ShareFault::None;
+  ShareFault fault = ShareFault::kNone;
   (void)shareOf(text, &fault);
-  if (fault != ShareFault::NoPercentSign) return fault;
+  if (fault != ShareFault::kNoPercentSign) return fault;
   // A number that would be a usable share with its percent sign most likely meant one.
-  ShareFault withSign = ShareFault::None;
+  ShareFault withSign = ShareFault::kNone;
   (void)shareOf(std::string(shared::Trimmed(text)) + "%", &withSign);
-  return withSign == ShareFault::None ? ShareFault::BareNumber : ShareFault::NoPercentSign;
+  return withSign == ShareFault::kNone ? ShareFault::kBareNumber : ShareFault::kNoPercentSign;
 }
 
 std::string DefaultShare() { return "5%"; }
 
 fault::Status UsablePerRow(std::string_view text) {
   if (text.empty() || text == "exactly_one" || text == "any") return {};
-  return fault::Error::New(fault::Kind::Config,
+  return fault::Error::New(fault::Kind::kConfig,
                            "per_row says " + provider::Quote(text) + ", and this engine knows exactly_one and any");
 }
 

@@ -24,8 +24,8 @@
 
 namespace rvane::damage {
 
-inline constexpr double defaultShare = 5;      // per cent of rows, when the policy names none
-inline constexpr std::int64_t perRowManyCount = 3;  // orders a row gets with per_row "any"
+inline constexpr double kDefaultShare = 5;      // per cent of rows, when the policy names none
+inline constexpr std::int64_t kPerRowManyCount = 3;  // orders a row gets with per_row "any"
 
 // One damage ordered for one row.
 struct Order {
@@ -98,7 +98,7 @@ class Selector {
   const recipe::SchemaView* view_;
   seed::Draws source_;
   std::vector<std::string> excluded_;
-  double percent_ = defaultShare;
+  double percent_ = kDefaultShare;
   bool all_ = false;
   std::int64_t perRow_ = 1;
   std::vector<const catalog::Entry*> entries_;  // the walk
@@ -124,11 +124,11 @@ fault::Status UsableShare(std::string_view text);
 
 // Why a rows share as written cannot be used, for a caller that words it its own way.
 enum class ShareFault {
-  None,
-  NoPercentSign,  // no percent sign at its end, and no number a percent sign would make usable
-  BareNumber,     // a number that is a usable share with a percent sign: 5 could mean 5%
-  Unreadable,     // no number before the percent sign, or one rows cannot be counted with
-  OutOfRange,     // a number followed by a percent sign, below 0% or above 100%
+  kNone,
+  kNoPercentSign,  // no percent sign at its end, and no number a percent sign would make usable
+  kBareNumber,     // a number that is a usable share with a percent sign: 5 could mean 5%
+  kUnreadable,     // no number before the percent sign, or one rows cannot be counted with
+  kOutOfRange,     // a number followed by a percent sign, below 0% or above 100%
 };
 ShareFault ShareFaultOf(std::string_view text);
 // "5%".

@@ -25,11 +25,11 @@ recipe::Policy policyOf(std::vector<std::string> layers, std::string rows = "100
 }
 
 const View& people() {
-  static const View view({Table{"person",
+  static const View kView({Table{"person",
                                 {Field("id", "integer"), Field("name", "string"), Field("note", "string"),
                                  Field("born", "date"), Field("pesel", "identifier", "PL.pesel")},
                                 {"id"}}});
-  return view;
+  return kView;
 }
 
 std::vector<std::string> ids(const std::vector<const catalog::Entry*>& walk) {
@@ -74,7 +74,7 @@ TEST(Selector, RowsShareAsWritten) {
     const fault::Status usable = UsableShare(c.rows);
     EXPECT_EQ(usable.ok(), c.problem.empty()) << c.rows;
     if (usable.ok()) continue;
-    EXPECT_EQ(fault::KindOf(usable.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(usable.error()), fault::Kind::kConfig);
     EXPECT_EQ(usable.error().Message(), c.problem);
     EXPECT_EQ(usable.error().Instead(), c.hint) << c.rows;
   }
@@ -162,7 +162,7 @@ TEST(Selector, PolicyProblemsInTheOrderTheyAreChecked) {
     // The run refuses by the first problem, as a CONFIG failure.
     const auto selector = NewSelector(c.policy, BuiltIn(), view, seed::Draws("s"));
     ASSERT_FALSE(selector.ok());
-    EXPECT_EQ(fault::KindOf(selector.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(selector.error()), fault::Kind::kConfig);
     EXPECT_EQ(selector.error().Message(), problems.front().What);
   }
   EXPECT_TRUE(PolicyProblems(policyOf({"L2", "UNI"}, "5%", "any", {"id"}), BuiltIn(), view).empty());
@@ -336,7 +336,7 @@ TEST(Selector, ColumnsTheDamageCannotStandOnAreNotCovered) {
                          {Field("id", "identifier"), login, surname, Field("pesel", "identifier", "PL.pesel"),
                           Field("born", "date")},
                          {"id"},
-                         {recipe::Rule{"pesel", recipe::RuleKind::Matches, {"born"}}}}});
+                         {recipe::Rule{"pesel", recipe::RuleKind::kMatches, {"born"}}}}});
   auto selector = NewSelector(policyOf({"REV", "L4"}, "100%", "any"), BuiltIn(), view, seed::Draws("n"));
   ASSERT_TRUE(selector.ok());
   const std::vector<Order> orders = ordersOf(*selector, "p", 40);

@@ -15,7 +15,7 @@ using damage::testing::Field;
 class Kept final : public manifest::Sink {
  public:
   fault::Status Add(const manifest::Defect& defect) override {
-    if (failAt_ >= 0 && static_cast<int>(All.size()) == failAt_) return fault::Error::New(fault::Kind::IO, "full");
+    if (failAt_ >= 0 && static_cast<int>(All.size()) == failAt_) return fault::Error::New(fault::Kind::kIO, "full");
     All.push_back(defect);
     return fault::Ok();
   }

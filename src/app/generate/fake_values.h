@@ -59,7 +59,7 @@ class FakeValues final : public Values {
     const seed::Draws seed("fake");
     Produces(name, [held, seed](const ValueSpec& r) -> fault::Result<std::string> {
       const std::vector<std::string>& from = r.Values.empty() ? *held : r.Values;
-      if (from.empty()) return fault::Error::New(fault::Kind::Data, "nothing to pick from");
+      if (from.empty()) return fault::Error::New(fault::Kind::kData, "nothing to pick from");
       return from[static_cast<std::size_t>(seed.IntN(r.At, static_cast<std::int64_t>(from.size())))];
     });
     return Counts(std::move(name), [held, key](const ValueSpec& r) -> std::optional<Domain> {

@@ -12,8 +12,8 @@ class neverStops final : public Halt {
 }  // namespace
 
 const Halt& NeverStops() {
-  static const neverStops never;
-  return never;
+  static const neverStops kNever;
+  return kNever;
 }
 
 }  // namespace rvane::generate

@@ -27,7 +27,7 @@ using fault::Kind;
 using Bound = std::set<std::string, std::less<>>;
 
 // The bound of the order keys a repair visits parent rows in.
-constexpr std::int64_t orderKeys = std::int64_t{1} << 31;
+constexpr std::int64_t kOrderKeys = std::int64_t{1} << 31;
 
 std::string fieldPath(const recipe::Entity& entity, const recipe::Field& field) {
   return "entities." + entity.Name + ".fields." + field.Name;
@@ -40,7 +40,7 @@ std::string fieldPath(const recipe::Entity& entity, const recipe::Field& field) 
 fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe::Recipe& recipe) {
   for (const recipe::Entity& entity : recipe.Entities) {
     if (entity.Parents.size() > 1) {
-      return Error::New(Kind::Config, entity.Name +
+      return Error::New(Kind::kConfig, entity.Name +
                                           " belongs to more than one entity, and this build produces one "
                                           "relation per entity");
     }
@@ -64,7 +64,7 @@ fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe
     }
     if (!progressed) {
       return Error::New(
-          Kind::Config,
+          Kind::kConfig,
           "the relations form a loop, so no entity can be produced before the one it belongs to");
     }
   }
@@ -79,7 +79,7 @@ fault::Status checkListed(const recipe::Entity& entity, const recipe::Field& fie
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const fault::Status accepted = values.Accepts(request, listed[i]);
     if (accepted.ok()) continue;
-    return Error::New(Kind::Config, fieldPath(entity, field) + ".values[" +
+    return Error::New(Kind::kConfig, fieldPath(entity, field) + ".values[" +
                                         Decimal(static_cast<std::int64_t>(i)) + "]: " + accepted.error().Text())
         .DoInstead("change the entry, or the type or max_length it has to fit");
   }
@@ -93,7 +93,7 @@ fault::Status checkTyped(const recipe::Entity& entity, const recipe::Field& fiel
     fault::Status fits = values.TypeFits(CheckSpec(entity.Name, field));
     if (!fits.ok()) {
       const std::string instead = fault::InsteadOf(fits.error());
-      return Error::Wrap(Kind::Config, std::move(fits).error(), where).DoInstead(instead);
+      return Error::Wrap(Kind::kConfig, std::move(fits).error(), where).DoInstead(instead);
     }
   }
   if (!values.ProducesType(field.Type)) {
@@ -116,7 +116,7 @@ fault::Status generatorFits(const recipe::Entity& entity, const recipe::Field& f
   fault::Status fits = values.GeneratorFits(CheckSpec(entity.Name, field));
   if (fits.ok()) return fits;
   const std::string instead = fault::InsteadOf(fits.error());
-  return Error::Wrap(Kind::Config, std::move(fits).error(), fieldPath(entity, field)).DoInstead(instead);
+  return Error::Wrap(Kind::kConfig, std::move(fits).error(), fieldPath(entity, field)).DoInstead(instead);
 }
 
 // Each field by what decides its values: its listed values, else its expression, else its
@@ -133,13 +133,13 @@ fault::Status checkGenerators(const recipe::Entity& entity, const Values& values
     } else if (!field.Generator.empty()) {
       if (!values.Known(field.Generator)) {
         const std::vector<std::string> names = values.Names();
-        return Error::New(Kind::Config, fieldPath(entity, field) + ": this build has no generator called " +
+        return Error::New(Kind::kConfig, fieldPath(entity, field) + ": this build has no generator called " +
                                             provider::Show(field.Generator) + ". It has " +
                                             (names.empty() ? std::string("none") : shared::Joined(names)))
             .DoInstead(shared::MeantOr(field.Generator, names, ""));
       }
       const fault::Status can = values.CanProduce(field.Generator, locale);
-      if (!can.ok()) return Error::New(Kind::Config, fieldPath(entity, field) + ": " + can.error().Text());
+      if (!can.ok()) return Error::New(Kind::kConfig, fieldPath(entity, field) + ": " + can.error().Text());
       if (field.HasMaxLength) checked = generatorFits(entity, field, values);
     } else {
       checked = checkTyped(entity, field, values, notes);
@@ -156,7 +156,7 @@ fault::Status checkKey(const recipe::Entity& entity, std::int64_t rows, const Bo
   for (const std::string& name : entity.PrimaryKey) {
     const recipe::Field* field = entity.Field(name);
     if (field == nullptr || !leftBlank(*field, values)) continue;
-    return Error::New(Kind::Config, "entities." + entity.Name + ".primary_key: " + name +
+    return Error::New(Kind::kConfig, "entities." + entity.Name + ".primary_key: " + name +
                                         " is part of the key, and this build leaves it empty in every row, so "
                                         "no row would have its whole key")
         .DoInstead("take " + name + " out of primary_key, or give it a generator, values or a type this build "
@@ -176,7 +176,7 @@ fault::Status checkKey(const recipe::Entity& entity, std::int64_t rows, const Bo
     keys *= size;
   }
   if (keys >= rows) return fault::Ok();
-  return Error::New(Kind::Data, "entities." + entity.Name + ".primary_key: the fields of the key can make " +
+  return Error::New(Kind::kData, "entities." + entity.Name + ".primary_key: the fields of the key can make " +
                                     Decimal(keys) + " different keys, and the table has " + Decimal(rows) +
                                     " rows")
       .DoInstead("lower the count, add a field to the key, or widen what its fields draw from");
@@ -198,7 +198,7 @@ fault::Status checkDomains(const recipe::Entity& entity, std::int64_t rows, cons
       if (!produced.ok()) return std::move(produced).error();
     }
     if (field.Unique && domain->Size < rows) {
-      return Error::New(Kind::Data, fieldPath(entity, field) + " is unique and can take " +
+      return Error::New(Kind::kData, fieldPath(entity, field) + " is unique and can take " +
                                         Decimal(std::max<std::int64_t>(domain->Size, 0)) +
                                         " different values, and the table has " + Decimal(rows) + " rows")
           .DoInstead("lower the count, drop unique, or widen what the field draws from");
@@ -264,10 +264,10 @@ class planner {
   // The checks of a table's row count: the total over the recipe, then the distinct values its
   // fields and key need.
   fault::Status checkRows(const recipe::Entity& entity, std::int64_t rows, const Bound& bound) const {
-    if (rows > 0 && maxInt - rows < running_) {
+    if (rows > 0 && kMaxInt - rows < running_) {
       return Error::New(
-          Kind::Config,
-          "the rows of every table in this recipe add up to more than the " + Decimal(maxInt) +
+          Kind::kConfig,
+          "the rows of every table in this recipe add up to more than the " + Decimal(kMaxInt) +
               " this build can count, and " + entity.Name +
               " is the table that goes past it. A count is not refused on its own here, so this "
               "is about the total. Lower the counts, or split the recipe into runs that each ask "
@@ -282,13 +282,13 @@ class planner {
     table.Columns = entity.FieldNames();
     table.Rows = entity.HasCount ? entity.Count : 0;
     if (table.Rows < 0) {
-      return Error::New(Kind::Config, "entities." + entity.Name + ".count is " + Decimal(table.Rows) +
+      return Error::New(Kind::kConfig, "entities." + entity.Name + ".count is " + Decimal(table.Rows) +
                                           ", and a table cannot have fewer than 0 rows")
           .DoInstead("write a count of 0 or more");
     }
     for (const recipe::Parent& parent : entity.Parents) {
       if (entity.Field(parent.Entity) == nullptr) continue;
-      return Error::New(Kind::Config, "entities." + entity.Name + " has a field called " + parent.Entity +
+      return Error::New(Kind::kConfig, "entities." + entity.Name + " has a field called " + parent.Entity +
                                           " and also belongs to an entity of that name, so the relation and "
                                           "the field would need the same column")
           .DoInstead("rename the field");
@@ -349,7 +349,7 @@ class planner {
       table.Ownership = dataset::OwnershipOf(shares);
       table.Rows = total;
     } catch (const std::bad_alloc&) {
-      return Error::New(Kind::Data, entity.Name + " belongs to " + relation.Entity + ", which has " +
+      return Error::New(Kind::kData, entity.Name + " belongs to " + relation.Entity + ", which has " +
                                         Decimal(parents) +
                                         " rows, and there is not enough memory here to share children out "
                                         "between that many parents. Lower the number of rows in " +
@@ -367,25 +367,25 @@ class planner {
 
   static fault::Status withinReach(const recipe::Entity& entity, const recipe::Parent& relation,
                                    std::int64_t parents) {
-    if (parents > MaxChildRows) {
+    if (parents > kMaxChildRows) {
       return Error::New(
-          Kind::Data, entity.Name + " belongs to " + relation.Entity + ", which has " + Decimal(parents) +
+          Kind::kData, entity.Name + " belongs to " + relation.Entity + ", which has " + Decimal(parents) +
                           " rows, and this build shares children out between "
                           "at most " +
-                          Decimal(MaxChildRows) + " parents. Lower the number of rows in " + relation.Entity);
+                          Decimal(kMaxChildRows) + " parents. Lower the number of rows in " + relation.Entity);
     }
-    if (relation.Max > 0 && parents > MaxChildRows / relation.Max) {
+    if (relation.Max > 0 && parents > kMaxChildRows / relation.Max) {
       return Error::New(
-          Kind::Data, entity.Name + " belongs to " + relation.Entity + " at up to " + Decimal(relation.Max) +
+          Kind::kData, entity.Name + " belongs to " + relation.Entity + " at up to " + Decimal(relation.Max) +
                           " children each, and " + relation.Entity + " has " + Decimal(parents) +
-                          " rows, so this asks for more than the " + Decimal(MaxChildRows) +
+                          " rows, so this asks for more than the " + Decimal(kMaxChildRows) +
                           " rows this build plans for a table that belongs to another. Lower the "
                           "range or the number of parents");
     }
     // The recipe reader refuses a range that runs backwards or below zero; one that reaches
     // here anyway must not become a draw with no values to draw from.
     if (relation.Min < 0 || relation.Max < relation.Min) {
-      return Error::New(Kind::Config, "entities." + entity.Name + ".belongs_to." + relation.Entity +
+      return Error::New(Kind::kConfig, "entities." + entity.Name + ".belongs_to." + relation.Entity +
                                           ": the range " + Decimal(relation.Min) + "-" +
                                           Decimal(relation.Max) + " has no number of children in it")
           .DoInstead("write the smaller number first, both 0 or more");
@@ -393,13 +393,13 @@ class planner {
     return fault::Ok();
   }
 
-  // Within reach, the products below stay under MaxChildRows.
+  // Within reach, the products below stay under kMaxChildRows.
   static fault::Status reachable(const recipe::Entity& entity, const recipe::Parent& relation,
                                  std::int64_t parents) {
     const std::int64_t lowest = relation.Min * parents;
     const std::int64_t highest = relation.Max * parents;
     if (entity.Count >= lowest && entity.Count <= highest) return fault::Ok();
-    return Error::New(Kind::Data, entity.Name + " asks for " + Decimal(entity.Count) +
+    return Error::New(Kind::kData, entity.Name + " asks for " + Decimal(entity.Count) +
                                       " rows and belongs to " + relation.Entity + ", which has " +
                                       Decimal(parents) + " rows at " + Decimal(relation.Min) + " to " +
                                       Decimal(relation.Max) + " each, so the count has to be between " +
@@ -420,7 +420,7 @@ class planner {
 
     std::int64_t widest = 0;
     for (const std::int64_t s : shares) widest = std::max(widest, room(s));
-    // moved(laps): how much the shares move in that many whole laps; at most MaxChildRows.
+    // moved(laps): how much the shares move in that many whole laps; at most kMaxChildRows.
     auto moved = [&](std::int64_t laps) {
       std::int64_t sum = 0;
       for (const std::int64_t s : shares) sum += std::min(laps, room(s));
@@ -455,7 +455,7 @@ class planner {
       if (fault::Status stopped = stop_.Stopped(); !stopped.ok()) return stopped;
       const auto row = static_cast<std::int64_t>(i);
       const auto key = static_cast<std::uint64_t>(
-          source_.IntN(seed::Coordinate{entity.Name, row, "", ":share-order"}, orderKeys));
+          source_.IntN(seed::Coordinate{entity.Name, row, "", ":share-order"}, kOrderKeys));
       order.push_back(key << 32 | static_cast<std::uint64_t>(i));
     }
     const auto cut = order.begin() + static_cast<std::ptrdiff_t>(rest);

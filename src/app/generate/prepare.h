@@ -18,9 +18,9 @@ namespace rvane::generate {
 
 // The most parent rows a relation shares children out over, and the most child rows planned
 // for one table that belongs to another.
-inline constexpr std::int64_t MaxChildRows = 4'000'000'000;
+inline constexpr std::int64_t kMaxChildRows = 4'000'000'000;
 // The most rows all tables of one recipe may add up to.
-inline constexpr std::int64_t maxInt = std::numeric_limits<std::int64_t>::max();
+inline constexpr std::int64_t kMaxInt = std::numeric_limits<std::int64_t>::max();
 
 // The plan of the recipe, or the first refusal; on a failure no plan is returned. Planning
 // draws from the recipe's seed only for the children of each parent row and the order in which

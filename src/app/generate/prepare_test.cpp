@@ -23,7 +23,7 @@ using recipe::RuleKind;
 // The generators every recipe here draws from: three and four count small domains, loose
 // counts none, and the birth date, gender and pesel trio carries the agreements.
 const FakeValues& source() {
-  static const FakeValues values = [] {
+  static const FakeValues kValues = [] {
     FakeValues v;
     v.Generator("loose", "")
         .Generator("birth_date", "birth_date")
@@ -39,7 +39,7 @@ const FakeValues& source() {
                 })
         .Produces("empty",
                   [](const ValueSpec&) -> fault::Result<std::string> {
-                    return fault::Error::New(fault::Kind::Data, "empty draws from nothing");
+                    return fault::Error::New(fault::Kind::kData, "empty draws from nothing");
                   })
         .Counts("huge",
                 [](const ValueSpec&) {
@@ -51,7 +51,7 @@ const FakeValues& source() {
         .ProducesNothingFor("blob");
     return v;
   }();
-  return values;
+  return kValues;
 }
 
 recipe::Field F(std::string name, std::string generator = "loose") {
@@ -246,7 +246,7 @@ struct Refusal {
 
 void expectRefusals(const std::vector<Refusal>& cases) {
   for (const Refusal& c : cases) {
-    StopsAfter stop(1'000'000, fault::Error::New(fault::Kind::Interrupted, "stopped"));
+    StopsAfter stop(1'000'000, fault::Error::New(fault::Kind::kInterrupted, "stopped"));
     fault::Result<Plan> plan = Prepare(c.recipe, source(), stop);
     ASSERT_FALSE(plan.ok()) << c.name;
     EXPECT_EQ(fault::KindOf(plan.error()), c.kind) << c.name;
@@ -256,7 +256,7 @@ void expectRefusals(const std::vector<Refusal>& cases) {
 }
 
 Rule Matches(std::string field, std::vector<std::string> with) {
-  return Rule{.Field = std::move(field), .Kind = RuleKind::Matches, .With = std::move(with)};
+  return Rule{.Field = std::move(field), .Kind = RuleKind::kMatches, .With = std::move(with)};
 }
 
 TEST(Prepare, RefusesOrderAndRelations) {
@@ -268,45 +268,45 @@ TEST(Prepare, RefusesOrderAndRelations) {
   expectRefusals({
       {"a second parent, before the loop is looked at",
        R({Child("x", "y", 1, 1, 1), Child("y", "x", 1, 1, 1), Root("a", 1), Root("b", 1), twoParents}),
-       fault::Kind::Config,
+       fault::Kind::kConfig,
        "c belongs to more than one entity, and this build produces one relation per entity", ""},
       {"two entities that belong to each other", R({Child("x", "y", 1, 1, 1), Child("y", "x", 1, 1, 1)}),
-       fault::Kind::Config, loop, ""},
-      {"a parent the recipe does not have", R({Child("x", "ghost", 1, 1, 1)}), fault::Kind::Config, loop, ""},
-      {"a field named like the parent", R({Root("customer", 2), namedLikeParent}), fault::Kind::Config,
+       fault::Kind::kConfig, loop, ""},
+      {"a parent the recipe does not have", R({Child("x", "ghost", 1, 1, 1)}), fault::Kind::kConfig, loop, ""},
+      {"a field named like the parent", R({Root("customer", 2), namedLikeParent}), fault::Kind::kConfig,
        "entities.order has a field called customer and also belongs to an entity of that name, so the "
        "relation "
        "and the field would need the same column",
        "rename the field"},
       {"a count outside the span", R({Root("customer", 5), Child("order", "customer", 1, 3, 2)}),
-       fault::Kind::Data,
+       fault::Kind::kData,
        "order asks for 2 rows and belongs to customer, which has 5 rows at 1 to 3 each, so the count has to "
        "be "
        "between 5 and 15",
        "change the count, or the range of the relation"},
       {"a count above 0 over a relation of 0 to 0", R({Root("p", 5), Child("c", "p", 0, 0, 1)}),
-       fault::Kind::Data,
+       fault::Kind::kData,
        "c asks for 1 rows and belongs to p, which has 5 rows at 0 to 0 each, so the count has to be between "
        "0 and 0",
        "change the count, or the range of the relation"},
       {"one parent row more than MaxChildRows",
-       R({Root("p", MaxChildRows + 1), Child("c", "p", 0, 0, std::nullopt)}), fault::Kind::Data,
+       R({Root("p", kMaxChildRows + 1), Child("c", "p", 0, 0, std::nullopt)}), fault::Kind::kData,
        "c belongs to p, which has 4000000001 rows, and this build shares children out between at most "
        "4000000000 "
        "parents. Lower the number of rows in p",
        ""},
       {"more child rows than MaxChildRows",
-       R({Root("p", MaxChildRows / 2 + 1), Child("c", "p", 0, 2, std::nullopt)}), fault::Kind::Data,
+       R({Root("p", kMaxChildRows / 2 + 1), Child("c", "p", 0, 2, std::nullopt)}), fault::Kind::kData,
        "c belongs to p at up to 2 children each, and p has 2000000001 rows, so this asks for more than the "
        "4000000000 rows this build plans for a table that belongs to another. Lower the range or the number "
        "of "
        "parents",
        ""},
       {"a range that runs backwards", R({Root("p", 2), Child("c", "p", 3, 1, std::nullopt)}),
-       fault::Kind::Config, "entities.c.belongs_to.p: the range 3-1 has no number of children in it",
+       fault::Kind::kConfig, "entities.c.belongs_to.p: the range 3-1 has no number of children in it",
        "write the smaller number first, both 0 or more"},
-      {"rows past what a total can count", R({Root("a", maxInt), Root("b", 1), Root("c", 1)}),
-       fault::Kind::Config,
+      {"rows past what a total can count", R({Root("a", kMaxInt), Root("b", 1), Root("c", 1)}),
+       fault::Kind::kConfig,
        "the rows of every table in this recipe add up to more than the 9223372036854775807 this build can "
        "count, "
        "and b is the table that goes past it. A count is not refused on its own here, so this is about the "
@@ -315,34 +315,34 @@ TEST(Prepare, RefusesOrderAndRelations) {
        ""},
   });
   // A single table of the largest count is within the total.
-  EXPECT_TRUE(Prepare(R({Root("a", maxInt), Root("b", 0)}), source(), NeverStops()).ok());
+  EXPECT_TRUE(Prepare(R({Root("a", kMaxInt), Root("b", 0)}), source(), NeverStops()).ok());
 }
 
 // A relation, a count or a unique column out of reach is refused from the numbers alone: not a
 // share is drawn (the stop check is polled once per entity and nothing more), so nothing the
 // size of the parent table is made.
 TEST(Prepare, RefusesWhatCannotBeMetBeforeDrawingAShare) {
-  constexpr std::int64_t billion = 1'000'000'000;
+  constexpr std::int64_t kBillion = 1'000'000'000;
   struct Case {
     const char* name;
     recipe::Recipe recipe;
     std::string text;
   };
   const Case cases[] = {
-      {"a count out of reach of a billion parents", R({Root("p", billion), Child("c", "p", 1, 3, 5)}),
+      {"a count out of reach of a billion parents", R({Root("p", kBillion), Child("c", "p", 1, 3, 5)}),
        "c asks for 5 rows and belongs to p, which has 1000000000 rows at 1 to 3 each, so the count has to be "
        "between 1000000000 and 3000000000"},
       {"a unique column of a billion rows over 1000 values",
-       R({Root("p", billion), Child("c", "p", 1, 1, billion, {Unique(F("code", "thousand"))})}),
+       R({Root("p", kBillion), Child("c", "p", 1, 1, kBillion, {Unique(F("code", "thousand"))})}),
        "entities.c.fields.code is unique and can take 1000 different values, and the table has 1000000000 "
        "rows"},
-      {"the same at the top of a table", R({Root("t", billion, {Unique(F("code", "thousand"))})}),
+      {"the same at the top of a table", R({Root("t", kBillion, {Unique(F("code", "thousand"))})}),
        "entities.t.fields.code is unique and can take 1000 different values, and the table has 1000000000 "
        "rows"},
       {"a key too small for the count",
-       R({Root("p", billion),
-          [billion] {
-            recipe::Entity c = Child("c", "p", 1, 1, billion, {F("a", "thousand")});
+       R({Root("p", kBillion),
+          [kBillion] {
+            recipe::Entity c = Child("c", "p", 1, 1, kBillion, {F("a", "thousand")});
             c.PrimaryKey = {"a"};
             return c;
           }()}),
@@ -356,10 +356,10 @@ TEST(Prepare, RefusesWhatCannotBeMetBeforeDrawingAShare) {
     return Domain{"thousand", 1000, [](std::int64_t at) { return std::to_string(at); }};
   });
   for (const Case& c : cases) {
-    StopsAfter stop(1'000'000, fault::Error::New(fault::Kind::Interrupted, "stopped"));
+    StopsAfter stop(1'000'000, fault::Error::New(fault::Kind::kInterrupted, "stopped"));
     fault::Result<Plan> plan = Prepare(c.recipe, thousand, stop);
     ASSERT_FALSE(plan.ok()) << c.name;
-    EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::Data) << c.name;
+    EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::kData) << c.name;
     EXPECT_EQ(plan.error().Text(), c.text) << c.name;
     EXPECT_EQ(stop.Polls, static_cast<std::int64_t>(c.recipe.Entities.size())) << c.name;
   }
@@ -393,34 +393,34 @@ TEST(Prepare, RefusesFieldsAndRules) {
   FakeValues unfit;
   unfit.DoesNotFit(
       "integer",
-      fault::Error::New(fault::Kind::Config, "3 digits cannot hold 1000").DoInstead("raise max_length"));
+      fault::Error::New(fault::Kind::kConfig, "3 digits cannot hold 1000").DoInstead("raise max_length"));
   FakeValues nameless;
   expectRefusals({
-      {"a listed value refused", R({Root("t", 1, {listed})}), fault::Kind::Config,
+      {"a listed value refused", R({Root("t", 1, {listed})}), fault::Kind::kConfig,
        "entities.t.fields.f.values[1]: bad does not fit",
        "change the entry, or the type or max_length it has to fit"},
-      {"a generator not registered", R({Root("t", 1, {F("f", "nope\"x")})}), fault::Kind::Config,
+      {"a generator not registered", R({Root("t", 1, {F("f", "nope\"x")})}), fault::Kind::kConfig,
        "entities.t.fields.f: this build has no generator called \"nope\\\"x\". It has a_gen, b_gen, "
        "birth_date, "
        "empty, four, gender, huge, loose, pesel, three",
        ""},
-      {"a locale not served", R({Root("t", 1, {F("g", "gender")})}), fault::Kind::Config,
+      {"a locale not served", R({Root("t", 1, {F("g", "gender")})}), fault::Kind::kConfig,
        "entities.t.fields.g: this build has no genders for xx-XX", ""},
-      {"rules in a circle", R({circle}), fault::Kind::Config,
+      {"rules in a circle", R({circle}), fault::Kind::kConfig,
        "entities.t.consistency: the rules of a, b wait on each other in a circle, so no row can draw them in "
        "any "
        "order",
        "remove one of the rules that closes the circle"},
-      {"a known empty domain speaks for itself", R({Root("t", 1, {F("e", "empty")})}), fault::Kind::Data,
+      {"a known empty domain speaks for itself", R({Root("t", 1, {F("e", "empty")})}), fault::Kind::kData,
        "empty draws from nothing", ""},
       {"a unique field of 3 values in 4 rows", R({Root("t", 4, {Unique(F("u", "three"))})}),
-       fault::Kind::Data,
+       fault::Kind::kData,
        "entities.t.fields.u is unique and can take 3 different values, and the table has 4 rows",
        "lower the count, drop unique, or widen what the field draws from"},
   });
   fault::Result<Plan> typedPlan = Prepare(R({Root("t", 1, {typed})}), unfit, NeverStops());
   ASSERT_FALSE(typedPlan.ok());
-  EXPECT_EQ(fault::KindOf(typedPlan.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(typedPlan.error()), fault::Kind::kConfig);
   EXPECT_EQ(typedPlan.error().Message(), "entities.t.fields.n");
   EXPECT_EQ(typedPlan.error().Text(), "entities.t.fields.n: 3 digits cannot hold 1000");
   EXPECT_EQ(fault::InsteadOf(typedPlan.error()), "raise max_length");
@@ -428,14 +428,14 @@ TEST(Prepare, RefusesFieldsAndRules) {
   // same generator without a limit is not asked.
   FakeValues wide;
   wide.Generator("pesel", "").TooLongFor(
-      "pesel", fault::Error::New(fault::Kind::Config, "every value of pesel is 11 characters long, and f accepts 5")
+      "pesel", fault::Error::New(fault::Kind::kConfig, "every value of pesel is 11 characters long, and f accepts 5")
                    .DoInstead("raise max_length to 11 or more, or leave it out"));
   recipe::Field limited = F("f", "pesel");
   limited.MaxLength = 5;
   limited.HasMaxLength = true;
   fault::Result<Plan> narrow = Prepare(R({Root("t", 1, {limited})}), wide, NeverStops());
   ASSERT_FALSE(narrow.ok());
-  EXPECT_EQ(fault::KindOf(narrow.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(narrow.error()), fault::Kind::kConfig);
   EXPECT_EQ(narrow.error().Message(), "entities.t.fields.f");
   EXPECT_EQ(narrow.error().Text(), "entities.t.fields.f: every value of pesel is 11 characters long, and f accepts 5");
   EXPECT_EQ(fault::InsteadOf(narrow.error()), "raise max_length to 11 or more, or leave it out");
@@ -486,7 +486,7 @@ TEST(Prepare, DistinctValuesAndKeys) {
        "entities.t.primary_key: x is part of the key, and this build leaves it empty in every row, so no row "
        "would have its whole key"},
       {"key combinations past 64 bits are not wrapped round",
-       keyed(maxInt, {F("a", "huge"), F("b", "huge"), F("c", "four")}, {"a", "b", "c"}), ""},
+       keyed(kMaxInt, {F("a", "huge"), F("b", "huge"), F("c", "four")}, {"a", "b", "c"}), ""},
   };
   for (const Case& c : cases) {
     fault::Result<Plan> plan = Prepare(R({c.entity}), source(), NeverStops());
@@ -550,7 +550,7 @@ TEST(Prepare, NotesAndImpliedRules) {
 }
 
 TEST(Prepare, StopsWhenTold) {
-  const fault::Error stopped = fault::Error::New(fault::Kind::Terminated, "told to stop");
+  const fault::Error stopped = fault::Error::New(fault::Kind::kTerminated, "told to stop");
   const recipe::Recipe r = R({Root("p", 10), Child("c", "p", 0, 3, 12)});
   // Before the first entity, before the second, and while the children are drawn.
   for (const int polls : {0, 1, 2, 6}) {
@@ -558,7 +558,7 @@ TEST(Prepare, StopsWhenTold) {
     fault::Result<Plan> plan = Prepare(r, source(), stop);
     ASSERT_FALSE(plan.ok()) << polls;
     EXPECT_EQ(plan.error().Text(), "told to stop") << polls;
-    EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::Terminated) << polls;
+    EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::kTerminated) << polls;
   }
   StopsAfter enough(1000, stopped);
   EXPECT_TRUE(Prepare(r, source(), enough).ok());

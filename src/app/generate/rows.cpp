@@ -32,17 +32,17 @@ using shared::Decimal;
 using fault::Error;
 using fault::Kind;
 
-constexpr std::size_t none = static_cast<std::size_t>(-1);
-constexpr std::string_view firstPurpose = "value";
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+constexpr std::string_view kFirstPurpose = "value";
 
 // "value:key#" and the attempt, for the attempts after the first.
-const std::array<std::string, uniqueTries>& keyPurposes() {
-  static const std::array<std::string, uniqueTries> purposes = [] {
-    std::array<std::string, uniqueTries> made;
-    for (int attempt = 1; attempt < uniqueTries; ++attempt) made[attempt] = "value:key#" + Decimal(attempt);
+const std::array<std::string, kUniqueTries>& keyPurposes() {
+  static const std::array<std::string, kUniqueTries> kPurposes = [] {
+    std::array<std::string, kUniqueTries> made;
+    for (int attempt = 1; attempt < kUniqueTries; ++attempt) made[attempt] = "value:key#" + Decimal(attempt);
     return made;
   }();
-  return purposes;
+  return kPurposes;
 }
 
 // One value of a key text: its length in bytes, ":" and the value.
@@ -79,7 +79,7 @@ struct column {
   ValueSpec request;  // the field's request; each draw sets its coordinate and agreement
   bool blank = false;
   bool bound = false;
-  std::size_t part = none;           // its place in the key set's parts, when it is one
+  std::size_t part = kNone;           // its place in the key set's parts, when it is one
   std::optional<seed::Share> empty;  // the rows its empty share leaves empty
   std::optional<std::string> role;   // the role it plays in its row
   bool asked = false;                // the domain below was asked for
@@ -158,7 +158,7 @@ class tableRun {
   // The values of row r, in field order, into the record.
   fault::Status row(std::int64_t r, dataset::Record& record) {
     bool kept = false;
-    for (int attempt = 0; attempt < uniqueTries; ++attempt) {
+    for (int attempt = 0; attempt < kUniqueTries; ++attempt) {
       if (fault::Status built = build(r, attempt, false); !built.ok()) return built;
       if (!key_ || claim()) {
         kept = true;
@@ -168,9 +168,9 @@ class tableRun {
     }
     if (!kept) {
       if (fault::Status walked = walkKey(r); !walked.ok()) return walked;
-      if (fault::Status built = build(r, uniqueTries, true); !built.ok()) return built;
+      if (fault::Status built = build(r, kUniqueTries, true); !built.ok()) return built;
       if (!claim()) {
-        return Error::New(Kind::Runtime, "entities." + entity_.Name +
+        return Error::New(Kind::kRuntime, "entities." + entity_.Name +
                                              ": the key the walk found free at row " + Decimal(r + 1) +
                                              " was taken when the row was built");
       }
@@ -191,7 +191,7 @@ class tableRun {
     for (std::size_t i = 0; i < entity_.Fields.size(); ++i) {
       if (entity_.Fields[i].Name == name) return i;
     }
-    return none;
+    return kNone;
   }
 
   // Each column's field, request (prepared once), blank and empty share, role, and whether a
@@ -223,13 +223,13 @@ class tableRun {
   void makeSteps(const std::vector<recipe::Rule>& ordered) {
     for (const recipe::Rule& rule : ordered) {
       const std::size_t subject = indexOf(rule.Field);
-      if (subject == none) continue;
+      if (subject == kNone) continue;
       step s;
       s.subject = subject;
       const std::string& generator = entity_.Fields[subject].Generator;
       for (const std::string& name : rule.With) {
         const std::size_t partner = indexOf(name);
-        if (partner == none) continue;
+        if (partner == kNone) continue;
         s.partners.push_back(
             {partner, !generator.empty() && readsValueOf(entity_, values_, generator, name)});
         const std::optional<std::string>& role = columns_[partner].role;
@@ -261,7 +261,7 @@ class tableRun {
   // The unique columns drawn after the rest of the row: neither bound, a key part, left blank
   // nor a partner of a rule.
   void markDeferred() {
-    for (column& c : columns_) c.deferred = c.field->Unique && !c.bound && c.part == none && !c.blank;
+    for (column& c : columns_) c.deferred = c.field->Unique && !c.bound && c.part == kNone && !c.blank;
     for (const step& s : steps_) {
       for (const step::partner& p : s.partners) columns_[p.column].deferred = false;
     }
@@ -277,7 +277,7 @@ class tableRun {
     key.joinedTaken = takenSet(table_.Rows);
     if (parent_ && !entity_.PrimaryKey.empty()) {
       for (const std::string& name : entity_.PrimaryKey) {
-        if (const std::size_t at = indexOf(name); at != none) key.at.push_back(at);
+        if (const std::size_t at = indexOf(name); at != kNone) key.at.push_back(at);
       }
       // A key of one field joins to that field's value alone, which the parts already keep
       // distinct, and so does a unique field that is never left empty.
@@ -304,7 +304,7 @@ class tableRun {
   // A further attempt at a row draws the key parts anew, and so every field that agrees with
   // one of them, directly or through another field; the rest would draw again what they drew.
   void markRedrawn() {
-    for (column& c : columns_) c.redrawn = c.part != none;
+    for (column& c : columns_) c.redrawn = c.part != kNone;
     for (bool changed = true; changed;) {
       changed = false;
       for (const step& s : steps_) {
@@ -320,7 +320,7 @@ class tableRun {
   }
 
   // One attempt at the row: the free fields in field order, then the bound ones in agreement
-  // order. Attempt 0 draws every field; a later one (uniqueTries for the one after the key
+  // order. Attempt 0 draws every field; a later one (kUniqueTries for the one after the key
   // walk) only those marked redrawn, the others keeping their values and claims. With forced,
   // the key parts take the values the key walk found.
   fault::Status build(std::int64_t r, int attempt, bool forced) {
@@ -333,7 +333,7 @@ class tableRun {
         drawn_[i] = true;
         continue;
       }
-      if (forced && columns_[i].part != none) {
+      if (forced && columns_[i].part != kNone) {
         built_[i] = forced_[columns_[i].part];
         absent_[i] = false;
         drawn_[i] = true;
@@ -369,7 +369,7 @@ class tableRun {
     if (s.roles.empty()) return fault::Ok();
     for (const step::partner& p : s.partners) {
       if (!drawn_[p.column] && columns_[p.column].bound && p.read) {
-        return Error::New(Kind::Runtime,
+        return Error::New(Kind::kRuntime,
                           "entities." + entity_.Name + ": " + columns_[s.subject].field->Name +
                               " was about to be drawn before " + columns_[p.column].field->Name +
                               ", whose value it reads, so the rules of this table were not "
@@ -391,7 +391,7 @@ class tableRun {
     column& c = columns_[i];
     drawn_[i] = true;
     const std::string_view purpose =
-        attempt > 0 && c.part != none ? std::string_view(keyPurposes()[attempt]) : firstPurpose;
+        attempt > 0 && c.part != kNone ? std::string_view(keyPurposes()[attempt]) : kFirstPurpose;
     c.request.At.Row = r;
     c.request.At.Purpose = purpose;
     if (c.blank || (c.empty && c.empty->Takes(r))) {
@@ -404,7 +404,7 @@ class tableRun {
     if (!value.ok()) return std::move(value).error();
     built_[i] = std::move(value).value();
     // The key is looked up once the whole row is built; a key of one part can be fetched now.
-    if (c.part != none && key_->parts.size() == 1) key_->taken.prefetch(built_[i]);
+    if (c.part != kNone && key_->parts.size() == 1) key_->taken.prefetch(built_[i]);
     return fault::Ok();
   }
 
@@ -414,7 +414,7 @@ class tableRun {
     column& c = columns_[i];
     drawn_[i] = true;
     c.request.At.Row = r;
-    c.request.At.Purpose = firstPurpose;
+    c.request.At.Purpose = kFirstPurpose;
     if (c.empty && c.empty->Takes(r)) {
       built_[i].clear();
       absent_[i] = true;
@@ -448,7 +448,7 @@ class tableRun {
   fault::Result<std::string> uniqueValue(std::size_t i, std::int64_t r, std::string* first = nullptr) {
     column& c = columns_[i];
     const std::string_view purpose = c.request.At.Purpose;
-    for (int attempt = 0; attempt < uniqueTries; ++attempt) {
+    for (int attempt = 0; attempt < kUniqueTries; ++attempt) {
       if (attempt > 0) {
         purpose_.assign(purpose);
         purpose_ += ":unique#";
@@ -474,8 +474,8 @@ class tableRun {
     const std::string where = "entities." + entity_.Name + ".fields." + c.field->Name;
     const Domain* domain = domainOf(i);
     if (domain == nullptr) {
-      return Error::New(Kind::Data,
-                        where + " is unique and " + Decimal(uniqueTries) +
+      return Error::New(Kind::kData,
+                        where + " is unique and " + Decimal(kUniqueTries) +
                             " draws in a row landed on a value already used, at row " + Decimal(r + 1) +
                             " of " + Decimal(table_.Rows) +
                             ". This build does not count how many values the field can take, so it "
@@ -499,7 +499,7 @@ class tableRun {
       return !c.seen.contains(candidate);
     });
     if (!free) {
-      return Error::New(Kind::Data, where + " is unique and every one of the " + Decimal(size) +
+      return Error::New(Kind::kData, where + " is unique and every one of the " + Decimal(size) +
                                         " values it can take in this row is already used, at row " +
                                         Decimal(r + 1) + " of " + Decimal(table_.Rows))
           .DoInstead("lower the count, drop unique, or widen what the field draws from");
@@ -580,7 +580,7 @@ class tableRun {
     for (const std::size_t p : key.parts) {
       if (columns_[p].bound) return;
       std::optional<Domain> domain = usable(values_.DomainOf(CheckSpec(entity_.Name, *columns_[p].field)));
-      if (!domain || domain->Size <= 0 || size > maxInt / domain->Size) return;
+      if (!domain || domain->Size <= 0 || size > kMaxInt / domain->Size) return;
       size *= domain->Size;
       key.domains.push_back(std::move(*domain));
     }
@@ -606,8 +606,8 @@ class tableRun {
     if (!key.counted) count();
     const std::string where = "entities." + entity_.Name + ".primary_key";
     if (!key.countable) {
-      return Error::New(Kind::Data,
-                        where + ": " + Decimal(uniqueTries) +
+      return Error::New(Kind::kData,
+                        where + ": " + Decimal(kUniqueTries) +
                             " attempts in a row built a key an earlier row already has, at row " +
                             Decimal(r + 1) + " of " + Decimal(table_.Rows) +
                             ". This build does not count how many keys the fields can make, so it "
@@ -630,12 +630,12 @@ class tableRun {
       for (const std::size_t at : key.at) {
         const std::size_t part = columns_[at].part;
         JoinKeyPart(joinedText_, 0,
-                    part != none ? std::string_view(forced_[part]) : std::string_view(built_[at]));
+                    part != kNone ? std::string_view(forced_[part]) : std::string_view(built_[at]));
       }
       return !key.joinedTaken.contains(joinedText_);
     });
     if (!free) {
-      return Error::New(Kind::Data, where + ": every one of the " + Decimal(key.size) +
+      return Error::New(Kind::kData, where + ": every one of the " + Decimal(key.size) +
                                         " keys the fields can make is already used, at row " +
                                         Decimal(r + 1) + " of " + Decimal(table_.Rows))
           .DoInstead("lower the count, or add a field to the key");
@@ -677,7 +677,7 @@ fault::Status rowOf(tableRun& run, const dataset::Table& table, std::int64_t r, 
   try {
     return run.row(r, record);
   } catch (const std::bad_alloc&) {
-    return Error::New(Kind::Data,
+    return Error::New(Kind::kData,
                       "entities." + table.Entity + ": there is not enough memory left to draw row " +
                           Decimal(r + 1) + " of " + Decimal(table.Rows) +
                           ", since the values that keep its unique fields and key distinct grow with "
@@ -698,7 +698,7 @@ fault::Status writeTable(const dataset::Table& table, const recipe::Entity& enti
   for (std::int64_t r = 0; r < table.Rows; ++r) {
     if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
     if (fault::Status made = rowOf(*run, table, r, record); !made.ok()) return made;
-    record.Parent = owned ? table.Ownership.ParentOf(r) : dataset::NoParent;
+    record.Parent = owned ? table.Ownership.ParentOf(r) : dataset::kNoParent;
     if (fault::Status wrote = writer.Write(record); !wrote.ok()) return wrote;
   }
   run.reset();
@@ -709,10 +709,10 @@ fault::Status writeTable(const dataset::Table& table, const recipe::Entity& enti
 
 // The most positions held in one array: four bytes each, half a gigabyte of address space at
 // most, of which only the pages walks reach are ever made.
-constexpr std::int64_t mostDense = std::int64_t{1} << 27;
+constexpr std::int64_t kMostDense = std::int64_t{1} << 27;
 
 walker::jumps::jumps(std::int64_t size) : size_(size) {
-  if (size > 0 && size <= mostDense) {
+  if (size > 0 && size <= kMostDense) {
     auto* made = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(size), sizeof(std::uint32_t)));
     if (made == nullptr) throw std::bad_alloc();
     dense_.reset(made);
@@ -769,7 +769,7 @@ fault::Status Run(const Plan& plan, const recipe::Recipe& recipe, const Values& 
     if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
     const recipe::Entity* entity = recipe.Entity(table.Entity);
     if (entity == nullptr) {
-      return Error::New(Kind::Runtime, "the plan names an entity the recipe does not have: " + table.Entity);
+      return Error::New(Kind::kRuntime, "the plan names an entity the recipe does not have: " + table.Entity);
     }
     if (fault::Status written = writeTable(table, *entity, values, writer, source, stop,
                                            parents.contains(std::string_view(entity->Name)));

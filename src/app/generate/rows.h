@@ -33,7 +33,7 @@ fault::Status Run(const Plan& plan, const recipe::Recipe& recipe, const Values& 
 
 // The draws of a unique field's value before its walk, and the attempts at a whole row before
 // the key walk.
-inline constexpr int uniqueTries = 20;
+inline constexpr int kUniqueTries = 20;
 
 // Appends the key text of the values: each value's length in bytes, ":" and the value, so that
 // ab and c give 2:ab1:c and no two different lists of values share a text.

@@ -25,7 +25,7 @@ namespace {
 using recipe::Rule;
 using recipe::RuleKind;
 
-const std::vector<std::string> letters = {"a", "b", "c", "d"};
+const std::vector<std::string> kLetters = {"a", "b", "c", "d"};
 
 Domain listDomain(std::string key, std::vector<std::string> values) {
   auto held = std::make_shared<const std::vector<std::string>>(std::move(values));
@@ -39,7 +39,7 @@ FakeValues stuckValues() {
   FakeValues v;
   v.Generator("loose", "")
       .Produces("stuck", [](const ValueSpec&) -> fault::Result<std::string> { return std::string("a"); })
-      .Counts("stuck", [](const ValueSpec&) { return listDomain("letters", letters); })
+      .Counts("stuck", [](const ValueSpec&) { return listDomain("letters", kLetters); })
       .Produces("jammed", [](const ValueSpec&) -> fault::Result<std::string> { return std::string("a"); })
       .Produces("vast", [](const ValueSpec&) -> fault::Result<std::string> { return std::string("0"); })
       .Counts(
@@ -52,7 +52,7 @@ FakeValues stuckValues() {
                 [](const ValueSpec& r) -> fault::Result<std::string> { return std::to_string(r.At.Row); })
       .Produces("fails at row 5",
                 [](const ValueSpec& r) -> fault::Result<std::string> {
-                  if (r.At.Row == 4) return fault::Error::New(fault::Kind::Config, "the later field failed");
+                  if (r.At.Row == 4) return fault::Error::New(fault::Kind::kConfig, "the later field failed");
                   return std::string("fine");
                 })
       .Picks("", "values", {});
@@ -141,7 +141,7 @@ TEST(Run, WritesTablesInPlanOrderWithTheirParents) {
   const std::vector<dataset::Record>& orders = w.Records["order"];
   EXPECT_EQ(column(orders, 0), (std::vector<std::string>{"0", "1", "2", "3"}));
   for (const dataset::Record& o : orders) {
-    EXPECT_EQ(o.Parent, dataset::NoParent);
+    EXPECT_EQ(o.Parent, dataset::kNoParent);
     EXPECT_TRUE(o.Absent.empty());
     EXPECT_EQ(o.Values.size(), 2u);
   }
@@ -207,7 +207,7 @@ TEST(Run, EachRuleOfASubjectAgreesOnItsOwnPartners) {
   FakeValues v;
   v.Generator("agen", "ra").Generator("bgen", "rb").Generator("sgen", "");
   recipe::Entity e = Root("t", 3, {F("a", "agen"), F("b", "bgen"), F("s", "sgen")});
-  e.Consistency = {Rule{"s", RuleKind::Matches, {"a"}}, Rule{"s", RuleKind::Matches, {"b"}}};
+  e.Consistency = {Rule{"s", RuleKind::kMatches, {"a"}}, Rule{"s", RuleKind::kMatches, {"b"}}};
   const recipe::Recipe r = R({e});
   KeptWriter w;
   ASSERT_TRUE(generate::Run(prepared(r, v), r, v, w, NeverStops()).ok());
@@ -310,10 +310,10 @@ TEST(Run, UniqueFieldsWalkWhenDrawsRepeat) {
   const recipe::Recipe r = R({Root("t", 4, {Unique(F("code", "stuck")), F("note")})});
   KeptWriter w;
   ASSERT_TRUE(generate::Run(prepared(r, v), r, v, w, NeverStops()).ok());
-  EXPECT_EQ(column(w.Records["t"], 0), walkedUnique("t", "code", 4, "a", letters));
+  EXPECT_EQ(column(w.Records["t"], 0), walkedUnique("t", "code", 4, "a", kLetters));
   std::vector<std::string> sorted = column(w.Records["t"], 0);
   std::sort(sorted.begin(), sorted.end());
-  EXPECT_EQ(sorted, letters);
+  EXPECT_EQ(sorted, kLetters);
 
   // Row 1: its 20 draws, the first with the plain purpose, then the walk.
   std::vector<std::string> purposes;
@@ -321,7 +321,7 @@ TEST(Run, UniqueFieldsWalkWhenDrawsRepeat) {
     if (d.Row == 1 && d.Field == "code") purposes.push_back(d.Purpose);
   }
   std::vector<std::string> want = {"value"};
-  for (int n = 1; n < uniqueTries; ++n) want.push_back("value:unique#" + std::to_string(n));
+  for (int n = 1; n < kUniqueTries; ++n) want.push_back("value:unique#" + std::to_string(n));
   EXPECT_EQ(purposes, want);
 }
 
@@ -368,7 +368,7 @@ TEST(Run, UniqueFieldsRunningOut) {
   };
   for (const Case& c : cases) {
     KeptWriter w;
-    expectFailure(generate::Run(planOf(c.recipe, c.rows), c.recipe, v, w, NeverStops()), fault::Kind::Data,
+    expectFailure(generate::Run(planOf(c.recipe, c.rows), c.recipe, v, w, NeverStops()), fault::Kind::kData,
                   c.text, c.hint);
     EXPECT_EQ(w.Records["t"].size(), c.written) << c.name;
     EXPECT_EQ(w.Calls.back(), "write t") << c.name << ": neither End nor Finish after a failure";
@@ -377,7 +377,7 @@ TEST(Run, UniqueFieldsRunningOut) {
 
 TEST(Run, KeysRedrawTheirPartsThenWalk) {
   recipe::Entity e = Root("t", 4, {F("a", "stuck"), F("note"), F("b", "stuck"), F("echo", "echo")}, {"a", "b"});
-  e.Consistency = {Rule{"echo", RuleKind::Matches, {"a"}}};
+  e.Consistency = {Rule{"echo", RuleKind::kMatches, {"a"}}};
   const recipe::Recipe r = R({e});
   FakeValues two;
   two.Generator("stuck", "letter")
@@ -419,10 +419,10 @@ TEST(Run, KeysRedrawTheirPartsThenWalk) {
     if (d.Field == "echo") echoPurposes.push_back(d.Purpose);
   }
   std::vector<std::string> want = {"value"};
-  for (int n = 1; n < uniqueTries; ++n) want.push_back("value:key#" + std::to_string(n));
+  for (int n = 1; n < kUniqueTries; ++n) want.push_back("value:key#" + std::to_string(n));
   EXPECT_EQ(aPurposes, want) << "the walked values are forced, not drawn";
   EXPECT_EQ(notePurposes, std::vector<std::string>{"value"});
-  EXPECT_EQ(echoPurposes, std::vector<std::string>(uniqueTries + 1, "value"));
+  EXPECT_EQ(echoPurposes, std::vector<std::string>(kUniqueTries + 1, "value"));
 }
 
 TEST(Run, KeysRunningOut) {
@@ -449,7 +449,7 @@ TEST(Run, KeysRunningOut) {
   };
   for (const Case& c : cases) {
     KeptWriter w;
-    expectFailure(generate::Run(planOf(c.recipe, c.rows), c.recipe, v, w, NeverStops()), fault::Kind::Data,
+    expectFailure(generate::Run(planOf(c.recipe, c.rows), c.recipe, v, w, NeverStops()), fault::Kind::kData,
                   c.text, "lower the count, or add a field to the key");
     EXPECT_EQ(w.Records["t"].size(), static_cast<std::size_t>(c.rows - 1)) << c.name;
   }
@@ -542,7 +542,7 @@ TEST(Run, KeyWalkSkipsJoinedCollisions) {
   EXPECT_EQ(joined.size(), 3u);
   KeptWriter four;
   expectFailure(
-      generate::Run(planOf(R({r.Entities[0]}), 4), r, v, four, NeverStops()), fault::Kind::Data,
+      generate::Run(planOf(R({r.Entities[0]}), 4), r, v, four, NeverStops()), fault::Kind::kData,
       "entities.p.primary_key: every one of the 4 keys the fields can make is already used, at row 4 of 4",
       "lower the count, or add a field to the key");
 }
@@ -567,14 +567,14 @@ TEST(Run, AParentKeyThatStaysEmptyIsRefused) {
     const recipe::Recipe r = R({Root("p", 40, {blank, F("n")}, {"k"}), Child("c", "p", 1, 1, {F("n")})});
     fault::Result<Plan> plan = Prepare(r, v, NeverStops());
     ASSERT_FALSE(plan.ok());
-    EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::kConfig);
   }
   const Case cases[] = {{"a unique key with an empty share", sometimes, second}};
   for (const Case& c : cases) {
     const recipe::Recipe r = R({Root("p", 40, {c.key, F("n")}, {"k"}), Child("c", "p", 1, 1, {F("n")})});
     KeptWriter w;
     expectFailure(
-        generate::Run(prepared(r, v), r, v, w, NeverStops()), fault::Kind::Data,
+        generate::Run(prepared(r, v), r, v, w, NeverStops()), fault::Kind::kData,
         "entities.p.primary_key: 20 attempts in a row built a key an earlier row already has, at row " +
             std::to_string(c.row) +
             " of 40. This build does not count how many keys the fields can make, so it cannot tell "
@@ -593,7 +593,7 @@ TEST(Run, AUniqueFieldDrawnTwiceInARowHoldsOneValue) {
   FakeValues v;
   v.Generator("pgen", "r").Generator("sgen", "", {"r"}).Picks("sgen", "xy", {"x", "y"});
   recipe::Entity e = Root("t", 2, {F("p", "pgen"), Unique(F("s", "sgen"))});
-  e.Consistency = {Rule{"s", RuleKind::Matches, {"p"}}, Rule{"s", RuleKind::Matches, {"p"}}};
+  e.Consistency = {Rule{"s", RuleKind::kMatches, {"p"}}, Rule{"s", RuleKind::kMatches, {"p"}}};
   const recipe::Recipe r = R({e});
   KeptWriter w;
   ASSERT_TRUE(generate::Run(prepared(r, v), r, v, w, NeverStops()).ok());
@@ -629,8 +629,8 @@ TEST(Run, TheFirstWriterFailureEndsTheRun) {
   // begin a, write a, write a, end a, begin b, write b, end b, finish
   for (std::size_t failing = 0; failing < 8; ++failing) {
     KeptWriter w;
-    w.FailAt(failing, fault::Error::New(fault::Kind::IO, "cannot write the dataset"));
-    expectFailure(generate::Run(plan, r, v, w, NeverStops()), fault::Kind::IO, "cannot write the dataset",
+    w.FailAt(failing, fault::Error::New(fault::Kind::kIO, "cannot write the dataset"));
+    expectFailure(generate::Run(plan, r, v, w, NeverStops()), fault::Kind::kIO, "cannot write the dataset",
                   "");
     EXPECT_EQ(w.Calls.size(), failing + 1) << "nothing is called after call " << failing;
   }
@@ -640,7 +640,7 @@ TEST(Run, PollsBeforeEachTableAndRow) {
   const FakeValues v = stuckValues();
   const recipe::Recipe r = R({Root("a", 2, {F("n")}), Root("b", 1, {F("n")})});
   const Plan plan = prepared(r, v);
-  const fault::Error stop = fault::Error::New(fault::Kind::Interrupted, "interrupted");
+  const fault::Error stop = fault::Error::New(fault::Kind::kInterrupted, "interrupted");
   struct Case {
     int polls;
     std::vector<std::string> calls;
@@ -655,7 +655,7 @@ TEST(Run, PollsBeforeEachTableAndRow) {
   for (const Case& c : cases) {
     StopsAfter halt(c.polls, stop);
     KeptWriter w;
-    expectFailure(generate::Run(plan, r, v, w, halt), fault::Kind::Interrupted, "interrupted", "");
+    expectFailure(generate::Run(plan, r, v, w, halt), fault::Kind::kInterrupted, "interrupted", "");
     EXPECT_EQ(w.Calls, c.calls) << c.polls;
   }
 }
@@ -667,9 +667,9 @@ TEST(Run, AHugeTableStreams) {
   const recipe::Recipe r =
       R({Root("big", 1'000'000'000'000, {Unique(F("id", "serial")), F("a", "serial")}, {"a"})});
   const Plan plan = prepared(r, v);
-  StopsAfter halt(4, fault::Error::New(fault::Kind::Interrupted, "interrupted"));
+  StopsAfter halt(4, fault::Error::New(fault::Kind::kInterrupted, "interrupted"));
   KeptWriter w;
-  expectFailure(generate::Run(plan, r, v, w, halt), fault::Kind::Interrupted, "interrupted", "");
+  expectFailure(generate::Run(plan, r, v, w, halt), fault::Kind::kInterrupted, "interrupted", "");
   EXPECT_EQ(w.Records["big"].size(), 3u);
 }
 
@@ -679,18 +679,18 @@ TEST(Run, RefusesWhatThePlannerWouldHave) {
   Plan ghost;
   ghost.Entities.push_back({.Entity = "ghost", .Rows = 1});
   KeptWriter w;
-  expectFailure(generate::Run(ghost, r, v, w, NeverStops()), fault::Kind::Runtime,
+  expectFailure(generate::Run(ghost, r, v, w, NeverStops()), fault::Kind::kRuntime,
                 "the plan names an entity the recipe does not have: ghost", "");
   EXPECT_TRUE(w.Calls.empty());
 
   FakeValues circling;
   circling.Generator("a_gen", "ra", {"rb"}).Generator("b_gen", "rb", {"ra"});
   recipe::Entity circle = Root("t", 1, {F("a", "a_gen"), F("b", "b_gen")});
-  circle.Consistency = {Rule{"a", RuleKind::Matches, {"b"}}, Rule{"b", RuleKind::Matches, {"a"}}};
+  circle.Consistency = {Rule{"a", RuleKind::kMatches, {"b"}}, Rule{"b", RuleKind::kMatches, {"a"}}};
   const recipe::Recipe c = R({circle});
   KeptWriter cw;
   expectFailure(
-      generate::Run(planOf(c, 1), c, circling, cw, NeverStops()), fault::Kind::Config,
+      generate::Run(planOf(c, 1), c, circling, cw, NeverStops()), fault::Kind::kConfig,
       "entities.t.consistency: the rules of a, b wait on each other in a circle, so no row can draw them in "
       "any order",
       "remove one of the rules that closes the circle");
@@ -699,12 +699,12 @@ TEST(Run, RefusesWhatThePlannerWouldHave) {
 TEST(Run, ValueSourceFailuresPassUnchanged) {
   FakeValues v;
   v.Produces("broken", [](const ValueSpec& r) -> fault::Result<std::string> {
-    if (r.At.Row == 2) return fault::Error::New(fault::Kind::Data, "the generator gave up");
+    if (r.At.Row == 2) return fault::Error::New(fault::Kind::kData, "the generator gave up");
     return std::string("ok") + std::to_string(r.At.Row);
   });
   const recipe::Recipe r = R({Root("t", 5, {F("x", "broken")})});
   KeptWriter w;
-  expectFailure(generate::Run(prepared(r, v), r, v, w, NeverStops()), fault::Kind::Data,
+  expectFailure(generate::Run(prepared(r, v), r, v, w, NeverStops()), fault::Kind::kData,
                 "the generator gave up", "");
   EXPECT_EQ(w.Records["t"].size(), 2u);
 }
@@ -720,7 +720,7 @@ TEST(Run, MemoryRunningOutIsAFailure) {
   const recipe::Recipe r = R({Root("t", 5, {Unique(F("x", "greedy"))})});
   KeptWriter w;
   expectFailure(
-      generate::Run(prepared(r, v), r, v, w, NeverStops()), fault::Kind::Data,
+      generate::Run(prepared(r, v), r, v, w, NeverStops()), fault::Kind::kData,
       "entities.t: there is not enough memory left to draw row 3 of 5, since the values that keep its "
       "unique fields and key distinct grow with every row",
       "lower the count, or drop unique from fields that do not need it");

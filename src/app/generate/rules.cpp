@@ -98,7 +98,7 @@ std::vector<std::size_t> waitsFor(const recipe::Entity& entity, const std::vecto
 }
 
 fault::Error inACircle(std::string_view entity, const std::vector<std::string>& subjects) {
-  return fault::Error::New(fault::Kind::Config,
+  return fault::Error::New(fault::Kind::kConfig,
                            "entities." + std::string(entity) + ".consistency: the rules of " +
                                shared::Joined(subjects) +
                                " wait on each other in a circle, so no row can draw them in any order")
@@ -125,11 +125,11 @@ Kept keep(const recipe::Entity& entity, const Values& values) {
   Kept kept;
   for (const Rule& rule : entity.Consistency) {
     Rule effective = rule;  // the recipe's own rule is never changed
-    if (rule.Kind == RuleKind::Matches) {
+    if (rule.Kind == RuleKind::kMatches) {
       std::vector<std::string> more = missing(entity, values, players, rule.Field, rule.With);
       if (!more.empty()) {
         effective.With.insert(effective.With.end(), more.begin(), more.end());
-        kept.Added.push_back(Rule{.Field = rule.Field, .Kind = RuleKind::Matches, .With = std::move(more)});
+        kept.Added.push_back(Rule{.Field = rule.Field, .Kind = RuleKind::kMatches, .With = std::move(more)});
       }
     }
     kept.Rules.push_back(std::move(effective));
@@ -138,7 +138,7 @@ Kept keep(const recipe::Entity& entity, const Values& values) {
     if (field.Generator.empty() || subjects.contains(field.Name)) continue;
     std::vector<std::string> more = missing(entity, values, players, field.Name, {});
     if (more.empty()) continue;
-    Rule added{.Field = field.Name, .Kind = RuleKind::Matches, .With = std::move(more)};
+    Rule added{.Field = field.Name, .Kind = RuleKind::kMatches, .With = std::move(more)};
     kept.Rules.push_back(added);
     kept.Added.push_back(std::move(added));
   }

@@ -26,7 +26,7 @@ using recipe::RuleKind;
 // The generators every case draws from. The empty name answers a role on purpose: a field
 // without a generator plays none whatever the source would say.
 const FakeValues& source() {
-  static const FakeValues values = [] {
+  static const FakeValues kValues = [] {
     FakeValues v;
     v.Generator("birth_date", "birth_date")
         .Generator("gender", "gender")
@@ -39,26 +39,26 @@ const FakeValues& source() {
         .Generator("", "birth_date");
     return v;
   }();
-  return values;
+  return kValues;
 }
 
 recipe::Field F(std::string name, std::string generator = "") {
   return recipe::Field{.Name = std::move(name), .Generator = std::move(generator)};
 }
 Rule Matches(std::string field, std::vector<std::string> with) {
-  return Rule{.Field = std::move(field), .Kind = RuleKind::Matches, .With = std::move(with)};
+  return Rule{.Field = std::move(field), .Kind = RuleKind::kMatches, .With = std::move(with)};
 }
 Rule DerivedFrom(std::string field, std::vector<std::string> with) {
-  return Rule{.Field = std::move(field), .Kind = RuleKind::DerivedFrom, .With = std::move(with)};
+  return Rule{.Field = std::move(field), .Kind = RuleKind::kDerivedFrom, .With = std::move(with)};
 }
 recipe::Entity person(std::vector<recipe::Field> fields, std::vector<Rule> rules) {
   return recipe::Entity{.Name = "person", .Fields = std::move(fields), .Consistency = std::move(rules)};
 }
 
 // Field sets the cases share.
-const recipe::Field birth = F("birth", "birth_date");
-const recipe::Field sex = F("sex", "gender");
-const recipe::Field pesel = F("pesel", "pesel");
+const recipe::Field kBirth = F("birth", "birth_date");
+const recipe::Field kSex = F("sex", "gender");
+const recipe::Field kPesel = F("pesel", "pesel");
 
 TEST(Keep, EffectiveAndAddedRules) {
   struct Case {
@@ -70,46 +70,46 @@ TEST(Keep, EffectiveAndAddedRules) {
   };
   const Case cases[] = {
       {"the one player of a read role becomes a partner",
-       {birth, pesel}, {}, {Matches("pesel", {"birth"})}, {Matches("pesel", {"birth"})}},
+       {kBirth, kPesel}, {}, {Matches("pesel", {"birth"})}, {Matches("pesel", {"birth"})}},
       {"partners come in the order the generator reads their roles",
-       {sex, pesel, birth}, {}, {Matches("pesel", {"birth", "sex"})}, {Matches("pesel", {"birth", "sex"})}},
+       {kSex, kPesel, kBirth}, {}, {Matches("pesel", {"birth", "sex"})}, {Matches("pesel", {"birth", "sex"})}},
       {"a written rule is extended and only the extension is added",
-       {birth, pesel, sex}, {Matches("pesel", {"birth"})},
+       {kBirth, kPesel, kSex}, {Matches("pesel", {"birth"})},
        {Matches("pesel", {"birth", "sex"})}, {Matches("pesel", {"sex"})}},
       {"a written rule that covers every role stays as written",
-       {birth, pesel, sex}, {Matches("pesel", {"sex", "birth"})}, {Matches("pesel", {"sex", "birth"})}, {}},
+       {kBirth, kPesel, kSex}, {Matches("pesel", {"sex", "birth"})}, {Matches("pesel", {"sex", "birth"})}, {}},
       {"a role two fields play gets no partner, the others still do",
-       {F("born", "birth_date"), F("dob", "birth_date"), pesel, sex}, {},
+       {F("born", "birth_date"), F("dob", "birth_date"), kPesel, kSex}, {},
        {Matches("pesel", {"sex"})}, {Matches("pesel", {"sex"})}},
       {"only ambiguous roles: nothing is added",
-       {F("born", "birth_date"), F("dob", "birth_date"), pesel}, {}, {}, {}},
+       {F("born", "birth_date"), F("dob", "birth_date"), kPesel}, {}, {}, {}},
       {"derived_from is never extended and its subject gets no implied rule",
-       {birth, pesel, sex}, {DerivedFrom("pesel", {"birth"})}, {DerivedFrom("pesel", {"birth"})}, {}},
+       {kBirth, kPesel, kSex}, {DerivedFrom("pesel", {"birth"})}, {DerivedFrom("pesel", {"birth"})}, {}},
       {"a field is not made its own partner",
-       {F("ann", "anniversary"), pesel}, {}, {Matches("pesel", {"ann"})}, {Matches("pesel", {"ann"})}},
+       {F("ann", "anniversary"), kPesel}, {}, {Matches("pesel", {"ann"})}, {Matches("pesel", {"ann"})}},
       {"a field that plays a role it reads follows the one other player",
        {F("ann", "anniversary"), F("born", "birth_date")}, {},
        {Matches("ann", {"born"})}, {Matches("ann", {"born"})}},
       {"a rule whose subject names no field is kept as written",
-       {birth, pesel}, {Matches("ghost", {"birth"})},
+       {kBirth, kPesel}, {Matches("ghost", {"birth"})},
        {Matches("ghost", {"birth"}), Matches("pesel", {"birth"})}, {Matches("pesel", {"birth"})}},
       {"a partner that names no field covers no role",
-       {birth, pesel}, {Matches("pesel", {"ghost"})},
+       {kBirth, kPesel}, {Matches("pesel", {"ghost"})},
        {Matches("pesel", {"ghost", "birth"})}, {Matches("pesel", {"birth"})}},
       {"a field without a generator plays no role",
-       {birth, F("plain"), pesel}, {}, {Matches("pesel", {"birth"})}, {Matches("pesel", {"birth"})}},
+       {kBirth, F("plain"), kPesel}, {}, {Matches("pesel", {"birth"})}, {Matches("pesel", {"birth"})}},
       {"a subject without a generator is not extended",
-       {F("plain"), birth}, {Matches("plain", {"birth"})}, {Matches("plain", {"birth"})}, {}},
+       {F("plain"), kBirth}, {Matches("plain", {"birth"})}, {Matches("plain", {"birth"})}, {}},
       {"recipe rules first, then the added ones in field order",
-       {F("p2", "pesel"), birth, F("p1", "pesel"), F("p3", "pesel")}, {Matches("p3", {"birth"})},
+       {F("p2", "pesel"), kBirth, F("p1", "pesel"), F("p3", "pesel")}, {Matches("p3", {"birth"})},
        {Matches("p3", {"birth"}), Matches("p2", {"birth"}), Matches("p1", {"birth"})},
        {Matches("p2", {"birth"}), Matches("p1", {"birth"})}},
       {"two rules with one subject are extended each on its own",
-       {birth, sex, pesel}, {Matches("pesel", {"birth"}), Matches("pesel", {"sex"})},
+       {kBirth, kSex, kPesel}, {Matches("pesel", {"birth"}), Matches("pesel", {"sex"})},
        {Matches("pesel", {"birth", "sex"}), Matches("pesel", {"sex", "birth"})},
        {Matches("pesel", {"sex"}), Matches("pesel", {"birth"})}},
       {"generators that read nothing need no rule",
-       {birth, sex, F("nm", "name")}, {}, {}, {}},
+       {kBirth, kSex, F("nm", "name")}, {}, {}, {}},
   };
   for (const Case& c : cases) {
     const recipe::Entity entity = person(c.fields, c.rules);
@@ -133,32 +133,32 @@ TEST(Unsure, NotesOnRolesMoreThanOneFieldPlays) {
   };
   const Case cases[] = {
       {"two players of the birth date",
-       {born, dob, pesel}, {},
+       {born, dob, kPesel}, {},
        {{"entities.person.fields.pesel",
          "pesel could follow born or dob, so it follows neither. Write which one under consistency, "
          "for example pesel matches: [born]"}}},
-      {"a matches rule naming one player settles it", {born, dob, pesel}, {Matches("pesel", {"born"})}, {}},
+      {"a matches rule naming one player settles it", {born, dob, kPesel}, {Matches("pesel", {"born"})}, {}},
       {"a derived_from rule naming one player settles it too",
-       {born, dob, pesel}, {DerivedFrom("pesel", {"dob"})}, {}},
+       {born, dob, kPesel}, {DerivedFrom("pesel", {"dob"})}, {}},
       {"another field's rule does not settle it",
-       {born, dob, pesel, F("plain")}, {Matches("plain", {"dob"})},
+       {born, dob, kPesel, F("plain")}, {Matches("plain", {"dob"})},
        {{"entities.person.fields.pesel", "pesel could follow born or dob" + neither + "pesel matches: [born]"}}},
       {"a partner that names no field settles nothing",
-       {born, dob, pesel}, {Matches("pesel", {"ghost"})},
+       {born, dob, kPesel}, {Matches("pesel", {"ghost"})},
        {{"entities.person.fields.pesel", "pesel could follow born or dob" + neither + "pesel matches: [born]"}}},
       {"three players are all named, the first in the example",
-       {F("c", "birth_date"), F("a", "birth_date"), F("b", "birth_date"), pesel}, {},
+       {F("c", "birth_date"), F("a", "birth_date"), F("b", "birth_date"), kPesel}, {},
        {{"entities.person.fields.pesel", "pesel could follow c or a or b" + neither + "pesel matches: [c]"}}},
       {"one note per role, in the order the generator reads them",
-       {F("s1", "gender"), F("s2", "gender"), born, dob, pesel}, {},
+       {F("s1", "gender"), F("s2", "gender"), born, dob, kPesel}, {},
        {{"entities.person.fields.pesel", "pesel could follow born or dob" + neither + "pesel matches: [born]"},
         {"entities.person.fields.pesel", "pesel could follow s1 or s2" + neither + "pesel matches: [s1]"}}},
       {"notes come in field order",
        {F("p1", "pesel"), born, dob, F("p2", "pesel")}, {},
        {{"entities.person.fields.p1", "p1 could follow born or dob" + neither + "p1 matches: [born]"},
         {"entities.person.fields.p2", "p2 could follow born or dob" + neither + "p2 matches: [born]"}}},
-      {"one player is no doubt", {birth, pesel}, {}, {}},
-      {"a field without a generator is no player", {born, F("plain"), pesel}, {}, {}},
+      {"one player is no doubt", {kBirth, kPesel}, {}, {}},
+      {"a field without a generator is no player", {born, F("plain"), kPesel}, {}, {}},
       {"a field is never among its own candidates", {F("ann", "anniversary"), born}, {}, {}},
       {"the other players of a role the field plays itself",
        {F("ann", "anniversary"), born, dob}, {},
@@ -182,29 +182,29 @@ TEST(InAgreementOrder, OrdersSubjectsAfterWhatTheyWaitOn) {
     std::vector<std::size_t> want;  // positions of the rules, in drawing order
   };
   const Case cases[] = {
-      {"no rules", {birth, pesel}, {}, {}},
+      {"no rules", {kBirth, kPesel}, {}, {}},
       {"a later rule of the same subject follows the earlier one",
-       {birth, sex, pesel},
+       {kBirth, kSex, kPesel},
        {Matches("pesel", {"birth"}), Matches("pesel", {"sex"}), DerivedFrom("birth", {"sex"})},
        {2, 0, 1}},
       {"a subject that reads a bound partner comes after it",
-       {birth, sex, pesel}, {Matches("pesel", {"birth"}), Matches("birth", {"sex"})}, {1, 0}},
+       {kBirth, kSex, kPesel}, {Matches("pesel", {"birth"}), Matches("birth", {"sex"})}, {1, 0}},
       {"the kind of rule does not matter for the order",
-       {birth, sex, pesel}, {DerivedFrom("pesel", {"birth"}), Matches("birth", {"sex"})}, {1, 0}},
+       {kBirth, kSex, kPesel}, {DerivedFrom("pesel", {"birth"}), Matches("birth", {"sex"})}, {1, 0}},
       {"a bound partner the subject does not read is no wait",
-       {pesel, F("nm", "name")}, {Matches("pesel", {"nm"}), DerivedFrom("nm", {"pesel"})}, {0, 1}},
+       {kPesel, F("nm", "name")}, {Matches("pesel", {"nm"}), DerivedFrom("nm", {"pesel"})}, {0, 1}},
       {"a subject without a generator waits on no partner",
-       {F("plain"), birth, sex}, {Matches("plain", {"birth"}), DerivedFrom("birth", {"sex"})}, {0, 1}},
+       {F("plain"), kBirth, kSex}, {Matches("plain", {"birth"}), DerivedFrom("birth", {"sex"})}, {0, 1}},
       {"a chain takes one pass per link when it runs backwards",
-       {pesel, F("birth", "dated"), sex},
+       {kPesel, F("birth", "dated"), kSex},
        {Matches("pesel", {"birth"}), Matches("birth", {"sex"}), DerivedFrom("sex", {"pesel"})},
        {2, 1, 0}},
       {"a chain in drawing order is placed in one pass",
-       {pesel, F("birth", "dated"), sex},
+       {kPesel, F("birth", "dated"), kSex},
        {DerivedFrom("sex", {"pesel"}), Matches("birth", {"sex"}), Matches("pesel", {"birth"})},
        {0, 1, 2}},
       {"rules naming no field wait on nothing",
-       {birth, pesel}, {Matches("ghost", {"birth"}), Matches("pesel", {"ghost"})}, {0, 1}},
+       {kBirth, kPesel}, {Matches("ghost", {"birth"}), Matches("pesel", {"ghost"})}, {0, 1}},
   };
   for (const Case& c : cases) {
     const recipe::Entity entity = person(c.fields, c.rules);
@@ -231,7 +231,7 @@ TEST(InAgreementOrder, RefusesRulesThatWaitInACircle) {
   for (const Case& c : cases) {
     const fault::Result<std::vector<Rule>> got = inAgreementOrder(entity, c.rules, source());
     ASSERT_FALSE(got.ok()) << c.name;
-    EXPECT_EQ(got.error().kind(), fault::Kind::Config) << c.name;
+    EXPECT_EQ(got.error().kind(), fault::Kind::kConfig) << c.name;
     EXPECT_EQ(got.error().Message(), "entities.person.consistency: the rules of " + c.subjects +
                                          " wait on each other in a circle, so no row can draw them in any order")
         << c.name;
@@ -251,7 +251,7 @@ TEST(InAgreementOrder, EffectiveRulesOfTwoMutualReadersCircle) {
 }
 
 TEST(ReadsValueOf, ColumnMustPlayARoleTheGeneratorReads) {
-  const recipe::Entity entity = person({birth, sex, F("nm", "name"), F("plain")}, {});
+  const recipe::Entity entity = person({kBirth, kSex, F("nm", "name"), F("plain")}, {});
   struct Case {
     const char* generator;
     const char* column;

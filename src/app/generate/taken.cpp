@@ -10,7 +10,7 @@ namespace rvane::generate {
 namespace {
 
 // The most texts room is made for at once: past it the table grows as it fills.
-constexpr std::size_t mostExpected = std::size_t{1} << 24;
+constexpr std::size_t kMostExpected = std::size_t{1} << 24;
 
 // The whole number the text spells in its one plain way (an optional minus and digits without
 // a leading zero, "0" alone for zero), within 64 bits; none for any other text. Every number
@@ -32,7 +32,7 @@ std::uint64_t hashOfNumber(std::uint64_t word) { return shared::Mix(word); }
 }  // namespace
 
 takenSet::takenSet(std::int64_t expected)
-    : expected_(static_cast<std::size_t>(std::clamp<std::int64_t>(expected, 0, static_cast<std::int64_t>(mostExpected)))) {}
+    : expected_(static_cast<std::size_t>(std::clamp<std::int64_t>(expected, 0, static_cast<std::int64_t>(kMostExpected)))) {}
 
 void takenSet::expectNumbers(std::int64_t first, std::uint64_t count) {
   // Eight bytes of bits a row at most, less than a table's slots would take at that many rows.

@@ -32,15 +32,15 @@ ValueSpec CheckSpec(std::string_view entity, const recipe::Field& field) {
 
 std::string_view String(ShapeKind kind) {
   switch (kind) {
-    case ShapeKind::Text:
+    case ShapeKind::kText:
       return "text";
-    case ShapeKind::Integer:
+    case ShapeKind::kInteger:
       return "integer";
-    case ShapeKind::Decimal:
+    case ShapeKind::kDecimal:
       return "decimal";
-    case ShapeKind::Date:
+    case ShapeKind::kDate:
       return "date";
-    case ShapeKind::Uuid:
+    case ShapeKind::kUuid:
       return "uuid";
   }
   return "";

@@ -83,18 +83,18 @@ struct Domain {
 
 // What a field's values look like, as the SQL table typing needs to know it.
 enum class ShapeKind {
-  Text,     // "text"
-  Integer,  // "integer"
-  Decimal,  // "decimal"
-  Date,     // "date"
-  Uuid,     // "uuid"
+  kText,     // "text"
+  kInteger,  // "integer"
+  kDecimal,  // "decimal"
+  kDate,     // "date"
+  kUuid,     // "uuid"
 };
 
 // "text", "integer", "decimal", "date" or "uuid".
 std::string_view String(ShapeKind kind);
 
 struct Shape {
-  ShapeKind Kind = ShapeKind::Text;
+  ShapeKind Kind = ShapeKind::kText;
   std::int64_t Digits = 0;  // the most digits before the decimal point
   std::int64_t Places = 0;  // the most digits after it
 

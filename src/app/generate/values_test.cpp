@@ -89,13 +89,13 @@ TEST(ShapeKind, Texts) {
     ShapeKind kind;
     const char* want;
   };
-  const Case cases[] = {{ShapeKind::Text, "text"},
-                        {ShapeKind::Integer, "integer"},
-                        {ShapeKind::Decimal, "decimal"},
-                        {ShapeKind::Date, "date"},
-                        {ShapeKind::Uuid, "uuid"}};
+  const Case cases[] = {{ShapeKind::kText, "text"},
+                        {ShapeKind::kInteger, "integer"},
+                        {ShapeKind::kDecimal, "decimal"},
+                        {ShapeKind::kDate, "date"},
+                        {ShapeKind::kUuid, "uuid"}};
   for (const Case& c : cases) EXPECT_EQ(String(c.kind), c.want);
-  EXPECT_EQ(Shape{}.Kind, ShapeKind::Text);
+  EXPECT_EQ(Shape{}.Kind, ShapeKind::kText);
 }
 
 TEST(NeverStops, NeverStopsAndIsOneCheck) {

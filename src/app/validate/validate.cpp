@@ -102,7 +102,7 @@ Checked Run(const Decoder& decode, const RecipeFile& source, const Generators* g
   }
   if (catalog != nullptr && asks) whatThePolicyWillNotDo(decoded.Recipe, *catalog, report.Unchecked);
   if (!report.Problems.empty()) {
-    out.Failure = fault::Error::New(fault::Kind::Config, plural(static_cast<std::int64_t>(report.Problems.size()), "problem") +
+    out.Failure = fault::Error::New(fault::Kind::kConfig, plural(static_cast<std::int64_t>(report.Problems.size()), "problem") +
                                                              " in " + source.Name);
   }
   return out;

@@ -97,7 +97,7 @@ TEST(Run, AppendsGeneratorColumnAndPolicyProblemsAfterTheReadersOwn) {
   EXPECT_FALSE(c.Report.Usable());
   ASSERT_FALSE(c.Failure.ok());
   EXPECT_EQ(c.Failure.error().Message(), "6 problems in shop.yaml");
-  EXPECT_EQ(c.Failure.error().kind(), fault::Kind::Config);
+  EXPECT_EQ(c.Failure.error().kind(), fault::Kind::kConfig);
 }
 
 TEST(Run, ThePolicyIsCheckedOverTheRecipeWithoutGeneratorsAndAlsoWhenItNamesNoLayers) {

@@ -19,13 +19,13 @@ namespace rvane::verify {
 namespace {
 
 
-constexpr std::string_view unanswered =
+constexpr std::string_view kUnanswered =
     "the response record says nothing about this row, so the application neither took it nor "
     "refused it";
 
 // An entry whose row went unanswered, kept so that a row reported once stays reported once.
 struct missing {
-  std::size_t table;  // dataset::none for an entity the dataset does not have
+  std::size_t table;  // dataset::kNone for an entity the dataset does not have
   std::string_view entity;  // the entity, for such a table only
   std::int64_t row;
   std::size_t finding;
@@ -69,7 +69,7 @@ void addShort(Report& report, std::string_view entity, std::string_view name, st
   if (!name.empty()) detail.append(" of ").append(name);
   detail += " and the response record answers for " + shared::Decimal(answered) + ", so " + shared::Decimal(missed) +
             (missed == 1 ? " was" : " were") + " never reacted to";
-  if (const std::string said = Said(spans, shownInSentence, English); !said.empty())
+  if (const std::string said = Said(spans, kShownInSentence, kEnglish); !said.empty())
     detail.append(": ").append(said);
   report.Findings.push_back(Finding{kIncomplete, std::string(entity), 0, {}, {}, catalog::Confidence::kHard, std::move(detail), {}});
 }
@@ -150,7 +150,7 @@ void addRefusedClean(Report& report, const dataset& data, const placed& answers,
     codes given;
     for (const answer& a : answers.tables[t]) {
       const response::Row& row = actual.Rows[a.at];
-      if (damaged[a.at] || row.Verdict != response::Rejected) continue;
+      if (damaged[a.at] || row.Verdict != response::kRejected) continue;
       ++refused;
       given.Add(row.Code);
       if (!spans.empty() && spans.back().To + 1 == a.number) {
@@ -164,7 +164,7 @@ void addRefusedClean(Report& report, const dataset& data, const placed& answers,
     std::string detail = shared::Decimal(refused) + (refused == 1 ? " row" : " rows");
     if (!name.empty()) detail.append(" of ").append(name);
     detail.append(refused == 1 ? " carries no damage and was refused: " : " carry no damage and were refused: ");
-    detail.append(Said(spans, shownInSentence, English));
+    detail.append(Said(spans, kShownInSentence, kEnglish));
     detail.append(given.Said(refused));
     if (fromSource)
       detail.append(refused == 1 ? ". It is a row of the file as it was given" : ". They are rows of the file as it was given")
@@ -175,7 +175,7 @@ void addRefusedClean(Report& report, const dataset& data, const placed& answers,
 
 void newer(std::vector<std::string>& limits, std::string_view what, std::string_view speaks,
            std::string_view claimed) {
-  if (version::Compatibility(speaks, claimed) != version::Reading::Later) return;
+  if (version::Compatibility(speaks, claimed) != version::Reading::kLater) return;
   limits.push_back("the " + std::string(what) + " is written to version " + shared::Shorten(claimed) +
                    " of its format and this build speaks " + std::string(speaks) +
                    ", so it is read as far as this build understands it and anything the newer "
@@ -186,7 +186,7 @@ std::vector<std::string> limitsOf(const Promised& promised, const response::Reco
                                   const dataset& data) {
   std::vector<std::string> limits;
   newer(limits, "manifest", version::Current().Manifest, promised.SpecVersion());
-  newer(limits, "response record", response::FormatVersion, actual.SpecVersion);
+  newer(limits, "response record", response::kFormatVersion, actual.SpecVersion);
   if (!data.counted)
     limits.emplace_back(
         "the manifest does not say how many rows each entity had, which a manifest written to 0.1 "
@@ -259,7 +259,7 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
   // The answers on a row some applied entry damaged, by their place in the record.
   std::vector<char> damaged(actual.Rows.size(), 0);
   std::string_view lastEntity;
-  std::size_t lastTable = dataset::none;
+  std::size_t lastTable = dataset::kNone;
   bool looked = false;
   for (const Entry& at : promised.Applied()) {
     ++report.Compared;
@@ -281,7 +281,7 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
       }
       t = lastTable;
     }
-    const answer* a = t == dataset::none ? nullptr : answers.find(t, at.Row);
+    const answer* a = t == dataset::kNone ? nullptr : answers.find(t, at.Row);
     if (a != nullptr) {
       damaged[a->at] = 1;
       judgement j = judge(at, actual.Rows[a->at]);
@@ -292,9 +292,9 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
     }
     // A row nobody answered is no rule of the application's, so it fails the run whatever the
     // entry's own confidence.
-    missed.push_back({t, t == dataset::none ? at.Entity : std::string_view(), at.Row, report.Findings.size()});
+    missed.push_back({t, t == dataset::kNone ? at.Entity : std::string_view(), at.Row, report.Findings.size()});
     report.Findings.push_back(Finding{kIncomplete, std::string(at.Entity), at.Row, std::string(at.Field),
-                                      catalog::ID(at.Mutator), catalog::Confidence::kHard, std::string(unanswered),
+                                      catalog::ID(at.Mutator), catalog::Confidence::kHard, std::string(kUnanswered),
                                       valuesOf(at, nullptr)});
   }
   dropRepeatedMissing(missed, report.Findings);

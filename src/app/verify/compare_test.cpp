@@ -114,21 +114,21 @@ response::Record recordOf(std::vector<response::Row> rows, std::string version =
   return r;
 }
 
-const std::string noAnswer =
+const std::string kNoAnswer =
     "the response record says nothing about this row, so the application neither took it nor refused it";
-const std::string unsaidHeld =
+const std::string kUnsaidHeld =
     "the value was taken. The response record does not say what is held now, so whether it "
     "survived as sent or was quietly changed is not settled here";
 // What a row answered with "stored": {} leaves open of a value taken.
-const std::string storedNone =
+const std::string kStoredNone =
     "the value was taken. The row's stored does not name email, so whether the value is held as "
     "sent is not settled here. It names no field";
-const std::string storedNoneUnsettled =
+const std::string kStoredNoneUnsettled =
     "the row's stored does not name email, so whether the value is held as sent is not settled "
     "here. It names no field";
-const std::string mutator = "L2.string.empty";
+const std::string kMutator = "L2.string.empty";
 // The values of an entry of L2.string.empty: the empty text sent, nothing held.
-const Values sentEmpty{std::string(), std::nullopt};
+const Values kSentEmpty{std::string(), std::nullopt};
 
 Finding incomplete(std::string entity, std::string detail) {
   return Finding{kIncomplete, std::move(entity), 0, "", "", kHard, std::move(detail), {}};
@@ -154,7 +154,7 @@ TEST(Compare, Table) {
          rows[1].HasStored = false;
          return recordOf(rows);
        }(),
-       {{kAcceptedWrongly, "orders", 2, "email", mutator, kHard, unsaidHeld, sentEmpty}},
+       {{kAcceptedWrongly, "orders", 2, "email", kMutator, kHard, kUnsaidHeld, kSentEmpty}},
        {}, 1, 0, {}},
       {"refused entries are not compared",
        manifestOf(orders5, {refused("orders", 2), entry("orders", 3)}),
@@ -167,7 +167,7 @@ TEST(Compare, Table) {
        recordOf(joined({answers("orders", 1, 3), answers("orders", 5, 5)})),
        {incomplete("", "the dataset had 5 records of orders and the response record answers for 4, so 1 "
                        "was never reacted to: row 4"),
-        {kIncomplete, "orders", 4, "email", mutator, kHard, noAnswer, sentEmpty}},
+        {kIncomplete, "orders", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty}},
        {}, 2, 1, {{"", {{4, 4}}}}},
       {"a table of ten answered at 1, 2, 4 and 8",
        manifestOf({{"orders", 10}}, {}),
@@ -193,20 +193,20 @@ TEST(Compare, Table) {
        manifestOf(two, {entry("customers", 2), entry("orders", 3), entry("customers", 1),
                         entry("orders", 1)}),
        recordOf(joined({answers("orders", 1, 3, "accepted"), answers("customers", 1, 2, "accepted")})),
-       {{kAcceptedWrongly, "orders", 1, "email", mutator, kHard, storedNone, sentEmpty},
-        {kAcceptedWrongly, "orders", 3, "email", mutator, kHard, storedNone, sentEmpty},
-        {kAcceptedWrongly, "customers", 1, "email", mutator, kHard, storedNone, sentEmpty},
-        {kAcceptedWrongly, "customers", 2, "email", mutator, kHard, storedNone, sentEmpty}},
+       {{kAcceptedWrongly, "orders", 1, "email", kMutator, kHard, kStoredNone, kSentEmpty},
+        {kAcceptedWrongly, "orders", 3, "email", kMutator, kHard, kStoredNone, kSentEmpty},
+        {kAcceptedWrongly, "customers", 1, "email", kMutator, kHard, kStoredNone, kSentEmpty},
+        {kAcceptedWrongly, "customers", 2, "email", kMutator, kHard, kStoredNone, kSentEmpty}},
        {}, 4, 0, {}},
       {"within a table the hard findings come first, each kind by row",
        manifestOf(two, {entry("orders", 1, kRejection, kSoft), entry("customers", 1, kRejection, kSoft),
                         entry("orders", 3), entry("orders", 2, kRejection, kSoft), entry("customers", 2)}),
        recordOf(joined({answers("orders", 1, 3, "accepted"), answers("customers", 1, 2, "accepted")})),
-       {{kAcceptedWrongly, "orders", 3, "email", mutator, kHard, storedNone, sentEmpty},
-        {kAcceptedWrongly, "orders", 1, "email", mutator, kSoft, storedNone, sentEmpty},
-        {kAcceptedWrongly, "orders", 2, "email", mutator, kSoft, storedNone, sentEmpty},
-        {kAcceptedWrongly, "customers", 2, "email", mutator, kHard, storedNone, sentEmpty},
-        {kAcceptedWrongly, "customers", 1, "email", mutator, kSoft, storedNone, sentEmpty}},
+       {{kAcceptedWrongly, "orders", 3, "email", kMutator, kHard, kStoredNone, kSentEmpty},
+        {kAcceptedWrongly, "orders", 1, "email", kMutator, kSoft, kStoredNone, kSentEmpty},
+        {kAcceptedWrongly, "orders", 2, "email", kMutator, kSoft, kStoredNone, kSentEmpty},
+        {kAcceptedWrongly, "customers", 2, "email", kMutator, kHard, kStoredNone, kSentEmpty},
+        {kAcceptedWrongly, "customers", 1, "email", kMutator, kSoft, kStoredNone, kSentEmpty}},
        {}, 5, 0, {}},
       {"a warning taken in silence, and one whose marks the record does not give",
        manifestOf(orders5, {entry("orders", 1, kWarning, kSoft), entry("orders", 2, kWarning, kSoft)}),
@@ -216,21 +216,21 @@ TEST(Compare, Table) {
          return recordOf(rows);
        }(),
        {{kSilent, "orders", 1, "email", "L2.string.empty", kSoft,
-         "the value was taken and nothing was said about it", sentEmpty}},
-       {{"orders", 1, "email", "L2.string.empty", storedNoneUnsettled, sentEmpty},
+         "the value was taken and nothing was said about it", kSentEmpty}},
+       {{"orders", 1, "email", "L2.string.empty", kStoredNoneUnsettled, kSentEmpty},
         {"orders", 2, "email", "L2.string.empty",
          "the manifest expected a mark and the response record does not say whether anything was "
          "marked. Add warnings to the row, even as an empty list, to settle it. The row's stored does not "
          "name email, so whether the value is held as sent is not settled here. It names no field",
-         sentEmpty}},
+         kSentEmpty}},
        2, 0, {}},
       {"an old manifest naming two entities: bounded by the total, counted as a whole",
        manifestOf({}, {entry("b", 3), entry("a", 1)}, "0.1", 6),
        recordOf({answer("a", 6), answer("b", 3), answer("b", 6)}),
        {incomplete("", "the dataset had 6 records and the response record answers for 3, so 3 were "
                        "never reacted to"),
-        {kIncomplete, "a", 1, "email", mutator, kHard, noAnswer, sentEmpty},
-        {kAcceptedWrongly, "b", 3, "email", mutator, kHard, storedNone, sentEmpty}},
+        {kIncomplete, "a", 1, "email", kMutator, kHard, kNoAnswer, kSentEmpty},
+        {kAcceptedWrongly, "b", 3, "email", kMutator, kHard, kStoredNone, kSentEmpty}},
        {}, 2, 3, {}},
       {"an old manifest of one named table is counted",
        manifestOf({}, {entry("orders", 2)}, "0.1", 3),
@@ -246,8 +246,8 @@ TEST(Compare, Table) {
          return manifestOf(orders5, {d});
        }(),
        recordOf(answers("orders", 1, 5)), {},
-       {{"", 0, "", mutator, "the entry names no row, so no answer of the response record can be set beside it",
-         sentEmpty}},
+       {{"", 0, "", kMutator, "the entry names no row, so no answer of the response record can be set beside it",
+         kSentEmpty}},
        1, 0, {}},
       // (A row without an entity among several is refused by the manifest's own checks.)
       {"unanswered rows of two unlisted places of an old manifest stay apart",
@@ -255,8 +255,8 @@ TEST(Compare, Table) {
        recordOf({answer("b", 1, "rejected"), answer("b", 2), answer("b", 3), answer("b", 5)}),
        {incomplete("", "the dataset had 5 records and the response record answers for 4, so 1 was "
                        "never reacted to"),
-        {kIncomplete, "a", 4, "email", mutator, kHard, noAnswer, sentEmpty},
-        {kIncomplete, "b", 4, "email", mutator, kHard, noAnswer, sentEmpty}},
+        {kIncomplete, "a", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty},
+        {kIncomplete, "b", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty}},
        {}, 4, 1, {}},
   };
   for (const Case& c : cases) {
@@ -331,11 +331,11 @@ TEST(Compare, CleanRowsRefused) {
        promisedOf(two, {entry("orders", 3), entry("customers", 1, kAcceptance, kSoft)}),
        recordOf({refusedAs("orders", 1, "E_X"), refusedAs("orders", 2, "E_X"), answer("orders", 3),
                  answer("customers", 1, "rejected"), answer("customers", 2, "rejected")}),
-       {{kAcceptedWrongly, "orders", 3, "email", mutator, kHard, storedNone, sentEmpty},
+       {{kAcceptedWrongly, "orders", 3, "email", kMutator, kHard, kStoredNone, kSentEmpty},
         refusedClean("orders", "2 rows of orders carry no damage and were refused: rows 1-2. The application "
                                "answered E_X for 2 of them"),
         refusedClean("customers", "1 row of customers carries no damage and was refused: row 2"),
-        {kRejectedWrongly, "customers", 1, "email", mutator, kSoft, "the response record does not say why", sentEmpty}}},
+        {kRejectedWrongly, "customers", 1, "email", kMutator, kSoft, "the response record does not say why", kSentEmpty}}},
       {"a damaged file: the rows left alone are the user's own",
        promisedOf({{"contacts", 5}}, {entry("contacts", 3)}, "contacts.csv"),
        recordOf(answers("contacts", 1, 5, "rejected")),
@@ -364,9 +364,9 @@ TEST(Compare, ValuesHeldOtherwiseThanSent) {
     r.Stored = {fields, n};
     return r;
   };
-  static const response::Field mangled[] = {{"surname", "DAngelo"}};
-  static const response::Field composed[] = {{"surname", "W\u00f3jcik"}};
-  static const response::Field asSent[] = {{"surname", "D'Angelo"}};
+  static const response::Field kMangled[] = {{"surname", "DAngelo"}};
+  static const response::Field kComposed[] = {{"surname", "W\u00f3jcik"}};
+  static const response::Field kAsSent[] = {{"surname", "D'Angelo"}};
   const auto surname = [](std::int64_t row, catalog::Confidence confidence, std::string after) {
     manifest::Defect d = entry("orders", row, kAcceptance, confidence, "surname");
     d.Mutator = "REV.name.apostrophe";
@@ -376,10 +376,10 @@ TEST(Compare, ValuesHeldOtherwiseThanSent) {
   };
   auto got = Compare(promisedOf({{"orders", 4}}, {surname(1, kSoft, "D'Angelo"), surname(2, kHard, "Wo\u0301jcik"),
                                                   surname(3, kHard, "D'Angelo"), surname(4, kHard, "D'Angelo")}),
-                     recordOf({held(answer("orders", 1, "accepted"), mangled, 1),
-                               held(answer("orders", 2, "accepted"), composed, 1),
-                               held(answer("orders", 3, "accepted"), asSent, 1),
-                               held(answer("orders", 4, "accepted"), mangled, 1)}));
+                     recordOf({held(answer("orders", 1, "accepted"), kMangled, 1),
+                               held(answer("orders", 2, "accepted"), kComposed, 1),
+                               held(answer("orders", 3, "accepted"), kAsSent, 1),
+                               held(answer("orders", 4, "accepted"), kMangled, 1)}));
   ASSERT_TRUE(got.ok()) << got.error().Text();
   const Values values{"D'Angelo", "DAngelo"};
   EXPECT_THAT(got->Findings,
@@ -417,20 +417,20 @@ TEST(Compare, FailedOnlyForAHardFinding) {
   EXPECT_TRUE(shortfall->Failed());
 }
 
-const std::string newerRecord =
+const std::string kNewerRecord =
     "the response record is written to version 0.3 of its format and this build speaks 0.2, so it "
     "is read as far as this build understands it and anything the newer version added is not part "
     "of this comparison";
-const std::string notCounted =
+const std::string kNotCounted =
     "the manifest does not say how many rows each entity had, which a manifest written to 0.1 never "
     "did, so a row past the end of its entity and the records that went missing are counted against "
     "the dataset as a whole";
-const std::string noStored =
+const std::string kNoStored =
     "no row says what the application holds now, so a value taken as sent and a value quietly "
     "changed on the way in look the same here";
-const std::string noWarnings =
+const std::string kNoWarnings =
     "no row says whether anything was marked, so an entry expecting a mark cannot be settled";
-const std::string noTotal =
+const std::string kNoTotal =
     "the response record does not say how many rows it was given, so the count of records that went "
     "missing rests on the manifest alone";
 
@@ -449,7 +449,7 @@ TEST(Compare, Limits) {
   } cases[] = {
       {"a record that says everything", manifestOf({{"t", 1}}, {}), recordOf(answers("t", 1, 1)), {}},
       {"a record that says nothing more than its verdicts", manifestOf({{"t", 1}}, {}),
-       bare(answers("t", 1, 1)), {noStored, noWarnings, noTotal}},
+       bare(answers("t", 1, 1)), {kNoStored, kNoWarnings, kNoTotal}},
       {"one row saying each is enough", manifestOf({{"t", 2}}, {}),
        [] {
          auto rows = answers("t", 1, 2);
@@ -458,8 +458,8 @@ TEST(Compare, Limits) {
          return recordOf(rows);
        }(),
        {}},
-      {"no rows: only the missing total", manifestOf({{"t", 1}}, {}), bare({}), {noTotal}},
-      {"a newer record", manifestOf({{"t", 1}}, {}), recordOf(answers("t", 1, 1), "0.3"), {newerRecord}},
+      {"no rows: only the missing total", manifestOf({{"t", 1}}, {}), bare({}), {kNoTotal}},
+      {"a newer record", manifestOf({{"t", 1}}, {}), recordOf(answers("t", 1, 1), "0.3"), {kNewerRecord}},
       {"an earlier or another major record adds nothing", manifestOf({{"t", 1}}, {}),
        recordOf(answers("t", 1, 1), "0.1"), {}},
       {"a newer manifest, then a newer record, then the rest in order",
@@ -472,7 +472,7 @@ TEST(Compare, Limits) {
        {"the manifest is written to version 0.7 of its format and this build speaks 0.2, so it is "
         "read as far as this build understands it and anything the newer version added is not part "
         "of this comparison",
-        newerRecord, notCounted, noStored, noWarnings, noTotal}},
+        kNewerRecord, kNotCounted, kNoStored, kNoWarnings, kNoTotal}},
       {"a long version is shortened",
        manifestOf({{"t", 1}}, {}), recordOf(answers("t", 1, 1), "0." + std::string(300, '1')),
        {"the response record is written to version 0." + std::string(198, '1') +
@@ -486,7 +486,7 @@ TEST(Compare, Limits) {
   }
 }
 
-const std::string placing = "the response record cannot be put beside this manifest: ";
+const std::string kPlacing = "the response record cannot be put beside this manifest: ";
 
 TEST(Compare, PlacingRefusals) {
   const std::vector<manifest::Entity> two = {{"orders", 3}, {"customers", 1}};
@@ -561,8 +561,8 @@ TEST(Compare, PlacingRefusals) {
   for (const Case& c : cases) {
     auto got = Compare(c.promised, c.actual);
     ASSERT_FALSE(got.ok()) << c.what;
-    EXPECT_EQ(got.error().Text(), placing + c.want) << c.what;
-    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Config) << c.what;
+    EXPECT_EQ(got.error().Text(), kPlacing + c.want) << c.what;
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kConfig) << c.what;
     EXPECT_EQ(fault::InsteadOf(got.error()), c.advice) << c.what;
   }
 }
@@ -576,18 +576,18 @@ TEST(Compare, AnUnnamedTableTakesAnyOneEntity) {
 // A record much larger than its manifest's few entries, in an order that needs sorting: every
 // answer must still land on its own row.
 TEST(Compare, ManyRowsOutOfOrder) {
-  constexpr std::int64_t n = 20000;
+  constexpr std::int64_t kN = 20000;
   std::vector<response::Row> rows;
-  for (std::int64_t i = n; i >= 1; --i) {
+  for (std::int64_t i = kN; i >= 1; --i) {
     if (i == 777) continue;
     rows.push_back(answer("orders", i, i == 5 ? "rejected" : "accepted"));
   }
-  auto got = Compare(manifestOf({{"orders", n}}, {entry("orders", 1234), entry("orders", 777), entry("orders", 5)}),
+  auto got = Compare(manifestOf({{"orders", kN}}, {entry("orders", 1234), entry("orders", 777), entry("orders", 5)}),
                      recordOf(rows));
   ASSERT_TRUE(got.ok()) << got.error().Text();
   ASSERT_EQ(got->Findings.size(), 3u);
   EXPECT_EQ(got->Findings[0].Row, 0);
-  EXPECT_EQ(got->Findings[1], (Finding{kIncomplete, "orders", 777, "email", mutator, kHard, noAnswer, sentEmpty}));
+  EXPECT_EQ(got->Findings[1], (Finding{kIncomplete, "orders", 777, "email", kMutator, kHard, kNoAnswer, kSentEmpty}));
   EXPECT_EQ(got->Findings[2].Row, 1234);
   EXPECT_EQ(got->Findings[2].Kind, kAcceptedWrongly);
   EXPECT_THAT(got->Unanswered, ElementsAre(Unanswered{"", {{777, 777}}}));

@@ -33,7 +33,7 @@ dataset dataset::of(const Promised& promised) {
 std::size_t dataset::find(std::string_view name) const {
   const auto at = std::lower_bound(byName_.begin(), byName_.end(), name,
                                    [](const auto& entry, std::string_view n) { return entry.first < n; });
-  if (at == byName_.end() || at->first != name) return none;
+  if (at == byName_.end() || at->first != name) return kNone;
   return at->second;
 }
 

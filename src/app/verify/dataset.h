@@ -20,7 +20,7 @@ struct table {
 
 class dataset {
  public:
-  static constexpr std::size_t none = static_cast<std::size_t>(-1);
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
   // The view of a manifest that passed its checks. The names point into what is kept of the
   // manifest, which must outlive the view.
@@ -36,7 +36,7 @@ class dataset {
   // The table's place in the order; a name that is not a table counts as the first.
   std::size_t position(std::string_view name) const {
     const std::size_t at = find(name);
-    return at == none ? 0 : at;
+    return at == kNone ? 0 : at;
   }
   bool single() const { return tables.size() == 1; }
 

@@ -38,14 +38,14 @@ verify::Unsettled unsettled(const Entry& d, const response::Row& answer, std::st
 // became of the value is open, and the names it does hold, quoted, usually show why (another
 // field, or the same one in another case, since a field is named exactly).
 bool storedElsewhere(const Entry& d, const response::Row& answer) {
-  return d.HasValueAfter && answer.Verdict == response::Accepted && answer.HasStored &&
+  return d.HasValueAfter && answer.Verdict == response::kAccepted && answer.HasStored &&
          answer.Holds(d.Field) == nullptr;
 }
 
 // Why a row whose stored does not name the damaged field leaves what is held open, naming the
 // fields it does hold.
 std::string storedLacks(const Entry& d, const response::Row& answer) {
-  constexpr std::size_t shown = 5;
+  constexpr std::size_t kShown = 5;
   // The first few names in the row's order, and how many different ones there are: a row of a
   // wide file may hold thousands.
   std::vector<std::string_view> first;
@@ -53,7 +53,7 @@ std::string storedLacks(const Entry& d, const response::Row& answer) {
   all.reserve(answer.Stored.size());
   for (const response::Field& f : answer.Stored) {
     all.push_back(f.Name);
-    if (first.size() < shown && std::find(first.begin(), first.end(), f.Name) == first.end())
+    if (first.size() < kShown && std::find(first.begin(), first.end(), f.Name) == first.end())
       first.push_back(f.Name);
   }
   std::sort(all.begin(), all.end());
@@ -72,12 +72,12 @@ std::string storedLacks(const Entry& d, const response::Row& answer) {
 std::string whatIsHeld(const Entry& d, const response::Row& answer) {
   if (!d.HasValueAfter) return "the value was taken";
   switch (answer.Differs(d.Field, d.ValueAfter)) {
-    case Known::No:
+    case Known::kNo:
       return "the value was taken and is held exactly as sent";
-    case Known::Yes:
+    case Known::kYes:
       return "the value was taken and what is held now is not what was sent, so it was not "
              "refused and not kept either";
-    case Known::Unsaid:
+    case Known::kUnsaid:
       break;
   }
   if (answer.HasStored) return shared::Sentences({"the value was taken", storedLacks(d, answer)});
@@ -102,25 +102,25 @@ std::optional<verify::Unsettled> heldUnsaid(const Entry& d, const response::Row&
 }
 
 judgement judgeWarning(const Entry& d, const response::Row& answer) {
-  if (answer.Verdict == response::Rejected) {
+  if (answer.Verdict == response::kRejected) {
     return {found(d, answer, kRejectedWrongly,
                   shared::Sentences({"the manifest expected this to be taken and marked, and it was refused",
                                      refusedWith(answer)})),
             std::nullopt, std::nullopt};
   }
-  if (answer.Verdict != response::Accepted) return {};
+  if (answer.Verdict != response::kAccepted) return {};
   judgement j;
   std::vector<std::string> open;
   switch (answer.Marked()) {
-    case Known::Unsaid:
+    case Known::kUnsaid:
       open.emplace_back(
           "the manifest expected a mark and the response record does not say whether anything was "
           "marked. Add warnings to the row, even as an empty list, to settle it");
       break;
-    case Known::No:
+    case Known::kNo:
       j.finding = found(d, answer, kSilent, "the value was taken and nothing was said about it");
       break;
-    case Known::Yes:
+    case Known::kYes:
       break;
   }
   if (storedElsewhere(d, answer)) open.push_back(storedLacks(d, answer));
@@ -168,13 +168,13 @@ std::string refusedWith(const response::Row& answer) {
 judgement judge(const Entry& d, const response::Row& answer) {
   switch (d.Expectation) {
     case catalog::Expectation::kRejection:
-      if (answer.Verdict == response::Accepted)
+      if (answer.Verdict == response::kAccepted)
         return {found(d, answer, kAcceptedWrongly, whatIsHeld(d, answer)), std::nullopt, std::nullopt};
       return {};
     case catalog::Expectation::kAcceptance: {
       judgement j;
-      if (answer.Verdict == response::Rejected) j.finding = found(d, answer, kRejectedWrongly, refusedWith(answer));
-      if (answer.Verdict == response::Accepted) {
+      if (answer.Verdict == response::kRejected) j.finding = found(d, answer, kRejectedWrongly, refusedWith(answer));
+      if (answer.Verdict == response::kAccepted) {
         j.changed = heldOtherwise(d, answer);
         j.unsettled = heldUnsaid(d, answer);
       }

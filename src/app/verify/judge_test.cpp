@@ -31,44 +31,44 @@ response::Row answer(std::string_view verdict) {
   return r;
 }
 
-const response::Field sameValue[] = {{"pesel", "44051401359"}};
-const response::Field otherValue[] = {{"pesel", "44051401358"}};
-const response::Field otherField[] = {{"name", "x"}};
-const response::Field otherCase[] = {{"PESEL", "44051401359"}, {"name", "x"}};
-const response::Field many[] = {{"a", "1"}, {"b", "1"}, {"a", "2"}, {"c", "1"}, {"d", "1"},
+const response::Field kSameValue[] = {{"pesel", "44051401359"}};
+const response::Field kOtherValue[] = {{"pesel", "44051401358"}};
+const response::Field kOtherField[] = {{"name", "x"}};
+const response::Field kOtherCase[] = {{"PESEL", "44051401359"}, {"name", "x"}};
+const response::Field kMany[] = {{"a", "1"}, {"b", "1"}, {"a", "2"}, {"c", "1"}, {"d", "1"},
                                 {"e", "1"}, {"f", "1"}, {"g", "1"}};
-const std::string_view oneWarning[] = {"odd digit"};
+const std::string_view kOneWarning[] = {"odd digit"};
 
 response::Row with(response::Row r, void (*change)(response::Row&)) {
   change(r);
   return r;
 }
 
-const std::string unsaidHeld =
+const std::string kUnsaidHeld =
     "the value was taken. The response record does not say what is held now, so whether it "
     "survived as sent or was quietly changed is not settled here";
-const std::string unsettledMark =
+const std::string kUnsettledMark =
     "the manifest expected a mark and the response record does not say whether anything was "
     "marked. Add warnings to the row, even as an empty list, to settle it";
-const std::string lacks = "the row's stored does not name pesel, so whether the value is held as sent is not settled here";
-const std::string lacksName = lacks + ". It names \"name\"";
+const std::string kLacks = "the row's stored does not name pesel, so whether the value is held as sent is not settled here";
+const std::string kLacksName = kLacks + ". It names \"name\"";
 
-const std::string sent = "44051401359";
-const Values sentOnly{sent, std::nullopt};
-const Values sentSame{sent, sent};
-const Values sentOther{sent, "44051401358"};
+const std::string kSent = "44051401359";
+const Values kSentOnly{kSent, std::nullopt};
+const Values kSentSame{kSent, kSent};
+const Values kSentOther{kSent, "44051401358"};
 
 TEST(Judge, Table) {
   const auto code = [](response::Row& r) { r.Code = "ERR_CHECKSUM"; r.Message = "bad digit"; };
   const auto message = [](response::Row& r) { r.Message = "bad digit"; };
-  const auto heldSame = [](response::Row& r) { r.HasStored = true; r.Stored = sameValue; };
-  const auto heldOther = [](response::Row& r) { r.HasStored = true; r.Stored = otherValue; };
-  const auto heldElse = [](response::Row& r) { r.HasStored = true; r.Stored = otherField; };
+  const auto heldSame = [](response::Row& r) { r.HasStored = true; r.Stored = kSameValue; };
+  const auto heldOther = [](response::Row& r) { r.HasStored = true; r.Stored = kOtherValue; };
+  const auto heldElse = [](response::Row& r) { r.HasStored = true; r.Stored = kOtherField; };
   const auto heldNone = [](response::Row& r) { r.HasStored = true; };
-  const auto heldCase = [](response::Row& r) { r.HasStored = true; r.Stored = otherCase; };
-  const auto heldMany = [](response::Row& r) { r.HasStored = true; r.Stored = many; };
+  const auto heldCase = [](response::Row& r) { r.HasStored = true; r.Stored = kOtherCase; };
+  const auto heldMany = [](response::Row& r) { r.HasStored = true; r.Stored = kMany; };
   const auto silent = [](response::Row& r) { r.HasWarnings = true; };
-  const auto marked = [](response::Row& r) { r.HasWarnings = true; r.Warnings = oneWarning; };
+  const auto marked = [](response::Row& r) { r.HasWarnings = true; r.Warnings = kOneWarning; };
   struct Case {
     const char* what;
     manifest::Defect defect;
@@ -81,35 +81,35 @@ TEST(Judge, Table) {
   } cases[] = {
       {"rejection rejected", entry(kRejection), answer("rejected"), {}, "", "", false, {}},
       {"rejection accepted, no value after", entry(kRejection, false), with(answer("accepted"), heldSame),
-       kAcceptedWrongly, "the value was taken", "", false, {std::nullopt, sent}},
-      {"rejection accepted, nothing stored", entry(kRejection), answer("accepted"), kAcceptedWrongly, unsaidHeld, "",
-       false, sentOnly},
+       kAcceptedWrongly, "the value was taken", "", false, {std::nullopt, kSent}},
+      {"rejection accepted, nothing stored", entry(kRejection), answer("accepted"), kAcceptedWrongly, kUnsaidHeld, "",
+       false, kSentOnly},
       {"rejection accepted, field not stored", entry(kRejection), with(answer("accepted"), heldElse),
        kAcceptedWrongly, "the value was taken. The row's stored does not name pesel, so whether the value is held "
-       "as sent is not settled here. It names \"name\"", "", false, sentOnly},
+       "as sent is not settled here. It names \"name\"", "", false, kSentOnly},
       {"rejection accepted, stored empty", entry(kRejection), with(answer("accepted"), heldNone),
        kAcceptedWrongly, "the value was taken. The row's stored does not name pesel, so whether the value is held "
-       "as sent is not settled here. It names no field", "", false, sentOnly},
+       "as sent is not settled here. It names no field", "", false, kSentOnly},
       {"rejection accepted, held as sent", entry(kRejection), with(answer("accepted"), heldSame),
-       kAcceptedWrongly, "the value was taken and is held exactly as sent", "", false, sentSame},
+       kAcceptedWrongly, "the value was taken and is held exactly as sent", "", false, kSentSame},
       {"rejection accepted, held otherwise", entry(kRejection), with(answer("accepted"), heldOther),
        kAcceptedWrongly,
        "the value was taken and what is held now is not what was sent, so it was not refused and "
        "not kept either",
-       "", false, sentOther},
+       "", false, kSentOther},
       {"acceptance accepted, held otherwise", entry(kAcceptance), with(answer("accepted"), heldOther), {}, "", "",
-       true, sentOther},
+       true, kSentOther},
       {"acceptance accepted, held as sent", entry(kAcceptance), with(answer("accepted"), heldSame), {}, "", "",
        false, {}},
       {"acceptance accepted, field not stored", entry(kAcceptance), with(answer("accepted"), heldElse), {}, "",
-       lacksName, false, sentOnly},
+       kLacksName, false, kSentOnly},
       {"acceptance accepted, stored empty", entry(kAcceptance), with(answer("accepted"), heldNone), {}, "",
-       lacks + ". It names no field", false, sentOnly},
+       kLacks + ". It names no field", false, kSentOnly},
       {"acceptance accepted, the field stored in another case", entry(kAcceptance), with(answer("accepted"), heldCase),
-       {}, "", lacks + ". It names \"PESEL\" and \"name\"", false, sentOnly},
+       {}, "", kLacks + ". It names \"PESEL\" and \"name\"", false, kSentOnly},
       {"acceptance accepted, many fields stored: each once, the first five", entry(kAcceptance),
        with(answer("accepted"), heldMany), {}, "",
-       lacks + ". It names \"a\", \"b\", \"c\", \"d\", \"e\" and 2 more", false, sentOnly},
+       kLacks + ". It names \"a\", \"b\", \"c\", \"d\", \"e\" and 2 more", false, kSentOnly},
       {"acceptance accepted, nothing stored", entry(kAcceptance), answer("accepted"), {}, "", "", false, {}},
       {"acceptance accepted, no value after", entry(kAcceptance, false), with(answer("accepted"), heldOther), {},
        "", "", false, {}},
@@ -117,37 +117,37 @@ TEST(Judge, Table) {
        with(answer("accepted"), heldElse), {}, "", "", false, {}},
       {"acceptance rejected: what is held is quoted, not judged", entry(kAcceptance),
        with(with(answer("rejected"), heldOther), code), kRejectedWrongly, "the application answered ERR_CHECKSUM",
-       "", false, sentOther},
+       "", false, kSentOther},
       {"acceptance rejected, field not stored: nothing is open", entry(kAcceptance),
        with(with(answer("rejected"), heldElse), code), kRejectedWrongly, "the application answered ERR_CHECKSUM",
-       "", false, sentOnly},
+       "", false, kSentOnly},
       {"acceptance rejected with code and message: the code alone", entry(kAcceptance),
        with(answer("rejected"), code), kRejectedWrongly, "the application answered ERR_CHECKSUM", "", false,
-       sentOnly},
+       kSentOnly},
       {"acceptance rejected with a message only", entry(kAcceptance), with(answer("rejected"), message),
-       kRejectedWrongly, "the application said: bad digit", "", false, sentOnly},
+       kRejectedWrongly, "the application said: bad digit", "", false, kSentOnly},
       {"acceptance rejected saying nothing", entry(kAcceptance), answer("rejected"), kRejectedWrongly,
-       "the response record does not say why", "", false, sentOnly},
+       "the response record does not say why", "", false, kSentOnly},
       {"warning rejected", entry(kWarning), with(answer("rejected"), code), kRejectedWrongly,
        "the manifest expected this to be taken and marked, and it was refused. The application "
        "answered ERR_CHECKSUM",
-       "", false, sentOnly},
-      {"warning accepted, warnings not given", entry(kWarning), answer("accepted"), {}, "", unsettledMark, false,
-       sentOnly},
+       "", false, kSentOnly},
+      {"warning accepted, warnings not given", entry(kWarning), answer("accepted"), {}, "", kUnsettledMark, false,
+       kSentOnly},
       {"warning accepted in silence", entry(kWarning), with(answer("accepted"), silent), kSilent,
-       "the value was taken and nothing was said about it", "", false, sentOnly},
+       "the value was taken and nothing was said about it", "", false, kSentOnly},
       {"warning accepted and marked", entry(kWarning), with(answer("accepted"), marked), {}, "", "", false, {}},
       {"warning accepted and marked, field not stored", entry(kWarning),
-       with(with(answer("accepted"), marked), heldElse), {}, "", lacksName, false, sentOnly},
+       with(with(answer("accepted"), marked), heldElse), {}, "", kLacksName, false, kSentOnly},
       {"warning accepted, warnings not given, field not stored: both in one", entry(kWarning),
-       with(answer("accepted"), heldElse), {}, "", unsettledMark + ". The" + lacksName.substr(3), false, sentOnly},
+       with(answer("accepted"), heldElse), {}, "", kUnsettledMark + ". The" + kLacksName.substr(3), false, kSentOnly},
       {"warning accepted and marked, held otherwise", entry(kWarning),
-       with(with(answer("accepted"), marked), heldOther), {}, "", "", true, sentOther},
+       with(with(answer("accepted"), marked), heldOther), {}, "", "", true, kSentOther},
       {"warning accepted in silence, held otherwise: both", entry(kWarning),
        with(with(answer("accepted"), silent), heldOther), kSilent, "the value was taken and nothing was said about it",
-       "", true, sentOther},
+       "", true, kSentOther},
       {"warning accepted, warnings not given, held otherwise", entry(kWarning), with(answer("accepted"), heldOther),
-       {}, "", unsettledMark, true, sentOther},
+       {}, "", kUnsettledMark, true, kSentOther},
   };
   for (const Case& c : cases) {
     const judgement j = judge(Entry::Of(c.defect), c.row);

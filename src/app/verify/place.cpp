@@ -133,7 +133,7 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
   // Entity look-ups are skipped while consecutive rows name the same entity, which is how a
   // record of several tables is usually written.
   std::string_view lastName;
-  std::size_t lastTable = dataset::none;
+  std::size_t lastTable = dataset::kNone;
   std::set<std::string_view> named;  // the entities the rows name, for a table without a name
   std::string_view lastNamed;
   std::set<std::string_view> others;  // the unlisted entities past the first few
@@ -160,11 +160,11 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
         grouped.Add(why.noEntity(), row.Number);
         continue;
       }
-      if (lastTable == dataset::none || row.Entity != lastName) {
+      if (lastTable == dataset::kNone || row.Entity != lastName) {
         lastTable = data.find(row.Entity);
         lastName = row.Entity;
       }
-      if (lastTable == dataset::none) {
+      if (lastTable == dataset::kNone) {
         unlisted(row);
         continue;
       }
@@ -243,7 +243,7 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
     std::string instead = aboutNumbers && aboutEntities ? numbering + ", and " + naming
                           : aboutEntities               ? naming
                                                         : numbering;
-    return fault::Error::New(fault::Kind::Config, "the response record cannot be put beside this manifest: " +
+    return fault::Error::New(fault::Kind::kConfig, "the response record cannot be put beside this manifest: " +
                                                       shared::Sentences(grouped.Said()))
         .DoInstead(std::move(instead));
   }

@@ -16,10 +16,10 @@ namespace rvane::verify {
 struct Words {
   std::string_view Row, Rows, And, More;
 };
-inline constexpr Words English{"row", "rows", "and", "more"};
+inline constexpr Words kEnglish{"row", "rows", "and", "more"};
 
 // The most spans a sentence names.
-inline constexpr std::int64_t shownInSentence = 5;
+inline constexpr std::int64_t kShownInSentence = 5;
 
 // The first most spans by name, the rows of the rest counted as "N more"; the empty text when
 // most is 0 or below or there is no span.

@@ -28,18 +28,18 @@ TEST(Said, Table) {
     Words words;
     std::string want;
   } cases[] = {
-      {"nothing", {}, 5, English, ""},
-      {"one row", {{7, 7}}, 5, English, "row 7"},
-      {"one run", {{3, 7}}, 5, English, "rows 3-7"},
-      {"two names", {{3, 3}, {5, 7}}, 5, English, "rows 3 and 5-7"},
-      {"three names", {{3, 3}, {5, 7}, {9, 10}}, 5, English, "rows 3, 5-7 and 9-10"},
-      {"exactly five", {seven.begin(), seven.begin() + 5}, 5, English, "rows 2, 4, 6, 8 and 10"},
-      {"more spans than shown count their rows", seven, 5, English, "rows 2, 4, 6, 8, 10 and 2 more"},
-      {"the rest counted in rows, not spans", wide, 5, English, "rows 1-2, 5, 9-10, 12, 15 and 8 more"},
-      {"one shown and more", {{7, 7}, {9, 9}}, 1, English, "rows 7 and 1 more"},
-      {"most zero says nothing", seven, 0, English, ""},
-      {"negative most counts as zero", seven, -3, English, ""},
-      {"most above the count", {{1, 1}, {4, 4}}, 100, English, "rows 1 and 4"},
+      {"nothing", {}, 5, kEnglish, ""},
+      {"one row", {{7, 7}}, 5, kEnglish, "row 7"},
+      {"one run", {{3, 7}}, 5, kEnglish, "rows 3-7"},
+      {"two names", {{3, 3}, {5, 7}}, 5, kEnglish, "rows 3 and 5-7"},
+      {"three names", {{3, 3}, {5, 7}, {9, 10}}, 5, kEnglish, "rows 3, 5-7 and 9-10"},
+      {"exactly five", {seven.begin(), seven.begin() + 5}, 5, kEnglish, "rows 2, 4, 6, 8 and 10"},
+      {"more spans than shown count their rows", seven, 5, kEnglish, "rows 2, 4, 6, 8, 10 and 2 more"},
+      {"the rest counted in rows, not spans", wide, 5, kEnglish, "rows 1-2, 5, 9-10, 12, 15 and 8 more"},
+      {"one shown and more", {{7, 7}, {9, 9}}, 1, kEnglish, "rows 7 and 1 more"},
+      {"most zero says nothing", seven, 0, kEnglish, ""},
+      {"negative most counts as zero", seven, -3, kEnglish, ""},
+      {"most above the count", {{1, 1}, {4, 4}}, 100, kEnglish, "rows 1 and 4"},
       {"other words", {{1, 1}, {3, 3}, {5, 6}}, 2, polish, "wiersze 1, 3 i 2 więcej"},
       {"other words, one row", {{4, 4}}, 5, polish, "wiersz 4"},
   };
@@ -47,7 +47,7 @@ TEST(Said, Table) {
 }
 
 TEST(Gaps, Table) {
-  constexpr std::int64_t huge = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
   struct Case {
     const char* what;
     std::int64_t total;
@@ -61,8 +61,8 @@ TEST(Gaps, Table) {
       {"repeats count once", 10, {1, 1, 2, 4, 4, 8, 8}, {{3, 3}, {5, 7}, {9, 10}}},
       {"numbers outside 1..total are passed over", 5, {-2, 0, 3, 9}, {{1, 2}, {4, 5}}},
       {"first and last missing", 5, {2, 3, 4}, {{1, 1}, {5, 5}}},
-      {"the largest total, last row answered", huge, {huge}, {{1, huge - 1}}},
-      {"the largest total, nothing answered", huge, {}, {{1, huge}}},
+      {"the largest total, last row answered", kHuge, {kHuge}, {{1, kHuge - 1}}},
+      {"the largest total, nothing answered", kHuge, {}, {{1, kHuge}}},
   };
   for (const Case& c : cases) EXPECT_THAT(gapsSorted(c.total, c.answered), ElementsAreArray(c.want)) << c.what;
 }

@@ -7,7 +7,7 @@ namespace rvane::capability {
 
 namespace {
 
-constexpr std::string_view columnLead = "a column ";
+constexpr std::string_view kColumnLead = "a column ";
 
 // One row of the capability table. For a column-scoped name, words holds only the column
 // words; Words puts "a column " in front.
@@ -17,7 +17,7 @@ struct Row {
   std::string_view words;
 };
 
-constexpr std::array<Row, 30> table{{
+constexpr std::array<Row, 30> kTable{{
     // Brought by the output format and writer.
     {kOutputCharsetControl, false,
      "a way to write the file in a character encoding other than the one it declares"},
@@ -59,15 +59,15 @@ constexpr std::array<Row, 30> table{{
 }};
 
 // The table's rows in byte order of their names, built once, for lookups by binary search.
-const std::array<const Row*, table.size()>& byName() {
-  static const auto sorted = [] {
-    std::array<const Row*, table.size()> rows{};
-    for (std::size_t i = 0; i < table.size(); ++i) rows[i] = &table[i];
+const std::array<const Row*, kTable.size()>& byName() {
+  static const auto kSorted = [] {
+    std::array<const Row*, kTable.size()> rows{};
+    for (std::size_t i = 0; i < kTable.size(); ++i) rows[i] = &kTable[i];
     std::sort(rows.begin(), rows.end(),
               [](const Row* a, const Row* b) { return a->name < b->name; });
     return rows;
   }();
-  return sorted;
+  return kSorted;
 }
 
 const Row* find(std::string_view name) {
@@ -85,7 +85,7 @@ std::string Name::Words() const {
   const Row* row = find(text_);
   if (row == nullptr) return text_;
   if (!row->fieldScoped) return std::string(row->words);
-  std::string words(columnLead);
+  std::string words(kColumnLead);
   words += row->words;
   return words;
 }
@@ -98,8 +98,8 @@ std::string Name::ColumnWords() const {
 
 std::vector<Name> KnownNames() {
   std::vector<Name> names;
-  names.reserve(table.size());
-  for (const Row& row : table) names.emplace_back(row.name);
+  names.reserve(kTable.size());
+  for (const Row& row : kTable) names.emplace_back(row.name);
   return names;
 }
 

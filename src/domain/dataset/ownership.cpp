@@ -16,9 +16,9 @@ namespace {
 }  // namespace
 
 std::int64_t Ownership::ParentOf(std::int64_t row) const {
-  if (row < 0 || row >= rows_) return NoParent;
+  if (row < 0 || row >= rows_) return kNoParent;
   const auto it = std::upper_bound(ends_.begin(), ends_.end(), row);
-  if (it == ends_.end()) return NoParent;  // unreachable while rows_ is at most the last end
+  if (it == ends_.end()) return kNoParent;  // unreachable while rows_ is at most the last end
   return static_cast<std::int64_t>(it - ends_.begin());
 }
 

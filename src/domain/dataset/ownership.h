@@ -8,7 +8,7 @@
 namespace rvane::dataset {
 
 // The parent index of a row that has none.
-inline constexpr std::int64_t NoParent = -1;
+inline constexpr std::int64_t kNoParent = -1;
 
 // Parent i owns the rows from Ends()[i - 1] (0 for the first parent) to Ends()[i] - 1; a parent
 // without children has the same end as the one before it. Rows() rows are covered, which is
@@ -22,7 +22,7 @@ class Ownership {
   // The number of child rows covered.
   std::int64_t Rows() const { return rows_; }
 
-  // The parent index of row: NoParent when row is below 0 or not below Rows(), otherwise the
+  // The parent index of row: kNoParent when row is below 0 or not below Rows(), otherwise the
   // first parent i with Ends()[i] greater than row.
   std::int64_t ParentOf(std::int64_t row) const;
 

@@ -9,7 +9,7 @@
 namespace rvane::dataset {
 namespace {
 
-constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
 
 TEST(OwnershipOf, EndsAreRunningTotals) {
   struct Case {
@@ -20,8 +20,8 @@ TEST(OwnershipOf, EndsAreRunningTotals) {
       {{}, {}, 0},
       {{0, 0}, {0, 0}, 0},
       {{1}, {1}, 1},
-      {{most}, {most}, most},
-      {{most - 1, 1, 0}, {most - 1, most, most}, most},
+      {{kMost}, {kMost}, kMost},
+      {{kMost - 1, 1, 0}, {kMost - 1, kMost, kMost}, kMost},
   };
   for (const Case& c : cases) {
     const Ownership o = OwnershipOf(c.counts);
@@ -32,8 +32,8 @@ TEST(OwnershipOf, EndsAreRunningTotals) {
 
 TEST(OwnershipOf, RefusesNegativeCountsAndOverflowAsProgrammingFaults) {
   EXPECT_THROW(OwnershipOf({2, -1}), fault::Bug);
-  EXPECT_THROW(OwnershipOf({most, 1}), fault::Bug);
-  EXPECT_THROW(OwnershipOf({most / 2 + 1, most / 2 + 1}), fault::Bug);
+  EXPECT_THROW(OwnershipOf({kMost, 1}), fault::Bug);
+  EXPECT_THROW(OwnershipOf({kMost / 2 + 1, kMost / 2 + 1}), fault::Bug);
 }
 
 TEST(Ownership, ParentOfFindsTheOwningParentRow) {
@@ -41,13 +41,13 @@ TEST(Ownership, ParentOfFindsTheOwningParentRow) {
   struct Case {
     std::int64_t row, parent;
   } cases[] = {
-      {-1, NoParent}, {0, 1},           {1, 1},
+      {-1, kNoParent}, {0, 1},           {1, 1},
       {2, 1},         {3, 3},           {4, 3},
-      {5, NoParent},  {most, NoParent}, {std::numeric_limits<std::int64_t>::min(), NoParent},
+      {5, kNoParent},  {kMost, kNoParent}, {std::numeric_limits<std::int64_t>::min(), kNoParent},
   };
   for (const Case& c : cases) EXPECT_EQ(o.ParentOf(c.row), c.parent) << c.row;
-  EXPECT_EQ(Ownership().ParentOf(0), NoParent);
-  EXPECT_EQ(OwnershipOf({0, 0}).ParentOf(0), NoParent);
+  EXPECT_EQ(Ownership().ParentOf(0), kNoParent);
+  EXPECT_EQ(OwnershipOf({0, 0}).ParentOf(0), kNoParent);
 }
 
 TEST(Ownership, CutCoversAtMostTheFirstRowsAndKeepsTheEnds) {
@@ -56,15 +56,15 @@ TEST(Ownership, CutCoversAtMostTheFirstRowsAndKeepsTheEnds) {
   EXPECT_EQ(one.Rows(), 1);
   EXPECT_EQ(one.Ends(), o.Ends());
   EXPECT_EQ(one.ParentOf(0), 1);
-  EXPECT_EQ(one.ParentOf(1), NoParent);
+  EXPECT_EQ(one.ParentOf(1), kNoParent);
   EXPECT_EQ(o.Rows(), 5);  // the original stays as it was
 
   struct Case {
     std::int64_t cut, rows;
-  } cases[] = {{0, 0}, {4, 4}, {5, 5}, {6, 5}, {most, 5}, {-3, 0}};
+  } cases[] = {{0, 0}, {4, 4}, {5, 5}, {6, 5}, {kMost, 5}, {-3, 0}};
   for (const Case& c : cases) EXPECT_EQ(o.Cut(c.cut).Rows(), c.rows) << c.cut;
   EXPECT_EQ(o.Cut(4).ParentOf(3), 3);
-  EXPECT_EQ(o.Cut(0).ParentOf(0), NoParent);
+  EXPECT_EQ(o.Cut(0).ParentOf(0), kNoParent);
 }
 
 }  // namespace

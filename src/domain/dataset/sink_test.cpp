@@ -83,7 +83,7 @@ void drive(Sink& sink) {
   EXPECT_TRUE(sink.Finish().ok());
 }
 
-const std::vector<std::string> driven = {"begin t", "write 1", "write 2", "end t", "finish"};
+const std::vector<std::string> kDriven = {"begin t", "write 1", "write 2", "end t", "finish"};
 
 TEST(CountedBy, CountsEachSuccessfulWriteOfACountingWatcher) {
   Recording sink;
@@ -93,7 +93,7 @@ TEST(CountedBy, CountsEachSuccessfulWriteOfACountingWatcher) {
   EXPECT_TRUE(counted.Counting());
   drive(counted);
   EXPECT_EQ(watcher.wrote, 2);  // the refused record is not counted
-  EXPECT_EQ(sink.calls, driven);
+  EXPECT_EQ(sink.calls, kDriven);
 }
 
 TEST(CountedBy, CountsADirectCounter) {
@@ -112,7 +112,7 @@ TEST(CountedBy, PassesStraightThroughForOtherWatchers) {
   Counted byHalt = CountedBy(sink, asHalt);
   EXPECT_FALSE(byHalt.Counting());
   drive(byHalt);
-  EXPECT_EQ(sink.calls, driven);
+  EXPECT_EQ(sink.calls, kDriven);
 
   Plain plain;
   EXPECT_FALSE(CountedBy(sink, plain).Counting());

@@ -28,7 +28,7 @@ struct Record {
   // Whether a value is missing, not merely empty. May be shorter than Values: columns beyond
   // it are present.
   std::vector<bool> Absent{};
-  std::int64_t Parent = NoParent;  // the index of the parent row within the parent table
+  std::int64_t Parent = kNoParent;  // the index of the parent row within the parent table
   // Whether an empty value was written "" in the file it was read from, which a reader such as
   // a database's CSV loader takes for an empty text where a field with nothing in it is a
   // missing value; a copy of that file keeps the quotation marks. May be shorter than Values:

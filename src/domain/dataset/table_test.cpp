@@ -16,8 +16,8 @@ TEST(Record, AbsentAtReadsOnlyWhatAbsentCovers) {
 }
 
 TEST(Record, HasNoParentUnlessTold) {
-  EXPECT_EQ(Record{}.Parent, NoParent);
-  EXPECT_EQ(NoParent, -1);
+  EXPECT_EQ(Record{}.Parent, kNoParent);
+  EXPECT_EQ(kNoParent, -1);
   EXPECT_TRUE(Table{}.Parent.empty());
   EXPECT_EQ(Table{}.Ownership.Rows(), 0);
 }

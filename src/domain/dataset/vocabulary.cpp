@@ -9,8 +9,8 @@ namespace rvane::dataset {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> forms{"csv", "json", "sql"};
-constexpr std::array<std::string_view, 4> dialects{"postgresql", "mysql", "sqlserver", "sqlite"};
+constexpr std::array<std::string_view, 3> kForms{"csv", "json", "sql"};
+constexpr std::array<std::string_view, 4> kDialects{"postgresql", "mysql", "sqlserver", "sqlite"};
 
 // ASCII lower-casing is enough: no character outside ASCII lower-cases into one of the
 // letters of "utf-8", so a full Unicode mapping would accept nothing more.
@@ -22,9 +22,9 @@ bool sameIgnoringAsciiCase(std::string_view given, std::string_view lower) {
 
 }  // namespace
 
-std::span<const std::string_view> Forms() { return forms; }
+std::span<const std::string_view> Forms() { return kForms; }
 
-std::span<const std::string_view> Dialects() { return dialects; }
+std::span<const std::string_view> Dialects() { return kDialects; }
 
 bool UsableEncoding(std::string_view name) {
   return name.empty() || sameIgnoringAsciiCase(name, "utf-8") ||

@@ -20,7 +20,7 @@ std::span<const std::string_view> Dialects();
 // silently cuts the rest, MySQL refuses a name past 64 characters and SQL Server past 128, so 63
 // bytes is what every dialect takes whole, and a dataset in any form can be loaded into any of
 // them under the names it was written with. It also bounds what every manifest entry repeats.
-inline constexpr std::size_t MaxNameBytes = 63;
+inline constexpr std::size_t kMaxNameBytes = 63;
 
 // The name, lower-cased, is empty, "utf-8" or "utf8": UTF-8 is the only encoding written.
 bool UsableEncoding(std::string_view name);

@@ -46,11 +46,11 @@ std::string of(std::string_view what) {
   return "orders-3-UNI.confusable.homoglyph: " + std::string(what);
 }
 
-const std::string valueRule =
+const std::string kValueRule =
     of("a defect in a value needs an entity, a row and a field, or a path");
-const std::string containerRule = of("a container defect names neither a row nor a path");
-const std::string setPlaceRule = of("a set integrity defect names no place at all");
-const std::string setSpanRule =
+const std::string kContainerRule = of("a container defect names neither a row nor a path");
+const std::string kSetPlaceRule = of("a set integrity defect names no place at all");
+const std::string kSetSpanRule =
     of("a set integrity defect spans more than one record, and naming one of them is useless to "
        "whoever has to look");
 
@@ -134,7 +134,7 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
          d.Location.HasByteOffset = true;
        },
        {of("names row -3, and rows are counted from 1"), of("names byte offset -1, and offsets are counted from 0"),
-        valueRule}},
+        kValueRule}},
       {"a negative offset that is not there", applied, [](Defect& d) { d.Location.ByteOffset = -1; }, {}},
       {"a related place of a negative row",
        applied,
@@ -180,14 +180,14 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
        {}},
 
       // Location of a value.
-      {"value without a field", applied, [](Defect& d) { d.Location.Field.clear(); }, {valueRule}},
+      {"value without a field", applied, [](Defect& d) { d.Location.Field.clear(); }, {kValueRule}},
       {"value without an entity",
        applied,
        [](Defect& d) { d.Location.Entity.clear(); },
-       {valueRule}},
-      {"value on row 0", applied, [](Defect& d) { d.Location.Row = 0; }, {valueRule}},
+       {kValueRule}},
+      {"value on row 0", applied, [](Defect& d) { d.Location.Row = 0; }, {kValueRule}},
       {"value on a negative row", applied, [](Defect& d) { d.Location.Row = -3; },
-       {of("names row -3, and rows are counted from 1"), valueRule}},
+       {of("names row -3, and rows are counted from 1"), kValueRule}},
       {"value at a path only",
        applied,
        [](Defect& d) { d.Location = Location{.Path = "$.a[2]"}; },
@@ -197,18 +197,18 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
        [](Defect& d) {
          d.Location = Location{.Related = {Location{.Entity = "orders", .Row = 1, .Field = "n"}}};
        },
-       {valueRule}},
+       {kValueRule}},
       {"unknown layer judged as a value",
        applied,
        [](Defect& d) {
          d.Layer = "L7";
          d.Location = Location{};
        },
-       {of("layer \"L7\" is not one this build knows"), valueRule}},
+       {of("layer \"L7\" is not one this build knows"), kValueRule}},
       {"declined entries are placed all the same",
        declined,
        [](Defect& d) { d.Location = Location{}; },
-       {valueRule}},
+       {kValueRule}},
 
       // Bytes: anywhere.
       {"bytes with no place",
@@ -240,7 +240,7 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
          d.Layer = "L1";
          d.Location = Location{.Entity = "orders", .Field = "name"};
        },
-       {containerRule}},
+       {kContainerRule}},
 
       // Set integrity: a place and a partner.
       {"set with only a related place",
@@ -256,8 +256,8 @@ TEST(DefectProblems, FollowVocabularyOutcomeAndLocation) {
          d.Layer = "L5";
          d.Location = Location{};
        },
-       {setPlaceRule, setSpanRule}},
-      {"set naming one record", applied, [](Defect& d) { d.Layer = "L5"; }, {setSpanRule}},
+       {kSetPlaceRule, kSetSpanRule}},
+      {"set naming one record", applied, [](Defect& d) { d.Layer = "L5"; }, {kSetSpanRule}},
   };
   for (const Case& c : cases) {
     Defect d = c.base();

@@ -20,9 +20,9 @@ namespace rvane::manifest {
 
 // Why a manifest file is as large as it is, and what brings it down: said alike by a run whose
 // manifest would be larger than verify reads and by verify refusing one.
-inline constexpr std::string_view SizeCause =
+inline constexpr std::string_view kSizeCause =
     "A manifest holds an entry for every defect ordered, so its size is the defects ordered times the size of each";
-inline constexpr std::string_view SizeAdvice =
+inline constexpr std::string_view kSizeAdvice =
     "order fewer defects: a smaller share of rows, fewer layers or fewer rows";
 
 class Manifest;

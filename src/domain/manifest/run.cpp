@@ -16,7 +16,7 @@ struct Required {
   std::string Run::*value;
 };
 
-constexpr Required required[] = {
+constexpr Required kRequired[] = {
     {"generated_at", "nothing says when this ran", &Run::GeneratedAt},
     {"seed", "the run cannot be reproduced", &Run::Seed},
     {"locale", "nothing explains which mutators were even available", &Run::Locale},
@@ -45,9 +45,9 @@ bool Instant(std::string_view text) {
   if (year < 0 || month < 1 || month > 12 || day < 1 || hour < 0 || hour > 23 || minute < 0 || minute > 59 ||
       second < 0 || second > 60)
     return false;
-  constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
-  if (day > days[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
+  if (day > kDays[month - 1] + (month == 2 && leap ? 1 : 0)) return false;
   std::size_t at = 19;
   if (text[at] == '.') {
     const std::size_t from = ++at;
@@ -64,7 +64,7 @@ bool Instant(std::string_view text) {
 namespace {
 
 void members(const Run& run, std::vector<std::string>& out) {
-  for (const Required& r : required)
+  for (const Required& r : kRequired)
     if (shared::Blank(run.*r.value))
       out.push_back("the envelope has no " + std::string(r.member) + ", so " +
                     std::string(r.consequence));

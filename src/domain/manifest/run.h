@@ -12,8 +12,8 @@
 namespace rvane::manifest {
 
 // The most inferred columns a manifest describes. A run over a wider file describes its first
-// ColumnsDescribed columns and still counts all of them in Inference::ColumnsTotal.
-inline constexpr std::int64_t ColumnsDescribed = 10000;
+// kColumnsDescribed columns and still counts all of them in Inference::ColumnsTotal.
+inline constexpr std::int64_t kColumnsDescribed = 10000;
 
 // One table of the dataset with its row count.
 struct Entity {
@@ -46,7 +46,7 @@ struct InferredRelation {
 // How a schema was worked out from a source file.
 struct Inference {
   std::string Method{};
-  std::vector<InferredColumn> Columns{};  // at most ColumnsDescribed of them
+  std::vector<InferredColumn> Columns{};  // at most kColumnsDescribed of them
   std::vector<InferredRelation> Relations{};
   std::vector<std::string> NotInferred{};  // what inference from one file does not work out
   std::int64_t ColumnsTotal = 0;           // the columns of the file, described or not

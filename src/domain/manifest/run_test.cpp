@@ -44,14 +44,14 @@ Envelope corrupted() {
   return r;
 }
 
-const std::string addUpTo5 =
+const std::string kAddUpTo5 =
     "the rows the envelope lists for its entities do not add up to the 5 rows it counts in the "
     "dataset";
-const std::string negative = "the envelope counts a negative number of rows";
-const std::string noBasis = " carries no basis, so it is a conclusion nobody can argue with";
+const std::string kNegative = "the envelope counts a negative number of rows";
+const std::string kNoBasis = " carries no basis, so it is a conclusion nobody can argue with";
 
 TEST(RunProblems, EnvelopeRulesInTheirFixedOrder) {
-  constexpr std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
   struct Case {
     const char* what;
     Envelope (*base)();
@@ -94,7 +94,7 @@ TEST(RunProblems, EnvelopeRulesInTheirFixedOrder) {
          r.Inference =
              Inference{.Method = "m", .Columns = {{"f", "t", "", "b"}}, .ColumnsTotal = 1};
        },
-       {"the envelope has no seed, so the run cannot be reproduced", negative,
+       {"the envelope has no seed, so the run cannot be reproduced", kNegative,
         "the envelope lists an entity with no name",
         "the envelope infers a schema without saying what it does not infer, which would read as "
         "a complete account of the file"}},
@@ -103,10 +103,10 @@ TEST(RunProblems, EnvelopeRulesInTheirFixedOrder) {
       {"negative total",
        generated,
        [](Envelope& r) { r.RowsTotal = -1; },
-       {negative, "the envelope says 2 of -1 rows were mutated",
+       {kNegative, "the envelope says 2 of -1 rows were mutated",
         "the rows the envelope lists for its entities do not add up to the -1 rows it counts in "
         "the dataset"}},
-      {"negative mutated", generated, [](Envelope& r) { r.RowsMutated = -1; }, {negative}},
+      {"negative mutated", generated, [](Envelope& r) { r.RowsMutated = -1; }, {kNegative}},
       {"mutated above the total",
        generated,
        [](Envelope& r) { r.RowsMutated = 6; },
@@ -125,18 +125,18 @@ TEST(RunProblems, EnvelopeRulesInTheirFixedOrder) {
        [](Envelope& r) {
          r.Entities = {{"a", 3}, {"b", 3}};
        },
-       {addUpTo5}},
+       {kAddUpTo5}},
       {"an overrun that a later entity would hide",
        generated,
        [](Envelope& r) {
          r.Entities = {{"a", 9}, {"b", 5}};
        },
-       {addUpTo5}},
+       {kAddUpTo5}},
       {"counts that would wrap around if summed",
        generated,
        [](Envelope& r) {
          r.RowsTotal = r.RowsMutated = 0;
-         r.Entities = {{"a", most}, {"b", most}, {"c", 2}};
+         r.Entities = {{"a", kMost}, {"b", kMost}, {"c", 2}};
        },
        {"the rows the envelope lists for its entities do not add up to the 0 rows it counts in "
         "the dataset"}},
@@ -151,7 +151,7 @@ TEST(RunProblems, EnvelopeRulesInTheirFixedOrder) {
        [](Envelope& r) {
          r.Entities = {{"a", 3}, {"a", 3}};
        },
-       {"the envelope lists the entity \"a\" twice", addUpTo5}},
+       {"the envelope lists the entity \"a\" twice", kAddUpTo5}},
       {"names compared exactly",
        generated,
        [](Envelope& r) {
@@ -192,7 +192,7 @@ TEST(RunProblems, EnvelopeRulesInTheirFixedOrder) {
              {" ", "text", "", ""}, {"email", "email", "", "\t"}, {"ok", "", "", "b"}};
        },
        {"an inferred column has no name, so nothing says which column was looked at",
-        "the inference about email" + noBasis}},
+        "the inference about email" + kNoBasis}},
       {"relations missing parts",
        corrupted,
        [](Envelope& r) {
@@ -202,7 +202,7 @@ TEST(RunProblems, EnvelopeRulesInTheirFixedOrder) {
        {"an inferred relation does not name both of the columns it holds between",
         "an inferred relation does not name both of the columns it holds between",
         "the relation between a and b does not say what agrees",
-        "the relation between a and b" + noBasis}},
+        "the relation between a and b" + kNoBasis}},
       {"no relation at all", corrupted, [](Envelope& r) { r.Inference->Relations.clear(); }, {}},
       {"negative column total",
        corrupted,

@@ -20,29 +20,29 @@ struct Spelling {
 
 // In byte order of the spellings, so that lookups are a binary search and the list of
 // spellings comes straight from the table.
-constexpr std::array<Spelling, 12> spellings{{
-    {"1", Gender::Male},
-    {"2", Gender::Female},
-    {"f", Gender::Female},
-    {"female", Gender::Female},
-    {"k", Gender::Female},
-    {"kobieta", Gender::Female},
-    {"m", Gender::Male},
-    {"male", Gender::Male},
-    {"man", Gender::Male},
-    {"mezczyzna", Gender::Male},
-    {"m\u0119\u017cczyzna", Gender::Male},
-    {"woman", Gender::Female},
+constexpr std::array<Spelling, 12> kSpellings{{
+    {"1", Gender::kMale},
+    {"2", Gender::kFemale},
+    {"f", Gender::kFemale},
+    {"female", Gender::kFemale},
+    {"k", Gender::kFemale},
+    {"kobieta", Gender::kFemale},
+    {"m", Gender::kMale},
+    {"male", Gender::kMale},
+    {"man", Gender::kMale},
+    {"mezczyzna", Gender::kMale},
+    {"m\u0119\u017cczyzna", Gender::kMale},
+    {"woman", Gender::kFemale},
 }};
 
-static_assert(std::is_sorted(spellings.begin(), spellings.end(),
+static_assert(std::is_sorted(kSpellings.begin(), kSpellings.end(),
                              [](const Spelling& a, const Spelling& b) {
                                return a.written < b.written;
                              }));
 
-constexpr std::array<std::string_view, spellings.size()> written = [] {
-  std::array<std::string_view, spellings.size()> out{};
-  for (std::size_t i = 0; i < spellings.size(); ++i) out[i] = spellings[i].written;
+constexpr std::array<std::string_view, kSpellings.size()> kWritten = [] {
+  std::array<std::string_view, kSpellings.size()> out{};
+  for (std::size_t i = 0; i < kSpellings.size(); ++i) out[i] = kSpellings[i].written;
   return out;
 }();
 
@@ -61,12 +61,12 @@ std::string lowered(std::string_view text) {
 std::optional<Gender> ParseGender(std::string_view given) {
   const std::string key = lowered(shared::Trimmed(given));
   const auto it =
-      std::lower_bound(spellings.begin(), spellings.end(), key,
+      std::lower_bound(kSpellings.begin(), kSpellings.end(), key,
                        [](const Spelling& s, const std::string& k) { return s.written < k; });
-  if (it == spellings.end() || it->written != key) return std::nullopt;
+  if (it == kSpellings.end() || it->written != key) return std::nullopt;
   return it->gender;
 }
 
-std::span<const std::string_view> GenderSpellings() { return written; }
+std::span<const std::string_view> GenderSpellings() { return kWritten; }
 
 }  // namespace rvane::provider

@@ -14,18 +14,18 @@ TEST(ParseGender, TrimsLowerCasesAndLooksUp) {
     std::string written;
     std::optional<Gender> gender;
   } cases[] = {
-      {"  Kobieta \t", Gender::Female},
-      {"M\u0118\u017bCZYZNA", Gender::Male},  // "MĘŻCZYZNA": Ę and Ż lower-cased too
-      {"m\u0119\u017cczyzna", Gender::Male},
-      {"MEZCZYZNA", Gender::Male},
-      {"Female", Gender::Female},
-      {"WOMAN", Gender::Female},
-      {"\nK\r\n", Gender::Female},
-      {"f", Gender::Female},
-      {"2", Gender::Female},
-      {"1", Gender::Male},
-      {"Man", Gender::Male},
-      {"\u00a0male\u2003", Gender::Male},  // no-break space and em space are white space
+      {"  Kobieta \t", Gender::kFemale},
+      {"M\u0118\u017bCZYZNA", Gender::kMale},  // "MĘŻCZYZNA": Ę and Ż lower-cased too
+      {"m\u0119\u017cczyzna", Gender::kMale},
+      {"MEZCZYZNA", Gender::kMale},
+      {"Female", Gender::kFemale},
+      {"WOMAN", Gender::kFemale},
+      {"\nK\r\n", Gender::kFemale},
+      {"f", Gender::kFemale},
+      {"2", Gender::kFemale},
+      {"1", Gender::kMale},
+      {"Man", Gender::kMale},
+      {"\u00a0male\u2003", Gender::kMale},  // no-break space and em space are white space
       {"3", std::nullopt},
       {"", std::nullopt},
       {"   ", std::nullopt},
@@ -58,14 +58,14 @@ TEST(GenderSpellings, ListsTheTwelveSpellingsInByteOrder) {
   for (std::string_view spelling : got) {
     const std::optional<Gender> g = ParseGender(spelling);
     ASSERT_TRUE(g.has_value()) << spelling;
-    female += *g == Gender::Female;
+    female += *g == Gender::kFemale;
   }
   EXPECT_EQ(female, 6);
 }
 
 TEST(Gender, TextForms) {
-  EXPECT_EQ(String(Gender::Female), "female");
-  EXPECT_EQ(String(Gender::Male), "male");
+  EXPECT_EQ(String(Gender::kFemale), "female");
+  EXPECT_EQ(String(Gender::kMale), "male");
 }
 
 }  // namespace

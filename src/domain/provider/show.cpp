@@ -9,20 +9,20 @@ namespace rvane::provider {
 
 namespace {
 
-constexpr char hexDigits[] = "0123456789abcdef";
+constexpr char kHexDigits[] = "0123456789abcdef";
 
 void appendHex(std::string& out, std::uint32_t value, int digits) {
   for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    out += hexDigits[(value >> shift) & 0xFu];
+    out += kHexDigits[(value >> shift) & 0xFu];
 }
 
 // Letters, marks, numbers, punctuation and symbols, by their general category in the Unicode
 // version ICU carries. Separators (Z*) and others (C*: controls, format, surrogates, private
 // use, unassigned) are not printable; the ASCII space is let through by the caller.
 bool printable(char32_t rune) {
-  constexpr std::uint32_t shown =
+  constexpr std::uint32_t kShown =
       U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK | U_GC_P_MASK | U_GC_S_MASK;
-  return (U_GET_GC_MASK(static_cast<UChar32>(rune)) & shown) != 0;
+  return (U_GET_GC_MASK(static_cast<UChar32>(rune)) & kShown) != 0;
 }
 
 void appendRune(std::string& out, char32_t rune, std::string_view encoded) {

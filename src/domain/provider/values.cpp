@@ -4,9 +4,9 @@ namespace rvane::provider {
 
 std::string_view String(Gender gender) {
   switch (gender) {
-    case Gender::Female:
+    case Gender::kFemale:
       return "female";
-    case Gender::Male:
+    case Gender::kMale:
       return "male";
   }
   return "";

@@ -36,8 +36,8 @@ struct Place {
 };
 
 enum class Gender {
-  Female,
-  Male,
+  kFemale,
+  kMale,
 };
 
 // "female" or "male".

@@ -80,7 +80,7 @@ TEST(CapabilitiesOf, GathersTablesAndColumnsWithoutDuplicates) {
                       c::kSchemaRequiredFields};
   EXPECT_EQ(CapabilitiesOf(view), want);
 
-  view.rules["address"] = {{.Field = "street", .Kind = RuleKind::Matches, .With = {"city"}}};
+  view.rules["address"] = {{.Field = "street", .Kind = RuleKind::kMatches, .With = {"city"}}};
   EXPECT_TRUE(c::NewSet(CapabilitiesOf(view)).Has(c::kSchemaFieldRelations));
   EXPECT_TRUE(CapabilitiesOf(FakeView{}).empty());
 }

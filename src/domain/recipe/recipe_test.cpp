@@ -21,7 +21,7 @@ Recipe shop() {
                    .LengthUnit = kBytes,
                    .Values = std::vector<std::string>{}},
                   {.Name = "tier", .Values = std::vector<std::string>{"gold", "silver"}}},
-       .Consistency = {{.Field = "email", .Kind = RuleKind::DerivedFrom, .With = {"id"}}}},
+       .Consistency = {{.Field = "email", .Kind = RuleKind::kDerivedFrom, .With = {"id"}}}},
       {.Name = "order",
        .Fields = {{.Name = "total", .MaxLength = 8, .HasMaxLength = true}},
        .Parents = {{.Entity = "customer", .Min = 1, .Max = 3}}},
@@ -75,7 +75,7 @@ TEST(Recipe, AnswersTheSameAsValueAndThroughItsView) {
   EXPECT_EQ(view.PrimaryKeyOf("customer"), std::vector<std::string>{"id"});
   const std::vector<ParentInfo> parents = {{"customer", 1, 3}};
   EXPECT_EQ(view.ParentsOf("order"), parents);
-  const std::vector<Rule> rules = {{"email", RuleKind::DerivedFrom, {"id"}}};
+  const std::vector<Rule> rules = {{"email", RuleKind::kDerivedFrom, {"id"}}};
   EXPECT_EQ(copy.RulesOf("customer"), rules);
 }
 
@@ -148,10 +148,10 @@ TEST(Policy, AsksOnlyWithLayers) {
 }
 
 TEST(RuleKind, TextFormsRoundTrip) {
-  EXPECT_EQ(String(RuleKind::Matches), "matches");
-  EXPECT_EQ(String(RuleKind::DerivedFrom), "derived_from");
-  EXPECT_EQ(ParseRuleKind("matches"), RuleKind::Matches);
-  EXPECT_EQ(ParseRuleKind("derived_from"), RuleKind::DerivedFrom);
+  EXPECT_EQ(String(RuleKind::kMatches), "matches");
+  EXPECT_EQ(String(RuleKind::kDerivedFrom), "derived_from");
+  EXPECT_EQ(ParseRuleKind("matches"), RuleKind::kMatches);
+  EXPECT_EQ(ParseRuleKind("derived_from"), RuleKind::kDerivedFrom);
   EXPECT_EQ(ParseRuleKind("derived-from"), std::nullopt);
   EXPECT_EQ(ParseRuleKind(""), std::nullopt);
 }

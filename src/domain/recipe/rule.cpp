@@ -4,17 +4,17 @@ namespace rvane::recipe {
 
 std::string_view String(RuleKind kind) {
   switch (kind) {
-    case RuleKind::Matches:
+    case RuleKind::kMatches:
       return "matches";
-    case RuleKind::DerivedFrom:
+    case RuleKind::kDerivedFrom:
       return "derived_from";
   }
   return "";
 }
 
 std::optional<RuleKind> ParseRuleKind(std::string_view text) {
-  if (text == "matches") return RuleKind::Matches;
-  if (text == "derived_from") return RuleKind::DerivedFrom;
+  if (text == "matches") return RuleKind::kMatches;
+  if (text == "derived_from") return RuleKind::kDerivedFrom;
   return std::nullopt;
 }
 

@@ -11,8 +11,8 @@ namespace rvane::recipe {
 
 // How a rule binds its field to the fields it follows.
 enum class RuleKind {
-  Matches,      // "matches"
-  DerivedFrom,  // "derived_from"
+  kMatches,      // "matches"
+  kDerivedFrom,  // "derived_from"
 };
 
 // "matches" or "derived_from".
@@ -22,7 +22,7 @@ std::optional<RuleKind> ParseRuleKind(std::string_view text);
 
 struct Rule {
   std::string Field{};  // the field that follows
-  RuleKind Kind = RuleKind::Matches;
+  RuleKind Kind = RuleKind::kMatches;
   std::vector<std::string> With{};  // the field names it follows
 
   friend bool operator==(const Rule&, const Rule&) = default;

@@ -8,8 +8,8 @@ recipe::LengthUnit FieldInfo::Unit() const {
 }
 
 Carried FieldInfo::Holds() const {
-  if (Carries != Carried::Nothing) return Carries;
-  return Type == "date" || Type == "datetime" ? Carried::Date : Carried::Nothing;
+  if (Carries != Carried::kNothing) return Carries;
+  return Type == "date" || Type == "datetime" ? Carried::kDate : Carried::kNothing;
 }
 
 bool FieldInfo::Fits(std::string_view value) const {

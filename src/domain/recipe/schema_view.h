@@ -16,9 +16,9 @@ namespace rvane::recipe {
 // (a birth date beside a national identifier) or a gender. Damage that makes the two disagree
 // needs a partner of its own kind.
 enum class Carried {
-  Nothing,
-  Date,
-  Gender,
+  kNothing,
+  kDate,
+  kGender,
 };
 
 // A column as a schema view shows it.
@@ -39,7 +39,7 @@ struct FieldInfo {
   bool Closed = false;
   // What the column carries where its type does not say it: the gender of a gender
   // generator's column, or what inference found a column to carry for an identifier beside it.
-  Carried Carries = Carried::Nothing;
+  Carried Carries = Carried::kNothing;
 
   // Carries, or a date for a column of dates: what the column holds for an identifier a rule
   // ties to it.

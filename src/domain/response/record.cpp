@@ -15,7 +15,7 @@ namespace rvane::response {
 namespace {
 
 // The two verdicts as the verdict reason quotes them.
-constexpr std::string_view bothVerdicts = "\"accepted\" and \"rejected\"";
+constexpr std::string_view kBothVerdicts = "\"accepted\" and \"rejected\"";
 
 // "of orders " for a row that names its entity, nothing otherwise.
 std::string ofEntity(const Row& row) {
@@ -32,9 +32,9 @@ shared::Reason twice(const Row& row) {
                     of + "are each answered twice, and two answers about one row cannot both be "
                          "what happened"};
   if (row.Entity.empty()) {
-    constexpr std::string_view name = ". Rows of different entities each name their entity";
-    why.One.append(name);
-    why.Many.append(name);
+    constexpr std::string_view kName = ". Rows of different entities each name their entity";
+    why.One.append(kName);
+    why.Many.append(kName);
   }
   return why;
 }
@@ -42,7 +42,7 @@ shared::Reason twice(const Row& row) {
 shared::Reason oddVerdict(const Row& row) {
   const std::string of = ofEntity(row);
   std::string said = provider::Show(row.Verdict);
-  said.append(", and the two a row can have are ").append(bothVerdicts);
+  said.append(", and the two a row can have are ").append(kBothVerdicts);
   std::string one = of + "has the verdict " + said;
   if (row.Number <= 0) {
     // A row without a usable number cannot be named by it, so the number goes into the text.
@@ -121,7 +121,7 @@ std::vector<std::string> Record::Problems() const {
     } else if (row.Number <= 0) {
       ++unnumbered[row.Number];
     }
-    if (row.Verdict != Accepted && row.Verdict != Rejected) grouped.Add(oddVerdict(row), row.Number);
+    if (row.Verdict != kAccepted && row.Verdict != kRejected) grouped.Add(oddVerdict(row), row.Number);
   }
   for (std::uint32_t at : repeated(Rows)) grouped.Add(twice(Rows[at]), Rows[at].Number);
   for (std::string& said : grouped.Said()) problems.push_back(std::move(said));

@@ -15,10 +15,10 @@
 namespace rvane::response {
 
 // The largest record file read: 48 MiB.
-inline constexpr std::size_t MaxSize = 50331648;
+inline constexpr std::size_t kMaxSize = 50331648;
 
 // The version of the record format this build speaks.
-inline constexpr std::string_view FormatVersion = "0.2";
+inline constexpr std::string_view kFormatVersion = "0.2";
 
 struct Record {
   std::string SpecVersion;

@@ -33,15 +33,15 @@ Record with(std::vector<Row> rows) {
   return r;
 }
 
-const std::string versionProblem =
+const std::string kVersionProblem =
     "the record does not say which version of the format it is written to, so nothing can tell "
     "it from a later one";
-const std::string rowsProblem =
+const std::string kRowsProblem =
     "the record carries no list of rows, and the format asks for one. A run where the application "
     "reacted to nothing is written as an empty list, so that leaving the list out is never read as "
     "every row going missing";
-const std::string headerClause = ", and rows count from one because the header is not a record";
-const std::string verdicts = ", and the two a row can have are \"accepted\" and \"rejected\"";
+const std::string kHeaderClause = ", and rows count from one because the header is not a record";
+const std::string kVerdicts = ", and the two a row can have are \"accepted\" and \"rejected\"";
 
 TEST(RecordProblems, Table) {
   struct Case {
@@ -58,13 +58,13 @@ TEST(RecordProblems, Table) {
          r.SpecVersion = "0.2";
          return r;
        }(),
-       {rowsProblem}},
+       {kRowsProblem}},
       {"blank version and no list", [] {
          Record r;
          r.SpecVersion = " \t\xe3\x80\x80";  // ideographic space is white space too
          return r;
        }(),
-       {rowsProblem, versionProblem}},
+       {kRowsProblem, kVersionProblem}},
       {"answered twice, with entity",
        with({row("orders", 4), row("orders", 5), row("orders", 4, "rejected")}),
        {"row 4 of orders is answered twice, and the two answers cannot both be what happened"}},
@@ -87,33 +87,33 @@ TEST(RecordProblems, Table) {
        {"row 1 of b is answered twice, and the two answers cannot both be what happened"}},
       {"zero numbers count together",
        with({row("", 0), row("orders", 0)}),
-       {"2 rows are numbered 0" + headerClause}},
+       {"2 rows are numbered 0" + kHeaderClause}},
       {"a row that gives no number is not one numbered 0",
        with({numberless(row("", 0)), row("orders", 0), numberless(row("orders", 0))}),
        {"2 rows do not say which row they are, and each names its number under \"row\", the first record after "
         "the header being 1",
-        "a row is numbered 0" + headerClause}},
+        "a row is numbered 0" + kHeaderClause}},
       {"each number below one is counted apart",
        with({row("", -3), row("", 0), row("", 0), row("", 0)}),
-       {"3 rows are numbered 0" + headerClause, "a row is numbered -3" + headerClause}},
+       {"3 rows are numbered 0" + kHeaderClause, "a row is numbered -3" + kHeaderClause}},
       {"verdict case matters",
        with({row("", 7, "Accepted")}),
-       {"row 7 has the verdict \"Accepted\"" + verdicts}},
+       {"row 7 has the verdict \"Accepted\"" + kVerdicts}},
       {"verdict spaces matter, several rows",
        with({row("orders", 2, "rejected "), row("orders", 5, "rejected ")}),
-       {"rows 2 and 5 of orders have the verdict \"rejected \"" + verdicts}},
+       {"rows 2 and 5 of orders have the verdict \"rejected \"" + kVerdicts}},
       {"verdict of a row without number names the number in the text",
        with({row("orders", 0, "")}),
-       {"a row is numbered 0" + headerClause,
-        "a row numbered 0 of orders has the verdict \"\"" + verdicts}},
+       {"a row is numbered 0" + kHeaderClause,
+        "a row numbered 0 of orders has the verdict \"\"" + kVerdicts}},
       {"a repeated row with an odd verdict gets both reasons",
        with({row("", 4), row("", 4, "maybe")}),
-       {"row 4 has the verdict \"maybe\"" + verdicts,
+       {"row 4 has the verdict \"maybe\"" + kVerdicts,
         "row 4 is answered twice, and the two answers cannot both be what happened. Rows of "
         "different entities each name their entity"}},
       {"a verdict with a line feed is quoted with its escape",
        with({row("", 1, "no\n")}),
-       {"row 1 has the verdict \"no\\n\"" + verdicts}},
+       {"row 1 has the verdict \"no\\n\"" + kVerdicts}},
   };
   for (const Case& c : cases) EXPECT_THAT(c.record.Problems(), ElementsAreArray(c.want)) << c.what;
 }
@@ -124,8 +124,8 @@ TEST(RecordProblems, AreSortedByteWise) {
   const std::vector<std::string> got = r.Problems();
   ASSERT_EQ(got.size(), 4u);
   EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
-  EXPECT_EQ(got[0], "a row is numbered 0" + headerClause);
-  EXPECT_EQ(got[1], "row 3 of orders has the verdict \"x\"" + verdicts);
+  EXPECT_EQ(got[0], "a row is numbered 0" + kHeaderClause);
+  EXPECT_EQ(got[1], "row 3 of orders has the verdict \"x\"" + kVerdicts);
 }
 
 }  // namespace

@@ -15,13 +15,13 @@ const Field* Row::Holds(std::string_view field) const {
 
 Known Row::Differs(std::string_view field, std::string_view sent) const {
   const Field* held = Holds(field);
-  if (held == nullptr) return Known::Unsaid;
-  return held->Text == sent ? Known::No : Known::Yes;
+  if (held == nullptr) return Known::kUnsaid;
+  return held->Text == sent ? Known::kNo : Known::kYes;
 }
 
 Known Row::Marked() const {
-  if (!HasWarnings) return Known::Unsaid;
-  return Warnings.empty() ? Known::No : Known::Yes;
+  if (!HasWarnings) return Known::kUnsaid;
+  return Warnings.empty() ? Known::kNo : Known::kYes;
 }
 
 bool operator==(const Row& a, const Row& b) {

@@ -11,11 +11,11 @@ namespace rvane::response {
 // What the application did with the row: "accepted" or "rejected", compared byte for byte. Any
 // other text is held as written so that the record's problems can quote it.
 using Verdict = std::string_view;
-inline constexpr Verdict Accepted = "accepted";
-inline constexpr Verdict Rejected = "rejected";
+inline constexpr Verdict kAccepted = "accepted";
+inline constexpr Verdict kRejected = "rejected";
 
 // The answer to a question a record may leave open.
-enum class Known { Unsaid, Yes, No };
+enum class Known { kUnsaid, kYes, kNo };
 
 // One field the application holds for the row, and its text.
 struct Field {
@@ -48,11 +48,11 @@ struct Row {
   // What the row holds for field, or null unless the row says what it holds and names that
   // field; of a field given twice, the last.
   const response::Field* Holds(std::string_view field) const;
-  // Whether what the row holds for field differs from sent, byte for byte: Unsaid unless the
+  // Whether what the row holds for field differs from sent, byte for byte: kUnsaid unless the
   // row says what it holds and names that field.
   Known Differs(std::string_view field, std::string_view sent) const;
-  // Whether the application marked the row: Unsaid unless the row carries its warnings; then
-  // Yes when there is at least one.
+  // Whether the application marked the row: kUnsaid unless the row carries its warnings; then
+  // kYes when there is at least one.
   Known Marked() const;
 
   // The same answer: equal texts, equal fields and warnings in the same order.

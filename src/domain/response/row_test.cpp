@@ -26,15 +26,15 @@ TEST(RowQuestions, DiffersIsKnownOnlyForAFieldTheRowHolds) {
     std::string_view field, sent;
     Known want;
   } cases[] = {
-      {"no stored", without, "email", "a@b.pl", Known::Unsaid},
-      {"stored but empty", emptyMap, "email", "a@b.pl", Known::Unsaid},
-      {"flag off", flagOff, "email", "a@b.pl", Known::Unsaid},
-      {"other field", holds, "phone", "", Known::Unsaid},
-      {"same bytes", holds, "email", "a@b.pl", Known::No},
-      {"case differs", holds, "email", "A@b.pl", Known::Yes},
-      {"trailing blank differs", holds, "email", "a@b.pl ", Known::Yes},
-      {"held empty, sent empty", holds, "name", "", Known::No},
-      {"held empty, sent text", holds, "name", "x", Known::Yes},
+      {"no stored", without, "email", "a@b.pl", Known::kUnsaid},
+      {"stored but empty", emptyMap, "email", "a@b.pl", Known::kUnsaid},
+      {"flag off", flagOff, "email", "a@b.pl", Known::kUnsaid},
+      {"other field", holds, "phone", "", Known::kUnsaid},
+      {"same bytes", holds, "email", "a@b.pl", Known::kNo},
+      {"case differs", holds, "email", "A@b.pl", Known::kYes},
+      {"trailing blank differs", holds, "email", "a@b.pl ", Known::kYes},
+      {"held empty, sent empty", holds, "name", "", Known::kNo},
+      {"held empty, sent text", holds, "name", "x", Known::kYes},
   };
   for (const Case& c : cases) EXPECT_EQ(c.row.Differs(c.field, c.sent), c.want) << c.what;
 }
@@ -49,10 +49,10 @@ TEST(RowQuestions, MarkedIsKnownOnlyWhenWarningsArePresent) {
   said.Warnings = warnings;
   Row flagOff = said;
   flagOff.HasWarnings = false;
-  EXPECT_EQ(none.Marked(), Known::Unsaid);
-  EXPECT_EQ(silent.Marked(), Known::No);
-  EXPECT_EQ(said.Marked(), Known::Yes);
-  EXPECT_EQ(flagOff.Marked(), Known::Unsaid);
+  EXPECT_EQ(none.Marked(), Known::kUnsaid);
+  EXPECT_EQ(silent.Marked(), Known::kNo);
+  EXPECT_EQ(said.Marked(), Known::kYes);
+  EXPECT_EQ(flagOff.Marked(), Known::kUnsaid);
 }
 
 TEST(Storage, KeepsTextsAndRoomWhereTheyWere) {

@@ -17,15 +17,15 @@ void* Storage::take(std::size_t bytes, std::size_t align) {
   if (at_ == nullptr || std::align(align, bytes, at, left_) == nullptr) {
     // A value larger than a block gets a block of its own, and the block being filled stays
     // the one being filled.
-    if (bytes > blockBytes / 4) {
+    if (bytes > kBlockBytes / 4) {
       blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
       size_ += bytes;
       return blocks_.back().get();
     }
-    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(blockBytes));
-    size_ += blockBytes;
+    blocks_.push_back(std::make_unique_for_overwrite<std::byte[]>(kBlockBytes));
+    size_ += kBlockBytes;
     at_ = blocks_.back().get();
-    left_ = blockBytes;
+    left_ = kBlockBytes;
     at = at_;
   }
   // std::align moved at and shrank left_ by the padding; now take the bytes themselves.

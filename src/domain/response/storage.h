@@ -34,7 +34,7 @@ class Storage {
   std::size_t Size() const { return size_; }
 
  private:
-  static constexpr std::size_t blockBytes = 256 * 1024;
+  static constexpr std::size_t kBlockBytes = 256 * 1024;
 
   void* take(std::size_t bytes, std::size_t align);
 

@@ -15,9 +15,9 @@ namespace {
 
 // The message of a draw is built in this many bytes of the caller's stack; the seed's limit of
 // 128 characters keeps the common coordinate well inside.
-constexpr std::size_t messageRoom = 256;
+constexpr std::size_t kMessageRoom = 256;
 // Four length prefixes, the row and the round.
-constexpr std::size_t framing = 4 * 8 + 8 + 4;
+constexpr std::size_t kFraming = 4 * 8 + 8 + 4;
 
 std::uint8_t* put64(std::uint8_t* at, std::uint64_t v) {
   if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
@@ -83,9 +83,9 @@ std::uint8_t* appendFramed(std::uint8_t* at, std::string_view text) {
 
 // SHA-256 works on blocks of 64 bytes; a message is padded with a 0x80 byte, zeros, and its
 // length in bits as 8 bytes, to a whole number of blocks.
-constexpr std::size_t block = 64;
+constexpr std::size_t kBlock = 64;
 constexpr std::size_t paddedSize(std::size_t size) {
-  return (size + 1 + 8 + block - 1) / block * block;
+  return (size + 1 + 8 + kBlock - 1) / kBlock * kBlock;
 }
 
 // A digest as the eight 32-bit words SHA-256 ends with; the digest is their big-endian bytes.
@@ -104,10 +104,10 @@ using Words = std::array<std::uint32_t, 8>;
 class Message {
  public:
   Message(std::string_view seed, const Coordinate& c, std::string_view suffix)
-      : size_(framing + seed.size() + c.Entity.size() + c.Field.size() + c.Purpose.size() +
+      : size_(kFraming + seed.size() + c.Entity.size() + c.Field.size() + c.Purpose.size() +
               suffix.size()),
         padded_(paddedSize(size_)) {
-    if (size_ > messageRoom) spill_ = std::make_unique_for_overwrite<std::uint8_t[]>(padded_ + block);
+    if (size_ > kMessageRoom) spill_ = std::make_unique_for_overwrite<std::uint8_t[]>(padded_ + kBlock);
     data_ = spill_ ? spill_.get() : room_;
     std::uint8_t* at = appendFramed(data_, seed);
     at = appendFramed(at, c.Entity);
@@ -122,7 +122,7 @@ class Message {
     *at++ = 0x80;
     // The zeros run from here to the length, fewer than a block of them: a whole block is
     // cleared with fixed-size stores, and the length written over its end.
-    std::memset(at, 0, block);
+    std::memset(at, 0, kBlock);
     put64(data_ + padded_ - 8, std::uint64_t{size_} * 8);
   }
   Message(const Message&) = delete;
@@ -145,11 +145,11 @@ class Message {
  private:
   std::size_t size_;    // the message
   std::size_t padded_;  // the message with its padding
-  std::unique_ptr<std::uint8_t[]> spill_;  // only for a message longer than messageRoom
+  std::unique_ptr<std::uint8_t[]> spill_;  // only for a message longer than kMessageRoom
   std::uint8_t* data_;
-  // The message within messageRoom, its padding and the block of zeros cleared past it; left
+  // The message within kMessageRoom, its padding and the block of zeros cleared past it; left
   // unset, since every byte hashed is written first.
-  std::uint8_t room_[messageRoom + 2 * block];
+  std::uint8_t room_[kMessageRoom + 2 * kBlock];
 };
 
 [[noreturn]] void badBound(std::int64_t bound) {
@@ -161,7 +161,7 @@ class Message {
 }  // namespace
 
 bool TooLong(std::string_view seed) {
-  return seed.size() > Longest && shared::CountRunes(seed) > Longest;
+  return seed.size() > kLongest && shared::CountRunes(seed) > kLongest;
 }
 
 std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const {

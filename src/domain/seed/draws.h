@@ -12,10 +12,10 @@
 
 namespace rvane::seed {
 
-inline constexpr std::size_t Size = 32;      // bytes of a digest
-inline constexpr std::size_t Longest = 128;  // characters of a seed
+inline constexpr std::size_t kSize = 32;      // bytes of a digest
+inline constexpr std::size_t kLongest = 128;  // characters of a seed
 
-using Digest = std::array<std::uint8_t, Size>;
+using Digest = std::array<std::uint8_t, kSize>;
 
 // What a draw is keyed on. A coordinate is made for every drawn value, so its texts are views
 // of names the caller already holds (or literals) and a draw copies and allocates none of them.
@@ -29,7 +29,7 @@ struct Coordinate {
   std::string_view Purpose;
 };
 
-// True when the seed has more than Longest characters (UTF-8 code points, an invalid byte
+// True when the seed has more than kLongest characters (UTF-8 code points, an invalid byte
 // counting as one). The recipe reader and the command line refuse such a seed.
 bool TooLong(std::string_view seed);
 

@@ -221,9 +221,9 @@ TEST(Draws, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
       ASSERT_EQ(Hex(source.Bytes(c.at, c.suffix)), Hex(want));
       // A bound of 2^62 divides 2^64, so nothing is rejected and the value is the low 62 bits
       // of the digest's first eight bytes.
-      constexpr std::uint64_t bound = std::uint64_t{1} << 62;
-      ASSERT_EQ(source.IntN(c.at, c.suffix, static_cast<std::int64_t>(bound)),
-                static_cast<std::int64_t>(First64(want) % bound));
+      constexpr std::uint64_t kBound = std::uint64_t{1} << 62;
+      ASSERT_EQ(source.IntN(c.at, c.suffix, static_cast<std::int64_t>(kBound)),
+                static_cast<std::int64_t>(First64(want) % kBound));
     }
   }
 }

@@ -7,7 +7,7 @@
 namespace rvane::seed {
 namespace {
 
-constexpr std::int64_t wholeShare = 10000;  // parts of a whole
+constexpr std::int64_t kWholeShare = 10000;  // parts of a whole
 
 // Row counts reach 2^63 - 1 and a block start is a product of a block number and 10000, so the
 // block arithmetic is done on 128 bits, where none of its products can overflow.
@@ -19,7 +19,7 @@ __extension__ typedef __int128 Wide;
 // number to 1.005, times 100, lies just below 100.5.
 std::int64_t partsOf(double percent) {
   if (!(percent > 0)) return 0;  // not a number too
-  if (percent >= 100) return wholeShare;
+  if (percent >= 100) return kWholeShare;
   // Below 0.001 % no digit reaches the rounding, and fixed notation would run long.
   if (percent < 0.001) return 0;
   char text[64];
@@ -33,18 +33,18 @@ std::int64_t partsOf(double percent) {
   for (int i = 0; i < 3 && at != end; ++i, ++at) decimals[i] = *at - '0';
   const std::int64_t parts =
       whole * 100 + decimals[0] * 10 + decimals[1] + (decimals[2] >= 5 ? 1 : 0);
-  return parts < wholeShare ? parts : wholeShare;
+  return parts < kWholeShare ? parts : kWholeShare;
 }
 
-// The first row of block b: the ceiling of b x wholeShare / part.
-Wide start(Wide b, std::int64_t part) { return (b * wholeShare + part - 1) / part; }
+// The first row of block b: the ceiling of b x kWholeShare / part.
+Wide start(Wide b, std::int64_t part) { return (b * kWholeShare + part - 1) / part; }
 
 }  // namespace
 
 Share Draws::Share(const Coordinate& at, double percent) const {
   std::int64_t part = partsOf(percent);
-  const bool flipped = 2 * part > wholeShare;
-  if (flipped) part = wholeShare - part;
+  const bool flipped = 2 * part > kWholeShare;
+  if (flipped) part = kWholeShare - part;
   return seed::Share(*this, at, part, flipped);
 }
 
@@ -57,7 +57,7 @@ Share::Share(Draws source, const Coordinate& at, std::int64_t part, bool flipped
       flipped_(flipped) {}
 
 // The picked row of block b as an offset from the block's start. A block holds at least two
-// rows, since part is at most half of wholeShare.
+// rows, since part is at most half of kWholeShare.
 std::int64_t Share::place(std::int64_t block) const {
   const auto size = static_cast<std::int64_t>(start(Wide(block) + 1, part_) - start(block, part_));
   return source_.IntN({entity_, block, field_, purpose_}, size);
@@ -65,7 +65,7 @@ std::int64_t Share::place(std::int64_t block) const {
 
 bool Share::picked(std::int64_t row) const {
   if (part_ == 0) return false;
-  const auto block = static_cast<std::int64_t>(Wide(part_) * row / wholeShare);
+  const auto block = static_cast<std::int64_t>(Wide(part_) * row / kWholeShare);
   return Wide(row) == start(block, part_) + place(block);
 }
 
@@ -77,7 +77,7 @@ std::int64_t Share::Within(std::int64_t rows) const {
   if (part_ != 0) {
     // Every block that lies wholly below rows gives exactly one row; the last, partial block
     // gives one when its picked row falls inside.
-    const auto full = static_cast<std::int64_t>(Wide(part_) * rows / wholeShare);
+    const auto full = static_cast<std::int64_t>(Wide(part_) * rows / kWholeShare);
     const Wide first = start(full, part_);
     count = full + (first < rows && first + place(full) < rows ? 1 : 0);
   }

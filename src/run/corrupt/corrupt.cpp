@@ -35,7 +35,7 @@ bool among(const std::vector<std::string>& names, std::string_view name) {
 // that looks misspelt, the one it most likely meant as what to try.
 fault::Error unknown(std::string what, std::string_view why, const std::string& name,
                      const std::vector<std::string>& known, std::string_view example) {
-  return fault::Error::Refusal(fault::Kind::Usage, std::move(what) + name, std::string(why), shared::Joined(known),
+  return fault::Error::Refusal(fault::Kind::kUsage, std::move(what) + name, std::string(why), shared::Joined(known),
                                shared::MeantOr(name, known, example));
 }
 
@@ -45,26 +45,26 @@ fault::Status usableShare(const std::string& rows) {
   const std::string percentage = "a percentage, such as 5% or 100%";
   const std::string example = "rvane corrupt --rows 5% --layers L2,L3 records.csv";
   switch (rvane::damage::ShareFaultOf(rows)) {
-    case ShareFault::None: break;
-    case ShareFault::OutOfRange:
+    case ShareFault::kNone: break;
+    case ShareFault::kOutOfRange:
       return fault::Error::Refusal(
-          fault::Kind::Usage, "the share of rows to damage is out of range: " + rows,
+          fault::Kind::kUsage, "the share of rows to damage is out of range: " + rows,
           "it is the part of the file's rows that is damaged, from 0% for none of them to 100% for every one, and no "
           "run damages fewer rows than none or more than the file has",
           "a percentage from 0% to 100%", "rvane corrupt --rows 100% --layers L2,L3 records.csv");
-    case ShareFault::BareNumber:
+    case ShareFault::kBareNumber:
       // A number alone most likely lost its percent sign: say which share it could mean.
       return fault::Error::Refusal(
-          fault::Kind::Usage,
+          fault::Kind::kUsage,
           "the share of rows to damage has no percent sign: " + rows + ", which could mean " +
               std::string(shared::Trimmed(rows)) + "%",
           "this reads the share only as a percentage, and a number alone could as well be a count of rows, so the "
           "run does not guess which was meant",
           percentage, example);
-    case ShareFault::NoPercentSign:
-    case ShareFault::Unreadable:
+    case ShareFault::kNoPercentSign:
+    case ShareFault::kUnreadable:
       return fault::Error::Refusal(
-          fault::Kind::Usage, "the share of rows to damage cannot be read from " + rows,
+          fault::Kind::kUsage, "the share of rows to damage cannot be read from " + rows,
           "it decides how much of the file is damaged, and a value nobody can read would leave that to a default the "
           "run never mentioned",
           percentage, example);
@@ -96,13 +96,13 @@ bool sameFile(const std::string& written, std::string_view source) {
 // A policy problem in the words of the command line: its key path, where the words begin with
 // it, becomes the flag that set it.
 fault::Error refusalOf(recipe::Problem problem) {
-  static constexpr std::pair<std::string_view, std::string_view> flags[] = {
+  static constexpr std::pair<std::string_view, std::string_view> kFlags[] = {
       {"policy.layers", "--layers"},
       {"policy.rows", "--rows"},
       {"policy.per_row", "--per-row"},
       {"policy.exclude_fields", "--exclude-fields"},
   };
-  for (const auto& [key, flag] : flags) {
+  for (const auto& [key, flag] : kFlags) {
     if (problem.Where == key && problem.What.starts_with(key)) {
       problem.What = std::string(flag) + problem.What.substr(key.size());
       break;
@@ -122,13 +122,13 @@ fault::Status usableNames(const std::vector<std::string>& names) {
       "copy the file under another name and damage the copy, since the damaged copy is named after its source");
 }
 
-// What the run records of the inference: every relation, and the first ColumnsDescribed
+// What the run records of the inference: every relation, and the first kColumnsDescribed
 // findings with the count of all of them.
 manifest::Inference inferenceOf(const infer::Schema& shape, std::int64_t emptyLines) {
   manifest::Inference told;
   told.Method = "values-validated";
   const std::vector<infer::Finding>& findings = shape.Findings();
-  const std::size_t described = std::min(findings.size(), static_cast<std::size_t>(manifest::ColumnsDescribed));
+  const std::size_t described = std::min(findings.size(), static_cast<std::size_t>(manifest::kColumnsDescribed));
   told.Columns.reserve(described);
   for (std::size_t i = 0; i < described; ++i) {
     const infer::Finding& f = findings[i];
@@ -182,7 +182,7 @@ std::string DelimiterIn(std::string_view typed) {
 
 fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
   const std::vector<std::string> layers = mutators::Coverage(catalog).Layers();
-  constexpr std::string_view layersWhy =
+  constexpr std::string_view kLayersWhy =
       "a layer with nothing described in it would order a run that produced nothing while looking as though it had";
   if (settings.Layers.empty()) {
     return unknown("corrupt was not told which layers to damage",
@@ -192,11 +192,11 @@ fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
   }
   for (const std::string& layer : settings.Layers) {
     if (!among(layers, layer))
-      return unknown("this build describes no damage in the layer ", layersWhy, layer, layers, kLayersExample);
+      return unknown("this build describes no damage in the layer ", kLayersWhy, layer, layers, kLayersExample);
   }
   if (!dataset::UsableSeparator(settings.Delimiter)) {
     return fault::Error::Refusal(
-        fault::Kind::Usage,
+        fault::Kind::kUsage,
         "the delimiter has to be one character other than a quote or a line end, and this run was given " +
             settings.Delimiter,
         "it is the character that separates the fields of one line, both when this reads the file and when it "
@@ -234,7 +234,7 @@ fault::Status CheckOutput(std::string_view source, const Settings& settings) {
   for (const std::string& name : Writes(source, settings)) {
     if (sameFile(store::paths::Join(settings.Out, name), source)) {
       return fault::Error::Refusal(
-          fault::Kind::Usage, "this run would write over the file it is reading, " + std::string(source),
+          fault::Kind::kUsage, "this run would write over the file it is reading, " + std::string(source),
           "a file this run writes, the damaged records or the manifest, would replace the file they were made from, "
           "and nothing could bring it back",
           "an output directory that is not where the source file is",
@@ -256,7 +256,7 @@ fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, con
                                                     const rvane::generate::Halt& stop) {
   const std::optional<char32_t> separator = dataset::UsableSeparator(settings.Delimiter);
   if (!separator) {
-    return fault::Error::New(fault::Kind::Config,
+    return fault::Error::New(fault::Kind::kConfig,
                              "the field separator has to be one character other than a quote or a line end, and "
                              "this run was given " +
                                  provider::Quote(settings.Delimiter));

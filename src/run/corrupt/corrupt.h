@@ -29,7 +29,7 @@
 namespace rvane::run::corrupt {
 
 // The most columns, and separately relations, the command line names one by one.
-inline constexpr std::int64_t ColumnsListed = 50;
+inline constexpr std::int64_t kColumnsListed = 50;
 
 // The command a refusal of the settings or of the arguments offers when nothing more particular
 // fits.

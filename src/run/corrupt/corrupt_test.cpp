@@ -100,7 +100,7 @@ TEST(Check, TheFirstRefusalInOrder) {
     const fault::Status got = Check(r.settings, BuiltIn());
     ASSERT_EQ(got.ok(), r.what.empty()) << (got.ok() ? "" : got.error().Text());
     if (got.ok()) continue;
-    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Usage);
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kUsage);
     EXPECT_EQ(got.error().Text(), r.what);
     EXPECT_FALSE(got.error().Why().empty());
     EXPECT_EQ(got.error().Allowed(), r.allowed);
@@ -131,8 +131,8 @@ TEST(OutputName, IsTheEntityOfThePath) {
 // for a man.
 std::pair<std::string, std::string> encoded(const std::string& pesel) {
   const int month = std::stoi(pesel.substr(2, 2));
-  static constexpr int centuries[] = {1900, 2000, 2100, 2200, 1800};
-  const int year = centuries[month / 20] + std::stoi(pesel.substr(0, 2));
+  static constexpr int kCenturies[] = {1900, 2000, 2100, 2200, 1800};
+  const int year = kCenturies[month / 20] + std::stoi(pesel.substr(0, 2));
   const std::string born = shared::Decimal(year) + "-" + toolkit::Padded(month % 20, 2) + "-" + pesel.substr(4, 2);
   return {born, (pesel[9] - '0') % 2 == 1 ? "male" : "female"};
 }
@@ -140,7 +140,7 @@ std::pair<std::string, std::string> encoded(const std::string& pesel) {
 // Forty people with PESELs the tool's own scheme made, their birth dates and genders agreeing
 // with them, and a column of free text.
 const std::string& people() {
-  static const std::string bytes = [] {
+  static const std::string kBytes = [] {
     const values::Maker source = values::Maker::New("pl-PL", "take");
     std::string out = "pesel,born,sex,note\n";
     for (std::int64_t row = 0; row < 40; ++row) {
@@ -154,7 +154,7 @@ const std::string& people() {
     }
     return out;
   }();
-  return bytes;
+  return kBytes;
 }
 
 class Take : public Scratch {
@@ -208,7 +208,7 @@ TEST_F(Take, CheckOutputRefusesWritingOverTheSource) {
   fs::create_symlink(source, out() / "people.corrupted.csv");
   const fault::Status linked = CheckOutput(source, s);
   ASSERT_FALSE(linked.ok());
-  EXPECT_EQ(fault::KindOf(linked.error()), fault::Kind::Usage);
+  EXPECT_EQ(fault::KindOf(linked.error()), fault::Kind::kUsage);
   EXPECT_EQ(linked.error().Text(), overwrites + source);
   EXPECT_EQ(linked.error().Allowed(), "an output directory that is not where the source file is");
   EXPECT_EQ(linked.error().Instead(), "rvane corrupt --out ./damaged --layers L2,L3 records.csv");
@@ -282,7 +282,7 @@ TEST_F(Take, PlanRefusesWhatTheRealRunWouldRefuse) {
     ASSERT_NE(opened, nullptr) << r.name;
     auto plan = opened->Plan(s, BuiltIn());
     ASSERT_FALSE(plan.ok()) << r.name;
-    EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::Config) << r.name;
+    EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::kConfig) << r.name;
     EXPECT_NE(plan.error().Text().find(r.says), std::string::npos) << r.name << ": " << plan.error().Text();
     // The real run is refused for the same, with nothing left behind.
     auto run = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
@@ -381,7 +381,7 @@ class stopsAt final : public rvane::generate::Halt {
   explicit stopsAt(int n) : left_(n) {}
   fault::Status Stopped() const override {
     if (--left_ > 0) return fault::Ok();
-    return fault::Error::New(fault::Kind::Interrupted, "interrupted");
+    return fault::Error::New(fault::Kind::kInterrupted, "interrupted");
   }
 
  private:
@@ -397,7 +397,7 @@ TEST_F(Take, AnInterruptedRunLeavesNothingAndReleasesItsNames) {
     stopsAt stop(4);
     auto done = opened->Corrupt(s, BuiltIn(), stop, std::chrono::system_clock::time_point());
     ASSERT_FALSE(done.ok());
-    EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::Interrupted);
+    EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::kInterrupted);
   }
   EXPECT_TRUE(listing().empty());
   EXPECT_EQ(bytesOf(path), people());
@@ -428,14 +428,14 @@ TEST_F(Take, ATakenNameRefusesTheRunBeforeItsFirstRecord) {
   counting stop;
   auto done = opened->Corrupt(s, BuiltIn(), stop, std::chrono::system_clock::time_point());
   ASSERT_FALSE(done.ok());
-  EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::IO) << done.error().Text();
+  EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::kIO) << done.error().Text();
   EXPECT_EQ(stop.asked, 0);
   EXPECT_EQ(listing(), std::vector<std::string>{"expectation-manifest.json"});
   EXPECT_EQ(bytesOf(out() / "expectation-manifest.json"), "kept");
 }
 
 TEST_F(Take, AWideFileIsDescribedToTheLimitAndCountedWhole) {
-  const int columns = static_cast<int>(manifest::ColumnsDescribed) + 3;
+  const int columns = static_cast<int>(manifest::kColumnsDescribed) + 3;
   std::string bytes;
   for (int row = 0; row < 3; ++row) {
     for (int c = 0; c < columns; ++c) {
@@ -453,7 +453,7 @@ TEST_F(Take, AWideFileIsDescribedToTheLimitAndCountedWhole) {
   ASSERT_TRUE(done.ok()) << done.error().Text();
   auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), BuiltIn());
   ASSERT_TRUE(manifest.ok()) << manifest.error().Text();
-  EXPECT_EQ(manifest.value().Run().Inference->Columns.size(), static_cast<std::size_t>(manifest::ColumnsDescribed));
+  EXPECT_EQ(manifest.value().Run().Inference->Columns.size(), static_cast<std::size_t>(manifest::kColumnsDescribed));
   EXPECT_EQ(manifest.value().Run().Inference->ColumnsTotal, columns);
 }
 

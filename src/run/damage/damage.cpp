@@ -52,7 +52,7 @@ struct Writers::parts {
       : reach(ReachOf(ask.Policy, *ask.Described, ask.Can, *ask.Schema)),
         selector(std::move(s)),
         bytes(manifest),
-        canonical(manifestjson::New(bytes, SpecVersion)),
+        canonical(manifestjson::New(bytes, kSpecVersion)),
         exported(exportTo != nullptr ? manifestexport::New(ask.Form, *exportTo, *ask.Described, ask.WidestRows,
                                                            ask.Schema->EntityNames())
                                      : nullptr),
@@ -87,7 +87,7 @@ run::damage::Counts Writers::Counts() const {
 fault::Status Writers::Finish(const manifest::Run& envelope) {
   const std::vector<std::string> problems = envelope.Problems();
   if (!problems.empty())
-    return fault::Error::New(fault::Kind::Runtime, "the manifest envelope is not usable: " + problems.front());
+    return fault::Error::New(fault::Kind::kRuntime, "the manifest envelope is not usable: " + problems.front());
   if (fault::Status done = p_->canonical.Finish(envelope, p_->writer.Requested(), p_->writer.Applied()); !done.ok())
     return done;
   if (p_->exported) return p_->exported->Finish();
@@ -97,7 +97,7 @@ fault::Status Writers::Finish(const manifest::Run& envelope) {
 fault::Result<Writers> Start(const Ask& ask) {
   auto selector = rvane::damage::NewSelector(ask.Policy, *ask.Described, *ask.Schema, seed::Draws(ask.Seed));
   if (!selector.ok()) return std::move(selector).error();
-  auto manifest = ask.Files->Create(ManifestName);
+  auto manifest = ask.Files->Create(kManifestName);
   if (!manifest.ok()) return std::move(manifest).error();
   json::Sink* exportTo = nullptr;
   if (manifestexport::Usable(ask.Form)) {
@@ -109,14 +109,14 @@ fault::Result<Writers> Start(const Ask& ask) {
 }
 
 std::vector<std::string> Files(std::string_view form) {
-  std::vector<std::string> out = {std::string(ManifestName)};
+  std::vector<std::string> out = {std::string(kManifestName)};
   if (manifestexport::Usable(form)) out.emplace_back(manifestexport::FileFor(form));
   return out;
 }
 
 std::vector<Oversize> Oversized(const Counts& counts) {
-  if (counts.ManifestBytes <= ReadBackLimit) return {};
-  return {{std::string(ManifestName), counts.ManifestBytes}};
+  if (counts.ManifestBytes <= kReadBackLimit) return {};
+  return {{std::string(kManifestName), counts.ManifestBytes}};
 }
 
 Planned PlanOf(const std::vector<std::string>& layers, const catalog::Catalog& catalog) {
@@ -215,7 +215,7 @@ manifest::Defect entryOf(const catalog::Entry& entry, const dataset::Table& tabl
 // on a table of no column) is left out, as a run would stop at it.
 std::int64_t writtenBytes(const std::vector<manifest::Defect>& entries, const std::string& entity) {
   json::StringSink sink;
-  manifestjson::Writer writer = manifestjson::New(sink, SpecVersion);
+  manifestjson::Writer writer = manifestjson::New(sink, kSpecVersion);
   std::int64_t added = 0;
   for (const manifest::Defect& d : entries) {
     if (!d.Problems().empty() || !writer.Add(d).ok()) continue;
@@ -270,18 +270,18 @@ fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Cata
 }
 
 std::string OverweightSentence(const Weight& weight) {
-  constexpr std::int64_t mib = 1024 * 1024;
-  return "the manifest would come to about " + shared::Decimal((weight.Bytes + mib - 1) / mib) +
-         " MiB, and verify reads a manifest of at most " + shared::Decimal(ReadBackLimit / mib) + " MiB: about " +
+  constexpr std::int64_t kMib = 1024 * 1024;
+  return "the manifest would come to about " + shared::Decimal((weight.Bytes + kMib - 1) / kMib) +
+         " MiB, and verify reads a manifest of at most " + shared::Decimal(kReadBackLimit / kMib) + " MiB: about " +
          shared::Decimal(weight.Defects) + " defects would be ordered, at about " + shared::Decimal(weight.EntryBytes) +
-         " bytes each. " + std::string(manifest::SizeCause) + ". To stay within it, " + std::string(manifest::SizeAdvice);
+         " bytes each. " + std::string(manifest::kSizeCause) + ". To stay within it, " + std::string(manifest::kSizeAdvice);
 }
 
 std::string OversizeSentence(const Oversize& oversize) {
-  constexpr std::int64_t mib = 1024 * 1024;
+  constexpr std::int64_t kMib = 1024 * 1024;
   return oversize.Name + " is " + shared::Decimal(oversize.Bytes) + " bytes, and this build reads a manifest of at most " +
-         shared::Decimal(ReadBackLimit) + " (" + shared::Decimal(ReadBackLimit / mib) + " MiB), so verify will refuse it. " +
-         std::string(manifest::SizeCause) + ". To stay within it, " + std::string(manifest::SizeAdvice);
+         shared::Decimal(kReadBackLimit) + " (" + shared::Decimal(kReadBackLimit / kMib) + " MiB), so verify will refuse it. " +
+         std::string(manifest::kSizeCause) + ". To stay within it, " + std::string(manifest::kSizeAdvice);
 }
 
 }  // namespace rvane::run::damage

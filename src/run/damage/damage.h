@@ -32,9 +32,9 @@
 namespace rvane::run::damage {
 
 // The largest manifest verify reads back: 48 MiB.
-inline constexpr std::int64_t ReadBackLimit = 50'331'648;
-inline constexpr std::string_view ManifestName = "expectation-manifest.json";
-inline constexpr std::string_view SpecVersion = "0.2";
+inline constexpr std::int64_t kReadBackLimit = 50'331'648;
+inline constexpr std::string_view kManifestName = "expectation-manifest.json";
+inline constexpr std::string_view kSpecVersion = "0.2";
 
 // What a damage run needs.
 struct Ask {
@@ -118,7 +118,7 @@ fault::Result<Writers> Start(const Ask& ask);
 // "expectation-manifest.json", then the export's file when the form is an export form.
 std::vector<std::string> Files(std::string_view form);
 
-// The manifest of a finished run when it came out larger than ReadBackLimit, from the bytes the
+// The manifest of a finished run when it came out larger than kReadBackLimit, from the bytes the
 // run counted as it wrote, so a run can say so before its files are committed.
 std::vector<Oversize> Oversized(const Counts& counts);
 
@@ -147,7 +147,7 @@ struct Weight {
   std::int64_t Bytes = 0;       // of the whole manifest file
 
   // More than verify reads back.
-  bool Over() const { return Bytes > ReadBackLimit; }
+  bool Over() const { return Bytes > kReadBackLimit; }
 };
 
 // The weight of the manifest of a run of the policy over the tables (each with its entity, its

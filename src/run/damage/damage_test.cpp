@@ -19,8 +19,8 @@ using rvane::damage::testing::BuiltIn;
 using rvane::damage::testing::Field;
 
 const rvane::damage::testing::View& people() {
-  static const rvane::damage::testing::View view({rvane::damage::testing::Table{"person", {Field("name", "string")}}});
-  return view;
+  static const rvane::damage::testing::View kView({rvane::damage::testing::Table{"person", {Field("name", "string")}}});
+  return kView;
 }
 
 Ask askFor(format::Files& files, dataset::Sink& next, std::vector<std::string> layers, std::string form = {}) {
@@ -54,7 +54,7 @@ TEST(DamageRun, APolicyRefusalComesBeforeAnyFile) {
   Ask ask = askFor(files, next, {"L2", "L2"});
   const auto started = Start(ask);
   ASSERT_FALSE(started.ok());
-  EXPECT_EQ(fault::KindOf(started.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(started.error()), fault::Kind::kConfig);
   EXPECT_TRUE(files.made.empty());
 }
 
@@ -87,7 +87,7 @@ TEST(DamageRun, WritesTheManifestAndItsExportAndClosesItWithTheEnvelope) {
   broken.GeneratedAt = "";
   const fault::Status refused = writers.Finish(broken);
   ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::Runtime);
+  EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kRuntime);
   EXPECT_EQ(refused.error().Message(),
             "the manifest envelope is not usable: the envelope has no generated_at, so nothing says when this ran");
   ASSERT_TRUE(writers.Finish(envelope(2, writers.RowsMutated())).ok());
@@ -143,10 +143,10 @@ TEST(DamageRun, TheFilesItWritesAndTheOnesTooLargeToReadBack) {
   EXPECT_EQ(Files("markdown"), (std::vector<std::string>{"expectation-manifest.json", "expectation-manifest.md"}));
   run::damage::Counts counts;
   EXPECT_TRUE(Oversized(counts).empty());
-  counts.ManifestBytes = ReadBackLimit;
+  counts.ManifestBytes = kReadBackLimit;
   EXPECT_TRUE(Oversized(counts).empty());
-  counts.ManifestBytes = ReadBackLimit + 1;
-  EXPECT_EQ(Oversized(counts), (std::vector<Oversize>{{"expectation-manifest.json", ReadBackLimit + 1}}));
+  counts.ManifestBytes = kReadBackLimit + 1;
+  EXPECT_EQ(Oversized(counts), (std::vector<Oversize>{{"expectation-manifest.json", kReadBackLimit + 1}}));
 }
 
 TEST(DamageRun, PlanOfCountsTheLayersEntriesAndWhatIsBuilt) {

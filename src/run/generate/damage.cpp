@@ -43,8 +43,8 @@ class typedTables final : public rvane::damage::Typed {
     const format::sqlColumn* c = find(entity, column);
     if (c == nullptr) return fault::Ok();
     switch (c->shape.Kind) {
-      case rvane::generate::ShapeKind::Integer:
-      case rvane::generate::ShapeKind::Decimal:
+      case rvane::generate::ShapeKind::kInteger:
+      case rvane::generate::ShapeKind::kDecimal:
         if (!format::plainNumber(value) && (!sqlite_ || !c->largest.empty())) {
           return fault::Error::Plain(
               sqlite_ ? provider::Quote(value) +
@@ -52,7 +52,7 @@ class typedTables final : public rvane::damage::Typed {
                       : provider::Quote(value) + " is not a number and the column is typed as one");
         }
         break;
-      case rvane::generate::ShapeKind::Date:
+      case rvane::generate::ShapeKind::kDate:
         if (!sqlite_ && !toolkit::StrictDate(value))
           return fault::Error::Plain(provider::Quote(value) +
                                      " is not a date and the column is typed as one");

@@ -63,7 +63,7 @@ TEST(Damage, APolicyARealRunWouldRefuseIsRefusedWhenTheRunIsPrepared) {
   const recipe::Recipe r = recipeOf(kTable + "policy:\n  layers: [L2]\n  rows: \"10\"\n");
   const auto prepared = Prepare(r, values::Maker::New("en-US", "typed"), rvane::generate::NeverStops());
   ASSERT_FALSE(prepared.ok());
-  EXPECT_EQ(fault::KindOf(prepared.error()), fault::Kind::Config);
+  EXPECT_EQ(fault::KindOf(prepared.error()), fault::Kind::kConfig);
   EXPECT_EQ(prepared.error().Message().substr(0, 24), "policy.rows says \"10\", a");
 }
 

@@ -44,20 +44,20 @@ fault::Status UsableForm(const recipe::Recipe& recipe, const std::vector<Overrid
   if (form == "sql") {
     const std::string& dialect = recipe.Output.Dialect;
     if (dialect.empty()) {
-      return fault::Error::New(fault::Kind::Config,
+      return fault::Error::New(fault::Kind::kConfig,
                                "the sql form writes statements for one database, and neither the recipe nor the "
                                "command line says which")
           .DoInstead("add --dialect with one of " + shared::Joined(dataset::Dialects()) +
                      ", or a dialect: line under output in the recipe");
     }
     if (!holds(dataset::Dialects(), dialect)) {
-      return fault::Error::New(fault::Kind::Config, "this build writes sql for " + shared::Joined(dataset::Dialects()) +
+      return fault::Error::New(fault::Kind::kConfig, "this build writes sql for " + shared::Joined(dataset::Dialects()) +
                                                         ", and " + origin("output.dialect") +
                                                         shared::Shorten(dialect))
           .DoInstead(instead("output.dialect", "--dialect", "dialect", dataset::Dialects(), dialect));
     }
   } else if (!form.empty() && !holds(dataset::Forms(), form)) {
-    return fault::Error::New(fault::Kind::Config, "this build writes " + shared::Joined(dataset::Forms()) + ", and " +
+    return fault::Error::New(fault::Kind::kConfig, "this build writes " + shared::Joined(dataset::Forms()) + ", and " +
                                                       origin("output.format") + shared::Shorten(form))
         .DoInstead(instead("output.format", "--format", "format", dataset::Forms(), form));
   }

@@ -48,7 +48,7 @@ TEST(UsableForm, RefusesWhatThisBuildDoesNotWriteWhereverTheNameCameFrom) {
     const fault::Status usable = UsableForm(r, *c.overrides);
     EXPECT_EQ(testkit::RefusalText(usable), c.text);
     if (usable.ok()) continue;
-    EXPECT_EQ(fault::KindOf(usable.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(usable.error()), fault::Kind::kConfig);
     EXPECT_EQ(fault::InsteadOf(usable.error()), c.instead);
   }
 }

@@ -64,7 +64,7 @@ fault::Status overReads(const std::string& dir, const std::vector<std::string>& 
       struct stat kept {};
       if (::stat(read.c_str(), &kept) != 0) continue;
       if (kept.st_dev == there.st_dev && kept.st_ino == there.st_ino) {
-        return fault::Error::New(fault::Kind::Config,
+        return fault::Error::New(fault::Kind::kConfig,
                                  final + " is a file this run reads, and a run never writes over what it reads")
             .DoInstead("choose another directory to write to, or rename the entity");
       }
@@ -88,7 +88,7 @@ values::Maker RecipeChecker() { return values::Maker::New(recipe::kDefaultLocale
 std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::string_view form) {
   if (damaged)
     for (std::string& name : run::damage::Files(form)) data.push_back(std::move(name));
-  data.emplace_back(RunNoteName);
+  data.emplace_back(kRunNoteName);
   return data;
 }
 
@@ -168,10 +168,10 @@ fault::Result<Written> Prepared::Write(const Settings& settings, rvane::generate
 
   auto note = Encode(runNote);
   if (!note.ok()) return note.error();
-  auto file = set.Create(RunNoteName);
+  auto file = set.Create(kRunNoteName);
   if (!file.ok()) return file.error();
   if (auto wrote = file.value()->Write(note.value()); !wrote.ok()) {
-    return fault::Error::Wrap(fault::Kind::IO, wrote.error(), "cannot write the run note");
+    return fault::Error::Wrap(fault::Kind::kIO, wrote.error(), "cannot write the run note");
   }
   if (auto committed = set.Commit(); !committed.ok()) return committed.error();
   written.Files = Writes(files.Created(), written.Damaged, settings.Manifest);

@@ -41,7 +41,7 @@ struct Outputs {
 };
 
 // The name of the note every run writes beside its data.
-inline constexpr std::string_view RunNoteName = "run-note.json";
+inline constexpr std::string_view kRunNoteName = "run-note.json";
 
 class Prepared {
  public:

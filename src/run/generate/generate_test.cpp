@@ -201,7 +201,7 @@ TEST(DryRun, RefusesTheNamesARealRunRefuses) {
     const Prepared run = prepared(recipe);
     auto names = run.Files(Settings{});
     ASSERT_FALSE(names.ok());
-    EXPECT_EQ(fault::KindOf(names.error()), fault::Kind::Config);
+    EXPECT_EQ(fault::KindOf(names.error()), fault::Kind::kConfig);
     EXPECT_EQ(names.error().Message().rfind(c.message, 0), 0U) << names.error().Message();
 
     Settings settings;
@@ -362,9 +362,9 @@ entities:
     auto written = run.Write(settings, stop, std::chrono::system_clock::time_point());
     ASSERT_TRUE(stop.planted());
     ASSERT_FALSE(written.ok());
-    EXPECT_EQ(fault::KindOf(written.error()), fault::Kind::IO);
+    EXPECT_EQ(fault::KindOf(written.error()), fault::Kind::kIO);
     EXPECT_NE(written.error().Text().find(dir + c.message), std::string::npos) << written.error().Text();
-    EXPECT_EQ(fault::Carries(written.error(), store::ErrTaken), c.taken);
+    EXPECT_EQ(fault::Carries(written.error(), store::kErrTaken), c.taken);
     // No temporary file, claim, set-aside copy or run note: only the earlier file and the
     // directory in the way.
     if (c.replace) {
@@ -383,7 +383,7 @@ class counting final : public rvane::generate::Halt {
   explicit counting(int stopAt) : stopAt_(stopAt) {}
   fault::Status Stopped() const override {
     ++polls_;
-    if (stopAt_ != 0 && polls_ >= stopAt_) return fault::Error::New(fault::Kind::Interrupted, "stopped");
+    if (stopAt_ != 0 && polls_ >= stopAt_) return fault::Error::New(fault::Kind::kInterrupted, "stopped");
     return fault::Ok();
   }
   int polls() const { return polls_; }
@@ -432,8 +432,8 @@ TEST(Write, EveryNameARunWritesIsClaimedBeforeItsFirstRow) {
         counting stop(0);
         auto written = run.Write(settings, stop, std::chrono::system_clock::time_point());
         ASSERT_FALSE(written.ok());
-        EXPECT_EQ(fault::KindOf(written.error()), fault::Kind::IO);
-        EXPECT_EQ(fault::Carries(written.error(), store::ErrTaken), taken == name);
+        EXPECT_EQ(fault::KindOf(written.error()), fault::Kind::kIO);
+        EXPECT_EQ(fault::Carries(written.error(), store::kErrTaken), taken == name);
         EXPECT_EQ(stop.polls(), 0);
         EXPECT_EQ(entriesOf(settings.Into), std::vector<std::string>{taken});
       }

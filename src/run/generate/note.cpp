@@ -6,7 +6,7 @@
 
 namespace rvane::run::generate {
 
-const std::string_view SyntheticSentence =
+const std::string_view kSyntheticSentence =
     "Every value this tool produces is synthetic and is generated for testing. Names, addresses, "
     "identifiers and account numbers do not describe anybody. Where a value resembles a real "
     "person, company or institution, that is a coincidence of arithmetic rather than a record of "
@@ -137,7 +137,7 @@ RunNote NoteOf(const recipe::Recipe& recipe, const rvane::generate::Plan& plan, 
   note.Tables = Tables(plan);
   note.NotDone = NotDone(plan, recipe.Unchecked);
   note.Overrides = overrides;
-  note.SyntheticData = SyntheticSentence;
+  note.SyntheticData = kSyntheticSentence;
   return note;
 }
 
@@ -165,7 +165,7 @@ fault::Result<std::string> Encode(const RunNote& note) {
   out.String(note.SyntheticData);
   out.EndObject();
   if (const fault::Status& done = out.Flush(); !done.ok()) {
-    return fault::Error::Wrap(fault::Kind::Runtime, done.error(), "cannot write the run note");
+    return fault::Error::Wrap(fault::Kind::kRuntime, done.error(), "cannot write the run note");
   }
   std::string text = sink.Take();
   text += '\n';

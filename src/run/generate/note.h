@@ -107,7 +107,7 @@ struct RunNote {
 };
 
 // The sentence every run note carries about what its values are.
-extern const std::string_view SyntheticSentence;
+extern const std::string_view kSyntheticSentence;
 
 // The note of a run of the recipe (after overrides) with that plan and those overrides.
 RunNote NoteOf(const recipe::Recipe& recipe, const rvane::generate::Plan& plan, const std::vector<Override>& overrides);

@@ -59,7 +59,7 @@ TEST(RunNote, EncodesEveryMemberInOrderAndLeavesOutEmptyTagAndParent) {
     }
   ],
   "overrides": [],
-  "synthetic_data": ")") + std::string(SyntheticSentence) + "\"\n}\n";
+  "synthetic_data": ")") + std::string(kSyntheticSentence) + "\"\n}\n";
   EXPECT_EQ(text.value(), want);
 }
 

@@ -21,10 +21,10 @@ namespace rvane::run::quick {
 
 namespace {
 
-constexpr std::int64_t FirstRow = 0;
+constexpr std::int64_t kFirstRow = 0;
 constexpr std::string_view kEntity = "quick";
 constexpr std::string_view kPurpose = "value";
-constexpr std::size_t kSeedBytes = DrawnSeedShape.size() / 2;
+constexpr std::size_t kSeedBytes = kDrawnSeedShape.size() / 2;
 constexpr std::string_view kCountExample = "rvane quick pesel --count 10";
 
 // " in " and the locale, when the user named one.
@@ -68,7 +68,7 @@ fault::Status checkSettings(const values::Maker& source, const Wanted& wanted) {
     const std::string flag = "--" + shared::Shorten(name);
     if (std::find(taken.begin(), taken.end(), name) == taken.end()) {
       return fault::Error::Refusal(
-          fault::Kind::Usage, flag + " is not a setting of " + shared::Shorten(wanted.Generator),
+          fault::Kind::kUsage, flag + " is not a setting of " + shared::Shorten(wanted.Generator),
           "one value is asked for here, so a setting this generator does not take would change nothing. It is "
           "refused rather than accepted and forgotten",
           shared::Joined(takersOf(source, name)), "leave the flag out, or ask for a value that takes it");
@@ -78,7 +78,7 @@ fault::Status checkSettings(const values::Maker& source, const Wanted& wanted) {
       // The check's own advice, when it has some, says best what to write instead.
       std::string hint = fault::InsteadOf(checked.error());
       if (hint.empty()) hint = "change the value, or leave the flag out for the default";
-      return fault::Error::Wrap(fault::Kind::Usage, std::move(checked).error(), flag + " cannot be used")
+      return fault::Error::Wrap(fault::Kind::kUsage, std::move(checked).error(), flag + " cannot be used")
           .Because("a generator checks what it is told before it draws anything, so no value was written")
           .DoInstead(std::move(hint));
     }
@@ -99,13 +99,13 @@ std::vector<recipe::Parameter> settingsOf(const Wanted& wanted) {
 fault::Result<std::string> NewSeedFrom(const std::function<fault::Status(std::span<unsigned char>)>& fill) {
   unsigned char bytes[kSeedBytes];
   fault::Status filled = fill(bytes);
-  if (!filled.ok()) return fault::Error::Wrap(fault::Kind::Runtime, std::move(filled).error(), "cannot draw a seed");
-  static constexpr char hex[] = "0123456789abcdef";
+  if (!filled.ok()) return fault::Error::Wrap(fault::Kind::kRuntime, std::move(filled).error(), "cannot draw a seed");
+  static constexpr char kHex[] = "0123456789abcdef";
   std::string seed;
-  seed.reserve(DrawnSeedShape.size());
+  seed.reserve(kDrawnSeedShape.size());
   for (const unsigned char b : bytes) {
-    seed += hex[b >> 4];
-    seed += hex[b & 0x0f];
+    seed += kHex[b >> 4];
+    seed += kHex[b & 0x0f];
   }
   return seed;
 }
@@ -136,13 +136,13 @@ fault::Result<std::int64_t> CountFrom(std::string_view text) {
     const auto [end, failed] = std::from_chars(first, digits.data() + digits.size(), count);
     if (failed == std::errc() && end == digits.data() + digits.size()) return count;
     return fault::Error::Refusal(
-        fault::Kind::Usage, "more values than this build can count to: " + shared::Shorten(text),
+        fault::Kind::kUsage, "more values than this build can count to: " + shared::Shorten(text),
         "the number given is larger than a whole number this machine holds, so it was never a number of values "
         "that could be produced",
         "", "ask for a number of values a machine could actually write");
   }
   return fault::Error::Refusal(
-      fault::Kind::Usage, "not a number of values: " + shared::Shorten(text),
+      fault::Kind::kUsage, "not a number of values: " + shared::Shorten(text),
       "how many values to produce is written as a whole number, in ordinary digits and with nothing around them", "",
       std::string(kCountExample));
 }
@@ -155,20 +155,20 @@ fault::Status Check(const Wanted& wanted) {
   if (!source.Known(generator)) {
     const std::vector<std::string> names = source.Names();
     return fault::Error::Refusal(
-        fault::Kind::Usage, "no generator called " + named, "the value asked for is not one this build can produce",
+        fault::Kind::kUsage, "no generator called " + named, "the value asked for is not one this build can produce",
         shared::Joined(names),
         shared::MeantOr(generator, names, "rvane help generators lists every one with what it produces"));
   }
   if (wanted.Count < 1) {
     return fault::Error::Refusal(
-        fault::Kind::Usage, "not a number of values this command takes: " + shared::Decimal(wanted.Count),
+        fault::Kind::kUsage, "not a number of values this command takes: " + shared::Decimal(wanted.Count),
         "this command answers a request for a value, and a run producing none cannot be told apart from one that "
         "failed without printing anything",
         "one or more", std::string(kCountExample));
   }
   if (!source.CanProduce(generator, source.Locale()).ok()) {
     return fault::Error::Refusal(
-        fault::Kind::Usage, "this build cannot produce " + named + inLocale(wanted),
+        fault::Kind::kUsage, "this build cannot produce " + named + inLocale(wanted),
         "values of this kind are drawn from data this build carries for some locales, and it carries none for that "
         "one",
         shared::Joined(localesOf(source, generator)),
@@ -181,7 +181,7 @@ fault::Status Check(const Wanted& wanted) {
   for (const auto& [role, value] : wanted.Agrees) {
     if (std::find(read.begin(), read.end(), role) == read.end()) {
       return fault::Error::Refusal(
-          fault::Kind::Usage, "no account is taken of that value by " + named + ", which was given a " + role +
+          fault::Kind::kUsage, "no account is taken of that value by " + named + ", which was given a " + role +
                                   inLocale(wanted),
           "one value is asked for here, so a value bound to something this generator ignores has no other column "
           "to be for. It is refused rather than accepted and forgotten",
@@ -192,7 +192,7 @@ fault::Status Check(const Wanted& wanted) {
   if (const auto gender = wanted.Agrees.find("gender");
       gender != wanted.Agrees.end() && !provider::ParseGender(gender->second)) {
     return fault::Error::Refusal(
-        fault::Kind::Usage, "not a gender this command takes: " + shared::Shorten(gender->second),
+        fault::Kind::kUsage, "not a gender this command takes: " + shared::Shorten(gender->second),
         "a gender may be written several ways, including the digits a database export gives, and this is not one "
         "of them",
         shared::Joined(AcceptedGenders()), "rvane quick pesel --gender female");
@@ -200,7 +200,7 @@ fault::Status Check(const Wanted& wanted) {
   if (const auto born = wanted.Agrees.find("birth_date");
       born != wanted.Agrees.end() && !toolkit::StrictDate(born->second)) {
     return fault::Error::Refusal(
-        fault::Kind::Usage, "not a date this command takes: " + shared::Shorten(born->second),
+        fault::Kind::kUsage, "not a date this command takes: " + shared::Shorten(born->second),
         "a date of birth is read as a calendar date, and the scheme carrying it accepts one way of writing one",
         "a calendar date written as YYYY-MM-DD", "rvane quick pesel --birth-date 1980-05-05");
   }
@@ -212,10 +212,10 @@ fault::Status Each(const Wanted& wanted, const std::function<fault::Status(std::
   // One value request serves every row: only its row changes, so nothing is copied per value.
   rvane::generate::ValueSpec asked;
   asked.Generator = wanted.Generator;
-  asked.At = seed::Coordinate{kEntity, FirstRow, wanted.Generator, kPurpose};
+  asked.At = seed::Coordinate{kEntity, kFirstRow, wanted.Generator, kPurpose};
   asked.Agrees = provider::NewAgreement(wanted.Agrees);
   asked.Settings = settingsOf(wanted);
-  for (std::int64_t row = FirstRow; row < wanted.Count; ++row) {
+  for (std::int64_t row = kFirstRow; row < wanted.Count; ++row) {
     asked.At.Row = row;
     fault::Result<std::string> value = source.Produce(asked);
     if (!value.ok()) return std::move(value).error();

@@ -27,7 +27,7 @@ struct Wanted {
 };
 
 // The shape of every drawn seed: eight bytes as sixteen hexadecimal digits.
-inline constexpr std::string_view DrawnSeedShape = "0000000000000000";
+inline constexpr std::string_view kDrawnSeedShape = "0000000000000000";
 
 // Eight bytes from the system's random source as sixteen lower-case hexadecimal digits, high
 // half of each byte first. A RUNTIME failure "cannot draw a seed" when the source fails.

@@ -75,7 +75,7 @@ TEST(Quick, CountFrom) {
       EXPECT_EQ(*got, c.count) << c.text;
       continue;
     }
-    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Usage) << c.text;
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kUsage) << c.text;
     EXPECT_EQ(got.error().Text(), c.refusal);
     EXPECT_EQ(got.error().Allowed(), "") << c.text;
     EXPECT_EQ(got.error().Instead(), c.refusal.starts_with("more") ? "ask for a number of values a machine could actually write"
@@ -148,7 +148,7 @@ TEST(Quick, CheckFindsTheFirstRefusalInOrder) {
     SCOPED_TRACE(c.label);
     const fault::Status got = Check(c.wanted);
     ASSERT_FALSE(got.ok());
-    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Usage);
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kUsage);
     EXPECT_EQ(got.error().Text(), c.what);
     EXPECT_FALSE(got.error().Why().empty());
     EXPECT_EQ(got.error().Allowed(), c.allowed);
@@ -159,7 +159,7 @@ TEST(Quick, CheckFindsTheFirstRefusalInOrder) {
 TEST(Quick, SettingRefusedCarriesTheChecksOwnFailure) {
   const fault::Status got = Check(asking("sku", "", {}, {{"pattern", ""}}));
   ASSERT_FALSE(got.ok());
-  EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Usage);
+  EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kUsage);
   EXPECT_EQ(got.error().Text(), "--pattern cannot be used: the pattern is empty");
   EXPECT_EQ(got.error().Why(), "a generator checks what it is told before it draws anything, so no value was written");
   EXPECT_EQ(got.error().Allowed(), "");
@@ -222,7 +222,7 @@ TEST(Quick, EachHonoursTheAgreementAndTheSettings) {
 TEST(Quick, EachStopsAtTheFirstFailureOfTake) {
   int calls = 0;
   const fault::Status done = Each(asking("uuid", "", {}, {}, 1000000), [&](std::string_view) -> fault::Status {
-    if (++calls == 3) return fault::Error::New(fault::Kind::IO, "stopped");
+    if (++calls == 3) return fault::Error::New(fault::Kind::kIO, "stopped");
     return fault::Ok();
   });
   ASSERT_FALSE(done.ok());
@@ -238,7 +238,7 @@ TEST(Quick, EachReturnsTheFailureOfTheValueSource) {
     return fault::Ok();
   });
   ASSERT_FALSE(done.ok());
-  EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::Data);
+  EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::kData);
   EXPECT_EQ(calls, 0);
 }
 
@@ -246,7 +246,7 @@ TEST(Quick, NewSeed) {
   const fault::Result<std::string> a = NewSeed(), b = NewSeed();
   ASSERT_TRUE(a.ok() && b.ok());
   for (const std::string& s : {*a, *b}) {
-    EXPECT_EQ(s.size(), DrawnSeedShape.size());
+    EXPECT_EQ(s.size(), kDrawnSeedShape.size());
     EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }))
         << s;
   }
@@ -263,7 +263,7 @@ TEST(Quick, NewSeed) {
   const fault::Result<std::string> failed =
       NewSeedFrom([](std::span<unsigned char>) -> fault::Status { return fault::Error::Plain("no entropy"); });
   ASSERT_FALSE(failed.ok());
-  EXPECT_EQ(fault::KindOf(failed.error()), fault::Kind::Runtime);
+  EXPECT_EQ(fault::KindOf(failed.error()), fault::Kind::kRuntime);
   EXPECT_EQ(failed.error().Text(), "cannot draw a seed: no entropy");
 }
 

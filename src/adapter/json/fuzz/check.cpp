@@ -22,28 +22,28 @@ fault::Status writeValue(Writer& w, const Value& root) {
   const Path at;
   const auto open = [&](const Value& v) {
     switch (v.type()) {
-      case Type::Object: {
+      case Type::kObject: {
         const Object o = *v.AsObject(at);
         w.BeginObject();
         stack.push_back({true, {}, {}, o.begin(), o.end()});
         break;
       }
-      case Type::List: {
+      case Type::kList: {
         const List l = *v.AsList(at);
         w.BeginArray();
         stack.push_back({false, l.begin(), l.end(), {}, {}});
         break;
       }
-      case Type::Text:
+      case Type::kText:
         w.String(*v.Text(at));
         break;
-      case Type::Bool:
+      case Type::kBool:
         w.Bool(*v.Bool(at));
         break;
-      case Type::Null:
+      case Type::kNull:
         w.Null();
         break;
-      case Type::Number:
+      case Type::kNumber:
         if (auto i = v.Int(at); i.ok()) {
           w.Int(*i);
         } else if (auto u = v.UInt(at); u.ok()) {
@@ -102,13 +102,13 @@ constexpr std::array<std::string_view, 6> kNames = {"spec_version", "rows", "def
 
 // What sorting an object's members out against kNames must give, by a model of its own that
 // knows names of ASCII letters only: the known name a member stands for (matched without regard
-// to case), kNames.size() for a name known to be none of them, or kUnsure for a name with other
+// to case), kNames.size() for a name known to be none of them, or kMatchUnsure for a name with other
 // bytes, which a folding of all of Unicode may still match.
-constexpr std::size_t kUnsure = kNames.size() + 1;
+constexpr std::size_t kMatchUnsure = kNames.size() + 1;
 
 std::size_t modelMatch(std::string_view name) {
   for (const char c : name)
-    if (static_cast<unsigned char>(c) >= 0x80) return kUnsure;
+    if (static_cast<unsigned char>(c) >= 0x80) return kMatchUnsure;
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   for (std::size_t i = 0; i < kNames.size(); ++i) {
     if (name.size() != kNames[i].size()) continue;
@@ -120,24 +120,24 @@ std::size_t modelMatch(std::string_view name) {
 }
 
 // Whether the model is sure the members must be refused, sure they must be taken, or neither.
-enum class Expect { Refused, Taken, Unsure };
+enum class Expect { kRefused, kTaken, kUnsure };
 
 Expect modelMembers(const Object& object, Unknown unknown) {
   std::array<bool, kNames.size()> given{};
   bool unsure = false;
   for (const Member member : object) {
     const std::size_t match = modelMatch(member.name);
-    if (match == kUnsure) {
+    if (match == kMatchUnsure) {
       unsure = true;
     } else if (match == kNames.size()) {
-      if (unknown == Unknown::Refuse) return Expect::Refused;
+      if (unknown == Unknown::kRefuse) return Expect::kRefused;
     } else if (given[match]) {
-      return Expect::Refused;
+      return Expect::kRefused;
     } else {
       given[match] = true;
     }
   }
-  return unsure ? Expect::Unsure : Expect::Taken;
+  return unsure ? Expect::kUnsure : Expect::kTaken;
 }
 
 }  // namespace
@@ -149,9 +149,9 @@ std::string Check(std::string_view text) {
   if (!doc.ok()) {
     const fault::Error& e = doc.error();
     if (e.Text().empty()) return "a refusal without a text";
-    if (fault::KindOf(e) != fault::Kind::Config) return "a refusal that is not CONFIG: " + e.Text();
+    if (fault::KindOf(e) != fault::Kind::kConfig) return "a refusal that is not CONFIG: " + e.Text();
     if (!flaw) return "the parser refused what the scan reads: " + e.Text();
-    if (fault::Carries(e, ErrTrailing) != (flaw->sort == scan::Flaw::Sort::Trailing)) {
+    if (fault::Carries(e, kErrTrailing) != (flaw->sort == scan::Flaw::Sort::kTrailing)) {
       return "the trailing mark disagrees with the scan: " + e.Text();
     }
     return {};
@@ -173,25 +173,25 @@ std::string Check(std::string_view text) {
   if (!problem.empty()) return problem;
 
   bool takenIgnoring = false;
-  for (const Unknown unknown : {Unknown::Ignore, Unknown::Refuse}) {
+  for (const Unknown unknown : {Unknown::kIgnore, Unknown::kRefuse}) {
     const Path at;
     fault::Result<Members> members = Members::Of(root, kNames, unknown, at);
-    Expect expect = Expect::Refused;
-    if (root.type() == Type::Object) {
+    Expect expect = Expect::kRefused;
+    if (root.type() == Type::kObject) {
       fault::Result<Object> object = root.AsObject(at);
       if (!object.ok()) return "an object is not read as one: " + object.error().Text();
       expect = modelMembers(*object, unknown);
     }
     if (!members.ok()) {
       const std::string& why = members.error().Text();
-      if (fault::KindOf(members.error()) != fault::Kind::Config) return "members refused as other than CONFIG: " + why;
-      if (expect == Expect::Taken) return "members refused for no reason: " + why;
+      if (fault::KindOf(members.error()) != fault::Kind::kConfig) return "members refused as other than CONFIG: " + why;
+      if (expect == Expect::kTaken) return "members refused for no reason: " + why;
       continue;
     }
-    if (expect == Expect::Refused) return "members taken that repeat a name or, refusing unknown ones, hold one";
+    if (expect == Expect::kRefused) return "members taken that repeat a name or, refusing unknown ones, hold one";
     // Refusing unknown names can only refuse more than ignoring them.
-    if (unknown == Unknown::Ignore) takenIgnoring = true;
-    if (unknown == Unknown::Refuse && !takenIgnoring) return "members taken refusing unknown names but not ignoring them";
+    if (unknown == Unknown::kIgnore) takenIgnoring = true;
+    if (unknown == Unknown::kRefuse && !takenIgnoring) return "members taken refusing unknown names but not ignoring them";
     for (std::size_t i = 0; i < kNames.size(); ++i) {
       std::string s;
       std::int64_t n = 0;
@@ -203,7 +203,7 @@ std::string Check(std::string_view text) {
 }
 
 const std::string* Seeds(std::size_t& count) {
-  static const std::string seeds[] = {
+  static const std::string kSeeds[] = {
       R"({"spec_version": "0.2", "rows": [{"row": 1, "verdict": "rejected", "code": "ERR_CHECKSUM"},
   {"entity": "orders", "row": 2, "verdict": "accepted", "stored": {"email": "a@b.c"}, "warnings": []}],
   "dataset": {"rows_total": 10}})",
@@ -219,8 +219,8 @@ const std::string* Seeds(std::size_t& count) {
       "\"just text\"",
       "123",
   };
-  count = sizeof seeds / sizeof seeds[0];
-  return seeds;
+  count = sizeof kSeeds / sizeof kSeeds[0];
+  return kSeeds;
 }
 
 std::uint64_t SplitMix::Next() {

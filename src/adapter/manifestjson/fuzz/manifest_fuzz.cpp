@@ -74,9 +74,9 @@ response::Verdict verdictFor(const std::vector<const manifest::Defect*>& there) 
       softRefuse = softRefuse || refuse;
     }
   }
-  if (hardRefuse) return response::Rejected;
-  if (hardTake) return response::Accepted;
-  return softRefuse ? response::Rejected : response::Accepted;
+  if (hardRefuse) return response::kRejected;
+  if (hardTake) return response::kAccepted;
+  return softRefuse ? response::kRejected : response::kAccepted;
 }
 
 // A record of that application: every row of the dataset the envelope describes when it has at
@@ -113,7 +113,7 @@ response::Record answering(const manifest::Manifest& read, std::set<std::string>
   every = rows <= kEveryRowUpTo;
 
   response::Record record;
-  record.SpecVersion = std::string(response::FormatVersion);
+  record.SpecVersion = std::string(response::kFormatVersion);
   record.HasRows = true;
   const auto answer = [&](std::string_view entity, std::int64_t number,
                           const std::vector<const manifest::Defect*>& there) {
@@ -122,18 +122,18 @@ response::Record answering(const manifest::Manifest& read, std::set<std::string>
     row.Number = number;
     row.Verdict = verdictFor(there);
     row.HasWarnings = true;
-    if (row.Verdict == response::Accepted && !there.empty()) row.Warnings = kMarked;
+    if (row.Verdict == response::kAccepted && !there.empty()) row.Warnings = kMarked;
     record.Rows.push_back(row);
   };
   if (!every) {
     for (const auto& [place, defects] : owed) answer(place.first, place.second, defects);
     return record;
   }
-  static const std::vector<const manifest::Defect*> nothing;
+  static const std::vector<const manifest::Defect*> kNothing;
   for (const auto& [name, count] : tables) {
     for (std::int64_t n = 1; n <= count; ++n) {
       const auto at = owed.find({name, n});
-      answer(name, n, at == owed.end() ? nothing : at->second);
+      answer(name, n, at == owed.end() ? kNothing : at->second);
     }
   }
   return record;
@@ -142,19 +142,19 @@ response::Record answering(const manifest::Manifest& read, std::set<std::string>
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const testkit::FuzzDir scratch("manifest_fuzz");
-  static const std::string file = scratch.Path("expectation-manifest.json");
-  put(file, std::string_view(reinterpret_cast<const char*>(data), size));
+  static const testkit::FuzzDir kScratch("manifest_fuzz");
+  static const std::string kFile = kScratch.Path("expectation-manifest.json");
+  put(kFile, std::string_view(reinterpret_cast<const char*>(data), size));
 
-  static const catalog::Catalog described = catalogyaml::Load().value();
+  static const catalog::Catalog kDescribed = catalogyaml::Load().value();
   verify::Promised promised;
   fault::Result<manifestjson::Envelope> streamed =
-      manifestjson::Read(file, described, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
-  fault::Result<manifest::Manifest> whole = manifestjson::Load(file, described);
+      manifestjson::Read(kFile, kDescribed, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
+  fault::Result<manifest::Manifest> whole = manifestjson::Load(kFile, kDescribed);
   if (streamed.ok() != whole.ok()) broken("the streamed and the whole reading disagree");
   if (!whole.ok()) {
     const fault::Kind kind = fault::KindOf(whole.error());
-    if (kind != fault::Kind::Config && kind != fault::Kind::Data) broken("a refusal of another kind: " + whole.error().Text());
+    if (kind != fault::Kind::kConfig && kind != fault::Kind::kData) broken("a refusal of another kind: " + whole.error().Text());
     if (whole.error().Text() != streamed.error().Text()) broken("the two readings refuse for different reasons");
     return 0;
   }
@@ -164,8 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const std::string again = writtenAgain(read);
   if (!again.empty()) {
-    put(file, again);
-    fault::Result<manifest::Manifest> reread = manifestjson::Load(file, described);
+    put(kFile, again);
+    fault::Result<manifest::Manifest> reread = manifestjson::Load(kFile, kDescribed);
     if (!reread.ok()) broken("a manifest written again is refused: " + reread.error().Text());
     if (reread.value().SpecVersion() != read.SpecVersion() || !(reread.value().Run() == read.Run()) ||
         reread.value().Defects() != read.Defects()) {

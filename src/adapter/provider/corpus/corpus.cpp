@@ -14,8 +14,8 @@ namespace {
 constexpr std::string_view kRoot = "wordlists/";
 
 const Held& nothing() {
-  static const Held empty = std::make_shared<const List>();
-  return empty;
+  static const Held kEmpty = std::make_shared<const List>();
+  return kEmpty;
 }
 
 Found answer(Held held) {
@@ -89,8 +89,8 @@ List Parse(std::string_view text) {
 }
 
 const Tree& BuiltIn() {
-  static const Embedded tree;
-  return tree;
+  static const Embedded kTree;
+  return kTree;
 }
 
 Store::Store(const Tree& tree) : tree_(tree), caches_(std::make_unique<Caches>()) {}

@@ -12,7 +12,7 @@
 namespace rvane::intl {
 namespace {
 
-constexpr std::string_view shape =
+constexpr std::string_view kShape =
     "A BIC is four capital letters for the bank, two for the country, two letters or digits for "
     "the location and, optionally, three letters or digits for the branch.";
 
@@ -22,45 +22,45 @@ std::string characterReason(std::size_t zeroBased, std::string_view value,
                     " of " + provider::Show(value) + " should be ";
   out += should;
   out += ". ";
-  out += shape;
+  out += kShape;
   return out;
 }
 
 }  // namespace
 
 fault::Result<std::string> BIC::Generate(const provider::Ask& request) const {
-  if (Country.size() != bicCountryLength || !toolkit::IsCapital(Country[0]) ||
+  if (Country.size() != kBicCountryLength || !toolkit::IsCapital(Country[0]) ||
       !toolkit::IsCapital(Country[1])) {
     return fault::Error::Plain("bic: " + provider::Show(Country) +
                                " is not a country code of two capital letters, so there is no "
                                "country to place the bank in");
   }
-  char out[bicLongLength];
+  char out[kBicLongLength];
   auto party = static_cast<std::uint64_t>(toolkit::Draw(request, ":bic-party", 26 * 26 * 26 * 26));
-  for (std::size_t i = bicPartyLength; i > 0; --i) {
+  for (std::size_t i = kBicPartyLength; i > 0; --i) {
     out[i - 1] = static_cast<char>('A' + party % 26);
     party /= 26;
   }
   out[4] = Country[0];
   out[5] = Country[1];
   out[6] = static_cast<char>('A' + toolkit::Draw(request, ":bic-location", 26));
-  out[bicTestMarkAt] = bicTestMark;
+  out[kBicTestMarkAt] = kBicTestMark;
   if (toolkit::Draw(request, ":bic-form", 2) == 1) {
-    std::memcpy(out + bicShortLength, "XXX", bicBranchLength);
-    return std::string(out, bicLongLength);
+    std::memcpy(out + kBicShortLength, "XXX", kBicBranchLength);
+    return std::string(out, kBicLongLength);
   }
-  return std::string(out, bicShortLength);
+  return std::string(out, kBicShortLength);
 }
 
 provider::Verdict BIC::Validate(std::string_view value) const {
-  if (value.size() != bicShortLength && value.size() != bicLongLength) {
+  if (value.size() != kBicShortLength && value.size() != kBicLongLength) {
     std::string reason = "a BIC is 8 or 11 characters, and " + IsLong(value) + ". ";
-    reason += shape;
+    reason += kShape;
     return Refused(std::move(reason));
   }
   for (std::size_t i = 0; i < value.size(); ++i) {
     const char c = value[i];
-    if (i < bicPartyLength + bicCountryLength) {
+    if (i < kBicPartyLength + kBicCountryLength) {
       if (!toolkit::IsCapital(c)) return Refused(characterReason(i, value, "a capital letter"));
     } else if (!toolkit::IsCapital(c) && !toolkit::IsDigit(c)) {
       return Refused(characterReason(i, value, "a capital letter or a digit"));
@@ -70,7 +70,7 @@ provider::Verdict BIC::Validate(std::string_view value) const {
 }
 
 bool BIC::InTestForm(std::string_view value) const {
-  return Validate(value).Valid && value[bicTestMarkAt] == bicTestMark;
+  return Validate(value).Valid && value[kBicTestMarkAt] == kBicTestMark;
 }
 
 }  // namespace rvane::intl

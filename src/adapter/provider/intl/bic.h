@@ -17,14 +17,14 @@
 
 namespace rvane::intl {
 
-inline constexpr std::size_t bicShortLength = 8;
-inline constexpr std::size_t bicLongLength = 11;
-inline constexpr std::size_t bicPartyLength = 4;
-inline constexpr std::size_t bicCountryLength = 2;
-inline constexpr std::size_t bicLocationLength = 2;
-inline constexpr std::size_t bicBranchLength = 3;
-inline constexpr std::size_t bicTestMarkAt = 7;
-inline constexpr char bicTestMark = '0';
+inline constexpr std::size_t kBicShortLength = 8;
+inline constexpr std::size_t kBicLongLength = 11;
+inline constexpr std::size_t kBicPartyLength = 4;
+inline constexpr std::size_t kBicCountryLength = 2;
+inline constexpr std::size_t kBicLocationLength = 2;
+inline constexpr std::size_t kBicBranchLength = 3;
+inline constexpr std::size_t kBicTestMarkAt = 7;
+inline constexpr char kBicTestMark = '0';
 
 class BIC final : public provider::Scheme {
  public:

@@ -14,7 +14,7 @@ namespace {
 std::string digitsOf(std::size_t n) { return shared::Decimal(static_cast<std::int64_t>(n)); }
 
 bool amex(std::string_view value) {
-  for (const std::string_view prefix : cardAmexPrefixes) {
+  for (const std::string_view prefix : kCardAmexPrefixes) {
     if (value.starts_with(prefix)) return true;
   }
   return false;
@@ -27,9 +27,9 @@ std::optional<std::string> shapeFault(std::string_view value) {
   if (const auto at = toolkit::FirstNonDigit(value)) {
     return NotADigit(*at, value, "a card number is digits throughout");
   }
-  if (value.size() > cardLongest) {
+  if (value.size() > kCardLongest) {
     return IsLong(value) + " digits, and no card number this build knows of is longer than " +
-           digitsOf(cardLongest);
+           digitsOf(kCardLongest);
   }
   return std::nullopt;
 }
@@ -41,17 +41,17 @@ std::vector<capability::Name> Card::Capabilities() const {
 }
 
 fault::Result<std::string> Card::Generate(const provider::Ask& request) const {
-  const auto at = request.Draws.IntN(request.At, static_cast<std::int64_t>(cardPublished.size()));
-  return std::string(cardPublished[static_cast<std::size_t>(at)].number);
+  const auto at = request.Draws.IntN(request.At, static_cast<std::int64_t>(kCardPublished.size()));
+  return std::string(kCardPublished[static_cast<std::size_t>(at)].number);
 }
 
 provider::Verdict Card::Validate(std::string_view value) const {
   if (auto wrong = shapeFault(value)) return Refused(std::move(*wrong));
-  if (value.size() != cardLength && !(value.size() == cardAmexLength && amex(value))) {
+  if (value.size() != kCardLength && !(value.size() == kCardAmexLength && amex(value))) {
     return Unsupported(IsLong(value) + " digits, and this build checks a card number of " +
-                       digitsOf(cardLength) + " digits, or of " + digitsOf(cardAmexLength) +
-                       " beginning " + std::string(cardAmexPrefixes[0]) + " or " +
-                       std::string(cardAmexPrefixes[1]) +
+                       digitsOf(kCardLength) + " digits, or of " + digitsOf(kCardAmexLength) +
+                       " beginning " + std::string(kCardAmexPrefixes[0]) + " or " +
+                       std::string(kCardAmexPrefixes[1]) +
                        " for American Express. Other forms exist and are passed over rather "
                        "than called wrong");
   }
@@ -63,8 +63,8 @@ provider::Verdict Card::Validate(std::string_view value) const {
 
 std::vector<std::string> Card::Published() const {
   std::vector<std::string> out;
-  out.reserve(cardPublished.size());
-  for (const auto& row : cardPublished) out.emplace_back(row.number);
+  out.reserve(kCardPublished.size());
+  for (const auto& row : kCardPublished) out.emplace_back(row.number);
   return out;
 }
 
@@ -86,7 +86,7 @@ fault::Result<std::string> Card::WithCheckDigits(std::string_view value) const {
 }
 
 bool Card::InTestForm(std::string_view value) const {
-  for (const auto& row : cardPublished) {
+  for (const auto& row : kCardPublished) {
     if (row.number == value) return true;
   }
   return false;

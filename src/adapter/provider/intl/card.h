@@ -18,10 +18,10 @@
 
 namespace rvane::intl {
 
-inline constexpr std::size_t cardLength = 16;
-inline constexpr std::size_t cardAmexLength = 15;
-inline constexpr std::size_t cardLongest = 19;
-inline constexpr std::array<std::string_view, 2> cardAmexPrefixes = {"34", "37"};
+inline constexpr std::size_t kCardLength = 16;
+inline constexpr std::size_t kCardAmexLength = 15;
+inline constexpr std::size_t kCardLongest = 19;
+inline constexpr std::array<std::string_view, 2> kCardAmexPrefixes = {"34", "37"};
 
 // A published test number and the brand it belongs to.
 struct cardTestNumber {
@@ -29,7 +29,7 @@ struct cardTestNumber {
   std::string_view brand;
 };
 
-inline constexpr std::array<cardTestNumber, 8> cardPublished = {{
+inline constexpr std::array<cardTestNumber, 8> kCardPublished = {{
     {"4242424242424242", "Visa"},
     {"4111111111111111", "Visa"},
     {"5555555555554444", "Mastercard"},
@@ -49,7 +49,7 @@ class Card final : public provider::Scheme, public provider::CheckDigited {
   std::string ID() const override { return "card"; }
   provider::Verdict Validate(std::string_view value) const override;
 
-  // The eight numbers of cardPublished, in table order.
+  // The eight numbers of kCardPublished, in table order.
   std::vector<std::string> Published() const;
 
   // The last digit of a run of 2 to 19 digits.

@@ -9,11 +9,11 @@
 namespace rvane::intl {
 namespace {
 
-constexpr std::string_view demonstrationPrefix = "952";
+constexpr std::string_view kDemonstrationPrefix = "952";
 
 // The steps of Validate before the check digit: what makes a text an article number at all.
 std::optional<std::string> shapeFault(std::string_view value) {
-  if (value.size() != eanLength) {
+  if (value.size() != kEanLength) {
     return "an article number is thirteen digits and " + IsLong(value);
   }
   if (const auto at = toolkit::FirstNonDigit(value)) {
@@ -22,7 +22,7 @@ std::optional<std::string> shapeFault(std::string_view value) {
   return std::nullopt;
 }
 
-constexpr LastDigitChecks checks{"ean", shapeFault, toolkit::GS1Check};
+constexpr LastDigitChecks kChecks{"ean", shapeFault, toolkit::GS1Check};
 
 }  // namespace
 
@@ -31,27 +31,27 @@ std::vector<capability::Name> EAN::Capabilities() const {
 }
 
 fault::Result<std::string> EAN::Generate(const provider::Ask& request) const {
-  char out[eanLength];
-  std::memcpy(out, demonstrationPrefix.data(), demonstrationPrefix.size());
+  char out[kEanLength];
+  std::memcpy(out, kDemonstrationPrefix.data(), kDemonstrationPrefix.size());
   toolkit::PutDigits(out + 3,
                      static_cast<std::uint64_t>(toolkit::Draw(request, ":ean-body", 1'000'000'000)),
-                     eanDrawnLength);
+                     kEanDrawnLength);
   out[12] = toolkit::DigitChar(toolkit::GS1Check(std::string_view(out, 12)));
-  return std::string(out, eanLength);
+  return std::string(out, kEanLength);
 }
 
-provider::Verdict EAN::Validate(std::string_view value) const { return checks.Validate(value); }
+provider::Verdict EAN::Validate(std::string_view value) const { return kChecks.Validate(value); }
 
-std::optional<std::string> EAN::CheckDigits(std::string_view value) const { return checks.CheckDigits(value); }
+std::optional<std::string> EAN::CheckDigits(std::string_view value) const { return kChecks.CheckDigits(value); }
 
-fault::Result<std::string> EAN::WithCheckDigits(std::string_view value) const { return checks.WithCheckDigits(value); }
+fault::Result<std::string> EAN::WithCheckDigits(std::string_view value) const { return kChecks.WithCheckDigits(value); }
 
 bool EAN::InReservedRange(std::string_view value) const {
-  return !shapeFault(value) && value.starts_with(demonstrationPrefix);
+  return !shapeFault(value) && value.starts_with(kDemonstrationPrefix);
 }
 
 std::vector<std::string> EAN::ReservedRanges() const {
-  return {std::string(demonstrationPrefix)};
+  return {std::string(kDemonstrationPrefix)};
 }
 
 }  // namespace rvane::intl

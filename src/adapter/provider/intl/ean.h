@@ -15,8 +15,8 @@
 
 namespace rvane::intl {
 
-inline constexpr std::size_t eanLength = 13;
-inline constexpr std::size_t eanDrawnLength = 9;
+inline constexpr std::size_t kEanLength = 13;
+inline constexpr std::size_t kEanDrawnLength = 9;
 
 class EAN final : public provider::Scheme,
                   public provider::CheckDigited,

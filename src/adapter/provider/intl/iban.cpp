@@ -10,12 +10,12 @@
 namespace rvane::intl {
 namespace {
 
-constexpr std::string_view unreadable =
+constexpr std::string_view kUnreadable =
     "an account number is two letters naming the country, two check digits and then the "
     "national part, in capitals, optionally written in groups of four";
-constexpr std::string_view polishLengthReason =
+constexpr std::string_view kPolishLengthReason =
     "a Polish account number is twenty eight characters, the country code and twenty six digits";
-constexpr std::string_view polishLetterReason =
+constexpr std::string_view kPolishLetterReason =
     "a Polish account number carries digits after the country code, and this one carries a "
     "letter";
 
@@ -55,16 +55,16 @@ std::optional<int> rotatedRemainder(std::string_view text) {
 int settlementCheck(std::string_view seven) {
   int sum = 0;
   for (std::size_t i = 0; i < 7; ++i)
-    sum += toolkit::DigitValue(seven[i]) * polishSettlementWeights[i];
-  return (polishSettlementModulus - sum % polishSettlementModulus) % polishSettlementModulus;
+    sum += toolkit::DigitValue(seven[i]) * kPolishSettlementWeights[i];
+  return (kPolishSettlementModulus - sum % kPolishSettlementModulus) % kPolishSettlementModulus;
 }
 
 bool settlementCloses(std::string_view eight) {
   int sum = 0;
-  for (std::size_t i = 0; i < polishSettlementLength; ++i) {
-    sum += toolkit::DigitValue(eight[i]) * polishSettlementWeights[i];
+  for (std::size_t i = 0; i < kPolishSettlementLength; ++i) {
+    sum += toolkit::DigitValue(eight[i]) * kPolishSettlementWeights[i];
   }
-  return sum % polishSettlementModulus == 0;
+  return sum % kPolishSettlementModulus == 0;
 }
 
 // Reading a written IBAN: spaces dropped, then the shape every IBAN has. The original and the
@@ -82,7 +82,7 @@ std::optional<ibanValue> read(std::string_view written, bool places = false) {
     if (places) v.offsets.push_back(i);
   }
   const std::string_view t = v.text;
-  if (t.size() < ibanShortest || !toolkit::IsCapital(t[0]) || !toolkit::IsCapital(t[1]) ||
+  if (t.size() < kIbanShortest || !toolkit::IsCapital(t[0]) || !toolkit::IsCapital(t[1]) ||
       !toolkit::IsDigit(t[2]) || !toolkit::IsDigit(t[3])) {
     return std::nullopt;
   }
@@ -98,8 +98,8 @@ bool polish(std::string_view text) { return text.starts_with("PL"); }
 // Polish or has it.
 std::optional<std::string_view> polishFault(std::string_view text) {
   if (!polish(text)) return std::nullopt;
-  if (text.size() != polishLength) return polishLengthReason;
-  if (toolkit::FirstNonDigit(text.substr(2))) return polishLetterReason;
+  if (text.size() != kPolishLength) return kPolishLengthReason;
+  if (toolkit::FirstNonDigit(text.substr(2))) return kPolishLetterReason;
   return std::nullopt;
 }
 
@@ -114,14 +114,14 @@ fault::Result<std::string> IBAN::Generate(const provider::Ask& request) const {
       static_cast<std::uint64_t>(toolkit::Draw(request, ":iban-settlement", 10'000'000));
   const auto account =
       static_cast<std::uint64_t>(toolkit::Draw(request, ":iban-account", 10'000'000'000'000'000));
-  char out[polishLength];
+  char out[kPolishLength];
   out[0] = 'P';
   out[1] = 'L';
   char* const settlement = out + 4;
   toolkit::PutDigits(settlement, seven, 7);
   const int closing = settlementCheck(std::string_view(settlement, 7));
   settlement[7] = toolkit::DigitChar(closing);
-  toolkit::PutDigits(settlement + polishSettlementLength, account, polishAccountLength);
+  toolkit::PutDigits(settlement + kPolishSettlementLength, account, kPolishAccountLength);
   // The remainder of the national part, "PL" and "00" worked out on the drawn numbers rather
   // than digit by digit, a generated value's one long loop: r < 97, so r * 10^16 plus a
   // sixteen-digit account stays below 2^64.
@@ -131,25 +131,25 @@ fault::Result<std::string> IBAN::Generate(const provider::Ask& request) const {
   r = (r * 100 + ('L' - 'A' + 10)) % 97;
   r = r * 100 % 97;
   toolkit::PutDigits(out + 2, 98 - r, 2);
-  return std::string(out, polishLength);
+  return std::string(out, kPolishLength);
 }
 
 provider::Verdict IBAN::Validate(std::string_view value) const {
   const auto read_ = read(value);
-  if (!read_) return Refused(std::string(unreadable));
+  if (!read_) return Refused(std::string(kUnreadable));
   const std::string_view text = read_->text;
   if (const auto wrong = polishFault(text)) return Refused(std::string(*wrong));
   const int check = toolkit::DigitValue(text[2]) * 10 + toolkit::DigitValue(text[3]);
-  if (check < ibanLowestCheckNumber || check > ibanHighestCheckNumber) {
+  if (check < kIbanLowestCheckNumber || check > kIbanHighestCheckNumber) {
     return Refused(
         "no calculation produces these check digits: the rule takes a remainder modulo ninety "
         "seven away from ninety eight, so they run from 02 to 98");
   }
-  if (rotatedRemainder(text) != ibanValidRemainder) {
+  if (rotatedRemainder(text) != kIbanValidRemainder) {
     return Refused("the check digits do not agree with the rest of the account number");
   }
   if (polish(text)) {
-    if (!settlementCloses(text.substr(4, polishSettlementLength))) {
+    if (!settlementCloses(text.substr(4, kPolishSettlementLength))) {
       return Refused(
           "the settlement number does not close under its own check digit, so it is not one "
           "the central bank could have assigned");
@@ -172,7 +172,7 @@ std::optional<std::string> IBAN::CheckDigits(std::string_view value) const {
 
 fault::Result<std::string> IBAN::WithCheckDigits(std::string_view value) const {
   auto read_ = read(value, true);
-  if (!read_) return fault::Error::Plain("iban: " + std::string(unreadable));
+  if (!read_) return fault::Error::Plain("iban: " + std::string(kUnreadable));
   ibanValue& v = *read_;
   if (const auto wrong = polishFault(v.text)) {
     return fault::Error::Plain("iban: " + std::string(*wrong));

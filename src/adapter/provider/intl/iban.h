@@ -17,17 +17,17 @@
 
 namespace rvane::intl {
 
-inline constexpr int ibanLowestCheckNumber = 2;
-inline constexpr int ibanHighestCheckNumber = 98;
-inline constexpr int ibanValidRemainder = 1;
-inline constexpr std::size_t ibanShortest = 5;
-inline constexpr std::size_t polishLength = 28;
-inline constexpr std::size_t polishNationalLength = 26;
-inline constexpr std::size_t polishSettlementLength = 8;
-inline constexpr std::size_t polishAccountLength = 16;
-inline constexpr std::array<int, polishSettlementLength> polishSettlementWeights = {3, 9, 7, 1,
+inline constexpr int kIbanLowestCheckNumber = 2;
+inline constexpr int kIbanHighestCheckNumber = 98;
+inline constexpr int kIbanValidRemainder = 1;
+inline constexpr std::size_t kIbanShortest = 5;
+inline constexpr std::size_t kPolishLength = 28;
+inline constexpr std::size_t kPolishNationalLength = 26;
+inline constexpr std::size_t kPolishSettlementLength = 8;
+inline constexpr std::size_t kPolishAccountLength = 16;
+inline constexpr std::array<int, kPolishSettlementLength> kPolishSettlementWeights = {3, 9, 7, 1,
                                                                                     3, 9, 7, 1};
-inline constexpr int polishSettlementModulus = 10;
+inline constexpr int kPolishSettlementModulus = 10;
 
 // A read IBAN: the text as written, the same without spaces, and for each character of text
 // its place in original, so that a mended number keeps the grouping it was written in.

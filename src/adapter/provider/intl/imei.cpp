@@ -7,17 +7,17 @@
 namespace rvane::intl {
 namespace {
 
-constexpr std::string_view softwareForm =
+constexpr std::string_view kSoftwareForm =
     "this is the sixteen digit form carrying a software version number, and the standard "
     "does not apply a check digit to it, so there is nothing here to check";
 
 bool isSoftwareForm(std::string_view value) {
-  return value.size() == imeiSoftwareLength && !toolkit::FirstNonDigit(value);
+  return value.size() == kImeiSoftwareLength && !toolkit::FirstNonDigit(value);
 }
 
 // The steps of Validate after the software form and before the check digit.
 std::optional<std::string> shapeFault(std::string_view value) {
-  if (value.size() != imeiLength) {
+  if (value.size() != kImeiLength) {
     return "an equipment identity is fifteen digits and " + IsLong(value);
   }
   if (const auto at = toolkit::FirstNonDigit(value)) {
@@ -26,7 +26,7 @@ std::optional<std::string> shapeFault(std::string_view value) {
   return std::nullopt;
 }
 
-constexpr LastDigitChecks checks{"imei", shapeFault, toolkit::LuhnCheck};
+constexpr LastDigitChecks kChecks{"imei", shapeFault, toolkit::LuhnCheck};
 
 }  // namespace
 
@@ -35,26 +35,26 @@ std::vector<capability::Name> IMEI::Capabilities() const {
 }
 
 fault::Result<std::string> IMEI::Generate(const provider::Ask& request) const {
-  char out[imeiLength];
+  char out[kImeiLength];
   out[0] = '0';
   out[1] = '0';
   toolkit::PutDigits(
       out + 2, static_cast<std::uint64_t>(toolkit::Draw(request, ":imei-body", 1'000'000'000'000)),
-      imeiDrawnLength);
+      kImeiDrawnLength);
   out[14] = toolkit::DigitChar(toolkit::LuhnCheck(std::string_view(out, 14)));
-  return std::string(out, imeiLength);
+  return std::string(out, kImeiLength);
 }
 
 provider::Verdict IMEI::Validate(std::string_view value) const {
-  if (isSoftwareForm(value)) return Unsupported(std::string(softwareForm));
-  return checks.Validate(value);
+  if (isSoftwareForm(value)) return Unsupported(std::string(kSoftwareForm));
+  return kChecks.Validate(value);
 }
 
-std::optional<std::string> IMEI::CheckDigits(std::string_view value) const { return checks.CheckDigits(value); }
+std::optional<std::string> IMEI::CheckDigits(std::string_view value) const { return kChecks.CheckDigits(value); }
 
 fault::Result<std::string> IMEI::WithCheckDigits(std::string_view value) const {
-  if (isSoftwareForm(value)) return fault::Error::Plain("imei: " + std::string(softwareForm));
-  return checks.WithCheckDigits(value);
+  if (isSoftwareForm(value)) return fault::Error::Plain("imei: " + std::string(kSoftwareForm));
+  return kChecks.WithCheckDigits(value);
 }
 
 }  // namespace rvane::intl

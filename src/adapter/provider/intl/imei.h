@@ -16,9 +16,9 @@
 
 namespace rvane::intl {
 
-inline constexpr std::size_t imeiLength = 15;
-inline constexpr std::size_t imeiSoftwareLength = 16;
-inline constexpr std::size_t imeiDrawnLength = 12;
+inline constexpr std::size_t kImeiLength = 15;
+inline constexpr std::size_t kImeiSoftwareLength = 16;
+inline constexpr std::size_t kImeiDrawnLength = 12;
 
 class IMEI final : public provider::Scheme, public provider::CheckDigited {
  public:

@@ -13,7 +13,7 @@ namespace {
 
 // The steps of Validate before the check digit.
 std::optional<std::string> shapeFault(std::string_view value) {
-  if (value.size() != isbnLength) return "a book number is thirteen digits and " + IsLong(value);
+  if (value.size() != kIsbnLength) return "a book number is thirteen digits and " + IsLong(value);
   if (const auto at = toolkit::FirstNonDigit(value)) {
     return NotADigit(*at, value, "this scheme is numeric throughout");
   }
@@ -29,7 +29,7 @@ std::optional<std::string> shapeFault(std::string_view value) {
   return std::nullopt;
 }
 
-constexpr LastDigitChecks checks{"isbn", shapeFault, toolkit::GS1Check};
+constexpr LastDigitChecks kChecks{"isbn", shapeFault, toolkit::GS1Check};
 
 }  // namespace
 
@@ -39,37 +39,37 @@ std::vector<capability::Name> ISBN::Capabilities() const {
 
 std::string IsbnOfDraw(std::int64_t draw) {
   const auto n = static_cast<std::uint64_t>(draw);
-  char out[isbnLength];
+  char out[kIsbnLength];
   std::memcpy(out, "978", 3);
-  toolkit::PutDigits(out + 3, static_cast<std::uint64_t>(isbnUnallocatedFirst) + n / 100, 7);
+  toolkit::PutDigits(out + 3, static_cast<std::uint64_t>(kIsbnUnallocatedFirst) + n / 100, 7);
   toolkit::PutDigits(out + 10, n % 100, 2);
   out[12] = toolkit::DigitChar(toolkit::GS1Check(std::string_view(out, 12)));
-  return std::string(out, isbnLength);
+  return std::string(out, kIsbnLength);
 }
 
 fault::Result<std::string> ISBN::Generate(const provider::Ask& request) const {
-  return IsbnOfDraw(toolkit::Draw(request, ":isbn-body", isbnDrawnSpace));
+  return IsbnOfDraw(toolkit::Draw(request, ":isbn-body", kIsbnDrawnSpace));
 }
 
-provider::Verdict ISBN::Validate(std::string_view value) const { return checks.Validate(value); }
+provider::Verdict ISBN::Validate(std::string_view value) const { return kChecks.Validate(value); }
 
-std::optional<std::string> ISBN::CheckDigits(std::string_view value) const { return checks.CheckDigits(value); }
+std::optional<std::string> ISBN::CheckDigits(std::string_view value) const { return kChecks.CheckDigits(value); }
 
-fault::Result<std::string> ISBN::WithCheckDigits(std::string_view value) const { return checks.WithCheckDigits(value); }
+fault::Result<std::string> ISBN::WithCheckDigits(std::string_view value) const { return kChecks.WithCheckDigits(value); }
 
 std::vector<std::string> ISBN::Within() const { return {"ean"}; }
 
 std::span<const provider::Scheme* const> ISBN::Wider() const {
-  static const EAN ean;
-  static const provider::Scheme* const wider[] = {&ean};
-  return wider;
+  static const EAN kEan;
+  static const provider::Scheme* const kWider[] = {&kEan};
+  return kWider;
 }
 
 bool ISBN::InUnallocatedBlock(std::string_view value) const {
   if (shapeFault(value) || !value.starts_with("978")) return false;
   const auto stem = toolkit::ReadWhole(value.substr(3, 7));
-  return stem && *stem >= static_cast<std::uint64_t>(isbnUnallocatedFirst) &&
-         *stem <= static_cast<std::uint64_t>(isbnUnallocatedLast);
+  return stem && *stem >= static_cast<std::uint64_t>(kIsbnUnallocatedFirst) &&
+         *stem <= static_cast<std::uint64_t>(kIsbnUnallocatedLast);
 }
 
 }  // namespace rvane::intl

@@ -17,12 +17,12 @@
 
 namespace rvane::intl {
 
-inline constexpr std::size_t isbnLength = 13;
-inline constexpr std::int64_t isbnUnallocatedFirst = 6700000;
-inline constexpr std::int64_t isbnUnallocatedLast = 6998999;
-inline constexpr std::int64_t isbnUnallocatedCount = isbnUnallocatedLast - isbnUnallocatedFirst + 1;
-inline constexpr std::int64_t isbnDrawnSpace = isbnUnallocatedCount * 100;
-static_assert(isbnDrawnSpace == 29'900'000);
+inline constexpr std::size_t kIsbnLength = 13;
+inline constexpr std::int64_t kIsbnUnallocatedFirst = 6700000;
+inline constexpr std::int64_t kIsbnUnallocatedLast = 6998999;
+inline constexpr std::int64_t kIsbnUnallocatedCount = kIsbnUnallocatedLast - kIsbnUnallocatedFirst + 1;
+inline constexpr std::int64_t kIsbnDrawnSpace = kIsbnUnallocatedCount * 100;
+static_assert(kIsbnDrawnSpace == 29'900'000);
 
 class ISBN final : public provider::Scheme,
                    public provider::CheckDigited,
@@ -50,7 +50,7 @@ class ISBN final : public provider::Scheme,
   bool InUnallocatedBlock(std::string_view value) const;
 };
 
-// The book number a body draw below isbnDrawnSpace gives: "978", the stem 6700000 + draw / 100,
+// The book number a body draw below kIsbnDrawnSpace gives: "978", the stem 6700000 + draw / 100,
 // the two digits draw mod 100 and the check digit.
 std::string IsbnOfDraw(std::int64_t draw);
 

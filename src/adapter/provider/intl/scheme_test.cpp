@@ -121,13 +121,13 @@ TEST(Generate, StaysInsideTheBlockItDrawsFrom) {
       {"vin",
        [](const std::string& v) {
          return v.size() == 17 && v.find_first_of("IOQ") == std::string::npos &&
-                vinYears.find(v[9]) != std::string_view::npos &&
+                kVinYears.find(v[9]) != std::string_view::npos &&
                 v.find_first_not_of("0123456789", 12) == std::string::npos;
        }},
       {"iban",
        [](const std::string& v) {
          int sum = 0;
-         for (std::size_t i = 0; i < 8; ++i) sum += (v[4 + i] - '0') * polishSettlementWeights[i];
+         for (std::size_t i = 0; i < 8; ++i) sum += (v[4 + i] - '0') * kPolishSettlementWeights[i];
          return v.size() == 28 && v.starts_with("PL") && sum % 10 == 0;
        }},
       {"bic",
@@ -166,7 +166,7 @@ TEST(Generate, StaysInsideTheBlockItDrawsFrom) {
   EXPECT_EQ(bicLengths, (std::set<std::size_t>{8, 11}));
   std::set<std::string> cards;
   for (const std::string& v : Generated(Scheme("card"), 200)) cards.insert(v);
-  EXPECT_EQ(cards.size(), cardPublished.size());
+  EXPECT_EQ(cards.size(), kCardPublished.size());
   // The ISBN block's stems run over the whole block.
   long long low = INT64_MAX, high = 0;
   for (const std::string& v : Generated(Scheme("isbn"), 1000)) {
@@ -178,18 +178,18 @@ TEST(Generate, StaysInsideTheBlockItDrawsFrom) {
 }
 
 TEST(Generate, VinModelYearsLeaveOutZeroUAndZ) {
-  EXPECT_EQ(vinYears.size(), 30u);
-  EXPECT_EQ(vinYears.find_first_of("0UZIOQ"), std::string_view::npos);
+  EXPECT_EQ(kVinYears.size(), 30u);
+  EXPECT_EQ(kVinYears.find_first_of("0UZIOQ"), std::string_view::npos);
   std::set<char> years;
   for (const std::string& v : Generated(Scheme("vin"), 500)) years.insert(v[9]);
-  EXPECT_EQ(years.size(), vinYears.size());  // every year character is drawn
+  EXPECT_EQ(years.size(), kVinYears.size());  // every year character is drawn
 }
 
 TEST(Generate, IsbnDrawsReachBothEndsOfTheBlock) {
   EXPECT_EQ(IsbnOfDraw(0), "9786700000007");
-  EXPECT_EQ(IsbnOfDraw(isbnDrawnSpace - 1), "9786998999991");
+  EXPECT_EQ(IsbnOfDraw(kIsbnDrawnSpace - 1), "9786998999991");
   EXPECT_EQ(IsbnOfDraw(12345), "9786700123" "45" "4");
-  EXPECT_TRUE(ISBN().Validate(IsbnOfDraw(isbnDrawnSpace - 1)).Valid);
+  EXPECT_TRUE(ISBN().Validate(IsbnOfDraw(kIsbnDrawnSpace - 1)).Valid);
 }
 
 TEST(Generate, BicNeedsTwoCapitalsForItsCountry) {

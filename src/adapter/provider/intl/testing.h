@@ -33,21 +33,21 @@ namespace rvane::intl::testing {
 
 // The scheme of an ID; a BIC placed in Poland.
 inline const provider::Scheme& Scheme(std::string_view id) {
-  static const EAN ean;
-  static const ISBN isbn;
-  static const IMEI imei;
-  static const VIN vin;
-  static const IBAN iban;
-  static const BIC bic("PL");
-  static const Card card;
-  static const UUID uuid;
-  static const provider::Scheme* const all[] = {&ean, &isbn, &imei, &vin,
-                                                  &iban, &bic, &card, &uuid};
-  for (const provider::Scheme* s : all) {
+  static const EAN kEan;
+  static const ISBN kIsbn;
+  static const IMEI kImei;
+  static const VIN kVin;
+  static const IBAN kIban;
+  static const BIC kBic("PL");
+  static const Card kCard;
+  static const UUID kUuid;
+  static const provider::Scheme* const kAll[] = {&kEan, &kIsbn, &kImei, &kVin,
+                                                  &kIban, &kBic, &kCard, &kUuid};
+  for (const provider::Scheme* s : kAll) {
     if (s->ID() == id) return *s;
   }
   ADD_FAILURE() << "no scheme " << id;
-  return ean;
+  return kEan;
 }
 
 inline constexpr std::string_view kIDs[] = {"ean", "isbn", "imei", "vin",
@@ -55,8 +55,8 @@ inline constexpr std::string_view kIDs[] = {"ean", "isbn", "imei", "vin",
 
 // The seeds the batches are drawn under: plain, empty, non-ASCII and of the longest length.
 inline const std::vector<std::string>& Seeds() {
-  static const std::vector<std::string> seeds = {"demo", "", "zażółć", std::string(128, 's')};
-  return seeds;
+  static const std::vector<std::string> kSeeds = {"demo", "", "zażółć", std::string(128, 's')};
+  return kSeeds;
 }
 
 // rows values of the scheme under each seed, at rows 0 to rows - 1 of one column.

@@ -12,7 +12,7 @@
 namespace rvane::intl {
 namespace {
 
-constexpr char hexDigits[] = "0123456789abcdef";
+constexpr char kHexDigits[] = "0123456789abcdef";
 
 bool hyphenAt(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
@@ -26,7 +26,7 @@ int hexValue(char c) {
 
 // The reason the written form is wrong, from the first character onward; none when it is right.
 std::optional<std::string> formFault(std::string_view value) {
-  if (value.size() != uuidLength) {
+  if (value.size() != kUuidLength) {
     return "a UUID is 36 characters, 32 hexadecimal digits and 4 hyphens, and " + IsLong(value);
   }
   for (std::size_t i = 0; i < value.size(); ++i) {
@@ -58,20 +58,20 @@ fault::Result<std::string> UUID::Generate(const provider::Ask& request) const {
   seed::Digest bytes = request.Draws.Bytes(request.At, ":uuid");
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // the standard variant
-  char out[uuidLength];
+  char out[kUuidLength];
   std::size_t o = 0;
   for (std::size_t i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out[o++] = '-';
-    out[o++] = hexDigits[bytes[i] >> 4];
-    out[o++] = hexDigits[bytes[i] & 0x0F];
+    out[o++] = kHexDigits[bytes[i] >> 4];
+    out[o++] = kHexDigits[bytes[i] & 0x0F];
   }
-  return std::string(out, uuidLength);
+  return std::string(out, kUuidLength);
 }
 
 provider::Verdict UUID::Validate(std::string_view value) const {
   if (auto wrong = formFault(value)) return Refused(std::move(*wrong));
   if (allDigits(value, 0) || allDigits(value, 15)) return Valid();
-  const int variant = hexValue(value[uuidVariantAt]);
+  const int variant = hexValue(value[kUuidVariantAt]);
   const char* tail = nullptr;
   if (variant < 8) {
     tail = " is the one kept for the old Network Computing System, which this build does not check";
@@ -81,7 +81,7 @@ provider::Verdict UUID::Validate(std::string_view value) const {
     tail = " is reserved for future definition, so this build does not check it";
   }
   if (tail != nullptr) return Unsupported("the variant of " + provider::Show(value) + tail);
-  const int version = hexValue(value[uuidVersionAt]);
+  const int version = hexValue(value[kUuidVersionAt]);
   if (version < 1 || version > 8) {
     return Refused(provider::Show(value) + " says version " + shared::Decimal(version) +
                    ", and the versions of a UUID are 1 to 8");

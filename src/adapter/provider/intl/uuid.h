@@ -16,10 +16,10 @@
 
 namespace rvane::intl {
 
-inline constexpr std::size_t uuidLength = 36;
-inline constexpr std::array<std::size_t, 5> uuidGroups = {8, 4, 4, 4, 12};
-inline constexpr std::size_t uuidVersionAt = 14;
-inline constexpr std::size_t uuidVariantAt = 19;
+inline constexpr std::size_t kUuidLength = 36;
+inline constexpr std::array<std::size_t, 5> kUuidGroups = {8, 4, 4, 4, 12};
+inline constexpr std::size_t kUuidVersionAt = 14;
+inline constexpr std::size_t kUuidVariantAt = 19;
 
 class UUID final : public provider::Scheme {
  public:

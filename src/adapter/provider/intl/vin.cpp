@@ -11,10 +11,10 @@
 namespace rvane::intl {
 namespace {
 
-constexpr std::int64_t alphabetSize = 33;
-constexpr std::int64_t frontSpace = 1'406'408'618'241;  // 33^8
-static_assert(frontSpace == alphabetSize * alphabetSize * alphabetSize * alphabetSize *
-                                alphabetSize * alphabetSize * alphabetSize * alphabetSize);
+constexpr std::int64_t kAlphabetSize = 33;
+constexpr std::int64_t kFrontSpace = 1'406'408'618'241;  // 33^8
+static_assert(kFrontSpace == kAlphabetSize * kAlphabetSize * kAlphabetSize * kAlphabetSize *
+                                kAlphabetSize * kAlphabetSize * kAlphabetSize * kAlphabetSize);
 
 bool inAlphabet(char c) {
   return toolkit::IsDigit(c) || (toolkit::IsCapital(c) && c != 'I' && c != 'O' && c != 'Q');
@@ -23,13 +23,13 @@ bool inAlphabet(char c) {
 // The value of a character of the alphabet.
 int valueOf(char c) {
   return toolkit::IsDigit(c) ? toolkit::DigitValue(c)
-                             : vinLetterValues[static_cast<std::size_t>(c - 'A')];
+                             : kVinLetterValues[static_cast<std::size_t>(c - 'A')];
 }
 
 // The check character of seventeen characters of the alphabet; the ninth weighs 0.
 char checkOf(std::string_view value) {
   int sum = 0;
-  for (std::size_t i = 0; i < vinLength; ++i) sum += valueOf(value[i]) * vinWeights[i];
+  for (std::size_t i = 0; i < kVinLength; ++i) sum += valueOf(value[i]) * kVinWeights[i];
   const int r = sum % 11;
   return r == 10 ? 'X' : toolkit::DigitChar(r);
 }
@@ -37,13 +37,13 @@ char checkOf(std::string_view value) {
 // Writes value in base 33 as width characters of the alphabet, most significant first.
 void putBase33(char* at, std::uint64_t value, std::size_t width) {
   for (std::size_t i = width; i > 0; --i) {
-    at[i - 1] = vinAlphabet[value % alphabetSize];
-    value /= alphabetSize;
+    at[i - 1] = kVinAlphabet[value % kAlphabetSize];
+    value /= kAlphabetSize;
   }
 }
 
 std::optional<std::string> shapeFault(std::string_view value) {
-  if (value.size() != vinLength) {
+  if (value.size() != kVinLength) {
     return "a vehicle identification number is seventeen characters and " + IsLong(value);
   }
   for (std::size_t i = 0; i < value.size(); ++i) {
@@ -64,39 +64,39 @@ std::vector<capability::Name> VIN::Capabilities() const {
 }
 
 fault::Result<std::string> VIN::Generate(const provider::Ask& request) const {
-  char out[vinLength];
-  putBase33(out, static_cast<std::uint64_t>(toolkit::Draw(request, ":vin-front", frontSpace)),
-            vinFrontLength);
-  out[9] = vinYears[static_cast<std::size_t>(
-      toolkit::Draw(request, ":vin-year", static_cast<std::int64_t>(vinYears.size())))];
+  char out[kVinLength];
+  putBase33(out, static_cast<std::uint64_t>(toolkit::Draw(request, ":vin-front", kFrontSpace)),
+            kVinFrontLength);
+  out[9] = kVinYears[static_cast<std::size_t>(
+      toolkit::Draw(request, ":vin-year", static_cast<std::int64_t>(kVinYears.size())))];
   putBase33(out + 10, static_cast<std::uint64_t>(toolkit::Draw(request, ":vin-middle", 33 * 33)),
-            vinMiddleLength);
+            kVinMiddleLength);
   toolkit::PutDigits(out + 12,
                      static_cast<std::uint64_t>(toolkit::Draw(request, ":vin-tail", 100'000)),
-                     vinTailLength);
-  out[vinCheckPosition] = '0';  // weighs nothing in the sum
-  out[vinCheckPosition] = checkOf(std::string_view(out, vinLength));
-  return std::string(out, vinLength);
+                     kVinTailLength);
+  out[kVinCheckPosition] = '0';  // weighs nothing in the sum
+  out[kVinCheckPosition] = checkOf(std::string_view(out, kVinLength));
+  return std::string(out, kVinLength);
 }
 
 provider::Verdict VIN::Validate(std::string_view value) const {
   if (auto wrong = shapeFault(value)) return Refused(std::move(*wrong));
   const char computed = checkOf(value);
-  if (value[vinCheckPosition] != computed) {
-    return Refused(WrongCheck(value[vinCheckPosition], computed));
+  if (value[kVinCheckPosition] != computed) {
+    return Refused(WrongCheck(value[kVinCheckPosition], computed));
   }
   return Valid();
 }
 
 std::optional<std::string> VIN::CheckDigits(std::string_view value) const {
   if (shapeFault(value)) return std::nullopt;
-  return std::string(value.substr(vinCheckPosition, 1));
+  return std::string(value.substr(kVinCheckPosition, 1));
 }
 
 fault::Result<std::string> VIN::WithCheckDigits(std::string_view value) const {
   if (auto wrong = shapeFault(value)) return fault::Error::Plain("vin: " + *wrong);
   std::string out(value);
-  out[vinCheckPosition] = checkOf(value);
+  out[kVinCheckPosition] = checkOf(value);
   return out;
 }
 

@@ -16,19 +16,19 @@
 
 namespace rvane::intl {
 
-inline constexpr std::size_t vinLength = 17;
-inline constexpr std::size_t vinCheckPosition = 8;
-inline constexpr std::size_t vinFrontLength = 8;
-inline constexpr std::size_t vinMiddleLength = 2;
-inline constexpr std::size_t vinTailLength = 5;
+inline constexpr std::size_t kVinLength = 17;
+inline constexpr std::size_t kVinCheckPosition = 8;
+inline constexpr std::size_t kVinFrontLength = 8;
+inline constexpr std::size_t kVinMiddleLength = 2;
+inline constexpr std::size_t kVinTailLength = 5;
 // Digits and capitals without I, O and Q, which could be read as a one or a nought.
-inline constexpr std::string_view vinAlphabet = "0123456789ABCDEFGHJKLMNPRSTUVWXYZ";
+inline constexpr std::string_view kVinAlphabet = "0123456789ABCDEFGHJKLMNPRSTUVWXYZ";
 // The model-year characters: the alphabet without 0, U and Z.
-inline constexpr std::string_view vinYears = "123456789ABCDEFGHJKLMNPRSTVWXY";
-inline constexpr std::array<int, vinLength> vinWeights = {8, 7, 6, 5, 4, 3, 2, 10, 0,
+inline constexpr std::string_view kVinYears = "123456789ABCDEFGHJKLMNPRSTVWXY";
+inline constexpr std::array<int, kVinLength> kVinWeights = {8, 7, 6, 5, 4, 3, 2, 10, 0,
                                                           9, 8, 7, 6, 5, 4, 3, 2};
 // By letter A to Z; 0 for I, O and Q, which have no value.
-inline constexpr std::array<int, 26> vinLetterValues = {1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4,
+inline constexpr std::array<int, 26> kVinLetterValues = {1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 2, 3, 4,
                                                         5, 0, 7, 0, 9, 2, 3, 4, 5, 6, 7, 8, 9};
 
 class VIN final : public provider::Scheme, public provider::CheckDigited {

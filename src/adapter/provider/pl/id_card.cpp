@@ -11,27 +11,27 @@
 namespace rvane::pl {
 namespace {
 
-constexpr int idCardLetterValue = 10;  // the value of A; Z is 35
-constexpr std::array<int, IDCard::idCardLength> idCardWeights{7, 3, 1, 0, 7, 3, 1, 7, 3};
-constexpr int idCardModulus = 10;
-constexpr char idCardSeparator = ' ';
-constexpr std::int64_t idCardSeriesCodes = 26 * 26 * 26;
-constexpr std::int64_t idCardSerialCodes = 100000;
+constexpr int kIdCardLetterValue = 10;  // the value of A; Z is 35
+constexpr std::array<int, IDCard::kIdCardLength> kIdCardWeights{7, 3, 1, 0, 7, 3, 1, 7, 3};
+constexpr int kIdCardModulus = 10;
+constexpr char kIdCardSeparator = ' ';
+constexpr std::int64_t kIdCardSeriesCodes = 26 * 26 * 26;
+constexpr std::int64_t kIdCardSerialCodes = 100000;
 
 // A read number: its nine characters, and whether it was written with the space.
 struct idCardValue {
-  std::array<char, IDCard::idCardLength> chars{};
+  std::array<char, IDCard::kIdCardLength> chars{};
   bool spaced = false;
 };
 
 std::optional<idCardValue> read(std::string_view text) {
   idCardValue value;
-  if (text.size() == IDCard::idCardLength + 1 && text[3] == idCardSeparator) {
+  if (text.size() == IDCard::kIdCardLength + 1 && text[3] == kIdCardSeparator) {
     value.spaced = true;
-  } else if (text.size() != IDCard::idCardLength) {
+  } else if (text.size() != IDCard::kIdCardLength) {
     return std::nullopt;
   }
-  for (std::size_t i = 0, at = 0; i < IDCard::idCardLength; ++i, ++at) {
+  for (std::size_t i = 0, at = 0; i < IDCard::kIdCardLength; ++i, ++at) {
     if (value.spaced && at == 3) ++at;
     const char c = text[at];
     if (i < 3 ? !toolkit::IsCapital(c) : !toolkit::IsDigit(c)) return std::nullopt;
@@ -40,19 +40,19 @@ std::optional<idCardValue> read(std::string_view text) {
   return value;
 }
 
-int checkOf(const std::array<char, IDCard::idCardLength>& chars) {
+int checkOf(const std::array<char, IDCard::kIdCardLength>& chars) {
   int sum = 0;
   for (std::size_t i = 0; i < chars.size(); ++i) {
-    const int v = toolkit::IsCapital(chars[i]) ? chars[i] - 'A' + idCardLetterValue
+    const int v = toolkit::IsCapital(chars[i]) ? chars[i] - 'A' + kIdCardLetterValue
                                                : toolkit::DigitValue(chars[i]);
-    sum += v * idCardWeights[i];
+    sum += v * kIdCardWeights[i];
   }
-  return sum % idCardModulus;
+  return sum % kIdCardModulus;
 }
 
 std::string written(const idCardValue& value) {
   std::string out(value.chars.data(), 3);
-  if (value.spaced) out += idCardSeparator;
+  if (value.spaced) out += kIdCardSeparator;
   out.append(value.chars.data() + 3, 6);
   return out;
 }
@@ -64,14 +64,14 @@ std::vector<capability::Name> IDCard::Capabilities() const {
 }
 
 fault::Result<std::string> IDCard::Generate(const provider::Ask& request) const {
-  std::array<char, idCardLength> c{};
-  auto series = toolkit::Draw(request, ":id-card-series", idCardSeriesCodes);
+  std::array<char, kIdCardLength> c{};
+  auto series = toolkit::Draw(request, ":id-card-series", kIdCardSeriesCodes);
   for (std::size_t i = 3; i > 0; --i, series /= 26) c[i - 1] = static_cast<char>('A' + series % 26);
-  auto serial = toolkit::Draw(request, ":id-card-serial", idCardSerialCodes);
-  toolkit::PutDigits(c.data() + idCardCheckPosition + 1, static_cast<std::uint64_t>(serial),
-                     idCardLength - idCardCheckPosition - 1);
-  c[idCardCheckPosition] = '0';  // weighs nothing in its own sum
-  c[idCardCheckPosition] = toolkit::DigitChar(checkOf(c));
+  auto serial = toolkit::Draw(request, ":id-card-serial", kIdCardSerialCodes);
+  toolkit::PutDigits(c.data() + kIdCardCheckPosition + 1, static_cast<std::uint64_t>(serial),
+                     kIdCardLength - kIdCardCheckPosition - 1);
+  c[kIdCardCheckPosition] = '0';  // weighs nothing in its own sum
+  c[kIdCardCheckPosition] = toolkit::DigitChar(checkOf(c));
   return std::string(c.data(), c.size());
 }
 
@@ -83,7 +83,7 @@ provider::Verdict IDCard::Validate(std::string_view value) const {
     return {.Reason = "a Polish identity card number is three capital letters and six digits, "
                       "written ABC123456 or ABC 123456"};
   const int check = checkOf(number->chars);
-  const int given = toolkit::DigitValue(number->chars[idCardCheckPosition]);
+  const int given = toolkit::DigitValue(number->chars[kIdCardCheckPosition]);
   if (given != check)
     return {.Reason = "the check digit is the first of the six digits, and it is " +
                       shared::Decimal(given) + " where it should be " + shared::Decimal(check)};
@@ -93,7 +93,7 @@ provider::Verdict IDCard::Validate(std::string_view value) const {
 std::optional<std::string> IDCard::CheckDigits(std::string_view value) const {
   const std::optional<idCardValue> number = read(value);
   if (!number) return std::nullopt;
-  return std::string(1, number->chars[idCardCheckPosition]);
+  return std::string(1, number->chars[kIdCardCheckPosition]);
 }
 
 fault::Result<std::string> IDCard::WithCheckDigits(std::string_view value) const {
@@ -101,7 +101,7 @@ fault::Result<std::string> IDCard::WithCheckDigits(std::string_view value) const
   if (!number)
     return fault::Error::Plain("id_card: " + provider::Show(value) +
                                " is not written as ABC123456 or ABC 123456");
-  number->chars[idCardCheckPosition] = toolkit::DigitChar(checkOf(number->chars));
+  number->chars[kIdCardCheckPosition] = toolkit::DigitChar(checkOf(number->chars));
   return written(*number);
 }
 

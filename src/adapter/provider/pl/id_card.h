@@ -19,8 +19,8 @@ namespace rvane::pl {
 
 class IDCard final : public provider::Scheme, public provider::CheckDigited {
  public:
-  static constexpr std::size_t idCardLength = 9;
-  static constexpr std::size_t idCardCheckPosition = 3;  // zero-based
+  static constexpr std::size_t kIdCardLength = 9;
+  static constexpr std::size_t kIdCardCheckPosition = 3;  // zero-based
 
   // identifier.check-digit.
   std::vector<capability::Name> Capabilities() const override;

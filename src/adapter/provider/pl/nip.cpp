@@ -11,15 +11,15 @@
 namespace rvane::pl {
 namespace {
 
-constexpr std::array<int, 9> nipWeights{6, 5, 7, 2, 3, 4, 5, 6, 7};
-constexpr int nipModulus = 11;
-constexpr int nipNoCheckDigit = 10;
-constexpr std::int64_t nipOfficeCodes = 729;  // three base-9 digits
-constexpr std::int64_t nipSerialCodes = 100000;
+constexpr std::array<int, 9> kNipWeights{6, 5, 7, 2, 3, 4, 5, 6, 7};
+constexpr int kNipModulus = 11;
+constexpr int kNipNoCheckDigit = 10;
+constexpr std::int64_t kNipOfficeCodes = 729;  // three base-9 digits
+constexpr std::int64_t kNipSerialCodes = 100000;
 
 // The group sizes of a hyphenated form, tried in this order.
 using Grouping = std::array<std::size_t, 4>;
-constexpr std::array<Grouping, 2> nipGroupings{{{3, 3, 2, 2}, {3, 2, 2, 3}}};
+constexpr std::array<Grouping, 2> kNipGroupings{{{3, 3, 2, 2}, {3, 2, 2, 3}}};
 
 // A read number: its ten digits, and the grouping it was written in (none for bare digits).
 struct nipValue {
@@ -47,15 +47,15 @@ std::optional<nipValue> read(std::string_view text) {
     for (std::size_t i = 0; i < 10; ++i) value.digits[i] = toolkit::DigitValue(text[i]);
     return value;
   }
-  for (const Grouping& grouping : nipGroupings)
+  for (const Grouping& grouping : kNipGroupings)
     if (readGrouped(text, grouping, value)) return value;
   return std::nullopt;
 }
 
 int remainderOf(const std::array<int, 10>& digits) {
   int sum = 0;
-  for (std::size_t i = 0; i < nipWeights.size(); ++i) sum += digits[i] * nipWeights[i];
-  return sum % nipModulus;
+  for (std::size_t i = 0; i < kNipWeights.size(); ++i) sum += digits[i] * kNipWeights[i];
+  return sum % kNipModulus;
 }
 
 std::string written(const nipValue& value) {
@@ -81,19 +81,19 @@ std::vector<capability::Name> NIP::Capabilities() const {
 
 fault::Result<std::string> NIP::Generate(const provider::Ask& request) const {
   std::array<int, 10> d{};
-  const auto office = static_cast<int>(toolkit::Draw(request, ":nip-office", nipOfficeCodes));
+  const auto office = static_cast<int>(toolkit::Draw(request, ":nip-office", kNipOfficeCodes));
   d[0] = office / 81 + 1, d[1] = office / 9 % 9 + 1, d[2] = office % 9 + 1;
-  auto serial = static_cast<int>(toolkit::Draw(request, ":nip-body", nipSerialCodes));
+  auto serial = static_cast<int>(toolkit::Draw(request, ":nip-body", kNipSerialCodes));
   for (std::size_t i = 8; i > 3; --i, serial /= 10) d[i - 1] = serial % 10;
 
   // Seven, the ninth weight, is prime to eleven, so exactly one of 0 to 10 as the ninth digit
   // leaves ten: the allowed list is the ten digits less that one, when it is a digit at all.
   int partial = 0;
-  for (std::size_t i = 0; i < 8; ++i) partial += d[i] * nipWeights[i];
+  for (std::size_t i = 0; i < 8; ++i) partial += d[i] * kNipWeights[i];
   std::array<int, 10> allowed{};
   std::int64_t count = 0;
   for (int ninth = 0; ninth <= 9; ++ninth)
-    if ((partial + ninth * nipWeights[8]) % nipModulus != nipNoCheckDigit)
+    if ((partial + ninth * kNipWeights[8]) % kNipModulus != kNipNoCheckDigit)
       allowed[static_cast<std::size_t>(count++)] = ninth;
   d[8] = allowed[static_cast<std::size_t>(toolkit::Draw(request, ":nip-ninth", count))];
   d[9] = remainderOf(d);
@@ -110,7 +110,7 @@ provider::Verdict NIP::Validate(std::string_view value) const {
   if (!number)
     return {.Reason = "a NIP is ten digits, written 1234563218, 123-456-32-18 or 123-45-63-218"};
   const int remainder = remainderOf(number->digits);
-  if (remainder == nipNoCheckDigit)
+  if (remainder == kNipNoCheckDigit)
     return {.Reason = "the first nine digits leave a remainder of ten, and ten is not a digit, "
                       "so no NIP starts this way"};
   if (number->digits[9] != remainder)
@@ -131,7 +131,7 @@ fault::Result<std::string> NIP::WithCheckDigits(std::string_view value) const {
     return fault::Error::Plain("nip: " + provider::Show(value) +
                                " is not written as 1234563218, 123-456-32-18 or 123-45-63-218");
   const int remainder = remainderOf(number->digits);
-  if (remainder == nipNoCheckDigit)
+  if (remainder == kNipNoCheckDigit)
     return fault::Error::Plain("nip: the first nine digits of " + provider::Show(value) +
                                " leave a remainder of ten, so no check digit makes them a NIP");
   number->digits[9] = remainder;

@@ -18,7 +18,7 @@
 namespace rvane::pl {
 
 // The digits of a NIP, which Generate writes bare.
-inline constexpr std::size_t nipLength = 10;
+inline constexpr std::size_t kNipLength = 10;
 
 class NIP final : public provider::Scheme, public provider::CheckDigited {
  public:

@@ -22,9 +22,9 @@ provider::Ask requestFor(std::int64_t row, std::string_view purpose = "value") {
 }
 
 int remainderOf(std::string_view digits) {
-  static constexpr int weights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+  static constexpr int kWeights[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
   int sum = 0;
-  for (std::size_t i = 0; i < 9; ++i) sum += (digits[i] - '0') * weights[i];
+  for (std::size_t i = 0; i < 9; ++i) sum += (digits[i] - '0') * kWeights[i];
   return sum % 11;
 }
 

@@ -34,12 +34,12 @@ std::vector<std::string> judgedByStdnum(const std::vector<Asked>& asked) {
 bool haveStdnum() { return testkit::PythonImports("stdnum.pl.pesel"); }
 
 const provider::Scheme& schemeNamed(const std::string& name) {
-  static const PESEL pesel;
-  static const NIP nip;
-  static const REGON regon;
-  if (name == "pesel") return pesel;
-  if (name == "nip") return nip;
-  return regon;
+  static const PESEL kPesel;
+  static const NIP kNip;
+  static const REGON kRegon;
+  if (name == "pesel") return kPesel;
+  if (name == "nip") return kNip;
+  return kRegon;
 }
 
 // Every digit of the value replaced in turn by every other digit: mostly broken numbers, and

@@ -12,31 +12,31 @@
 
 namespace rvane::pl {
 
-const fault::Sentinel ErrOutOfRange("the scheme covers the years 1800 to 2299 only");
+const fault::Sentinel kErrOutOfRange("the scheme covers the years 1800 to 2299 only");
 
 namespace {
 
 using provider::Date;
 using provider::Gender;
-using Digits = std::array<int, PESEL::length>;
+using Digits = std::array<int, PESEL::kLength>;
 
 // Eleven characters, each "0" to "9"; none for anything else.
 std::optional<Digits> read(std::string_view text) {
-  if (text.size() != PESEL::length || !toolkit::AllDigits(text)) return std::nullopt;
+  if (text.size() != PESEL::kLength || !toolkit::AllDigits(text)) return std::nullopt;
   Digits digits{};
-  for (std::size_t i = 0; i < PESEL::length; ++i) digits[i] = toolkit::DigitValue(text[i]);
+  for (std::size_t i = 0; i < PESEL::kLength; ++i) digits[i] = toolkit::DigitValue(text[i]);
   return digits;
 }
 
 int checkOf(const Digits& digits) {
   int sum = 0;
-  for (std::size_t i = 0; i < PESEL::weights.size(); ++i) sum += digits[i] * PESEL::weights[i];
+  for (std::size_t i = 0; i < PESEL::kWeights.size(); ++i) sum += digits[i] * PESEL::kWeights[i];
   return (10 - sum % 10) % 10;
 }
 
 std::string written(const Digits& digits) {
-  std::string out(PESEL::length, '0');
-  for (std::size_t i = 0; i < PESEL::length; ++i) out[i] = toolkit::DigitChar(digits[i]);
+  std::string out(PESEL::kLength, '0');
+  for (std::size_t i = 0; i < PESEL::kLength; ++i) out[i] = toolkit::DigitChar(digits[i]);
   return out;
 }
 
@@ -50,9 +50,9 @@ std::string dated(const Date& date) {
 fault::Result<std::int64_t> encodeMonth(const Date& date) {
   if (date.Month < 1 || date.Month > 12)
     return fault::Error::Plain("pesel: " + shared::Decimal(date.Month) + " is not a month");
-  for (const PESEL::Century& c : PESEL::centuries)
+  for (const PESEL::Century& c : PESEL::kCenturies)
     if (date.Year >= c.firstYear && date.Year < c.firstYear + 100) return date.Month + c.offset;
-  return fault::Error::Wrap(fault::Kind::Data, fault::Error::Of(ErrOutOfRange),
+  return fault::Error::Wrap(fault::Kind::kData, fault::Error::Of(kErrOutOfRange),
                             "pesel: " + dated(date) + " cannot be written")
       .DoInstead("give a date of birth in those years");
 }
@@ -61,7 +61,7 @@ fault::Result<std::int64_t> encodeMonth(const Date& date) {
 // may not exist.
 std::optional<Date> decode(const Digits& d) {
   const int code = d[2] * 10 + d[3];
-  for (const PESEL::Century& c : PESEL::centuries) {
+  for (const PESEL::Century& c : PESEL::kCenturies) {
     const std::int64_t month = code - c.offset;
     if (month >= 1 && month <= 12)
       return Date{c.firstYear + d[0] * 10 + d[1], month, d[4] * 10 + d[5]};
@@ -88,10 +88,10 @@ fault::Error notEleven(std::string_view value) {
 // nothing and its Unicode lower-casing is ASCII's; so such a text is looked up here, sparing
 // every row the conversions of a Unicode lower-casing. Any other text goes to ParseGender.
 std::optional<Gender> genderOf(std::string_view given) {
-  static const std::vector<Gender> genders = [] {
+  static const std::vector<Gender> kGenders = [] {
     std::vector<Gender> out;
     for (const std::string_view spelling : provider::GenderSpellings())
-      out.push_back(provider::ParseGender(spelling).value_or(Gender::Female));
+      out.push_back(provider::ParseGender(spelling).value_or(Gender::kFemale));
     return out;
   }();
   char lowered[16];
@@ -105,7 +105,7 @@ std::optional<Gender> genderOf(std::string_view given) {
   const std::span<const std::string_view> spellings = provider::GenderSpellings();
   const auto it = std::lower_bound(spellings.begin(), spellings.end(), key);
   if (it == spellings.end() || *it != key) return std::nullopt;
-  return genders[static_cast<std::size_t>(it - spellings.begin())];
+  return kGenders[static_cast<std::size_t>(it - spellings.begin())];
 }
 
 std::string spellingsListed() {
@@ -155,17 +155,17 @@ fault::Result<std::string> PESEL::Generate(const provider::Ask& request) const {
   const auto serial = static_cast<int>(toolkit::Draw(request, ":pesel-serial", 1000));
   d[6] = serial / 100, d[7] = serial / 10 % 10, d[8] = serial % 10;
   int genderDigit = static_cast<int>(toolkit::Draw(request, ":pesel-gender", 10));
-  if (gender == Gender::Male) genderDigit |= 1;
-  if (gender == Gender::Female) genderDigit &= ~1;
-  d[genderPosition] = genderDigit;
-  d[checkPosition] = checkOf(d);
+  if (gender == Gender::kMale) genderDigit |= 1;
+  if (gender == Gender::kFemale) genderDigit &= ~1;
+  d[kGenderPosition] = genderDigit;
+  d[kCheckPosition] = checkOf(d);
   return written(d);
 }
 
 std::string PESEL::ID() const { return "PL.pesel"; }
 
 provider::Verdict PESEL::Validate(std::string_view value) const {
-  if (value.size() != length)
+  if (value.size() != kLength)
     return {.Reason = "a PESEL has 11 digits, this one has " +
                       shared::Decimal(static_cast<std::int64_t>(value.size()))};
   const std::optional<Digits> d = read(value);
@@ -175,21 +175,21 @@ provider::Verdict PESEL::Validate(std::string_view value) const {
   if (!toolkit::Exists(*date))
     return {.Reason = "the encoded date " + dated(*date) + " does not exist"};
   const int check = checkOf(*d);
-  if ((*d)[checkPosition] != check)
-    return {.Reason = "the check digit is " + shared::Decimal((*d)[checkPosition]) +
+  if ((*d)[kCheckPosition] != check)
+    return {.Reason = "the check digit is " + shared::Decimal((*d)[kCheckPosition]) +
                       " and should be " + shared::Decimal(check)};
   return {.Valid = true};
 }
 
 std::optional<std::string> PESEL::CheckDigits(std::string_view value) const {
   if (!read(value)) return std::nullopt;
-  return std::string(1, value[checkPosition]);
+  return std::string(1, value[kCheckPosition]);
 }
 
 fault::Result<std::string> PESEL::WithCheckDigits(std::string_view value) const {
   std::optional<Digits> d = read(value);
   if (!d) return notEleven(value);
-  (*d)[checkPosition] = checkOf(*d);
+  (*d)[kCheckPosition] = checkOf(*d);
   return written(*d);
 }
 
@@ -209,32 +209,32 @@ fault::Result<std::string> PESEL::WithDate(std::string_view value, const Date& d
   if (!toolkit::Exists(date))
     return fault::Error::Plain("pesel: " + dated(date) + " is not a date");
   putDate(*d, date, *code);
-  (*d)[checkPosition] = checkOf(*d);
+  (*d)[kCheckPosition] = checkOf(*d);
   return written(*d);
 }
 
 std::optional<Gender> PESEL::EncodedGender(std::string_view value) const {
   const std::optional<Digits> d = read(value);
   if (!d) return std::nullopt;
-  return (*d)[genderPosition] % 2 == 1 ? Gender::Male : Gender::Female;
+  return (*d)[kGenderPosition] % 2 == 1 ? Gender::kMale : Gender::kFemale;
 }
 
 fault::Result<std::string> PESEL::WithGender(std::string_view value, Gender gender) const {
   std::optional<Digits> d = read(value);
   if (!d) return notEleven(value);
-  int& digit = (*d)[genderPosition];
+  int& digit = (*d)[kGenderPosition];
   switch (gender) {
-    case Gender::Male:
+    case Gender::kMale:
       digit |= 1;
       break;
-    case Gender::Female:
+    case Gender::kFemale:
       digit &= ~1;
       break;
     default:  // a value outside the enumeration, cast from a number somewhere
       return fault::Error::Plain("pesel: the scheme encodes female and male, not " +
                                  provider::Show(provider::String(gender)));
   }
-  (*d)[checkPosition] = checkOf(*d);
+  (*d)[kCheckPosition] = checkOf(*d);
   return written(*d);
 }
 

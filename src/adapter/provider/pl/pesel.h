@@ -6,7 +6,7 @@
 // begins "pesel: "; the caller wraps it with the kind its situation has (a value source
 // generating a column, a mutator damaging one). The one exception is a date outside 1800 to
 // 2299, which no PESEL can hold: Generate and WithDate give a DATA failure for it, wrapping
-// ErrOutOfRange, with a hint to give a date of birth in those years. Validate never fails.
+// kErrOutOfRange, with a hint to give a date of birth in those years. Validate never fails.
 
 #include <array>
 #include <cstddef>
@@ -22,25 +22,25 @@
 namespace rvane::pl {
 
 // The cause of the DATA failure for a year no century of the scheme covers.
-extern const fault::Sentinel ErrOutOfRange;
+extern const fault::Sentinel kErrOutOfRange;
 
 class PESEL final : public provider::Scheme,
                     public provider::CheckDigited,
                     public provider::DateEncoder,
                     public provider::GenderEncoder {
  public:
-  static constexpr std::size_t length = 11;
-  static constexpr std::size_t genderPosition = 9;  // zero-based
-  static constexpr std::size_t checkPosition = 10;  // zero-based
+  static constexpr std::size_t kLength = 11;
+  static constexpr std::size_t kGenderPosition = 9;  // zero-based
+  static constexpr std::size_t kCheckPosition = 10;  // zero-based
 
   // A century of birth years and what it adds to the month.
   struct Century {
     std::int64_t firstYear;
     std::int64_t offset;
   };
-  static constexpr std::array<Century, 5> centuries{{
+  static constexpr std::array<Century, 5> kCenturies{{
       {1800, 80}, {1900, 0}, {2000, 20}, {2100, 40}, {2200, 60}}};
-  static constexpr std::array<int, 10> weights{1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
+  static constexpr std::array<int, 10> kWeights{1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
 
   // identifier.check-digit, identifier.encodes-date, identifier.encodes-gender.
   std::vector<capability::Name> Capabilities() const override;

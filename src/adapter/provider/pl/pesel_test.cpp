@@ -74,7 +74,7 @@ TEST(PESEL, AgreesWithTheBirthDateAndGenderInEveryCentury) {
   const PESEL pesel;
   for (const Case& c : cases) {
     for (const auto& [spelling, gender] :
-         {std::pair{"male", Gender::Male}, std::pair{"female", Gender::Female}}) {
+         {std::pair{"male", Gender::kMale}, std::pair{"female", Gender::kFemale}}) {
       for (std::int64_t row = 0; row < 5; ++row) {
         const fault::Result<std::string> got =
             pesel.Generate(requestFor(row, {{"birth_date", c.date}, {"gender", spelling}}));
@@ -95,12 +95,12 @@ TEST(PESEL, ADateNoCenturyHoldsIsADataFailureWithAHint) {
   for (const std::string date : {"1799-12-31", "2300-01-01", "0000-01-01", "9999-12-31"}) {
     const fault::Result<std::string> got = pesel.Generate(requestFor(0, {{"birth_date", date}}));
     ASSERT_FALSE(got.ok()) << date;
-    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Data);
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kData);
     EXPECT_EQ(got.error().Text(), "pesel: " + date +
                                       " cannot be written: the scheme covers the years 1800 to "
                                       "2299 only");
     EXPECT_EQ(fault::InsteadOf(got.error()), "give a date of birth in those years");
-    EXPECT_TRUE(fault::Carries(got.error(), ErrOutOfRange));
+    EXPECT_TRUE(fault::Carries(got.error(), kErrOutOfRange));
   }
 }
 
@@ -149,7 +149,7 @@ TEST(PESEL, RefusesAgreedValuesItCannotEncodeWithPlainErrors) {
     ASSERT_FALSE(got.ok()) << c.text;
     EXPECT_EQ(got.error().Text(), c.text);
     EXPECT_FALSE(got.error().IsFault()) << c.text;
-    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::Unknown) << c.text;
+    EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kUnknown) << c.text;
   }
 }
 
@@ -159,9 +159,9 @@ TEST(PESEL, ReadsEveryAcceptedGenderSpelling) {
     Gender want;
   };
   const Case cases[] = {
-      {"kobieta", Gender::Female},   {" Kobieta\t", Gender::Female}, {"  MALE  ", Gender::Male},
-      {"M\u0118\u017bCZYZNA", Gender::Male}, {"1", Gender::Male},     {"2", Gender::Female},
-      {"woman", Gender::Female},     {"F", Gender::Female},          {"m", Gender::Male},
+      {"kobieta", Gender::kFemale},   {" Kobieta\t", Gender::kFemale}, {"  MALE  ", Gender::kMale},
+      {"M\u0118\u017bCZYZNA", Gender::kMale}, {"1", Gender::kMale},     {"2", Gender::kFemale},
+      {"woman", Gender::kFemale},     {"F", Gender::kFemale},          {"m", Gender::kMale},
   };
   const PESEL pesel;
   for (const Case& c : cases) {
@@ -303,13 +303,13 @@ TEST(PESEL, ReadsTheDateAndGenderWithoutLookingAtTheCheckDigit) {
     std::optional<Gender> gender;
   };
   const Case cases[] = {
-      {"44051401359", Date{1944, 5, 14}, Gender::Male},
-      {"44051401350", Date{1944, 5, 14}, Gender::Male},  // check digit wrong
-      {"02222900126", std::nullopt, Gender::Female},  // 2002-02-29 does not exist
-      {"04222900120", Date{2004, 2, 29}, Gender::Female},
-      {"92123103458", Date{1992, 12, 31}, Gender::Male},
-      {"92923103452", Date{1892, 12, 31}, Gender::Male},
-      {"44130100000", std::nullopt, Gender::Female},  // no century
+      {"44051401359", Date{1944, 5, 14}, Gender::kMale},
+      {"44051401350", Date{1944, 5, 14}, Gender::kMale},  // check digit wrong
+      {"02222900126", std::nullopt, Gender::kFemale},  // 2002-02-29 does not exist
+      {"04222900120", Date{2004, 2, 29}, Gender::kFemale},
+      {"92123103458", Date{1992, 12, 31}, Gender::kMale},
+      {"92923103452", Date{1892, 12, 31}, Gender::kMale},
+      {"44130100000", std::nullopt, Gender::kFemale},  // no century
       {"4405140135", std::nullopt, std::nullopt},
       {"4405140135X", std::nullopt, std::nullopt},
       {"4405140135\u0661", std::nullopt, std::nullopt},
@@ -329,13 +329,13 @@ TEST(PESEL, RewritesTheGender) {
     bool ok;
   };
   const Case cases[] = {
-      {"85071401200", Gender::Female, "85071401200", true},
-      {"85071401200", Gender::Male, "85071401217", true},
-      {"44051401359", Gender::Male, "44051401359", true},
-      {"44051401359", Gender::Female, "44051401342", true},
-      {"44051401350", Gender::Male, "44051401359", true},  // check digit put right
-      {"4405140135", Gender::Male, R"(pesel: "4405140135" is not eleven digits)", false},
-      {"44051401359 ", Gender::Male, R"(pesel: "44051401359 " is not eleven digits)", false},
+      {"85071401200", Gender::kFemale, "85071401200", true},
+      {"85071401200", Gender::kMale, "85071401217", true},
+      {"44051401359", Gender::kMale, "44051401359", true},
+      {"44051401359", Gender::kFemale, "44051401342", true},
+      {"44051401350", Gender::kMale, "44051401359", true},  // check digit put right
+      {"4405140135", Gender::kMale, R"(pesel: "4405140135" is not eleven digits)", false},
+      {"44051401359 ", Gender::kMale, R"(pesel: "44051401359 " is not eleven digits)", false},
       {"44051401359", static_cast<Gender>(7),
        R"(pesel: the scheme encodes female and male, not "")", false},
   };
@@ -361,34 +361,34 @@ TEST(PESEL, RewritesTheDate) {
     fault::Kind kind;
   };
   const Case cases[] = {
-      {"44051401359", {2004, 2, 29}, "04222901350", fault::Kind::Unknown},
-      {"44051401359", {1899, 12, 31}, "99923101350", fault::Kind::Unknown},
-      {"44051401350", {1944, 5, 14}, "44051401359", fault::Kind::Unknown},
-      {"44051401359", {2250, 1, 1}, "50610101354", fault::Kind::Unknown},
+      {"44051401359", {2004, 2, 29}, "04222901350", fault::Kind::kUnknown},
+      {"44051401359", {1899, 12, 31}, "99923101350", fault::Kind::kUnknown},
+      {"44051401350", {1944, 5, 14}, "44051401359", fault::Kind::kUnknown},
+      {"44051401359", {2250, 1, 1}, "50610101354", fault::Kind::kUnknown},
       {"4405140135", {2004, 2, 29}, R"(pesel: "4405140135" is not eleven digits)",
-       fault::Kind::Unknown},
-      {"44051401359", {2001, 2, 30}, "pesel: 2001-02-30 is not a date", fault::Kind::Unknown},
-      {"44051401359", {2001, 4, 31}, "pesel: 2001-04-31 is not a date", fault::Kind::Unknown},
-      {"44051401359", {2001, 4, 0}, "pesel: 2001-04-00 is not a date", fault::Kind::Unknown},
-      {"44051401359", {2001, 13, 1}, "pesel: 13 is not a month", fault::Kind::Unknown},
-      {"44051401359", {2001, -1, 1}, "pesel: -1 is not a month", fault::Kind::Unknown},
+       fault::Kind::kUnknown},
+      {"44051401359", {2001, 2, 30}, "pesel: 2001-02-30 is not a date", fault::Kind::kUnknown},
+      {"44051401359", {2001, 4, 31}, "pesel: 2001-04-31 is not a date", fault::Kind::kUnknown},
+      {"44051401359", {2001, 4, 0}, "pesel: 2001-04-00 is not a date", fault::Kind::kUnknown},
+      {"44051401359", {2001, 13, 1}, "pesel: 13 is not a month", fault::Kind::kUnknown},
+      {"44051401359", {2001, -1, 1}, "pesel: -1 is not a month", fault::Kind::kUnknown},
       {"44051401359", {2300, 1, 1},
        "pesel: 2300-01-01 cannot be written: the scheme covers the years 1800 to 2299 only",
-       fault::Kind::Data},
+       fault::Kind::kData},
       {"44051401359", {-5, 2, 30},
        "pesel: -005-02-30 cannot be written: the scheme covers the years 1800 to 2299 only",
-       fault::Kind::Data},
+       fault::Kind::kData},
       {"44051401359", {INT64_MAX, 1, 1},
        "pesel: 9223372036854775807-01-01 cannot be written: the scheme covers the years 1800 to "
        "2299 only",
-       fault::Kind::Data},
+       fault::Kind::kData},
       {"44051401359", {2000, 2, INT64_MIN}, "pesel: 2000-02--9223372036854775808 is not a date",
-       fault::Kind::Unknown},
+       fault::Kind::kUnknown},
       {"44051401359", {2000, INT64_MIN, 1}, "pesel: -9223372036854775808 is not a month",
-       fault::Kind::Unknown},
+       fault::Kind::kUnknown},
       {"44051401359", {12, 1, 1},
        "pesel: 0012-01-01 cannot be written: the scheme covers the years 1800 to 2299 only",
-       fault::Kind::Data},
+       fault::Kind::kData},
   };
   const PESEL pesel;
   for (const Case& c : cases) {

@@ -11,22 +11,22 @@
 namespace rvane::pl {
 namespace {
 
-constexpr std::array<int, 8> regonWeights{8, 9, 2, 3, 4, 5, 6, 7};
-constexpr int regonModulus = 11;
-constexpr int regonFoldedRemainder = 10;  // written as 0
-constexpr std::int64_t regonBodyCodes = 100000000;
+constexpr std::array<int, 8> kRegonWeights{8, 9, 2, 3, 4, 5, 6, 7};
+constexpr int kRegonModulus = 11;
+constexpr int kRegonFoldedRemainder = 10;  // written as 0
+constexpr std::int64_t kRegonBodyCodes = 100000000;
 
 // The check digit of the first eight digits of text.
 char checkOf(std::string_view text) {
   int sum = 0;
-  for (std::size_t i = 0; i < regonWeights.size(); ++i)
-    sum += toolkit::DigitValue(text[i]) * regonWeights[i];
-  const int remainder = sum % regonModulus;
-  return toolkit::DigitChar(remainder == regonFoldedRemainder ? 0 : remainder);
+  for (std::size_t i = 0; i < kRegonWeights.size(); ++i)
+    sum += toolkit::DigitValue(text[i]) * kRegonWeights[i];
+  const int remainder = sum % kRegonModulus;
+  return toolkit::DigitChar(remainder == kRegonFoldedRemainder ? 0 : remainder);
 }
 
 bool nineDigits(std::string_view text) {
-  return text.size() == REGON::regonLength && toolkit::AllDigits(text);
+  return text.size() == REGON::kRegonLength && toolkit::AllDigits(text);
 }
 
 }  // namespace
@@ -37,10 +37,10 @@ std::vector<capability::Name> REGON::Capabilities() const {
 
 fault::Result<std::string> REGON::Generate(const provider::Ask& request) const {
   const auto body =
-      static_cast<std::uint64_t>(toolkit::Draw(request, ":regon-body", regonBodyCodes));
-  std::string out(regonLength, '0');
-  toolkit::PutDigits(out.data(), body, regonLength - 1);
-  out[regonLength - 1] = checkOf(out);
+      static_cast<std::uint64_t>(toolkit::Draw(request, ":regon-body", kRegonBodyCodes));
+  std::string out(kRegonLength, '0');
+  toolkit::PutDigits(out.data(), body, kRegonLength - 1);
+  out[kRegonLength - 1] = checkOf(out);
   return out;
 }
 
@@ -49,21 +49,21 @@ std::string REGON::ID() const { return "PL.regon"; }
 provider::Verdict REGON::Validate(std::string_view value) const {
   if (!toolkit::AllDigits(value))
     return {.Reason = "a REGON is written as bare digits with no separators"};
-  if (value.size() == regonLocalUnitLength)
+  if (value.size() == kRegonLocalUnitLength)
     return {.Unsupported = true,
             .Reason = "this is the fourteen digit number of a local unit, and this build "
                       "checks only the nine digit form"};
-  if (value.size() != regonLength) return {.Reason = "a REGON of an entity is nine digits"};
+  if (value.size() != kRegonLength) return {.Reason = "a REGON of an entity is nine digits"};
   const char check = checkOf(value);
-  if (value[regonLength - 1] != check)
-    return {.Reason = "the check digit is " + std::string(1, value[regonLength - 1]) +
+  if (value[kRegonLength - 1] != check)
+    return {.Reason = "the check digit is " + std::string(1, value[kRegonLength - 1]) +
                       " and should be " + std::string(1, check)};
   return {.Valid = true};
 }
 
 std::optional<std::string> REGON::CheckDigits(std::string_view value) const {
   if (!nineDigits(value)) return std::nullopt;
-  return std::string(1, value[regonLength - 1]);
+  return std::string(1, value[kRegonLength - 1]);
 }
 
 fault::Result<std::string> REGON::WithCheckDigits(std::string_view value) const {
@@ -71,7 +71,7 @@ fault::Result<std::string> REGON::WithCheckDigits(std::string_view value) const 
     return fault::Error::Plain("regon: " + provider::Show(value) +
                                " is not the nine digits of an entity's number");
   std::string out(value);
-  out[regonLength - 1] = checkOf(out);
+  out[kRegonLength - 1] = checkOf(out);
   return out;
 }
 

@@ -19,8 +19,8 @@ namespace rvane::pl {
 
 class REGON final : public provider::Scheme, public provider::CheckDigited {
  public:
-  static constexpr std::size_t regonLength = 9;
-  static constexpr std::size_t regonLocalUnitLength = 14;
+  static constexpr std::size_t kRegonLength = 9;
+  static constexpr std::size_t kRegonLocalUnitLength = 14;
 
   // identifier.check-digit.
   std::vector<capability::Name> Capabilities() const override;

@@ -40,9 +40,9 @@ TEST(REGON, DrawsWithItsOwnPurposeOnly) {
       ASSERT_TRUE(got.ok());
       ASSERT_EQ(got->size(), 9u);
       EXPECT_EQ(std::stoll(got->substr(0, 8)), body);
-      static constexpr int weights[] = {8, 9, 2, 3, 4, 5, 6, 7};
+      static constexpr int kWeights[] = {8, 9, 2, 3, 4, 5, 6, 7};
       int sum = 0;
-      for (std::size_t i = 0; i < 8; ++i) sum += ((*got)[i] - '0') * weights[i];
+      for (std::size_t i = 0; i < 8; ++i) sum += ((*got)[i] - '0') * kWeights[i];
       EXPECT_EQ((*got)[8] - '0', sum % 11 % 10) << *got;
       if (sum % 11 == 10) foldedSeen = true;
       EXPECT_EQ(regon.Validate(*got), Verdict{.Valid = true}) << *got;

@@ -30,7 +30,7 @@ std::optional<std::uint64_t> ReadWhole(std::string_view text) {
 namespace {
 
 // "00" to "99": two digits per division, the division on 32 bits.
-constexpr auto pairs = [] {
+constexpr auto kPairs = [] {
   std::array<char, 200> out{};
   for (int i = 0; i < 100; ++i) {
     out[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
@@ -43,7 +43,7 @@ constexpr auto pairs = [] {
 void putSmall(char* at, std::uint32_t value, std::size_t width) {
   while (width >= 2) {
     const std::uint32_t q = value / 100;
-    std::memcpy(at + width - 2, pairs.data() + 2 * (value - q * 100), 2);
+    std::memcpy(at + width - 2, kPairs.data() + 2 * (value - q * 100), 2);
     value = q;
     width -= 2;
   }
@@ -92,13 +92,13 @@ int GS1Check(std::string_view body) {
 int LuhnCheck(std::string_view body) {
   // A doubled digit with 9 taken off above 9, by table: the branch would go either way at
   // random on drawn digits.
-  static constexpr int doubled[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
+  static constexpr int kDoubled[10] = {0, 2, 4, 6, 8, 1, 3, 5, 7, 9};
   // Two digits a step from the end: the doubled one and the one before it.
   const char* at = body.data() + body.size();
   std::size_t left = body.size();
   int sum = 0;
-  for (; left >= 2; left -= 2, at -= 2) sum += doubled[DigitValue(at[-1])] + DigitValue(at[-2]);
-  if (left == 1) sum += doubled[DigitValue(at[-1])];
+  for (; left >= 2; left -= 2, at -= 2) sum += kDoubled[DigitValue(at[-1])] + DigitValue(at[-2]);
+  if (left == 1) sum += kDoubled[DigitValue(at[-1])];
   return (10 - sum % 10) % 10;
 }
 

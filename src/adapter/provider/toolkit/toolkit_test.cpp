@@ -164,9 +164,9 @@ TEST(Calendar, LeapYearsAndTheDaysOfEachMonth) {
     EXPECT_EQ(LeapYear(c.year), c.leap) << c.year;
     EXPECT_EQ(DaysIn(c.year, 2), c.leap ? 29 : 28) << c.year;
   }
-  constexpr std::int64_t lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  constexpr std::int64_t kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   for (std::int64_t month = 1; month <= 12; ++month)
-    EXPECT_EQ(DaysIn(2001, month), lengths[month - 1]) << month;
+    EXPECT_EQ(DaysIn(2001, month), kLengths[month - 1]) << month;
   for (const std::int64_t month : {std::int64_t{0}, std::int64_t{13}, std::int64_t{-1}})
     EXPECT_EQ(DaysIn(2004, month), 0) << month;
 }
@@ -223,12 +223,12 @@ void expectPlainlyJoined(const seed::Coordinate& at, std::string_view suffix) {
   const std::string joined = std::string(at.Purpose) + std::string(suffix);
   seed::Coordinate plain = at;
   plain.Purpose = joined;
-  constexpr std::int64_t bound = std::int64_t{1} << 62;
+  constexpr std::int64_t kBound = std::int64_t{1} << 62;
 
   EXPECT_EQ(source.Bytes(at, suffix), source.Bytes(plain));
-  EXPECT_EQ(Draw(source, at, suffix, bound), source.IntN(plain, bound));
+  EXPECT_EQ(Draw(source, at, suffix, kBound), source.IntN(plain, kBound));
   const provider::Ask request{.Draws = source, .At = at, .Agrees = {}};
-  EXPECT_EQ(Draw(request, suffix, bound), source.IntN(plain, bound));
+  EXPECT_EQ(Draw(request, suffix, kBound), source.IntN(plain, kBound));
 }
 
 TEST(Draw, AnEmptyPurposeAndAnEmptySuffixDrawAsAPlainlyJoinedPurpose) {

@@ -24,17 +24,17 @@ struct AbaValue {
   bool grouped = false;  // written 1234-5678-9
 };
 
-inline constexpr std::size_t abaLength = 9;
-inline constexpr std::size_t abaGroupedLength = 11;
-inline constexpr std::size_t abaCheckPosition = 8;
-inline constexpr std::array<int, 8> abaBodyWeights = {3, 7, 1, 3, 7, 1, 3, 7};
-inline constexpr std::size_t abaSeriesDigits = 2;
-inline constexpr int generatedSeriesLow = 1;
-inline constexpr int generatedSeriesHigh = 12;
+inline constexpr std::size_t kAbaLength = 9;
+inline constexpr std::size_t kAbaGroupedLength = 11;
+inline constexpr std::size_t kAbaCheckPosition = 8;
+inline constexpr std::array<int, 8> kAbaBodyWeights = {3, 7, 1, 3, 7, 1, 3, 7};
+inline constexpr std::size_t kAbaSeriesDigits = 2;
+inline constexpr int kGeneratedSeriesLow = 1;
+inline constexpr int kGeneratedSeriesHigh = 12;
 
 // The blocks a routing number can be moved into, by target name in byte order, each with the
 // two-digit series it sets.
-inline constexpr std::array<std::pair<std::string_view, int>, 4> abaSpareSeries = {{
+inline constexpr std::array<std::pair<std::string_view, int>, 4> kAbaSpareSeries = {{
     {"spare_series_high", 73},
     {"spare_series_low", 13},
     {"spare_series_middle", 33},
@@ -63,7 +63,7 @@ class ABA final : public provider::Scheme,
   // The number with its ninth digit computed anew, in the form it was written in.
   fault::Result<std::string> WithCheckDigits(std::string_view value) const override;
 
-  // The keys of abaSpareSeries, in byte order.
+  // The keys of kAbaSpareSeries, in byte order.
   std::vector<std::string> UnassignedTargets() const override;
   fault::Result<std::string> WithUnassigned(std::string_view value,
                                             std::string_view target) const override;

@@ -10,7 +10,7 @@
 namespace rvane::us {
 namespace {
 
-constexpr std::size_t kZip = zipLength;
+constexpr std::size_t kZip = kZipLength;
 constexpr std::size_t kZipPlusFour = 10;
 
 bool wellFormed(std::string_view value) {

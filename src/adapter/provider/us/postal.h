@@ -18,7 +18,7 @@
 namespace rvane::us {
 
 // The digits of a five-digit ZIP code, the form Generate writes.
-inline constexpr std::size_t zipLength = 5;
+inline constexpr std::size_t kZipLength = 5;
 
 class Postal final : public provider::Scheme, public provider::PostalLinked {
  public:

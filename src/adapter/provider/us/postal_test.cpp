@@ -25,8 +25,8 @@ const corpus::List kLines = {
 };
 
 const PostalRegistry& small() {
-  static const PostalRegistry registry = *PostalRegistry::From(kLines);
-  return registry;
+  static const PostalRegistry kRegistry = *PostalRegistry::From(kLines);
+  return kRegistry;
 }
 
 provider::Ask request(std::int64_t row, std::map<std::string, std::string> agreed) {

@@ -18,8 +18,8 @@ namespace {
 constexpr std::size_t kLine = 64;
 
 const corpus::List& none() {
-  static const corpus::List empty;
-  return empty;
+  static const corpus::List kEmpty;
+  return kEmpty;
 }
 
 // The value of the key in the table, when same(value) says it is the key's: every slot holds a
@@ -360,14 +360,14 @@ std::optional<std::size_t> PostalRegistry::IndexOf(std::string_view code) const 
 const PostalRegistry& Registry() {
   // Never destroyed: the process ends without walking its arrays, and the pointer keeps the
   // register reachable, so a leak check counts it as in use.
-  static const PostalRegistry* const registry = [] {
+  static const PostalRegistry* const kRegistry = [] {
     const corpus::Found list = corpus::Load("en-US", "postal-places");
     if (!list.Ok) throw fault::Bug("us: the postal registry is missing from the binary");
     auto built = PostalRegistry::From(*list.Entries);
     if (!built.ok()) throw fault::Bug(built.error().Text());
     return new PostalRegistry(std::move(built).value());
   }();
-  return *registry;
+  return *kRegistry;
 }
 
 void PrefetchPlace(std::size_t entry) { Registry().Prefetch(entry); }

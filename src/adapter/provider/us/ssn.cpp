@@ -28,11 +28,11 @@ int part(std::string_view digits) { return static_cast<int>(*toolkit::ReadWhole(
 std::optional<Number> ReadSSN(std::string_view text) {
   std::string_view area, group, serial;
   bool hyphenated = false;
-  if (text.size() == bareLength && toolkit::AllDigits(text)) {
+  if (text.size() == kBareLength && toolkit::AllDigits(text)) {
     area = text.substr(0, 3);
     group = text.substr(3, 2);
     serial = text.substr(5, 4);
-  } else if (text.size() == writtenLength && text[3] == '-' && text[6] == '-') {
+  } else if (text.size() == kWrittenLength && text[3] == '-' && text[6] == '-') {
     area = text.substr(0, 3);
     group = text.substr(4, 2);
     serial = text.substr(7, 4);
@@ -46,12 +46,12 @@ std::optional<Number> ReadSSN(std::string_view text) {
 }
 
 std::string WriteSSN(const Number& number) {
-  std::string out(number.hyphenated ? writtenLength : bareLength, '-');
+  std::string out(number.hyphenated ? kWrittenLength : kBareLength, '-');
   const std::size_t gap = number.hyphenated ? 1 : 0;
-  toolkit::PutDigits(out.data(), static_cast<std::uint64_t>(number.area), areaDigits);
-  toolkit::PutDigits(out.data() + 3 + gap, static_cast<std::uint64_t>(number.group), groupDigits);
+  toolkit::PutDigits(out.data(), static_cast<std::uint64_t>(number.area), kAreaDigits);
+  toolkit::PutDigits(out.data() + 3 + gap, static_cast<std::uint64_t>(number.group), kGroupDigits);
   toolkit::PutDigits(out.data() + 5 + 2 * gap, static_cast<std::uint64_t>(number.serial),
-                     serialDigits);
+                     kSerialDigits);
   return out;
 }
 
@@ -62,7 +62,7 @@ std::vector<capability::Name> SSN::Capabilities() const {
 fault::Result<std::string> SSN::Generate(const provider::Ask& request) const {
   const auto group = 1 + toolkit::Draw(request, ":ssn-group", 99);
   const auto serial = 1 + toolkit::Draw(request, ":ssn-serial", 9999);
-  return WriteSSN(Number{generatedArea, static_cast<int>(group), static_cast<int>(serial), true});
+  return WriteSSN(Number{kGeneratedArea, static_cast<int>(group), static_cast<int>(serial), true});
 }
 
 provider::Verdict SSN::Validate(std::string_view value) const {
@@ -81,7 +81,7 @@ provider::Verdict SSN::Validate(std::string_view value) const {
 bool SSN::InReservedRange(std::string_view value) const {
   const auto number = ReadSSN(value);
   if (!number) return false;
-  return number->area == 0 || number->area == generatedArea || number->area >= 900 ||
+  return number->area == 0 || number->area == kGeneratedArea || number->area >= 900 ||
          number->group == 0 || number->serial == 0;
 }
 

@@ -24,12 +24,12 @@ struct Number {
   bool hyphenated = false;
 };
 
-inline constexpr std::size_t areaDigits = 3;
-inline constexpr std::size_t groupDigits = 2;
-inline constexpr std::size_t serialDigits = 4;
-inline constexpr std::size_t bareLength = 9;
-inline constexpr std::size_t writtenLength = 11;
-inline constexpr int generatedArea = 666;
+inline constexpr std::size_t kAreaDigits = 3;
+inline constexpr std::size_t kGroupDigits = 2;
+inline constexpr std::size_t kSerialDigits = 4;
+inline constexpr std::size_t kBareLength = 9;
+inline constexpr std::size_t kWrittenLength = 11;
+inline constexpr int kGeneratedArea = 666;
 
 // Nine digits, or ddd-dd-dddd; none for anything else.
 std::optional<Number> ReadSSN(std::string_view text);

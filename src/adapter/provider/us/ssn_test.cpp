@@ -148,7 +148,7 @@ TEST(SSN, WithUnassigned) {
       EXPECT_EQ(moved.error().Text(), c.error);
       // A plain error: the caller gives it the kind of its situation.
       EXPECT_FALSE(moved.error().IsFault());
-      EXPECT_EQ(fault::KindOf(moved.error()), fault::Kind::Unknown);
+      EXPECT_EQ(fault::KindOf(moved.error()), fault::Kind::kUnknown);
     }
   }
   EXPECT_THAT(ssn.UnassignedTargets(),

@@ -30,13 +30,13 @@ using namespace rvane;
 // The manifest every record is compared with: a customer table of 10 rows and an orders table
 // of 5, with entries of every shape.
 const verify::Promised& promised() {
-  static const verify::Promised kept = [] {
+  static const verify::Promised kKept = [] {
     auto [made, problems] =
         manifest::New("0.2", manifestjson::fixture::Envelope(), manifestjson::fixture::EveryShape());
     if (!problems.empty()) broken("the manifest to compare with fails its checks: " + problems.front());
     return verify::Promised::Of(made);
   }();
-  return kept;
+  return kKept;
 }
 
 void checkReport(const verify::Report& report) {
@@ -69,15 +69,15 @@ void checkReport(const verify::Report& report) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const testkit::FuzzDir scratch("response_fuzz");
-  static const std::string file = scratch.Path("response.json");
-  std::ofstream(file, std::ios::binary | std::ios::trunc)
+  static const testkit::FuzzDir kScratch("response_fuzz");
+  static const std::string kFile = kScratch.Path("response.json");
+  std::ofstream(kFile, std::ios::binary | std::ios::trunc)
       << std::string_view(reinterpret_cast<const char*>(data), size);
 
-  fault::Result<response::Record> read = responsejson::Load(file);
+  fault::Result<response::Record> read = responsejson::Load(kFile);
   if (!read.ok()) {
     const fault::Kind kind = fault::KindOf(read.error());
-    if (kind != fault::Kind::Config && kind != fault::Kind::Data) broken("a refusal of another kind: " + read.error().Text());
+    if (kind != fault::Kind::kConfig && kind != fault::Kind::kData) broken("a refusal of another kind: " + read.error().Text());
     if (read.error().Text().empty()) broken("a refusal without a reason");
     return 0;
   }
@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   fault::Result<verify::Report> report = verify::Compare(promised(), record);
   if (!report.ok()) {
-    if (fault::KindOf(report.error()) != fault::Kind::Config) broken("placing fails otherwise: " + report.error().Text());
+    if (fault::KindOf(report.error()) != fault::Kind::kConfig) broken("placing fails otherwise: " + report.error().Text());
     return 0;
   }
   checkReport(report.value());

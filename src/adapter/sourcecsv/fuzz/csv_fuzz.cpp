@@ -48,12 +48,12 @@ class neverStops final : public generate::Halt {
 };
 
 const catalog::Catalog& builtIn() {
-  static const catalog::Catalog described = [] {
+  static const catalog::Catalog kDescribed = [] {
     fault::Result<catalog::Catalog> loaded = catalogyaml::Load();
     if (!loaded.ok()) broken("the built-in catalog does not load: " + loaded.error().Text());
     return std::move(loaded).value();
   }();
-  return described;
+  return kDescribed;
 }
 
 // The layers whose damage changes values only, never the lines and fields of the file.
@@ -139,7 +139,7 @@ testkit::FakeDisk& counting() {
 
 void checkRefusal(const fault::Error& refused) {
   const std::string text = refused.Text();
-  if (fault::KindOf(refused) != fault::Kind::Data) broken("a file is refused as other than DATA: " + text);
+  if (fault::KindOf(refused) != fault::Kind::kData) broken("a file is refused as other than DATA: " + text);
   if (text.empty()) broken("a file is refused without a reason");
 }
 
@@ -147,20 +147,20 @@ void checkRefusal(const fault::Error& refused) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  static const testkit::FuzzDir scratch("csv_fuzz");
-  static const std::string path = scratch.Path("source.csv"), out = scratch.Path("out");
-  static const bool made = fs::create_directories(out);
-  (void)made;
+  static const testkit::FuzzDir kScratch("csv_fuzz");
+  static const std::string kPath = kScratch.Path("source.csv"), kOut = kScratch.Path("out");
+  static const bool kMade = fs::create_directories(kOut);
+  (void)kMade;
   static constexpr std::string_view kDelimiters[] = {",", ";", "\t", "|", "\xC2\xA7"};
   static constexpr char32_t kRunes[] = {U',', U';', U'\t', U'|', U'\u00A7'};
   const std::size_t pick = static_cast<std::uint8_t>(data[0] - '0') % 5;
   const int damage = static_cast<std::uint8_t>(data[1] - '0') % 3;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  std::ofstream(kPath, std::ios::binary | std::ios::trunc) << bytes;
 
   const std::vector<std::string> layers = mutators::Coverage(builtIn()).Layers();
   run::corrupt::Settings settings = run::corrupt::Defaults();
-  settings.Out = out;
+  settings.Out = kOut;
   settings.Overwrite = true;
   settings.Seed = "fuzz";
   settings.Delimiter = std::string(kDelimiters[pick]);
@@ -169,13 +169,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   settings.PerRow = "any";
 
   neverStops stop;
-  auto opened = run::corrupt::Opened::Open(path, settings, stop);
+  auto opened = run::corrupt::Opened::Open(kPath, settings, stop);
   if (!opened.ok()) {
     checkRefusal(opened.error());
     return 0;
   }
   if (!utf8(bytes)) broken("a file that is not UTF-8 is taken");
-  const contents source = readBack(path, kRunes[pick], "a source the survey took");
+  const contents source = readBack(kPath, kRunes[pick], "a source the survey took");
   if (source.header != opened.value()->Table().Columns) broken("the survey and the reading pass disagree on the header");
   if (bytes.size() > kWholeRunBytes) return 0;
 
@@ -185,12 +185,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     broken("the dry run and the real run disagree: " + (plan.ok() ? done.error().Text() : plan.error().Text()));
   }
   if (!done.ok()) {
-    if (fault::KindOf(done.error()) != fault::Kind::Config) broken("the run fails: " + done.error().Text());
+    if (fault::KindOf(done.error()) != fault::Kind::kConfig) broken("the run fails: " + done.error().Text());
     return 0;
   }
   if (damage == 2) return 0;  // damage to the file's shape may leave a copy no reader takes
 
-  const std::string copyPath = (fs::path(out) / run::corrupt::OutputName(path)).string();
+  const std::string copyPath = (fs::path(kOut) / run::corrupt::OutputName(kPath)).string();
   const contents copy = readBack(copyPath, kRunes[pick], "the damaged copy");
   if (copy.records.size() != source.records.size()) {
     broken("the copy has " + std::to_string(copy.records.size()) + " records and the source " +
