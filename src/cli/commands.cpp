@@ -26,9 +26,7 @@ std::string helpInsteadOf(const FlagSet& set, const std::vector<std::string>& ar
     bool known = false;
     for (const std::string& s : set.Spellings()) known = known || s == "--" + name || s == "-" + name;
     if (known) continue;
-    std::vector<std::string> subjects = commandNames();
-    subjects.push_back("generators");
-    if (auto near = shared::Meant(name, subjects)) return "rvane help " + *near;
+    if (auto near = shared::Meant(name, helpTopics())) return "rvane help " + *near;
     break;
   }
   return "rvane help help";

@@ -104,7 +104,7 @@ exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global
   const std::vector<std::string> names = commandNames();
   std::string why = "this build does not define that command", instead = "rvane --help";
   if (auto near = shared::Meant(word, names)) {
-    why += ", and " + *near + " is one small edit away";
+    why += "; the nearest one it defines is " + *near;
     instead = "rvane " + *near;
   }
   return fail(out, Error::Refusal(Kind::kUsage, "unknown command " + word, std::move(why), shared::Joined(names),

@@ -40,12 +40,12 @@ TEST(Dispatch, RefusalsOfTheCommandLine) {
        "--quiet, --verbose, --version, -h\n       try: rvane --help\n"},
       {{"genrate"},
        "error: unknown command genrate\n"
-       "       this build does not define that command, and generate is one small edit away\n"
+       "       this build does not define that command; the nearest one it defines is generate\n"
        "       allowed: corrupt, generate, help, quick, validate, verify\n       try: rvane generate\n"},
       // Two letters swapped: more than Nearest's edits, and still the one name meant.
       {{"qucik"},
        "error: unknown command qucik\n"
-       "       this build does not define that command, and quick is one small edit away\n"
+       "       this build does not define that command; the nearest one it defines is quick\n"
        "       allowed: corrupt, generate, help, quick, validate, verify\n       try: rvane quick\n"},
       {{"he"},
        "error: unknown command he\n       this build does not define that command\n"

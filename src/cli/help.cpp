@@ -198,6 +198,12 @@ exitCode printCommandHelp(streams& out, std::string_view name) {
   return finish(out, kCodeOK);
 }
 
+std::vector<std::string> helpTopics() {
+  std::vector<std::string> topics = commandNames();
+  topics.emplace_back("generators");
+  return topics;
+}
+
 exitCode answerHelp(streams& out, const std::vector<std::string>& subjects) {
   if (subjects.empty()) {
     out.emit(renderHelp());
@@ -214,8 +220,7 @@ exitCode answerHelp(streams& out, const std::vector<std::string>& subjects) {
     return finish(out, kCodeOK);
   }
   if (commandNamed(word) != nullptr) return printCommandHelp(out, word);
-  std::vector<std::string> known = commandNames();
-  known.push_back("generators");
+  const std::vector<std::string> known = helpTopics();
   const std::optional<std::string> near = shared::Meant(word, known);
   return fail(
       out, fault::Error::Refusal(fault::Kind::kUsage, "no help for " + word,

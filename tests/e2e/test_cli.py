@@ -73,7 +73,7 @@ class Refusals(unittest.TestCase):
         self.assertEqual(
             err,
             "error: unknown command generat\n"
-            "       this build does not define that command, and generate is one small edit away\n"
+            "       this build does not define that command; the nearest one it defines is generate\n"
             "       allowed: corrupt, generate, help, quick, validate, verify\n"
             "       try: rvane generate\n",
         )
