@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "adapter/json/write.h"
-#include "adapter/manifestexport/export.h"
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/values/maker.h"
 #include "cli/damage.h"
@@ -20,7 +19,6 @@
 #include "run/generate/damage.h"
 #include "run/generate/form.h"
 #include "run/generate/generate.h"
-#include "shared/prose.h"
 
 namespace rvane::cli {
 
@@ -229,16 +227,7 @@ exitCode generateWith(streams& out, const parsed& given) {
                                            "it reads a recipe and writes the dataset that recipe describes",
                                            "one path to a recipe file", "rvane generate recipe.yaml"));
   }
-  if (!own.manifest.empty() && !manifestexport::Usable(own.manifest)) {
-    return fail(
-        out,
-        fault::Error::Refusal(
-            fault::Kind::kUsage, "this build does not write a manifest in the form " + shared::Shorten(own.manifest),
-            "the manifest is always written as JSON, and this flag asks for an extra form of it beside "
-            "that one",
-            shared::Joined(manifestexport::Forms()),
-            shared::MeantOr(own.manifest, manifestexport::Forms(), "rvane generate --manifest gherkin recipe.yaml")));
-  }
+  if (fault::Status form = run::generate::UsableExport(own.manifest); !form.ok()) return fail(out, form.error());
   return generateFrom(out, given.rest[0], own, given.flags);
 }
 

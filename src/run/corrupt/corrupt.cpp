@@ -9,7 +9,6 @@
 #include "adapter/format/choose.h"
 #include "adapter/format/csv.h"
 #include "adapter/format/files.h"
-#include "adapter/manifestexport/export.h"
 #include "adapter/mutators/registry.h"
 #include "adapter/store/names.h"
 #include "adapter/store/paths.h"
@@ -205,13 +204,10 @@ fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
         // Quoted: pasted into a shell, a bare semicolon would end the command there.
         "rvane corrupt --delimiter ';' --layers L2,L3 records.csv");
   }
-  if (!settings.Manifest.empty() && !manifestexport::Usable(settings.Manifest)) {
-    const std::span<const std::string_view> forms = manifestexport::Forms();
-    return unknown("this build does not write a manifest in the form ",
-                   "the manifest is always written as JSON, and this flag asks for an extra form of it beside that one",
-                   settings.Manifest, {forms.begin(), forms.end()},
-                   "rvane corrupt --manifest gherkin --layers L2,L3 records.csv");
-  }
+  if (fault::Status form = run::damage::UsableExport(settings.Manifest,
+                                                     "rvane corrupt --manifest gherkin --layers L2,L3 records.csv");
+      !form.ok())
+    return form;
   if (fault::Status share = usableShare(settings.Rows); !share.ok()) return share;
   if (!rvane::damage::UsablePerRow(settings.PerRow).ok()) {
     return unknown("no such setting for how many defects one row carries, ",

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <span>
 #include <utility>
 
 #include "adapter/manifestexport/export.h"
@@ -13,6 +14,7 @@
 #include "app/damage/writer.h"
 #include "domain/catalog/vocabulary.h"
 #include "domain/manifest/manifest.h"
+#include "shared/prose.h"
 #include "shared/text.h"
 
 namespace rvane::run::damage {
@@ -112,6 +114,15 @@ std::vector<std::string> Files(std::string_view form) {
   std::vector<std::string> out = {std::string(kManifestName)};
   if (manifestexport::Usable(form)) out.emplace_back(manifestexport::FileFor(form));
   return out;
+}
+
+fault::Status UsableExport(const std::string& form, std::string_view example) {
+  if (form.empty() || manifestexport::Usable(form)) return {};
+  const std::span<const std::string_view> forms = manifestexport::Forms();
+  return fault::Error::Refusal(
+      fault::Kind::kUsage, "this build does not write a manifest in the form " + shared::Shorten(form),
+      "the manifest is always written as JSON, and this flag asks for an extra form of it beside that one",
+      shared::Joined(forms), shared::MeantOr(form, forms, example));
 }
 
 std::vector<Oversize> Oversized(const Counts& counts) {

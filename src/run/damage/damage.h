@@ -118,6 +118,10 @@ fault::Result<Writers> Start(const Ask& ask);
 // "expectation-manifest.json", then the export's file when the form is an export form.
 std::vector<std::string> Files(std::string_view form);
 
+// The refusal of an extra manifest form this build does not write, advising the nearest form
+// or else example; none when form is empty or one it writes. Both runs ask it of --manifest.
+fault::Status UsableExport(const std::string& form, std::string_view example);
+
 // The manifest of a finished run when it came out larger than kReadBackLimit, from the bytes the
 // run counted as it wrote, so a run can say so before its files are committed.
 std::vector<Oversize> Oversized(const Counts& counts);

@@ -8,6 +8,7 @@
 #include "adapter/format/choose.h"
 #include "adapter/values/maker.h"
 #include "domain/dataset/vocabulary.h"
+#include "run/damage/damage.h"
 #include "shared/prose.h"
 
 namespace rvane::run::generate {
@@ -63,6 +64,10 @@ fault::Status UsableForm(const recipe::Recipe& recipe, const std::vector<Overrid
   }
   const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
   return format::Fits(recipe, source);
+}
+
+fault::Status UsableExport(const std::string& form) {
+  return run::damage::UsableExport(form, "rvane generate --manifest gherkin recipe.yaml");
 }
 
 }  // namespace rvane::run::generate
