@@ -256,10 +256,7 @@ std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const 
 }
 
 fault::Error Refusal(const recipe::Problem& problem) {
-  fault::Error error = fault::Error::New(fault::Kind::kConfig, problem.What);
-  if (!problem.Allowed.empty()) return std::move(error).DoInstead(problem.Hint + ". Allowed: " + problem.Allowed);
-  if (!problem.Hint.empty()) return std::move(error).DoInstead(problem.Hint);
-  return error;
+  return fault::Error::Refusal(fault::Kind::kConfig, problem.What, "", problem.Allowed, problem.Hint);
 }
 
 bool Covers(const catalog::Entry& entry, const Column& column) {

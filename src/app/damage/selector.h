@@ -66,8 +66,8 @@ inline constexpr std::string_view kEmptiedTableHint = "remove a name from the li
 std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const catalog::Catalog& catalog,
                                             const recipe::SchemaView& view);
 
-// The CONFIG failure a run refuses a policy problem with: the problem's words, and its hint
-// followed by what is allowed.
+// The CONFIG refusal a run refuses a policy problem with: the problem's words, what is allowed
+// and its hint, each where every other refusal carries it.
 fault::Error Refusal(const recipe::Problem& problem);
 
 class Selector {

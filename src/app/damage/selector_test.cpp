@@ -122,8 +122,8 @@ TEST(Selector, PolicyProblemsInTheOrderTheyAreChecked) {
         "nothing there",
         "policy.layers names \"l2\", and this build describes no damage in that layer, so the policy would order "
         "nothing there"},
-       {"name only layers that hold damage, or remove this one. Allowed: L0, L1, L2, L3, L4, L5, REV, UNI",
-        "name only layers that hold damage, or remove this one. Allowed: L0, L1, L2, L3, L4, L5, REV, UNI"}},
+       {"name only layers that hold damage, or remove this one (allowed: L0, L1, L2, L3, L4, L5, REV, UNI)",
+        "name only layers that hold damage, or remove this one (allowed: L0, L1, L2, L3, L4, L5, REV, UNI)"}},
       {policyOf({"L2"}, "100%", "", {"PESEL", "nothing_like_it"}), {"policy.exclude_fields", "policy.exclude_fields"},
        {"policy.exclude_fields names \"PESEL\", and no table has a field of that name, so the column it was meant "
         "to spare would be damaged",
@@ -150,7 +150,8 @@ TEST(Selector, PolicyProblemsInTheOrderTheyAreChecked) {
     for (const recipe::Problem& p : problems) {
       where.push_back(p.Where);
       what.push_back(p.What);
-      hints.push_back(Refusal(p).Instead());
+      const fault::Error refusal = Refusal(p);
+      hints.push_back(refusal.Instead() + (refusal.Allowed().empty() ? "" : " (allowed: " + refusal.Allowed() + ")"));
     }
     EXPECT_EQ(where, c.where);
     if (!c.what.empty()) {
