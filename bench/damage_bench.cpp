@@ -20,8 +20,7 @@ using namespace rvane;
 const seed::Draws kDemo("demo");
 
 const catalog::Catalog& described() {
-  static const catalog::Catalog kCatalog = *catalogyaml::Load();
-  return kCatalog;
+  return *catalogyaml::Load();
 }
 
 recipe::FieldInfo field(std::string name, std::string type, std::string scheme = {}) {

@@ -136,7 +136,7 @@ exitCode corruptFile(streams& out, const std::string& path, const takeFlags& fla
   }
   if (fault::Status fits = seedFits(flags.seed); !fits.ok())
     return fail(out, std::move(fits).error().DoInstead("shorten the seed, or leave --seed out to run with seed 0"));
-  auto described = catalogyaml::Load();
+  const auto& described = catalogyaml::Load();
   if (!described.ok()) return fail(out, described.error());
   const run::corrupt::Settings settings = flags.settings();
   if (fault::Status usable = run::corrupt::Check(settings, described.value()); !usable.ok())

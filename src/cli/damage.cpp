@@ -92,7 +92,7 @@ std::string kindsOfDamage(std::int64_t ordered) {
 
 std::vector<std::string> plannedDamage(const recipe::Recipe& recipe) {
   if (!recipe.Policy.Asks()) return {};
-  const auto described = catalogyaml::Load();
+  const auto& described = catalogyaml::Load();
   if (!described.ok()) return {};
   const run::damage::Planned planned = run::damage::PlanOf(recipe.Policy.Layers, *described);
   return {"the policy draws on " + kindsOfDamage(planned.Ordered) + " described in " + shared::Joined(recipe.Policy.Layers) +
@@ -103,7 +103,7 @@ std::vector<std::string> plannedDamage(const recipe::Recipe& recipe) {
 std::vector<std::string> overweight(const recipe::Policy& policy, const std::string& seed,
                                     const std::vector<dataset::Table>& tables) {
   if (!policy.Asks()) return {};
-  const auto described = catalogyaml::Load();
+  const auto& described = catalogyaml::Load();
   if (!described.ok()) return {};
   const auto weight = run::damage::WeightOf(policy, *described, seed, tables);
   if (!weight.ok() || !weight->Over()) return {};

@@ -65,7 +65,7 @@ fault::Status alsoAskTheEngine(validate::Report& report, const recipeyaml::Decod
 exitCode validateRecipeAt(streams& out, const std::string& path, const crossCutting& flags) {
   const recipeBytes file = readRecipeOrSay(out, path);
   if (!file.bytes) return file.status;
-  const auto described = catalogyaml::Load();
+  const auto& described = catalogyaml::Load();
   if (!described.ok()) return fail(out, described.error());
 
   // The recipe is read once: the use case is handed what was read, and the planner the recipe.

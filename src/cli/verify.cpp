@@ -31,7 +31,7 @@ exitCode compareAt(streams& out, const std::string& manifestPath, const std::str
   // The manifest first, so that a wrong manifest is reported even when the record is wrong too.
   // Of its entries only what the comparison reads is kept, as they are read.
   // The entries are held to the catalog they were made from, which is this build's.
-  const fault::Result<catalog::Catalog> described = catalogyaml::Load();
+  const fault::Result<catalog::Catalog>& described = catalogyaml::Load();
   if (!described.ok()) return fail(out, described.error());
   verify::Promised promised;
   fault::Result<manifestjson::Envelope> envelope = manifestjson::Read(

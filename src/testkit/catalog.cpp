@@ -7,15 +7,13 @@
 namespace rvane::testkit {
 
 const catalog::Catalog& BuiltIn() {
-  static const catalog::Catalog kDescribed = [] {
-    auto loaded = catalogyaml::Load();
-    if (!loaded.ok()) {
-      ADD_FAILURE() << "the built-in catalog does not load: " << loaded.error().Text();
-      return catalog::Catalog();
-    }
-    return std::move(loaded).value();
-  }();
-  return kDescribed;
+  static const catalog::Catalog kNone;
+  const auto& loaded = catalogyaml::Load();
+  if (!loaded.ok()) {
+    ADD_FAILURE() << "the built-in catalog does not load: " << loaded.error().Text();
+    return kNone;
+  }
+  return loaded.value();
 }
 
 }  // namespace rvane::testkit

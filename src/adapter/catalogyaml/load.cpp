@@ -132,12 +132,17 @@ fault::Result<catalog::Catalog> parse(std::string_view data) {
   return fault::Error::New(fault::Kind::kRuntime, refusal(listed));
 }
 
-fault::Result<catalog::Catalog> Load() {
-  const std::optional<std::string_view> document = data::Find("catalog.yaml");
-  if (!document) {
-    return fault::Error::New(fault::Kind::kRuntime, refusal("this build carries no catalog document at all"));
-  }
-  return parse(*document);
+const fault::Result<catalog::Catalog>& Load() {
+  // Parsing the document costs more than the rest of a dry run, and a run asks for the catalog
+  // at each of its steps, so it is parsed once.
+  static const fault::Result<catalog::Catalog> kBuiltIn = []() -> fault::Result<catalog::Catalog> {
+    const std::optional<std::string_view> document = data::Find("catalog.yaml");
+    if (!document) {
+      return fault::Error::New(fault::Kind::kRuntime, refusal("this build carries no catalog document at all"));
+    }
+    return parse(*document);
+  }();
+  return kBuiltIn;
 }
 
 }  // namespace rvane::catalogyaml

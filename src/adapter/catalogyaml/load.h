@@ -9,8 +9,10 @@
 
 namespace rvane::catalogyaml {
 
-// The built-in catalog, parsed afresh on every call. Callers report a failure unchanged.
-fault::Result<catalog::Catalog> Load();
+// The built-in catalog, parsed on the first call and kept for the life of the program: every
+// call gives the same result, and a failure, a defect of the build, stays. Callers report a
+// failure unchanged.
+const fault::Result<catalog::Catalog>& Load();
 
 // A catalog document. Every failure is RUNTIME, since a broken catalog is a defect of the
 // build: a document the YAML reader refuses wraps the reader's error as its cause; otherwise

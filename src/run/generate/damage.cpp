@@ -102,13 +102,13 @@ bool typedOutput(const recipe::Recipe& recipe) { return recipe.Output.Format == 
 
 struct Damaging::parts {
   const recipe::Recipe& recipe;
-  catalog::Catalog described;
+  const catalog::Catalog& described;  // the built-in one, kept for the life of the program
   values::Schema view;
   std::unique_ptr<typedTables> typed;
   std::optional<run::damage::Writers> writers;
 
-  parts(const recipe::Recipe& r, catalog::Catalog c, const values::Maker& values)
-      : recipe(r), described(std::move(c)), view(values::SchemaOf(r, values)) {
+  parts(const recipe::Recipe& r, const catalog::Catalog& c, const values::Maker& values)
+      : recipe(r), described(c), view(values::SchemaOf(r, values)) {
     if (typedOutput(r)) typed = std::make_unique<typedTables>(r, values);
   }
 };
@@ -124,8 +124,8 @@ run::damage::Counts Damaging::Counts() const { return p_->writers->Counts(); }
 
 fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Maker& values) {
   if (!recipe.Policy.Asks()) return fault::Ok();
-  auto described = catalogyaml::Load();
-  if (!described.ok()) return std::move(described).error();
+  const auto& described = catalogyaml::Load();
+  if (!described.ok()) return described.error();
   const values::Schema view = values::SchemaOf(recipe, values);
   const std::vector<recipe::Problem> problems = rvane::damage::PolicyProblems(recipe.Policy, *described, view);
   if (!problems.empty()) return rvane::damage::Refusal(problems.front());
@@ -140,7 +140,7 @@ capability::Set CanDo(const recipe::Recipe& recipe, const values::Maker& values,
 
 std::optional<run::damage::Reach> ReachOf(const recipe::Recipe& recipe, const values::Maker& values) {
   if (!recipe.Policy.Asks()) return std::nullopt;
-  auto described = catalogyaml::Load();
+  const auto& described = catalogyaml::Load();
   if (!described.ok()) return std::nullopt;
   const values::Schema view = values::SchemaOf(recipe, values);
   return run::damage::ReachOf(recipe.Policy, *described, CanDo(recipe, values, view), view);
@@ -157,9 +157,9 @@ fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, 
                                                   dataset::Sink& next, format::Files& manifests,
                                                   std::string_view form) {
   if (!recipe.Policy.Asks()) return std::optional<Damaging>();
-  auto described = catalogyaml::Load();
-  if (!described.ok()) return std::move(described).error();
-  auto p = std::make_unique<Damaging::parts>(recipe, std::move(described).value(), values);
+  const auto& described = catalogyaml::Load();
+  if (!described.ok()) return described.error();
+  auto p = std::make_unique<Damaging::parts>(recipe, described.value(), values);
   run::damage::Ask ask;
   ask.Files = &manifests;
   ask.Next = &next;

@@ -146,11 +146,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const std::string kFile = kScratch.Path("expectation-manifest.json");
   put(kFile, std::string_view(reinterpret_cast<const char*>(data), size));
 
-  static const catalog::Catalog kDescribed = catalogyaml::Load().value();
+  const catalog::Catalog& described = catalogyaml::Load().value();
   verify::Promised promised;
   fault::Result<manifestjson::Envelope> streamed =
-      manifestjson::Read(kFile, kDescribed, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
-  fault::Result<manifest::Manifest> whole = manifestjson::Load(kFile, kDescribed);
+      manifestjson::Read(kFile, described, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
+  fault::Result<manifest::Manifest> whole = manifestjson::Load(kFile, described);
   if (streamed.ok() != whole.ok()) broken("the streamed and the whole reading disagree");
   if (!whole.ok()) {
     const fault::Kind kind = fault::KindOf(whole.error());
@@ -165,7 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string again = writtenAgain(read);
   if (!again.empty()) {
     put(kFile, again);
-    fault::Result<manifest::Manifest> reread = manifestjson::Load(kFile, kDescribed);
+    fault::Result<manifest::Manifest> reread = manifestjson::Load(kFile, described);
     if (!reread.ok()) broken("a manifest written again is refused: " + reread.error().Text());
     if (reread.value().SpecVersion() != read.SpecVersion() || !(reread.value().Run() == read.Run()) ||
         reread.value().Defects() != read.Defects()) {

@@ -48,12 +48,9 @@ class neverStops final : public generate::Halt {
 };
 
 const catalog::Catalog& builtIn() {
-  static const catalog::Catalog kDescribed = [] {
-    fault::Result<catalog::Catalog> loaded = catalogyaml::Load();
-    if (!loaded.ok()) broken("the built-in catalog does not load: " + loaded.error().Text());
-    return std::move(loaded).value();
-  }();
-  return kDescribed;
+  const fault::Result<catalog::Catalog>& loaded = catalogyaml::Load();
+  if (!loaded.ok()) broken("the built-in catalog does not load: " + loaded.error().Text());
+  return loaded.value();
 }
 
 // The layers whose damage changes values only, never the lines and fields of the file.
