@@ -1,8 +1,12 @@
 #pragma once
-// Two small text rules every check of a document leans on: what counts as blank, and how a
-// whole number is printed in a problem.
+// Small text rules every check of a document leans on: what counts as blank, how a whole
+// number is printed in a problem, and how the word of a closed set is read back.
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -27,5 +31,14 @@ std::string_view TrimmedASCII(std::string_view text);
 std::string Decimal(std::int64_t number);
 // The same, appended to out without a string of its own: for lines written once per entry.
 void AppendDecimal(std::string& out, std::int64_t number);
+
+// The value of a closed set whose word is word, given the set's words in the order of its
+// enumerators; compared byte for byte, none for any other text.
+template <typename Enum, std::size_t N>
+std::optional<Enum> ValueOfWord(const std::array<std::string_view, N>& words, std::string_view word) {
+  const auto at = std::find(words.begin(), words.end(), word);
+  if (at == words.end()) return std::nullopt;
+  return static_cast<Enum>(at - words.begin());
+}
 
 }  // namespace rvane::shared

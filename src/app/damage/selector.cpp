@@ -413,12 +413,6 @@ fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Cata
   return out;
 }
 
-fault::Status UsableShare(std::string_view text) {
-  auto parsed = shareOf(text);
-  if (!parsed.ok()) return std::move(parsed).error();
-  return {};
-}
-
 ShareFault ShareFaultOf(std::string_view text) {
   ShareFault fault = ShareFault::kNone;
   (void)shareOf(text, &fault);

@@ -119,9 +119,6 @@ fault::Result<Selector> NewSelector(const recipe::Policy& policy, const catalog:
 fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Catalog& catalog,
                                const seed::Draws& source, std::string_view entity, std::int64_t rows);
 
-// The failure that reading the text as a rows share gives; none when it is usable.
-fault::Status UsableShare(std::string_view text);
-
 // Why a rows share as written cannot be used, for a caller that words it its own way.
 enum class ShareFault {
   kNone,

@@ -71,7 +71,10 @@ TEST(Selector, RowsShareAsWritten) {
       {"100.5%", "policy.rows says \"100.5%\", and a share of rows runs from 0% to 100%"},
   };
   for (const Case& c : cases) {
-    const fault::Status usable = UsableShare(c.rows);
+    recipe::Policy policy;
+    policy.Layers = {"L2"};
+    policy.Rows = c.rows;
+    const fault::Result<Expected> usable = Expect(policy, BuiltIn(), seed::Draws("s"), "t", 10);
     EXPECT_EQ(usable.ok(), c.problem.empty()) << c.rows;
     if (usable.ok()) continue;
     EXPECT_EQ(fault::KindOf(usable.error()), fault::Kind::kConfig);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "shared/text.h"
+
 namespace rvane::catalog {
 
 namespace {
@@ -15,13 +17,6 @@ constexpr std::array<std::string_view, 8> kAskable = {"L0", "L1", "L2", "L3", "L
 constexpr std::array<std::string_view, 3> kExpectations = {"rejection", "acceptance", "warning"};
 constexpr std::array<std::string_view, 2> kConfidences = {"hard", "soft"};
 
-template <typename Enum, std::size_t N>
-std::optional<Enum> parsed(const std::array<std::string_view, N>& words, std::string_view word) {
-  const auto at = std::find(words.begin(), words.end(), word);
-  if (at == words.end()) return std::nullopt;
-  return static_cast<Enum>(at - words.begin());
-}
-
 }  // namespace
 
 bool KnownLayer(std::string_view layer) { return std::find(kLayers.begin(), kLayers.end(), layer) != kLayers.end(); }
@@ -32,9 +27,9 @@ std::string_view Text(Expectation expectation) { return kExpectations[static_cas
 
 std::string_view Text(Confidence confidence) { return kConfidences[static_cast<std::size_t>(confidence)]; }
 
-std::optional<Expectation> ParseExpectation(std::string_view word) { return parsed<Expectation>(kExpectations, word); }
+std::optional<Expectation> ParseExpectation(std::string_view word) { return shared::ValueOfWord<Expectation>(kExpectations, word); }
 
-std::optional<Confidence> ParseConfidence(std::string_view word) { return parsed<Confidence>(kConfidences, word); }
+std::optional<Confidence> ParseConfidence(std::string_view word) { return shared::ValueOfWord<Confidence>(kConfidences, word); }
 
 bool Taken(Expectation expectation) {
   switch (expectation) {

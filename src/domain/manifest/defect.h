@@ -31,8 +31,6 @@ struct Unread {
   std::optional<std::string> Expectation{};
   std::optional<std::string> Confidence{};
   std::optional<std::string> FailureKind{};  // never the empty word, which is no kind
-
-  bool Empty() const { return !Expectation && !Confidence && !FailureKind; }
 };
 
 struct Defect {

@@ -1,7 +1,8 @@
 #include "domain/manifest/failure_kind.h"
 
-#include <algorithm>
 #include <array>
+
+#include "shared/text.h"
 
 namespace rvane::manifest {
 
@@ -18,9 +19,7 @@ constexpr std::array<std::string_view, kFailureKinds> kWords = {
 std::string_view Text(FailureKind kind) { return kWords[static_cast<std::size_t>(kind)]; }
 
 std::optional<FailureKind> ParseFailureKind(std::string_view word) {
-  const auto at = std::find(kWords.begin(), kWords.end(), word);
-  if (at == kWords.end()) return std::nullopt;
-  return static_cast<FailureKind>(at - kWords.begin());
+  return shared::ValueOfWord<FailureKind>(kWords, word);
 }
 
 }  // namespace rvane::manifest

@@ -19,7 +19,8 @@ enum class FailureKind : std::uint8_t {
   kUndescribed,          // "undescribed": not in the catalog
   kUnimplemented,        // "unimplemented": no mutator in this build
 };
-inline constexpr std::size_t kFailureKinds = 6;
+// How many kinds there are: one past the last.
+inline constexpr std::size_t kFailureKinds = static_cast<std::size_t>(FailureKind::kUnimplemented) + 1;
 
 // The word a kind is written as in the manifest and its exports.
 std::string_view Text(FailureKind kind);
