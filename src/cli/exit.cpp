@@ -107,16 +107,17 @@ std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view ver
 }
 
 exitCode fail(streams& out, const fault::Error& err) {
-  const Kind kind = fault::KindOf(err);
+  const fault::Error* first = fault::FirstFault(&err);
+  const Kind kind = first != nullptr ? first->kind() : Kind::kUnknown;
   const exitEntry* row = codeFor(kind);
-  if (row == nullptr) {
+  if (row == nullptr || first == nullptr) {
     out.report("internal defect: a failure reached the surface without a kind: " + err.Text(),
                "the exit code is a property of the failure, and this one carried none",
                "every failure inside this tool sets its kind where it happens",
                "report this together with the command that produced it");
     return kCodeRuntime;
   }
-  out.report(err.Text(), fault::WhyOf(err), fault::AllowedOf(err), nextMoveFor(err, kind, out.verb));
+  out.report(err.Text(), first->Why(), first->Allowed(), nextMoveFor(err, kind, out.verb));
   // A run a signal stopped ends as the signal would have ended it, whichever of them it was.
   if (const exitCode stopped = stoppedStatus(err); stopped != 0) return stopped;
   return row->code;

@@ -99,37 +99,21 @@ std::string Error::Text() const {
 
 bool Error::Is(const Sentinel& target) const { return mark_ == &target; }
 
-Kind KindOf(const Error* err) {
+const Error* FirstFault(const Error* err) {
   for (const Error* at = err; at != nullptr; at = at->Unwrap()) {
-    if (at->IsFault()) return at->kind();
-  }
-  return Kind::kUnknown;
-}
-
-namespace {
-
-const Error* firstFault(const Error& err) {
-  for (const Error* at = &err; at != nullptr; at = at->Unwrap()) {
     if (at->IsFault()) return at;
   }
   return nullptr;
 }
 
-}  // namespace
+Kind KindOf(const Error* err) {
+  const Error* first = FirstFault(err);
+  return first != nullptr ? first->kind() : Kind::kUnknown;
+}
 
 std::string InsteadOf(const Error& err) {
-  const Error* first = firstFault(err);
+  const Error* first = FirstFault(&err);
   return first != nullptr ? first->Instead() : std::string();
-}
-
-std::string WhyOf(const Error& err) {
-  const Error* first = firstFault(err);
-  return first != nullptr ? first->Why() : std::string();
-}
-
-std::string AllowedOf(const Error& err) {
-  const Error* first = firstFault(err);
-  return first != nullptr ? first->Allowed() : std::string();
 }
 
 bool Carries(const Error& err, const Sentinel& target) {

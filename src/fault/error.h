@@ -95,16 +95,17 @@ class Error {
   const Sentinel* mark_ = nullptr;
 };
 
-// The kind of the first failure of the tool in the chain from err; kUnknown when there is none.
+// The first failure of the tool in the chain from err, whose kind, reason, allowed values and
+// hint are the chain's; null when there is none. Only the first one counts, even when it has
+// no hint and a deeper one has.
+const Error* FirstFault(const Error* err);
+
+// The kind of that first failure; kUnknown when there is none.
 Kind KindOf(const Error* err);
 inline Kind KindOf(const Error& err) { return KindOf(&err); }
 
-// The hint of the first failure of the tool in the chain; empty when there is none. Only the
-// first one counts, even when it has no hint and a deeper one has.
+// The hint of that first failure; empty when there is none.
 std::string InsteadOf(const Error& err);
-// The reason and the allowed values of that same first failure of the tool, taken as its hint is.
-std::string WhyOf(const Error& err);
-std::string AllowedOf(const Error& err);
 
 // Whether err, or anything it wraps, is or carries the sentinel.
 bool Carries(const Error& err, const Sentinel& target);

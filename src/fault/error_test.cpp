@@ -77,8 +77,9 @@ TEST(Error, WhyAndAllowedAreReadOffTheFirstFailureAsTheHintIs) {
       {Error::Plain("no failure at all").Because("ignored").Allowing("ignored"), "", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(WhyOf(c.err), c.why) << c.err.Text();
-    EXPECT_EQ(AllowedOf(c.err), c.allowed) << c.err.Text();
+    const Error* first = FirstFault(&c.err);
+    EXPECT_EQ(first != nullptr ? first->Why() : "", c.why) << c.err.Text();
+    EXPECT_EQ(first != nullptr ? first->Allowed() : "", c.allowed) << c.err.Text();
     EXPECT_EQ(InsteadOf(c.err), c.instead) << c.err.Text();
   }
   // Neither is part of the text.
