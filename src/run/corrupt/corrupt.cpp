@@ -291,7 +291,9 @@ fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalo
   auto expected = rvane::damage::Expect(policy, catalog, seed::Draws(settings.Seed), Table().Entity, Table().Rows);
   if (!expected.ok()) return std::move(expected).error();
   plan.Expected = expected.value();
-  plan.Share = settings.Rows.empty() ? rvane::damage::DefaultShare() : settings.Rows;
+  // A blank share is the default one, as the selector reads it.
+  const std::string_view asked = shared::Trimmed(settings.Rows);
+  plan.Share = asked.empty() ? rvane::damage::DefaultShare() : std::string(asked);
   plan.Planned = run::damage::PlanOf(settings.Layers, catalog);
   plan.Reach = run::damage::ReachOf(policy, catalog, offered(), shape_);
   plan.Out = settings.Out;

@@ -245,6 +245,11 @@ TEST_F(Take, PlanCountsWhatARealRunWouldOrderAndWrite) {
   auto byDefault = opened->Plan(unsaid, BuiltIn());
   ASSERT_TRUE(byDefault.ok()) << byDefault.error().Text();
   EXPECT_EQ(byDefault.value().Share, "5%");
+  // A blank share is no share: the run takes its own, and the dry run says that one.
+  unsaid.Rows = " \t";
+  auto blank = opened->Plan(unsaid, BuiltIn());
+  ASSERT_TRUE(blank.ok()) << blank.error().Text();
+  EXPECT_EQ(blank.value().Share, "5%");
 
   // What a real run would find in its way: the files among its names, in its order.
   fs::create_directories(out() / "people.corrupted.csv");
