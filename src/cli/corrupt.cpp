@@ -1,7 +1,6 @@
 #include "cli/corrupt.h"
 
 #include <chrono>
-#include <optional>
 
 #include "adapter/catalogyaml/load.h"
 #include "cli/damage.h"

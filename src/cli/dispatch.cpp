@@ -1,8 +1,16 @@
 #include "cli/dispatch.h"
 
 #include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "cli/commands.h"
+#include "cli/flags.h"
+#include "cli/help.h"
 #include "cli/reports.h"
+#include "cli/streams.h"
 #include "shared/prose.h"
 #include "shared/text.h"
 
@@ -49,7 +57,7 @@ exitCode flagFailure(streams& out, const fault::Error& failure, const FlagSet& s
 // Gives a status when the two switches conflict; otherwise sets the level and gives nothing.
 std::optional<exitCode> applyVerbosity(streams& out, const crossCutting& flags) {
   if (flags.quiet && flags.verbose) {
-    return fail(out, fault::Error::Refusal(fault::Kind::kUsage, "--quiet and --verbose were both given",
+    return fail(out, Error::Refusal(Kind::kUsage, "--quiet and --verbose were both given",
                                            "one asks for less log output and the other for more",
                                            "one of the two, or neither", "drop the flag you did not mean"));
   }
@@ -81,7 +89,7 @@ exitCode runOne(streams& out, const command& v, const std::vector<std::string>& 
     const std::string advice = v.insteadOf ? v.insteadOf(set, args) : "rvane help " + v.name;
     return flagFailure(out, got.failure.error(), set, advice);
   }
-  if (set.On("help") || set.On("h")) return printCommandHelp(out, v.name);
+  if (set.On("help") || set.On("h")) return printCommandHelp(out, v);
 
   const crossCutting merged{before.json || set.On("json"), before.quiet || set.On("quiet"),
                             before.verbose || set.On("verbose")};
@@ -93,7 +101,7 @@ exitCode runOne(streams& out, const command& v, const std::vector<std::string>& 
 exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global) {
   if (top.On("help") || top.On("h") || top.On("version") || top.On("license")) {
     return fail(
-        out, fault::Error::Refusal(fault::Kind::kUsage, "a command and a report were asked for at once",
+        out, Error::Refusal(Kind::kUsage, "a command and a report were asked for at once",
                                    "answering one would leave the other unanswered",
                                    "a command, or one of --help, --license and --version", "run them as two commands"));
   }
@@ -117,7 +125,7 @@ exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global
   const int asked = int(help) + int(version) + int(license);
   if (global.json && asked >= 2) {
     return fail(
-        out, fault::Error::Refusal(fault::Kind::kUsage, "--json was given with more than one report",
+        out, Error::Refusal(Kind::kUsage, "--json was given with more than one report",
                                    "each report is its own document, and printing two of them on one channel gives a "
                                    "reader that stops after the first",
                                    "one report at a time: --json with --version, or --json with --license",
@@ -132,7 +140,7 @@ exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global
   if (asked == 0) {
     std::vector<std::string> accepted = commandNames();
     for (const std::string& s : top.Spellings()) accepted.push_back(s);
-    return fail(out, fault::Error::Refusal(fault::Kind::kUsage, "no command given",
+    return fail(out, Error::Refusal(Kind::kUsage, "no command given",
                                            "a command says what to do, and this run said nothing",
                                            shared::Joined(accepted), "rvane --help"));
   }

@@ -3,15 +3,9 @@
 // table, its flags parsed wherever they stand, and the refusals of the command line itself.
 
 #include <functional>
-#include <string>
-#include <string_view>
-#include <vector>
 
-#include "cli/commands.h"
 #include "cli/environment.h"
 #include "cli/exit.h"
-#include "cli/flags.h"
-#include "cli/streams.h"
 
 namespace rvane::cli {
 

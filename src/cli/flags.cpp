@@ -13,6 +13,9 @@ const fault::Sentinel kGivenTwice{"a value flag given twice"};
 
 namespace {
 
+// A flag as typed: "-h" for a one-letter name, "--json" for any other.
+std::string spelled(const std::string& name) { return name.size() == 1 ? "-" + name : "--" + name; }
+
 // A failure of the parser, with one of its five messages.
 fault::Error refused(std::string message) { return fault::Error::New(fault::Kind::kUsage, std::move(message)); }
 
@@ -32,7 +35,7 @@ std::optional<bool> parseBool(const std::string& text) {
 
 std::vector<std::string> flagLine::Spellings() const {
   std::vector<std::string> out;
-  for (const std::string& name : names) out.push_back(name.size() == 1 ? "-" + name : "--" + name);
+  for (const std::string& name : names) out.push_back(spelled(name));
   return out;
 }
 
@@ -90,7 +93,7 @@ bool FlagSet::TakesValue(const std::string& name) const {
 
 std::vector<std::string> FlagSet::Spellings() const {
   std::vector<std::string> out;
-  for (const auto& [name, f] : flags_) out.push_back(name.size() == 1 ? "-" + name : "--" + name);
+  for (const auto& [name, f] : flags_) out.push_back(spelled(name));
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -100,7 +103,7 @@ std::optional<std::string> FlagSet::Meant(const std::string& name) const {
   for (const auto& [declared, f] : flags_) names.push_back(declared);
   const std::optional<std::string> meant = shared::Meant(name, names);
   if (!meant) return std::nullopt;
-  return meant->size() == 1 ? "-" + *meant : "--" + *meant;
+  return spelled(*meant);
 }
 
 fault::Status FlagSet::Parse(const std::vector<std::string>& args) {

@@ -16,6 +16,7 @@
 #include "cli/wording.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/recipe.h"
+#include "run/damage/damage.h"
 #include "run/generate/damage.h"
 #include "run/generate/form.h"
 #include "run/generate/generate.h"
@@ -126,9 +127,9 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   if (!read.recipe) return read.status;
   recipe::Recipe recipe = std::move(*read.recipe);
   const std::vector<run::generate::Override> replaced = run::generate::Replace(recipe, own.replacements());
-  if (auto usable = run::generate::UsableForm(recipe, replaced); !usable.ok()) return fail(out, usable.error());
-
   const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
+  if (auto usable = run::generate::UsableForm(recipe, replaced, source); !usable.ok()) return fail(out, usable.error());
+
   auto prepared = run::generate::Prepare(recipe, source, generate::NeverStops());
   if (!prepared.ok()) return fail(out, atItsLine(prepared.error(), read.lines));
 
@@ -227,7 +228,7 @@ exitCode generateWith(streams& out, const parsed& given) {
                                            "it reads a recipe and writes the dataset that recipe describes",
                                            "one path to a recipe file", "rvane generate recipe.yaml"));
   }
-  if (fault::Status form = run::generate::UsableExport(own.manifest); !form.ok()) return fail(out, form.error());
+  if (fault::Status form = run::damage::UsableExport(own.manifest, "rvane generate --manifest gherkin recipe.yaml"); !form.ok()) return fail(out, form.error());
   return generateFrom(out, given.rest[0], own, given.flags);
 }
 

@@ -189,12 +189,8 @@ std::optional<fault::Error> printHelp(streams& out) {
   return std::nullopt;
 }
 
-exitCode printCommandHelp(streams& out, std::string_view name) {
-  const command* named = commandNamed(name);
-  if (named == nullptr) {
-    return fail(out, fault::Error::New(fault::Kind::kRuntime, "no help for the command " + std::string(name)));
-  }
-  out.emit(renderCommandHelp(*named));
+exitCode printCommandHelp(streams& out, const command& c) {
+  out.emit(renderCommandHelp(c));
   return finish(out, kCodeOK);
 }
 
@@ -219,7 +215,7 @@ exitCode answerHelp(streams& out, const std::vector<std::string>& subjects) {
     out.emit(renderGenerators());
     return finish(out, kCodeOK);
   }
-  if (commandNamed(word) != nullptr) return printCommandHelp(out, word);
+  if (const command* named = commandNamed(word)) return printCommandHelp(out, *named);
   const std::vector<std::string> known = helpTopics();
   const std::optional<std::string> near = shared::Meant(word, known);
   return fail(

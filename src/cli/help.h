@@ -36,6 +36,8 @@ std::string renderHelp();
 // the reason of every "no" below it.
 std::string renderGenerators();
 
+// The help of one command; the command's status.
+exitCode printCommandHelp(streams& out, const command& c);
 // What help can describe: every command's name, then "generators".
 std::vector<std::string> helpTopics();
 // The body of the help command, given its positional arguments; the command's status.

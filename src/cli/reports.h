@@ -15,7 +15,5 @@ namespace rvane::cli {
 std::optional<fault::Error> printHelp(streams& out);
 std::optional<fault::Error> printVersion(streams& out, bool json);
 std::optional<fault::Error> printLicense(streams& out, bool json);
-// The help of one command; the command's status.
-exitCode printCommandHelp(streams& out, std::string_view name);
 
 }  // namespace rvane::cli

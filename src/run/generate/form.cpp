@@ -8,7 +8,6 @@
 #include "adapter/format/choose.h"
 #include "adapter/values/maker.h"
 #include "domain/dataset/vocabulary.h"
-#include "run/damage/damage.h"
 #include "shared/prose.h"
 
 namespace rvane::run::generate {
@@ -21,7 +20,8 @@ bool holds(std::span<const std::string_view> names, std::string_view name) {
 
 }  // namespace
 
-fault::Status UsableForm(const recipe::Recipe& recipe, const std::vector<Override>& overrides) {
+fault::Status UsableForm(const recipe::Recipe& recipe, const std::vector<Override>& overrides,
+                         const values::Maker& values) {
   auto fromFlag = [&](std::string_view setting) {
     for (const Override& o : overrides) {
       if (o.Setting == setting) return true;
@@ -62,12 +62,7 @@ fault::Status UsableForm(const recipe::Recipe& recipe, const std::vector<Overrid
                                                       origin("output.format") + shared::Shorten(form))
         .DoInstead(instead("output.format", "--format", "format", dataset::Forms(), form));
   }
-  const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
-  return format::Fits(recipe, source);
-}
-
-fault::Status UsableExport(const std::string& form) {
-  return run::damage::UsableExport(form, "rvane generate --manifest gherkin recipe.yaml");
+  return format::Fits(recipe, values);
 }
 
 }  // namespace rvane::run::generate

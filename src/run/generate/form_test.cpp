@@ -45,7 +45,7 @@ TEST(UsableForm, RefusesWhatThisBuildDoesNotWriteWhereverTheNameCameFrom) {
     recipe::Recipe r = read;
     r.Output.Format = c.form;
     r.Output.Dialect = c.dialect;
-    const fault::Status usable = UsableForm(r, *c.overrides);
+    const fault::Status usable = UsableForm(r, *c.overrides, values::Maker::New(r.Locale, r.Seed));
     EXPECT_EQ(testkit::RefusalText(usable), c.text);
     if (usable.ok()) continue;
     EXPECT_EQ(fault::KindOf(usable.error()), fault::Kind::kConfig);
