@@ -30,7 +30,8 @@ TEST(FuzzTest, SeedsAreReadAndRoundTrip) {
   const std::string* seeds = fuzz::Seeds(count);
   for (std::size_t i = 0; i < count; ++i) {
     EXPECT_TRUE(Document::Parse(seeds[i]).ok()) << seeds[i];
-    EXPECT_EQ(fuzz::Check(seeds[i]), "") << seeds[i];
+    const testkit::Verdict verdict = fuzz::Check(seeds[i], fuzz::TheParser());
+    EXPECT_TRUE(verdict.Held()) << seeds[i] << ": " << verdict.Check << ": " << verdict.What;
   }
 }
 
@@ -39,8 +40,9 @@ TEST(FuzzTest, MutatedDocumentsNeverBreakTheReader) {
   std::size_t read = 0, refused = 0;
   for (int i = 0; i < 6000; ++i) {
     const std::string text = fuzz::Mutated(random);
-    const std::string problem = fuzz::Check(text);
-    ASSERT_EQ(problem, "") << "mutation " << i << ": " << testing::PrintToString(text.substr(0, 300));
+    const testkit::Verdict verdict = fuzz::Check(text, fuzz::TheParser());
+    ASSERT_TRUE(verdict.Held()) << "mutation " << i << ": " << verdict.Check << ": " << verdict.What << ": "
+                                << testing::PrintToString(text.substr(0, 300));
     (Document::Parse(text).ok() ? read : refused) += 1;
   }
   // Both sides of the reader are exercised, not only its refusals.

@@ -3,13 +3,14 @@
 #include <array>
 #include <vector>
 
-#include "adapter/json/read.h"
 #include "adapter/json/scan.h"
 #include "adapter/json/write.h"
 
 namespace rvane::json::fuzz {
 
 namespace {
+
+using testkit::Fired;
 
 // Writes a value with an explicit stack of open containers, never recursing.
 fault::Status writeValue(Writer& w, const Value& root) {
@@ -89,8 +90,8 @@ std::string written(const Value& root, Style style, std::string& problem) {
   return sink.Take();
 }
 
-std::string compactOf(std::string text, std::string& problem) {
-  fault::Result<Document> doc = Document::Parse(std::move(text));
+std::string compactOf(const Parser& parse, std::string text, std::string& problem) {
+  fault::Result<Document> doc = parse(std::move(text));
   if (!doc.ok()) {
     problem = "what the writer wrote is refused: " + doc.error().Text();
     return {};
@@ -142,35 +143,39 @@ Expect modelMembers(const Object& object, Unknown unknown) {
 
 }  // namespace
 
-std::string Check(std::string_view text) {
+Parser TheParser() {
+  return [](std::string text) { return Document::Parse(std::move(text)); };
+}
+
+testkit::Verdict Check(std::string_view text, const Parser& parse) {
   const bool bom = text.substr(0, 3) == "\xEF\xBB\xBF";
   const std::optional<scan::Flaw> flaw = scan::FirstFlaw(text.substr(bom ? 3 : 0), kMaxDepth);
-  fault::Result<Document> doc = Document::Parse(std::string(text));
+  fault::Result<Document> doc = parse(std::string(text));
   if (!doc.ok()) {
     const fault::Error& e = doc.error();
-    if (e.Text().empty()) return "a refusal without a text";
-    if (fault::KindOf(e) != fault::Kind::kConfig) return "a refusal that is not CONFIG: " + e.Text();
-    if (!flaw) return "the parser refused what the scan reads: " + e.Text();
+    if (e.Text().empty()) return Fired(kRefusal, "a refusal without a text");
+    if (fault::KindOf(e) != fault::Kind::kConfig) return Fired(kRefusal, "a refusal that is not CONFIG: " + e.Text());
+    if (!flaw) return Fired(kScanAgrees, "the parser refused what the scan reads: " + e.Text());
     if (fault::Carries(e, kErrTrailing) != (flaw->sort == scan::Flaw::Sort::kTrailing)) {
-      return "the trailing mark disagrees with the scan: " + e.Text();
+      return Fired(kRefusal, "the trailing mark disagrees with the scan: " + e.Text());
     }
-    return {};
+    return testkit::Held();
   }
-  if (flaw) return "the parser read what the scan refuses: " + flaw->what;
+  if (flaw) return Fired(kScanAgrees, "the parser read what the scan refuses: " + flaw->what);
 
   std::string problem;
   const Value root = doc->Root();
   const std::string compact = written(root, {}, problem);
-  if (!problem.empty()) return problem;
+  if (!problem.empty()) return Fired(kRoundTrip, problem);
   const std::string indented = written(root, {.indent = "  ", .prefix = "\t", .escapeHtml = false}, problem);
-  if (!problem.empty()) return problem;
+  if (!problem.empty()) return Fired(kRoundTrip, problem);
   // Numbers settle after one round (1.0 reads back as the whole number 1), so compare the
   // second round with the third.
-  const std::string settled = compactOf(compact, problem);
-  if (!problem.empty()) return problem;
-  if (compactOf(settled, problem) != settled) return "the compact form does not read back to itself: " + settled;
-  if (compactOf(indented, problem) != settled) return "the indented form reads back otherwise: " + indented;
-  if (!problem.empty()) return problem;
+  const std::string settled = compactOf(parse, compact, problem);
+  if (!problem.empty()) return Fired(kRoundTrip, problem);
+  if (compactOf(parse, settled, problem) != settled) return Fired(kRoundTrip, "the compact form does not read back to itself: " + settled);
+  if (compactOf(parse, indented, problem) != settled) return Fired(kRoundTrip, "the indented form reads back otherwise: " + indented);
+  if (!problem.empty()) return Fired(kRoundTrip, problem);
 
   bool takenIgnoring = false;
   for (const Unknown unknown : {Unknown::kIgnore, Unknown::kRefuse}) {
@@ -179,19 +184,19 @@ std::string Check(std::string_view text) {
     Expect expect = Expect::kRefused;
     if (root.type() == Type::kObject) {
       fault::Result<Object> object = root.AsObject(at);
-      if (!object.ok()) return "an object is not read as one: " + object.error().Text();
+      if (!object.ok()) return Fired(kMembers, "an object is not read as one: " + object.error().Text());
       expect = modelMembers(*object, unknown);
     }
     if (!members.ok()) {
       const std::string& why = members.error().Text();
-      if (fault::KindOf(members.error()) != fault::Kind::kConfig) return "members refused as other than CONFIG: " + why;
-      if (expect == Expect::kTaken) return "members refused for no reason: " + why;
+      if (fault::KindOf(members.error()) != fault::Kind::kConfig) return Fired(kMembers, "members refused as other than CONFIG: " + why);
+      if (expect == Expect::kTaken) return Fired(kMembers, "members refused for no reason: " + why);
       continue;
     }
-    if (expect == Expect::kRefused) return "members taken that repeat a name or, refusing unknown ones, hold one";
+    if (expect == Expect::kRefused) return Fired(kMembers, "members taken that repeat a name or, refusing unknown ones, hold one");
     // Refusing unknown names can only refuse more than ignoring them.
     if (unknown == Unknown::kIgnore) takenIgnoring = true;
-    if (unknown == Unknown::kRefuse && !takenIgnoring) return "members taken refusing unknown names but not ignoring them";
+    if (unknown == Unknown::kRefuse && !takenIgnoring) return Fired(kMembers, "members taken refusing unknown names but not ignoring them");
     for (std::size_t i = 0; i < kNames.size(); ++i) {
       std::string s;
       std::int64_t n = 0;
@@ -199,7 +204,7 @@ std::string Check(std::string_view text) {
       (void)members->Int(i, n);
     }
   }
-  return {};
+  return testkit::Held();
 }
 
 const std::string* Seeds(std::size_t& count) {

@@ -3,17 +3,32 @@
 // test and by the coverage-guided fuzz target alike. Test code, not part of the library.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "adapter/json/read.h"
+#include "testkit/fuzz.h"
+
 namespace rvane::json::fuzz {
+
+inline constexpr std::string_view kRefusal = "a refusal is CONFIG with a text, marked trailing as the scan finds";
+inline constexpr std::string_view kScanAgrees = "the reader and its scan agree on what is a document";
+inline constexpr std::string_view kRoundTrip = "a document read is written again and reads back the same";
+inline constexpr std::string_view kMembers = "member matching refuses only a repeated or unknown name";
+
+// The reader a check holds to the rest: Document::Parse, given so that a test can plant a fault
+// in it and see a check fire.
+using Parser = std::function<fault::Result<Document>(std::string)>;
+Parser TheParser();
 
 // Reads text and checks that the reader and the writer agree with each other and with the
 // reader's own scan: a refusal is a CONFIG failure with a text, and is marked as a second
-// document exactly when the scan finds one; a document that is read is written again, compact
-// and indented, and reads back to the same compact form; member matching on it never fails
-// for anything but a repeated or unknown name. Gives what went wrong, or nothing.
-std::string Check(std::string_view text);
+// document exactly when the scan finds one (kRefusal); the reader takes exactly what the scan
+// reads (kScanAgrees); a document that is read is written again, compact and indented, and
+// reads back to the same compact form (kRoundTrip); member matching on it never fails for
+// anything but a repeated or unknown name (kMembers).
+testkit::Verdict Check(std::string_view text, const Parser& parse);
 
 // Small documents of the shapes the tool reads: manifests, response records and the corners
 // of the grammar.

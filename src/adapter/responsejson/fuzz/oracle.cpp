@@ -1,0 +1,101 @@
+#include "adapter/responsejson/fuzz/oracle.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <vector>
+
+#include "adapter/manifestjson/fixture.h"
+#include "adapter/responsejson/load.h"
+#include "app/verify/compare.h"
+#include "domain/manifest/manifest.h"
+
+namespace rvane::responsejson::fuzz {
+
+namespace {
+
+using testkit::Fired;
+using testkit::Verdict;
+
+// The manifest every record is compared with: a customer table of 10 rows and an orders table
+// of 5, with entries of every shape; nothing when the fixture fails its own checks.
+const std::optional<verify::Promised>& promised() {
+  static const std::optional<verify::Promised> kKept = []() -> std::optional<verify::Promised> {
+    auto [made, problems] =
+        manifest::New("0.2", manifestjson::fixture::Envelope(), manifestjson::fixture::EveryShape());
+    if (!problems.empty()) return std::nullopt;
+    return verify::Promised::Of(made);
+  }();
+  return kKept;
+}
+
+Verdict checkReport(const verify::Report& report, const verify::Promised& against) {
+  const auto tableOf = [&report](std::string_view entity) {
+    return std::find(report.Entities.begin(), report.Entities.end(), entity) - report.Entities.begin();
+  };
+  for (std::size_t i = 1; i < report.Findings.size(); ++i) {
+    const verify::Finding& a = report.Findings[i - 1];
+    const verify::Finding& b = report.Findings[i];
+    const auto ta = tableOf(a.Entity), tb = tableOf(b.Entity);
+    // Table by table, the hard findings before the soft ones, each group by row.
+    const bool later = ta > tb || (ta == tb && !a.Hard() && b.Hard()) ||
+                       (ta == tb && a.Hard() == b.Hard() && a.Row > b.Row);
+    if (later) return Fired(kFindingsInOrder, "finding " + std::to_string(i + 1) + " stands before its place");
+  }
+  std::int64_t unanswered = 0;
+  for (const verify::Unanswered& u : report.Unanswered) {
+    std::int64_t after = 0;
+    for (const verify::Span& s : u.Spans) {
+      if (s.From <= after || s.To < s.From) return Fired(kUnansweredRuns, "a run out of order: " + s.String());
+      after = s.To;
+      unanswered += s.Rows();
+    }
+  }
+  if (unanswered != report.NeverReacted)
+    return Fired(kUnansweredRuns, "the unanswered runs and the count of rows never reacted disagree");
+  if (report.Compared > static_cast<std::int64_t>(against.Applied().size()))
+    return Fired(kComparedApplied, "more entries compared than applied");
+  return testkit::Held();
+}
+
+}  // namespace
+
+Comparison TheComparison() {
+  return [](const verify::Promised& against, const response::Record& record) {
+    return verify::Compare(against, record);
+  };
+}
+
+Verdict Judge(std::string_view bytes, const std::string& path, const Comparison& compare) {
+  const std::optional<verify::Promised>& against = promised();
+  if (!against) return Fired(testkit::kOwnMaking, "the manifest to compare with fails its checks");
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    out.close();
+    if (!out) return Fired(testkit::kOwnMaking, "cannot write the record to " + path);
+  }
+
+  fault::Result<response::Record> read = responsejson::Load(path);
+  if (!read.ok()) {
+    const fault::Kind kind = fault::KindOf(read.error());
+    if (kind != fault::Kind::kConfig && kind != fault::Kind::kData)
+      return Fired(kRefusal, "a refusal of another kind: " + read.error().Text());
+    if (read.error().Text().empty()) return Fired(kRefusal, "a refusal without a reason");
+    return testkit::Held();
+  }
+  const response::Record& record = read.value();
+  if (const std::vector<std::string> problems = record.Problems(); !problems.empty())
+    return Fired(kNoProblems, "a record read has problems: " + problems.front());
+
+  fault::Result<verify::Report> report = compare(*against, record);
+  if (!report.ok()) {
+    if (fault::KindOf(report.error()) != fault::Kind::kConfig)
+      return Fired(kPlacing, "placing fails otherwise: " + report.error().Text());
+    return testkit::Held();
+  }
+  return checkReport(report.value(), *against);
+}
+
+}  // namespace rvane::responsejson::fuzz
