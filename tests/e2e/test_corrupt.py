@@ -15,6 +15,7 @@ import hashlib
 import io
 import json
 import os
+import shutil
 import signal
 import sqlite3
 import subprocess
@@ -132,6 +133,7 @@ class Sources(Damaging, unittest.TestCase):
     def setUpClass(cls):
         cls.rows = people()
         cls.work = tempfile.mkdtemp(prefix="rvane-corrupt-")
+        cls.addClassCleanup(shutil.rmtree, cls.work, ignore_errors=True)
 
     def written(self, name, write):
         path = os.path.join(self.work, name)
@@ -198,6 +200,7 @@ def write_csv(path, rows, bom=False):
 class Command(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="rvane-corrupt-command-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
         self.source = write_csv(os.path.join(self.work, "records.csv"),
                                 [["id", "name"]] + [[str(i), f"name {i}" + (" kept aside" if i % 2 else "")]
                                                     for i in range(1, 21)])
@@ -425,6 +428,7 @@ class RealFiles(unittest.TestCase):
 
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="rvane-corrupt-real-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
 
     def source(self, name, data):
         path = os.path.join(self.work, name)
@@ -625,6 +629,7 @@ class ClosedColumns(unittest.TestCase):
 
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="rvane-corrupt-closed-")
+        self.addCleanup(shutil.rmtree, self.work, ignore_errors=True)
 
     def damage(self, path, layers, seed="0"):
         out = os.path.join(self.work, os.path.basename(path) + "." + seed + ".out")
