@@ -77,7 +77,10 @@ fuzz() {
   [ -n "$runs" ] && bound="-runs=$runs"
   [ -n "$seconds" ] && bound="-max_total_time=$seconds"
   cd "$work"
-  ln -s "$build/$binary" target
+  # A copy, not a link: the sanitizers' runtime reads the path the process runs from, and its
+  # length moves the addresses of what they allocate after it, which the fuzzer learns from.
+  # In the scratch directory that path is as long from every clone.
+  cp "$build/$binary" target
   local rc=0
   # shellcheck disable=SC2086
   env -i PATH=/usr/bin:/bin TMPDIR=tmp ASAN_SYMBOLIZER_PATH="$symbolizer" \

@@ -13,14 +13,16 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 SCRIPT = os.path.join(ROOT, "scripts", "fuzz.sh")
 
 # A stand-in for a libFuzzer target. It appends the arguments and environment it was given to
-# files beside itself, then does what the file "mode" beside it says for its name: write a slow
-# unit, crash with a finding, or run clean.
+# files beside where it was built (the gate runs a copy of it, so it is told that place), then
+# does what the file "mode" there says for its name: write a slow unit, crash with a finding,
+# or run clean.
 STUB = r"""#!/bin/bash
-here="$(dirname "$(readlink -f "$0")")"
-name="$(basename "$(readlink -f "$0")")"
+here="@HERE@"
+name="@NAME@"
 echo "$*" >>"$here/args-$name"
 env | sort >"$here/env-$name"
 echo "$0" >"$here/argv0-$name"
+readlink -f "$0" >"$here/runs-from-$name"
 prefix=""
 for a in "$@"; do case "$a" in -artifact_prefix=*) prefix="${a#-artifact_prefix=}" ;; esac; done
 mode="$(grep "^$name " "$here/mode" | cut -d' ' -f2)"
@@ -50,7 +52,7 @@ class FuzzGateTest(unittest.TestCase):
             path = os.path.join(self.build, binary)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             with open(path, "w", encoding="utf-8") as f:
-                f.write(STUB)
+                f.write(STUB.replace("@HERE@", os.path.dirname(path)).replace("@NAME@", os.path.basename(path)))
             os.chmod(path, 0o755)
             self.stubs.append(path)
 
@@ -95,6 +97,8 @@ class FuzzGateTest(unittest.TestCase):
                 self.assertNotIn(self.build, args)
                 self.assertNotIn("/tmp", args)
             self.assertEqual(self.beside(stub, "argv0").strip(), "./target")
+            # It runs from a copy in its scratch directory, not from the build it was made in.
+            self.assertFalse(self.beside(stub, "runs-from").startswith(self.build), self.beside(stub, "runs-from"))
             names = [line.split("=", 1)[0] for line in self.beside(stub, "env").splitlines()]
             self.assertNotIn("HOME", names)
             self.assertIn("TMPDIR=tmp", self.beside(stub, "env").splitlines())
