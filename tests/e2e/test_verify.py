@@ -89,7 +89,7 @@ def entry(entity, row, field, mutator, expectation, confidence, after="x", appli
 
 def manifest(entities, defects, version="0.2"):
     total = sum(rows for _, rows in entities)
-    mutated = len({(d["location"]["entity"], d["location"]["row"]) for d in defects if d["applied"]})
+    mutated = len({(d["location"].get("entity", ""), d["location"]["row"]) for d in defects if d["applied"]})
     return {
         "spec_version": version,
         "defects": defects,
@@ -582,6 +582,88 @@ CASES += [
 ]
 
 
+# Manifests and records of every shape the readers take: each placed, compared and quoted as the
+# docs say, an application doing what the manifest says passing and each single misbehaviour caught.
+def whole_row(row, mutator="L0.byte.nul_injected"):
+    """An applied entry about a row's bytes, which names neither entity nor field."""
+    return {"id": "row-%d-%s" % (row, mutator), "location": {"row": row}, "mutator": mutator,
+            "layer": mutator.split(".")[0], "applied": True, "expectation": "rejection", "confidence": "hard",
+            "rationale": "A NUL byte in the row."}
+
+
+def mutated(doc, rows):
+    doc["run"]["rows_mutated"] = rows
+    return doc
+
+
+def old_manifest(defects, total):
+    """A manifest written to 0.1: its envelope lists no entity."""
+    doc = manifest([], defects, version="0.1")
+    doc["run"].update(rows_total=total, entities=[])
+    return doc
+
+
+NOT_WRITTEN = "error: {manifest} is a manifest this build would not have written: "
+TWO_ANSWERS = (": both are hard, one expects row 2 of \"orders\" to be refused and the other expects it to be taken, "
+               "and a row gets one answer, so no application can meet both")
+TAKE_G = entry("orders", 2, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien")
+
+CASES += [
+    (
+        "one table: a whole-row rejection and an acceptance on its row are refused, rows_mutated counted once",
+        mutated(manifest(ORDERS, [whole_row(2), TAKE_G]), 2),
+        record(three()),
+        [],
+        3,
+        NOT_WRITTEN + "row-2-L0.byte.nul_injected and orders-2-REV.name.apostrophe" + TWO_ANSWERS +
+        ". The envelope says 2 rows were mutated and the entries name 1\n" + TRY_FILES,
+    ),
+    (
+        "one table: the same with the true rows_mutated is refused for the two answers alone",
+        mutated(manifest(ORDERS, [whole_row(2), TAKE_G]), 1),
+        record(three()),
+        [],
+        3,
+        NOT_WRITTEN + "row-2-L0.byte.nul_injected and orders-2-REV.name.apostrophe" + TWO_ANSWERS + "\n" + TRY_FILES,
+    ),
+    (
+        "one table: an entry naming no entity and one naming it leave two values in one cell",
+        mutated(manifest(ORDERS, [
+            dict(entry("", 2, "g", "REV.name.diacritics", "acceptance", "hard", "W\u00f3jcik"),
+                 location={"row": 2, "field": "g", "path": "$[1].g"}),
+            TAKE_G]), 1),
+        record(three()),
+        [],
+        3,
+        NOT_WRITTEN + "-2-REV.name.diacritics and orders-2-REV.name.apostrophe: both damage \"g\" in row 2 of "
+        "\"orders\" and leave different values in it, so at most one of them describes the dataset\n" + TRY_FILES,
+    ),
+    (
+        "an old manifest: rows 3 of two tables do not fit in a dataset of 3 rows",
+        old_manifest([entry("a", 3, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien"),
+                      entry("b", 3, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien")], 3),
+        record([]),
+        [],
+        3,
+        NOT_WRITTEN + "the entries name row 3 of \"a\" and row 3 of \"b\", so the dataset has at least 6 rows, and "
+        "the envelope counts 3\n" + TRY_FILES,
+    ),
+    (
+        "an old manifest of two tables that fit: answered as it asks, it passes",
+        old_manifest([entry("a", 3, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien"),
+                      entry("b", 2, "g", "L2.type.string_in_numeric", "rejection", "hard", "")], 5),
+        record([answer(n, "accepted", "a", stored={"g": "O'Brien"} if n == 3 else {}) for n in (1, 2, 3)] +
+               [answer(1, "accepted", "b"), answer(2, "rejected", "b")]),
+        [],
+        0,
+        "compared 2 entries against what the application did\n" + ALL_WELL +
+        "       not settled here: the manifest does not say how many rows each entity had, which a manifest written "
+        "to 0.1 never did, so a row past the end of its entity and the records that went missing are counted "
+        "against the dataset as a whole\n" + closing(0),
+    ),
+]
+
+
 class Verify(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory(prefix="rvane-verify-")
@@ -605,7 +687,7 @@ class Verify(unittest.TestCase):
                 m = self.write("expectation-manifest.json", promised)
                 r = self.write("response.json", actual)
                 code, out, err = run("verify", *flags, m, r)
-                self.assertEqual(err, log.replace("{response}", r))
+                self.assertEqual(err, log.replace("{response}", r).replace("{manifest}", m))
                 self.assertEqual((code, out), (status, ""))
 
     def test_not_two_paths(self):

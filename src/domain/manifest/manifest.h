@@ -15,6 +15,7 @@
 
 #include "domain/manifest/defect.h"
 #include "domain/manifest/run.h"
+#include "domain/manifest/tables.h"
 
 namespace rvane::manifest {
 
@@ -74,8 +75,13 @@ class Checks {
   };
 
   std::string_view idOf(std::uint32_t entry) const;
-  void bounds(const Run& run, std::vector<std::string>& problems) const;
-  void answers(std::vector<std::string>& problems);
+  // The table each entity number stands in, as verify places it (Tables::Place); an entity
+  // that stands in none keeps a number of its own past the tables, so that its rows are still
+  // told apart from every table's.
+  std::vector<std::uint32_t> placed(const Tables& tables) const;
+  void bounds(const Run& run, const Tables& tables, const std::vector<std::uint32_t>& tableOf,
+              std::vector<std::string>& problems) const;
+  void answers(const Tables& tables, const std::vector<std::uint32_t>& tableOf, std::vector<std::string>& problems);
 
   std::size_t position_ = 0;
   std::vector<std::string> problems_;

@@ -120,6 +120,7 @@ response::Record answering(const manifest::Manifest& read, std::set<std::string>
     response::Row row;
     row.Entity = entity;
     row.Number = number;
+    row.HasNumber = true;
     row.Verdict = verdictFor(there);
     row.HasWarnings = true;
     if (row.Verdict == response::kAccepted && !there.empty()) row.Warnings = kMarked;
