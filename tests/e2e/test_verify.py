@@ -661,6 +661,24 @@ CASES += [
         "to 0.1 never did, so a row past the end of its entity and the records that went missing are counted "
         "against the dataset as a whole\n" + closing(0),
     ),
+    (
+        "every entry on a row never answered has its line",
+        manifest(ORDERS, [entry("orders", 2, "email", "L2.string.empty", "rejection", "soft", ""),
+                          entry("orders", 2, "note", "UNI.emoji.basic", "acceptance", "soft", "ok \U0001f600"),
+                          entry("orders", 2, "birth_date", "L3.sentinel.placeholder_value", "warning", "soft",
+                                "1900-01-01")]),
+        record([answer(1, "accepted"), answer(3, "accepted")]),
+        [],
+        4,
+        "compared 3 entries against what the application did\n"
+        "error: the dataset arrived incomplete. The dataset had 3 records of orders and the response "
+        "record answers for 2, so 1 was never reacted to: row 2\n"
+        "error: L2.string.empty at row 2, email: the dataset arrived incomplete. " + NO_ANSWER + ". Sent \"\"\n"
+        "error: UNI.emoji.basic at row 2, note: the dataset arrived incomplete. " + NO_ANSWER +
+        ". Sent \"ok \U0001f600\"\n"
+        "error: L3.sentinel.placeholder_value at row 2, birth_date: the dataset arrived incomplete. " + NO_ANSWER +
+        ". Sent \"1900-01-01\"\n" + closing(4),
+    ),
 ]
 
 

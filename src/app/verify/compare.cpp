@@ -23,40 +23,6 @@ constexpr std::string_view kUnanswered =
     "the response record says nothing about this row, so the application neither took it nor "
     "refused it";
 
-// An entry whose row went unanswered, kept so that a row reported once stays reported once.
-struct missing {
-  std::size_t table;  // manifest::Tables::kNone for an entity the dataset does not have
-  std::string_view entity;  // the entity, for such a table only
-  std::int64_t row;
-  std::size_t finding;
-};
-
-// Later entries on a row already reported as unanswered add nothing; the first one stays.
-void dropRepeatedMissing(std::vector<missing>& missed, std::vector<Finding>& findings) {
-  if (missed.size() < 2) return;
-  std::sort(missed.begin(), missed.end(), [](const missing& a, const missing& b) {
-    if (a.table != b.table) return a.table < b.table;
-    if (a.entity != b.entity) return a.entity < b.entity;
-    if (a.row != b.row) return a.row < b.row;
-    return a.finding < b.finding;
-  });
-  std::vector<char> drop(findings.size(), 0);
-  bool any = false;
-  for (std::size_t i = 1; i < missed.size(); ++i) {
-    const missing& a = missed[i - 1];
-    const missing& b = missed[i];
-    if (a.table == b.table && a.entity == b.entity && a.row == b.row) drop[b.finding] = any = true;
-  }
-  if (!any) return;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < findings.size(); ++i) {
-    if (drop[i]) continue;
-    if (kept != i) findings[kept] = std::move(findings[i]);
-    ++kept;
-  }
-  findings.resize(kept);
-}
-
 // The check that the record answers for every row of a table or of the dataset. The finding
 // stands in entity (empty for a dataset of one table, or for the dataset as a whole); its
 // detail names the table, when it has a name, and the rows missing from it.
@@ -256,7 +222,6 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
   report.Entities.reserve(data.All().size());
   for (const manifest::Table& t : data.All()) report.Entities.emplace_back(t.Name);
 
-  std::vector<missing> missed;
   // The answers on a row some applied entry damaged, by their place in the record.
   std::vector<char> damaged(actual.Rows.size(), 0);
   std::string_view lastEntity;
@@ -290,13 +255,12 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
       continue;
     }
     // A row nobody answered is no rule of the application's, so it fails the run whatever the
-    // entry's own confidence.
-    missed.push_back({t, t == manifest::Tables::kNone ? at.Entity : std::string_view(), at.Row, report.Findings.size()});
+    // entry's own confidence. Every entry on the row gets its line, so that each damage done
+    // there is named by its identifier.
     report.Findings.push_back(Finding{kIncomplete, std::string(at.Entity), at.Row, std::string(at.Field),
                                       catalog::ID(at.Mutator), catalog::Confidence::kHard, std::string(kUnanswered),
                                       valuesOf(at, nullptr)});
   }
-  dropRepeatedMissing(missed, report.Findings);
 
   addShortfall(report, data, answers);
   addRefusedClean(report, data, answers, actual, damaged, promised.FromSource());

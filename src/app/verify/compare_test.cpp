@@ -160,14 +160,15 @@ TEST(Compare, Table) {
        manifestOf(orders5, {refused("orders", 2), entry("orders", 3)}),
        recordOf(joined({answers("orders", 1, 2), answers("orders", 3, 3, "rejected"), answers("orders", 4, 5)})),
        {}, {}, 1, 0, {}},
-      {"two entries on an unanswered row: one hard finding from the first, soft as it is, after the "
-       "table's shortfall",
+      {"two entries on an unanswered row: a hard finding for each, the soft one too, after the table's "
+       "shortfall",
        manifestOf(orders5, {entry("orders", 4, kRejection, kSoft, "email"),
                             entry("orders", 4, kRejection, kHard, "name")}),
        recordOf(joined({answers("orders", 1, 3), answers("orders", 5, 5)})),
        {incomplete("", "the dataset had 5 records of orders and the response record answers for 4, so 1 "
                        "was never reacted to: row 4"),
-        {kIncomplete, "orders", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty}},
+        {kIncomplete, "orders", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty},
+        {kIncomplete, "orders", 4, "name", kMutator, kHard, kNoAnswer, kSentEmpty}},
        {}, 2, 1, {{"", {{4, 4}}}}},
       {"an entry naming no entity stands in the one table, judged by the answer for its row",
        [&] {
@@ -262,11 +263,12 @@ TEST(Compare, Table) {
          kSentEmpty}},
        1, 0, {}},
       // (A row without an entity among several is refused by the manifest's own checks.)
-      {"unanswered rows of two tables of an old manifest stay apart",
+      {"unanswered rows of two tables of an old manifest stay apart, each entry with its line",
        manifestOf({}, {entry("a", 4), entry("b", 4), entry("b", 1), entry("a", 4)}, "0.1", 8),
        recordOf({answer("b", 1, "rejected"), answer("b", 2), answer("b", 3), answer("b", 5)}),
        {incomplete("", "the dataset had 8 records and the response record answers for 4, so 4 were "
                        "never reacted to"),
+        {kIncomplete, "a", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty},
         {kIncomplete, "a", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty},
         {kIncomplete, "b", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty}},
        {}, 4, 4, {}},
