@@ -57,6 +57,8 @@ TEST(Verify, WithValuesQuotesWhatIsKnownShortened) {
       {"k", {std::string(300, 'a'), "\"x\""},
        "k. Sent \"" + std::string(200, 'a') + "... (shortened)\", held \"\\\"x\\\"\""},
       {"", {"ab", "a"}, "Sent \"ab\", held \"a\""},
+      {"k", {"", std::nullopt, true}, "k. Sent \"\", held NULL"},
+      {"k", {std::nullopt, std::nullopt, true}, "k. Held NULL"},
   };
   for (const Case& c : cases) EXPECT_EQ(withValues(c.text, c.values), c.want) << c.want;
 }

@@ -682,6 +682,81 @@ CASES += [
 ]
 
 
+# A careful importer into a database: every row as the manifest asks, what it holds said, and one
+# misbehaviour at a time.
+CAREFUL = manifest(ORDERS, [entry("orders", 1, "surname", "REV.name.diacritics", "acceptance", "hard", "W\u00f3jcik"),
+                            entry("orders", 2, "city", "L2.type.string_in_numeric", "rejection", "hard", ""),
+                            entry("orders", 3, "surname", "REV.name.null_surname", "acceptance", "hard", "Null")])
+
+
+def careful(r1=None, r3=None, r2=None):
+    return record([answer(1, "accepted", stored={"surname": "W\u00f3jcik"} if r1 is None else r1),
+                   r2 or answer(2, "rejected", code="E_CITY"),
+                   answer(3, "accepted", stored={"surname": "Null"} if r3 is None else r3)])
+
+
+def changed(row, field, mutator, values):
+    """The hard finding of a value taken and held otherwise, with the values as the line quotes them."""
+    return "error: %s at row %d, %s: accepted, but what is held is not what was sent. %s\n" % (
+        mutator, row, field, values)
+
+
+CASES += [
+    (
+        "a careful importer: everything as the manifest asks, a NULL held on a row it refused",
+        CAREFUL,
+        careful(r2=answer(2, "rejected", code="E_CITY", stored={"city": None})),
+        [],
+        0,
+        "compared 3 entries against what the application did\n" + ALL_WELL + closing(0),
+    ),
+    (
+        "a careful importer that stores the surname Null as NULL",
+        CAREFUL,
+        careful(r3={"surname": None}),
+        [],
+        4,
+        "compared 3 entries against what the application did\n" +
+        changed(3, "surname", "REV.name.null_surname", "Sent \"Null\", held NULL") + closing(1),
+    ),
+    (
+        "a careful importer that takes a value to refuse and holds NULL",
+        CAREFUL,
+        careful(r2=answer(2, "accepted", stored={"city": None})),
+        [],
+        4,
+        "compared 3 entries against what the application did\n"
+        "error: L2.type.string_in_numeric at row 2, city: accepted although it should have been rejected. The value "
+        "was taken and what is held now is not what was sent, so it was not refused and not kept either. "
+        "Sent \"\", held NULL\n" + closing(1),
+    ),
+    (
+        "stored naming a field twice is refused, the apostrophe second",
+        manifest(ORDERS, [entry("orders", 2, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien")]),
+        '{"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted"}, '
+        '{"row": 2, "verdict": "accepted", "stored": {"g": "OBrien", "g": "O\'Brien"}}, '
+        '{"row": 3, "verdict": "accepted"}]}',
+        [],
+        3,
+        "error: {response} is not a response record this build can read. See docs/application-response.md for the "
+        "shape, and check the member names: rows[1].stored names the field \"g\" twice, so what row 2 holds there "
+        "is not one value\n" + TRY_FILES,
+    ),
+    (
+        "stored naming a field twice is refused, the apostrophe first",
+        manifest(ORDERS, [entry("orders", 2, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien")]),
+        '{"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted"}, '
+        '{"row": 2, "verdict": "accepted", "stored": {"g": "O\'Brien", "g": "OBrien"}}, '
+        '{"row": 3, "verdict": "accepted"}]}',
+        [],
+        3,
+        "error: {response} is not a response record this build can read. See docs/application-response.md for the "
+        "shape, and check the member names: rows[1].stored names the field \"g\" twice, so what row 2 holds there "
+        "is not one value\n" + TRY_FILES,
+    ),
+]
+
+
 class Verify(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory(prefix="rvane-verify-")

@@ -91,7 +91,7 @@ std::string whatIsHeld(const Entry& d, const response::Row& answer) {
 std::optional<Finding> heldOtherwise(const Entry& d, const response::Row& answer) {
   if (!d.HasValueAfter) return std::nullopt;
   const response::Field* held = answer.Holds(d.Field);
-  if (held == nullptr || kept(held->Text, d.ValueAfter)) return std::nullopt;
+  if (held == nullptr || (!held->Null && kept(held->Text, d.ValueAfter))) return std::nullopt;
   return found(d, answer, kChanged, {});
 }
 
@@ -135,7 +135,13 @@ Values valuesOf(const Entry& entry, const response::Row* answer) {
   Values v;
   if (entry.HasValueAfter) v.Sent.emplace(entry.ValueAfter);
   if (answer == nullptr) return v;
-  if (const response::Field* held = answer->Holds(entry.Field)) v.Held.emplace(held->Text);
+  if (const response::Field* held = answer->Holds(entry.Field)) {
+    if (held->Null) {
+      v.HeldNull = true;
+    } else {
+      v.Held.emplace(held->Text);
+    }
+  }
   return v;
 }
 

@@ -37,7 +37,15 @@ const response::Field kOtherField[] = {{"name", "x"}};
 const response::Field kOtherCase[] = {{"PESEL", "44051401359"}, {"name", "x"}};
 const response::Field kMany[] = {{"a", "1"}, {"b", "1"}, {"a", "2"}, {"c", "1"}, {"d", "1"},
                                 {"e", "1"}, {"f", "1"}, {"g", "1"}};
+const response::Field kNull[] = {{"pesel", "", true}};
+const response::Field kEmpty[] = {{"pesel", ""}};
 const std::string_view kOneWarning[] = {"odd digit"};
+
+// The same entry with another value sent.
+manifest::Defect sending(manifest::Defect d, std::string after) {
+  d.ValueAfter = std::move(after);
+  return d;
+}
 
 response::Row with(response::Row r, void (*change)(response::Row&)) {
   change(r);
@@ -67,6 +75,10 @@ TEST(Judge, Table) {
   const auto heldNone = [](response::Row& r) { r.HasStored = true; };
   const auto heldCase = [](response::Row& r) { r.HasStored = true; r.Stored = kOtherCase; };
   const auto heldMany = [](response::Row& r) { r.HasStored = true; r.Stored = kMany; };
+  const auto heldNull = [](response::Row& r) { r.HasStored = true; r.Stored = kNull; };
+  const auto heldEmpty = [](response::Row& r) { r.HasStored = true; r.Stored = kEmpty; };
+  const Values nullForSent{kSent, std::nullopt, true};
+  const Values nullForEmpty{"", std::nullopt, true};
   const auto silent = [](response::Row& r) { r.HasWarnings = true; };
   const auto marked = [](response::Row& r) { r.HasWarnings = true; r.Warnings = kOneWarning; };
   struct Case {
@@ -148,6 +160,16 @@ TEST(Judge, Table) {
        "", true, kSentOther},
       {"warning accepted, warnings not given, held otherwise", entry(kWarning), with(answer("accepted"), heldOther),
        {}, "", kUnsettledMark, true, kSentOther},
+      // A NULL held is neither the value sent nor the empty text.
+      {"rejection accepted, held NULL", entry(kRejection), with(answer("accepted"), heldNull), kAcceptedWrongly,
+       "the value was taken and what is held now is not what was sent, so it was not refused and not kept either",
+       "", false, nullForSent},
+      {"acceptance accepted, held NULL", entry(kAcceptance), with(answer("accepted"), heldNull), {}, "", "", true,
+       nullForSent},
+      {"acceptance of an empty text, held NULL", sending(entry(kAcceptance), ""), with(answer("accepted"), heldNull),
+       {}, "", "", true, nullForEmpty},
+      {"acceptance of an empty text, held empty", sending(entry(kAcceptance), ""),
+       with(answer("accepted"), heldEmpty), {}, "", "", false, {}},
   };
   for (const Case& c : cases) {
     const judgement j = judge(Entry::Of(c.defect), c.row);
