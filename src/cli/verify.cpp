@@ -91,6 +91,12 @@ std::string withValues(std::string_view text, const verify::Values& values) {
   const bool held = values.Held || values.HeldNull;
   if (!values.Sent && !held) return out;
   if (!out.empty()) out += ". ";
+  if (values.Sent && values.Held) {
+    const provider::Apart apart = provider::ShowApart(*values.Sent, *values.Held);
+    out.append("Sent ").append(apart.First).append(", held ").append(apart.Second);
+    if (apart.Alike > 0) out.append(", alike in the first ").append(shared::Counted(apart.Alike, "character"));
+    return out;
+  }
   if (values.Sent) out.append("Sent ").append(provider::Show(*values.Sent));
   // A NULL is written as a database writes it, and is no text, so it has no quotes.
   if (held)

@@ -17,7 +17,7 @@ import unittest
 import yaml
 
 import e2e
-from expected import shown
+from expected import sent_and_held
 
 RVANE = None
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -682,6 +682,7 @@ CASES += [
 ]
 
 
+LONG = "O'Brien" + "a" * 250
 # A careful importer into a database: every row as the manifest asks, what it holds said, and one
 # misbehaviour at a time.
 CAREFUL = manifest(ORDERS, [entry("orders", 1, "surname", "REV.name.diacritics", "acceptance", "hard", "W\u00f3jcik"),
@@ -729,6 +730,16 @@ CASES += [
         "error: L2.type.string_in_numeric at row 2, city: accepted although it should have been rejected. The value "
         "was taken and what is held now is not what was sent, so it was not refused and not kept either. "
         "Sent \"\", held NULL\n" + closing(1),
+    ),
+    (
+        "values that differ past where quotes are cut are quoted from where they part",
+        manifest(ORDERS, [entry("orders", 1, "surname", "REV.name.apostrophe", "acceptance", "hard", LONG)]),
+        record(three(r1=answer(1, "accepted", stored={"surname": LONG[:-1] + "b"}), r2=answer(2, "accepted"))),
+        [],
+        4,
+        "compared 1 entry against what the application did\n" +
+        changed(1, "surname", "REV.name.apostrophe", "Sent ...\"a\" (257 characters), held ...\"b\" (257 characters), "
+                "alike in the first 256 characters") + closing(1),
     ),
     (
         "stored naming a field twice is refused, the apostrophe second",
@@ -962,9 +973,9 @@ class DamageExample(unittest.TestCase):
             if unicodedata.normalize("NFC", mangled(after)) != unicodedata.normalize("NFC", after):
                 where = d["location"]
                 want[d["confidence"]].append(
-                    "%s at row %d of %s, %s: accepted, but what is held is not what was sent. Sent %s, held %s"
-                    % (d["mutator"], where["row"], where["entity"], where["field"], shown(after),
-                       shown(mangled(after))))
+                    "%s at row %d of %s, %s: accepted, but what is held is not what was sent. %s"
+                    % (d["mutator"], where["row"], where["entity"], where["field"],
+                       sent_and_held(after, mangled(after))))
         self.assertTrue(want["hard"], "the example holds no hard value this importer mangles")
         code, out, err = run("verify", self.manifest, path)
         self.assertEqual((code, out), (4, ""), err)
@@ -1015,8 +1026,8 @@ class DamageExample(unittest.TestCase):
                 if field in long_:
                     want.append("%s at row %d of %s, %s: accepted although it should have been rejected. The value "
                                 "was taken and what is held now is not what was sent, so it was not refused and not "
-                                "kept either. Sent %s, held %s"
-                                % (d["mutator"], row, entity, field, shown(d["value_after"]), shown(cut[field])))
+                                "kept either. %s"
+                                % (d["mutator"], row, entity, field, sent_and_held(d["value_after"], cut[field])))
         self.assertTrue(want, "no value of the run is longer than its column")
         path = write_json(os.path.join(self.dir, "cut.json"), record)
         code, stdout, err = run("verify", manifest_path, path)
