@@ -682,6 +682,10 @@ CASES += [
 ]
 
 
+NFC_NAME = "Dvo\u0159\u00e1k"
+NFD_NAME = unicodedata.normalize("NFD", NFC_NAME)
+DVORAK = [entry("orders", 1, "surname", "REV.name.diacritics", "acceptance", "hard", NFC_NAME),
+          entry("orders", 1, "surname", "UNI.normalization.nfc_vs_nfd", "acceptance", "hard", NFD_NAME)]
 LONG = "O'Brien" + "a" * 250
 # A careful importer into a database: every row as the manifest asks, what it holds said, and one
 # misbehaviour at a time.
@@ -730,6 +734,59 @@ CASES += [
         "error: L2.type.string_in_numeric at row 2, city: accepted although it should have been rejected. The value "
         "was taken and what is held now is not what was sent, so it was not refused and not kept either. "
         "Sent \"\", held NULL\n" + closing(1),
+    ),
+    (
+        "one text in NFC and NFD in one cell: held in NFC, both are kept",
+        manifest(ORDERS, DVORAK),
+        record([answer(1, "accepted", stored={"surname": NFC_NAME}, warnings=["odd name"]), answer(2, "accepted"),
+                answer(3, "accepted")]),
+        [],
+        0,
+        "compared 2 entries against what the application did\n" + ALL_WELL + closing(0),
+    ),
+    (
+        "one text in NFC and NFD in one cell: held in NFD, the value sent in NFC is changed",
+        manifest(ORDERS, DVORAK),
+        record([answer(1, "accepted", stored={"surname": NFD_NAME}), answer(2, "accepted"), answer(3, "accepted")]),
+        [],
+        4,
+        "compared 2 entries against what the application did\n" +
+        changed(1, "surname", "REV.name.diacritics", sent_and_held(NFC_NAME, NFD_NAME)) + closing(1),
+    ),
+    (
+        "a careful importer that stores NFD",
+        CAREFUL,
+        careful(r1={"surname": "Wo\u0301jcik"}),
+        [],
+        4,
+        "compared 3 entries against what the application did\n" +
+        changed(1, "surname", "REV.name.diacritics", sent_and_held("W\u00f3jcik", "Wo\u0301jcik")) + closing(1),
+    ),
+    (
+        "a careful importer that stores NFKC, and one that changes the case",
+        manifest(ORDERS, [entry("orders", 1, "surname", "REV.name.diacritics", "acceptance", "hard", "Ru\ufb01no"),
+                          entry("orders", 2, "surname", "REV.name.diacritics", "acceptance", "hard", "W\u00f3jcik")]),
+        record([answer(1, "accepted", stored={"surname": "Rufino"}),
+                answer(2, "accepted", stored={"surname": "w\u00f3jcik"}), answer(3, "accepted")]),
+        [],
+        4,
+        "compared 2 entries against what the application did\n" +
+        changed(1, "surname", "REV.name.diacritics",
+                "Sent ...\"\\ufb01no\" (5 characters), held ...\"fino\" (6 characters), alike in the first 2 "
+                "characters") +
+        changed(2, "surname", "REV.name.diacritics", "Sent \"W\u00f3jcik\", held \"w\u00f3jcik\"") + closing(2),
+    ),
+    (
+        "a careful importer that takes a value to refuse and holds it in NFC",
+        manifest(ORDERS, [entry("orders", 2, "city", "L2.string.exceeds_maxlength", "rejection", "hard",
+                                "Wo\u0301jcik")]),
+        record(three(r2=answer(2, "accepted", stored={"city": "W\u00f3jcik"}))),
+        [],
+        4,
+        "compared 1 entry against what the application did\n"
+        "error: L2.string.exceeds_maxlength at row 2, city: accepted although it should have been rejected. The "
+        "value was taken and is held as sent, in NFC. " + sent_and_held("Wo\u0301jcik", "W\u00f3jcik") + "\n"
+        + closing(1),
     ),
     (
         "values that differ past where quotes are cut are quoted from where they part",
@@ -964,13 +1021,14 @@ class DamageExample(unittest.TestCase):
             if row["verdict"] == "accepted" and row.get("stored"):
                 row["stored"] = {k: mangled(v) for k, v in row["stored"].items()}
         path = write_json(os.path.join(self.dir, "mangled.json"), record)
-        # The findings Python's own NFC expects: every value taken whose mangled form is another text.
+        # The findings Python's own NFC expects: every value taken whose mangled form is neither the
+        # value nor its NFC form.
         want = {"hard": [], "soft": []}
         for d in self.entries:
             after = d["value_after"]
             if d["expectation"] == "rejection":
                 continue
-            if unicodedata.normalize("NFC", mangled(after)) != unicodedata.normalize("NFC", after):
+            if mangled(after) not in (after, unicodedata.normalize("NFC", after)):
                 where = d["location"]
                 want[d["confidence"]].append(
                     "%s at row %d of %s, %s: accepted, but what is held is not what was sent. %s"

@@ -8,6 +8,7 @@
 #include "shared/hash.h"
 #include "shared/prose.h"
 #include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::manifest {
 
@@ -50,7 +51,8 @@ void Checks::Add(const Defect& d, const Unread& unread) {
                                 : catalog::Taken(d.Expectation) ? kTaken
                                                                 : kRefused;
     cells_.push_back({entities_.Of(at.Entity), at.Field.empty() ? kNoField : fields_.Of(at.Field),
-                      at.Row, entry, answer, d.HasValueAfter, d.HasValueAfter ? shared::HashText(d.ValueAfter) : 0});
+                      at.Row, entry, answer, d.HasValueAfter,
+                      d.HasValueAfter ? shared::HashText(shared::Composed(d.ValueAfter, composed_)) : 0});
   }
   for (std::string& name : d.NameEntities()) named_.insert(std::move(name));
 }

@@ -62,7 +62,9 @@ class Checks {
     std::uint32_t entry;
     std::uint8_t answer;  // what a hard expectation needs of the row: kAny, kRefused or kTaken
     bool hasAfter;
-    std::uint64_t after;  // the hash of the value after
+    // The hash of the value after in NFC, as verify tells texts apart: a held text keeps both a
+    // value and its NFC form, so two values of one NFC form ask one thing of the cell.
+    std::uint64_t after;
   };
   static constexpr std::uint32_t kNoField = UINT32_MAX;
   static constexpr std::uint8_t kAny = 0, kRefused = 1, kTaken = 2;
@@ -92,6 +94,7 @@ class Checks {
   numbered entities_;
   numbered fields_;
   std::set<std::string> named_;
+  std::string composed_;  // room for the NFC form of a value after
 };
 
 class Manifest {

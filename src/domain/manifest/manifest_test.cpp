@@ -238,6 +238,10 @@ TEST(New, RefusesAManifestThatContradictsItself) {
     std::vector<std::string> want;
     std::vector<Entity> listed = {{"a", 3}, {"b", 2}};
   };
+  const auto sent = [](Defect d, std::string after) {
+    d.ValueAfter = std::move(after);
+    return d;
+  };
   const auto with = [](Defect d, std::string id, catalog::Expectation expectation, catalog::Confidence confidence) {
     d.ID = std::move(id);
     d.Expectation = expectation;
@@ -297,6 +301,16 @@ TEST(New, RefusesAManifestThatContradictsItself) {
         entry("b", 1)},
        {}},
       {"the same value twice in one cell", {entry("a", 1), entry("a", 1, "a-1-again"), entry("b", 1)}, {}},
+      // One held text keeps a value and its NFC form alike, so the two ask one thing of the cell.
+      {"one text in NFC and in NFD in one cell", {sent(entry("a", 1), "Dvo\u0159\u00e1k"),
+                                                   sent(entry("a", 1, "a-1-nfd"), "Dvor\u030ca\u0301k"), entry("b", 1)},
+       {}},
+      {"a ligature and its letters are two values", {sent(entry("a", 1), "\ufb01"), sent(entry("a", 1, "a-1-fi"), "fi"),
+                                                     entry("b", 1)},
+       {"a-1-L2.string.empty and a-1-fi" + twoValues}},
+      {"a broken byte has no other form",
+       {sent(entry("a", 1), "e\u0301\xff"), sent(entry("a", 1, "a-1-nfc"), "\u00e9\xff"), entry("b", 1)},
+       {"a-1-L2.string.empty and a-1-nfc" + twoValues}},
       {"two values in one cell, said once", {entry("a", 1), other, with(other, "a-1-third", kRejection, kHard),
                                               entry("b", 1)},
        {"a-1-L2.string.empty and a-1-other" + twoValues}},
