@@ -57,14 +57,26 @@ void Checks::Add(const Defect& d, const Unread& unread) {
   for (std::string& name : d.NameEntities()) named_.insert(std::move(name));
 }
 
-std::vector<std::uint32_t> Checks::placed(const Tables& tables) const {
-  const auto count = static_cast<std::uint32_t>(tables.All().size());
-  std::vector<std::uint32_t> tableOf(entities_.names.size());
-  for (std::size_t e = 0; e < entities_.names.size(); ++e) {
-    const std::size_t t = tables.Place(entities_.names[e]);
-    tableOf[e] = t == Tables::kNone ? count + static_cast<std::uint32_t>(e) : static_cast<std::uint32_t>(t);
-  }
+std::vector<std::size_t> Checks::placed(const Tables& tables) const {
+  std::vector<std::size_t> tableOf(entities_.names.size());
+  for (std::size_t e = 0; e < entities_.names.size(); ++e) tableOf[e] = tables.Place(entities_.names[e]);
   return tableOf;
+}
+
+std::vector<std::uint32_t> Checks::keys(const std::vector<std::size_t>& tableOf, std::size_t tables) {
+  std::vector<std::uint32_t> first(tables, UINT32_MAX);
+  std::vector<std::uint32_t> keyOf(tableOf.size());
+  for (std::size_t e = 0; e < tableOf.size(); ++e) {
+    const auto own = static_cast<std::uint32_t>(e);
+    if (tableOf[e] == Tables::kNone) {
+      keyOf[e] = own;
+      continue;
+    }
+    std::uint32_t& key = first[tableOf[e]];
+    if (key == UINT32_MAX) key = own;
+    keyOf[e] = key;
+  }
+  return keyOf;
 }
 
 // Every row an entry names is on the dataset the envelope describes: within the rows of the
@@ -72,16 +84,21 @@ std::vector<std::uint32_t> Checks::placed(const Tables& tables) const {
 // does not, the highest rows named in each table fit in the dataset together. A name the
 // envelope does not list is a problem of its own, and so is a row without an entity among
 // several tables.
-void Checks::bounds(const Run& run, const Tables& tables, const std::vector<std::uint32_t>& tableOf,
+void Checks::bounds(const Run& run, const Tables& tables, const std::vector<std::size_t>& tableOf,
                     std::vector<std::string>& problems) const {
   const std::size_t count = tables.All().size();
+  // A name the envelope does not list is refused on its own, wherever it is placed.
+  std::vector<char> judged(tableOf.size());
+  for (std::size_t e = 0; e < tableOf.size(); ++e) {
+    const std::string_view entity = entities_.names[e];
+    judged[e] = tableOf[e] != Tables::kNone && (entity.empty() || entity == tables.All()[tableOf[e]].Name);
+  }
   std::vector<std::int64_t> highest(count, 0);
   bool past = false;
   for (const named& n : rows_) {
-    const std::uint32_t t = tableOf[n.entity];
+    if (!judged[n.entity]) continue;
+    const std::size_t t = tableOf[n.entity];
     const std::string_view entity = entities_.names[n.entity];
-    // A name the envelope does not list is refused on its own, wherever it is placed.
-    if (t >= count || (!entity.empty() && entity != tables.All()[t].Name)) continue;
     highest[t] = std::max(highest[t], n.row);
     const std::int64_t rows = tables.Bound(t);
     if (n.row <= rows) continue;
@@ -119,24 +136,24 @@ void Checks::bounds(const Run& run, const Tables& tables, const std::vector<std:
 // What the applied entries on one row ask of the application: a row gets one answer, so two
 // hard expectations that need opposite answers cannot both be met; and a cell holds one value,
 // so two entries that leave different values in it cannot both describe the dataset.
-void Checks::answers(const Tables& tables, const std::vector<std::uint32_t>& tableOf,
-                     std::vector<std::string>& problems) {
-  std::sort(cells_.begin(), cells_.end(), [&tableOf](const cell& a, const cell& b) {
-    if (tableOf[a.entity] != tableOf[b.entity]) return tableOf[a.entity] < tableOf[b.entity];
+void Checks::answers(const Tables& tables, const std::vector<std::size_t>& tableOf,
+                     const std::vector<std::uint32_t>& keyOf, std::vector<std::string>& problems) {
+  std::sort(cells_.begin(), cells_.end(), [&keyOf](const cell& a, const cell& b) {
+    if (keyOf[a.entity] != keyOf[b.entity]) return keyOf[a.entity] < keyOf[b.entity];
     if (a.row != b.row) return a.row < b.row;
     if (a.field != b.field) return a.field < b.field;
     return a.entry < b.entry;
   });
   // A row is named by the table it stands in, whatever name the entry gives.
   const auto where = [&](const cell& c) {
-    const std::uint32_t t = tableOf[c.entity];
-    const std::string_view name = t < tables.All().size() ? tables.All()[t].Name : entities_.names[c.entity];
+    const std::size_t t = tableOf[c.entity];
+    const std::string_view name = t != Tables::kNone ? tables.All()[t].Name : entities_.names[c.entity];
     std::string out = "row " + shared::Decimal(c.row);
     if (!name.empty()) out += " of " + provider::Show(name);
     return out;
   };
-  const auto sameRow = [&tableOf](const cell& a, const cell& b) {
-    return tableOf[a.entity] == tableOf[b.entity] && a.row == b.row;
+  const auto sameRow = [&keyOf](const cell& a, const cell& b) {
+    return keyOf[a.entity] == keyOf[b.entity] && a.row == b.row;
   };
   for (std::size_t from = 0; from < cells_.size();) {
     std::size_t to = from;
@@ -193,13 +210,14 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
   for (const std::string& name : named_)
     if (!name.empty()) names.push_back(name);
   const Tables tables = Tables::Of(run.Entities, run.RowsTotal, names);
-  const std::vector<std::uint32_t> tableOf = placed(tables);
+  const std::vector<std::size_t> tableOf = placed(tables);
+  const std::vector<std::uint32_t> keyOf = keys(tableOf, tables.All().size());
 
   // The rows applied damage stands in, each counted once: exactly the rows the envelope says
   // were mutated, since a run counts a row as mutated when an entry applied to it.
   std::vector<std::pair<std::uint32_t, std::int64_t>> mutated;
   mutated.reserve(cells_.size());
-  for (const cell& c : cells_) mutated.emplace_back(tableOf[c.entity], c.row);
+  for (const cell& c : cells_) mutated.emplace_back(keyOf[c.entity], c.row);
   std::sort(mutated.begin(), mutated.end());
   const auto namedRows = static_cast<std::int64_t>(std::unique(mutated.begin(), mutated.end()) - mutated.begin());
   if (run.RowsMutated != namedRows)
@@ -212,7 +230,7 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
     problems.push_back("an entry stands in a row without naming its entity, and the entries name " +
                        shared::Decimal(static_cast<std::int64_t>(named_.size() - 1)) + " entities");
   bounds(run, tables, tableOf, problems);
-  answers(tables, tableOf, problems);
+  answers(tables, tableOf, keyOf, problems);
   for (std::string& problem : run.Unlisted(named_)) problems.push_back(std::move(problem));
   // std::string compares its bytes as unsigned char, which is byte order.
   std::sort(problems.begin(), problems.end());

@@ -77,13 +77,18 @@ class Checks {
   };
 
   std::string_view idOf(std::uint32_t entry) const;
-  // The table each entity number stands in, as verify places it (Tables::Place); an entity
-  // that stands in none keeps a number of its own past the tables, so that its rows are still
-  // told apart from every table's.
-  std::vector<std::uint32_t> placed(const Tables& tables) const;
-  void bounds(const Run& run, const Tables& tables, const std::vector<std::uint32_t>& tableOf,
+  // For each entity number, the table it stands in as verify places it (Tables::Place), or
+  // Tables::kNone.
+  std::vector<std::size_t> placed(const Tables& tables) const;
+  // For each entity number, the number that keys its rows: that of the first entity placed on
+  // the same table, so that the rows of one table are one whatever name their entries give;
+  // an entity placed on none keeps its own. Keys follow the order the entries named the
+  // entities in, which the sorts of the rows find cheapest.
+  static std::vector<std::uint32_t> keys(const std::vector<std::size_t>& tableOf, std::size_t tables);
+  void bounds(const Run& run, const Tables& tables, const std::vector<std::size_t>& tableOf,
               std::vector<std::string>& problems) const;
-  void answers(const Tables& tables, const std::vector<std::uint32_t>& tableOf, std::vector<std::string>& problems);
+  void answers(const Tables& tables, const std::vector<std::size_t>& tableOf, const std::vector<std::uint32_t>& keyOf,
+               std::vector<std::string>& problems);
 
   std::size_t position_ = 0;
   std::vector<std::string> problems_;
