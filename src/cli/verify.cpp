@@ -88,10 +88,19 @@ std::string closingCount(std::int64_t hard, std::int64_t soft, std::int64_t unse
 
 std::string withValues(std::string_view text, const verify::Values& values) {
   std::string out(text);
-  if (!values.Sent && !values.Held) return out;
+  const bool held = values.Held || values.HeldNull;
+  if (!values.Sent && !held) return out;
   if (!out.empty()) out += ". ";
+  if (values.Sent && values.Held) {
+    const provider::Apart apart = provider::ShowApart(*values.Sent, *values.Held);
+    out.append("Sent ").append(apart.First).append(", held ").append(apart.Second);
+    if (apart.Alike > 0) out.append(", alike in the first ").append(shared::Counted(apart.Alike, "character"));
+    return out;
+  }
   if (values.Sent) out.append("Sent ").append(provider::Show(*values.Sent));
-  if (values.Held) out.append(values.Sent ? ", held " : "Held ").append(provider::Show(*values.Held));
+  // A NULL is written as a database writes it, and is no text, so it has no quotes.
+  if (held)
+    out.append(values.Sent ? ", held " : "Held ").append(values.HeldNull ? "NULL" : provider::Show(*values.Held));
   return out;
 }
 

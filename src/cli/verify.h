@@ -30,7 +30,9 @@ void say(streams& out, const verify::Report& report);
 std::string closingCount(std::int64_t hard, std::int64_t soft, std::int64_t unsettled);
 
 // The text, then, when either is known, ". Sent \"...\", held \"...\"" with each value
-// shortened and quoted, leaving out the one not known.
+// shortened and quoted, leaving out the one not known. Two that would read alike are quoted
+// from where they differ (provider::ShowApart), and say how many characters they begin with
+// alike; a NULL held is written NULL.
 std::string withValues(std::string_view text, const verify::Values& values);
 
 // What leads a line about an entry: "L2.string.empty at " and its place, "L2.string.empty: "

@@ -57,6 +57,26 @@ TEST(Verify, WithValuesQuotesWhatIsKnownShortened) {
       {"k", {std::string(300, 'a'), "\"x\""},
        "k. Sent \"" + std::string(200, 'a') + "... (shortened)\", held \"\\\"x\\\"\""},
       {"", {"ab", "a"}, "Sent \"ab\", held \"a\""},
+      {"k", {"", std::nullopt, true}, "k. Sent \"\", held NULL"},
+      {"k", {std::nullopt, std::nullopt, true}, "k. Held NULL"},
+      // Values that would read alike are quoted from where they part.
+      {"k", {"Dvo\u0159\u00e1k", "Dvor\u030ca\u0301k"},
+       "k. Sent ...\"\\u0159\\u00e1k\" (6 characters), held ...\"r\\u030ca\\u0301k\" (8 characters), alike in "
+       "the first 3 characters"},
+      {"k", {"\u00e9", "e\u0301"}, "k. Sent \"\\u00e9\" (1 character), held \"e\\u0301\" (2 characters)"},
+      {"k", {std::string(250, 'a') + "xyz", std::string(250, 'a') + "xyw"},
+       "k. Sent ...\"z\" (253 characters), held ...\"w\" (253 characters), alike in the first 252 characters"},
+      {"k", {std::string(250, 'a') + "\u00f3", std::string(250, 'a')},
+       "k. Sent ...\"\\u00f3\" (251 characters), held ...\"\" (250 characters), alike in the first 250 "
+       "characters"},
+      {"k", {std::string(201, 'a') + std::string(300, 'b'), std::string(201, 'a') + std::string(300, 'c')},
+       "k. Sent ...\"" + std::string(200, 'b') + "... (shortened)\" (501 characters), held ...\"" +
+           std::string(200, 'c') + "... (shortened)\" (501 characters), alike in the first 201 characters"},
+      // Values that differ where both are shown keep their whole quotes, whatever they hold.
+      {"k", {"W\u00f3jcik", "Wojcik"}, "k. Sent \"W\u00f3jcik\", held \"Wojcik\""},
+      {"k", {"Ru\ufb01no", "Rufino"}, "k. Sent ...\"\\ufb01no\" (5 characters), held ...\"fino\" (6 characters), alike "
+       "in the first 2 characters"},
+      {"k", {"W\u00f3jcik", "w\u00f3jcik"}, "k. Sent \"W\u00f3jcik\", held \"w\u00f3jcik\""},
   };
   for (const Case& c : cases) EXPECT_EQ(withValues(c.text, c.values), c.want) << c.want;
 }

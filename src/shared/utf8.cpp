@@ -1,5 +1,8 @@
 #include "shared/utf8.h"
 
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
+
 namespace rvane::shared {
 
 Decoded DecodeAt(std::string_view text, std::size_t at) {
@@ -76,6 +79,22 @@ bool WellFormed(std::string_view text) {
     at += d.width;
   }
   return true;
+}
+
+std::string_view Composed(std::string_view text, std::string& scratch) {
+  // Plain ASCII is its own NFC form.
+  if (ASCII(text) || !WellFormed(text)) return text;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
+  if (U_FAILURE(status)) return text;
+  const icu::StringPiece piece(text.data(), static_cast<int32_t>(text.size()));
+  if (nfc->isNormalizedUTF8(piece, status) && U_SUCCESS(status)) return text;
+  status = U_ZERO_ERROR;
+  scratch.clear();
+  icu::StringByteSink<std::string> sink(&scratch, static_cast<int32_t>(text.size()));
+  nfc->normalizeUTF8(0, piece, sink, nullptr, status);
+  if (U_FAILURE(status)) return text;
+  return scratch;
 }
 
 }  // namespace rvane::shared

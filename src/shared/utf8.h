@@ -33,4 +33,10 @@ bool WellFormed(std::string_view text);
 // Appends the UTF-8 form of a valid character.
 void AppendRune(std::string& out, char32_t rune);
 
+// The NFC form of text: text itself when it is already in NFC, or when it is not well-formed
+// UTF-8 and so has no form but its own bytes (and, should the normalisation data fail to load,
+// always); otherwise the form written into scratch, which the result then views. Text in NFC,
+// the usual case, costs a scan and no allocation.
+std::string_view Composed(std::string_view text, std::string& scratch);
+
 }  // namespace rvane::shared

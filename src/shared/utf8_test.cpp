@@ -56,5 +56,32 @@ TEST(Utf8, TellsASCIIAndWellFormedText) {
   }
 }
 
+// Each text's NFC form, and whether it needed the scratch: a text already in NFC, and one that
+// is not well-formed, are their own and written nowhere.
+TEST(Utf8, ComposesToNFC) {
+  const struct {
+    const char* what;
+    std::string_view text, want;
+    bool written;
+  } cases[] = {
+      {"empty", "", "", false},
+      {"plain ASCII", "D'Angelo", "D'Angelo", false},
+      {"already composed", "Dvo\u0159\u00e1k", "Dvo\u0159\u00e1k", false},
+      {"decomposed", "Dvor\u030ca\u0301k", "Dvo\u0159\u00e1k", true},
+      {"composed and decomposed mixed", "\u00e9e\u0301", "\u00e9\u00e9", true},
+      {"marks put in canonical order", "a\u0301\u0323", "\u1ea1\u0301", true},
+      {"the angstrom sign is A with a ring", "\u212b", "\u00c5", true},
+      {"Hangul jamo make a syllable", "\u1112\u1161\u11ab", "\ud55c", true},
+      {"a ligature is no canonical form of its letters", "\ufb01", "\ufb01", false},
+      {"a broken byte keeps the rest as it is", "e\u0301\xff", "e\u0301\xff", false},
+  };
+  for (const auto& c : cases) {
+    std::string scratch = "left over";
+    const std::string_view got = Composed(c.text, scratch);
+    EXPECT_EQ(got, c.want) << c.what;
+    EXPECT_EQ(got.data() == scratch.data(), c.written) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace rvane::shared

@@ -21,9 +21,10 @@ def report(what, why="", allowed="", instead=""):
     return "\n".join(lines) + "\n"
 
 
-def shown(value):
+def shown(value, codes=False):
     """A value as a message quotes it: cut after 200 characters, then in double quotes, with every
-    character that is not a letter, mark, number, punctuation, symbol or the ASCII space escaped."""
+    character that is not a letter, mark, number, punctuation, symbol or the ASCII space escaped;
+    with codes, every character past ASCII as well."""
     if len(value) > 200:
         value = value[:200] + "... (shortened)"
     out = []
@@ -32,11 +33,34 @@ def shown(value):
             out.append(ESCAPES[c])
         elif ord(c) < 0x20 or ord(c) == 0x7F:
             out.append("\\x%02x" % ord(c))
-        elif c == " " or unicodedata.category(c)[0] in "LMNPS":
+        elif c == " " or (unicodedata.category(c)[0] in "LMNPS" and not (codes and ord(c) > 0x7F)):
             out.append(c)
         else:
             out.append("\\u%04x" % ord(c) if ord(c) <= 0xFFFF else "\\U%08x" % ord(c))
     return '"' + "".join(out) + '"'
+
+
+def characters(n):
+    return "%d character%s" % (n, "" if n == 1 else "s")
+
+
+def sent_and_held(sent, held):
+    """What a report line says of a value sent and a value held: both quoted whole, unless the quotes
+    would read the same or the two look alike (one text in NFKC, by Python's own unicodedata); then
+    each from where they part, by its code points, with its length."""
+    whole = "Sent %s, held %s" % (shown(sent), shown(held))
+    alike = unicodedata.normalize("NFKC", sent) == unicodedata.normalize("NFKC", held)
+    if sent == held or (shown(sent) != shown(held) and not alike):
+        return whole
+    k = 0
+    while k < min(len(sent), len(held)) and sent[k] == held[k]:
+        k += 1
+
+    def part(value):
+        return ("..." if k else "") + shown(value[k:], codes=True) + " (%s)" % characters(len(value))
+
+    said = "Sent %s, held %s" % (part(sent), part(held))
+    return said + (", alike in the first " + characters(k) if k else "")
 
 
 def ordered(text):

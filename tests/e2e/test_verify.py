@@ -17,7 +17,7 @@ import unittest
 import yaml
 
 import e2e
-from expected import shown
+from expected import sent_and_held
 
 RVANE = None
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -89,7 +89,7 @@ def entry(entity, row, field, mutator, expectation, confidence, after="x", appli
 
 def manifest(entities, defects, version="0.2"):
     total = sum(rows for _, rows in entities)
-    mutated = len({(d["location"]["entity"], d["location"]["row"]) for d in defects if d["applied"]})
+    mutated = len({(d["location"].get("entity", ""), d["location"]["row"]) for d in defects if d["applied"]})
     return {
         "spec_version": version,
         "defects": defects,
@@ -582,6 +582,249 @@ CASES += [
 ]
 
 
+# Manifests and records of every shape the readers take: each placed, compared and quoted as the
+# docs say, an application doing what the manifest says passing and each single misbehaviour caught.
+def whole_row(row, mutator="L0.byte.nul_injected"):
+    """An applied entry about a row's bytes, which names neither entity nor field."""
+    return {"id": "row-%d-%s" % (row, mutator), "location": {"row": row}, "mutator": mutator,
+            "layer": mutator.split(".")[0], "applied": True, "expectation": "rejection", "confidence": "hard",
+            "rationale": "A NUL byte in the row."}
+
+
+def mutated(doc, rows):
+    doc["run"]["rows_mutated"] = rows
+    return doc
+
+
+def old_manifest(defects, total):
+    """A manifest written to 0.1: its envelope lists no entity."""
+    doc = manifest([], defects, version="0.1")
+    doc["run"].update(rows_total=total, entities=[])
+    return doc
+
+
+NOT_WRITTEN = "error: {manifest} is a manifest this build would not have written: "
+TWO_ANSWERS = (": both are hard, one expects row 2 of \"orders\" to be refused and the other expects it to be taken, "
+               "and a row gets one answer, so no application can meet both")
+TAKE_G = entry("orders", 2, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien")
+
+CASES += [
+    (
+        "one table: a whole-row rejection and an acceptance on its row are refused, rows_mutated counted once",
+        mutated(manifest(ORDERS, [whole_row(2), TAKE_G]), 2),
+        record(three()),
+        [],
+        3,
+        NOT_WRITTEN + "row-2-L0.byte.nul_injected and orders-2-REV.name.apostrophe" + TWO_ANSWERS +
+        ". The envelope says 2 rows were mutated and the entries name 1\n" + TRY_FILES,
+    ),
+    (
+        "one table: the same with the true rows_mutated is refused for the two answers alone",
+        mutated(manifest(ORDERS, [whole_row(2), TAKE_G]), 1),
+        record(three()),
+        [],
+        3,
+        NOT_WRITTEN + "row-2-L0.byte.nul_injected and orders-2-REV.name.apostrophe" + TWO_ANSWERS + "\n" + TRY_FILES,
+    ),
+    (
+        "one table: an entry naming no entity and one naming it leave two values in one cell",
+        mutated(manifest(ORDERS, [
+            dict(entry("", 2, "g", "REV.name.diacritics", "acceptance", "hard", "W\u00f3jcik"),
+                 location={"row": 2, "field": "g", "path": "$[1].g"}),
+            TAKE_G]), 1),
+        record(three()),
+        [],
+        3,
+        NOT_WRITTEN + "-2-REV.name.diacritics and orders-2-REV.name.apostrophe: both damage \"g\" in row 2 of "
+        "\"orders\" and leave different values in it, so at most one of them describes the dataset\n" + TRY_FILES,
+    ),
+    (
+        "an old manifest: rows 3 of two tables do not fit in a dataset of 3 rows",
+        old_manifest([entry("a", 3, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien"),
+                      entry("b", 3, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien")], 3),
+        record([]),
+        [],
+        3,
+        NOT_WRITTEN + "the entries name row 3 of \"a\" and row 3 of \"b\", so the dataset has at least 6 rows, and "
+        "the envelope counts 3\n" + TRY_FILES,
+    ),
+    (
+        "an old manifest of two tables that fit: answered as it asks, it passes",
+        old_manifest([entry("a", 3, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien"),
+                      entry("b", 2, "g", "L2.type.string_in_numeric", "rejection", "hard", "")], 5),
+        record([answer(n, "accepted", "a", stored={"g": "O'Brien"} if n == 3 else {}) for n in (1, 2, 3)] +
+               [answer(1, "accepted", "b"), answer(2, "rejected", "b")]),
+        [],
+        0,
+        "compared 2 entries against what the application did\n" + ALL_WELL +
+        "       not settled here: the manifest does not say how many rows each entity had, which a manifest written "
+        "to 0.1 never did, so a row past the end of its entity and the records that went missing are counted "
+        "against the dataset as a whole\n" + closing(0),
+    ),
+    (
+        "every entry on a row never answered has its line",
+        manifest(ORDERS, [entry("orders", 2, "email", "L2.string.empty", "rejection", "soft", ""),
+                          entry("orders", 2, "note", "UNI.emoji.basic", "acceptance", "soft", "ok \U0001f600"),
+                          entry("orders", 2, "birth_date", "L3.sentinel.placeholder_value", "warning", "soft",
+                                "1900-01-01")]),
+        record([answer(1, "accepted"), answer(3, "accepted")]),
+        [],
+        4,
+        "compared 3 entries against what the application did\n"
+        "error: the dataset arrived incomplete. The dataset had 3 records of orders and the response "
+        "record answers for 2, so 1 was never reacted to: row 2\n"
+        "error: L2.string.empty at row 2, email: the dataset arrived incomplete. " + NO_ANSWER + ". Sent \"\"\n"
+        "error: UNI.emoji.basic at row 2, note: the dataset arrived incomplete. " + NO_ANSWER +
+        ". Sent \"ok \U0001f600\"\n"
+        "error: L3.sentinel.placeholder_value at row 2, birth_date: the dataset arrived incomplete. " + NO_ANSWER +
+        ". Sent \"1900-01-01\"\n" + closing(4),
+    ),
+]
+
+
+NFC_NAME = "Dvo\u0159\u00e1k"
+NFD_NAME = unicodedata.normalize("NFD", NFC_NAME)
+DVORAK = [entry("orders", 1, "surname", "REV.name.diacritics", "acceptance", "hard", NFC_NAME),
+          entry("orders", 1, "surname", "UNI.normalization.nfc_vs_nfd", "acceptance", "hard", NFD_NAME)]
+LONG = "O'Brien" + "a" * 250
+# A careful importer into a database: every row as the manifest asks, what it holds said, and one
+# misbehaviour at a time.
+CAREFUL = manifest(ORDERS, [entry("orders", 1, "surname", "REV.name.diacritics", "acceptance", "hard", "W\u00f3jcik"),
+                            entry("orders", 2, "city", "L2.type.string_in_numeric", "rejection", "hard", ""),
+                            entry("orders", 3, "surname", "REV.name.null_surname", "acceptance", "hard", "Null")])
+
+
+def careful(r1=None, r3=None, r2=None):
+    return record([answer(1, "accepted", stored={"surname": "W\u00f3jcik"} if r1 is None else r1),
+                   r2 or answer(2, "rejected", code="E_CITY"),
+                   answer(3, "accepted", stored={"surname": "Null"} if r3 is None else r3)])
+
+
+def changed(row, field, mutator, values):
+    """The hard finding of a value taken and held otherwise, with the values as the line quotes them."""
+    return "error: %s at row %d, %s: accepted, but what is held is not what was sent. %s\n" % (
+        mutator, row, field, values)
+
+
+CASES += [
+    (
+        "a careful importer: everything as the manifest asks, a NULL held on a row it refused",
+        CAREFUL,
+        careful(r2=answer(2, "rejected", code="E_CITY", stored={"city": None})),
+        [],
+        0,
+        "compared 3 entries against what the application did\n" + ALL_WELL + closing(0),
+    ),
+    (
+        "a careful importer that stores the surname Null as NULL",
+        CAREFUL,
+        careful(r3={"surname": None}),
+        [],
+        4,
+        "compared 3 entries against what the application did\n" +
+        changed(3, "surname", "REV.name.null_surname", "Sent \"Null\", held NULL") + closing(1),
+    ),
+    (
+        "a careful importer that takes a value to refuse and holds NULL",
+        CAREFUL,
+        careful(r2=answer(2, "accepted", stored={"city": None})),
+        [],
+        4,
+        "compared 3 entries against what the application did\n"
+        "error: L2.type.string_in_numeric at row 2, city: accepted although it should have been rejected. The value "
+        "was taken and what is held now is not what was sent, so it was not refused and not kept either. "
+        "Sent \"\", held NULL\n" + closing(1),
+    ),
+    (
+        "one text in NFC and NFD in one cell: held in NFC, both are kept",
+        manifest(ORDERS, DVORAK),
+        record([answer(1, "accepted", stored={"surname": NFC_NAME}, warnings=["odd name"]), answer(2, "accepted"),
+                answer(3, "accepted")]),
+        [],
+        0,
+        "compared 2 entries against what the application did\n" + ALL_WELL + closing(0),
+    ),
+    (
+        "one text in NFC and NFD in one cell: held in NFD, the value sent in NFC is changed",
+        manifest(ORDERS, DVORAK),
+        record([answer(1, "accepted", stored={"surname": NFD_NAME}), answer(2, "accepted"), answer(3, "accepted")]),
+        [],
+        4,
+        "compared 2 entries against what the application did\n" +
+        changed(1, "surname", "REV.name.diacritics", sent_and_held(NFC_NAME, NFD_NAME)) + closing(1),
+    ),
+    (
+        "a careful importer that stores NFD",
+        CAREFUL,
+        careful(r1={"surname": "Wo\u0301jcik"}),
+        [],
+        4,
+        "compared 3 entries against what the application did\n" +
+        changed(1, "surname", "REV.name.diacritics", sent_and_held("W\u00f3jcik", "Wo\u0301jcik")) + closing(1),
+    ),
+    (
+        "a careful importer that stores NFKC, and one that changes the case",
+        manifest(ORDERS, [entry("orders", 1, "surname", "REV.name.diacritics", "acceptance", "hard", "Ru\ufb01no"),
+                          entry("orders", 2, "surname", "REV.name.diacritics", "acceptance", "hard", "W\u00f3jcik")]),
+        record([answer(1, "accepted", stored={"surname": "Rufino"}),
+                answer(2, "accepted", stored={"surname": "w\u00f3jcik"}), answer(3, "accepted")]),
+        [],
+        4,
+        "compared 2 entries against what the application did\n" +
+        changed(1, "surname", "REV.name.diacritics",
+                "Sent ...\"\\ufb01no\" (5 characters), held ...\"fino\" (6 characters), alike in the first 2 "
+                "characters") +
+        changed(2, "surname", "REV.name.diacritics", "Sent \"W\u00f3jcik\", held \"w\u00f3jcik\"") + closing(2),
+    ),
+    (
+        "a careful importer that takes a value to refuse and holds it in NFC",
+        manifest(ORDERS, [entry("orders", 2, "city", "L2.string.exceeds_maxlength", "rejection", "hard",
+                                "Wo\u0301jcik")]),
+        record(three(r2=answer(2, "accepted", stored={"city": "W\u00f3jcik"}))),
+        [],
+        4,
+        "compared 1 entry against what the application did\n"
+        "error: L2.string.exceeds_maxlength at row 2, city: accepted although it should have been rejected. The "
+        "value was taken and is held as sent, in NFC. " + sent_and_held("Wo\u0301jcik", "W\u00f3jcik") + "\n"
+        + closing(1),
+    ),
+    (
+        "values that differ past where quotes are cut are quoted from where they part",
+        manifest(ORDERS, [entry("orders", 1, "surname", "REV.name.apostrophe", "acceptance", "hard", LONG)]),
+        record(three(r1=answer(1, "accepted", stored={"surname": LONG[:-1] + "b"}), r2=answer(2, "accepted"))),
+        [],
+        4,
+        "compared 1 entry against what the application did\n" +
+        changed(1, "surname", "REV.name.apostrophe", "Sent ...\"a\" (257 characters), held ...\"b\" (257 characters), "
+                "alike in the first 256 characters") + closing(1),
+    ),
+    (
+        "stored naming a field twice is refused, the apostrophe second",
+        manifest(ORDERS, [entry("orders", 2, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien")]),
+        '{"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted"}, '
+        '{"row": 2, "verdict": "accepted", "stored": {"g": "OBrien", "g": "O\'Brien"}}, '
+        '{"row": 3, "verdict": "accepted"}]}',
+        [],
+        3,
+        "error: {response} is not a response record this build can read. See docs/application-response.md for the "
+        "shape, and check the member names: rows[1].stored names the field \"g\" twice, so what row 2 holds there "
+        "is not one value\n" + TRY_FILES,
+    ),
+    (
+        "stored naming a field twice is refused, the apostrophe first",
+        manifest(ORDERS, [entry("orders", 2, "g", "REV.name.apostrophe", "acceptance", "hard", "O'Brien")]),
+        '{"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted"}, '
+        '{"row": 2, "verdict": "accepted", "stored": {"g": "O\'Brien", "g": "OBrien"}}, '
+        '{"row": 3, "verdict": "accepted"}]}',
+        [],
+        3,
+        "error: {response} is not a response record this build can read. See docs/application-response.md for the "
+        "shape, and check the member names: rows[1].stored names the field \"g\" twice, so what row 2 holds there "
+        "is not one value\n" + TRY_FILES,
+    ),
+]
+
+
 class Verify(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory(prefix="rvane-verify-")
@@ -605,7 +848,7 @@ class Verify(unittest.TestCase):
                 m = self.write("expectation-manifest.json", promised)
                 r = self.write("response.json", actual)
                 code, out, err = run("verify", *flags, m, r)
-                self.assertEqual(err, log.replace("{response}", r))
+                self.assertEqual(err, log.replace("{response}", r).replace("{manifest}", m))
                 self.assertEqual((code, out), (status, ""))
 
     def test_not_two_paths(self):
@@ -778,18 +1021,19 @@ class DamageExample(unittest.TestCase):
             if row["verdict"] == "accepted" and row.get("stored"):
                 row["stored"] = {k: mangled(v) for k, v in row["stored"].items()}
         path = write_json(os.path.join(self.dir, "mangled.json"), record)
-        # The findings Python's own NFC expects: every value taken whose mangled form is another text.
+        # The findings Python's own NFC expects: every value taken whose mangled form is neither the
+        # value nor its NFC form.
         want = {"hard": [], "soft": []}
         for d in self.entries:
             after = d["value_after"]
             if d["expectation"] == "rejection":
                 continue
-            if unicodedata.normalize("NFC", mangled(after)) != unicodedata.normalize("NFC", after):
+            if mangled(after) not in (after, unicodedata.normalize("NFC", after)):
                 where = d["location"]
                 want[d["confidence"]].append(
-                    "%s at row %d of %s, %s: accepted, but what is held is not what was sent. Sent %s, held %s"
-                    % (d["mutator"], where["row"], where["entity"], where["field"], shown(after),
-                       shown(mangled(after))))
+                    "%s at row %d of %s, %s: accepted, but what is held is not what was sent. %s"
+                    % (d["mutator"], where["row"], where["entity"], where["field"],
+                       sent_and_held(after, mangled(after))))
         self.assertTrue(want["hard"], "the example holds no hard value this importer mangles")
         code, out, err = run("verify", self.manifest, path)
         self.assertEqual((code, out), (4, ""), err)
@@ -840,8 +1084,8 @@ class DamageExample(unittest.TestCase):
                 if field in long_:
                     want.append("%s at row %d of %s, %s: accepted although it should have been rejected. The value "
                                 "was taken and what is held now is not what was sent, so it was not refused and not "
-                                "kept either. Sent %s, held %s"
-                                % (d["mutator"], row, entity, field, shown(d["value_after"]), shown(cut[field])))
+                                "kept either. %s"
+                                % (d["mutator"], row, entity, field, sent_and_held(d["value_after"], cut[field])))
         self.assertTrue(want, "no value of the run is longer than its column")
         path = write_json(os.path.join(self.dir, "cut.json"), record)
         code, stdout, err = run("verify", manifest_path, path)

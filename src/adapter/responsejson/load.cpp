@@ -9,6 +9,7 @@
 #include "adapter/json/parts.h"
 #include "adapter/json/read.h"
 #include "adapter/json/write.h"
+#include "adapter/responsejson/stored.h"
 #include "shared/huge_pages.h"
 #include "shared/prose.h"
 #include "shared/text.h"
@@ -86,18 +87,10 @@ fault::Status decodeRow(const json::Value& value, json::Unknown unknown, const j
   row.Code = keep.code(code);
   row.Message = keep.text(message);
   if (std::optional<json::Value> stored = m.Get(kStored)) {
-    const json::Path storedAt = m.At(kStored);
-    fault::Result<json::Object> fields = stored->AsObject(storedAt);
-    if (!fields.ok()) return fields.error();
-    const std::span<response::Field> held = keep.storage().Room<response::Field>(fields->size());
-    std::size_t i = 0;
-    for (const json::Member field : *fields) {
-      const json::Path fieldAt = storedAt.Member(field.name);
-      fault::Result<std::string_view> text = field.value.Text(fieldAt);
-      if (!text.ok()) return text.error();
-      held[i++] = {keep.text(field.name), keep.text(*text)};
-    }
-    row.Stored = held;
+    fault::Result<std::span<const response::Field>> held =
+        ReadStored(*stored, m.At(kStored), row.Number, keep.storage());
+    if (!held.ok()) return held.error();
+    row.Stored = *held;
     row.HasStored = true;
   }
   if (std::optional<json::Value> warnings = m.Get(kWarnings)) {

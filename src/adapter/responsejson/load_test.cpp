@@ -36,7 +36,7 @@ const std::string kMajorTail =
 TEST_F(Files, ReadsEveryMemberWithItsPresence) {
   const std::string path = write(R"({"Spec_Version": "0.2", "dataset": {"ROWS_TOTAL": 3}, "rows": [
     {"entity": "orders", "row": 1, "verdict": "rejected", "code": "E1", "message": "bad",
-     "stored": {"email": "a@b", "email": "c@d", "name": ""}, "warnings": ["odd", ""]},
+     "stored": {"email": "c@d", "name": "", "city": null}, "warnings": ["odd", ""]},
     {"entity": "orders", "row": 2, "verdict": "accepted", "stored": null, "warnings": []},
     {"row": 3, "verdict": "accepted", "stored": {}, "code": null}]})");
   fault::Result<response::Record> got = Load(path);
@@ -52,14 +52,14 @@ TEST_F(Files, ReadsEveryMemberWithItsPresence) {
   first.Verdict = "rejected";
   first.Code = "E1";
   first.Message = "bad";
-  const response::Field held[] = {{"email", "a@b"}, {"email", "c@d"}, {"name", ""}};
+  const response::Field held[] = {{"email", "c@d"}, {"name", ""}, {"city", "", true}};
   first.Stored = held;
   first.HasStored = true;
   const std::string_view warnings[] = {"odd", ""};
   first.Warnings = warnings;
   first.HasWarnings = true;
   EXPECT_EQ(got->Rows[0], first);
-  EXPECT_EQ(got->Rows[0].Differs("email", "c@d"), response::Known::kNo);  // the last one given counts
+  EXPECT_EQ(got->Rows[0].Differs("email", "c@d"), response::Known::kNo);
   EXPECT_FALSE(got->Rows[1].HasStored);
   EXPECT_TRUE(got->Rows[1].HasWarnings);
   EXPECT_TRUE(got->Rows[1].Warnings.empty());

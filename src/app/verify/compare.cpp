@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/verify/dataset.h"
 #include "app/verify/judge.h"
 #include "app/verify/place.h"
 #include "app/verify/said.h"
+#include "domain/manifest/tables.h"
 #include "shared/prose.h"
 #include "shared/text.h"
 #include "version/version.h"
@@ -22,40 +22,6 @@ namespace {
 constexpr std::string_view kUnanswered =
     "the response record says nothing about this row, so the application neither took it nor "
     "refused it";
-
-// An entry whose row went unanswered, kept so that a row reported once stays reported once.
-struct missing {
-  std::size_t table;  // dataset::kNone for an entity the dataset does not have
-  std::string_view entity;  // the entity, for such a table only
-  std::int64_t row;
-  std::size_t finding;
-};
-
-// Later entries on a row already reported as unanswered add nothing; the first one stays.
-void dropRepeatedMissing(std::vector<missing>& missed, std::vector<Finding>& findings) {
-  if (missed.size() < 2) return;
-  std::sort(missed.begin(), missed.end(), [](const missing& a, const missing& b) {
-    if (a.table != b.table) return a.table < b.table;
-    if (a.entity != b.entity) return a.entity < b.entity;
-    if (a.row != b.row) return a.row < b.row;
-    return a.finding < b.finding;
-  });
-  std::vector<char> drop(findings.size(), 0);
-  bool any = false;
-  for (std::size_t i = 1; i < missed.size(); ++i) {
-    const missing& a = missed[i - 1];
-    const missing& b = missed[i];
-    if (a.table == b.table && a.entity == b.entity && a.row == b.row) drop[b.finding] = any = true;
-  }
-  if (!any) return;
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < findings.size(); ++i) {
-    if (drop[i]) continue;
-    if (kept != i) findings[kept] = std::move(findings[i]);
-    ++kept;
-  }
-  findings.resize(kept);
-}
 
 // The check that the record answers for every row of a table or of the dataset. The finding
 // stands in entity (empty for a dataset of one table, or for the dataset as a whole); its
@@ -74,23 +40,23 @@ void addShort(Report& report, std::string_view entity, std::string_view name, st
   report.Findings.push_back(Finding{kIncomplete, std::string(entity), 0, {}, {}, catalog::Confidence::kHard, std::move(detail), {}});
 }
 
-void addShortfall(Report& report, const dataset& data, const placed& answers) {
-  if (!data.counted) {
-    addShort(report, {}, {}, data.total, answers.count(), {});
+void addShortfall(Report& report, const manifest::Tables& data, const placed& answers) {
+  if (!data.Counted()) {
+    addShort(report, {}, {}, data.Total(), answers.count(), {});
     return;
   }
   std::vector<std::int64_t> numbers;
-  for (std::size_t t = 0; t < data.tables.size(); ++t) {
-    const table& tab = data.tables[t];
+  for (std::size_t t = 0; t < data.All().size(); ++t) {
+    const manifest::Table& tab = data.All()[t];
     const std::vector<answer>& got = answers.tables[t];
     const auto answered = static_cast<std::int64_t>(got.size());
-    if (tab.rows <= 0 || answered >= tab.rows) continue;
+    if (tab.Rows <= 0 || answered >= tab.Rows) continue;
     numbers.clear();
     numbers.reserve(got.size());
     for (const answer& a : got) numbers.push_back(a.number);
-    const std::string_view name = data.single() ? std::string_view() : tab.name;
-    Unanswered gap{std::string(name), gapsSorted(tab.rows, numbers)};
-    addShort(report, name, tab.name, tab.rows, answered, gap.Spans);
+    const std::string_view name = data.Single() ? std::string_view() : tab.Name;
+    Unanswered gap{std::string(name), gapsSorted(tab.Rows, numbers)};
+    addShort(report, name, tab.Name, tab.Rows, answered, gap.Spans);
     report.Unanswered.push_back(std::move(gap));
   }
 }
@@ -142,9 +108,9 @@ class codes {
 // application's own rules may be stricter than what the data was made to, so this never fails
 // the run; a source the user gave is the user's own data, which may already hold what the
 // application refuses.
-void addRefusedClean(Report& report, const dataset& data, const placed& answers, const response::Record& actual,
-                     const std::vector<char>& damaged, bool fromSource) {
-  for (std::size_t t = 0; t < data.tables.size(); ++t) {
+void addRefusedClean(Report& report, const manifest::Tables& data, const placed& answers,
+                     const response::Record& actual, const std::vector<char>& damaged, bool fromSource) {
+  for (std::size_t t = 0; t < data.All().size(); ++t) {
     std::vector<Span> spans;
     std::int64_t refused = 0;
     codes given;
@@ -160,7 +126,7 @@ void addRefusedClean(Report& report, const dataset& data, const placed& answers,
       }
     }
     if (refused == 0) continue;
-    const std::string_view name = data.single() ? std::string_view() : data.tables[t].name;
+    const std::string_view name = data.Single() ? std::string_view() : data.All()[t].Name;
     std::string detail = shared::Decimal(refused) + (refused == 1 ? " row" : " rows");
     if (!name.empty()) detail.append(" of ").append(name);
     detail.append(refused == 1 ? " carries no damage and was refused: " : " carry no damage and were refused: ");
@@ -183,11 +149,11 @@ void newer(std::vector<std::string>& limits, std::string_view what, std::string_
 }
 
 std::vector<std::string> limitsOf(const Promised& promised, const response::Record& actual,
-                                  const dataset& data) {
+                                  const manifest::Tables& data) {
   std::vector<std::string> limits;
   newer(limits, "manifest", version::Current().Manifest, promised.SpecVersion());
   newer(limits, "response record", response::kFormatVersion, actual.SpecVersion);
-  if (!data.counted)
+  if (!data.Counted())
     limits.emplace_back(
         "the manifest does not say how many rows each entity had, which a manifest written to 0.1 "
         "never did, so a row past the end of its entity and the records that went missing are "
@@ -214,7 +180,7 @@ std::vector<std::string> limitsOf(const Promised& promised, const response::Reco
 
 // By the table's place in the order, then the hard findings before the soft, then by row; the
 // order of the entries within that.
-void order(std::vector<Finding>& findings, const dataset& data) {
+void order(std::vector<Finding>& findings, const manifest::Tables& data) {
   struct key {
     std::size_t position;
     bool soft;
@@ -224,7 +190,7 @@ void order(std::vector<Finding>& findings, const dataset& data) {
   std::vector<key> keys;
   keys.reserve(findings.size());
   for (std::size_t i = 0; i < findings.size(); ++i)
-    keys.push_back({data.position(findings[i].Entity), !findings[i].Hard(), findings[i].Row, i});
+    keys.push_back({data.Position(findings[i].Entity), !findings[i].Hard(), findings[i].Row, i});
   const auto before = [](const key& a, const key& b) {
     if (a.position != b.position) return a.position < b.position;
     if (a.soft != b.soft) return b.soft;
@@ -246,20 +212,20 @@ fault::Result<Report> Compare(const manifest::Manifest& promised, const response
 }
 
 fault::Result<Report> Compare(const Promised& promised, const response::Record& actual) {
-  const dataset data = dataset::of(promised);
+  const manifest::Tables data =
+      manifest::Tables::Of(promised.Entities(), promised.RowsTotal(), promised.Named());
   fault::Result<placed> placing = place(data, actual);
   if (!placing.ok()) return std::move(placing).error();
   const placed& answers = *placing;
 
   Report report;
-  report.Entities.reserve(data.tables.size());
-  for (const table& t : data.tables) report.Entities.emplace_back(t.name);
+  report.Entities.reserve(data.All().size());
+  for (const manifest::Table& t : data.All()) report.Entities.emplace_back(t.Name);
 
-  std::vector<missing> missed;
   // The answers on a row some applied entry damaged, by their place in the record.
   std::vector<char> damaged(actual.Rows.size(), 0);
   std::string_view lastEntity;
-  std::size_t lastTable = dataset::kNone;
+  std::size_t lastTable = manifest::Tables::kNone;
   bool looked = false;
   for (const Entry& at : promised.Applied()) {
     ++report.Compared;
@@ -272,16 +238,14 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
                                   valuesOf(at, nullptr)});
       continue;
     }
-    std::size_t t = 0;
-    if (!data.single()) {
-      if (!looked || at.Entity != lastEntity) {
-        lastTable = data.find(at.Entity);
-        lastEntity = at.Entity;
-        looked = true;
-      }
-      t = lastTable;
+    // Placed as the manifest's own checks place it, so that what they let through holds here.
+    if (!looked || at.Entity != lastEntity) {
+      lastTable = data.Place(at.Entity);
+      lastEntity = at.Entity;
+      looked = true;
     }
-    const answer* a = t == dataset::kNone ? nullptr : answers.find(t, at.Row);
+    const std::size_t t = lastTable;
+    const answer* a = t == manifest::Tables::kNone ? nullptr : answers.find(t, at.Row);
     if (a != nullptr) {
       damaged[a->at] = 1;
       judgement j = judge(at, actual.Rows[a->at]);
@@ -291,13 +255,12 @@ fault::Result<Report> Compare(const Promised& promised, const response::Record& 
       continue;
     }
     // A row nobody answered is no rule of the application's, so it fails the run whatever the
-    // entry's own confidence.
-    missed.push_back({t, t == dataset::kNone ? at.Entity : std::string_view(), at.Row, report.Findings.size()});
+    // entry's own confidence. Every entry on the row gets its line, so that each damage done
+    // there is named by its identifier.
     report.Findings.push_back(Finding{kIncomplete, std::string(at.Entity), at.Row, std::string(at.Field),
                                       catalog::ID(at.Mutator), catalog::Confidence::kHard, std::string(kUnanswered),
                                       valuesOf(at, nullptr)});
   }
-  dropRepeatedMissing(missed, report.Findings);
 
   addShortfall(report, data, answers);
   addRefusedClean(report, data, answers, actual, damaged, promised.FromSource());

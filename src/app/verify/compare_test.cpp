@@ -160,15 +160,28 @@ TEST(Compare, Table) {
        manifestOf(orders5, {refused("orders", 2), entry("orders", 3)}),
        recordOf(joined({answers("orders", 1, 2), answers("orders", 3, 3, "rejected"), answers("orders", 4, 5)})),
        {}, {}, 1, 0, {}},
-      {"two entries on an unanswered row: one hard finding from the first, soft as it is, after the "
-       "table's shortfall",
+      {"two entries on an unanswered row: a hard finding for each, the soft one too, after the table's "
+       "shortfall",
        manifestOf(orders5, {entry("orders", 4, kRejection, kSoft, "email"),
                             entry("orders", 4, kRejection, kHard, "name")}),
        recordOf(joined({answers("orders", 1, 3), answers("orders", 5, 5)})),
        {incomplete("", "the dataset had 5 records of orders and the response record answers for 4, so 1 "
                        "was never reacted to: row 4"),
-        {kIncomplete, "orders", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty}},
+        {kIncomplete, "orders", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty},
+        {kIncomplete, "orders", 4, "name", kMutator, kHard, kNoAnswer, kSentEmpty}},
        {}, 2, 1, {{"", {{4, 4}}}}},
+      {"an entry naming no entity stands in the one table, judged by the answer for its row",
+       [&] {
+         manifest::Defect d = entry("", 2);
+         d.Layer = "L0";
+         d.Location = {.Row = 2};
+         d.HasValueAfter = false;
+         return manifestOf(orders5, {d, entry("orders", 3, kAcceptance)});
+       }(),
+       recordOf(joined({answers("orders", 1, 2), answers("", 3, 3, "rejected"), answers("orders", 4, 5)})),
+       {{kAcceptedWrongly, "", 2, "", kMutator, kHard, "the value was taken", {}},
+        {kRejectedWrongly, "orders", 3, "email", kMutator, kHard, "the response record does not say why", kSentEmpty}},
+       {}, 2, 0, {}},
       {"a table of ten answered at 1, 2, 4 and 8",
        manifestOf({{"orders", 10}}, {}),
        recordOf({answer("orders", 8), answer("", 1), answer("", 2), answer("orders", 4)}),
@@ -250,14 +263,15 @@ TEST(Compare, Table) {
          kSentEmpty}},
        1, 0, {}},
       // (A row without an entity among several is refused by the manifest's own checks.)
-      {"unanswered rows of two unlisted places of an old manifest stay apart",
-       manifestOf({}, {entry("a", 4), entry("b", 4), entry("b", 1), entry("a", 4)}, "0.1", 5),
+      {"unanswered rows of two tables of an old manifest stay apart, each entry with its line",
+       manifestOf({}, {entry("a", 4), entry("b", 4), entry("b", 1), entry("a", 4)}, "0.1", 8),
        recordOf({answer("b", 1, "rejected"), answer("b", 2), answer("b", 3), answer("b", 5)}),
-       {incomplete("", "the dataset had 5 records and the response record answers for 4, so 1 was "
+       {incomplete("", "the dataset had 8 records and the response record answers for 4, so 4 were "
                        "never reacted to"),
         {kIncomplete, "a", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty},
+        {kIncomplete, "a", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty},
         {kIncomplete, "b", 4, "email", kMutator, kHard, kNoAnswer, kSentEmpty}},
-       {}, 4, 1, {}},
+       {}, 4, 4, {}},
   };
   for (const Case& c : cases) {
     fault::Result<Report> got = Compare(c.promised, c.actual);
@@ -393,7 +407,7 @@ TEST(Compare, EntitiesAreTheTablesInOrder) {
                      recordOf({answer("customers", 1), answer("orders", 1)}));
   ASSERT_TRUE(got.ok());
   EXPECT_THAT(got->Entities, ElementsAre("orders", "customers"));
-  auto old = Compare(manifestOf({}, {entry("b", 1), entry("a", 2)}, "0.1", 2),
+  auto old = Compare(manifestOf({}, {entry("b", 1), entry("a", 2)}, "0.1", 3),
                      recordOf({answer("a", 1), answer("b", 2)}));
   ASSERT_TRUE(old.ok());
   EXPECT_THAT(old->Entities, ElementsAre("a", "b"));

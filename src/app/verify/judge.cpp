@@ -4,9 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include <unicode/normalizer2.h>
-#include <unicode/bytestream.h>
-
 #include "domain/provider/show.h"
 #include "shared/prose.h"
 #include "shared/text.h"
@@ -74,9 +71,12 @@ std::string whatIsHeld(const Entry& d, const response::Row& answer) {
   switch (answer.Differs(d.Field, d.ValueAfter)) {
     case Known::kNo:
       return "the value was taken and is held exactly as sent";
-    case Known::kYes:
+    case Known::kYes: {
+      const response::Field* held = answer.Holds(d.Field);
+      if (!held->Null && kept(held->Text, d.ValueAfter)) return "the value was taken and is held as sent, in NFC";
       return "the value was taken and what is held now is not what was sent, so it was not "
              "refused and not kept either";
+    }
     case Known::kUnsaid:
       break;
   }
@@ -91,7 +91,7 @@ std::string whatIsHeld(const Entry& d, const response::Row& answer) {
 std::optional<Finding> heldOtherwise(const Entry& d, const response::Row& answer) {
   if (!d.HasValueAfter) return std::nullopt;
   const response::Field* held = answer.Holds(d.Field);
-  if (held == nullptr || kept(held->Text, d.ValueAfter)) return std::nullopt;
+  if (held == nullptr || (!held->Null && kept(held->Text, d.ValueAfter))) return std::nullopt;
   return found(d, answer, kChanged, {});
 }
 
@@ -135,28 +135,20 @@ Values valuesOf(const Entry& entry, const response::Row* answer) {
   Values v;
   if (entry.HasValueAfter) v.Sent.emplace(entry.ValueAfter);
   if (answer == nullptr) return v;
-  if (const response::Field* held = answer->Holds(entry.Field)) v.Held.emplace(held->Text);
+  if (const response::Field* held = answer->Holds(entry.Field)) {
+    if (held->Null) {
+      v.HeldNull = true;
+    } else {
+      v.Held.emplace(held->Text);
+    }
+  }
   return v;
 }
 
 bool kept(std::string_view held, std::string_view sent) {
   if (held == sent) return true;
-  // Plain ASCII is its own NFC form, so two such texts that differ stay different.
-  if (shared::ASCII(held) && shared::ASCII(sent)) return false;
-  if (!shared::WellFormed(held) || !shared::WellFormed(sent)) return false;
-  UErrorCode status = U_ZERO_ERROR;
-  const icu::Normalizer2* nfc = icu::Normalizer2::getNFCInstance(status);
-  if (U_FAILURE(status)) return false;
-  const auto composed = [&](std::string_view text) {
-    std::string out;
-    icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
-    nfc->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr,
-                       status);
-    return out;
-  };
-  const std::string a = composed(held);
-  const std::string b = composed(sent);
-  return U_SUCCESS(status) && a == b;
+  std::string composed;
+  return held == shared::Composed(sent, composed);
 }
 
 std::string refusedWith(const response::Row& answer) {

@@ -26,9 +26,11 @@ judgement judge(const Entry& entry, const response::Row& answer);
 // what the application holds for it.
 Values valuesOf(const Entry& entry, const response::Row* answer);
 
-// Whether a held text keeps what was sent: the same bytes, or the same text once both are in
-// NFC, since composing what was sent decomposed changes no character a reader sees. Text that
-// is not well-formed UTF-8 keeps only its own bytes.
+// Whether a held text keeps what was sent: the same bytes, or the NFC form of what was sent,
+// which an importer may bring text to on the way in without changing a character a reader
+// sees. Any other text is a change, NFD of a value sent in NFC included: it no longer equals
+// what was sent in a key, a search or a comparison. Text that is not well-formed UTF-8 keeps
+// only its own bytes.
 bool kept(std::string_view held, std::string_view sent);
 
 // Why the application refused the row, as far as the record says: its code, else its message.

@@ -37,7 +37,17 @@ const response::Field kOtherField[] = {{"name", "x"}};
 const response::Field kOtherCase[] = {{"PESEL", "44051401359"}, {"name", "x"}};
 const response::Field kMany[] = {{"a", "1"}, {"b", "1"}, {"a", "2"}, {"c", "1"}, {"d", "1"},
                                 {"e", "1"}, {"f", "1"}, {"g", "1"}};
+const response::Field kNull[] = {{"pesel", "", true}};
+const response::Field kEmpty[] = {{"pesel", ""}};
+const response::Field kComposedName[] = {{"pesel", "W\u00f3jcik"}};
+const response::Field kDecomposedName[] = {{"pesel", "Wo\u0301jcik"}};
 const std::string_view kOneWarning[] = {"odd digit"};
+
+// The same entry with another value sent.
+manifest::Defect sending(manifest::Defect d, std::string after) {
+  d.ValueAfter = std::move(after);
+  return d;
+}
 
 response::Row with(response::Row r, void (*change)(response::Row&)) {
   change(r);
@@ -67,6 +77,14 @@ TEST(Judge, Table) {
   const auto heldNone = [](response::Row& r) { r.HasStored = true; };
   const auto heldCase = [](response::Row& r) { r.HasStored = true; r.Stored = kOtherCase; };
   const auto heldMany = [](response::Row& r) { r.HasStored = true; r.Stored = kMany; };
+  const auto heldNull = [](response::Row& r) { r.HasStored = true; r.Stored = kNull; };
+  const auto heldEmpty = [](response::Row& r) { r.HasStored = true; r.Stored = kEmpty; };
+  const auto heldComposed = [](response::Row& r) { r.HasStored = true; r.Stored = kComposedName; };
+  const auto heldDecomposed = [](response::Row& r) { r.HasStored = true; r.Stored = kDecomposedName; };
+  const Values nullForSent{kSent, std::nullopt, true};
+  const Values nullForEmpty{"", std::nullopt, true};
+  const std::string composed = "W\u00f3jcik";
+  const std::string decomposed = "Wo\u0301jcik";
   const auto silent = [](response::Row& r) { r.HasWarnings = true; };
   const auto marked = [](response::Row& r) { r.HasWarnings = true; r.Warnings = kOneWarning; };
   struct Case {
@@ -148,6 +166,24 @@ TEST(Judge, Table) {
        "", true, kSentOther},
       {"warning accepted, warnings not given, held otherwise", entry(kWarning), with(answer("accepted"), heldOther),
        {}, "", kUnsettledMark, true, kSentOther},
+      // A NULL held is neither the value sent nor the empty text.
+      {"rejection accepted, held NULL", entry(kRejection), with(answer("accepted"), heldNull), kAcceptedWrongly,
+       "the value was taken and what is held now is not what was sent, so it was not refused and not kept either",
+       "", false, nullForSent},
+      {"acceptance accepted, held NULL", entry(kAcceptance), with(answer("accepted"), heldNull), {}, "", "", true,
+       nullForSent},
+      {"acceptance of an empty text, held NULL", sending(entry(kAcceptance), ""), with(answer("accepted"), heldNull),
+       {}, "", "", true, nullForEmpty},
+      {"acceptance of an empty text, held empty", sending(entry(kAcceptance), ""),
+       with(answer("accepted"), heldEmpty), {}, "", "", false, {}},
+      // A value sent decomposed may be held in NFC; one sent in NFC held decomposed is changed.
+      {"rejection accepted, held in NFC", sending(entry(kRejection), decomposed),
+       with(answer("accepted"), heldComposed), kAcceptedWrongly, "the value was taken and is held as sent, in NFC",
+       "", false, {decomposed, composed}},
+      {"acceptance sent decomposed, held in NFC", sending(entry(kAcceptance), decomposed),
+       with(answer("accepted"), heldComposed), {}, "", "", false, {}},
+      {"acceptance sent in NFC, held decomposed", sending(entry(kAcceptance), composed),
+       with(answer("accepted"), heldDecomposed), {}, "", "", true, {composed, decomposed}},
   };
   for (const Case& c : cases) {
     const judgement j = judge(Entry::Of(c.defect), c.row);
@@ -169,7 +205,8 @@ TEST(Judge, Table) {
   }
 }
 
-// What is held keeps what was sent when it is the same text in NFC, and only then.
+// What is held keeps what was sent when it is the same bytes or the NFC form of what was sent,
+// and only then.
 TEST(Judge, Kept) {
   struct Case {
     const char* what;
@@ -182,9 +219,13 @@ TEST(Judge, Kept) {
       {"a question mark for what could not be stored", "?", "\u4f50\u85e4", false},
       {"a diacritic dropped", "Wojcik", "W\u00f3jcik", false},
       {"sent decomposed, held composed", "W\u00f3jcik", "Wo\u0301jcik", true},
-      {"sent composed, held decomposed", "Wo\u0301jcik", "W\u00f3jcik", true},
-      {"a Hangul syllable and its jamo", "\u1112\u1161\u11ab", "\ud55c", true},
-      {"the angstrom sign is A with a ring in NFC", "\u212b", "\u00c5", true},
+      {"sent composed, held decomposed", "Wo\u0301jcik", "W\u00f3jcik", false},
+      {"sent a Hangul syllable, held its jamo", "\u1112\u1161\u11ab", "\ud55c", false},
+      {"sent jamo, held the syllable they make", "\ud55c", "\u1112\u1161\u11ab", true},
+      {"sent A with a ring, held the angstrom sign", "\u212b", "\u00c5", false},
+      {"sent the angstrom sign, held A with a ring", "\u00c5", "\u212b", true},
+      {"sent neither form, held another that is not NFC", "e\u0301\u00e9", "\u00e9e\u0301", false},
+      {"sent neither form, held NFC", "\u00e9\u00e9", "\u00e9e\u0301", true},
       {"a ligature is another text in NFC", "fi", "\ufb01", false},
       {"case matters", "wójcik", "Wójcik", false},
       {"a trailing blank matters", "Wójcik ", "Wójcik", false},

@@ -30,16 +30,16 @@ shared::Reason both(std::string_view one, std::string_view many, const std::stri
 // kind of misfit rather than one per row.
 class reasons {
  public:
-  explicit reasons(const dataset& data) : data_(data), pastEnd_(data.tables.size()) {
+  explicit reasons(const manifest::Tables& data) : data_(data), pastEnd_(data.All().size()) {
     std::vector<std::string> names;
-    for (const table& t : data.tables) names.emplace_back(t.name);
+    for (const manifest::Table& t : data.All()) names.emplace_back(t.Name);
     listed_ = shared::Listed(names);
   }
 
   const shared::Reason& noEntity() {
     if (!noEntity_)
       noEntity_ = both("names no entity, ", "name no entity, ",
-                       "and the dataset has " + shared::Decimal(static_cast<std::int64_t>(data_.tables.size())) +
+                       "and the dataset has " + shared::Decimal(static_cast<std::int64_t>(data_.All().size())) +
                            ", " + listed_);
     return *noEntity_;
   }
@@ -68,13 +68,13 @@ class reasons {
   const shared::Reason& pastEnd(std::size_t t) {
     if (!pastEnd_[t]) {
       std::string bound;
-      if (!data_.counted) {
-        bound = "the dataset, which has " + rowsOf(data_.total) +
+      if (!data_.Counted()) {
+        bound = "the dataset, which has " + rowsOf(data_.Total()) +
                 " across its entities, and the manifest does not say how many each one had";
-      } else if (data_.single()) {
-        bound = "the dataset, which has " + rowsOf(data_.total);
+      } else if (data_.Single()) {
+        bound = "the dataset, which has " + rowsOf(data_.Total());
       } else {
-        bound = std::string(data_.tables[t].name) + ", which has " + rowsOf(data_.tables[t].rows);
+        bound = std::string(data_.All()[t].Name) + ", which has " + rowsOf(data_.All()[t].Rows);
       }
       pastEnd_[t] = both("is past the end of ", "are past the end of ", bound);
     }
@@ -82,13 +82,13 @@ class reasons {
   }
 
   shared::Reason twice(std::size_t t, bool oneUnnamed) const {
-    std::string where = data_.tables.size() < 2 ? "the dataset" : std::string(data_.tables[t].name);
+    std::string where = data_.All().size() < 2 ? "the dataset" : std::string(data_.All()[t].Name);
     if (oneUnnamed) where += ", once with the entity named and once without it";
     return both("is answered twice in ", "are answered twice in ", where);
   }
 
  private:
-  const dataset& data_;
+  const manifest::Tables& data_;
   std::string listed_;
   std::optional<shared::Reason> noEntity_;
   std::vector<std::pair<std::string_view, shared::Reason>> unlisted_;
@@ -120,20 +120,20 @@ std::int64_t placed::count() const {
   return n;
 }
 
-fault::Result<placed> place(const dataset& data, const response::Record& actual) {
+fault::Result<placed> place(const manifest::Tables& data, const response::Record& actual) {
   const std::vector<response::Row>& rows = actual.Rows;
   if (rows.size() > UINT32_MAX) throw fault::Bug("a response record of more rows than it can hold");
-  const bool several = data.tables.size() > 1;
+  const bool several = data.All().size() > 1;
   reasons why(data);
   shared::Grouped grouped;
   placed out;
-  out.tables.resize(data.tables.size());
+  out.tables.resize(data.All().size());
   if (!several) out.tables[0].reserve(rows.size());
 
   // Entity look-ups are skipped while consecutive rows name the same entity, which is how a
   // record of several tables is usually written.
   std::string_view lastName;
-  std::size_t lastTable = dataset::kNone;
+  std::size_t lastTable = manifest::Tables::kNone;
   std::set<std::string_view> named;  // the entities the rows name, for a table without a name
   std::string_view lastNamed;
   std::set<std::string_view> others;  // the unlisted entities past the first few
@@ -160,26 +160,26 @@ fault::Result<placed> place(const dataset& data, const response::Record& actual)
         grouped.Add(why.noEntity(), row.Number);
         continue;
       }
-      if (lastTable == dataset::kNone || row.Entity != lastName) {
-        lastTable = data.find(row.Entity);
+      if (lastTable == manifest::Tables::kNone || row.Entity != lastName) {
+        lastTable = data.Find(row.Entity);
         lastName = row.Entity;
       }
-      if (lastTable == dataset::kNone) {
+      if (lastTable == manifest::Tables::kNone) {
         unlisted(row);
         continue;
       }
       t = lastTable;
-    } else if (!data.unnamed && !row.Entity.empty() && row.Entity != data.tables[0].name) {
+    } else if (!data.Unnamed() && !row.Entity.empty() && row.Entity != data.All()[0].Name) {
       unlisted(row);
       continue;
     }
-    const std::int64_t bound = data.counted && several ? data.tables[t].rows : data.total;
+    const std::int64_t bound = data.Bound(t);
     if (row.Number > bound) {
       aboutNumbers = true;
       grouped.Add(why.pastEnd(t), row.Number);
       continue;
     }
-    if (data.unnamed && !row.Entity.empty() && (named.empty() || row.Entity != lastNamed)) {
+    if (data.Unnamed() && !row.Entity.empty() && (named.empty() || row.Entity != lastNamed)) {
       named.insert(row.Entity);
       lastNamed = row.Entity;
     }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/verify/dataset.h"
+#include "domain/manifest/tables.h"
 #include "domain/response/record.h"
 #include "fault/result.h"
 
@@ -19,7 +19,7 @@ struct answer {
 
 // The placed answers of each table, ascending by number, one per row.
 struct placed {
-  std::vector<std::vector<answer>> tables;  // indexed like dataset::tables
+  std::vector<std::vector<answer>> tables;  // indexed like the tables of the dataset
 
   // The answer for the row of table t numbered number, or null.
   const answer* find(std::size_t t, std::int64_t number) const;
@@ -27,6 +27,6 @@ struct placed {
 };
 
 // The answers placed, or a CONFIG failure naming every reason the record does not fit.
-fault::Result<placed> place(const dataset& data, const response::Record& actual);
+fault::Result<placed> place(const manifest::Tables& data, const response::Record& actual);
 
 }  // namespace rvane::verify

@@ -24,10 +24,11 @@ inline constexpr Kind kRefusedClean = "rejected although nothing was done to it"
 
 // The value of a damaged field as each document has it: what was sent, when the manifest
 // records the value after damage, and what the application holds, when the record's row says
-// so for that field.
+// so for that field: a text, or a NULL.
 struct Values {
   std::optional<std::string> Sent;
   std::optional<std::string> Held;
+  bool HeldNull = false;  // the row holds NULL for the field; Held is then none
 
   friend bool operator==(const Values&, const Values&) = default;
 };

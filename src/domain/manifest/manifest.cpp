@@ -6,7 +6,9 @@
 
 #include "domain/provider/show.h"
 #include "shared/hash.h"
+#include "shared/prose.h"
 #include "shared/text.h"
+#include "shared/utf8.h"
 
 namespace rvane::manifest {
 
@@ -49,32 +51,58 @@ void Checks::Add(const Defect& d, const Unread& unread) {
                                 : catalog::Taken(d.Expectation) ? kTaken
                                                                 : kRefused;
     cells_.push_back({entities_.Of(at.Entity), at.Field.empty() ? kNoField : fields_.Of(at.Field),
-                      at.Row, entry, answer, d.HasValueAfter, d.HasValueAfter ? shared::HashText(d.ValueAfter) : 0});
+                      at.Row, entry, answer, d.HasValueAfter,
+                      d.HasValueAfter ? shared::HashText(shared::Composed(d.ValueAfter, composed_)) : 0});
   }
   for (std::string& name : d.NameEntities()) named_.insert(std::move(name));
 }
 
-// Every row an entry names is on the dataset the envelope describes: within the rows of its
-// table, or of the dataset when the envelope lists no table. A name the envelope does not list
-// is a problem of its own, and so is a row without an entity among several tables.
-void Checks::bounds(const Run& run, std::vector<std::string>& problems) const {
-  std::vector<std::int64_t> rowsOf(entities_.names.size(), -1);  // -1: not judged here
-  for (std::size_t e = 0; e < entities_.names.size(); ++e) {
-    if (run.Entities.empty()) {
-      rowsOf[e] = run.RowsTotal;
+std::vector<std::size_t> Checks::placed(const Tables& tables) const {
+  std::vector<std::size_t> tableOf(entities_.names.size());
+  for (std::size_t e = 0; e < entities_.names.size(); ++e) tableOf[e] = tables.Place(entities_.names[e]);
+  return tableOf;
+}
+
+std::vector<std::uint32_t> Checks::keys(const std::vector<std::size_t>& tableOf, std::size_t tables) {
+  std::vector<std::uint32_t> first(tables, UINT32_MAX);
+  std::vector<std::uint32_t> keyOf(tableOf.size());
+  for (std::size_t e = 0; e < tableOf.size(); ++e) {
+    const auto own = static_cast<std::uint32_t>(e);
+    if (tableOf[e] == Tables::kNone) {
+      keyOf[e] = own;
       continue;
     }
-    if (entities_.names[e].empty()) {
-      if (run.Entities.size() == 1) rowsOf[e] = run.Entities.front().Rows;
-      continue;
-    }
-    for (const Entity& listed : run.Entities)
-      if (listed.Name == entities_.names[e]) rowsOf[e] = listed.Rows;
+    std::uint32_t& key = first[tableOf[e]];
+    if (key == UINT32_MAX) key = own;
+    keyOf[e] = key;
   }
+  return keyOf;
+}
+
+// Every row an entry names is on the dataset the envelope describes: within the rows of the
+// table it stands in, or of the dataset when the envelope counts no table's rows; and when it
+// does not, the highest rows named in each table fit in the dataset together. A name the
+// envelope does not list is a problem of its own, and so is a row without an entity among
+// several tables.
+void Checks::bounds(const Run& run, const Tables& tables, const std::vector<std::size_t>& tableOf,
+                    std::vector<std::string>& problems) const {
+  const std::size_t count = tables.All().size();
+  // A name the envelope does not list is refused on its own, wherever it is placed.
+  std::vector<char> judged(tableOf.size());
+  for (std::size_t e = 0; e < tableOf.size(); ++e) {
+    const std::string_view entity = entities_.names[e];
+    judged[e] = tableOf[e] != Tables::kNone && (entity.empty() || entity == tables.All()[tableOf[e]].Name);
+  }
+  std::vector<std::int64_t> highest(count, 0);
+  bool past = false;
   for (const named& n : rows_) {
-    const std::int64_t rows = rowsOf[n.entity];
-    if (rows < 0 || n.row <= rows) continue;
+    if (!judged[n.entity]) continue;
+    const std::size_t t = tableOf[n.entity];
     const std::string_view entity = entities_.names[n.entity];
+    highest[t] = std::max(highest[t], n.row);
+    const std::int64_t rows = tables.Bound(t);
+    if (n.row <= rows) continue;
+    past = true;
     std::string problem(idOf(n.entry));
     problem += n.related ? ": a related place names row " : ": names row ";
     shared::AppendDecimal(problem, n.row);
@@ -87,26 +115,49 @@ void Checks::bounds(const Run& run, std::vector<std::string>& problems) const {
     }
     problems.push_back(std::move(problem));
   }
+  if (tables.Counted() || past) return;
+  // Each table has at least as many rows as the highest row named in it.
+  std::int64_t least = 0;
+  std::vector<std::string> said;
+  constexpr std::size_t kShown = 3;
+  std::size_t tablesNamed = 0;
+  for (std::size_t t = 0; t < count; ++t) {
+    if (highest[t] == 0) continue;
+    least += highest[t];
+    if (++tablesNamed <= kShown)
+      said.push_back("row " + shared::Decimal(highest[t]) + " of " + provider::Show(tables.All()[t].Name));
+  }
+  if (least <= run.RowsTotal) return;
+  if (tablesNamed > kShown) said.push_back(shared::Decimal(static_cast<std::int64_t>(tablesNamed - kShown)) + " more");
+  problems.push_back("the entries name " + shared::Listed(said) + ", so the dataset has at least " +
+                     shared::Decimal(least) + " rows, and the envelope counts " + shared::Decimal(run.RowsTotal));
 }
 
 // What the applied entries on one row ask of the application: a row gets one answer, so two
 // hard expectations that need opposite answers cannot both be met; and a cell holds one value,
 // so two entries that leave different values in it cannot both describe the dataset.
-void Checks::answers(std::vector<std::string>& problems) {
-  std::sort(cells_.begin(), cells_.end(), [](const cell& a, const cell& b) {
-    if (a.entity != b.entity) return a.entity < b.entity;
+void Checks::answers(const Tables& tables, const std::vector<std::size_t>& tableOf,
+                     const std::vector<std::uint32_t>& keyOf, std::vector<std::string>& problems) {
+  std::sort(cells_.begin(), cells_.end(), [&keyOf](const cell& a, const cell& b) {
+    if (keyOf[a.entity] != keyOf[b.entity]) return keyOf[a.entity] < keyOf[b.entity];
     if (a.row != b.row) return a.row < b.row;
     if (a.field != b.field) return a.field < b.field;
     return a.entry < b.entry;
   });
-  const auto where = [this](const cell& c) {
+  // A row is named by the table it stands in, whatever name the entry gives.
+  const auto where = [&](const cell& c) {
+    const std::size_t t = tableOf[c.entity];
+    const std::string_view name = t != Tables::kNone ? tables.All()[t].Name : entities_.names[c.entity];
     std::string out = "row " + shared::Decimal(c.row);
-    if (!entities_.names[c.entity].empty()) out += " of " + provider::Show(entities_.names[c.entity]);
+    if (!name.empty()) out += " of " + provider::Show(name);
     return out;
+  };
+  const auto sameRow = [&keyOf](const cell& a, const cell& b) {
+    return keyOf[a.entity] == keyOf[b.entity] && a.row == b.row;
   };
   for (std::size_t from = 0; from < cells_.size();) {
     std::size_t to = from;
-    while (to < cells_.size() && cells_[to].entity == cells_[from].entity && cells_[to].row == cells_[from].row) ++to;
+    while (to < cells_.size() && sameRow(cells_[to], cells_[from])) ++to;
     const cell* refused = nullptr;
     const cell* taken = nullptr;
     std::size_t cellFrom = from;  // the first entry on the cell, which the others are held to
@@ -154,11 +205,19 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
   if (shared::Blank(specVersion))
     problems.push_back("the manifest carries no format version, so nobody can tell how to read it");
 
+  // Names not empty, sorted and without repeats, as Tables takes them.
+  std::vector<std::string> names;
+  for (const std::string& name : named_)
+    if (!name.empty()) names.push_back(name);
+  const Tables tables = Tables::Of(run.Entities, run.RowsTotal, names);
+  const std::vector<std::size_t> tableOf = placed(tables);
+  const std::vector<std::uint32_t> keyOf = keys(tableOf, tables.All().size());
+
   // The rows applied damage stands in, each counted once: exactly the rows the envelope says
   // were mutated, since a run counts a row as mutated when an entry applied to it.
   std::vector<std::pair<std::uint32_t, std::int64_t>> mutated;
   mutated.reserve(cells_.size());
-  for (const cell& c : cells_) mutated.emplace_back(c.entity, c.row);
+  for (const cell& c : cells_) mutated.emplace_back(keyOf[c.entity], c.row);
   std::sort(mutated.begin(), mutated.end());
   const auto namedRows = static_cast<std::int64_t>(std::unique(mutated.begin(), mutated.end()) - mutated.begin());
   if (run.RowsMutated != namedRows)
@@ -170,8 +229,8 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
   if (run.Entities.empty() && named_.contains(std::string()) && named_.size() > 2)
     problems.push_back("an entry stands in a row without naming its entity, and the entries name " +
                        shared::Decimal(static_cast<std::int64_t>(named_.size() - 1)) + " entities");
-  bounds(run, problems);
-  answers(problems);
+  bounds(run, tables, tableOf, problems);
+  answers(tables, tableOf, keyOf, problems);
   for (std::string& problem : run.Unlisted(named_)) problems.push_back(std::move(problem));
   // std::string compares its bytes as unsigned char, which is byte order.
   std::sort(problems.begin(), problems.end());

@@ -15,6 +15,7 @@
 
 #include "domain/manifest/defect.h"
 #include "domain/manifest/run.h"
+#include "domain/manifest/tables.h"
 
 namespace rvane::manifest {
 
@@ -61,7 +62,9 @@ class Checks {
     std::uint32_t entry;
     std::uint8_t answer;  // what a hard expectation needs of the row: kAny, kRefused or kTaken
     bool hasAfter;
-    std::uint64_t after;  // the hash of the value after
+    // The hash of the value after in NFC, as verify tells texts apart: a held text keeps both a
+    // value and its NFC form, so two values of one NFC form ask one thing of the cell.
+    std::uint64_t after;
   };
   static constexpr std::uint32_t kNoField = UINT32_MAX;
   static constexpr std::uint8_t kAny = 0, kRefused = 1, kTaken = 2;
@@ -74,8 +77,18 @@ class Checks {
   };
 
   std::string_view idOf(std::uint32_t entry) const;
-  void bounds(const Run& run, std::vector<std::string>& problems) const;
-  void answers(std::vector<std::string>& problems);
+  // For each entity number, the table it stands in as verify places it (Tables::Place), or
+  // Tables::kNone.
+  std::vector<std::size_t> placed(const Tables& tables) const;
+  // For each entity number, the number that keys its rows: that of the first entity placed on
+  // the same table, so that the rows of one table are one whatever name their entries give;
+  // an entity placed on none keeps its own. Keys follow the order the entries named the
+  // entities in, which the sorts of the rows find cheapest.
+  static std::vector<std::uint32_t> keys(const std::vector<std::size_t>& tableOf, std::size_t tables);
+  void bounds(const Run& run, const Tables& tables, const std::vector<std::size_t>& tableOf,
+              std::vector<std::string>& problems) const;
+  void answers(const Tables& tables, const std::vector<std::size_t>& tableOf, const std::vector<std::uint32_t>& keyOf,
+               std::vector<std::string>& problems);
 
   std::size_t position_ = 0;
   std::vector<std::string> problems_;
@@ -86,6 +99,7 @@ class Checks {
   numbered entities_;
   numbered fields_;
   std::set<std::string> named_;
+  std::string composed_;  // room for the NFC form of a value after
 };
 
 class Manifest {

@@ -100,9 +100,12 @@ TEST(New, CountsMutatedRowsByDistinctPlace) {
     std::int64_t rowsMutated;
     std::vector<Defect> defects;
     std::vector<std::string> want;
+    std::vector<Entity> listed = {{"a", 3}, {"b", 2}};
   };
   Defect bytes = entry("", 0, "bytes");
   bytes.Layer = "L0";
+  Defect unnamed = entry("", 2, "unnamed");
+  unnamed.Location.Path = "$.name";  // a path keeps the value rule quiet without an entity
   Defect set = entry("a", 1, "set");
   set.Layer = "L5";
   set.Location.Related = {Location{.Entity = "a", .Row = 2}, Location{.Entity = "b", .Row = 2}};
@@ -120,10 +123,17 @@ TEST(New, CountsMutatedRowsByDistinctPlace) {
        {entry("a", 1), entry("b", 1)},
        {"the envelope says 1 rows were mutated and the entries name 2"}},
       {"more mutated than named", 4, {entry("a", 1)}, {"the envelope says 4 rows were mutated and the entries name 1"}},
+      // A dataset of one table holds every row an entry names, with its entity or without.
+      {"one table: a row with the entity and without it is one row", 1, {unnamed, entry("a", 2)}, {}, {{"a", 5}}},
+      {"one table: two named as one row are not two", 2, {unnamed, entry("a", 2)},
+       {"the envelope says 2 rows were mutated and the entries name 1"}, {{"a", 5}}},
+      {"no table listed, one named: still one table", 1, {unnamed, entry("a", 2)}, {}, {}},
   };
   for (const Case& c : cases) {
     Envelope r = envelope();
     r.RowsMutated = c.rowsMutated;
+    r.Entities = c.listed;
+    if (c.listed.size() == 1) r.Entities[0].Rows = r.RowsTotal;
     auto [m, problems] = New("0.2", r, c.defects);
     EXPECT_THAT(problems, ElementsAreArray(c.want)) << c.what;
   }
@@ -159,13 +169,14 @@ TEST(New, RefusesEntitiesTheEnvelopeDoesNotList) {
        {notApplied("d", 1)},
        {"an entry stands in the entity \"d\", which the envelope does not list"},
        0},
-      {"no entity listed", {}, {entry("c", 1), unnamed1}, {}, 2},
+      // With one name, or one table, a row without an entity is that table's: row 1 either way.
+      {"no entity listed", {}, {entry("c", 1), unnamed1}, {}, 1},
       {"no entity listed, two named and a row without one",
        {},
        {entry("c", 1), entry("d", 1), unnamed1},
        {"an entry stands in a row without naming its entity, and the entries name 2 entities"},
        3},
-      {"one table takes rows without an entity", {{"a", 5}}, {entry("a", 1), unnamed1}, {}, 2},
+      {"one table takes rows without an entity", {{"a", 5}}, {entry("a", 1), unnamed1}, {}, 1},
       {"two tables, rows without an entity, said once",
        {{"a", 3}, {"b", 2}},
        {unnamed1, unnamed2},
@@ -227,6 +238,10 @@ TEST(New, RefusesAManifestThatContradictsItself) {
     std::vector<std::string> want;
     std::vector<Entity> listed = {{"a", 3}, {"b", 2}};
   };
+  const auto sent = [](Defect d, std::string after) {
+    d.ValueAfter = std::move(after);
+    return d;
+  };
   const auto with = [](Defect d, std::string id, catalog::Expectation expectation, catalog::Confidence confidence) {
     d.ID = std::move(id);
     d.Expectation = expectation;
@@ -242,11 +257,22 @@ TEST(New, RefusesAManifestThatContradictsItself) {
   city.Location.Field = "city";
   Defect other = entry("a", 1, "a-1-other");
   other.ValueAfter = "x";
+  Defect other2 = entry("a", 2, "a-2-other");
+  other2.ValueAfter = "x";
+  // Damage to a row's bytes, which names no entity and no field.
+  Defect bytes = entry("", 2, "file");
+  bytes.Layer = "L0";
+  bytes.Location.Field.clear();
+  Defect unnamed2 = entry("", 2, "unnamed-2");
+  unnamed2.Location.Path = "$.name";
   Defect none = entry("a", 1, "a-1-none");
   none.HasValueAfter = false;
   const std::string past = "a-4-L2.string.empty: names row 4 of \"a\", which the envelope says has 3 rows";
   const std::string twoAnswers =
       ": both are hard, one expects row 1 of \"a\" to be refused and the other expects it to be taken, and a "
+      "row gets one answer, so no application can meet both";
+  const std::string twoAnswers2 =
+      ": both are hard, one expects row 2 of \"a\" to be refused and the other expects it to be taken, and a "
       "row gets one answer, so no application can meet both";
   const std::string twoValues =
       ": both damage \"name\" in row 1 of \"a\" and leave different values in it, so at most one of them "
@@ -275,11 +301,44 @@ TEST(New, RefusesAManifestThatContradictsItself) {
         entry("b", 1)},
        {}},
       {"the same value twice in one cell", {entry("a", 1), entry("a", 1, "a-1-again"), entry("b", 1)}, {}},
+      // One held text keeps a value and its NFC form alike, so the two ask one thing of the cell.
+      {"one text in NFC and in NFD in one cell", {sent(entry("a", 1), "Dvo\u0159\u00e1k"),
+                                                   sent(entry("a", 1, "a-1-nfd"), "Dvor\u030ca\u0301k"), entry("b", 1)},
+       {}},
+      {"a ligature and its letters are two values", {sent(entry("a", 1), "\ufb01"), sent(entry("a", 1, "a-1-fi"), "fi"),
+                                                     entry("b", 1)},
+       {"a-1-L2.string.empty and a-1-fi" + twoValues}},
+      {"a broken byte has no other form",
+       {sent(entry("a", 1), "e\u0301\xff"), sent(entry("a", 1, "a-1-nfc"), "\u00e9\xff"), entry("b", 1)},
+       {"a-1-L2.string.empty and a-1-nfc" + twoValues}},
       {"two values in one cell, said once", {entry("a", 1), other, with(other, "a-1-third", kRejection, kHard),
                                               entry("b", 1)},
        {"a-1-L2.string.empty and a-1-other" + twoValues}},
       {"a value and no value in one cell", {entry("a", 1), none, entry("b", 1)},
        {"a-1-L2.string.empty and a-1-none" + twoValues}},
+      // On a dataset of one table an entry without an entity stands in the table, as verify
+      // places it: a row-wide rejection beside an acceptance of a field of the same row.
+      {"one table: opposite hard answers, one entry naming no entity",
+       {bytes, with(entry("a", 2, "a-2-take"), "a-2-take", kAcceptance, kHard),
+        entry("a", 1)},
+       {"file and a-2-take" + twoAnswers2},
+       {{"a", 5}}},
+      {"one table: two values in a cell, one entry naming no entity",
+       {unnamed2, other2, entry("a", 1)},
+       {"unnamed-2 and a-2-other: both damage \"name\" in row 2 of \"a\" and leave different values in it, so at "
+        "most one of them describes the dataset"},
+       {{"a", 5}}},
+      {"no table listed, one named: an entry without an entity stands in it",
+       {bytes, with(entry("a", 2, "a-2-take"), "a-2-take", kAcceptance, kHard),
+        entry("a", 1)},
+       {"file and a-2-take" + twoAnswers2},
+       {}},
+      {"no table listed: rows of two tables that do not fit in the dataset together",
+       {entry("a", 3), entry("b", 3)},
+       {"the entries name row 3 of \"a\" and row 3 of \"b\", so the dataset has at least 6 rows, and the envelope "
+        "counts 5"},
+       {}},
+      {"no table listed: rows of two tables that fit", {entry("a", 3), entry("b", 2)}, {}, {}},
   };
   for (const Case& c : cases) {
     Envelope r = envelope();

@@ -1,5 +1,7 @@
 #include "domain/provider/show.h"
 
+#include <unicode/bytestream.h>
+#include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 
 #include "shared/prose.h"
@@ -25,7 +27,8 @@ bool printable(char32_t rune) {
   return (U_GET_GC_MASK(static_cast<UChar32>(rune)) & kShown) != 0;
 }
 
-void appendRune(std::string& out, char32_t rune, std::string_view encoded) {
+// codes: a printable character past ASCII is written as its escape too.
+void appendRune(std::string& out, char32_t rune, std::string_view encoded, bool codes) {
   switch (rune) {
     case U'"':
       out += "\\\"";
@@ -63,7 +66,7 @@ void appendRune(std::string& out, char32_t rune, std::string_view encoded) {
   if (rune < 0x20 || rune == 0x7F) {
     out += "\\x";
     appendHex(out, rune, 2);
-  } else if (printable(rune)) {
+  } else if (printable(rune) && (rune < 0x80 || !codes)) {
     out += encoded;
   } else if (rune <= 0xFFFF) {
     out += "\\u";
@@ -74,9 +77,7 @@ void appendRune(std::string& out, char32_t rune, std::string_view encoded) {
   }
 }
 
-}  // namespace
-
-std::string Quote(std::string_view value) {
+std::string quoted(std::string_view value, bool codes) {
   std::string out;
   out.reserve(value.size() + 2);
   out += '"';
@@ -86,7 +87,7 @@ std::string Quote(std::string_view value) {
       out += "\\x";
       appendHex(out, static_cast<unsigned char>(value[at]), 2);
     } else {
-      appendRune(out, d.rune, value.substr(at, d.width));
+      appendRune(out, d.rune, value.substr(at, d.width), codes);
     }
     at += d.width;
   }
@@ -94,6 +95,56 @@ std::string Quote(std::string_view value) {
   return out;
 }
 
+// Whether two texts that differ would look alike to a reader: the same once both are in NFKC,
+// which joins one text in its normalisation forms and the compatibility characters that are
+// drawn alike (a ligature and its letters, a full-width letter and the letter).
+bool lookAlike(std::string_view a, std::string_view b) {
+  if (!shared::WellFormed(a) || !shared::WellFormed(b)) return false;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfkc = icu::Normalizer2::getNFKCInstance(status);
+  if (U_FAILURE(status)) return false;
+  const auto normal = [&](std::string_view text) {
+    std::string out;
+    icu::StringByteSink<std::string> sink(&out, static_cast<int32_t>(text.size()));
+    nfkc->normalizeUTF8(0, icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), sink, nullptr, status);
+    return out;
+  };
+  const std::string na = normal(a);
+  const std::string nb = normal(b);
+  return U_SUCCESS(status) && na == nb;
+}
+
+// The part of a value from where it parts from the other, quoted by its code points, and its
+// length.
+std::string from(std::string_view value, std::size_t at) {
+  std::string out = at > 0 ? "..." : "";
+  out += quoted(shared::Shorten(value.substr(at)), true);
+  out += " (" + shared::Counted(static_cast<std::int64_t>(shared::CountRunes(value)), "character") + ")";
+  return out;
+}
+
+}  // namespace
+
+std::string Quote(std::string_view value) { return quoted(value, false); }
+
+std::string QuoteCodes(std::string_view value) { return quoted(value, true); }
+
 std::string Show(std::string_view value) { return Quote(shared::Shorten(value)); }
+
+Apart ShowApart(std::string_view first, std::string_view second) {
+  Apart out{Show(first), Show(second)};
+  if (first == second) return out;
+  if (out.First != out.Second && !lookAlike(first, second)) return out;
+  // The first character where they differ, an undecodable byte counting as one.
+  std::size_t at = 0;
+  std::int64_t alike = 0;
+  while (at < first.size() && at < second.size()) {
+    const std::size_t width = shared::DecodeAt(first, at).width;
+    if (first.substr(at, width) != second.substr(at, width)) break;
+    at += width;
+    ++alike;
+  }
+  return Apart{from(first, at), from(second, at), alike};
+}
 
 }  // namespace rvane::provider

@@ -58,5 +58,20 @@ TEST(Show, ShortensBeforeQuoting) {
   for (const Case& c : cases) EXPECT_EQ(Show(c.value), c.shown);
 }
 
+// Every character past ASCII by its code, printable or not; ASCII as Quote writes it.
+TEST(QuoteCodes, WritesEveryCharacterPastASCIIAsItsCode) {
+  struct Case {
+    std::string value, quoted;
+  } cases[] = {
+      {"O'Brien \"x\"\t", R"("O'Brien \"x\"\t")"},
+      {"Dvo\u0159\u00e1k", R"("Dvo\u0159\u00e1k")"},
+      {"r\u030c", R"("r\u030c")"},
+      {"\U0001f600", R"("\U0001f600")"},
+      {"\u200b", R"("\u200b")"},
+      {"\xff", R"("\xff")"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QuoteCodes(c.value), c.quoted) << c.value;
+}
+
 }  // namespace
 }  // namespace rvane::provider

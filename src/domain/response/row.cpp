@@ -6,9 +6,8 @@ namespace rvane::response {
 
 const Field* Row::Holds(std::string_view field) const {
   if (!HasStored) return nullptr;
-  // From the end: the last of a field given twice is what is held.
-  for (auto held = Stored.rbegin(); held != Stored.rend(); ++held) {
-    if (held->Name == field) return &*held;
+  for (const Field& held : Stored) {
+    if (held.Name == field) return &held;
   }
   return nullptr;
 }
@@ -16,7 +15,7 @@ const Field* Row::Holds(std::string_view field) const {
 Known Row::Differs(std::string_view field, std::string_view sent) const {
   const Field* held = Holds(field);
   if (held == nullptr) return Known::kUnsaid;
-  return held->Text == sent ? Known::kNo : Known::kYes;
+  return !held->Null && held->Text == sent ? Known::kNo : Known::kYes;
 }
 
 Known Row::Marked() const {

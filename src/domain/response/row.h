@@ -17,10 +17,12 @@ inline constexpr Verdict kRejected = "rejected";
 // The answer to a question a record may leave open.
 enum class Known { kUnsaid, kYes, kNo };
 
-// One field the application holds for the row, and its text.
+// One field the application holds for the row, and its text; or a NULL, which is neither the
+// empty text nor any other: a database says so of a column that holds no value at all.
 struct Field {
   std::string_view Name;
-  std::string_view Text;
+  std::string_view Text;  // empty for a NULL
+  bool Null = false;
 
   friend bool operator==(const Field&, const Field&) = default;
 };
@@ -34,8 +36,8 @@ struct Row {
   response::Verdict Verdict;
   std::string_view Code;  // the error code the application answered with, if any
   std::string_view Message;  // the application's message, if any
-  // What the application holds now for the row's fields, in the order given; a field given
-  // twice holds what was given last. HasStored tells a present empty map from none.
+  // What the application holds now for the row's fields, in the order given, each field named
+  // once. HasStored tells a present empty map from none.
   std::span<const Field> Stored;
   // What the application warned about. HasWarnings tells a present empty list (nothing was
   // said) from none (whether anything was said is not given).
@@ -46,10 +48,10 @@ struct Row {
   bool HasNumber = false;
 
   // What the row holds for field, or null unless the row says what it holds and names that
-  // field; of a field given twice, the last.
+  // field.
   const response::Field* Holds(std::string_view field) const;
-  // Whether what the row holds for field differs from sent, byte for byte: kUnsaid unless the
-  // row says what it holds and names that field.
+  // Whether what the row holds for field differs from sent, byte for byte, a NULL differing
+  // from every text: kUnsaid unless the row says what it holds and names that field.
   Known Differs(std::string_view field, std::string_view sent) const;
   // Whether the application marked the row: kUnsaid unless the row carries its warnings; then
   // kYes when there is at least one.

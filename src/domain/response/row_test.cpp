@@ -16,7 +16,7 @@ TEST(RowQuestions, DiffersIsKnownOnlyForAFieldTheRowHolds) {
   emptyMap.HasStored = true;
   Row holds;
   holds.HasStored = true;
-  const Field held[] = {{"email", "x@y.pl"}, {"name", ""}, {"email", "a@b.pl"}};  // the last email counts
+  const Field held[] = {{"email", "a@b.pl"}, {"name", ""}, {"city", "", true}};
   holds.Stored = held;
   Row flagOff = holds;  // a map that is not said to be there is not read
   flagOff.HasStored = false;
@@ -35,6 +35,8 @@ TEST(RowQuestions, DiffersIsKnownOnlyForAFieldTheRowHolds) {
       {"trailing blank differs", holds, "email", "a@b.pl ", Known::kYes},
       {"held empty, sent empty", holds, "name", "", Known::kNo},
       {"held empty, sent text", holds, "name", "x", Known::kYes},
+      {"held NULL, sent empty", holds, "city", "", Known::kYes},
+      {"held NULL, sent text", holds, "city", "Kraków", Known::kYes},
   };
   for (const Case& c : cases) EXPECT_EQ(c.row.Differs(c.field, c.sent), c.want) << c.what;
 }
