@@ -111,6 +111,9 @@ Verdict csvOn(store::Disk& disk, std::string_view input, const ScratchDir& s) {
 TEST(FuzzOraclesTest, EachHoldsOnGoodInputAndFiresOnAPlantedFault) {
   const std::string manifest = sourceFile("src/adapter/manifestjson/fuzz/corpus/customers.json");
   const std::string refusedManifest = sourceFile("src/adapter/manifestjson/fuzz/corpus/refused-wrong-type.json");
+  // Taken once, and then failed every application, whatever it answered.
+  const std::string contradiction =
+      sourceFile("src/adapter/manifestjson/fuzz/corpus/refused-one-table-two-answers-one-unnamed.json");
   const std::string record = sourceFile("src/adapter/responsejson/fuzz/corpus/example.json");
   const std::string recipe = sourceFile("examples/shop/recipe.yaml");
   const std::string badRecipe = sourceFile("tests/recipes/invalid/many_problems.yaml");
@@ -155,6 +158,8 @@ TEST(FuzzOraclesTest, EachHoldsOnGoodInputAndFiresOnAPlantedFault) {
       {"manifest as it is", manifest,
        [&](std::string_view in, const ScratchDir& s) { return manifestWith(theManifestComparison, in, s); }, {}},
       {"manifest refused as it is", refusedManifest,
+       [&](std::string_view in, const ScratchDir& s) { return manifestWith(theManifestComparison, in, s); }, {}},
+      {"manifest asking two answers of one row as it is", contradiction,
        [&](std::string_view in, const ScratchDir& s) { return manifestWith(theManifestComparison, in, s); }, {}},
       {"manifest failing a correct application", manifest,
        [&](std::string_view in, const ScratchDir& s) { return manifestWith(failedRow, in, s); },
