@@ -134,6 +134,14 @@ void reader::entities(const value& v, recipe::Recipe& out) {
                {}, "give the entity a name");
       return;
     }
+    if (shared::Blank(*name)) {
+      // Its file would be named by white space alone, which no output form can place.
+      reportOn("entities", k.line(),
+               "an entity has a name of white space only, and its table needs a name that shows: its CSV file "
+               "would be named by white space alone",
+               {}, "give the entity a name of letters or digits");
+      return;
+    }
     if (name->size() > dataset::kMaxNameBytes) {
       reportOn("entities", k.line(), tooLong("an entity", *name), {}, "shorten the name of the entity");
       return;

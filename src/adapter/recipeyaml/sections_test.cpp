@@ -50,7 +50,16 @@ TEST(Sections, TopLevel) {
             {"version: \"0.1\"\nentities:\n  e:\n    fields:\n      \"\": {type: text}\n      g: {type: text}\n",
              {"entities.e.fields: a field has an empty name, and its column needs one: a database refuses an empty "
               "name, and the CSV header would hold an empty cell"}},
-            {"version: \"0.1\"\nentities:\n  \" \":\n    fields:\n      \" \": {type: text}\n", {}},
+            {"version: \"0.1\"\nentities:\n  \" \":\n    fields:\n      \" \": {type: text}\n",
+             {"entities: an entity has a name of white space only, and its table needs a name that shows: its CSV "
+              "file would be named by white space alone"}},
+            {"version: \"0.1\"\nentities:\n  \"\\t\":\n    fields:\n      f: {type: text}\n",
+             {"entities: an entity has a name of white space only, and its table needs a name that shows: its CSV "
+              "file would be named by white space alone"}},
+            {"version: \"0.1\"\nentities:\n  \"\u00a0\":\n    fields:\n      f: {type: text}\n",
+             {"entities: an entity has a name of white space only, and its table needs a name that shows: its CSV "
+              "file would be named by white space alone"}},
+            {"version: \"0.1\"\nentities:\n  e:\n    fields:\n      \" \": {type: text}\n", {}},
         },
         top);
   // The place of an empty name is the line of its key, under the section that holds it.
