@@ -53,10 +53,10 @@ CASES = (
            "raise max_length to 10 or more, or leave it out")
     + fits("iban", 27, "every value of iban is 28 characters long, and id accepts 27",
            "raise max_length to 28 or more, or leave it out")
-    + fits("bic", 9, "a value of bic is 8 or 11 characters long, and id accepts 9",
-           "raise max_length to 11 or more, or leave it out")
-    + fits("gender", 5, "a value of gender is 4 or 6 characters long, and id accepts 5",
-           "raise max_length to 6 or more, or leave it out")
+    + fits("bic", 7, "a value of bic is 8 or 11 characters long, and id accepts 7",
+           "raise max_length to 8 or more, or leave it out")
+    + fits("gender", 3, "a value of gender is 4 or 6 characters long, and id accepts 3",
+           "raise max_length to 4 or more, or leave it out")
     + fits("city", 2, "the shortest entry of cities for en-US is 3 characters long, and id accepts 2",
            "raise max_length to 3 or more, or leave it out")
     + fits("email", 3, "an email address here is at least 13 characters, one letter, the at sign and a domain "

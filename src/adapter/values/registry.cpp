@@ -103,7 +103,14 @@ fault::Result<std::string> postalCode(const Maker& source, const generate::Value
 fault::Result<std::string> bankCode(const Maker& source, const generate::ValueSpec& request) {
   fault::Result<std::string> made =
       Access::shared(source).bic.Generate(schemeRequest(source, request));
-  if (made.ok()) return made;
+  if (made.ok()) {
+    // A code with its branch is the code of the bank's head office and "XXX": under a limit
+    // below the long form, every code is written in its short form.
+    if (request.HasMaxLength && request.MaxLength < static_cast<std::int64_t>(intl::kBicLongLength)) {
+      made->resize(intl::kBicShortLength);
+    }
+    return made;
+  }
   std::string message = "bic cannot make a value under the locale ";
   message.append(source.Locale());
   return schemeFailure(made.error(), std::move(message));
@@ -167,20 +174,22 @@ std::optional<generate::Domain> skuDomain(const Maker&, const generate::ValueSpe
   return SkuDomain(request);
 }
 
-// The refusal of a limit below the longest value of a producer that makes its values in the
-// given lengths, whatever the limit: an identifier of a fixed width, a date, a word.
+// The refusal of a limit below the shortest value of a producer that makes its values in the
+// given lengths: an identifier of a fixed width, a date, a word. A producer of several lengths
+// draws only the forms the limit leaves (a BIC without its branch, the shorter word), so one
+// form that fits is enough.
 fault::Status fitsWidths(std::string_view name, std::vector<std::int64_t> widths, const generate::ValueSpec& request) {
   std::sort(widths.begin(), widths.end());
   widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
-  const std::int64_t widest = widths.back();
-  if (widest <= request.MaxLength) return fault::Ok();
+  const std::int64_t narrowest = widths.front();
+  if (narrowest <= request.MaxLength) return fault::Ok();
   std::string what = widths.size() == 1 ? "every value of " : "a value of ";
   what.append(name).append(" is ");
   for (std::size_t i = 0; i < widths.size(); ++i) {
     if (i > 0) what += i + 1 == widths.size() ? " or " : ", ";
     shared::AppendDecimal(what, widths[i]);
   }
-  return BelowLeast(std::move(what), widest, request);
+  return BelowLeast(std::move(what), narrowest, request);
 }
 
 // The check of a producer whose values are ASCII of the given widths, so that every unit counts

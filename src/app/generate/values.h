@@ -142,9 +142,10 @@ class Values {
   // Whether a typed field's bounds and maximum length can be met; a refusal usually carries a
   // hint of what to do instead.
   virtual fault::Status TypeFits(const ValueSpec& request) const = 0;
-  // Whether every value the request's generator can make fits the request's maximum length, so
-  // that no value drawn later is refused for its length; a refusal says the least limit that
-  // does, usually with a hint. Ok without a maximum length or a generator, and for a generator
+  // Whether every value the request's generator draws fits the request's maximum length, so
+  // that no value drawn later is refused for its length (a generator of values in several
+  // lengths draws only those that fit); a refusal says the least limit that does, usually with
+  // a hint. Ok without a maximum length or a generator, and for a generator
   // Known denies.
   virtual fault::Status GeneratorFits(const ValueSpec&) const { return fault::Ok(); }
   // The declared type of the generator's values; none when unknown. Generation never asks it;
