@@ -484,6 +484,37 @@ TEST(Produce, SeveralLengthsDrawOnlyTheFormsThatFit) {
   }
 }
 
+// A limit that cuts addresses short leaves fewer of them than the generator has, uncounted: at
+// the least limit only one letter stands before the at sign, so three domains give 78 of them.
+// A limit past the longest names cuts nothing, and a fixed-width identifier is never cut.
+TEST(LimitShortens, OnlyWhereTheLimitCutsValuesTheDomainDoesNotCount) {
+  struct Case {
+    std::string_view locale;
+    std::string_view generator;
+    std::int64_t max;  // 0 for none
+    bool shortens;
+  } cases[] = {
+      {"en-US", "email", 13, true},  {"en-US", "email", 30, true},  {"en-US", "email", 200, false},
+      {"pl-PL", "email", 13, true},  {"pl-PL", "email", 200, false}, {"en-US", "email", 0, false},
+      {"en-US", "pesel", 11, false}, {"en-US", "first_name", 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + std::string(c.generator) + " " + std::to_string(c.max));
+    const Maker source = Maker::New(c.locale, "0");
+    generate::ValueSpec request = ask(std::string(c.generator));
+    request.HasMaxLength = c.max > 0;
+    request.MaxLength = c.max;
+    EXPECT_EQ(source.LimitShortens(request), c.shortens);
+    if (!c.shortens || c.max != 13) continue;
+    std::set<std::string> drawn;
+    for (std::int64_t row = 0; row < 2000; ++row) {
+      request.At.Row = row;
+      drawn.insert(source.Produce(request).value());
+    }
+    EXPECT_LE(drawn.size(), 78u);
+  }
+}
+
 TEST(Produce, PostalCodesAreRefusedUnderPolishLocales) {
   for (const std::string_view locale : {"pl-PL", "pl"}) {
     const Maker source = Maker::New(locale, "0");

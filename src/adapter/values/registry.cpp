@@ -209,6 +209,31 @@ fault::Status genderFits(const Maker& source, const generate::ValueSpec& request
 }
 
 fault::Status emailFits(const Maker&, const generate::ValueSpec& request) { return EmailFits(request); }
+
+// An address is cut to the limit before its domain: it is shortened once the room left for the
+// part before the at sign is below the longest a given name and a surname make together with a
+// separator and a two-digit number. The names are measured in bytes, which their plain spelling
+// never exceeds, under each gender a row may agree on.
+bool emailShortens(const Maker& source, const generate::ValueSpec& request) {
+  const auto longest = [](const fault::Result<Listing>& listing) -> std::int64_t {
+    if (!listing.ok()) return 0;
+    std::size_t most = 0;
+    for (const std::string& entry : *listing->Entries) most = std::max(most, entry.size());
+    return static_cast<std::int64_t>(most);
+  };
+  std::int64_t given = 0;
+  std::int64_t surname = 0;
+  const std::array<std::string_view, 2> words = genderWords(source);
+  for (const std::string_view agreed : {std::string_view(), words[0], words[1]}) {
+    generate::ValueSpec bare;
+    bare.Generator = request.Generator;
+    if (!agreed.empty()) bare.Agrees.Set("gender", agreed);
+    given = std::max(given, longest(firstNames(source, bare)));
+    surname = std::max(surname, longest(lastNames(source, bare)));
+  }
+  const std::int64_t room = request.MaxLength - 1 - kEmailDomainLength;
+  return room < given + surname + 3;
+}
 fault::Status passwordFits(const Maker&, const generate::ValueSpec& request) { return PasswordFits(request); }
 fault::Status skuFits(const Maker&, const generate::ValueSpec& request) { return SkuFits(request); }
 
@@ -271,7 +296,7 @@ std::vector<generate::Resolution> build() {
       {.name = "ean", .type = "identifier", .produce = RVANE_FROM_PROVIDER(ean, "ean"),
        .behind = &s.ean, .fits = &ofWidths<intl::kEanLength>},
       {.name = "email", .type = "email", .produce = &email, .counted = &emailDomain,
-       .fits = &emailFits,
+       .fits = &emailFits, .shortens = &emailShortens,
        .needs = &emailNeeds, .reads = everywhere({"given_name", "surname"})},
       {.name = "first_name", .type = "string", .entries = &firstNames, .list = "first-names",
        .role = "given_name", .namePart = recipe::kGiven, .needs = fromLists(kFirstNameLists),

@@ -207,6 +207,25 @@ fault::Status checkDomains(const recipe::Entity& entity, std::int64_t rows, cons
   return checkKey(entity, rows, bound, values);
 }
 
+// A unique field whose limit shortens what its generator makes, in a way the value source does
+// not count, may run out of values part of the way through a run, which then stops: the plan
+// says so beforehand, with the field, the rows and what to change.
+void notesOfUncounted(const recipe::Entity& entity, std::int64_t rows, const Bound& bound, const Values& values,
+                      std::vector<Note>& notes) {
+  if (rows <= 1) return;
+  for (const recipe::Field& field : entity.Fields) {
+    if (!field.Unique || bound.contains(field.Name) || leftBlank(field, values)) continue;
+    const ValueSpec request = CheckSpec(entity.Name, field);
+    if (!values.LimitShortens(request) || values.DomainOf(request)) continue;
+    notes.push_back(Note{fieldPath(entity, field),
+                         "a run may stop part of the way: the field is unique, max_length " +
+                             Decimal(field.MaxLength) + " cuts the values " + field.Generator +
+                             " makes short, and this build does not count how many different ones remain, so "
+                             "it cannot tell whether there are enough for " + Decimal(rows) +
+                             " rows. Raise max_length, lower the count, or drop unique"});
+  }
+}
+
 // Notes on written rules whose partner cannot reach the subject's value.
 void notesFor(const recipe::Entity& entity, const Values& values, std::vector<Note>& notes) {
   for (const recipe::Rule& rule : entity.Consistency) {
@@ -252,6 +271,7 @@ class planner {
     fault::Result<dataset::Table> table = planEntity(entity, bound);
     if (!table.ok()) return std::move(table).error();
     notesFor(entity, values_, plan.Notes);
+    notesOfUncounted(entity, table->Rows, bound, values_, plan.Notes);
     for (Note& note : unsure(entity, values_)) plan.Notes.push_back(std::move(note));
     for (const recipe::Rule& rule : kept.Added) plan.Implied.push_back(Implied{entity.Name, rule});
     running_ += table->Rows;
