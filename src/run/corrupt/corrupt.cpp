@@ -276,6 +276,10 @@ fault::Status Opened::refusedBefore(const std::vector<std::string>& writes, cons
   return fault::Ok();
 }
 
+fault::Status Opened::Check(const Settings& settings, const catalog::Catalog& catalog) const {
+  return refusedBefore(Writes(path_, settings), settings, catalog);
+}
+
 capability::Set Opened::offered() const {
   return capability::NewSet(format::CapabilitiesOf("csv"))
       .With(recipe::CapabilitiesOf(shape_))

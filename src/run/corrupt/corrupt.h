@@ -117,6 +117,11 @@ class Opened {
   // Closes the source; closing twice is harmless.
   void Close();
 
+  // What both runs refuse before any file is made: the policy's problems against the inferred
+  // columns (a field --exclude-fields names that the file lacks) and the names a run would
+  // write. The command line asks it before it says what was worked out, so that a bad flag is
+  // told first; Plan and Corrupt ask it again.
+  fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) const;
   // What a real run with these settings would order and write, refused for what the real run
   // would refuse before its first record: the policy's problems against the inferred columns
   // and the names it would write. Nothing is written and the source is not read again.
