@@ -480,7 +480,7 @@ class Refusals(Scratch):
             ("output:\n  format: sql\n", no_dialect + "error: 1 problem in form0.yaml\n" + CONFIG_TRY),
             ("output:\n  format: sql\n  dialect: oracle\n",
              report("output.dialect: this build does not know oracle", "", "postgresql, mysql, sqlserver, sqlite")
-             + no_dialect + "error: 2 problems in form1.yaml\n" + CONFIG_TRY),
+             + "error: 1 problem in form1.yaml\n" + CONFIG_TRY),
             ("output:\n  format: xml\n",
              report("output.format: this build does not know xml", "", "csv, json, sql")
              + "error: 1 problem in form2.yaml\n" + CONFIG_TRY),

@@ -285,9 +285,9 @@ TEST(Sections, Output) {
             {"output: {encoding: latin1}", {"output.encoding: this build writes UTF-8 and the recipe asks for \"latin1\""}},
             {"output: {format: xml}", {"output.format: this build does not know xml"}},
             {"output: {format: sql}", {"output.format: the sql form writes statements for one database, and the recipe does not say which"}},
-            {"output: {format: sql, dialect: oracle}",
-             {"output.dialect: this build does not know oracle",
-              "output.format: the sql form writes statements for one database, and the recipe does not say which"}},
+            // A dialect refused is told once, at its own key: the recipe does name one.
+            {"output: {format: sql, dialect: oracle}", {"output.dialect: this build does not know oracle"}},
+            {"output: {format: sql, dialect: }", {"output.dialect: the value is missing"}},
             {"output: {format: sql, dialect: sqlite, create_tables: true}", {}},
             {"output: {file_per_entity: 1}", {"output.file_per_entity: this has to be true or false"}},
             {"output: {colour: red}", {"output.colour: the output section has no such key"}},
