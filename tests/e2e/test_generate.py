@@ -705,6 +705,29 @@ class Signals(Scratch):
                     self.assertEqual((proc.returncode, stdout, err.decode()), (status, b"", message))
                     self.assertEqual(listing(out), before)
 
+    def test_a_signal_while_the_recipe_is_planned_ends_the_run_as_cleanly(self):
+        # Ten million parent rows take the planner a second or more to share children out over.
+        write(self.at("planned.yaml"), 'version: "0.1"\nentities:\n  p:\n    count: 10000000\n    fields:\n'
+              "      id: { type: integer }\n  c:\n    belongs_to: { p: 1-3 }\n    fields:\n"
+              "      x: { type: integer }\n")
+        for sig, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+            for flags in ([], ["--dry-run"]):
+                with self.subTest(signal=sig.name, flags=flags):
+                    out = self.at("planned-%s%s" % (sig.name, "".join(flags)))
+                    proc = subprocess.Popen([RVANE, "generate", self.at("planned.yaml"), "--out", out, *flags],
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    try:
+                        time.sleep(0.3)
+                        proc.send_signal(sig)
+                        stdout, err = proc.communicate(timeout=120)
+                    finally:
+                        if proc.poll() is None:
+                            proc.kill()
+                            proc.wait()
+                    self.assertEqual((proc.returncode, stdout), (status, b""), err.decode())
+                    self.assertTrue(err.decode().startswith("error: stopped "), err.decode())
+                    self.assertFalse(os.path.exists(out))
+
 
 if __name__ == "__main__":
     RVANE = os.path.abspath(sys.argv[1])
