@@ -141,7 +141,9 @@ CASES = [
     ("unique passwords at the least", recipe(["a: { generator: password, max_length: 4, unique: true }"], 100), 0,
      0, [], every("a", lambda v: len(v) == 4), False),
     # Other refusals of the recipe and of the form.
-    ("a listed value too long", recipe(["a: { values: [abc, de], max_length: 2 }"]), 3, 3, [], None, False),
+    ("a listed value too long", recipe(["a: { values: [abc, de], max_length: 2 }"]), 3, 3,
+     ['error: entities.t.fields.a.values[0] (line 6): "abc" is 3 characters long, and the field accepts 2'], None,
+     False),
     ("a locale this build lacks", recipe(["a: { type: integer }"], head="locale: de-DE\n"), 3, 3, [], None, False),
     ("sql without a dialect", recipe(["a: { type: integer }"]) + "output:\n  format: sql\n", 3, 3, [], None, False),
     ("bounds the wrong way round", recipe(["a: { type: integer, min_value: 9, max_value: 1 }"]), 3, 3, [], None,

@@ -81,8 +81,8 @@ fault::Status checkListed(const recipe::Entity& entity, const recipe::Field& fie
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const fault::Status accepted = values.Accepts(request, listed[i]);
     if (accepted.ok()) continue;
-    return Error::New(Kind::kConfig, fieldPath(entity, field) + ".values[" +
-                                        Decimal(static_cast<std::int64_t>(i)) + "]: " + accepted.error().Text())
+    return Error::Wrap(Kind::kConfig, Error::Plain(accepted.error().Text()),
+                       fieldPath(entity, field) + ".values[" + Decimal(static_cast<std::int64_t>(i)) + "]")
         .DoInstead("change the entry, or the type or max_length it has to fit");
   }
   return fault::Ok();
