@@ -157,6 +157,14 @@ CASES = (
          ["error: . is a directory rather than a file. This mode reads its source twice, once to count the records "
           "and once to damage them, so the source has to be a file that is still there the second time"], []),
         ("a directory as the recipe", ["generate", "."], {}, 6, ["error: cannot read the recipe at ."], []),
+        ("a file as the output directory of a dry run", ["generate", "--dry-run", "--out", "afile", "r.yaml"],
+         {"r.yaml": recipe("type: integer"), "afile": "x"}, 6,
+         ["error: cannot make the output directory afile, because afile is a file rather than a folder: Not a "
+          "directory", "       try: choose another folder, or move that file out of the way"], ["would be written"]),
+        ("a file as the output directory of corrupt", ["corrupt", "--layers", "L2", "--out", "afile", CONTACTS],
+         {"afile": "x"}, 6,
+         ["error: cannot make the output directory afile, because afile is a file rather than a folder: Not a "
+          "directory"], ["nothing declared what any of them holds"]),
         ("a flag without its value", ["generate", "r.yaml", "--seed"], {"r.yaml": recipe("type: integer")}, 2,
          ["error: flag needs an argument: --seed"], [" -seed"]),
         ("a misspelt dialect flag", ["generate", "--dry-run", "--format", "sql", "--dialect", "postgres", "r.yaml"],

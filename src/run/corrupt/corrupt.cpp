@@ -230,6 +230,8 @@ fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
 }
 
 fault::Status CheckOutput(std::string_view source, const Settings& settings) {
+  // A directory no run could make is told before the source is read.
+  if (fault::Status usable = store::DirectoryUsable(settings.Out); !usable.ok()) return usable;
   for (const std::string& name : Writes(source, settings)) {
     if (sameFile(store::paths::Join(settings.Out, name), source)) {
       return fault::Error::Refusal(

@@ -67,8 +67,9 @@ std::string DelimiterIn(std::string_view typed);
 // export form, the rows share, the per-row setting and the locale.
 fault::Status Check(const Settings& settings, const catalog::Catalog& catalog);
 
-// The refusal of a run whose written file would be the source itself, by its path or, through
-// a link or another spelling, by the file it names; worded as Check's are.
+// The refusal of a run whose output directory could not be made (a file in the way, as the
+// staged set words it), and of one whose written file would be the source itself, by its path
+// or, through a link or another spelling, by the file it names; worded as Check's are.
 fault::Status CheckOutput(std::string_view source, const Settings& settings);
 
 // The damaged copy's name: the entity of the path + ".corrupted.csv".
