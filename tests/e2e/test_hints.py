@@ -146,6 +146,11 @@ CASES = (
                     "    consistency:\n      - id matches: [bron]\n"}, 3,
          ["error: entities.person.consistency[0] (line 9): the entity has no field bron",
           "       try: born in place of bron"], []),
+        ("a misspelt parent", ["validate", "r.yaml"],
+         {"r.yaml": recipe("type: integer") + "  order:\n    belongs_to: { persn: 1-2 }\n    fields:\n"
+                    "      n: { type: integer }\n"}, 3,
+         ["error: entities.order.belongs_to.persn (line 8): the recipe has no such entity",
+          "       try: person in place of persn"], []),
         ("a misspelt type with bounds", ["validate", "r.yaml"], {"r.yaml": recipe("type: intger, max_value: 5")}, 3,
          ["       try: integer in place of intger"], []),
         # A flag value the file cannot answer, or a source of the wrong kind, is told before the survey.

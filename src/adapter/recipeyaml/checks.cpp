@@ -123,7 +123,7 @@ void reader::checkReferences(const recipe::Recipe& recipe) {
     for (const recipe::Parent& parent : entity.Parents) {
       if (recipe.Entity(parent.Entity) == nullptr) {
         report(path + ".belongs_to." + parent.Entity, "the recipe has no such entity", entityNames,
-               "check the spelling or declare it");
+               shared::MeantOr(parent.Entity, recipe.EntityNames(), "check the spelling or declare it"));
       }
     }
     for (const recipe::Field& field : entity.Fields) {
