@@ -308,7 +308,10 @@ fault::Result<std::string> gender(const Maker& source, const generate::ValueSpec
   const std::array<std::string_view, 2> words = genderWords(source);
   // Under a limit only one word fits, that word is every row's; the planner has refused a
   // limit neither fits.
-  if (request.HasMaxLength) {
+  // A word is never longer in any unit than in bytes, so a limit at the longer word's bytes
+  // fits both without measuring, as nearly every limit does.
+  const auto longest = static_cast<std::int64_t>(std::max(words[0].size(), words[1].size()));
+  if (request.HasMaxLength && request.MaxLength < longest) {
     const bool first = Measure(words[0], request.Unit) <= request.MaxLength;
     const bool second = Measure(words[1], request.Unit) <= request.MaxLength;
     if (first != second) return std::string(words[first ? 0 : 1]);

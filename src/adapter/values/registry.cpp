@@ -103,14 +103,12 @@ fault::Result<std::string> postalCode(const Maker& source, const generate::Value
 fault::Result<std::string> bankCode(const Maker& source, const generate::ValueSpec& request) {
   fault::Result<std::string> made =
       Access::shared(source).bic.Generate(schemeRequest(source, request));
-  if (made.ok()) {
-    // A code with its branch is the code of the bank's head office and "XXX": under a limit
-    // below the long form, every code is written in its short form.
-    if (request.HasMaxLength && request.MaxLength < static_cast<std::int64_t>(intl::kBicLongLength)) {
-      made->resize(intl::kBicShortLength);
-    }
-    return made;
+  // A code with its branch is the code of the bank's head office and "XXX": under a limit
+  // below the long form, every code is written in its short form.
+  if (made.ok() && request.HasMaxLength && request.MaxLength < static_cast<std::int64_t>(intl::kBicLongLength)) {
+    made->resize(intl::kBicShortLength);
   }
+  if (made.ok()) return made;
   std::string message = "bic cannot make a value under the locale ";
   message.append(source.Locale());
   return schemeFailure(made.error(), std::move(message));
