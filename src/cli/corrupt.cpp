@@ -148,6 +148,10 @@ exitCode corruptFile(streams& out, const std::string& path, const takeFlags& fla
   auto opened = run::corrupt::Opened::Open(path, settings, *watcher);
   // The opened source closes the file when it goes, whichever way the command ends.
   if (!opened.ok()) return fail(out, opened.error());
+  // A flag the file cannot answer (a column it does not have) is told before the survey.
+  if (fault::Status usable = opened.value()->Check(settings, described.value()); !usable.ok()) {
+    return fail(out, usable.error());
+  }
 
   sayWhatWasWorkedOut(out, *opened.value(), flags.dryRun);
   if (flags.dryRun) {

@@ -112,7 +112,17 @@ exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global
   const std::vector<std::string> names = commandNames();
   std::string why = "this build does not define that command", instead = "rvane --help";
   if (auto near = shared::Meant(word, names)) {
-    why += "; the nearest one it defines is " + *near;
+    // One edit from a command (case aside) is a slip of the keyboard, said as such; a looser
+    // guess is only the nearest name.
+    std::string lower = word;
+    for (char& c : lower) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (shared::EditDistance(lower, *near) <= 1) {
+      why += ", and " + *near + " is one small edit away";
+    } else {
+      why += "; the nearest one it defines is " + *near;
+    }
     instead = "rvane " + *near;
   }
   return fail(out, Error::Refusal(Kind::kUsage, "unknown command " + word, std::move(why), shared::Joined(names),

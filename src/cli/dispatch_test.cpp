@@ -40,7 +40,11 @@ TEST(Dispatch, RefusalsOfTheCommandLine) {
        "--quiet, --verbose, --version, -h\n       try: rvane --help\n"},
       {{"genrate"},
        "error: unknown command genrate\n"
-       "       this build does not define that command; the nearest one it defines is generate\n"
+       "       this build does not define that command, and generate is one small edit away\n"
+       "       allowed: corrupt, generate, help, quick, validate, verify\n       try: rvane generate\n"},
+      {{"GENERATE"},
+       "error: unknown command GENERATE\n"
+       "       this build does not define that command, and generate is one small edit away\n"
        "       allowed: corrupt, generate, help, quick, validate, verify\n       try: rvane generate\n"},
       // Two letters swapped: more than Nearest's edits, and still the one name meant.
       {{"qucik"},
@@ -68,12 +72,12 @@ TEST(Dispatch, RefusalsOfTheCommandLine) {
        "       answering one would leave the other unanswered\n"
        "       allowed: a command, or one of --help, --license and --version\n       try: run them as two commands\n"},
       {{"generate", "--dry-run=maybe"},
-       "error: invalid boolean value \"maybe\" for -dry-run: parse error\n"
+       "error: invalid boolean value \"maybe\" for --dry-run: parse error\n"
        "       that flag is a switch, so it is either given or not given and takes no value\n"
        "       allowed: the flag on its own, such as --json\n"
        "       try: remove the equals sign and whatever follows it\n"},
       {{"generate", "recipe.yaml", "--out"},
-       "error: flag needs an argument: -out\n"
+       "error: flag needs an argument: --out\n"
        "       that flag takes a value, and nothing came after it to be one\n"
        "       allowed: the flag with its value after it, or written as --flag=value\n"
        "       try: rvane help generate\n"},

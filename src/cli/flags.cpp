@@ -150,7 +150,7 @@ fault::Status FlagSet::parseOne(const std::vector<std::string>& args, std::size_
   if (f.isSwitch) {
     if (value) {
       const std::optional<bool> b = parseBool(*value);
-      if (!b) return refused("invalid boolean value " + provider::Quote(*value) + " for -" + name + ": parse error")
+      if (!b) return refused("invalid boolean value " + provider::Quote(*value) + " for " + spelled(name) + ": parse error")
                          .Marked(kSwitchGivenValue);
       f.on = *b;
     } else {
@@ -158,11 +158,11 @@ fault::Status FlagSet::parseOne(const std::vector<std::string>& args, std::size_
     }
   } else {
     if (!value) {
-      if (at >= args.size()) return refused("flag needs an argument: -" + name).Marked(kValueMissing);
+      if (at >= args.size()) return refused("flag needs an argument: " + spelled(name)).Marked(kValueMissing);
       value = args[at++];
     }
     if (f.given && f.value != *value) {
-      return refused("flag given twice with different values: -" + name + " " + provider::Quote(f.value) +
+      return refused("flag given twice with different values: " + spelled(name) + " " + provider::Quote(f.value) +
                      " and " + provider::Quote(*value))
           .Marked(kGivenTwice);
     }

@@ -29,15 +29,15 @@ TEST(FlagSet, MessagesOfTheFiveFailures) {
   } cases[] = {
       {{"--nope"}, "--nope is not a flag of generate", nullptr},
       {{"-nope=1"}, "-nope is not a flag of generate", nullptr},  // as typed, without its value
-      {{"--dry-run=maybe"}, "invalid boolean value \"maybe\" for -dry-run: parse error", &kSwitchGivenValue},
-      {{"--dry-run="}, "invalid boolean value \"\" for -dry-run: parse error", &kSwitchGivenValue},
-      {{"--dry-run=a\"b"}, "invalid boolean value \"a\\\"b\" for -dry-run: parse error", &kSwitchGivenValue},
-      {{"--out"}, "flag needs an argument: -out", &kValueMissing},
+      {{"--dry-run=maybe"}, "invalid boolean value \"maybe\" for --dry-run: parse error", &kSwitchGivenValue},
+      {{"--dry-run="}, "invalid boolean value \"\" for --dry-run: parse error", &kSwitchGivenValue},
+      {{"--dry-run=a\"b"}, "invalid boolean value \"a\\\"b\" for --dry-run: parse error", &kSwitchGivenValue},
+      {{"--out"}, "flag needs an argument: --out", &kValueMissing},
       {{"---out"}, "bad flag syntax: ---out", nullptr},
       {{"-=x"}, "bad flag syntax: -=x", nullptr},
       {{"--=x"}, "bad flag syntax: --=x", nullptr},
-      {{"--out", "a", "--out", "b"}, "flag given twice with different values: -out \"a\" and \"b\"", &kGivenTwice},
-      {{"--seed=", "-seed", "x y"}, "flag given twice with different values: -seed \"\" and \"x y\"", &kGivenTwice},
+      {{"--out", "a", "--out", "b"}, "flag given twice with different values: --out \"a\" and \"b\"", &kGivenTwice},
+      {{"--seed=", "-seed", "x y"}, "flag given twice with different values: --seed \"\" and \"x y\"", &kGivenTwice},
   };
   const fault::Sentinel* marks[] = {&kSwitchGivenValue, &kValueMissing, &kGivenTwice};
   for (const Case& c : cases) {
@@ -139,7 +139,7 @@ TEST(ParseAnywhere, AFlagWithEqualsOrAnUnknownNameTakesNoNextArgument) {
   EXPECT_EQ(got.rest, std::vector<std::string>{"r"});
 
   FlagSet last = generateLike();
-  EXPECT_EQ(testkit::RefusalText(parseAnywhere(last, {"r", "--out"}).failure), "flag needs an argument: -out");
+  EXPECT_EQ(testkit::RefusalText(parseAnywhere(last, {"r", "--out"}).failure), "flag needs an argument: --out");
 }
 
 TEST(ParseBool, AcceptsExactlyTheTwelveSpellings) {

@@ -123,6 +123,10 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
                            "shorten the seed, or leave --seed out to run with the recipe's seed"));
     }
   }
+  // Watched from the reading of the recipe on, so that a signal while the recipe is read and
+  // planned ends the run as cleanly as one during the write: planning polls the watch, and a
+  // dry run asks it before it answers.
+  std::unique_ptr<halt> watcher = watchSignals();
   readRecipeOutcome read = recipeAt(out, path, own);
   if (!read.recipe) return read.status;
   recipe::Recipe recipe = std::move(*read.recipe);
@@ -130,7 +134,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
   if (auto usable = run::generate::UsableForm(recipe, replaced, source); !usable.ok()) return fail(out, usable.error());
 
-  auto prepared = run::generate::Prepare(recipe, source, generate::NeverStops());
+  auto prepared = run::generate::Prepare(recipe, source, *watcher);
   if (!prepared.ok()) return fail(out, atItsLine(prepared.error(), read.lines));
 
   run::generate::Settings settings = run::generate::SettingsFor(recipe);
@@ -141,6 +145,9 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
 
   if (own.dryRun) {
     auto files = prepared.value().Files(settings);
+    // Nothing long is left to stop: an interrupt now takes its usual course.
+    watcher->release();
+    if (fault::Status stopped = watcher->Stopped(); !stopped.ok()) return fail(out, stopped.error());
     if (!files.ok()) return fail(out, files.error());
     writePlan(out, prepared.value().Plan(), recipe.Unchecked, replaced, flags, true);
     for (const std::string& line : plannedDamage(recipe)) out.note(line);
@@ -157,7 +164,6 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   // found out only at its end.
   for (const std::string& line : overweight(recipe.Policy, recipe.Seed, prepared.value().Plan().Entities))
     out.warn(line);
-  std::unique_ptr<halt> watcher = watchSignals();
   // With --verbose the run counts its writes into the progress, which passes the watcher's
   // stop check through.
   progress told(out, *watcher);

@@ -50,13 +50,24 @@ std::string problemLine(const recipe::Problem& p) {
 
 namespace {
 
-// The key a refusal of the planner is about: its message, when that is a key path of the recipe
-// and the refusal wraps the reason.
+// The line of the key a refusal of the planner is about: its message, when that is a key path
+// of the recipe and the refusal wraps the reason. A path the recipe has no line for itself (an
+// entry of a list) is placed at the line of the nearest key that holds it.
 const std::int64_t* lineOfKey(const fault::Error& refusal,
                               const std::map<std::string, std::int64_t, std::less<>>& lines) {
   if (!refusal.IsFault() || refusal.Unwrap() == nullptr) return nullptr;
-  const auto found = lines.find(refusal.Message());
-  return found == lines.end() ? nullptr : &found->second;
+  std::string_view key = refusal.Message();
+  if (!key.starts_with("entities.") && !key.starts_with("output.") && !key.starts_with("policy.")) {
+    const auto found = lines.find(key);
+    return found == lines.end() ? nullptr : &found->second;
+  }
+  while (!key.empty()) {
+    if (const auto found = lines.find(key); found != lines.end()) return &found->second;
+    const std::size_t cut = key.find_last_of(".[");
+    if (cut == std::string_view::npos) break;
+    key = key.substr(0, cut);
+  }
+  return nullptr;
 }
 
 }  // namespace

@@ -86,6 +86,40 @@ TEST_F(RecipeFiles, SaysInOneLineWhatIsInTheWay) {
   EXPECT_EQ(log.Text(), "");
 }
 
+// A refusal at a key path is placed at that key's line, or at the line of the nearest key that
+// holds it (an entry of a list has none of its own); anything else is a problem of the whole
+// file, its text as it is.
+TEST(ProblemOf, PlacesARefusalAtTheLineOfItsKeyOrOfTheKeyHoldingIt) {
+  const std::map<std::string, std::int64_t, std::less<>> lines = {
+      {"entities.t", 3}, {"entities.t.fields.a", 6}, {"entities.t.fields.a.values", 7}, {"policy", 9}};
+  const auto at = [](std::string where) {
+    return fault::Error::Wrap(fault::Kind::kConfig, fault::Error::Plain("it is wrong"), std::move(where))
+        .DoInstead("mend it");
+  };
+  struct Case {
+    fault::Error refusal;
+    std::string where;
+    std::int64_t line;
+    std::string what;
+  } cases[] = {
+      {at("entities.t.fields.a"), "entities.t.fields.a", 6, "it is wrong"},
+      {at("entities.t.fields.a.values[2]"), "entities.t.fields.a.values[2]", 7, "it is wrong"},
+      {at("entities.t.fields.b"), "entities.t.fields.b", 3, "it is wrong"},
+      {at("entities.u.fields.b"), "", 0, "entities.u.fields.b: it is wrong"},
+      {at("elsewhere.t"), "", 0, "elsewhere.t: it is wrong"},
+      {fault::Error::New(fault::Kind::kConfig, "entities.t.fields.a is unique"), "", 0,
+       "entities.t.fields.a is unique"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const recipe::Problem p = problemOf(c.refusal, lines);
+    EXPECT_EQ(p.Where, c.where);
+    EXPECT_EQ(p.Line, c.line);
+    EXPECT_EQ(p.What, c.what);
+    EXPECT_EQ(p.Hint, c.refusal.Instead());
+  }
+}
+
 TEST(ImpliedLine, NamesThePartnersInProse) {
   EXPECT_EQ(impliedLine({"person", {"pesel", recipe::RuleKind::kMatches, {"birth", "sex"}}}),
             "person: pesel follows birth and sex, though no rule says so");

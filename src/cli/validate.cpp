@@ -1,5 +1,7 @@
 #include "cli/validate.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,6 +12,7 @@
 #include "adapter/mutators/registry.h"
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/values/maker.h"
+#include "app/generate/prepare.h"
 #include "cli/recipes.h"
 #include "cli/signals.h"
 #include "cli/wording.h"
@@ -21,25 +24,39 @@ namespace rvane::cli {
 
 namespace {
 
-// The planner asked about a recipe the checks passed, under the recipe's own locale and seed.
-// The output form is judged before the plan, in the order generate judges them, so that both
-// commands end a recipe with the same failure.
-whatARunWouldDo askThePlan(const recipe::Recipe& recipe) {
+// The planner asked about a recipe, under the recipe's own locale and seed. One that reads
+// correctly is planned whole, and every refusal a run could meet is gathered: the output form
+// first, judged before the plan in the order generate judges them, so that both commands end a
+// recipe with the same failure. One with problems has only its fields judged, each by its own
+// declaration, since its tables and relations are not what the recipe meant.
+whatARunWouldDo askThePlan(const recipe::Recipe& recipe, bool readsCorrectly) {
   whatARunWouldDo answer;
   const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
-  const auto prepared = [&]() -> fault::Result<run::generate::Prepared> {
-    if (fault::Status fits = format::Fits(recipe, source); !fits.ok()) return std::move(fits).error();
-    return run::generate::Prepare(recipe, source, generate::NeverStops());
-  }();
-  if (!prepared.ok()) {
-    if (fault::KindOf(prepared.error()) == fault::Kind::kConfig) {
-      answer.wrong = prepared.error();
-    } else {
-      answer.cannot = prepared.error();
-    }
+  if (!readsCorrectly) {
+    answer.wrong = generate::FieldRefusals(recipe, source);
     return answer;
   }
-  const generate::Plan& plan = prepared.value().Plan();
+  std::vector<fault::Error> refused;
+  if (fault::Status fits = format::Fits(recipe, source); !fits.ok()) refused.push_back(std::move(fits).error());
+  for (fault::Error& e : generate::Refusals(recipe, source)) refused.push_back(std::move(e));
+  std::optional<run::generate::Prepared> prepared;
+  if (refused.empty()) {
+    auto made = run::generate::Prepare(recipe, source, generate::NeverStops());
+    if (made.ok()) {
+      prepared.emplace(std::move(made).value());
+    } else {
+      refused.push_back(std::move(made).error());
+    }
+  }
+  if (refused.size() == 1 && fault::KindOf(refused.front()) != fault::Kind::kConfig) {
+    answer.cannot = std::move(refused.front());
+    return answer;
+  }
+  if (!refused.empty()) {
+    answer.wrong = std::move(refused);
+    return answer;
+  }
+  const generate::Plan& plan = prepared->Plan();
   answer.tables = static_cast<std::int64_t>(plan.Entities.size());
   answer.rows = plan.TotalRows();
   answer.notes = plan.Notes;
@@ -47,19 +64,37 @@ whatARunWouldDo askThePlan(const recipe::Recipe& recipe) {
   return answer;
 }
 
-// A CONFIG failure of planning becomes one more problem of the report, and the command fails
-// with the count of them; any other failure is the command's failure as it comes, so that
-// validate ends a recipe with the status generate would.
+// Whether a problem at where is already told at that key or one around or under it: a field
+// the reader or the checks refused is not told again by the planner.
+bool toldAt(const validate::Report& report, std::string_view where) {
+  if (where.empty()) return false;
+  const auto under = [](std::string_view path, std::string_view prefix) {
+    return path.starts_with(prefix) && (path.size() == prefix.size() || path[prefix.size()] == '.');
+  };
+  return std::any_of(report.Problems.begin(), report.Problems.end(), [&](const recipe::Problem& p) {
+    return !p.Where.empty() && (under(where, p.Where) || under(p.Where, where));
+  });
+}
+
+// The planner's refusals become problems of the report, after those it already holds, and the
+// command fails with the count of them and the status of the refusal a run meets first (the
+// reader's CONFIG when the recipe does not read correctly). A lone refusal of another kind is
+// the command's failure as it comes, so that validate ends a recipe with the status generate
+// would.
 fault::Status alsoAskTheEngine(validate::Report& report, const recipeyaml::Decoding& read, const std::string& path,
                                whatARunWouldDo& answer) {
-  answer = askThePlan(read.Recipe);
-  if (answer.wrong) {
-    report.Problems.push_back(problemOf(*answer.wrong, read.Lines));
-    return fault::Error::New(fault::Kind::kConfig,
-                             counted(static_cast<std::int64_t>(report.Problems.size()), "problem") + " in " + path);
-  }
+  const bool readsCorrectly = report.Problems.empty();
+  answer = askThePlan(read.Recipe, readsCorrectly);
   if (answer.cannot) return *answer.cannot;
-  return fault::Ok();
+  const fault::Kind kind = readsCorrectly && !answer.wrong.empty() ? fault::KindOf(answer.wrong.front())
+                                                                   : fault::Kind::kConfig;
+  for (const fault::Error& refusal : answer.wrong) {
+    recipe::Problem problem = problemOf(refusal, read.Lines);
+    if (!readsCorrectly && toldAt(report, problem.Where)) continue;
+    report.Problems.push_back(std::move(problem));
+  }
+  if (report.Problems.empty()) return fault::Ok();
+  return fault::Error::New(kind, counted(static_cast<std::int64_t>(report.Problems.size()), "problem") + " in " + path);
 }
 
 exitCode validateRecipeAt(streams& out, const std::string& path, const crossCutting& flags) {
@@ -78,8 +113,7 @@ exitCode validateRecipeAt(streams& out, const std::string& path, const crossCutt
   validate::Checked checked = validate::Run(decoded, validate::RecipeFile{path, *file.bytes}, &checking, &coverage);
 
   whatARunWouldDo answer;
-  fault::Status failure = checked.Failure;
-  if (failure.ok()) failure = alsoAskTheEngine(checked.Report, read, path, answer);
+  const fault::Status failure = alsoAskTheEngine(checked.Report, read, path, answer);
 
   if (flags.json) {
     writeJSONReport(out, checked.Report, answer);

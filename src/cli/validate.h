@@ -16,15 +16,18 @@
 
 namespace rvane::cli {
 
-// The planner's answer for a recipe that has no problem.
+// The planner's answer for a recipe: for one that reads correctly, what a run would write or
+// every refusal it would meet; for one that does not, the refusals of its fields alone.
 struct whatARunWouldDo {
   std::int64_t tables = 0;
   std::int64_t rows = 0;  // of all tables together
   std::vector<generate::Note> notes;
   std::vector<generate::Implied> implied;
-  // A CONFIG failure of planning: one more problem of the recipe.
-  std::optional<fault::Error> wrong;
-  // A failure of any other kind: the recipe reads correctly, and a run of it would stop there.
+  // The refusals of planning told as problems of the recipe, the one a run meets first first:
+  // a CONFIG one, or more than one of any kind.
+  std::vector<fault::Error> wrong;
+  // The one refusal, of another kind than CONFIG, of a recipe that reads correctly: a run of it
+  // would stop there.
   std::optional<fault::Error> cannot;
 };
 

@@ -150,7 +150,9 @@ std::optional<std::string> Nearest(std::string_view typed, const std::vector<std
     }
   }
   if (best == nullptr) return std::nullopt;
-  if (bestDistance > std::min<std::size_t>(2, best->size() / 3)) return std::nullopt;
+  // Measured by the longer of the two, so that a short name typed with a letter too many
+  // ("idd" for "id") is still near.
+  if (bestDistance > std::min<std::size_t>(2, std::max(best->size(), typed.size()) / 3)) return std::nullopt;
   return *best;
 }
 

@@ -48,7 +48,8 @@ std::string Counted(std::int64_t number, std::string_view word);
 std::size_t EditDistance(std::string_view a, std::string_view b);
 
 // The candidate nearest to what was typed, compared with both lower-cased (Unicode-aware), when
-// it is near enough to suggest: at most two edits away and no more than a third of its length.
+// it is near enough to suggest: at most two edits away and no more than a third of the length
+// of the longer of the two.
 // Gives the candidate as it is spelled; none when nothing is near.
 std::optional<std::string> Nearest(std::string_view typed, const std::vector<std::string>& candidates);
 

@@ -109,6 +109,12 @@ TEST(Nearest, SuggestsWithinTheAllowedDistance) {
       {"verfy", "verify"},     {"valid", std::nullopt},  {"", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(Nearest(c.typed, names), c.near) << c.typed;
+  // A short name is near by the length of the longer of the two: a letter too many is one
+  // edit in three, a name of two letters typed wrong is not near.
+  const std::vector<std::string> fields = {"id", "ab", "name"};
+  const Case shortNames[] = {{"idd", "id"}, {"di", std::nullopt}, {"i", std::nullopt}, {"xy", std::nullopt},
+                             {"abc", "ab"}, {"nme", "name"}};
+  for (const Case& c : shortNames) EXPECT_EQ(Nearest(c.typed, fields), c.near) << c.typed;
   EXPECT_EQ(EditDistance("kitten", "sitting"), 3u);
   EXPECT_EQ(EditDistance("", "abc"), 3u);
 }

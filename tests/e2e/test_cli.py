@@ -73,10 +73,17 @@ class Refusals(unittest.TestCase):
         self.assertEqual(
             err,
             "error: unknown command generat\n"
-            "       this build does not define that command; the nearest one it defines is generate\n"
+            "       this build does not define that command, and generate is one small edit away\n"
             "       allowed: corrupt, generate, help, quick, validate, verify\n"
             "       try: rvane generate\n",
         )
+        # A guess looser than one edit is only the nearest name.
+        code, out, err = run("vrify", "m.json", "r.json")
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("       this build does not define that command, and verify is one small edit away\n", err)
+        code, out, err = run("valdiate", "recipe.yaml")
+        self.assertEqual((code, out), (2, ""))
+        self.assertIn("       this build does not define that command; the nearest one it defines is validate\n", err)
 
     def test_quiet_with_verbose(self):
         for args in (["--quiet", "--verbose"], ["--quiet", "verify", "--verbose"]):
@@ -122,12 +129,12 @@ class FlagMistakes(unittest.TestCase):
               "       allowed: " + generate_flags,
               "       try: rvane help generate"]),
             (["generate", "--manifest", "markdown", "--manifest", "csv", "recipe.yaml"],
-             ['error: flag given twice with different values: -manifest "markdown" and "csv"',
+             ['error: flag given twice with different values: --manifest "markdown" and "csv"',
               "       that flag takes one value, so the run could follow only one of the two and drop the other",
               "       allowed: the flag once, or again with the same value",
               "       try: keep the value you meant and remove the other"]),
             (["quick", "email", "--count=1", "--count", "2"],
-             ['error: flag given twice with different values: -count "1" and "2"',
+             ['error: flag given twice with different values: --count "1" and "2"',
               "       that flag takes one value, so the run could follow only one of the two and drop the other",
               "       allowed: the flag once, or again with the same value",
               "       try: keep the value you meant and remove the other"]),

@@ -217,7 +217,7 @@ class Command(unittest.TestCase):
             (["corrupt", "--layers", "L2,SEC", missing], "error: this build describes no damage in the layer SEC"),
             (["corrupt", "--layers", "L2", "--delimiter", ";;", missing],
              "error: the delimiter has to be one character other than a quote or a line end, and this run was "
-             "given ;;"),
+             "given \";;\""),
             (["corrupt", "--layers", "L2", "--seed", " \t", missing], 'error: a blank seed: " \\t"'),
             (["corrupt", "--layers", "L2", "--seed", "", missing], 'error: a blank seed: ""'),
             (["corrupt", "--layers", "L2", "--rows", "lots", missing],
@@ -256,7 +256,7 @@ class Command(unittest.TestCase):
                 "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv")),
             # The try line is pasted into a shell, where a bare semicolon would end the command.
             (["--delimiter", ";;"], report(
-                "the delimiter has to be one character other than a quote or a line end, and this run was given ;;",
+                "the delimiter has to be one character other than a quote or a line end, and this run was given \";;\"",
                 "it is the character that separates the fields of one line, both when this reads the file and when "
                 "it writes it back, and a quote or a line end already means something there",
                 "one character other than a quote or a line end, such as a comma, a semicolon or a tab",

@@ -704,7 +704,7 @@ class Refusals(Scratch):
             ("  layers: [l2]\n",
              'error: policy.layers names "l2", and this build describes no damage in that layer, so the policy would '
              "order nothing there\n       allowed: L0, L1, L2, L3, L4, L5, REV, UNI\n"
-             "       try: name only layers that hold damage, or remove this one\n"),
+             "       try: L2 in place of l2\n"),
             ("  layers: [L2, L2]\n",
              'error: policy.layers names "L2" more than once, and each layer is walked once, so a repeat would order '
              "the same damage twice on one row\n       try: name each layer once\n"),

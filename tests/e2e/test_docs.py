@@ -40,6 +40,39 @@ class RecipeReference(unittest.TestCase):
                 code, out, err = e2e.run(RVANE, "generate", "--out", os.path.join(tmp, f"out{i}"), path)
                 self.assertEqual(code, 0, err)
 
+    def test_what_the_output_and_the_name_are_said_to_hold(self):
+        """JSON writes every value as a string and an empty one as "", SQL an empty one as NULL;
+        the name is in the manifest of a damage run and in neither the run note nor the data."""
+        text = ('version: "0.1"\nname: nightly-shop\nentities:\n  t:\n    count: 2\n    fields:\n'
+                "      a: { type: integer }\n      b: { type: integer, empty: 100% }\n")
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "r.yaml")
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text)
+            code, _, err = e2e.run(RVANE, "generate", "--format", "json", "--out", os.path.join(tmp, "j"), path)
+            self.assertEqual(code, 0, err)
+            with open(os.path.join(tmp, "j", "dataset.json"), encoding="utf-8") as f:
+                rows = json.load(f)["t"]
+            self.assertTrue(all(isinstance(r["a"], str) and r["a"].isdigit() and r["b"] == "" for r in rows), rows)
+            code, _, err = e2e.run(RVANE, "generate", "--format", "sql", "--dialect", "sqlite", "--out",
+                                   os.path.join(tmp, "s"), path)
+            self.assertEqual(code, 0, err)
+            with open(os.path.join(tmp, "s", "dataset.sql"), encoding="utf-8") as f:
+                inserts = [l for l in f if l.startswith("INSERT")]
+            self.assertEqual(len(inserts), 2)
+            self.assertTrue(all(l.rstrip().endswith(", NULL);") for l in inserts), inserts)
+            for name in os.listdir(os.path.join(tmp, "s")):
+                with open(os.path.join(tmp, "s", name), encoding="utf-8") as f:
+                    self.assertNotIn("nightly-shop", f.read(), name)
+            with open(path, "a", encoding="utf-8") as f:
+                f.write('policy:\n  layers: [L2]\n  rows: "100%"\n')
+            code, _, err = e2e.run(RVANE, "generate", "--out", os.path.join(tmp, "d"), path)
+            self.assertEqual(code, 0, err)
+            with open(os.path.join(tmp, "d", "expectation-manifest.json"), encoding="utf-8") as f:
+                self.assertIn("nightly-shop", f.read())
+            with open(os.path.join(tmp, "d", "run-note.json"), encoding="utf-8") as f:
+                self.assertNotIn("nightly-shop", f.read())
+
     def test_every_fragment_is_yaml(self):
         for text in blocks():
             self.assertIsInstance(yaml.safe_load(text), dict, text)

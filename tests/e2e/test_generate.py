@@ -480,7 +480,7 @@ class Refusals(Scratch):
             ("output:\n  format: sql\n", no_dialect + "error: 1 problem in form0.yaml\n" + CONFIG_TRY),
             ("output:\n  format: sql\n  dialect: oracle\n",
              report("output.dialect: this build does not know oracle", "", "postgresql, mysql, sqlserver, sqlite")
-             + no_dialect + "error: 2 problems in form1.yaml\n" + CONFIG_TRY),
+             + "error: 1 problem in form1.yaml\n" + CONFIG_TRY),
             ("output:\n  format: xml\n",
              report("output.format: this build does not know xml", "", "csv, json, sql")
              + "error: 1 problem in form2.yaml\n" + CONFIG_TRY),
@@ -666,6 +666,20 @@ class DryRun(Scratch):
 class Signals(Scratch):
     """A large run stopped while it writes leaves the directory exactly as it was."""
 
+    def signalled(self, args, sig, ready):
+        """Runs generate with args and sends it sig once ready(proc) returns; gives the status and
+        both channels as bytes. A run that outlives the test is killed."""
+        proc = subprocess.Popen([RVANE, "generate", *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        try:
+            ready(proc)
+            proc.send_signal(sig)
+            stdout, err = proc.communicate(timeout=120)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        return proc.returncode, stdout, err
+
     def test_interrupt_and_terminate_leave_nothing_behind(self):
         stopped = {
             signal.SIGINT: (130, "error: stopped before the dataset was complete. No output file was left behind "
@@ -688,22 +702,31 @@ class Signals(Scratch):
                         with open(os.path.join(out, name), "wb") as f:
                             f.write(data)
                     before = listing(out)
-                    proc = subprocess.Popen([RVANE, "generate", LARGE, "--out", out, *flags],
-                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                    try:
-                        # Stopped half way: the big table has begun and has a few megabytes on disk.
-                        def writing():
-                            parts = glob.glob(os.path.join(out, part))
-                            return parts and os.path.getsize(parts[0]) > 4_000_000
-                        self.assertTrue(wait_for(writing, proc), "the run never got to write its big table")
-                        proc.send_signal(sig)
-                        stdout, err = proc.communicate(timeout=120)
-                    finally:
-                        if proc.poll() is None:
-                            proc.kill()
-                            proc.wait()
-                    self.assertEqual((proc.returncode, stdout, err.decode()), (status, b"", message))
+                    # Stopped half way: the big table has begun and has a few megabytes on disk.
+                    def writing():
+                        parts = glob.glob(os.path.join(out, part))
+                        return parts and os.path.getsize(parts[0]) > 4_000_000
+
+                    code, stdout, err = self.signalled(
+                        [LARGE, "--out", out, *flags], sig,
+                        lambda proc: self.assertTrue(wait_for(writing, proc), "the run never got to write its big table"))
+                    self.assertEqual((code, stdout, err.decode()), (status, b"", message))
                     self.assertEqual(listing(out), before)
+
+    def test_a_signal_while_the_recipe_is_planned_ends_the_run_as_cleanly(self):
+        # Ten million parent rows take the planner a second or more to share children out over.
+        write(self.at("planned.yaml"), 'version: "0.1"\nentities:\n  p:\n    count: 10000000\n    fields:\n'
+              "      id: { type: integer }\n  c:\n    belongs_to: { p: 1-3 }\n    fields:\n"
+              "      x: { type: integer }\n")
+        for sig, status in ((signal.SIGINT, 130), (signal.SIGTERM, 143)):
+            for flags in ([], ["--dry-run"]):
+                with self.subTest(signal=sig.name, flags=flags):
+                    out = self.at("planned-%s%s" % (sig.name, "".join(flags)))
+                    code, stdout, err = self.signalled([self.at("planned.yaml"), "--out", out, *flags], sig,
+                                                       lambda proc: time.sleep(0.3))
+                    self.assertEqual((code, stdout), (status, b""), err.decode())
+                    self.assertTrue(err.decode().startswith("error: stopped "), err.decode())
+                    self.assertFalse(os.path.exists(out))
 
 
 if __name__ == "__main__":

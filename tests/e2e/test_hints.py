@@ -53,10 +53,10 @@ CASES = (
            "raise max_length to 10 or more, or leave it out")
     + fits("iban", 27, "every value of iban is 28 characters long, and id accepts 27",
            "raise max_length to 28 or more, or leave it out")
-    + fits("bic", 9, "a value of bic is 8 or 11 characters long, and id accepts 9",
-           "raise max_length to 11 or more, or leave it out")
-    + fits("gender", 5, "a value of gender is 4 or 6 characters long, and id accepts 5",
-           "raise max_length to 6 or more, or leave it out")
+    + fits("bic", 7, "a value of bic is 8 or 11 characters long, and id accepts 7",
+           "raise max_length to 8 or more, or leave it out")
+    + fits("gender", 3, "a value of gender is 4 or 6 characters long, and id accepts 3",
+           "raise max_length to 4 or more, or leave it out")
     + fits("city", 2, "the shortest entry of cities for en-US is 3 characters long, and id accepts 2",
            "raise max_length to 3 or more, or leave it out")
     + fits("email", 3, "an email address here is at least 13 characters, one letter, the at sign and a domain "
@@ -130,7 +130,48 @@ CASES = (
         ("a misspelt dialect in the recipe", ["validate", "r.yaml"],
          {"r.yaml": recipe("type: integer") + "output:\n  format: sql\n  dialect: postgres\n"}, 3,
          ["error: output.dialect (line 9): this build does not know postgres",
-          "       try: postgresql in place of postgres"], []),
+          "       try: postgresql in place of postgres", "error: 1 problem in r.yaml"], ["does not say which"]),
+        ("a misspelt key field", ["validate", "r.yaml"],
+         {"r.yaml": recipe("type: integer").replace("    fields:", "    primary_key: idd\n    fields:")}, 3,
+         ["error: entities.person.primary_key (line 5): the entity has no field idd", "       try: id in place of idd"],
+         []),
+        ("a misspelt field to spare", ["validate", "r.yaml"],
+         {"r.yaml": recipe("type: integer") + "policy:\n  layers: [L2]\n  exclude_fields: [idd]\n"}, 3,
+         ['       try: write "id", as the field is spelled'], []),
+        ("a layer in lower case in the recipe", ["validate", "r.yaml"],
+         {"r.yaml": recipe("type: integer") + "policy:\n  layers: [l3]\n"}, 3,
+         ["       try: L3 in place of l3"], []),
+        ("a misspelt field in a rule", ["validate", "r.yaml"],
+         {"r.yaml": recipe("generator: pesel") + "      born: { generator: birth_date }\n"
+                    "    consistency:\n      - id matches: [bron]\n"}, 3,
+         ["error: entities.person.consistency[0] (line 9): the entity has no field bron",
+          "       try: born in place of bron"], []),
+        ("a misspelt parent", ["validate", "r.yaml"],
+         {"r.yaml": recipe("type: integer") + "  order:\n    belongs_to: { persn: 1-2 }\n    fields:\n"
+                    "      n: { type: integer }\n"}, 3,
+         ["error: entities.order.belongs_to.persn (line 8): the recipe has no such entity",
+          "       try: person in place of persn"], []),
+        ("a misspelt type with bounds", ["validate", "r.yaml"], {"r.yaml": recipe("type: intger, max_value: 5")}, 3,
+         ["       try: integer in place of intger"], []),
+        # A flag value the file cannot answer, or a source of the wrong kind, is told before the survey.
+        ("a column the file lacks", ["corrupt", "--layers", "L2", "--exclude-fields", "PESEL", "--dry-run", CONTACTS],
+         {}, 3, ['error: --exclude-fields names "PESEL", and no table has a field of that name, so the column it was '
+                 'meant to spare would be damaged', '       try: write "pesel", as the field is spelled'],
+         ["nothing declared what any of them holds", "taken for a column"]),
+        ("a directory as the source", ["corrupt", "--layers", "L2", "."], {}, 6,
+         ["error: . is a directory rather than a file. This mode reads its source twice, once to count the records "
+          "and once to damage them, so the source has to be a file that is still there the second time"], []),
+        ("a directory as the recipe", ["generate", "."], {}, 6, ["error: cannot read the recipe at ."], []),
+        ("a file as the output directory of a dry run", ["generate", "--dry-run", "--out", "afile", "r.yaml"],
+         {"r.yaml": recipe("type: integer"), "afile": "x"}, 6,
+         ["error: cannot make the output directory afile, because afile is a file rather than a folder: Not a "
+          "directory", "       try: choose another folder, or move that file out of the way"], ["would be written"]),
+        ("a file as the output directory of corrupt", ["corrupt", "--layers", "L2", "--out", "afile", CONTACTS],
+         {"afile": "x"}, 6,
+         ["error: cannot make the output directory afile, because afile is a file rather than a folder: Not a "
+          "directory"], ["nothing declared what any of them holds"]),
+        ("a flag without its value", ["generate", "r.yaml", "--seed"], {"r.yaml": recipe("type: integer")}, 2,
+         ["error: flag needs an argument: --seed"], [" -seed"]),
         ("a misspelt dialect flag", ["generate", "--dry-run", "--format", "sql", "--dialect", "postgres", "r.yaml"],
          {"r.yaml": recipe("type: integer")}, 3, ["       try: postgresql in place of postgres"], []),
         ("a misspelt manifest form", ["generate", "--manifest", "markdwn", "r.yaml"],

@@ -203,7 +203,7 @@ class Recipes(Scratch):
                  "line": 4},
                 {"where": "policy.rows", "what": 'policy.rows says "abc%", which is not a number followed by a '
                  "percent sign", "line": 13},
-                {"where": "policy.layers", "what": no_damage_in("l2"), "allowed": LAYER_ALLOWED, "hint": LAYER_TRY,
+                {"where": "policy.layers", "what": no_damage_in("l2"), "allowed": LAYER_ALLOWED, "hint": "L2 in place of l2",
                  "line": 12},
             ],
             "unchecked": [{"where": "policy.layers", "what": "6 kinds of damage in L2",
@@ -254,7 +254,7 @@ class Policy(Scratch):
             ('  layers: [L2]\n  rows: "150%"\n', 12, 'policy.rows says "150%", and a share of rows runs from 0% to '
              "100%", "", ""),
             ("  layers: [SEC]\n", 11, no_damage_in("SEC"), LAYER_ALLOWED, LAYER_TRY),
-            ("  layers: [l2]\n", 11, no_damage_in("l2"), LAYER_ALLOWED, LAYER_TRY),
+            ("  layers: [l2]\n", 11, no_damage_in("l2"), LAYER_ALLOWED, "L2 in place of l2"),
             ('  layers: [""]\n', 11, no_damage_in(""), LAYER_ALLOWED, LAYER_TRY),
             ("  layers: [L2, L2]\n", 11, 'policy.layers names "L2" more than once, and each layer is walked once, so a '
              "repeat would order the same damage twice on one row", "", "name each layer once"),

@@ -84,7 +84,10 @@ void reader::checkRules(const recipe::Entity& entity, const std::vector<std::str
   for (std::size_t i = 0; i < entity.Consistency.size() && i < rulePaths.size(); ++i) {
     const recipe::Rule& rule = entity.Consistency[i];
     auto check = [&](const std::string& name) {
-      if (entity.Field(name) == nullptr) report(rulePaths[i], "the entity has no field " + name, allowed, "check the spelling");
+      if (entity.Field(name) == nullptr) {
+        report(rulePaths[i], "the entity has no field " + name, allowed,
+               shared::MeantOr(name, entity.FieldNames(), "check the spelling"));
+      }
     };
     check(rule.Field);
     for (const std::string& name : rule.With) check(name);
@@ -99,7 +102,7 @@ void reader::checkPrimaryKey(const recipe::Entity& entity, const std::string& pa
     const std::string& name = entity.PrimaryKey[i];
     const recipe::Field* field = entity.Field(name);
     if (field == nullptr) {
-      report(at, "the entity has no field " + name, allowed, "check the spelling");
+      report(at, "the entity has no field " + name, allowed, shared::MeantOr(name, entity.FieldNames(), "check the spelling"));
       continue;
     }
     if (std::find(entity.PrimaryKey.begin(), entity.PrimaryKey.begin() + static_cast<std::ptrdiff_t>(i), name) !=
@@ -120,7 +123,7 @@ void reader::checkReferences(const recipe::Recipe& recipe) {
     for (const recipe::Parent& parent : entity.Parents) {
       if (recipe.Entity(parent.Entity) == nullptr) {
         report(path + ".belongs_to." + parent.Entity, "the recipe has no such entity", entityNames,
-               "check the spelling or declare it");
+               shared::MeantOr(parent.Entity, recipe.EntityNames(), "check the spelling or declare it"));
       }
     }
     for (const recipe::Field& field : entity.Fields) {

@@ -134,6 +134,14 @@ void reader::entities(const value& v, recipe::Recipe& out) {
                {}, "give the entity a name");
       return;
     }
+    if (shared::Blank(*name)) {
+      // Its file would be named by white space alone, which no output form can place.
+      reportOn("entities", k.line(),
+               "an entity has a name of white space only, and its table needs a name that shows: its CSV file "
+               "would be named by white space alone",
+               {}, "give the entity a name of letters or digits");
+      return;
+    }
     if (name->size() > dataset::kMaxNameBytes) {
       reportOn("entities", k.line(), tooLong("an entity", *name), {}, "shorten the name of the entity");
       return;
@@ -376,6 +384,7 @@ recipe::Policy reader::policy(const value& v) {
 
 recipe::Output reader::output(const value& v) {
   recipe::Output out;
+  bool namesDialect = false;  // the key is there, whether or not its value could be read
   if (!mapping("output", v)) return out;
   v.eachPair([&](const value& k, const value& item) {
     const auto key = this->key("output", k);
@@ -386,6 +395,7 @@ recipe::Output reader::output(const value& v) {
     } else if (*key == "format") {
       out.Format = oneOf(at, item, formats()).value_or("");
     } else if (*key == "dialect") {
+      namesDialect = true;
       out.Dialect = oneOf(at, item, dialects()).value_or("");
     } else if (*key == "create_tables") {
       out.CreateTables = flag(at, item);
@@ -412,7 +422,8 @@ recipe::Output reader::output(const value& v) {
              shared::MeantOr(*key, kOutputKeys, kNoSuchKeyHint));
     }
   });
-  if (out.Format == "sql" && out.Dialect.empty()) {
+  // A dialect the reader refused is told at its own line: the recipe does name one.
+  if (out.Format == "sql" && out.Dialect.empty() && !namesDialect) {
     report("output.format", "the sql form writes statements for one database, and the recipe does not say which",
            shared::Joined(dialects()), "add dialect: under output, naming the database the file will be loaded into");
   }

@@ -50,7 +50,16 @@ TEST(Sections, TopLevel) {
             {"version: \"0.1\"\nentities:\n  e:\n    fields:\n      \"\": {type: text}\n      g: {type: text}\n",
              {"entities.e.fields: a field has an empty name, and its column needs one: a database refuses an empty "
               "name, and the CSV header would hold an empty cell"}},
-            {"version: \"0.1\"\nentities:\n  \" \":\n    fields:\n      \" \": {type: text}\n", {}},
+            {"version: \"0.1\"\nentities:\n  \" \":\n    fields:\n      \" \": {type: text}\n",
+             {"entities: an entity has a name of white space only, and its table needs a name that shows: its CSV "
+              "file would be named by white space alone"}},
+            {"version: \"0.1\"\nentities:\n  \"\\t\":\n    fields:\n      f: {type: text}\n",
+             {"entities: an entity has a name of white space only, and its table needs a name that shows: its CSV "
+              "file would be named by white space alone"}},
+            {"version: \"0.1\"\nentities:\n  \"\u00a0\":\n    fields:\n      f: {type: text}\n",
+             {"entities: an entity has a name of white space only, and its table needs a name that shows: its CSV "
+              "file would be named by white space alone"}},
+            {"version: \"0.1\"\nentities:\n  e:\n    fields:\n      \" \": {type: text}\n", {}},
         },
         top);
   // The place of an empty name is the line of its key, under the section that holds it.
@@ -203,8 +212,11 @@ TEST(Sections, Field) {
             {"text", {"entities.e.fields.f: this has to be a section with keys under it"}},
             {"{type: integer, min_value: 1e3, max_value: 99.99}", {}},
             {"{type: integer, min_value: 10000000000000}", {}},
-            {"{type: integer, min_value: 10000000000000.0}",
-             {"entities.e.fields.f.min_value: a number this large is read exactly only when it is written without a decimal point"}},
+            {"{type: integer, min_value: 10000000000000.0}", {}},
+            {"{type: decimal, max_value: 9999999999999999.99}", {}},
+            {"{type: decimal, min_value: 1.5e13}",
+             {"entities.e.fields.f.min_value: a number this large is read exactly only when it is written in plain "
+              "digits, without an exponent"}},
             {"{type: integer, max_value: \"100\"}",
              {"entities.e.fields.f.max_value: the bound has to be a number and the recipe gives the text \"100\""}},
             {"{type: integer, max_value: .nan}", {"entities.e.fields.f.max_value: the bound has to be a number and YAML read NaN"}},
@@ -219,6 +231,24 @@ TEST(Sections, Field) {
   const Decoding bounds = Decode(withField("{type: integer, min_value: 1e3, max_value: 99.99}"));
   EXPECT_EQ(bounds.Recipe.Entities[0].Fields[0].MinValue, "1000");
   EXPECT_EQ(bounds.Recipe.Entities[0].Fields[0].MaxValue, "99.99");
+  // Past what a double holds exactly, a bound is its written digits: a sign, a point, "_"
+  // between digits, and zeros that add nothing, read without binary floating point.
+  struct Written {
+    std::string bound;
+    std::string read;
+  };
+  for (const Written& w : std::vector<Written>{{"9999999999999999.99", "9999999999999999.99"},
+                                               {"-9999999999999999.99", "-9999999999999999.99"},
+                                               {"+12_345_678_901_234.50", "12345678901234.5"},
+                                               {"00012345678901234.0", "12345678901234"},
+                                               {"123456789012345678901234.5", "123456789012345678901234.5"},
+                                               {"0.30", "0.3"},
+                                               {"-.5", "-0.5"},
+                                               {"!!float 20000000000000", "20000000000000"}}) {
+    const Decoding read = Decode(withField("{type: decimal, max_value: " + w.bound + "}"));
+    ASSERT_TRUE(read.Valid()) << w.bound;
+    EXPECT_EQ(read.Recipe.Entities[0].Fields[0].MaxValue, w.read) << w.bound;
+  }
   const Decoding values = Decode(withField("{values: [a, b, a]}"));
   EXPECT_EQ(*values.Recipe.Entities[0].Fields[0].Values, (std::vector<std::string>{"a", "b"}));
   const Decoding empty = Decode(withField("{values: []}"));
@@ -255,9 +285,9 @@ TEST(Sections, Output) {
             {"output: {encoding: latin1}", {"output.encoding: this build writes UTF-8 and the recipe asks for \"latin1\""}},
             {"output: {format: xml}", {"output.format: this build does not know xml"}},
             {"output: {format: sql}", {"output.format: the sql form writes statements for one database, and the recipe does not say which"}},
-            {"output: {format: sql, dialect: oracle}",
-             {"output.dialect: this build does not know oracle",
-              "output.format: the sql form writes statements for one database, and the recipe does not say which"}},
+            // A dialect refused is told once, at its own key: the recipe does name one.
+            {"output: {format: sql, dialect: oracle}", {"output.dialect: this build does not know oracle"}},
+            {"output: {format: sql, dialect: }", {"output.dialect: the value is missing"}},
             {"output: {format: sql, dialect: sqlite, create_tables: true}", {}},
             {"output: {file_per_entity: 1}", {"output.file_per_entity: this has to be true or false"}},
             {"output: {colour: red}", {"output.colour: the output section has no such key"}},

@@ -1,6 +1,7 @@
 // The value readers: each takes a key path and a converted value and gives the model's piece,
 // or reports what is wrong with it and gives the empty result.
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -31,6 +32,39 @@ std::optional<std::int64_t> readWhole(std::string_view text) {
   std::int64_t out = 0;
   const auto [end, fault] = std::from_chars(begin, text.data() + text.size(), out);
   if (fault != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return out;
+}
+
+// A decimal as it was written, when it was written in plain digits (a sign, digits and a
+// point, "_" between digits): the bound it names, read digit by digit rather than through
+// binary floating point, with no plus sign, no leading zeros and no zeros after the last
+// place. None for a number written with an exponent, which only the floating-point value
+// reads.
+std::optional<std::string> plainDigits(std::string_view written) {
+  std::string digits;
+  digits.reserve(written.size());
+  for (const char c : written) {
+    if (c != '_') digits += c;
+  }
+  std::string_view rest = digits;
+  const bool negative = !rest.empty() && rest.front() == '-';
+  if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) rest.remove_prefix(1);
+  std::string_view whole = rest;
+  std::string_view fraction;
+  if (const std::size_t point = rest.find('.'); point != std::string_view::npos) {
+    whole = rest.substr(0, point);
+    fraction = rest.substr(point + 1);
+  }
+  const auto digitsOnly = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if ((whole.empty() && fraction.empty()) || !digitsOnly(whole) || !digitsOnly(fraction)) return std::nullopt;
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  while (!fraction.empty() && fraction.back() == '0') fraction.remove_suffix(1);
+  std::string out = negative ? "-" : "";
+  out += whole.empty() ? std::string_view("0") : whole;
+  if (!fraction.empty()) out.append(".").append(fraction);
+  if (out == "-0") out = "0";
   return out;
 }
 
@@ -350,10 +384,12 @@ std::string reader::bound(std::string_view where, const value& v) {
         report(where, "the bound has to be a number and YAML read " + defaultForm(v), kBoundAllowed, kBoundHint);
         return {};
       }
+      if (std::optional<std::string> exact = plainDigits(v.text())) return *std::move(exact);
+      // An exponent is read through binary floating point, exact only for smaller numbers.
       if (std::fabs(d) >= 1e13) {
-        report(where, "a number this large is read exactly only when it is written without a decimal point",
-               "a whole number, or a number with a point below 10000000000000",
-               "write it as a whole number, or write a smaller bound");
+        report(where, "a number this large is read exactly only when it is written in plain digits, without an exponent",
+               "a number of up to 18 digits, the places included, such as 9999999999999999.99",
+               "write the number out in digits");
         return {};
       }
       return yaml::PlainDecimal(d);

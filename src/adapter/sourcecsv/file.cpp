@@ -26,8 +26,10 @@ Error cannotRead(const std::string& path, int code) {
   return Error::Wrap(Kind::kIO, Error::Plain(std::strerror(code)), "cannot read " + path);
 }
 
+// A path of the wrong kind is an IO failure, as a recipe path naming a directory is: the file
+// the command was pointed at is not one it can read.
 Error notRegular(const std::string& path, const struct stat& status, std::string_view delimiter) {
-  return Error::New(Kind::kData, path + " is " + (S_ISDIR(status.st_mode) ? "a directory" : "a device or a pipe") +
+  return Error::New(Kind::kIO, path + " is " + (S_ISDIR(status.st_mode) ? "a directory" : "a device or a pipe") +
                                     " rather than a file. This mode reads its source twice, once to count the "
                                     "records and once to damage them, so the source has to be a file that is "
                                     "still there the second time")

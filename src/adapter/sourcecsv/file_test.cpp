@@ -247,6 +247,7 @@ TEST_F(FileTest, AOneColumnHeaderHoldingASeparatorIsNoted) {
 TEST_F(FileTest, RefusesADirectory) {
   fault::Result<std::unique_ptr<File>> opened = File::Open(dir_.string(), U',', generate::NeverStops());
   ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(fault::KindOf(opened.error()), fault::Kind::kIO);
   EXPECT_EQ(opened.error().Text(),
             dir_.string() + " is a directory rather than a file. This mode reads its source twice, once to count "
                             "the records and once to damage them, so the source has to be a file that is still "

@@ -422,6 +422,11 @@ void Set::discard() {
   made_.clear();
 }
 
+fault::Status DirectoryUsable(const std::string& dir, Disk& disk) {
+  if (fileInTheWay(disk, dir).empty()) return fault::Ok();
+  return refusedHere(disk, ENOTDIR, dir, "cannot make the output directory " + dir);
+}
+
 std::vector<std::string> FilesThere(const std::string& dir, const std::vector<std::string>& names, Disk& disk) {
   std::vector<std::string> there;
   for (const std::string& name : names) {

@@ -142,6 +142,11 @@ class Set {
   std::vector<std::string> leftovers_;
 };
 
+// Whether dir can take a run's files before any is made: refused as a set refuses to make it
+// (IO, naming the file in the way) when dir, or the nearest of it and its parents that exists,
+// is not a directory. A path whose status cannot be read passes; the run finds out itself.
+fault::Status DirectoryUsable(const std::string& dir, Disk& disk = TheSystem());
+
 // Those of names that exist in dir as something other than a directory (looked at without
 // following a symbolic link), in the order given, as given. A name whose status cannot be read
 // is not there.

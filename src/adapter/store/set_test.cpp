@@ -290,6 +290,28 @@ TEST_F(SetTest, RefusalsInTheDirectoryGiveTheReasonAUserCanActOn) {
   }
 }
 
+// What a dry run asks of the output directory is what a set meets making it: a file in the way
+// is refused in the same words, and a directory that is there or can be made passes, with
+// nothing made.
+TEST_F(SetTest, ADirectoryIsUsableExactlyWhenASetCouldMakeIt) {
+  put("plain", "a file");
+  for (const std::string& dir : {at("plain"), at("plain/sub/deeper"), dir_, at("new/sub")}) {
+    SCOPED_TRACE(dir);
+    const fault::Status usable = DirectoryUsable(dir, disk_);
+    Set set(dir, false, disk_);
+    fault::Result<File*> file = set.Create("a.csv");
+    ASSERT_EQ(usable.ok(), file.ok());
+    if (!usable.ok()) {
+      EXPECT_EQ(fault::KindOf(usable.error()), Kind::kIO);
+      EXPECT_EQ(usable.error().Text(), file.error().Text());
+      EXPECT_EQ(usable.error().Instead(), file.error().Instead());
+    }
+  }
+  const std::string none = at("none");
+  EXPECT_TRUE(DirectoryUsable(none, disk_).ok());
+  EXPECT_FALSE(std::filesystem::exists(none));
+}
+
 TEST_F(SetTest, TheSameNameTwiceOrInOtherCaseIsRefusedWithoutTouchingTheFirst) {
   for (const char* second : {"customers.csv", "CUSTOMERS.csv"}) {
     Set set(dir_, false, disk_);

@@ -45,7 +45,6 @@ constexpr std::string_view kPasswordSymbols = kPasswordClasses[3];
 // eleven characters, which kEmailShortest counts on.
 constexpr std::array<std::string_view, 3> kEmailDomains = {"example.com", "example.net", "example.org"};
 static_assert(kEmailShortest == static_cast<std::int64_t>(kEmailDomains[0].size()) + 2);
-constexpr std::int64_t kEmailDomainLength = 11;
 static_assert(kEmailDomains[0].size() == kEmailDomainLength && kEmailDomains[1].size() == kEmailDomainLength &&
               kEmailDomains[2].size() == kEmailDomainLength);
 

@@ -25,6 +25,7 @@ inline constexpr std::int64_t kPatternLongest = 64;  // characters
 
 // The shortest address: one letter, the at sign and an eleven-character example domain.
 inline constexpr std::int64_t kEmailShortest = 13;
+inline constexpr std::int64_t kEmailDomainLength = 11;  // every example domain's
 
 inline constexpr std::int64_t kPasswordShortest = 12;
 inline constexpr std::int64_t kPasswordLongest = 16;

@@ -4,6 +4,7 @@
 
 #include "adapter/provider/intl/card.h"
 #include "adapter/provider/us/register.h"
+#include "adapter/values/typed.h"
 #include "domain/provider/gender.h"
 #include "shared/text.h"
 #include "shared/utf8.h"
@@ -304,8 +305,19 @@ std::array<std::string_view, 2> genderWords(const Maker& source) {
 }
 
 fault::Result<std::string> gender(const Maker& source, const generate::ValueSpec& request) {
+  const std::array<std::string_view, 2> words = genderWords(source);
+  // Under a limit only one word fits, that word is every row's; the planner has refused a
+  // limit neither fits.
+  // A word is never longer in any unit than in bytes, so a limit at the longer word's bytes
+  // fits both without measuring, as nearly every limit does.
+  const auto longest = static_cast<std::int64_t>(std::max(words[0].size(), words[1].size()));
+  if (request.HasMaxLength && request.MaxLength < longest) {
+    const bool first = Measure(words[0], request.Unit) <= request.MaxLength;
+    const bool second = Measure(words[1], request.Unit) <= request.MaxLength;
+    if (first != second) return std::string(words[first ? 0 : 1]);
+  }
   const std::int64_t drawn = source.Seed().IntN(request.At, 2);
-  return std::string(genderWords(source)[drawn == 1 ? 1 : 0]);
+  return std::string(words[drawn == 1 ? 1 : 0]);
 }
 
 fault::Status listsLoad(const std::vector<std::string_view>& lists, std::string_view locale) {

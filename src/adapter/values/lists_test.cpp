@@ -445,11 +445,6 @@ TEST(Domains, CountedListsMatchAnExhaustiveWalk) {
     for (std::int64_t row = 0; row < 200; ++row) {
       request.At.Row = row;
       const fault::Result<std::string> made = source.Produce(request);
-      if (!made.ok() && c.generator == "gender") {
-        // gender is drawn, not fitted: a word longer than the limit is refused, not redrawn.
-        EXPECT_EQ(made.error().kind(), fault::Kind::kData);
-        continue;
-      }
       ASSERT_TRUE(made.ok()) << made.error().Text();
       const std::string& value = *made;
       EXPECT_TRUE(walked.contains(value)) << value;

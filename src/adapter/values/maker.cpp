@@ -263,6 +263,12 @@ fault::Status Maker::GeneratorFits(const generate::ValueSpec& request) const {
   return fault::Ok();
 }
 
+bool Maker::LimitShortens(const generate::ValueSpec& request) const {
+  if (!request.HasMaxLength || request.Generator.empty()) return false;
+  const generate::Resolution* row = rowOf(request);
+  return row != nullptr && row->shortens != nullptr && row->shortens(*this, request);
+}
+
 generate::Shape Maker::ShapeOf(const generate::ValueSpec& request) const {
   std::string_view generatorType;
   if (!request.Generator.empty()) {

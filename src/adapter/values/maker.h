@@ -109,6 +109,7 @@ class Maker final : public generate::Values,
   // draw from for the row (either gender's, for one that reads the row's gender); any other
   // generator by its own check of the values it makes.
   fault::Status GeneratorFits(const generate::ValueSpec& request) const override;
+  bool LimitShortens(const generate::ValueSpec& request) const override;
   generate::Shape ShapeOf(const generate::ValueSpec& request) const override;
   // The countable set of values of the request; none when it is not counted.
   std::optional<generate::Domain> DomainOf(const generate::ValueSpec& request) const override;

@@ -328,7 +328,8 @@ TEST(Produce, AValueLongerThanTheFieldIsADataFailureNamingItsMaker) {
   }
 }
 
-// A gender word under pl-PL is 9 characters but 11 bytes: the unit decides.
+// A gender word under pl-PL is 9 characters but 11 bytes: the unit decides whether it fits,
+// and a word that does not is never drawn.
 TEST(Produce, LengthIsMeasuredInTheRequestsUnit) {
   const Maker source = Maker::New("pl-PL", "0");
   std::int64_t row = 0;
@@ -336,13 +337,9 @@ TEST(Produce, LengthIsMeasuredInTheRequestsUnit) {
   generate::ValueSpec request = ask("gender", row);
   request.HasMaxLength = true;
   request.MaxLength = 10;
-  EXPECT_TRUE(source.Produce(request).ok());
+  EXPECT_EQ(source.Produce(request).value(), "m\u0119\u017cczyzna");
   request.Unit = recipe::LengthUnit(recipe::kBytes);
-  const fault::Result<std::string> made = source.Produce(request);
-  ASSERT_FALSE(made.ok());
-  EXPECT_EQ(made.error().Text(),
-            "gender produced a value of 11 bytes for f, which accepts 10. Raise the limit or "
-            "change the generator");
+  EXPECT_EQ(source.Produce(request).value(), "kobieta");
 }
 
 // The least limit GeneratorFits takes is one no value drawn afterwards breaks, whatever the
@@ -398,12 +395,13 @@ TEST(GeneratorFits, SaysTheLeastLimitThatFits) {
        "raise max_length to 11 or more, or leave it out", 11},
       {"en-US", "uuid", 35, recipe::kGraphemes, "every value of uuid is 36 graphemes long, and f accepts 35",
        "raise max_length to 36 or more, or leave it out", 36},
-      {"en-US", "bic", 10, recipe::kCharacters, "a value of bic is 8 or 11 characters long, and f accepts 10",
-       "raise max_length to 11 or more, or leave it out", 11},
-      {"en-US", "gender", 5, recipe::kCharacters, "a value of gender is 4 or 6 characters long, and f accepts 5",
-       "raise max_length to 6 or more, or leave it out", 6},
-      {"pl-PL", "gender", 10, recipe::kBytes, "a value of gender is 7 or 11 bytes long, and f accepts 10",
-       "raise max_length to 11 or more, or leave it out", 11},
+      // A generator of several lengths takes the limit its shortest form fits.
+      {"en-US", "bic", 7, recipe::kCharacters, "a value of bic is 8 or 11 characters long, and f accepts 7",
+       "raise max_length to 8 or more, or leave it out", 8},
+      {"en-US", "gender", 3, recipe::kCharacters, "a value of gender is 4 or 6 characters long, and f accepts 3",
+       "raise max_length to 4 or more, or leave it out", 4},
+      {"pl-PL", "gender", 6, recipe::kBytes, "a value of gender is 7 or 11 bytes long, and f accepts 6",
+       "raise max_length to 7 or more, or leave it out", 7},
       {"en-US", "birth_date", 8, recipe::kCharacters,
        "every value of birth_date is 10 characters long, and f accepts 8",
        "raise max_length to 10 or more, or leave it out", 10},
@@ -435,6 +433,85 @@ TEST(GeneratorFits, SaysTheLeastLimitThatFits) {
     EXPECT_EQ(fault::InsteadOf(fits.error()), c.instead);
     request.MaxLength = c.least;
     EXPECT_TRUE(source.GeneratorFits(request).ok());
+  }
+}
+
+// Under a limit that leaves a generator of several lengths one form, every value drawn has it,
+// and a limit that leaves both changes nothing drawn.
+TEST(Produce, SeveralLengthsDrawOnlyTheFormsThatFit) {
+  struct Case {
+    std::string_view locale;
+    std::string_view generator;
+    std::int64_t max;
+    std::string_view unit;
+    std::set<std::int64_t> lengths;  // of the values drawn, in the unit
+  } cases[] = {
+      {"en-US", "bic", 8, recipe::kCharacters, {8}},
+      {"en-US", "bic", 10, recipe::kBytes, {8}},
+      {"en-US", "bic", 11, recipe::kCharacters, {8, 11}},
+      {"en-US", "gender", 4, recipe::kCharacters, {4}},
+      {"en-US", "gender", 6, recipe::kCharacters, {4, 6}},
+      {"pl-PL", "gender", 7, recipe::kCharacters, {7}},
+      {"pl-PL", "gender", 10, recipe::kBytes, {7}},
+      {"pl-PL", "gender", 9, recipe::kCharacters, {7, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + std::string(c.generator) + " " + std::to_string(c.max));
+    const Maker source = Maker::New(c.locale, "forms");
+    generate::ValueSpec request = ask(std::string(c.generator));
+    request.HasMaxLength = true;
+    request.MaxLength = c.max;
+    request.Unit = recipe::LengthUnit(std::string(c.unit));
+    generate::ValueSpec open = ask(std::string(c.generator));
+    std::set<std::int64_t> lengths;
+    for (std::int64_t row = 0; row < 200; ++row) {
+      request.At.Row = row;
+      open.At.Row = row;
+      const fault::Result<std::string> made = source.Produce(request);
+      ASSERT_TRUE(made.ok()) << made.error().Text();
+      lengths.insert(Measure(*made, request.Unit));
+      const std::string unlimited = source.Produce(open).value();
+      // The form that fits is the one drawn, cut to it: the bank of a short BIC is the bank
+      // the long one names.
+      if (c.generator == "bic") {
+        EXPECT_EQ(*made, unlimited.substr(0, made->size()));
+      }
+      if (c.lengths.size() > 1) {
+        EXPECT_EQ(*made, unlimited);
+      }
+    }
+    EXPECT_EQ(lengths, c.lengths);
+  }
+}
+
+// A limit that cuts addresses short leaves fewer of them than the generator has, uncounted: at
+// the least limit only one letter stands before the at sign, so three domains give 78 of them.
+// A limit past the longest names cuts nothing, and a fixed-width identifier is never cut.
+TEST(LimitShortens, OnlyWhereTheLimitCutsValuesTheDomainDoesNotCount) {
+  struct Case {
+    std::string_view locale;
+    std::string_view generator;
+    std::int64_t max;  // 0 for none
+    bool shortens;
+  } cases[] = {
+      {"en-US", "email", 13, true},  {"en-US", "email", 30, true},  {"en-US", "email", 200, false},
+      {"pl-PL", "email", 13, true},  {"pl-PL", "email", 200, false}, {"en-US", "email", 0, false},
+      {"en-US", "pesel", 11, false}, {"en-US", "first_name", 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.locale) + " " + std::string(c.generator) + " " + std::to_string(c.max));
+    const Maker source = Maker::New(c.locale, "0");
+    generate::ValueSpec request = ask(std::string(c.generator));
+    request.HasMaxLength = c.max > 0;
+    request.MaxLength = c.max;
+    EXPECT_EQ(source.LimitShortens(request), c.shortens);
+    if (!c.shortens || c.max != 13) continue;
+    std::set<std::string> drawn;
+    for (std::int64_t row = 0; row < 2000; ++row) {
+      request.At.Row = row;
+      drawn.insert(source.Produce(request).value());
+    }
+    EXPECT_LE(drawn.size(), 78u);
   }
 }
 

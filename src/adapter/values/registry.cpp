@@ -103,6 +103,11 @@ fault::Result<std::string> postalCode(const Maker& source, const generate::Value
 fault::Result<std::string> bankCode(const Maker& source, const generate::ValueSpec& request) {
   fault::Result<std::string> made =
       Access::shared(source).bic.Generate(schemeRequest(source, request));
+  // A code with its branch is the code of the bank's head office and "XXX": under a limit
+  // below the long form, every code is written in its short form.
+  if (made.ok() && request.HasMaxLength && request.MaxLength < static_cast<std::int64_t>(intl::kBicLongLength)) {
+    made->resize(intl::kBicShortLength);
+  }
   if (made.ok()) return made;
   std::string message = "bic cannot make a value under the locale ";
   message.append(source.Locale());
@@ -167,20 +172,22 @@ std::optional<generate::Domain> skuDomain(const Maker&, const generate::ValueSpe
   return SkuDomain(request);
 }
 
-// The refusal of a limit below the longest value of a producer that makes its values in the
-// given lengths, whatever the limit: an identifier of a fixed width, a date, a word.
+// The refusal of a limit below the shortest value of a producer that makes its values in the
+// given lengths: an identifier of a fixed width, a date, a word. A producer of several lengths
+// draws only the forms the limit leaves (a BIC without its branch, the shorter word), so one
+// form that fits is enough.
 fault::Status fitsWidths(std::string_view name, std::vector<std::int64_t> widths, const generate::ValueSpec& request) {
   std::sort(widths.begin(), widths.end());
   widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
-  const std::int64_t widest = widths.back();
-  if (widest <= request.MaxLength) return fault::Ok();
+  const std::int64_t narrowest = widths.front();
+  if (narrowest <= request.MaxLength) return fault::Ok();
   std::string what = widths.size() == 1 ? "every value of " : "a value of ";
   what.append(name).append(" is ");
   for (std::size_t i = 0; i < widths.size(); ++i) {
     if (i > 0) what += i + 1 == widths.size() ? " or " : ", ";
     shared::AppendDecimal(what, widths[i]);
   }
-  return BelowLeast(std::move(what), widest, request);
+  return BelowLeast(std::move(what), narrowest, request);
 }
 
 // The check of a producer whose values are ASCII of the given widths, so that every unit counts
@@ -200,6 +207,31 @@ fault::Status genderFits(const Maker& source, const generate::ValueSpec& request
 }
 
 fault::Status emailFits(const Maker&, const generate::ValueSpec& request) { return EmailFits(request); }
+
+// An address is cut to the limit before its domain: it is shortened once the room left for the
+// part before the at sign is below the longest a given name and a surname make together with a
+// separator and a two-digit number. The names are measured in bytes, which their plain spelling
+// never exceeds, under each gender a row may agree on.
+bool emailShortens(const Maker& source, const generate::ValueSpec& request) {
+  const auto longest = [](const fault::Result<Listing>& listing) -> std::int64_t {
+    if (!listing.ok()) return 0;
+    std::size_t most = 0;
+    for (const std::string& entry : *listing->Entries) most = std::max(most, entry.size());
+    return static_cast<std::int64_t>(most);
+  };
+  std::int64_t given = 0;
+  std::int64_t surname = 0;
+  const std::array<std::string_view, 2> words = genderWords(source);
+  for (const std::string_view agreed : {std::string_view(), words[0], words[1]}) {
+    generate::ValueSpec bare;
+    bare.Generator = request.Generator;
+    if (!agreed.empty()) bare.Agrees.Set("gender", agreed);
+    given = std::max(given, longest(firstNames(source, bare)));
+    surname = std::max(surname, longest(lastNames(source, bare)));
+  }
+  const std::int64_t room = request.MaxLength - 1 - kEmailDomainLength;
+  return room < given + surname + 3;
+}
 fault::Status passwordFits(const Maker&, const generate::ValueSpec& request) { return PasswordFits(request); }
 fault::Status skuFits(const Maker&, const generate::ValueSpec& request) { return SkuFits(request); }
 
@@ -262,7 +294,7 @@ std::vector<generate::Resolution> build() {
       {.name = "ean", .type = "identifier", .produce = RVANE_FROM_PROVIDER(ean, "ean"),
        .behind = &s.ean, .fits = &ofWidths<intl::kEanLength>},
       {.name = "email", .type = "email", .produce = &email, .counted = &emailDomain,
-       .fits = &emailFits,
+       .fits = &emailFits, .shortens = &emailShortens,
        .needs = &emailNeeds, .reads = everywhere({"given_name", "surname"})},
       {.name = "first_name", .type = "string", .entries = &firstNames, .list = "first-names",
        .role = "given_name", .namePart = recipe::kGiven, .needs = fromLists(kFirstNameLists),

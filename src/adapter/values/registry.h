@@ -26,6 +26,8 @@ using Entries = fault::Result<Listing> (*)(const Maker&, const generate::ValueSp
 using Counted = std::optional<generate::Domain> (*)(const Maker&, const generate::ValueSpec&);
 // Whether every value a producer makes fits the request's maximum length (Maker::GeneratorFits).
 using LengthCheck = fault::Status (*)(const Maker&, const generate::ValueSpec&);
+// Whether the request's maximum length shortens values the producer makes (Maker::LimitShortens).
+using Shortens = bool (*)(const Maker&, const generate::ValueSpec&);
 // What a locale must provide; a refusal is the CONFIG failure naming what it lacks.
 using Needs = std::function<fault::Status(std::string_view locale)>;
 // The roles of the same row the generator reads under a locale.
@@ -53,6 +55,9 @@ struct Resolution {
   // A producer's check of a maximum length against the values it makes; every producer row has
   // one. A list row is judged by its lists instead.
   values::LengthCheck fits = nullptr;
+  // Set for a producer a limit shortens rather than refuses, where its domain leaves the values
+  // that remain uncounted; null for one a limit never shortens so.
+  values::Shortens shortens = nullptr;
   std::string_view list{};    // the word-list family; empty for most
   std::string_view role{};    // the role its value plays in its row; empty for none
   std::string_view namePart{};  // the part of a person's name it makes; empty for none

@@ -164,9 +164,10 @@ fault::Result<Span> spanOf(const generate::ValueSpec& request, std::string_view 
     span.High = tenTo(std::max<std::int64_t>(span.Digits - 3, 0)) * kHundredths - 1;
   } else {
     if (!span.Bounded) return span;
+    const std::vector<std::string> bounded = {std::string(kIntegerType), std::string(kDecimalType)};
     return config("min_value and max_value bound a field of type " + std::string(kIntegerType) + " or " +
                       std::string(kDecimalType) + ", and this one is declared as " + std::string(kind),
-                  "remove the bounds, or declare the field as integer or decimal");
+                  shared::MeantOr(kind, bounded, "remove the bounds, or declare the field as integer or decimal"));
   }
   if (!span.Bounded) return span;
   return bound(span, request);

@@ -184,7 +184,8 @@ void layerProblems(const recipe::Policy& policy, const catalog::Catalog& catalog
                      "policy.layers names " + provider::Quote(layer) +
                          ", and this build describes no damage in that layer, so the policy would order "
                          "nothing there",
-                     shared::Joined(described), "name only layers that hold damage, or remove this one", 0});
+                     shared::Joined(described),
+                     shared::MeantOr(layer, described, "name only layers that hold damage, or remove this one"), 0});
     }
   }
 }

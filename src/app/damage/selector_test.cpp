@@ -126,7 +126,7 @@ TEST(Selector, PolicyProblemsInTheOrderTheyAreChecked) {
         "policy.layers names \"l2\", and this build describes no damage in that layer, so the policy would order "
         "nothing there"},
        {"name only layers that hold damage, or remove this one (allowed: L0, L1, L2, L3, L4, L5, REV, UNI)",
-        "name only layers that hold damage, or remove this one (allowed: L0, L1, L2, L3, L4, L5, REV, UNI)"}},
+        "L2 in place of l2 (allowed: L0, L1, L2, L3, L4, L5, REV, UNI)"}},
       {policyOf({"L2"}, "100%", "", {"PESEL", "nothing_like_it"}), {"policy.exclude_fields", "policy.exclude_fields"},
        {"policy.exclude_fields names \"PESEL\", and no table has a field of that name, so the column it was meant "
         "to spare would be damaged",

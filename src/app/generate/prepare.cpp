@@ -25,6 +25,8 @@ using shared::Decimal;
 using fault::Error;
 using fault::Kind;
 using Bound = std::set<std::string, std::less<>>;
+// The refusals of one check, in the order it meets them; empty when it passes.
+using Refused = std::vector<fault::Error>;
 
 // The bound of the order keys a repair visits parent rows in.
 constexpr std::int64_t kOrderKeys = std::int64_t{1} << 31;
@@ -79,8 +81,8 @@ fault::Status checkListed(const recipe::Entity& entity, const recipe::Field& fie
   for (std::size_t i = 0; i < listed.size(); ++i) {
     const fault::Status accepted = values.Accepts(request, listed[i]);
     if (accepted.ok()) continue;
-    return Error::New(Kind::kConfig, fieldPath(entity, field) + ".values[" +
-                                        Decimal(static_cast<std::int64_t>(i)) + "]: " + accepted.error().Text())
+    return Error::Wrap(Kind::kConfig, Error::Plain(accepted.error().Text()),
+                       fieldPath(entity, field) + ".values[" + Decimal(static_cast<std::int64_t>(i)) + "]")
         .DoInstead("change the entry, or the type or max_length it has to fit");
   }
   return fault::Ok();
@@ -121,8 +123,10 @@ fault::Status generatorFits(const recipe::Entity& entity, const recipe::Field& f
 
 // Each field by what decides its values: its listed values, else its expression, else its
 // generator, else its type alone.
-fault::Status checkGenerators(const recipe::Entity& entity, const Values& values, std::string_view locale,
-                              std::vector<Note>& notes) {
+// Every field is judged, so that each refusal is told.
+Refused checkGenerators(const recipe::Entity& entity, const Values& values, std::string_view locale,
+                        std::vector<Note>& notes) {
+  Refused refused;
   for (const recipe::Field& field : entity.Fields) {
     fault::Status checked = fault::Ok();
     if (field.Values) {
@@ -133,20 +137,26 @@ fault::Status checkGenerators(const recipe::Entity& entity, const Values& values
     } else if (!field.Generator.empty()) {
       if (!values.Known(field.Generator)) {
         const std::vector<std::string> names = values.Names();
-        return Error::New(Kind::kConfig, fieldPath(entity, field) + ": this build has no generator called " +
-                                            provider::Show(field.Generator) + ". It has " +
-                                            (names.empty() ? std::string("none") : shared::Joined(names)))
-            .DoInstead(shared::MeantOr(field.Generator, names, ""));
+        refused.push_back(Error::Wrap(Kind::kConfig,
+                                      Error::Plain("this build has no generator called " +
+                                                   provider::Show(field.Generator) + ". It has " +
+                                                   (names.empty() ? std::string("none") : shared::Joined(names))),
+                                      fieldPath(entity, field))
+                              .DoInstead(shared::MeantOr(field.Generator, names, "")));
+        continue;
       }
       const fault::Status can = values.CanProduce(field.Generator, locale);
-      if (!can.ok()) return Error::New(Kind::kConfig, fieldPath(entity, field) + ": " + can.error().Text());
+      if (!can.ok()) {
+        refused.push_back(Error::Wrap(Kind::kConfig, Error::Plain(can.error().Text()), fieldPath(entity, field)));
+        continue;
+      }
       if (field.HasMaxLength) checked = generatorFits(entity, field, values);
     } else {
       checked = checkTyped(entity, field, values, notes);
     }
-    if (!checked.ok()) return checked;
+    if (!checked.ok()) refused.push_back(std::move(checked).error());
   }
-  return fault::Ok();
+  return refused;
 }
 
 fault::Status checkKey(const recipe::Entity& entity, std::int64_t rows, const Bound& bound,
@@ -184,9 +194,9 @@ fault::Status checkKey(const recipe::Entity& entity, std::int64_t rows, const Bo
 
 // Every field that can take values asks for its domain: one that can take none explains itself
 // through the value source's own failure, and a unique field needs as many values as rows.
-fault::Status checkDomains(const recipe::Entity& entity, std::int64_t rows, const Bound& bound,
-                           const Values& values) {
-  if (rows <= 0) return fault::Ok();
+Refused checkDomains(const recipe::Entity& entity, std::int64_t rows, const Bound& bound, const Values& values) {
+  Refused refused;
+  if (rows <= 0) return refused;
   for (const recipe::Field& field : entity.Fields) {
     if (bound.contains(field.Name) || leftBlank(field, values)) continue;
     if (field.HasEmptyShare && field.EmptyShare >= 100 && !field.Required) continue;
@@ -195,16 +205,39 @@ fault::Status checkDomains(const recipe::Entity& entity, std::int64_t rows, cons
     if (!domain) continue;
     if (domain->Size <= 0) {
       fault::Result<std::string> produced = values.Produce(request);
-      if (!produced.ok()) return std::move(produced).error();
+      if (!produced.ok()) {
+        refused.push_back(std::move(produced).error());
+        continue;
+      }
     }
     if (field.Unique && domain->Size < rows) {
-      return Error::New(Kind::kData, fieldPath(entity, field) + " is unique and can take " +
+      refused.push_back(Error::New(Kind::kData, fieldPath(entity, field) + " is unique and can take " +
                                         Decimal(std::max<std::int64_t>(domain->Size, 0)) +
                                         " different values, and the table has " + Decimal(rows) + " rows")
-          .DoInstead("lower the count, drop unique, or widen what the field draws from");
+          .DoInstead("lower the count, drop unique, or widen what the field draws from"));
     }
   }
-  return checkKey(entity, rows, bound, values);
+  if (fault::Status key = checkKey(entity, rows, bound, values); !key.ok()) refused.push_back(std::move(key).error());
+  return refused;
+}
+
+// A unique field whose limit shortens what its generator makes, in a way the value source does
+// not count, may run out of values part of the way through a run, which then stops: the plan
+// says so beforehand, with the field, the rows and what to change.
+void notesOfUncounted(const recipe::Entity& entity, std::int64_t rows, const Bound& bound, const Values& values,
+                      std::vector<Note>& notes) {
+  if (rows <= 1) return;
+  for (const recipe::Field& field : entity.Fields) {
+    if (!field.Unique || bound.contains(field.Name) || leftBlank(field, values)) continue;
+    const ValueSpec request = CheckSpec(entity.Name, field);
+    if (!values.LimitShortens(request) || values.DomainOf(request)) continue;
+    notes.push_back(Note{fieldPath(entity, field),
+                         "a run may stop part of the way: the field is unique, max_length " +
+                             Decimal(field.MaxLength) + " cuts the values " + field.Generator +
+                             " makes short, and this build does not count how many different ones remain, so "
+                             "it cannot tell whether there are enough for " + Decimal(rows) +
+                             " rows. Raise max_length, lower the count, or drop unique"});
+  }
 }
 
 // Notes on written rules whose partner cannot reach the subject's value.
@@ -239,74 +272,95 @@ class planner {
   planner(const recipe::Recipe& recipe, const Values& values, const Halt& stop)
       : values_(values), stop_(stop), source_(recipe.Seed), locale_(recipe.Locale) {}
 
-  fault::Status entity(const recipe::Entity& entity, Plan& plan) {
-    if (fault::Status stopped = stop_.Stopped(); !stopped.ok()) return stopped;
-    if (fault::Status checked = checkGenerators(entity, values_, locale_, plan.Notes); !checked.ok()) {
-      return checked;
+  // The refusals of the entity, empty when it is planned. A refused entity is left out of the
+  // plan, and so is every entity that belongs to it and cannot know how many parent rows it
+  // has: it is not told of a parent it never had.
+  Refused entity(const recipe::Entity& entity, Plan& plan) {
+    if (fault::Status stopped = stop_.Stopped(); !stopped.ok()) return only(std::move(stopped));
+    for (const recipe::Parent& parent : entity.Parents) {
+      if (!refused_.contains(parent.Entity)) continue;
+      refused_.insert(entity.Name);
+      return {};
     }
+    Refused refused = checkGenerators(entity, values_, locale_, plan.Notes);
+    if (!refused.empty()) return leftOut(entity, std::move(refused));
     const Kept kept = keep(entity, values_);
     if (auto ordered = inAgreementOrder(entity, kept.Rules, values_); !ordered.ok()) {
-      return std::move(ordered).error();
+      return leftOut(entity, only(std::move(ordered).error()));
     }
     const Bound bound = BoundFields(kept.Rules);
-    fault::Result<dataset::Table> table = planEntity(entity, bound);
-    if (!table.ok()) return std::move(table).error();
+    dataset::Table table;
+    refused = planEntity(entity, bound, table);
+    if (!refused.empty()) return leftOut(entity, std::move(refused));
     notesFor(entity, values_, plan.Notes);
+    notesOfUncounted(entity, table.Rows, bound, values_, plan.Notes);
     for (Note& note : unsure(entity, values_)) plan.Notes.push_back(std::move(note));
     for (const recipe::Rule& rule : kept.Added) plan.Implied.push_back(Implied{entity.Name, rule});
-    running_ += table->Rows;
-    rowsOf_[entity.Name] = table->Rows;
-    plan.Entities.push_back(std::move(table).value());
-    return fault::Ok();
+    running_ += table.Rows;
+    rowsOf_[entity.Name] = table.Rows;
+    plan.Entities.push_back(std::move(table));
+    return {};
   }
 
  private:
   // The checks of a table's row count: the total over the recipe, then the distinct values its
   // fields and key need.
-  fault::Status checkRows(const recipe::Entity& entity, std::int64_t rows, const Bound& bound) const {
+  Refused checkRows(const recipe::Entity& entity, std::int64_t rows, const Bound& bound) const {
     if (rows > 0 && kMaxInt - rows < running_) {
-      return Error::New(
+      return only(Error::New(
           Kind::kConfig,
           "the rows of every table in this recipe add up to more than the " + Decimal(kMaxInt) +
               " this build can count, and " + entity.Name +
               " is the table that goes past it. A count is not refused on its own here, so this "
               "is about the total. Lower the counts, or split the recipe into runs that each ask "
-              "for fewer rows");
+              "for fewer rows"));
     }
     return checkDomains(entity, rows, bound, values_);
   }
 
-  fault::Result<dataset::Table> planEntity(const recipe::Entity& entity, const Bound& bound) {
-    dataset::Table table;
+  // A refused table whose row count is its own (it belongs to no other) still has that many
+  // rows for the tables that belong to it to be judged against; any other is left out with
+  // them.
+  Refused leftOut(const recipe::Entity& entity, Refused refused) {
+    const std::int64_t rows = entity.HasCount ? entity.Count : 0;
+    if (entity.Parents.empty() && rows >= 0) {
+      rowsOf_[entity.Name] = rows;
+    } else {
+      refused_.insert(entity.Name);
+    }
+    return refused;
+  }
+
+  static Refused only(fault::Error refusal) { return Refused{std::move(refusal)}; }
+  static Refused only(fault::Status status) {
+    if (status.ok()) return {};
+    return Refused{std::move(status).error()};
+  }
+
+  Refused planEntity(const recipe::Entity& entity, const Bound& bound, dataset::Table& table) {
     table.Entity = entity.Name;
     table.Columns = entity.FieldNames();
     table.Rows = entity.HasCount ? entity.Count : 0;
     if (table.Rows < 0) {
-      return Error::New(Kind::kConfig, "entities." + entity.Name + ".count is " + Decimal(table.Rows) +
-                                          ", and a table cannot have fewer than 0 rows")
-          .DoInstead("write a count of 0 or more");
+      return only(Error::New(Kind::kConfig, "entities." + entity.Name + ".count is " + Decimal(table.Rows) +
+                                               ", and a table cannot have fewer than 0 rows")
+                      .DoInstead("write a count of 0 or more"));
     }
     for (const recipe::Parent& parent : entity.Parents) {
       if (entity.Field(parent.Entity) == nullptr) continue;
-      return Error::New(Kind::kConfig, "entities." + entity.Name + " has a field called " + parent.Entity +
-                                          " and also belongs to an entity of that name, so the relation and "
-                                          "the field would need the same column")
-          .DoInstead("rename the field");
+      return only(Error::New(Kind::kConfig, "entities." + entity.Name + " has a field called " + parent.Entity +
+                                               " and also belongs to an entity of that name, so the relation and "
+                                               "the field would need the same column")
+                      .DoInstead("rename the field"));
     }
-    if (entity.Parents.empty()) {
-      if (fault::Status checked = checkRows(entity, table.Rows, bound); !checked.ok()) return checked.error();
-      return table;
-    }
-    if (fault::Status shared = shareOut(entity, entity.Parents.front(), bound, table); !shared.ok()) {
-      return shared.error();
-    }
-    return table;
+    if (entity.Parents.empty()) return checkRows(entity, table.Rows, bound);
+    return shareOut(entity, entity.Parents.front(), bound, table);
   }
 
   // The children of each parent row. Everything that can refuse the table is decided before the
   // one number per parent row is made, so a relation that cannot be met costs no memory.
-  fault::Status shareOut(const recipe::Entity& entity, const recipe::Parent& relation, const Bound& bound,
-                         dataset::Table& table) {
+  Refused shareOut(const recipe::Entity& entity, const recipe::Parent& relation, const Bound& bound,
+                   dataset::Table& table) {
     table.Parent = relation.Entity;
     const auto found = rowsOf_.find(relation.Entity);
     const std::int64_t parents = found == rowsOf_.end() ? 0 : found->second;
@@ -315,22 +369,25 @@ class planner {
       table.Ownership = dataset::Ownership();
       return checkRows(entity, 0, bound);
     }
-    if (fault::Status reach = withinReach(entity, relation, parents); !reach.ok()) return reach;
+    if (fault::Status reach = withinReach(entity, relation, parents); !reach.ok()) return only(std::move(reach));
 
     bool checked = false;
     if (entity.HasCount) {
-      if (fault::Status met = reachable(entity, relation, parents); !met.ok()) return met;
-      if (fault::Status fits = checkRows(entity, entity.Count, bound); !fits.ok()) return fits;
+      // A count the relation cannot meet is judged against the fields all the same: each is
+      // a problem of its own.
+      Refused refused = only(reachable(entity, relation, parents));
+      for (Error& e : checkRows(entity, entity.Count, bound)) refused.push_back(std::move(e));
+      if (!refused.empty()) return refused;
       checked = true;
-    } else if (!checkRows(entity, relation.Max * parents, bound).ok()) {
+    } else if (!checkRows(entity, relation.Max * parents, bound).empty()) {
       // Some share of children could be refused: the drawn total decides, so it is counted
       // first without keeping the shares.
       std::int64_t total = 0;
       for (std::int64_t i = 0; i < parents; ++i) {
-        if (fault::Status stopped = stop_.Stopped(); !stopped.ok()) return stopped;
+        if (fault::Status stopped = stop_.Stopped(); !stopped.ok()) return only(std::move(stopped));
         total += share(entity, relation, i);
       }
-      if (fault::Status fits = checkRows(entity, total, bound); !fits.ok()) return fits;
+      if (Refused fits = checkRows(entity, total, bound); !fits.empty()) return fits;
       checked = true;
     }
 
@@ -338,24 +395,24 @@ class planner {
       std::vector<std::int64_t> shares(static_cast<std::size_t>(parents));
       std::int64_t total = 0;
       for (std::int64_t i = 0; i < parents; ++i) {
-        if (fault::Status stopped = stop_.Stopped(); !stopped.ok()) return stopped;
+        if (fault::Status stopped = stop_.Stopped(); !stopped.ok()) return only(std::move(stopped));
         shares[static_cast<std::size_t>(i)] = share(entity, relation, i);
         total += shares[static_cast<std::size_t>(i)];
       }
       if (entity.HasCount) {
-        if (fault::Status met = repair(shares, total, entity, relation); !met.ok()) return met;
+        if (fault::Status met = repair(shares, total, entity, relation); !met.ok()) return only(std::move(met));
         total = entity.Count;
       }
       table.Ownership = dataset::OwnershipOf(shares);
       table.Rows = total;
     } catch (const std::bad_alloc&) {
-      return Error::New(Kind::kData, entity.Name + " belongs to " + relation.Entity + ", which has " +
-                                        Decimal(parents) +
-                                        " rows, and there is not enough memory here to share children out "
-                                        "between that many parents. Lower the number of rows in " +
-                                        relation.Entity);
+      return only(Error::New(Kind::kData, entity.Name + " belongs to " + relation.Entity + ", which has " +
+                                             Decimal(parents) +
+                                             " rows, and there is not enough memory here to share children out "
+                                             "between that many parents. Lower the number of rows in " +
+                                             relation.Entity));
     }
-    if (checked) return fault::Ok();
+    if (checked) return {};
     return checkRows(entity, table.Rows, bound);
   }
 
@@ -472,6 +529,7 @@ class planner {
   seed::Draws source_;
   std::string locale_;                                       // the recipe's, which every generator must serve
   std::map<std::string, std::int64_t, std::less<>> rowsOf_;  // planned rows of each table so far
+  std::set<std::string, std::less<>> refused_;               // the tables left out of the plan
   std::int64_t running_ = 0;                                 // rows of the tables planned so far
 };
 
@@ -493,18 +551,54 @@ std::vector<const recipe::Field*> keyParts(const recipe::Entity& entity, const V
   return parts;
 }
 
-fault::Result<Plan> Prepare(const recipe::Recipe& recipe, const Values& values, const Halt& stop) {
-  fault::Result<std::vector<const recipe::Entity*>> order = inDependencyOrder(recipe);
-  if (!order.ok()) return std::move(order).error();
+namespace {
+
+// Plans the recipe; every refusal goes to refused, and with all planning goes on past a refused
+// table, else it stops there.
+Plan planned(const recipe::Recipe& recipe, const Values& values, const Halt& stop, bool all, Refused& refused) {
   Plan plan;
   plan.Seed = recipe.Seed;
   plan.Locale = recipe.Locale;
   plan.Tag = recipe.Tag;
+  fault::Result<std::vector<const recipe::Entity*>> order = inDependencyOrder(recipe);
+  if (!order.ok()) {
+    refused.push_back(std::move(order).error());
+    return plan;
+  }
   planner planning(recipe, values, stop);
   for (const recipe::Entity* entity : *order) {
-    if (fault::Status planned = planning.entity(*entity, plan); !planned.ok()) return planned.error();
+    Refused of = planning.entity(*entity, plan);
+    if (of.empty()) continue;
+    const bool stopped = fault::KindOf(of.front()) == Kind::kInterrupted ||
+                         fault::KindOf(of.front()) == Kind::kTerminated;
+    for (Error& e : of) refused.push_back(std::move(e));
+    if (!all || stopped) break;
   }
   return plan;
+}
+
+}  // namespace
+
+fault::Result<Plan> Prepare(const recipe::Recipe& recipe, const Values& values, const Halt& stop) {
+  Refused refused;
+  Plan plan = planned(recipe, values, stop, false, refused);
+  if (!refused.empty()) return std::move(refused.front());
+  return plan;
+}
+
+std::vector<fault::Error> Refusals(const recipe::Recipe& recipe, const Values& values) {
+  Refused refused;
+  (void)planned(recipe, values, NeverStops(), true, refused);
+  return refused;
+}
+
+std::vector<fault::Error> FieldRefusals(const recipe::Recipe& recipe, const Values& values) {
+  Refused refused;
+  std::vector<Note> notes;
+  for (const recipe::Entity& entity : recipe.Entities) {
+    for (Error& e : checkGenerators(entity, values, recipe.Locale, notes)) refused.push_back(std::move(e));
+  }
+  return refused;
 }
 
 }  // namespace rvane::generate

@@ -28,6 +28,16 @@ inline constexpr std::int64_t kMaxInt = std::numeric_limits<std::int64_t>::max()
 // each entity and while the children of parent rows are drawn.
 fault::Result<Plan> Prepare(const recipe::Recipe& recipe, const Values& values, const Halt& stop);
 
+// Every refusal Prepare could make, in the order planning meets them, the first being the one
+// Prepare returns: planning goes on past a refused table (leaving out the tables that belong
+// to it), and each field, count and relation of a table is judged, so that each problem is
+// told once. Nothing is drawn but the children of each parent row.
+std::vector<fault::Error> Refusals(const recipe::Recipe& recipe, const Values& values);
+
+// The refusals of each field by its own declaration (its generator, listed values, type,
+// bounds and maximum length), for a recipe too broken to plan: they need no other table.
+std::vector<fault::Error> FieldRefusals(const recipe::Recipe& recipe, const Values& values);
+
 // The recipe's entities with parents before children, the order of the plan's tables; refused
 // when an entity has more than one parent or the relations form a loop.
 fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe::Recipe& recipe);

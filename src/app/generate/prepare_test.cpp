@@ -447,6 +447,63 @@ TEST(Prepare, RefusesFieldsAndRules) {
             "entities.t.fields.f: this build has no generator called \"nope\". It has none");
 }
 
+// Every refusal of a recipe at once, in the order planning meets them, the first being the one
+// Prepare stops at: each field of a table, each table, and a child judged against the rows of
+// a parent refused only for its fields; a child of a parent whose rows are unknown is not told.
+TEST(Refusals, EveryProblemOnceTheFirstBeingPreparesOwn) {
+  struct Case {
+    std::string name;
+    recipe::Recipe recipe;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"every field of a table",
+       R({Root("t", 1, {F("a", "nope"), F("b", "loose"), F("c", "gender")})}),
+       {"entities.t.fields.a: this build has no generator called \"nope\". It has a_gen, b_gen, birth_date, "
+        "empty, four, gender, huge, loose, pesel, three",
+        "entities.t.fields.c: this build has no genders for xx-XX"}},
+      {"two unique fields and a count the relation cannot meet",
+       R({Root("u", 4, {Unique(F("x", "three")), Unique(F("y", "three"))}), Child("v", "u", 1, 2, 50)}),
+       {"entities.u.fields.x is unique and can take 3 different values, and the table has 4 rows",
+        "entities.u.fields.y is unique and can take 3 different values, and the table has 4 rows",
+        "v asks for 50 rows and belongs to u, which has 4 rows at 1 to 2 each, so the count has to be between 4 "
+        "and 8"}},
+      {"the count and the fields of one table",
+       R({Root("u", 2), Child("v", "u", 1, 1, 5, {Unique(F("x", "three"))})}),
+       {"v asks for 5 rows and belongs to u, which has 2 rows at 1 to 1 each, so the count has to be between 2 "
+        "and 2",
+        "entities.v.fields.x is unique and can take 3 different values, and the table has 5 rows"}},
+      {"a child of a refused child is not told",
+       R({Root("u", 2), Child("v", "u", 1, 1, 5), Child("w", "v", 9, 9, 1)}),
+       {"v asks for 5 rows and belongs to u, which has 2 rows at 1 to 1 each, so the count has to be between 2 "
+        "and 2"}},
+      {"none", R({Root("u", 2), Child("v", "u", 1, 1, 2)}), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> texts;
+    const std::vector<fault::Error> refused = Refusals(c.recipe, source());
+    for (const fault::Error& e : refused) texts.push_back(e.Text());
+    EXPECT_EQ(texts, c.texts);
+    const fault::Result<Plan> plan = Prepare(c.recipe, source(), NeverStops());
+    ASSERT_EQ(plan.ok(), refused.empty());
+    if (!plan.ok()) {
+      EXPECT_EQ(plan.error().Text(), texts.front());
+    }
+  }
+  // Each field alone, for a recipe whose tables are not what it meant: a unique field is not
+  // judged against a count.
+  std::vector<std::string> fields;
+  for (const fault::Error& e : FieldRefusals(R({Root("u", 9, {F("a", "nope"), Unique(F("x", "three"))}),
+                                                Root("v", 1, {F("c", "gender")})}),
+                                             source())) {
+    fields.push_back(e.Text());
+  }
+  EXPECT_EQ(fields, (std::vector<std::string>{
+                        "entities.u.fields.a: this build has no generator called \"nope\". It has a_gen, b_gen, "
+                        "birth_date, empty, four, gender, huge, loose, pesel, three",
+                        "entities.v.fields.c: this build has no genders for xx-XX"}));
+}
+
 TEST(Prepare, DistinctValuesAndKeys) {
   recipe::Field expression = Unique(F("x", "three"));
   expression.Expression = "a + b";

@@ -142,11 +142,16 @@ class Values {
   // Whether a typed field's bounds and maximum length can be met; a refusal usually carries a
   // hint of what to do instead.
   virtual fault::Status TypeFits(const ValueSpec& request) const = 0;
-  // Whether every value the request's generator can make fits the request's maximum length, so
-  // that no value drawn later is refused for its length; a refusal says the least limit that
-  // does, usually with a hint. Ok without a maximum length or a generator, and for a generator
+  // Whether every value the request's generator draws fits the request's maximum length, so
+  // that no value drawn later is refused for its length (a generator of values in several
+  // lengths draws only those that fit); a refusal says the least limit that does, usually with
+  // a hint. Ok without a maximum length or a generator, and for a generator
   // Known denies.
   virtual fault::Status GeneratorFits(const ValueSpec&) const { return fault::Ok(); }
+  // Whether the request's maximum length shortens values its generator makes, so that fewer
+  // different values remain than the generator has, in a way DomainOf does not count: a unique
+  // field so limited may run out of values in a run, which planning can only warn of.
+  virtual bool LimitShortens(const ValueSpec&) const { return false; }
   // The declared type of the generator's values; none when unknown. Generation never asks it;
   // the value source answers it for other callers.
   virtual std::optional<std::string> TypeOf(std::string_view generator) const = 0;

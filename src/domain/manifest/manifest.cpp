@@ -221,8 +221,9 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
   std::sort(mutated.begin(), mutated.end());
   const auto namedRows = static_cast<std::int64_t>(std::unique(mutated.begin(), mutated.end()) - mutated.begin());
   if (run.RowsMutated != namedRows)
-    problems.push_back("the envelope says " + shared::Decimal(run.RowsMutated) +
-                       " rows were mutated and the entries name " + shared::Decimal(namedRows));
+    problems.push_back("the envelope says " + shared::Counted(run.RowsMutated, "row") +
+                       (run.RowsMutated == 1 ? " was" : " were") + " mutated and the entries name " +
+                       shared::Decimal(namedRows));
 
   // Without a list of entities the tables are the names the entries use, so an entry naming
   // none among several of them stands in no table at all.

@@ -121,7 +121,7 @@ TEST(New, CountsMutatedRowsByDistinctPlace) {
       {"one row number in two tables is two rows",
        1,
        {entry("a", 1), entry("b", 1)},
-       {"the envelope says 1 rows were mutated and the entries name 2"}},
+       {"the envelope says 1 row was mutated and the entries name 2"}},
       {"more mutated than named", 4, {entry("a", 1)}, {"the envelope says 4 rows were mutated and the entries name 1"}},
       // A dataset of one table holds every row an entry names, with its entity or without.
       {"one table: a row with the entity and without it is one row", 1, {unnamed, entry("a", 2)}, {}, {{"a", 5}}},

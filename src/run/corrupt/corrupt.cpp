@@ -50,7 +50,10 @@ fault::Status usableShare(const std::string& rows) {
           fault::Kind::kUsage, "the share of rows to damage is out of range: " + rows,
           "it is the part of the file's rows that is damaged, from 0% for none of them to 100% for every one, and no "
           "run damages fewer rows than none or more than the file has",
-          "a percentage from 0% to 100%", "rvane corrupt --rows 100% --layers L2,L3 records.csv");
+          "a percentage from 0% to 100%",
+          // The advice is the end of the range nearest what was asked: every row above it, the
+          // usual small share below none.
+          shared::Trimmed(rows).starts_with('-') ? example : "rvane corrupt --rows 100% --layers L2,L3 records.csv");
     case ShareFault::kBareNumber:
       // A number alone most likely lost its percent sign: say which share it could mean.
       return fault::Error::Refusal(
@@ -197,7 +200,7 @@ fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
     return fault::Error::Refusal(
         fault::Kind::kUsage,
         "the delimiter has to be one character other than a quote or a line end, and this run was given " +
-            settings.Delimiter,
+            provider::Quote(settings.Delimiter),
         "it is the character that separates the fields of one line, both when this reads the file and when it "
         "writes it back, and a quote or a line end already means something there",
         "one character other than a quote or a line end, such as a comma, a semicolon or a tab",
@@ -227,6 +230,8 @@ fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
 }
 
 fault::Status CheckOutput(std::string_view source, const Settings& settings) {
+  // A directory no run could make is told before the source is read.
+  if (fault::Status usable = store::DirectoryUsable(settings.Out); !usable.ok()) return usable;
   for (const std::string& name : Writes(source, settings)) {
     if (sameFile(store::paths::Join(settings.Out, name), source)) {
       return fault::Error::Refusal(
@@ -274,6 +279,10 @@ fault::Status Opened::refusedBefore(const std::vector<std::string>& writes, cons
   const std::vector<recipe::Problem> problems = rvane::damage::PolicyProblems(settings.Policy(), catalog, shape_);
   if (!problems.empty()) return refusalOf(problems.front());
   return fault::Ok();
+}
+
+fault::Status Opened::Check(const Settings& settings, const catalog::Catalog& catalog) const {
+  return refusedBefore(Writes(path_, settings), settings, catalog);
 }
 
 capability::Set Opened::offered() const {

@@ -67,8 +67,9 @@ std::string DelimiterIn(std::string_view typed);
 // export form, the rows share, the per-row setting and the locale.
 fault::Status Check(const Settings& settings, const catalog::Catalog& catalog);
 
-// The refusal of a run whose written file would be the source itself, by its path or, through
-// a link or another spelling, by the file it names; worded as Check's are.
+// The refusal of a run whose output directory could not be made (a file in the way, as the
+// staged set words it), and of one whose written file would be the source itself, by its path
+// or, through a link or another spelling, by the file it names; worded as Check's are.
 fault::Status CheckOutput(std::string_view source, const Settings& settings);
 
 // The damaged copy's name: the entity of the path + ".corrupted.csv".
@@ -117,6 +118,11 @@ class Opened {
   // Closes the source; closing twice is harmless.
   void Close();
 
+  // What both runs refuse before any file is made: the policy's problems against the inferred
+  // columns (a field --exclude-fields names that the file lacks) and the names a run would
+  // write. The command line asks it before it says what was worked out, so that a bad flag is
+  // told first; Plan and Corrupt ask it again.
+  fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) const;
   // What a real run with these settings would order and write, refused for what the real run
   // would refuse before its first record: the policy's problems against the inferred columns
   // and the names it would write. Nothing is written and the source is not read again.

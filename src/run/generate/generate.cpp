@@ -106,6 +106,8 @@ fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Make
 }
 
 fault::Result<Outputs> Prepared::Files(const Settings& settings) const {
+  // The directory a real run could not make refuses the dry run too.
+  if (fault::Status usable = store::DirectoryUsable(settings.Into); !usable.ok()) return usable.error();
   held files;
   if (auto ran = tryOut(files, cut(plan_, 1), recipe_, values_); !ran.ok()) return ran.error();
   // The names in the order a real run stages them, repeats kept: the held files fold a repeat
