@@ -140,6 +140,7 @@ exitCode corruptFile(streams& out, const std::string& path, const takeFlags& fla
   const run::corrupt::Settings settings = flags.settings();
   if (fault::Status usable = run::corrupt::Check(settings, described.value()); !usable.ok())
     return fail(out, usable.error());
+  if (fault::Status usable = run::corrupt::CheckSource(path); !usable.ok()) return fail(out, usable.error());
   if (fault::Status usable = run::corrupt::CheckOutput(path, settings); !usable.ok()) return fail(out, usable.error());
 
   // Watched from the survey on, so that an interrupt while a large file is read and its

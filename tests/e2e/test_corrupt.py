@@ -27,7 +27,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples
 from respond import respond  # noqa: E402  the example's application that does what it is told
 
 import e2e  # noqa: E402
-from expected import report  # noqa: E402
+from expected import report, shown  # noqa: E402
 
 RVANE = None
 ROWS = 60
@@ -232,6 +232,31 @@ class Command(unittest.TestCase):
         code, _, err = run("corrupt", missing)
         self.assertEqual(err.splitlines()[2],
                          "       allowed: L0, L1, L2, L3, L4, L5, REV, UNI")
+
+    def test_a_blank_file_stem_is_refused_before_the_file_is_read(self):
+        # Each stem names no table; the files are readable, so only the name can refuse them,
+        # and one that is not there at all is refused the same way, since nothing is read.
+        for stem in [" ", "\t", "\u00a0", " \u00a0 "]:
+            with self.subTest(stem=stem):
+                out = os.path.join(self.work, "out")
+                source = os.path.join(self.work, stem + ".csv")
+                for present in (True, False):
+                    if present:
+                        with open(self.source, "rb") as f, open(source, "wb") as g:
+                            g.write(f.read())
+                    for flags in ([], ["--dry-run"]):
+                        code, stdout, err = run("corrupt", "--layers", "L2", "--out", out, *flags, source)
+                        self.assertEqual((code, stdout), (2, ""))
+                        self.assertEqual(err, report(
+                            f"the source {shown(source)} gives the table name {shown(stem)}, which is blank",
+                            "the file's name without its extension names the table in every defect of the "
+                            f"manifest and names the damaged copy, {shown(stem + '.corrupted.csv')}, and a blank "
+                            "name names nothing",
+                            "a file name with a letter or a digit before its extension",
+                            "copy the file under a name such as records.csv and damage the copy"))
+                        self.assertEqual(self.listing(out), [])
+                    if present:
+                        os.remove(source)
 
     def test_share_and_delimiter_refusals_in_full(self):
         missing = os.path.join(self.work, "missing.csv")

@@ -226,6 +226,19 @@ fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
   return fault::Ok();
 }
 
+fault::Status CheckSource(std::string_view source) {
+  const std::string entity = sourcecsv::EntityOf(source);
+  if (!shared::Blank(entity)) return fault::Ok();
+  return fault::Error::Refusal(
+      fault::Kind::kUsage,
+      "the source " + provider::Quote(source) + " gives the table name " + provider::Quote(entity) +
+          ", which is blank",
+      "the file's name without its extension names the table in every defect of the manifest and names the "
+      "damaged copy, " + provider::Quote(entity + ".corrupted.csv") + ", and a blank name names nothing",
+      "a file name with a letter or a digit before its extension",
+      "copy the file under a name such as records.csv and damage the copy");
+}
+
 fault::Status CheckOutput(std::string_view source, const Settings& settings) {
   for (const std::string& name : Writes(source, settings)) {
     if (sameFile(store::paths::Join(settings.Out, name), source)) {

@@ -67,6 +67,11 @@ std::string DelimiterIn(std::string_view typed);
 // export form, the rows share, the per-row setting and the locale.
 fault::Status Check(const Settings& settings, const catalog::Catalog& catalog);
 
+// The refusal of a source whose file name, without its extension, is blank (a space, a tab, a
+// no-break space): that stem names the table in the manifest and the damaged copy, and a blank
+// one names nothing. Asked before the file is opened; worded as Check's are.
+fault::Status CheckSource(std::string_view source);
+
 // The refusal of a run whose written file would be the source itself, by its path or, through
 // a link or another spelling, by the file it names; worded as Check's are.
 fault::Status CheckOutput(std::string_view source, const Settings& settings);
