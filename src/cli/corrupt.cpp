@@ -34,6 +34,7 @@ void sayWhatWasWorkedOut(streams& out, const run::corrupt::Opened& opened, bool 
                f.Basis);
   }
   sayHowManyMore(out, static_cast<std::int64_t>(findings.size()), "column", dryRun);
+  out.detail(std::string(infer::FreeTextRule()));
   const std::vector<infer::Relation>& relations = opened.Shape().Relations();
   for (std::size_t i = 0; i < relations.size() && static_cast<std::int64_t>(i) < run::corrupt::kColumnsListed; ++i) {
     const infer::Relation& r = relations[i];
