@@ -343,9 +343,9 @@ fault::Error File::ragged(std::int64_t line, std::size_t fields, std::string_vie
 // - shorter otherwise: the empty fields at its end left off;
 // - wider by one field holding each record's own number, from the first record on: the header
 //   names no column over the row numbers;
-// - wider, and most of the file as wide: the first line is a title or a note above the header;
 // - wider, each wide record's extra fields beginning with a blank while the fields before its
 //   last column do not: the last field holds the delimiter unquoted, as a text with ", " does;
+// - wider, and most of the file as wide: the first line is a title or a note above the header;
 // - otherwise: the quoting, or the delimiter.
 fault::Error File::raggedInSurvey(Tokenizer& pass, std::vector<std::string>& fields, std::size_t count,
                                   std::int64_t rows) {
@@ -459,15 +459,6 @@ fault::Error File::wideInSurvey(std::size_t count, std::int64_t rows, std::int64
                   "add a name for the row numbers at the start of the header line, followed by the delimiter, and "
                   "run this again");
   }
-  if (wider >= 2 && 2 * wider > rows + read) {
-    return ragged(
-        line, count,
-        ". The first line may not be the header: " + shared::Decimal(wider) + " of the " +
-            shared::Counted(rows + read, "record") + " read under it have more fields than it, so it may be a "
-            "title or a note above the line that names the columns",
-        "remove the lines above the header, so that the file begins with the line that names its columns, and run "
-        "this again");
-  }
   if (splitLast) {
     return ragged(line, count,
                   (wider == 1 ? std::string(". On the one record read that is wider than the header")
@@ -477,6 +468,15 @@ fault::Error File::wideInSurvey(std::size_t count, std::int64_t rows, std::int64
                       "delimiter and a space, so the last field holds the delimiter unquoted",
                   "wrap the last field in quotation marks on each line where it holds the delimiter, with any "
                   "quotation mark inside it written twice, and run this again");
+  }
+  if (wider >= 2 && 2 * wider > rows + read) {
+    return ragged(
+        line, count,
+        ". The first line may not be the header: " + shared::Decimal(wider) + " of the " +
+            shared::Counted(rows + read, "record") + " read under it have more fields than it, so it may be a "
+            "title or a note above the line that names the columns",
+        "remove the lines above the header, so that the file begins with the line that names its columns, and run "
+        "this again");
   }
   return ragged(line, count, {}, kCheckTheQuoting);
 }

@@ -145,6 +145,14 @@ TEST_F(FileTest, RefusesMalformedFiles) {
        "of a text does after the delimiter and a space, so the last field holds the delimiter unquoted",
        "wrap the last field in quotation marks on each line where it holds the delimiter, with any quotation mark "
        "inside it written twice, and run this again"},
+      {"every record's last field holding the delimiter unquoted",
+       "id,note\na,left at the door, rang twice\nb,back gate, no answer\nc,signed, by the porter\n",
+       fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 3 fields and the header row has 2. On each of "
+       "the 3 records read that are wider than the header, the fields past its last column begin with a blank, as "
+       "the rest of a text does after the delimiter and a space, so the last field holds the delimiter unquoted",
+       "wrap the last field in quotation marks on each line where it holds the delimiter, with any quotation mark "
+       "inside it written twice, and run this again"},
       {"a split before the last column is no unquoted last field",
        "name,city,note\nSmith, Ann,Oslo,ok\nLee,Rome,fine\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 2 has 4 fields and the header row has 3", kQuoting},
