@@ -91,7 +91,8 @@ exitCode sayWhatWouldHappen(streams& out, const run::corrupt::Opened& opened, co
   auto plan = opened.Plan(settings, described);
   if (!plan.ok()) return fail(out, plan.error());
   sayWhatWouldBeChosen(out, plan.value(), settings);
-  for (const std::string& line : overweight(settings.Policy(), settings.Seed, {opened.Table()})) out.warn(line);
+  for (const std::string& line : overweight(settings.Policy(), settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
+    out.warn(line);
   const run::damage::Planned& planned = plan.value().Planned;
   out.note("the policy draws on " + kindsOfDamage(planned.Ordered) + " in " + flags.layers +
            ", and this build implements " + counted(planned.Implemented, "kind") +
@@ -114,7 +115,8 @@ exitCode writeDamaged(streams& out, run::corrupt::Opened& opened, const takeFlag
   progress told(out, watcher);
   generate::Halt& stop = verbose ? static_cast<generate::Halt&>(told) : watcher;
   // Said before anything is written, as a dry run says it.
-  for (const std::string& line : overweight(settings.Policy(), settings.Seed, {opened.Table()})) out.warn(line);
+  for (const std::string& line : overweight(settings.Policy(), settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
+    out.warn(line);
   // The one reading of the clock: when the run began, the manifest's time stamp.
   const auto at = std::chrono::system_clock::now();
   auto done = opened.Corrupt(settings, described, stop, at);

@@ -281,6 +281,16 @@ fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, con
 
 void Opened::Close() { (void)file_->Close(); }
 
+std::vector<std::int64_t> Opened::ValueBytes() const {
+  std::vector<std::int64_t> out;
+  for (const dataset::Sample& sample : file_->Samples()) {
+    std::int64_t sum = 0;
+    for (const std::string& value : sample.Values) sum += static_cast<std::int64_t>(value.size());
+    out.push_back(sample.Values.empty() ? 0 : sum / static_cast<std::int64_t>(sample.Values.size()));
+  }
+  return out;
+}
+
 fault::Status Opened::refusedBefore(const std::vector<std::string>& writes, const Settings& settings,
                                     const catalog::Catalog& catalog) const {
   if (fault::Status usable = usableNames(writes); !usable.ok()) return usable;

@@ -119,6 +119,9 @@ class Opened {
   std::int64_t EmptyLinesLeftOut() const { return file_->EmptyLinesLeftOut(); }
   // The separator a header read as one column looks written with; 0 for none.
   char LooksSeparatedBy() const { return file_->LooksSeparatedBy(); }
+  // The average bytes of each column's values as the survey sampled them, in header order (0 for
+  // a column of none): what each manifest entry landing there quotes.
+  std::vector<std::int64_t> ValueBytes() const;
   // Closes the source; closing twice is harmless.
   void Close();
 
