@@ -755,6 +755,19 @@ class ClosedColumns(unittest.TestCase):
                 self.assertTrue(bases["note"].endswith(", so the column is read as text"), bases["note"])
                 self.assertIn(RULE, err.splitlines())
 
+    def test_an_entry_no_column_can_carry_names_each_it_passed_over(self):
+        fixtures = os.path.join(os.path.dirname(__file__), "fixtures", "closed")
+        codes = read_rows(os.path.join(fixtures, "hexadecimal.csv"))
+        states = read_rows(os.path.join(fixtures, "states.csv"))
+        path = write_csv(os.path.join(self.work, "closed.csv"),
+                         [["assignment", "state"]] + [[a[0], b[0]] for a, b in zip(codes[1:], states[1:])])
+        manifest, _ = self.damage(path, "UNI")
+        reasons = {d["failure_reason"] for d in manifest["defects"]
+                   if d["mutator"] in ("UNI.emoji.basic", "UNI.emoji.zwj_sequence", "UNI.case.turkish_dotless_i")}
+        self.assertEqual(reasons, {
+            'this damage needs to land on a column of free text rather than of values from a closed set or of one '
+            'fixed shape, and the column "assignment" is not one, nor is "state"'})
+
     def test_nothing_to_be_taken_lands_on_a_checked_column_of_the_example(self):
         example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "corrupt", "contacts.csv")
         checked = {"plec", "birth_date", "pesel", "nip", "iban", "email", "postal_code"}

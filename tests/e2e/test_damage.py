@@ -535,8 +535,9 @@ class Aim(Scratch):
         out, _ = self.generated(only % "", "closed")
         refused = {(d["mutator"], d["failure_kind"], d["failure_reason"]) for d in
                    load(os.path.join(out, "expectation-manifest.json"))["defects"] if d["mutator"] in TAKEN_CHANGED}
-        # The refusal names the first column the damage applies to.
-        self.assertEqual(refused, {(m, "run_lacks_capability", FREE_TEXT % "sex") for m in TAKEN_CHANGED})
+        # The refusal names the first column the damage applies to, and the others it passed over.
+        self.assertEqual(refused, {(m, "run_lacks_capability", FREE_TEXT % "sex" + ', nor are "region", "currency" '
+                                    'and "sku"') for m in TAKEN_CHANGED})
 
     def test_damage_to_be_taken_leaves_a_derived_from_rule_kept(self):
         """An e-mail derived from the names: no damage to be taken that writes other text lands on
@@ -566,10 +567,14 @@ class Aim(Scratch):
             row = d["location"]["row"] - 1
             self.assertEqual([rows[row][k] for k in ("first", "last", "email")],
                              [undamaged[row][k] for k in ("first", "last", "email")], d["id"])
+        # An entry no column can carry names each one it passed over, and why.
         reasons = {d["failure_reason"] for d in manifest["defects"]
                    if d["mutator"] == "REV.name.null_surname" and not d["applied"]}
-        self.assertTrue(reasons)
-        self.assertTrue(all("that no derived_from rule ties to another column" in r for r in reasons), reasons)
+        self.assertEqual(reasons, {
+            'this damage needs to land on a column known to hold surnames and that no derived_from rule ties to '
+            'another column, and the column "first" is not one, nor can it land on "last", which is not a column '
+            'that no derived_from rule ties to another column, nor can it land on "nick", which is not a column '
+            'known to hold surnames'})
 
     def test_a_run_says_which_asked_layers_can_give_damage(self):
         table = ('version: "0.1"\nseed: "reach"\nentities:\n  t:\n    count: 10\n    fields:\n'
