@@ -38,11 +38,6 @@ std::optional<std::string> oneShape(const dataset::Sample& sample) {
   return first;
 }
 
-std::size_t distinct(const dataset::Sample& sample) {
-  const std::set<std::string_view> seen(sample.Values.begin(), sample.Values.end());
-  return seen.size();
-}
-
 // A sign, digits with at most one decimal point among or before them, then perhaps an exponent:
 // "12", "-3.5", ".5", "1.5e-12", "2E+06".
 bool writtenAsNumber(std::string_view value) {
@@ -189,6 +184,11 @@ std::string ShapeOf(std::string_view value) {
   return out;
 }
 
+std::size_t DistinctOf(const dataset::Sample& sample) {
+  const std::set<std::string_view> seen(sample.Values.begin(), sample.Values.end());
+  return seen.size();
+}
+
 bool ShapedAsUuid(std::string_view value) {
   if (value.size() != 36) return false;
   bool upper = false, lower = false;
@@ -249,7 +249,7 @@ std::optional<std::string> ClosedBy(const dataset::Sample& sample) {
            shared::Counted(static_cast<std::int64_t>(makeUpOf(sample.Values.front()).characters), "character") +
            " long" + std::string(kShape);
   }
-  if (const std::size_t kinds = distinct(sample); enough && 2 * kinds < sampled) {
+  if (const std::size_t kinds = DistinctOf(sample); enough && 2 * kinds < sampled) {
     return amount + " of this column hold only " + counted(kinds) +
            " distinct ones, fewer than half their number, where free text of that many values hardly repeats, so "
            "it is read as a closed set of values";

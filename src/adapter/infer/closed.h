@@ -27,6 +27,7 @@
 // distinct values, at least kMinimumEvidence of them, stand in another column of the file (a key
 // and a reference to it, both closed), are closed by From.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,6 +45,9 @@ std::optional<std::string> ClosedBy(const dataset::Sample& sample);
 // "Anna" Aaaa, so that names of different lengths differ while numbers of different lengths
 // do not.
 std::string ShapeOf(std::string_view value);
+
+// How many distinct values the sample holds.
+std::size_t DistinctOf(const dataset::Sample& sample);
 
 // Eight, four, four, four and twelve hexadecimal digits joined by "-", in one case.
 bool ShapedAsUuid(std::string_view value);

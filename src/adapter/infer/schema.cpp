@@ -43,12 +43,6 @@ std::vector<std::pair<std::string_view, std::size_t>> standings(const std::vecto
 // The most columns one value of a key is looked for in, its own included.
 constexpr std::size_t kMostReferences = 9;
 
-std::size_t distinctIn(const dataset::Sample& sample) {
-  std::vector<std::string_view> seen(sample.Values.begin(), sample.Values.end());
-  std::sort(seen.begin(), seen.end());
-  return static_cast<std::size_t>(std::unique(seen.begin(), seen.end()) - seen.begin());
-}
-
 // The other column most of whose distinct sampled values of column c stand in too, with how many
 // of how many; none when no column holds at least half of them, or c has fewer than
 // kMinimumEvidence distinct values. A key and a reference to it hold the same values, and a
@@ -159,7 +153,7 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
       const std::optional<standsIn> in = valuesStandIn(all, *columns[p], p, count);
       if (!in) continue;
       // Of the two, the one with fewer distinct values is the reference, the other the key.
-      const std::size_t theirs = distinctIn(*columns[in->column]);
+      const std::size_t theirs = DistinctOf(*columns[in->column]);
       const std::size_t reference = theirs < in->distinct ? in->column : p;
       const std::size_t key = reference == p ? in->column : p;
       const std::string k = shared::Decimal(static_cast<std::int64_t>(in->shared));
