@@ -15,6 +15,7 @@ import hashlib
 import io
 import json
 import os
+import shutil
 import signal
 import sqlite3
 import subprocess
@@ -134,6 +135,10 @@ class Sources(Damaging, unittest.TestCase):
         cls.rows = people()
         cls.work = tempfile.mkdtemp(prefix="rvane-corrupt-")
 
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.work, True)
+
     def written(self, name, write):
         path = os.path.join(self.work, name)
         write(path)
@@ -199,6 +204,7 @@ def write_csv(path, rows, bom=False):
 class Command(unittest.TestCase):
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="rvane-corrupt-command-")
+        self.addCleanup(shutil.rmtree, self.work, True)
         self.source = write_csv(os.path.join(self.work, "records.csv"),
                                 [["id", "name"]] + [[str(i), f"name {i}" + (" kept aside" if i % 2 else "")]
                                                     for i in range(1, 21)])
@@ -451,6 +457,7 @@ class RealFiles(unittest.TestCase):
 
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="rvane-corrupt-real-")
+        self.addCleanup(shutil.rmtree, self.work, True)
 
     def source(self, name, data):
         path = os.path.join(self.work, name)
@@ -659,6 +666,7 @@ class ClosedColumns(unittest.TestCase):
 
     def setUp(self):
         self.work = tempfile.mkdtemp(prefix="rvane-corrupt-closed-")
+        self.addCleanup(shutil.rmtree, self.work, True)
 
     def damage(self, path, layers, seed="0"):
         out = os.path.join(self.work, os.path.basename(path) + "." + seed + ".out")
