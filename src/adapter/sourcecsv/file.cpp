@@ -527,6 +527,16 @@ fault::Error File::readFailure(const Failure& failure, std::string_view more, st
                                       "encoding would come out garbled")
         .DoInstead("save the file as UTF-8 (spreadsheets call it CSV UTF-8) and run this again");
   }
+  // A file ending every line with a carriage return alone has no quoting to mend.
+  if (failure.fault == Fault::kLoneReturn && n > 0 &&
+      std::memchr(start, '\n', static_cast<std::size_t>(n)) == nullptr) {
+    return Error::New(Kind::kData, path_ + " cannot be read as " + separated() + " data: " + parserSaid(failure) +
+                                      ". No line of its first " + shared::Counted(n, "byte") +
+                                      " ends with a line feed, so the file ends each line with a carriage return "
+                                      "alone, as some older programs write it")
+        .DoInstead("turn each carriage return into a line feed (tr '\\r' '\\n' < old.csv > new.csv does it), and "
+                   "run this again on the new file");
+  }
   Error refused =
       Error::New(Kind::kData, path_ + " cannot be read as " + separated() + " data: " + parserSaid(failure) +
                                  std::string(more));

@@ -196,11 +196,18 @@ TEST_F(FileTest, RefusesMalformedFiles) {
        "<path> cannot be read as comma separated data: line 1, column 5 has a quoted field that does not end "
        "where it should. A quotation mark is missing there, or there is one too many",
        kQuoting},
-      {"lone carriage return", "id,name\r1,Ann\r", fault::Kind::kData,
-       "<path> cannot be read as comma separated data: line 1, column 8 has a carriage return that no line "
+      {"lone carriage return", "id,name\n1,An\rn\n", fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2, column 5 has a carriage return that no line "
        "feed follows. A line ends with a line feed, or a carriage return and a line feed, and a line break "
        "inside a field has to be wrapped in quotation marks",
        kQuoting},
+      {"every line ending with a carriage return alone", "id,name\r1,Ann\r", fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 1, column 8 has a carriage return that no line "
+       "feed follows. A line ends with a line feed, or a carriage return and a line feed, and a line break "
+       "inside a field has to be wrapped in quotation marks. No line of its first 14 bytes ends with a line feed, "
+       "so the file ends each line with a carriage return alone, as some older programs write it",
+       "turn each carriage return into a line feed (tr '\\r' '\\n' < old.csv > new.csv does it), and run this "
+       "again on the new file"},
       {"over-long record", "id\nok\n" + std::string(kMaxRecordBytes, 'x') + "\n", fault::Kind::kData,
        "<path> has a record starting on line 3 that is longer than 1 MiB. This mode reads at most 1 MiB as "
        "one record, so that a broken file cannot take all of the memory. A quote opened and never closed turns "
