@@ -34,6 +34,7 @@ void sayWhatWasWorkedOut(streams& out, const run::corrupt::Opened& opened, bool 
                f.Basis);
   }
   sayHowManyMore(out, static_cast<std::int64_t>(findings.size()), "column", dryRun);
+  out.detail(std::string(infer::FreeTextRule()));
   const std::vector<infer::Relation>& relations = opened.Shape().Relations();
   for (std::size_t i = 0; i < relations.size() && static_cast<std::int64_t>(i) < run::corrupt::kColumnsListed; ++i) {
     const infer::Relation& r = relations[i];
@@ -90,7 +91,8 @@ exitCode sayWhatWouldHappen(streams& out, const run::corrupt::Opened& opened, co
   auto plan = opened.Plan(settings, described);
   if (!plan.ok()) return fail(out, plan.error());
   sayWhatWouldBeChosen(out, plan.value(), settings);
-  for (const std::string& line : overweight(settings.Policy(), settings.Seed, {opened.Table()})) out.warn(line);
+  for (const std::string& line : overweight(settings.Policy(), settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
+    out.warn(line);
   const run::damage::Planned& planned = plan.value().Planned;
   out.note("the policy draws on " + kindsOfDamage(planned.Ordered) + " in " + flags.layers +
            ", and this build implements " + counted(planned.Implemented, "kind") +
@@ -113,7 +115,8 @@ exitCode writeDamaged(streams& out, run::corrupt::Opened& opened, const takeFlag
   progress told(out, watcher);
   generate::Halt& stop = verbose ? static_cast<generate::Halt&>(told) : watcher;
   // Said before anything is written, as a dry run says it.
-  for (const std::string& line : overweight(settings.Policy(), settings.Seed, {opened.Table()})) out.warn(line);
+  for (const std::string& line : overweight(settings.Policy(), settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
+    out.warn(line);
   // The one reading of the clock: when the run began, the manifest's time stamp.
   const auto at = std::chrono::system_clock::now();
   auto done = opened.Corrupt(settings, described, stop, at);
@@ -140,6 +143,7 @@ exitCode corruptFile(streams& out, const std::string& path, const takeFlags& fla
   const run::corrupt::Settings settings = flags.settings();
   if (fault::Status usable = run::corrupt::Check(settings, described.value()); !usable.ok())
     return fail(out, usable.error());
+  if (fault::Status usable = run::corrupt::CheckSource(path); !usable.ok()) return fail(out, usable.error());
   if (fault::Status usable = run::corrupt::CheckOutput(path, settings); !usable.ok()) return fail(out, usable.error());
 
   // Watched from the survey on, so that an interrupt while a large file is read and its

@@ -101,11 +101,12 @@ std::vector<std::string> plannedDamage(const recipe::Recipe& recipe) {
 }
 
 std::vector<std::string> overweight(const recipe::Policy& policy, const std::string& seed,
-                                    const std::vector<dataset::Table>& tables) {
+                                    const std::vector<dataset::Table>& tables,
+                                    const std::vector<std::vector<std::int64_t>>& valueBytes) {
   if (!policy.Asks()) return {};
   const auto& described = catalogyaml::Load();
   if (!described.ok()) return {};
-  const auto weight = run::damage::WeightOf(policy, *described, seed, tables);
+  const auto weight = run::damage::WeightOf(policy, *described, seed, tables, valueBytes);
   if (!weight.ok() || !weight->Over()) return {};
   return {run::damage::OverweightSentence(*weight)};
 }

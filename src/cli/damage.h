@@ -40,8 +40,10 @@ std::vector<std::string> plannedDamage(const recipe::Recipe& recipe);
 // The warning that a run of the policy over the tables would write a manifest larger than verify
 // reads back (run::damage::OverweightSentence); nothing when it would not, without layers, or
 // when the built-in catalog does not load. Said before a run writes anything, and by a dry run.
+// valueBytes gives, for each table a survey read, the average bytes of each column's values.
 std::vector<std::string> overweight(const recipe::Policy& policy, const std::string& seed,
-                                    const std::vector<dataset::Table>& tables);
+                                    const std::vector<dataset::Table>& tables,
+                                    const std::vector<std::vector<std::int64_t>>& valueBytes = {});
 
 // The warning when the run ordered nothing at all from its rows (how many the dataset has);
 // raise names what to raise.

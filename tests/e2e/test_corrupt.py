@@ -22,13 +22,14 @@ import subprocess
 import sys
 import tempfile
 import time
+import unicodedata
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "..", "examples", "damage"))
 from respond import respond  # noqa: E402  the example's application that does what it is told
 
 import e2e  # noqa: E402
-from expected import report  # noqa: E402
+from expected import report, shown  # noqa: E402
 
 RVANE = None
 ROWS = 60
@@ -235,6 +236,31 @@ class Command(unittest.TestCase):
         code, _, err = run("corrupt", missing)
         self.assertEqual(err.splitlines()[2],
                          "       allowed: L0, L1, L2, L3, L4, L5, REV, UNI")
+
+    def test_a_blank_file_stem_is_refused_before_the_file_is_read(self):
+        # Each stem names no table; the files are readable, so only the name can refuse them,
+        # and one that is not there at all is refused the same way, since nothing is read.
+        for stem in [" ", "\t", "\u00a0", " \u00a0 "]:
+            with self.subTest(stem=stem):
+                out = os.path.join(self.work, "out")
+                source = os.path.join(self.work, stem + ".csv")
+                for present in (True, False):
+                    if present:
+                        with open(self.source, "rb") as f, open(source, "wb") as g:
+                            g.write(f.read())
+                    for flags in ([], ["--dry-run"]):
+                        code, stdout, err = run("corrupt", "--layers", "L2", "--out", out, *flags, source)
+                        self.assertEqual((code, stdout), (2, ""))
+                        self.assertEqual(err, report(
+                            f"the source {shown(source)} gives the table name {shown(stem)}, which is blank",
+                            "the file's name without its extension names the table in every defect of the "
+                            f"manifest and names the damaged copy, {shown(stem + '.corrupted.csv')}, and a blank "
+                            "name names nothing",
+                            "a file name with a letter or a digit before its extension",
+                            "copy the file under a name such as records.csv and damage the copy"))
+                        self.assertEqual(self.listing(out), [])
+                    if present:
+                        os.remove(source)
 
     def test_share_and_delimiter_refusals_in_full(self):
         missing = os.path.join(self.work, "missing.csv")
@@ -586,7 +612,9 @@ class RealFiles(unittest.TestCase):
         code, _, err = run("corrupt", "--layers", "L2", "--dry-run", path)
         self.assertEqual(code, 0, err)
         self.assertIn("       account taken for a column of string values, because 9 of 10 values of this column "
-                      "pass the iban check; the rest do not, so the column is read as text", err.splitlines())
+                      "pass the iban check; the rest do not, so the column is read as text, and none of 10 values of "
+                      "this column holds a blank between two words, where free text such as names, addresses and "
+                      "descriptions mostly does, so it is read as single words or codes" + CLOSED, err.splitlines())
 
     def test_relations_drive_the_damage_of_their_own_kind(self):
         """Birth-date damage lands on a PESEL inference tied to a date column, gender damage only
@@ -620,6 +648,12 @@ class RealFiles(unittest.TestCase):
 TAKEN = ("acceptance", "warning")
 SAME_TEXT = "UNI.normalization.nfc_vs_nfd"
 CLOSED = "; damage an importer is expected to take although it changes the value is aimed at other columns"
+# The survey line that says when a column is closed to such damage.
+RULE = ("       damage an importer is expected to take although it changes the value lands only on a column that reads "
+        "as free text: values that vary in length and hold letters and blanks between words, as names, addresses "
+        "and descriptions do. A column of e-mail addresses, UUIDs, numbers, hexadecimal digits or codes in capitals, "
+        "of values of one shape or one length, of a limited set of repeated values or of single words, and a column "
+        "whose values stand in another column, as a key and a reference to it do, is closed to it")
 
 
 class ClosedColumns(unittest.TestCase):
@@ -671,14 +705,73 @@ class ClosedColumns(unittest.TestCase):
                        CLOSED,
             "email": text + "every one of 40 values of this column is written as an e-mail address, so it is read "
                             "as values of one fixed shape" + CLOSED,
-            "weather": text + "40 values of this column hold only 5 distinct ones, no more than the square root of "
-                              "their number, so it is read as a closed set of values" + CLOSED,
+            "weather": text + "40 values of this column hold only 5 distinct ones, fewer than half their number, "
+                              "where free text of that many values hardly repeats, so it is read as a closed set of "
+                              "values" + CLOSED,
             "note": text[:-len(", and ")],
         }
         columns = manifest["run"]["schema_inference"]["columns"]
         self.assertEqual({c["field"]: c["basis"] for c in columns}, bases)
         for field, basis in bases.items():
             self.assertIn(f"       {field} taken for a column of string values, because {basis}", err.splitlines())
+
+    def test_each_kind_of_closed_column_takes_nothing_a_careful_importer_refuses(self):
+        """Each fixture holds one kind of column a careful importer checks value by value beside a
+        column of free text. The importer takes any text in the note and, in every other column,
+        only a value the file already held there (a code, a unit, a key changed is refused): it
+        agrees with every entry the manifest says to take, and the note still takes some."""
+        fixtures = os.path.join(os.path.dirname(__file__), "fixtures", "closed")
+        shape = ", so it is read as values of one fixed shape"
+        closed_set = ", so it is read as a closed set of values"
+        cases = [
+            ("hexadecimal.csv", {"assignment": "every one of 40 values of this column is written in hexadecimal "
+                                               "digits alone, 0 to 9 and A to F" + shape}),
+            ("capitals.csv", {"abbreviation": "every one of 40 values of this column is written without a blank and "
+                                              "without a lower-case letter, as codes and acronyms are" + shape}),
+            ("states.csv", {"state": "40 values of this column hold only 15 distinct ones, fewer than half their "
+                                     "number, where free text of that many values hardly repeats" + closed_set}),
+            ("units.csv", {"canonical_units": "40 values of this column hold only 8 distinct ones, fewer than half "
+                                              "their number, where free text of that many values hardly repeats" +
+                                              closed_set}),
+            ("uuids.csv", {"customer": "every one of 40 values of this column is written as a UUID" + shape}),
+            ("numbers.csv", {"p_value": "none of 40 values of this column holds a letter outside the exponent of a "
+                                        "number (1.5e-12), as numbers, amounts and dates do not" + shape}),
+            ("references.csv", {
+                "title": "40 of its 40 distinct sampled values stand in see_also too, as a reference to a key does" +
+                         closed_set,
+                "see_also": "40 of the 40 distinct sampled values of title stand in this column too, as a key a "
+                            "reference points at" + closed_set}),
+        ]
+        for name, closed in cases:
+            with self.subTest(fixture=name):
+                path = os.path.join(fixtures, name)
+                rows = read_rows(path)
+                held = {column: {r[i] for r in rows[1:]} for i, column in enumerate(rows[0])}
+                manifest, err = self.damage(path, "UNI,REV")
+                taken = [d for d in manifest["defects"] if d["applied"] and d["expectation"] in TAKEN]
+                refused = [d["id"] for d in taken if d["location"]["field"] != "note" and
+                           unicodedata.normalize("NFC", d["value_after"]) not in held[d["location"]["field"]]]
+                self.assertEqual(refused, [])
+                self.assertTrue(any(d["location"]["field"] == "note" for d in taken))
+                bases = {c["field"]: c["basis"] for c in manifest["run"]["schema_inference"]["columns"]}
+                for column, because in closed.items():
+                    self.assertTrue(bases[column].endswith(", so the column is read as text, and " + because + CLOSED),
+                                    bases[column])
+                self.assertTrue(bases["note"].endswith(", so the column is read as text"), bases["note"])
+                self.assertIn(RULE, err.splitlines())
+
+    def test_an_entry_no_column_can_carry_names_each_it_passed_over(self):
+        fixtures = os.path.join(os.path.dirname(__file__), "fixtures", "closed")
+        codes = read_rows(os.path.join(fixtures, "hexadecimal.csv"))
+        states = read_rows(os.path.join(fixtures, "states.csv"))
+        path = write_csv(os.path.join(self.work, "closed.csv"),
+                         [["assignment", "state"]] + [[a[0], b[0]] for a, b in zip(codes[1:], states[1:])])
+        manifest, _ = self.damage(path, "UNI")
+        reasons = {d["failure_reason"] for d in manifest["defects"]
+                   if d["mutator"] in ("UNI.emoji.basic", "UNI.emoji.zwj_sequence", "UNI.case.turkish_dotless_i")}
+        self.assertEqual(reasons, {
+            'this damage needs to land on a column of free text rather than of values from a closed set or of one '
+            'fixed shape, and the column "assignment" is not one, nor is "state"'})
 
     def test_nothing_to_be_taken_lands_on_a_checked_column_of_the_example(self):
         example = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "corrupt", "contacts.csv")

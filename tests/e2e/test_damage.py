@@ -7,6 +7,7 @@ summary a real run prints.
 Usage: test_damage.py <path to the rvane binary>
 """
 
+import csv
 import json
 import os
 import re
@@ -534,8 +535,46 @@ class Aim(Scratch):
         out, _ = self.generated(only % "", "closed")
         refused = {(d["mutator"], d["failure_kind"], d["failure_reason"]) for d in
                    load(os.path.join(out, "expectation-manifest.json"))["defects"] if d["mutator"] in TAKEN_CHANGED}
-        # The refusal names the first column the damage applies to.
-        self.assertEqual(refused, {(m, "run_lacks_capability", FREE_TEXT % "sex") for m in TAKEN_CHANGED})
+        # The refusal names the first column the damage applies to, and the others it passed over.
+        self.assertEqual(refused, {(m, "run_lacks_capability", FREE_TEXT % "sex" + ', nor are "region", "currency" '
+                                    'and "sku"') for m in TAKEN_CHANGED})
+
+    def test_damage_to_be_taken_leaves_a_derived_from_rule_kept(self):
+        """An e-mail derived from the names: no damage to be taken that writes other text lands on
+        the names or the e-mail, since the row would break the rule, and a careful importer
+        holding it would refuse the row. It lands on the name the rule leaves free, and an entry
+        that finds no other column says why the rule's columns would not do."""
+        recipe = ('version: "0.1"\nseed: "derived"\nlocale: pl-PL\nentities:\n  person:\n    count: 30\n'
+                  "    consistency:\n      - email derived_from: [first, last]\n    fields:\n"
+                  "      first: {generator: first_name}\n      last: {generator: last_name}\n"
+                  "%s      email: {generator: email}\n"
+                  'policy:\n  layers: [REV, UNI]\n  rows: "100%%"\n  per_row: any\n')
+        out, _ = self.generated(recipe % "      nick: {generator: first_name}\n", "derived")
+        manifest = load(os.path.join(out, "expectation-manifest.json"))
+        with open(os.path.join(out, "person.csv"), newline="", encoding="utf-8") as f:
+            rows = list(csv.DictReader(f))
+        taken = [d for d in manifest["defects"] if d["applied"] and d["expectation"] in ("acceptance", "warning")
+                 and d["mutator"] != "UNI.normalization.nfc_vs_nfd"]
+        self.assertEqual({d["location"]["field"] for d in taken}, {"nick"})
+        self.assertTrue(any(d["mutator"].startswith("REV.") for d in taken))
+        # The rule still holds on every row an entry says to take: the names and the e-mail are as
+        # the undamaged recipe wrote them.
+        clean, _ = self.generated((recipe[:recipe.index("policy:")] % "      nick: {generator: first_name}\n"),
+                                  "clean")
+        with open(os.path.join(clean, "person.csv"), newline="", encoding="utf-8") as f:
+            undamaged = list(csv.DictReader(f))
+        for d in taken:
+            row = d["location"]["row"] - 1
+            self.assertEqual([rows[row][k] for k in ("first", "last", "email")],
+                             [undamaged[row][k] for k in ("first", "last", "email")], d["id"])
+        # An entry no column can carry names each one it passed over, and why.
+        reasons = {d["failure_reason"] for d in manifest["defects"]
+                   if d["mutator"] == "REV.name.null_surname" and not d["applied"]}
+        self.assertEqual(reasons, {
+            'this damage needs to land on a column known to hold surnames and that no derived_from rule ties to '
+            'another column, and the column "first" is not one, nor can it land on "last", which is not a column '
+            'that no derived_from rule ties to another column, nor can it land on "nick", which is not a column '
+            'known to hold surnames'})
 
     def test_a_run_says_which_asked_layers_can_give_damage(self):
         table = ('version: "0.1"\nseed: "reach"\nentities:\n  t:\n    count: 10\n    fields:\n'

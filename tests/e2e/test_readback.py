@@ -235,9 +235,10 @@ class LongNames(unittest.TestCase):
         self.assertFalse(os.path.exists(out))
 
 
-CAUSE = ("A manifest holds an entry for every defect ordered, so its size is the defects ordered times the size of "
-         "each")
-ADVICE = "order fewer defects: a smaller share of rows, fewer layers or fewer rows"
+CAUSE = ("A manifest holds an entry for every defect ordered, and each entry quotes the value it damaged whole, so "
+         "its size is the defects ordered times the size of each, long values included")
+ADVICE = ("order fewer defects: a smaller share of rows, fewer layers or fewer rows, or leave the columns of long "
+          "values out of the damage")
 HEAVY = 'version: "0.1"\nseed: "w"\nentities:\n  t:\n    count: 120000\n    fields:\n      name: {generator: first_name}\n' \
         'policy:\n  layers: [L2]\n  rows: "100%"\n'
 
@@ -282,6 +283,28 @@ class ManifestWeight(unittest.TestCase):
         self.assertEqual(code, 5)
         self.assertEqual(err, "error: %s is larger than 48 MiB, which is as much of a manifest as this build reads back "
                               "at once. %s\n       try: produce it again and %s\n" % (manifest, CAUSE, ADVICE))
+
+    def test_long_values_are_weighed_and_named_by_a_dry_run_of_corrupt(self):
+        """Few defects, each quoting a long value whole: the weight counts the values as the survey
+        saw them, and the cause and the advice name the column."""
+        work = tempfile.mkdtemp(prefix="rvane-weight-")
+        self.addCleanup(shutil.rmtree, work, True)
+        source = os.path.join(work, "notes.csv")
+        note = ("a long note about the delivery " * 1250)[:40000]
+        notes = [f"visit {i} " * (i % 5) + note for i in range(400)]
+        with open(source, "w", encoding="utf-8") as f:
+            f.write("note\n" + "".join(n + "\n" for n in notes))
+        average = sum(len(n) for n in notes) // len(notes)
+        out = os.path.join(work, "out")
+        code, _, err = e2e.run(RVANE, "--quiet", "corrupt", "--layers", "UNI", "--rows", "100%", "--per-row", "any", "--dry-run", "--out",
+                               out, source)
+        self.assertEqual(code, 0, err)
+        self.assertRegex(err, r"warning: the manifest would come to about \d+ MiB, and verify reads a manifest of at "
+                              r"most 48 MiB: about 1200 defects would be ordered, at about \d+ bytes each\. An entry "
+                              r"quotes the value it damaged whole, before and after, and the values of note are "
+                              r"about %d bytes long, so the values make up most of it\. To stay within it, "
+                              r"exclude note from the damage, or damage fewer rows\n" % average)
+        self.assertFalse(os.path.exists(out))
 
     def test_said_by_a_dry_run_of_corrupt(self):
         work = tempfile.mkdtemp(prefix="rvane-weight-")

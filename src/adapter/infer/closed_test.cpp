@@ -26,6 +26,17 @@ std::vector<std::string> numbered(std::string_view prefix, std::size_t n) {
   return out;
 }
 
+// The 50 states, a district and four territories: 55 names, some of two or three words.
+std::vector<std::string> states() {
+  return {"Alabama", "Alaska", "Arizona", "Arkansas", "California", "Colorado", "Connecticut", "Delaware", "Florida",
+          "Georgia", "Hawaii", "Idaho", "Illinois", "Indiana", "Iowa", "Kansas", "Kentucky", "Louisiana", "Maine",
+          "Maryland", "Massachusetts", "Michigan", "Minnesota", "Mississippi", "Missouri", "Montana", "Nebraska",
+          "Nevada", "New Hampshire", "New Jersey", "New Mexico", "New York", "North Carolina", "North Dakota", "Ohio",
+          "Oklahoma", "Oregon", "Pennsylvania", "Rhode Island", "South Carolina", "South Dakota", "Tennessee",
+          "Texas", "Utah", "Vermont", "Virginia", "Washington", "West Virginia", "Wisconsin", "Wyoming",
+          "District of Columbia", "Puerto Rico", "Guam", "U.S. Virgin Islands", "American Samoa"};
+}
+
 TEST(Closed, ShapeOfWritesDigitRunsAndLetters) {
   struct Case {
     std::string_view value, shape;
@@ -56,6 +67,19 @@ TEST(Closed, ShapedAsEmail) {
   for (const Case& c : cases) EXPECT_EQ(ShapedAsEmail(c.value), c.email) << c.value;
 }
 
+TEST(Closed, ShapedAsUuid) {
+  struct Case {
+    std::string_view value;
+    bool uuid;
+  } cases[] = {
+      {"4e4347b6-9c1d-4f2e-8a3b-f35b8b856b6e", true},  {"4E4347B6-9C1D-4F2E-8A3B-F35B8B856B6E", true},
+      {"4e4347B6-9c1d-4f2e-8a3b-f35b8b856b6e", false},  // cases mixed
+      {"4e4347b6-9c1d-4f2e-8a3b-f35b8b856b6", false},   {"4e4347b69c1d-4f2e-8a3b-f35b8b856b6e0", false},
+      {"4e4347g6-9c1d-4f2e-8a3b-f35b8b856b6e", false},  {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShapedAsUuid(c.value), c.uuid) << c.value;
+}
+
 TEST(Closed, WhichColumnsAreClosedAndWhy) {
   struct Case {
     const char* what;
@@ -64,41 +88,96 @@ TEST(Closed, WhichColumnsAreClosedAndWhy) {
   };
   dataset::Sample country = SampleOf("country", repeated({"USA"}, 1000));
   country.NonEmpty = 3376;  // the sample stopped at its cap
+  constexpr std::string_view kShape = ", so it is read as values of one fixed shape";
+  const auto shape = [&](std::string text) { return text + std::string(kShape); };
+  const std::vector<std::string> sentences = {
+      "Delivered to the back door", "Left with a neighbour at number 12", "Customer asked for a call first",
+      "Fragile, handle with care",  "Second attempt on Monday",           "Signed for by the porter",
+      "Parcel was damp on arrival", "No one home, card left",             "Returned to the depot",
+      "Box crushed at one corner"};
   const Case cases[] = {
       {"one value", country,
        "every one of the first 1000 of 3376 values of this column is \"USA\", so it is read as a closed set of "
        "values"},
-      {"one value, too few to tell", SampleOf("c", repeated({"USA"}, 7)), std::nullopt},
+      {"one value, too few to tell", SampleOf("c", repeated({"United States"}, 7)), std::nullopt},
       {"e-mail addresses", SampleOf("email", {"a@example.org", "bo.b@example.net", "c+d@example.com", "e@x.pl",
                                               "f@example.org", "g_h@example.org", "i@example.org", "jj@b.co"}),
-       "every one of 8 values of this column is written as an e-mail address, so it is read as values of one "
-       "fixed shape"},
+       shape("every one of 8 values of this column is written as an e-mail address")},
+      {"UUIDs, whose digits and letters make many shapes",
+       SampleOf("customer", {"4e4347b6-9c1d-4f2e-8a3b-f35b8b856b6e", "0f8fad5b-d9cb-469f-a165-70867728950e",
+                             "7c9e6679-7425-40de-944b-e07fc1f90ae7"}),
+       shape("every one of 3 values of this column is written as a UUID")},
       {"codes", SampleOf("iata", {"JFK", "LAX", "WAW", "KRK", "ORD", "SFO", "GDN", "POZ"}),
-       "every one of 8 values of this column is written in the one shape \"AAA\" (9 standing for digits, A for a "
-       "capital letter and a for another letter), so it is read as values of one fixed shape"},
+       shape("every one of 8 values of this column is written in the one shape \"AAA\" (9 standing for digits, A "
+             "for a capital letter and a for another letter)")},
       {"dates", SampleOf("d", {"Nov 1 2003", "Nov 12 2003", "Dec 3 2004", "Jan 30 2005", "Feb 2 2006",
                                "Mar 9 2007", "Apr 19 2008", "May 5 2009"}),
-       "every one of 8 values of this column is written in the one shape \"Aaa 9 9\" (9 standing for digits, A "
-       "for a capital letter and a for another letter), so it is read as values of one fixed shape"},
+       shape("every one of 8 values of this column is written in the one shape \"Aaa 9 9\" (9 standing for "
+             "digits, A for a capital letter and a for another letter)")},
       {"numbers of any length", SampleOf("id", numbered("", 60)),
-       "every one of 60 values of this column is written in the one shape \"9\" (9 standing for digits, A for a "
-       "capital letter and a for another letter), so it is read as values of one fixed shape"},
-      {"five weather words over 25 rows", SampleOf("w", repeated({"rain", "snow", "fog", "sunny", "cloudy"}, 25)),
-       "25 values of this column hold only 5 distinct ones, no more than the square root of their number, so it "
-       "is read as a closed set of values"},
-      {"five words over 24 rows are too many", SampleOf("w", repeated({"rain", "snow", "fog", "sunny", "cloudy"}, 24)),
-       std::nullopt},
-      {"names", SampleOf("n", {"Anna", "Piotr", "Zofia", "Jan", "Ewa", "Krzysztof", "Maria", "Tomasz"}),
-       std::nullopt},
-      {"notes", SampleOf("note", {"said \"hi\", twice\non line 0", "note 1", "note 2", "note 3", "note 4", "note 5",
-                                  "note 6", "note 7", "note 8"}),
-       std::nullopt},
+       shape("every one of 60 values of this column is written in the one shape \"9\" (9 standing for digits, A for "
+             "a capital letter and a for another letter)")},
       {"numbers with and without a fraction", SampleOf("amount", {"12.5", "3", "4.25", "7", "8.5", "10", "1", "2"}),
-       std::nullopt},
+       shape("none of 8 values of this column holds a letter outside the exponent of a number (1.5e-12), as numbers, "
+             "amounts and dates do not")},
+      {"amounts, however few", SampleOf("amount", {"12.5", "-3"}),
+       shape("none of 2 values of this column holds a letter outside the exponent of a number (1.5e-12), as "
+             "numbers, amounts and dates do not")},
+      {"numbers with exponents", SampleOf("p", {"5.71498404156046e-12", "0.0371927738063454", "2E+06", ".5"}),
+       shape("none of 4 values of this column holds a letter outside the exponent of a number (1.5e-12), as "
+             "numbers, amounts and dates do not")},
+      {"an exponent makes no number of a word", SampleOf("p", {"e5", "1e", "1.5e-1x", "Note 1e5 here"}),
+       "only 1 of 4 values of this column hold a blank between two words, where free text such as names, "
+       "addresses and descriptions mostly does, so it is read as single words or codes"},
+      {"single words, however few", SampleOf("p", {"p", "p", "q"}),
+       "none of 3 values of this column holds a blank between two words, where free text such as names, addresses "
+       "and descriptions mostly does, so it is read as single words or codes"},
+      {"hexadecimal identifiers of one length", SampleOf("oui", {"C8B1EE", "00D0EF", "002272", "F4A3B1", "1C2AB0"}),
+       shape("every one of 5 values of this column is written in hexadecimal digits alone, 0 to 9 and A to F")},
+      {"hexadecimal in lower case", SampleOf("hash", {"c8b1ee0f", "00d0ef", "ab12"}),
+       shape("every one of 3 values of this column is written in hexadecimal digits alone, 0 to 9 and A to F")},
+      {"acronyms of six capitals, and a few others",
+       SampleOf("abbr", {"NASDAQ", "UNESCO", "ICANN", "NATO", "IEEE802", "UNICEF", "ÅSUB-1"}),
+       shape("every one of 7 values of this column is written without a blank and without a lower-case letter, as "
+             "codes and acronyms are")},
+      {"one length with blanks", SampleOf("grid", {"AB 12 c", "Cd 3 ef", "X y 1 2", "q 1 2 3", "Z 99 kk", "ab cd e",
+                                                   "1 2 3 a", "Kk kk k"}),
+       shape("every one of 8 values of this column is 7 characters long")},
+      {"five weather words over 25 rows", SampleOf("w", repeated({"rain", "snow", "fog", "sunny", "cloudy"}, 25)),
+       "25 values of this column hold only 5 distinct ones, fewer than half their number, where free text of that "
+       "many values hardly repeats, so it is read as a closed set of values"},
+      {"state names, 55 of 258: too many for a square root, few for free text",
+       SampleOf("state", repeated(states(), 258)),
+       "258 values of this column hold only 55 distinct ones, fewer than half their number, where free text of "
+       "that many values hardly repeats, so it is read as a closed set of values"},
+      {"units with blanks, repeating", SampleOf("unit", repeated({"W m-2", "kg m-2 s-1", "K", "m s-1", "Pa s"}, 40)),
+       "40 values of this column hold only 5 distinct ones, fewer than half their number, where free text of that "
+       "many values hardly repeats, so it is read as a closed set of values"},
+      {"names without a header saying so are single words",
+       SampleOf("n", {"Anna", "Piotr", "Zofia", "Jan", "Ewa", "Krzysztof", "Maria", "Tomasz"}),
+       "none of 8 values of this column holds a blank between two words, where free text such as names, addresses "
+       "and descriptions mostly does, so it is read as single words or codes"},
+      {"cities, a few of two words", SampleOf("city", {"Warszawa", "Zielona Góra", "Kraków", "Łódź", "Gdańsk",
+                                                       "Nowy Sącz", "Poznań", "Lublin"}),
+       "only 2 of 8 values of this column hold a blank between two words, where free text such as names, "
+       "addresses and descriptions mostly does, so it is read as single words or codes"},
       {"an e-mail column with one name in it",
        SampleOf("email", {"a@example.org", "b@example.org", "c@example.org", "Ann", "d@example.org",
                           "e@example.org", "f@example.org", "g@example.org", "h@example.org"}),
+       "none of 9 values of this column holds a blank between two words, where free text such as names, addresses "
+       "and descriptions mostly does, so it is read as single words or codes"},
+      // Free text: lengths vary, letters and blanks between words, values seldom repeat.
+      {"notes", SampleOf("note", {"said \"hi\", twice\non line 0", "note 1", "note 2", "note 3", "note 4", "note 5",
+                                  "note 6", "note 7", "note 8"}),
        std::nullopt},
+      {"sentences", SampleOf("remark", sentences), std::nullopt},
+      {"addresses in capitals", SampleOf("address", {"2181 BUCHANAN LOOP FERNDALE WA US 98248",
+                                                     "9295 PROTOTYPE DRIVE RENO NV US 89511", "1 MAIN ST", "PO BOX 7"}),
+       std::nullopt},
+      {"a blank only at the ends is no blank between words",
+       SampleOf("t", {" Anna", "Piotr ", " Zofia ", "Jan", "Ewa", "Krzysztof", "Maria", "Tomasz"}),
+       "none of 8 values of this column holds a blank between two words, where free text such as names, addresses "
+       "and descriptions mostly does, so it is read as single words or codes"},
       {"empty", dataset::Sample{.Field = "e"}, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ClosedBy(c.sample), c.because) << c.what;

@@ -1,5 +1,6 @@
 #include "adapter/infer/schema.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <utility>
@@ -7,6 +8,7 @@
 #include "adapter/infer/classify.h"
 #include "adapter/infer/closed.h"
 #include "adapter/infer/relations.h"
+#include "shared/text.h"
 
 namespace rvane::infer {
 
@@ -25,6 +27,56 @@ std::optional<std::string> closedBecause(const Finding& finding, const std::vect
   }
   if (!finding.NamePart.empty() || sample == nullptr) return std::nullopt;
   return ClosedBy(*sample);
+}
+
+// Where each sampled value stands: (value, column), sorted and each pair once.
+std::vector<std::pair<std::string_view, std::size_t>> standings(const std::vector<const dataset::Sample*>& columns) {
+  std::vector<std::pair<std::string_view, std::size_t>> out;
+  for (std::size_t c = 0; c < columns.size(); ++c)
+    if (columns[c] != nullptr)
+      for (const std::string& value : columns[c]->Values) out.emplace_back(value, c);
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
+  return out;
+}
+
+// The most columns one value of a key is looked for in, its own included.
+constexpr std::size_t kMostReferences = 9;
+
+// The other column most of whose distinct sampled values of column c stand in too, with how many
+// of how many; none when no column holds at least half of them, or c has fewer than
+// kMinimumEvidence distinct values. A key and a reference to it hold the same values, and a
+// reference damaged into another value points at no row.
+struct standsIn {
+  std::size_t column = 0;
+  std::size_t shared = 0;
+  std::size_t distinct = 0;
+};
+
+std::optional<standsIn> valuesStandIn(const std::vector<std::pair<std::string_view, std::size_t>>& all,
+                                      const dataset::Sample& sample, std::size_t c, std::vector<std::size_t>& count) {
+  std::vector<std::string_view> own(sample.Values.begin(), sample.Values.end());
+  std::sort(own.begin(), own.end());
+  own.erase(std::unique(own.begin(), own.end()), own.end());
+  // Fewer distinct values than that meet in two columns by chance, as yes and no do.
+  if (own.size() < kMinimumEvidence) return std::nullopt;
+  std::fill(count.begin(), count.end(), 0);
+  for (const std::string_view value : own) {
+    const auto [from, to] = std::equal_range(
+        all.begin(), all.end(), std::pair<std::string_view, std::size_t>{value, 0},
+        [](const auto& a, const auto& b) { return a.first < b.first; });
+    // A value standing in more columns than a key has references is a common word or a number of
+    // a wide table, which ties no two columns; passing it over bounds the work on such a table.
+    if (to - from > static_cast<std::ptrdiff_t>(kMostReferences)) continue;
+    for (auto at = from; at != to; ++at)
+      if (at->second != c) ++count[at->second];
+  }
+  std::optional<standsIn> best;
+  for (std::size_t other = 0; other < count.size(); ++other) {
+    if (2 * count[other] < own.size()) continue;
+    if (!best || count[other] > best->shared) best = standsIn{other, count[other], own.size()};
+  }
+  return best;
 }
 
 }  // namespace
@@ -85,15 +137,43 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
     if (found == fieldNamed.end()) continue;
     found->second->Carries = relation.Kind == RelationKind::kDate ? recipe::Carried::kDate : recipe::Carried::kGender;
   }
+  std::vector<std::optional<std::string>> reasons(out.findings_.size());
   for (std::size_t p = 0; p < out.findings_.size(); ++p) {
-    Finding& finding = out.findings_[p];
-    if (!finding.Scheme.empty()) continue;
-    const std::optional<std::string> reason = closedBecause(finding, out.relations_, columns[p]);
-    if (!reason) continue;
+    const Finding& finding = out.findings_[p];
+    if (finding.Scheme.empty()) reasons[p] = closedBecause(finding, out.relations_, columns[p]);
+  }
+  // A text column may hold the values of another: a key and a reference to it are both closed,
+  // whichever of the two another rule closed already.
+  const auto open = [&](std::size_t p) { return out.findings_[p].Scheme.empty() && !reasons[p]; };
+  if (std::any_of(columns.begin(), columns.end(), [&](const dataset::Sample* s) { return s != nullptr; })) {
+    const auto all = standings(columns);
+    std::vector<std::size_t> count(columns.size());
+    for (std::size_t p = 0; p < out.findings_.size(); ++p) {
+      if (!out.findings_[p].Scheme.empty() || columns[p] == nullptr || !out.findings_[p].NamePart.empty()) continue;
+      const std::optional<standsIn> in = valuesStandIn(all, *columns[p], p, count);
+      if (!in) continue;
+      // Of the two, the one with fewer distinct values is the reference, the other the key.
+      const std::size_t theirs = DistinctOf(*columns[in->column]);
+      const std::size_t reference = theirs < in->distinct ? in->column : p;
+      const std::size_t key = reference == p ? in->column : p;
+      const std::string k = shared::Decimal(static_cast<std::int64_t>(in->shared));
+      const std::string n = shared::Decimal(static_cast<std::int64_t>(reference == p ? in->distinct : theirs));
+      const std::string& referring = out.findings_[reference].Field;
+      if (open(reference))
+        reasons[reference] = k + " of its " + n + " distinct sampled values stand in " + out.findings_[key].Field +
+                             " too, as a reference to a key does, so it is read as a closed set of values";
+      if (open(key))
+        reasons[key] = k + " of the " + n + " distinct sampled values of " + referring +
+                       " stand in this column too, as a key a reference points at, so it is read as a closed set of "
+                       "values";
+    }
+  }
+  for (std::size_t p = 0; p < out.findings_.size(); ++p) {
+    if (!reasons[p]) continue;
     out.fields_[p].Closed = true;
-    finding.Basis += ", and " + *reason +
-                     "; damage an importer is expected to take although it changes the value is aimed at other "
-                     "columns";
+    out.findings_[p].Basis += ", and " + *reasons[p] +
+                              "; damage an importer is expected to take although it changes the value is aimed at "
+                              "other columns";
   }
   return out;
 }
@@ -110,6 +190,14 @@ std::vector<std::string> Schema::PrimaryKeyOf(std::string_view) const { return {
 
 std::vector<recipe::Rule> Schema::RulesOf(std::string_view entity) const {
   return entity == entity_ ? rules_ : std::vector<recipe::Rule>{};
+}
+
+std::string_view FreeTextRule() {
+  return "damage an importer is expected to take although it changes the value lands only on a column that reads "
+         "as free text: values that vary in length and hold letters and blanks between words, as names, addresses "
+         "and descriptions do. A column of e-mail addresses, UUIDs, numbers, hexadecimal digits or codes in "
+         "capitals, of values of one shape or one length, of a limited set of repeated values or of single words, "
+         "and a column whose values stand in another column, as a key and a reference to it do, is closed to it";
 }
 
 const std::vector<std::string>& NotInferred() {

@@ -99,6 +99,10 @@ class Schema final : public recipe::SchemaView {
   std::vector<recipe::Rule> rules_;
 };
 
+// The rule by which a column is closed to damage an importer is expected to take although it
+// changes the value, in one sentence; the corrupt run says it beside its account of the columns.
+std::string_view FreeTextRule();
+
 // What inference from one file never works out, nine sentences in a fixed order; the corrupt
 // run writes them into every manifest it makes.
 const std::vector<std::string>& NotInferred();

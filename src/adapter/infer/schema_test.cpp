@@ -69,7 +69,8 @@ TEST(Schema, ClosesTextColumnsOfAClosedSetAndSaysWhy) {
   const std::vector<std::string> one(8, "PL");
   const std::vector<dataset::Sample> sampled = {
       SampleOf("country", one), SampleOf("nazwisko", one),
-      SampleOf("note", {"a", "bb", "c c", "d-d", "e.", "f1", "Gg", "h h h"})};
+      SampleOf("note", {"left at the door", "call first", "a gift, no invoice", "ring twice", "back gate",
+                        "fragile glass inside", "after 5 pm", "ask for Ewa"})};
   const fault::Result<Schema> schema = From(table, sampled, testing::Values().Schemes(), generate::NeverStops());
   ASSERT_TRUE(schema.ok()) << schema.error().Text();
   const std::string text =
@@ -84,6 +85,43 @@ TEST(Schema, ClosesTextColumnsOfAClosedSetAndSaysWhy) {
   EXPECT_EQ(schema->Findings()[1].Basis, text + ", and its header is one this build reads as naming surnames");
   EXPECT_FALSE(fields[1].Closed);
   EXPECT_EQ(schema->Findings()[2].Basis, text);
+  EXPECT_FALSE(fields[2].Closed);
+}
+
+// A column whose values stand in another column is a reference to a key, and both are closed
+// however freely their values are written; a column sharing fewer than half its values stays open.
+TEST(Schema, AKeyAndAReferenceToItAreClosedTogether) {
+  const std::vector<std::string> titles = {
+      "The Long Winter", "A Room of One's Own", "The Old Man and the Sea", "Of Mice and Men",
+      "The Grapes of Wrath", "East of Eden", "Brave New World", "The Sun Also Rises", "Light in August",
+      "The Sound and the Fury"};
+  const std::vector<std::string> seeAlso = {"East of Eden",       "Of Mice and Men",     "The Long Winter",
+                                            "Brave New World",    "Light in August",     "The Grapes of Wrath",
+                                            "The Sun Also Rises", "A Room of One's Own", "Not in this file at all"};
+  const std::vector<std::string> remarks = {"East of Eden", "Of Mice and Men", "a first edition", "signed copy",
+                                            "spine cracked", "library binding", "two copies here", "loaned out",
+                                            "from the estate sale"};
+  const dataset::Table table{.Entity = "books", .Columns = {"title", "see_also", "remark"}};
+  const std::vector<dataset::Sample> sampled = {SampleOf("title", titles), SampleOf("see_also", seeAlso),
+                                                SampleOf("remark", remarks)};
+  const fault::Result<Schema> schema = From(table, sampled, testing::Values().Schemes(), generate::NeverStops());
+  ASSERT_TRUE(schema.ok()) << schema.error().Text();
+  const std::string text = ", so the column is read as text";
+  const std::string aimed =
+      "; damage an importer is expected to take although it changes the value is aimed at other columns";
+  const std::vector<recipe::FieldInfo> fields = schema->FieldsOf("books");
+  ASSERT_EQ(fields.size(), 3u);
+  const std::vector<Finding>& findings = schema->Findings();
+  const auto after = [](const std::string& basis) { return basis.substr(basis.find(", so the column is read")); };
+  EXPECT_EQ(after(findings[0].Basis),
+            text + ", and 8 of the 9 distinct sampled values of see_also stand in this column too, as a key a "
+                   "reference points at, so it is read as a closed set of values" + aimed);
+  EXPECT_EQ(after(findings[1].Basis),
+            text + ", and 8 of its 9 distinct sampled values stand in title too, as a reference to a key does, so it "
+                   "is read as a closed set of values" + aimed);
+  EXPECT_EQ(after(findings[2].Basis), text);
+  EXPECT_TRUE(fields[0].Closed);
+  EXPECT_TRUE(fields[1].Closed);
   EXPECT_FALSE(fields[2].Closed);
 }
 

@@ -413,10 +413,11 @@ TEST_F(ManifestLoad, ReadsAFileOfExactlyMaxSizeAndRefusesOneByteMore) {
   EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kData);
   EXPECT_EQ(refused.error().Text(),
             over + " is larger than 48 MiB, which is as much of a manifest as this build reads back at once. A "
-                   "manifest holds an entry for every defect ordered, so its size is the defects ordered times the "
-                   "size of each");
+                   "manifest holds an entry for every defect ordered, and each entry quotes the value it damaged "
+                   "whole, so its size is the defects ordered times the size of each, long values included");
   EXPECT_EQ(fault::InsteadOf(refused.error()),
-            "produce it again and order fewer defects: a smaller share of rows, fewer layers or fewer rows");
+            "produce it again and order fewer defects: a smaller share of rows, fewer layers or fewer rows, or "
+            "leave the columns of long values out of the damage");
 }
 
 TEST_F(ManifestLoad, RefusesAFileItCannotReadAsIO) {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <set>
 
 #include "domain/dataset/vocabulary.h"
@@ -334,49 +336,151 @@ fault::Error File::ragged(std::int64_t line, std::size_t fields, std::string_vie
   return readFailure(failure, more, hint);
 }
 
-// A record of another width than the header, met by the survey: with fewer fields and no
-// quoted field that could have joined two, the empty fields at its end were most likely left
-// off, as some programs do; with more, when most of the file is as wide, the first line is
-// most likely a title or a note above the real header.
+// A record of another width than the header, met by the survey. The advice reads on past it
+// (kLookedPastAWideLine records) before it picks a cause, the first that fits:
+// - a line starting with "#" at the top: a comment, which this reader does not skip;
+// - shorter, and most of the short records read short by the same count: the empty fields at
+//   their end were left off, as some programs do, whatever the quoting of one of them;
+// - shorter, with a quoted field holding the delimiter or a line break: the quoting;
+// - shorter otherwise: the empty fields at its end left off;
+// - wider by one field holding each record's own number, from the first record on: the header
+//   names no column over the row numbers;
+// - wider, each wide record's extra fields beginning with a blank while the fields before its
+//   last column do not: the last field holds the delimiter unquoted, as a text with ", " does;
+// - wider, and most of the file as wide: the first line is a title or a note above the header;
+// - otherwise: the quoting, or the delimiter.
 fault::Error File::raggedInSurvey(Tokenizer& pass, std::vector<std::string>& fields, std::size_t count,
                                   std::int64_t rows) {
   const std::int64_t line = pass.RecordLine();
   const std::size_t columns = table_.Columns.size();
-  if (count < columns) {
-    if (quotesJoinFields(fields, count, delimiter_)) {
-      return failedReading(ragged(line, count,
-                                  ". A quoted field on it holds the delimiter or a line break, which joins what may "
-                                  "have been meant as separate fields",
-                                  kCheckTheQuoting));
+  if (rows == 0) {
+    // The header is the file's first line.
+    const bool headerComment = table_.Columns.front().starts_with('#');
+    if (headerComment || (count > 0 && fields.front().starts_with('#'))) {
+      const std::int64_t at = headerComment ? 1 : line;
+      return failedReading(ragged(
+          line, count,
+          ". Line " + shared::Decimal(at) + " starts with \"#\", as a comment line does, and this reader takes no "
+          "line for a comment: it reads it as " + (headerComment ? "the header" : "a record"),
+          "remove the comment lines at the top of the file, so that it begins with the line that names its "
+          "columns, and run this again"));
     }
-    const std::int64_t missing = static_cast<std::int64_t>(columns - count);
-    return failedReading(ragged(
-        line, count,
-        ". Its quoting is balanced, so the empty fields at its end look left off: a line needs the delimiters "
-        "of its empty fields too, even at its end",
-        "write out the delimiters of the empty fields at the end of each short line (" +
-            shared::Decimal(missing) + " more on line " + shared::Decimal(line) +
-            "), or say which delimiter this file uses"));
   }
-  std::int64_t read = 1, wider = 1;
+  if (count < columns) return failedReading(shortInSurvey(pass, fields, count, line));
+  return failedReading(wideInSurvey(count, rows, line));
+}
+
+fault::Error File::shortInSurvey(Tokenizer& pass, std::vector<std::string>& fields, std::size_t count,
+                                 std::int64_t line) const {
+  const std::size_t columns = table_.Columns.size();
+  const bool joined = quotesJoinFields(fields, count, delimiter_);
+  // How many records read are short, by how many fields: this one, then those below it.
+  std::map<std::size_t, std::int64_t> shortBy{{columns - count, 1}};
+  std::int64_t shorter = 1;
   std::size_t more = 0;
   for (std::int64_t tries = 0; tries < kLookedPastAWideLine; ++tries) {
     if (pass.Next(fields, columns, more) != Tokenizer::Got::kRecord) break;
-    if (more != columns && pass.EmptyLine()) continue;
-    ++read;
-    if (more > columns) ++wider;
+    if (more == columns || pass.EmptyLine() || more > columns) continue;
+    ++shorter;
+    ++shortBy[columns - more];
+  }
+  const auto most = std::max_element(shortBy.begin(), shortBy.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+  const std::string leftOff =
+      "write out the delimiters of the empty fields at the end of each short line (" +
+      shared::Decimal(static_cast<std::int64_t>(columns - count)) + " more on line " + shared::Decimal(line) +
+      "), or say which delimiter this file uses";
+  if (shorter >= 2 && 2 * most->second > shorter) {
+    return ragged(line, count,
+                  ". Of the " + shared::Counted(shorter, "record") + " read that are shorter than the header, " +
+                      shared::Decimal(most->second) + " are short by the same " +
+                      shared::Counted(static_cast<std::int64_t>(most->first), "field") +
+                      ", so the empty fields at their end look left off: a line needs the delimiters of its empty "
+                      "fields too, even at its end",
+                  leftOff);
+  }
+  if (joined) {
+    return ragged(line, count,
+                  ". A quoted field on it holds the delimiter or a line break, which joins what may have been meant "
+                  "as separate fields",
+                  kCheckTheQuoting);
+  }
+  return ragged(line, count,
+                ". Its quoting is balanced, so the empty fields at its end look left off: a line needs the delimiters "
+                "of its empty fields too, even at its end",
+                leftOff);
+}
+
+fault::Error File::wideInSurvey(std::size_t count, std::int64_t rows, std::int64_t line) const {
+  const std::size_t columns = table_.Columns.size();
+  // The survey keeps no field past the header's width, so the file is read again from its start
+  // with room for a few more, from the wide record on.
+  constexpr std::size_t kExtraKept = 64;
+  Tokenizer again(fd_, delimiter_);
+  std::vector<std::string> fields;
+  std::size_t more = 0;
+  Tokenizer::Got got = again.Next(fields, columns + kExtraKept, more);
+  while (got == Tokenizer::Got::kRecord && again.RecordLine() < line)
+    got = again.Next(fields, columns + kExtraKept, more);
+  // Whether the fields past the header's width read as the rest of the last column's text: each
+  // begins with a blank, as what follows ", " in a text does, and no field between the first and
+  // the last column does, which would put the split there.
+  const auto lastFieldSplit = [&] {
+    const std::size_t kept = std::min(more, fields.size());
+    for (std::size_t i = 1; i < kept; ++i) {
+      const bool blank = !fields[i].empty() && (fields[i].front() == ' ' || fields[i].front() == '\t');
+      if (i >= columns - 1 && i < columns) continue;
+      if (blank != (i >= columns)) return false;
+    }
+    return true;
+  };
+  std::int64_t read = 0, wider = 0;
+  bool splitLast = columns > 1;
+  // Whether each record is one field wider and begins with its own number, as a file written
+  // with row numbers and no name over them is.
+  bool rowNumbered = true;
+  for (std::int64_t tries = 0; got == Tokenizer::Got::kRecord && tries <= kLookedPastAWideLine; ++tries) {
+    if (more == columns || !again.EmptyLine()) {
+      ++read;
+      rowNumbered = rowNumbered && more == columns + 1 && fields.front() == shared::Decimal(rows + read);
+      if (more > columns) {
+        ++wider;
+        splitLast = splitLast && lastFieldSplit();
+      }
+    }
+    got = again.Next(fields, columns + kExtraKept, more);
   }
   // A header that looks split by another character says more than the count; two wide records
   // are the fewest that make "most" mean anything.
-  if (looksSeparatedBy_ != 0 || wider < 2 || 2 * wider <= rows + read)
-    return failedReading(ragged(line, count, {}, kCheckTheQuoting));
-  return failedReading(ragged(
-      line, count,
-      ". The first line may not be the header: " + shared::Decimal(wider) + " of the " +
-          shared::Counted(rows + read, "record") + " read under it have more fields than it, so it may be a "
-          "title or a note above the line that names the columns",
-      "remove the lines above the header, so that the file begins with the line that names its columns, and run "
-      "this again"));
+  if (looksSeparatedBy_ != 0 || wider == 0) return ragged(line, count, {}, kCheckTheQuoting);
+  if (rows == 0 && rowNumbered && wider >= 2) {
+    return ragged(line, count,
+                  ". Each of the " + shared::Counted(read, "record") + " read has one field more than the header, "
+                  "and its first field is its own number, as in a file written with row numbers and no name over "
+                  "them: the header names no first column",
+                  "add a name for the row numbers at the start of the header line, followed by the delimiter, and "
+                  "run this again");
+  }
+  if (splitLast) {
+    return ragged(line, count,
+                  (wider == 1 ? std::string(". On the one record read that is wider than the header")
+                              : ". On each of the " + shared::Counted(wider, "record") +
+                                    " read that are wider than the header") +
+                      ", the fields past its last column begin with a blank, as the rest of a text does after the "
+                      "delimiter and a space, so the last field holds the delimiter unquoted",
+                  "wrap the last field in quotation marks on each line where it holds the delimiter, with any "
+                  "quotation mark inside it written twice, and run this again");
+  }
+  if (wider >= 2 && 2 * wider > rows + read) {
+    return ragged(
+        line, count,
+        ". The first line may not be the header: " + shared::Decimal(wider) + " of the " +
+            shared::Counted(rows + read, "record") + " read under it have more fields than it, so it may be a "
+            "title or a note above the line that names the columns",
+        "remove the lines above the header, so that the file begins with the line that names its columns, and run "
+        "this again");
+  }
+  return ragged(line, count, {}, kCheckTheQuoting);
 }
 
 fault::Error File::failedReading(fault::Error failed) {
@@ -424,6 +528,16 @@ fault::Error File::readFailure(const Failure& failure, std::string_view more, st
                                       "UTF-8 and writes the damaged copy the same way, so text in another "
                                       "encoding would come out garbled")
         .DoInstead("save the file as UTF-8 (spreadsheets call it CSV UTF-8) and run this again");
+  }
+  // A file ending every line with a carriage return alone has no quoting to mend.
+  if (failure.fault == Fault::kLoneReturn && n > 0 &&
+      std::memchr(start, '\n', static_cast<std::size_t>(n)) == nullptr) {
+    return Error::New(Kind::kData, path_ + " cannot be read as " + separated() + " data: " + parserSaid(failure) +
+                                      ". No line of its first " + shared::Counted(n, "byte") +
+                                      " ends with a line feed, so the file ends each line with a carriage return "
+                                      "alone, as some older programs write it")
+        .DoInstead("turn each carriage return into a line feed (tr '\\r' '\\n' < old.csv > new.csv does it), and "
+                   "run this again on the new file");
   }
   Error refused =
       Error::New(Kind::kData, path_ + " cannot be read as " + separated() + " data: " + parserSaid(failure) +

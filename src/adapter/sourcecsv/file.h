@@ -82,6 +82,10 @@ class File final : public damage::Records {
   fault::Error ragged(std::int64_t line, std::size_t fields, std::string_view more, std::string_view hint) const;
   fault::Error raggedInSurvey(Tokenizer& pass, std::vector<std::string>& fields, std::size_t count,
                               std::int64_t rows);
+  // The advice for a record shorter, and for one wider, than the header, read on past it.
+  fault::Error shortInSurvey(Tokenizer& pass, std::vector<std::string>& fields, std::size_t count,
+                             std::int64_t line) const;
+  fault::Error wideInSurvey(std::size_t count, std::int64_t rows, std::int64_t line) const;
   // failed, unless the file changed since it was opened: then that.
   fault::Error failedReading(fault::Error failed);
   std::string separated() const;

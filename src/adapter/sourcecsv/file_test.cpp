@@ -42,6 +42,10 @@ std::string header(std::size_t columns) {
   return line + "\n";
 }
 
+const std::string kComments =
+    "remove the comment lines at the top of the file, so that it begins with the line that names its columns, and "
+    "run this again";
+
 const std::string kLeftOff =
     ". Its quoting is balanced, so the empty fields at its end look left off: a line needs the delimiters of its "
     "empty fields too, even at its end";
@@ -93,6 +97,73 @@ TEST_F(FileTest, RefusesMalformedFiles) {
        "title or a note above the line that names the columns",
        "remove the lines above the header, so that the file begins with the line that names its columns, and run "
        "this again"},
+      // Most short records short by the same count: the fields left off, whatever one record's
+      // quoting says; without a majority the quoting is still what is told.
+      {"trailing fields left off, one record quoting a comma",
+       "a,b,c,d,e\n1,\"x,y\",3\n2,p,4\n3,q,5\n4,r,6,7,8\n5,s,9\n", fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 3 fields and the header row has 5. Of the 4 "
+       "records read that are shorter than the header, 4 are short by the same 2 fields, so the empty fields at "
+       "their end look left off: a line needs the delimiters of its empty fields too, even at its end",
+       writeDelimiters("2 more on line 2")},
+      {"short records of many counts, one quoting a comma", "a,b,c,d,e\n1,\"x,y\",3\n2,p\n3,q,5,6\n4\n",
+       fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 3 fields and the header row has 5. A quoted "
+       "field on it holds the delimiter or a line break, which joins what may have been meant as separate fields",
+       kQuoting},
+      // A comment line at the top, as the header or as the first record: not a row to pad.
+      {"comment lines above the header", "# compiled from the 2020 survey, all rows\n# second note\nid,name\n1,Ann\n",
+       fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 1 field and the header row has 2. Line 1 "
+       "starts with \"#\", as a comment line does, and this reader takes no line for a comment: it reads it as the "
+       "header",
+       kComments},
+      {"a comment line under the header", "id,name,city\n# generated, do not edit\n1,Ann,Oslo\n", fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 3. Line 2 "
+       "starts with \"#\", as a comment line does, and this reader takes no line for a comment: it reads it as a "
+       "record",
+       kComments},
+      {"a comment line above a wider header", "# title\nid,name\n1,Ann\n", fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 1. Line 1 "
+       "starts with \"#\", as a comment line does, and this reader takes no line for a comment: it reads it as the "
+       "header",
+       kComments},
+      // The last field holding the delimiter unquoted: the extra fields begin with a blank.
+      {"the last field holds the delimiter unquoted",
+       "code,country,ministry\nAE,UAE,Ministry of Communications, United Arab Emirates\nPL,Poland,Ministry of "
+       "Digital Affairs\nFR,France,Ministry of Economy, Finance, and Industry\nDE,Germany,Federal Ministry\n",
+       fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 4 fields and the header row has 3. On each of "
+       "the 2 records read that are wider than the header, the fields past its last column begin with a blank, as "
+       "the rest of a text does after the delimiter and a space, so the last field holds the delimiter unquoted",
+       "wrap the last field in quotation marks on each line where it holds the delimiter, with any quotation mark "
+       "inside it written twice, and run this again"},
+      {"one record whose last field holds the delimiter unquoted",
+       "code,ministry\nAE,Ministry of Communications, United Arab Emirates\nPL,Ministry of Digital Affairs\n",
+       fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 3 fields and the header row has 2. On the one "
+       "record read that is wider than the header, the fields past its last column begin with a blank, as the rest "
+       "of a text does after the delimiter and a space, so the last field holds the delimiter unquoted",
+       "wrap the last field in quotation marks on each line where it holds the delimiter, with any quotation mark "
+       "inside it written twice, and run this again"},
+      {"every record's last field holding the delimiter unquoted",
+       "id,note\na,left at the door, rang twice\nb,back gate, no answer\nc,signed, by the porter\n",
+       fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 3 fields and the header row has 2. On each of "
+       "the 3 records read that are wider than the header, the fields past its last column begin with a blank, as "
+       "the rest of a text does after the delimiter and a space, so the last field holds the delimiter unquoted",
+       "wrap the last field in quotation marks on each line where it holds the delimiter, with any quotation mark "
+       "inside it written twice, and run this again"},
+      {"a split before the last column is no unquoted last field",
+       "name,city,note\nSmith, Ann,Oslo,ok\nLee,Rome,fine\n", fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 4 fields and the header row has 3", kQuoting},
+      // Row numbers with no name over them: every record one wider and numbered from 1.
+      {"row numbers with no name in the header", "\"w\",\"t\"\n\"1\",26.5,1\n\"2\",27.6,2\n\"3\",28.1,3\n",
+       fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 3 fields and the header row has 2. Each of the 3 "
+       "records read has one field more than the header, and its first field is its own number, as in a file "
+       "written with row numbers and no name over them: the header names no first column",
+       "add a name for the row numbers at the start of the header line, followed by the delimiter, and run this "
+       "again"},
       {"one wide line among narrow ones", "a,b\n1,2\n3,4,5\n6,7\n\n8,9\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 3 has 3 fields and the header row has 2", kQuoting},
       {"a quoted empty line among two columns", "id,name\n1,Ann\n\"\"\n3,Cy\n", fault::Kind::kData,
@@ -125,11 +196,18 @@ TEST_F(FileTest, RefusesMalformedFiles) {
        "<path> cannot be read as comma separated data: line 1, column 5 has a quoted field that does not end "
        "where it should. A quotation mark is missing there, or there is one too many",
        kQuoting},
-      {"lone carriage return", "id,name\r1,Ann\r", fault::Kind::kData,
-       "<path> cannot be read as comma separated data: line 1, column 8 has a carriage return that no line "
+      {"lone carriage return", "id,name\n1,An\rn\n", fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2, column 5 has a carriage return that no line "
        "feed follows. A line ends with a line feed, or a carriage return and a line feed, and a line break "
        "inside a field has to be wrapped in quotation marks",
        kQuoting},
+      {"every line ending with a carriage return alone", "id,name\r1,Ann\r", fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 1, column 8 has a carriage return that no line "
+       "feed follows. A line ends with a line feed, or a carriage return and a line feed, and a line break "
+       "inside a field has to be wrapped in quotation marks. No line of its first 14 bytes ends with a line feed, "
+       "so the file ends each line with a carriage return alone, as some older programs write it",
+       "turn each carriage return into a line feed (tr '\\r' '\\n' < old.csv > new.csv does it), and run this "
+       "again on the new file"},
       {"over-long record", "id\nok\n" + std::string(kMaxRecordBytes, 'x') + "\n", fault::Kind::kData,
        "<path> has a record starting on line 3 that is longer than 1 MiB. This mode reads at most 1 MiB as "
        "one record, so that a broken file cannot take all of the memory. A quote opened and never closed turns "

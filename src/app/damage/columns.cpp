@@ -18,6 +18,15 @@ bool takesAChangedValue(const catalog::Entry& entry) {
   return !catalog::KeepsTheColumnsKind(entry.Layer) && !Needs(entry, capability::kUnicodeNormalization);
 }
 
+// Damage the application is expected to take that writes other text, in any kind: a name swapped
+// for another name too. On a column a derived_from rule ties to another, the row would be left
+// breaking the rule (an e-mail built from the name it no longer holds), which a careful
+// application refuses as the recipe told it to; only the same text in another normalisation form
+// leaves the rule as it was.
+bool takesOtherText(const catalog::Entry& entry) {
+  return catalog::Taken(entry.Expectation) && !Needs(entry, capability::kUnicodeNormalization);
+}
+
 }  // namespace
 
 bool Needs(const catalog::Entry& entry, std::string_view capability) {
@@ -67,6 +76,11 @@ Columns::Columns(const recipe::SchemaView& view, std::string_view entity) : enti
     for (const std::string& with : rule.With) {
       tie(rule.Field, with);
       tie(with, rule.Field);
+      if (rule.Kind != recipe::RuleKind::kDerivedFrom) continue;
+      Column* subject = find(rule.Field);
+      Column* partner = find(with);
+      if (subject == nullptr || partner == nullptr || subject == partner) continue;
+      subject->Derived = partner->Derived = true;
     }
   }
 }
@@ -101,6 +115,8 @@ std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& 
   if (entry.Expectation == catalog::Expectation::kAcceptance && entry.Confidence == catalog::Confidence::kHard &&
       (column.Field.Unique || column.Key))
     out.emplace_back("that is neither unique nor part of the primary key");
+  if (column.Derived && takesOtherText(entry))
+    out.emplace_back("that no derived_from rule ties to another column");
   if (column.Field.Closed && takesAChangedValue(entry))
     out.emplace_back("of free text rather than of values from a closed set or of one fixed shape");
   return out;

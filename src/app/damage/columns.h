@@ -29,6 +29,9 @@ struct Column {
   bool Tied = false;
   bool TiedToDates = false;
   bool TiedToGenders = false;
+  // A derived_from rule ties it to another column: its value is made from theirs, or theirs from
+  // its, so other text in it leaves the row breaking the rule.
+  bool Derived = false;
   capability::Set Offers{};  // what the column offers by its own FieldInfo
 };
 
@@ -72,7 +75,10 @@ bool Needs(const catalog::Entry& entry, std::string_view capability);
 // where a second row holding the same replacement would rightly be refused as a duplicate. No
 // damage lands on a key other tables point at. Damage expected to be taken although it changes
 // the value lands only on free text: a gender, a region or an identifier with an emoji added is
-// one a careful application refuses.
+// one a careful application refuses. And no damage expected to be taken that writes other text
+// lands on a column a derived_from rule ties to another (an e-mail and the names it is made
+// from): the row would break the rule, and a careful application holding the rule refuses it. A
+// "matches" rule agrees on what a value encodes (a date, a gender), which such damage leaves be.
 std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& column);
 
 }  // namespace rvane::damage

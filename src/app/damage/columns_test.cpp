@@ -35,18 +35,18 @@ TEST(Columns, KeysAndTiesComeFromTheTable) {
   ASSERT_EQ(columns.All().size(), 11u);
   struct Case {
     const char* column;
-    bool key, tied, toDates, toGenders;
+    bool key, tied, toDates, toGenders, derived;
   } cases[] = {
-      {"id", true, false, false, false},
-      {"pesel", false, true, true, true},
-      {"born", false, true, false, false},
-      {"sex", false, true, false, false},
-      {"nip", false, false, false, false},
-      {"p2", false, true, true, false},   // an inferred date relation alone: no gender damage
-      {"urodzony", false, true, false, false},
-      {"p3", false, true, false, false},  // tied to a column that carries neither
-      {"p4", false, true, false, true},
-      {"plec", false, true, false, false},
+      {"id", true, false, false, false, false},
+      {"pesel", false, true, true, true, true},  // born is derived from it
+      {"born", false, true, false, false, true},
+      {"sex", false, true, false, false, false},
+      {"nip", false, false, false, false, false},
+      {"p2", false, true, true, false, false},   // an inferred date relation alone: no gender damage
+      {"urodzony", false, true, false, false, false},
+      {"p3", false, true, false, false, false},  // tied to a column that carries neither
+      {"p4", false, true, false, true, false},
+      {"plec", false, true, false, false, false},
   };
   for (const Case& c : cases) {
     const Column* column = columns.Find(c.column);
@@ -55,6 +55,7 @@ TEST(Columns, KeysAndTiesComeFromTheTable) {
     EXPECT_EQ(column->Tied, c.tied) << c.column;
     EXPECT_EQ(column->TiedToDates, c.toDates) << c.column;
     EXPECT_EQ(column->TiedToGenders, c.toGenders) << c.column;
+    EXPECT_EQ(column->Derived, c.derived) << c.column;
   }
   EXPECT_EQ(columns.Find("ghost"), nullptr);
   EXPECT_TRUE(Columns(view, "nobody").All().empty());
@@ -93,6 +94,10 @@ TEST(Columns, WhatAColumnLacksForAnEntry) {
   closed.Field.Closed = true;
   Column closedSurname = surname;
   closedSurname.Field.Closed = true;
+  Column tiedSurname = surname;  // a name an e-mail is built from
+  tiedSurname.Tied = tiedSurname.Derived = true;
+  Column derived = tied;
+  derived.Derived = true;
   struct Case {
     const char* entry;
     const Column& column;
@@ -124,6 +129,16 @@ TEST(Columns, WhatAColumnLacksForAnEntry) {
       {"UNI.normalization.nfc_vs_nfd", closed, {}},
       {"UNI.zero_width.space", closed, {}},
       {"REV.name.null_surname", closedSurname, {}},
+      // Nothing to be taken that writes other text lands where a derived_from rule ties the column
+      // to another, however valid the new value: the row would break the rule. Refused damage and
+      // the same text in another normalisation form still may, and a "matches" rule alone, which
+      // agrees on a date or a gender, closes nothing.
+      {"REV.name.diacritics", tiedSurname, {"that no derived_from rule ties to another column"}},
+      {"REV.name.null_surname", tiedSurname, {"that no derived_from rule ties to another column"}},
+      {"UNI.emoji.basic", derived, {"that no derived_from rule ties to another column"}},
+      {"UNI.emoji.basic", tied, {}},
+      {"UNI.normalization.nfc_vs_nfd", tiedSurname, {}},
+      {"UNI.zero_width.space", derived, {}},
   };
   for (const Case& c : cases) {
     const catalog::Entry* entry = described.Lookup(c.entry);

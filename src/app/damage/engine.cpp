@@ -243,6 +243,31 @@ Applied Engine::ApplyInRow(const Order& order, const Cells& cells, RowDamage& ro
   Cell cell;
   const bool found = cells.Find(order.Field, cell);
   attempt first = tryAt(order, *p, order.Field, cell, found, row);
+  // No column could carry it: the refusal names the aimed one, and each other one passed over.
+  // Those that lack what the aimed one lacks are named together.
+  if (!first.wrote && first.entry.FailureKind == FailureKind::kRunLacksCapability && p->runLacks.empty() &&
+      !order.Passed.empty()) {
+    const std::vector<std::string> aimed =
+        ColumnLacks(*p->entry, cell.Column != nullptr ? *cell.Column : Undescribed());
+    std::vector<std::string> alike;
+    std::string others;
+    for (const std::string& column : order.Passed) {
+      Cell other;
+      (void)cells.Find(column, other);
+      const std::vector<std::string> lacks =
+          ColumnLacks(*p->entry, other.Column != nullptr ? *other.Column : Undescribed());
+      if (lacks.empty()) continue;
+      if (lacks == aimed) {
+        alike.push_back(provider::Quote(column));
+      } else {
+        others +=
+            ", nor can it land on " + provider::Quote(column) + ", which is not a column " + shared::Listed(lacks);
+      }
+    }
+    if (!alike.empty())
+      first.entry.FailureReason += (alike.size() == 1 ? ", nor is " : ", nor are ") + shared::Listed(alike);
+    first.entry.FailureReason += others;
+  }
   if (!first.unfit || order.Instead.empty()) return done(std::move(first), order.Field);
 
   std::vector<std::string_view> remaining(order.Instead.begin(), order.Instead.end());

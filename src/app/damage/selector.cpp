@@ -276,6 +276,8 @@ bool LandsIn(const catalog::Entry& entry, const Columns& table, const std::vecto
 struct Selector::aim {
   std::vector<std::string> covered;
   std::string nearest;  // the first typed column, else the first available one, else none
+  // When none is covered: the typed columns after nearest that lack what the damage needs.
+  std::vector<std::string> passed;
 };
 
 struct Selector::table {
@@ -322,9 +324,14 @@ Selector::table& Selector::tableOf(std::string_view entity) {
         if (available.empty()) available = f.Name;
         if (!entry->CoversFieldType(f.Type)) continue;
         if (typed.empty()) typed = f.Name;
-        if (Covers(*entry, column)) a.covered.push_back(f.Name);
+        if (Covers(*entry, column)) {
+          a.covered.push_back(f.Name);
+        } else if (typed != f.Name && entry->CoversScheme(f.Scheme) && !ColumnLacks(*entry, column).empty()) {
+          a.passed.push_back(f.Name);
+        }
       }
       a.nearest = !typed.empty() ? typed : available;
+      if (!a.covered.empty()) a.passed.clear();
     }
     t->aims.push_back(std::move(a));
   }
@@ -369,6 +376,7 @@ void Selector::Orders(std::string_view entity, std::int64_t row, std::int64_t of
         if (c != d) order.Instead.push_back(a.covered[c]);
     } else {
       order.Field = a.nearest;
+      order.Passed = a.passed;
     }
     order.ID = order.Entity;
     order.ID += '-';

@@ -37,6 +37,9 @@ struct Order {
   // The other columns the entry covers in this table, in schema order, for the engine to try
   // when the aimed column's value does not suit; empty unless Field was drawn from covered ones.
   std::vector<std::string> Instead{};
+  // When no column covers the entry: the other columns of its type and scheme, in schema order,
+  // that lack what the damage needs of a column, for the refusal to name each; empty otherwise.
+  std::vector<std::string> Passed{};
   std::string ID{};  // "<entity>-<row>-<mutator>"
   // For an entry of layer L5, the second row it spans, counted from 1; 0 otherwise.
   std::int64_t Partner = 0;

@@ -22,9 +22,11 @@ namespace rvane::manifest {
 // Why a manifest file is as large as it is, and what brings it down: said alike by a run whose
 // manifest would be larger than verify reads and by verify refusing one.
 inline constexpr std::string_view kSizeCause =
-    "A manifest holds an entry for every defect ordered, so its size is the defects ordered times the size of each";
+    "A manifest holds an entry for every defect ordered, and each entry quotes the value it damaged whole, so its "
+    "size is the defects ordered times the size of each, long values included";
 inline constexpr std::string_view kSizeAdvice =
-    "order fewer defects: a smaller share of rows, fewer layers or fewer rows";
+    "order fewer defects: a smaller share of rows, fewer layers or fewer rows, or leave the columns of long values "
+    "out of the damage";
 
 class Manifest;
 

@@ -229,6 +229,19 @@ fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
   return fault::Ok();
 }
 
+fault::Status CheckSource(std::string_view source) {
+  const std::string entity = sourcecsv::EntityOf(source);
+  if (!shared::Blank(entity)) return fault::Ok();
+  return fault::Error::Refusal(
+      fault::Kind::kUsage,
+      "the source " + provider::Quote(source) + " gives the table name " + provider::Quote(entity) +
+          ", which is blank",
+      "the file's name without its extension names the table in every defect of the manifest and names the "
+      "damaged copy, " + provider::Quote(entity + ".corrupted.csv") + ", and a blank name names nothing",
+      "a file name with a letter or a digit before its extension",
+      "copy the file under a name such as records.csv and damage the copy");
+}
+
 fault::Status CheckOutput(std::string_view source, const Settings& settings) {
   // A directory no run could make is told before the source is read.
   if (fault::Status usable = store::DirectoryUsable(settings.Out); !usable.ok()) return usable;
@@ -272,6 +285,16 @@ fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, con
 }
 
 void Opened::Close() { (void)file_->Close(); }
+
+std::vector<std::int64_t> Opened::ValueBytes() const {
+  std::vector<std::int64_t> out;
+  for (const dataset::Sample& sample : file_->Samples()) {
+    std::int64_t sum = 0;
+    for (const std::string& value : sample.Values) sum += static_cast<std::int64_t>(value.size());
+    out.push_back(sample.Values.empty() ? 0 : sum / static_cast<std::int64_t>(sample.Values.size()));
+  }
+  return out;
+}
 
 fault::Status Opened::refusedBefore(const std::vector<std::string>& writes, const Settings& settings,
                                     const catalog::Catalog& catalog) const {

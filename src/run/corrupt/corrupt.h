@@ -67,6 +67,11 @@ std::string DelimiterIn(std::string_view typed);
 // export form, the rows share, the per-row setting and the locale.
 fault::Status Check(const Settings& settings, const catalog::Catalog& catalog);
 
+// The refusal of a source whose file name, without its extension, is blank (a space, a tab, a
+// no-break space): that stem names the table in the manifest and the damaged copy, and a blank
+// one names nothing. Asked before the file is opened; worded as Check's are.
+fault::Status CheckSource(std::string_view source);
+
 // The refusal of a run whose output directory could not be made (a file in the way, as the
 // staged set words it), and of one whose written file would be the source itself, by its path
 // or, through a link or another spelling, by the file it names; worded as Check's are.
@@ -115,6 +120,9 @@ class Opened {
   std::int64_t EmptyLinesLeftOut() const { return file_->EmptyLinesLeftOut(); }
   // The separator a header read as one column looks written with; 0 for none.
   char LooksSeparatedBy() const { return file_->LooksSeparatedBy(); }
+  // The average bytes of each column's values as the survey sampled them, in header order (0 for
+  // a column of none): what each manifest entry landing there quotes.
+  std::vector<std::int64_t> ValueBytes() const;
   // Closes the source; closing twice is harmless.
   void Close();
 

@@ -193,7 +193,7 @@ constexpr std::int64_t kColumnBytes = 256;
 
 // One entry of the kind in the manifest of the table, as the engine makes it.
 manifest::Defect entryOf(const catalog::Entry& entry, const dataset::Table& table, std::string_view field,
-                         bool applied) {
+                         bool applied, std::size_t valueBytes = kValueBytes) {
   const std::int64_t row = std::max<std::int64_t>(table.Rows, 1);
   manifest::Defect d;
   d.ID = table.Entity + "-" + shared::Decimal(row) + "-" + entry.ID;
@@ -206,10 +206,10 @@ manifest::Defect entryOf(const catalog::Entry& entry, const dataset::Table& tabl
   d.Rationale = entry.Summary;
   if (applied) {
     d.Applied = true;
-    d.ValueAfter.assign(kValueBytes, 'x');
+    d.ValueAfter.assign(valueBytes, 'x');
     d.HasValueAfter = true;
     if (entry.Reversible) {
-      d.ValueBefore.assign(kValueBytes, 'y');
+      d.ValueBefore.assign(valueBytes, 'y');
       d.HasValueBefore = true;
     }
   } else if (mutators::Lookup(entry.ID) == nullptr) {
@@ -238,23 +238,26 @@ std::int64_t writtenBytes(const std::vector<manifest::Defect>& entries, const st
   return static_cast<std::int64_t>(sink.Text().size());
 }
 
-// An implemented kind is sized as the larger of its entry applied and refused, which of the
-// two it comes to depending on values no plan knows.
-bool applies(const catalog::Entry& entry) {
+// An implemented kind is sized as the larger of its entry applied, with values of that length, and
+// refused, which of the two it comes to depending on values no plan knows.
+bool applies(const catalog::Entry& entry, std::size_t valueBytes) {
   if (mutators::Lookup(entry.ID) == nullptr) return false;
   const dataset::Table probe{.Entity = "t", .Columns = {"c"}, .Rows = 1};
-  return writtenBytes({entryOf(entry, probe, "c", true)}, "t") >= writtenBytes({entryOf(entry, probe, "c", false)}, "t");
+  return writtenBytes({entryOf(entry, probe, "c", true, valueBytes)}, "t") >=
+         writtenBytes({entryOf(entry, probe, "c", false)}, "t");
 }
 
 }  // namespace
 
 fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const std::string& seed,
-                               const std::vector<dataset::Table>& tables) {
+                               const std::vector<dataset::Table>& tables,
+                               const std::vector<std::vector<std::int64_t>>& valueBytes) {
   Weight out;
   std::int64_t bytes = kEnvelopeBytes;
   const std::vector<const catalog::Entry*> walk = rvane::damage::Walk(policy.Layers, catalog);
   const seed::Draws source(seed);
-  for (const dataset::Table& table : tables) {
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    const dataset::Table& table = tables[t];
     bytes += static_cast<std::int64_t>(table.Entity.size()) + kColumnBytes;
     std::string_view longest;
     for (const std::string& column : table.Columns) {
@@ -266,9 +269,25 @@ fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Cata
                                                                             table.Rows);
     if (!expected.ok()) return std::move(expected).error();
     if (expected->Defects == 0) continue;
+    // The values an entry quotes: of a typical length, or of the average over the columns the
+    // survey saw, no shorter than typical.
+    std::size_t quoted = kValueBytes;
+    if (t < valueBytes.size() && !valueBytes[t].empty()) {
+      std::int64_t sum = 0;
+      for (std::size_t c = 0; c < valueBytes[t].size(); ++c) {
+        const std::int64_t each = valueBytes[t][c];
+        sum += std::max<std::int64_t>(each, static_cast<std::int64_t>(kValueBytes));
+        if (each >= kLongValueBytes && each > out.LongBytes && c < table.Columns.size()) {
+          out.LongField = table.Columns[c];
+          out.LongBytes = each;
+        }
+      }
+      quoted = static_cast<std::size_t>(sum / static_cast<std::int64_t>(valueBytes[t].size()));
+    }
     // The walk hands its kinds out in turn, so each takes an equal part of the defects.
     std::vector<manifest::Defect> entries;
-    for (const catalog::Entry* entry : walk) entries.push_back(entryOf(*entry, table, longest, applies(*entry)));
+    for (const catalog::Entry* entry : walk)
+      entries.push_back(entryOf(*entry, table, longest, applies(*entry, quoted), quoted));
     const std::int64_t walked = std::max<std::int64_t>(
         writtenBytes(entries, table.Entity) - writtenBytes({}, table.Entity), 0);
     const auto kinds = static_cast<std::int64_t>(walk.size());
@@ -285,7 +304,13 @@ std::string OverweightSentence(const Weight& weight) {
   return "the manifest would come to about " + shared::Decimal((weight.Bytes + kMib - 1) / kMib) +
          " MiB, and verify reads a manifest of at most " + shared::Decimal(kReadBackLimit / kMib) + " MiB: about " +
          shared::Decimal(weight.Defects) + " defects would be ordered, at about " + shared::Decimal(weight.EntryBytes) +
-         " bytes each. " + std::string(manifest::kSizeCause) + ". To stay within it, " + std::string(manifest::kSizeAdvice);
+         " bytes each. " +
+         (weight.LongField.empty()
+              ? std::string(manifest::kSizeCause) + ". To stay within it, " + std::string(manifest::kSizeAdvice)
+              : "An entry quotes the value it damaged whole, before and after, and the values of " +
+                    weight.LongField + " are about " + shared::Decimal(weight.LongBytes) +
+                    " bytes long, so the values make up most of it. To stay within it, exclude " + weight.LongField +
+                    " from the damage, or damage fewer rows");
 }
 
 std::string OversizeSentence(const Oversize& oversize) {

@@ -149,18 +149,30 @@ struct Weight {
   std::int64_t Defects = 0;     // the defects that would be ordered
   std::int64_t EntryBytes = 0;  // the size of one entry, on average
   std::int64_t Bytes = 0;       // of the whole manifest file
+  // The column whose values, quoted whole before and after the damage, weigh the most, when its
+  // values are long (kLongValueBytes or more on average); empty otherwise.
+  std::string LongField{};
+  std::int64_t LongBytes = 0;  // the average bytes of its values
 
   // More than verify reads back.
   bool Over() const { return Bytes > kReadBackLimit; }
 };
 
+// Values this long on average, quoted twice in every entry that lands on them, are what makes a
+// manifest large rather than the number of its entries.
+inline constexpr std::int64_t kLongValueBytes = 1024;
+
 // The weight of the manifest of a run of the policy over the tables (each with its entity, its
 // columns and its rows). An entry is sized as the engine writes it: with a value before and
-// after of a typical length when the kind is implemented, else with the reason it is not, and
-// on the table's longest column name and its last row, so that the weight leans high rather
-// than low. A share the selector refuses is refused here too.
+// after when the kind is implemented, else with the reason it is not, and on the table's longest
+// column name and its last row, so that the weight leans high rather than low. The values are of
+// a typical length, or, where valueBytes gives the table's columns (one list per table, the
+// average bytes of each column's values as a survey of the source saw them), of the average over
+// its columns, since an entry lands on any of them. A share the selector refuses is refused here
+// too.
 fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const std::string& seed,
-                               const std::vector<dataset::Table>& tables);
+                               const std::vector<dataset::Table>& tables,
+                               const std::vector<std::vector<std::int64_t>>& valueBytes = {});
 
 // The sentence before a run whose manifest would weigh more than verify reads back: the weight,
 // its cause and what to change. Both runs say it before they write, and in the dry run.

@@ -137,6 +137,56 @@ TEST(DamageRun, WeighsTheManifestBeforeAnythingIsWritten) {
   }
 }
 
+// Long values weigh in what each entry quotes: told their length, as a survey saw it, the weight
+// leans high, within twice what is written, and names the column whose values make it up.
+TEST(DamageRun, WeighsTheValuesEachEntryQuotes) {
+  format::testing::MemoryFiles files;
+  rvane::generate::KeptWriter next;
+  Ask ask = askFor(files, next, {"UNI", "L3"});
+  ask.Policy.Rows = "100%";
+  ask.Policy.PerRow = "any";
+  dataset::Table t;
+  t.Entity = "person";
+  t.Columns = {"name"};
+  t.Rows = 200;
+  dataset::Record r;
+  for (int i = 0; r.Values.empty() || r.Values[0].size() < 6000; ++i) {
+    if (r.Values.empty()) r.Values.emplace_back();
+    r.Values[0] += "Anna Kowalska " + std::to_string(i) + " ";
+  }
+  const auto bytes = static_cast<std::int64_t>(r.Values[0].size());
+  const auto typical = WeightOf(ask.Policy, BuiltIn(), ask.Seed, {t});
+  const auto weight = WeightOf(ask.Policy, BuiltIn(), ask.Seed, {t}, {{bytes}});
+  ASSERT_TRUE(typical.ok() && weight.ok());
+  EXPECT_EQ(typical->LongField, "");
+  EXPECT_EQ(weight->LongField, "name");
+  EXPECT_EQ(weight->LongBytes, bytes);
+
+  auto started = Start(ask);
+  ASSERT_TRUE(started.ok());
+  run::damage::Writers writers = std::move(started).value();
+  ASSERT_TRUE(writers.Writer().Begin(t).ok());
+  for (std::int64_t row = 0; row < t.Rows; ++row) ASSERT_TRUE(writers.Writer().Write(r).ok());
+  ASSERT_TRUE(writers.Writer().End(t).ok());
+  ASSERT_TRUE(writers.Writer().Finish().ok());
+  ASSERT_TRUE(writers.Finish(envelope(t.Rows, writers.RowsMutated())).ok());
+  const run::damage::Counts counts = writers.Counts();
+  EXPECT_LT(typical->Bytes, counts.ManifestBytes / 5);  // the fault: the values went uncounted
+  // Each kind is weighed as though it landed, and some decline a value they find nothing to do to.
+  EXPECT_GE(weight->Bytes, counts.ManifestBytes);
+  EXPECT_LE(weight->Bytes, 2 * counts.ManifestBytes);
+
+  Weight over = *weight;
+  over.Bytes = kReadBackLimit + 1;
+  over.Defects = 1000;
+  over.EntryBytes = 60000;
+  EXPECT_EQ(OverweightSentence(over),
+            "the manifest would come to about 49 MiB, and verify reads a manifest of at most 48 MiB: about 1000 "
+            "defects would be ordered, at about 60000 bytes each. An entry quotes the value it damaged whole, before "
+            "and after, and the values of name are about " + std::to_string(bytes) + " bytes long, so the values "
+            "make up most of it. To stay within it, exclude name from the damage, or damage fewer rows");
+}
+
 TEST(DamageRun, TheFilesItWritesAndTheOnesTooLargeToReadBack) {
   EXPECT_EQ(Files(""), std::vector<std::string>{"expectation-manifest.json"});
   EXPECT_EQ(Files("xml"), std::vector<std::string>{"expectation-manifest.json"});
