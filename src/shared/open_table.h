@@ -74,6 +74,10 @@ class OpenTable {
     if (const std::size_t slots = SlotsFor(keys); slots > slots_.size()) rehash(slots, hashOf);
   }
 
+  // Puts a nonzero word of the same hash in place of the word held at at (a held word's slot),
+  // where a search for that hash still finds it.
+  void Replace(std::size_t at, std::uint64_t word) { slots_[at] = word; }
+
   // Empties the slot at (a held word's) and moves later words of the same run back into it
   // where their first slot allows, so that no search stops short at the gap: there are no
   // marks of removed words.
