@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/huge_pages.h"
+
 namespace rvane::shared {
 
 class OpenTable {
@@ -116,7 +118,12 @@ class OpenTable {
 
   template <typename HashOf>
   void rehash(std::size_t size, const HashOf& hashOf) {
-    std::vector<std::uint64_t> old(size, 0);
+    // Words land anywhere in a table of tens of megabytes: with 4 KiB pages nearly every
+    // search would miss the translation cache as well as the data cache.
+    std::vector<std::uint64_t> old;
+    old.reserve(size);
+    AdviseHugePages(old.data(), size * sizeof(std::uint64_t));
+    old.resize(size, 0);
     old.swap(slots_);
     for (const std::uint64_t word : old) {
       if (word == 0) continue;
