@@ -396,6 +396,45 @@ TEST(Run, ValuesHeldByTheirRowsAreToldApartWhole) {
   EXPECT_EQ(got, want);
 }
 
+// A unique field whose rule names a partner that a later rule binds draws before that partner
+// has a value, so its agreement lacks the partner's role; a repeat of one of its values is
+// still told apart, as a model that keeps every value whole tells it.
+TEST(Run, AUniqueFieldDrawnBeforeItsPartnerStaysDistinct) {
+  const seed::Draws s("repeats");
+  FakeValues v;
+  v.Generator("tone", "tone")
+      .Generator("sub", "")
+      .Produces("tone", [&](const ValueSpec& q) -> fault::Result<std::string> { return std::to_string(s.IntN(q.At, 3)); })
+      .Produces("sub",
+                [&](const ValueSpec& q) -> fault::Result<std::string> {
+                  return std::string(q.Agrees.Value("tone").value_or("?")) + "@" + std::to_string(s.IntN(q.At, 8));
+                });
+  constexpr std::int64_t kRows = 6;
+  recipe::Entity e = Root("t", kRows, {Unique(F("s", "sub")), F("p", "tone"), F("q", "tone")});
+  e.Consistency = {Rule{"s", RuleKind::kMatches, {"p"}}, Rule{"p", RuleKind::kMatches, {"q"}}};
+  const recipe::Recipe r = R({e});
+  KeptWriter w;
+  ASSERT_TRUE(generate::Run(planOf(r, kRows), r, v, w, NeverStops()).ok());
+
+  std::set<std::string> taken;
+  int redrawn = 0;
+  std::vector<std::string> want;
+  for (std::int64_t row = 0; row < kRows; ++row) {
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_LT(attempt, kUniqueTries) << "the model does not walk";
+      const std::string purpose = attempt == 0 ? "value" : "value:unique#" + std::to_string(attempt);
+      const std::string value = "?@" + std::to_string(s.IntN({"t", row, "s", purpose}, 8));
+      if (taken.insert(value).second) {
+        want.push_back(value);
+        break;
+      }
+      ++redrawn;
+    }
+  }
+  EXPECT_GE(redrawn, 2) << "too few repeats to show that held values are told apart";
+  EXPECT_EQ(column(w.Records["t"], 0), want);
+}
+
 TEST(Run, UniqueListFillsItsTable) {
   const FakeValues v = stuckValues();
   recipe::Field listed = Unique(F("pick", ""));
