@@ -8,10 +8,14 @@ Two tables:
 
 Cases, each against the same table unkeyed (the id drawn over the same span):
 - sparse key: primary_key id over 1 to ten times the rows (small) or 1 to 999,999,999
-  (people); aim: at most 30% more time and at most 24 bytes more peak memory a row;
+  (people); aim: at most 30% more time and at most 16 bytes more peak memory a row;
 - sparse unique: the same id marked unique instead of being the key; the same aims;
 - full key: primary_key id over 1 to the rows, so the count equals the domain; aim: at most
-  three times the time.
+  three times the time;
+- unique email (people): the e-mail marked unique, a text drawn from the row's names; aim: at
+  most 30% more time and 16 bytes a row;
+- key and email (people): the sparse key and the unique e-mail, the shape of a customer table;
+  aim: at most 30% more time and 32 bytes a row, 16 for each.
 
 Every run is a whole process written as CSV into a temporary directory (pinned to one processor
 with taskset only with --pin: on a machine shared with other work a pinned run waits for its one
@@ -34,7 +38,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 PEOPLE = os.path.join(os.path.dirname(HERE), "generate", "people.yaml")
 
 AIM_SPARSE_TIME = 1.30
-AIM_SPARSE_BYTES = 24
+AIM_SPARSE_BYTES = 16
 AIM_FULL_TIME = 3.0
 
 SMALL = """version: "0.1"
@@ -64,7 +68,7 @@ def small(rows, top, key=False, unique=False):
                         unique="        unique: true\n" if unique else "")
 
 
-def people(rows, top, key=False, unique=False):
+def people(rows, top, key=False, unique=False, email=False):
     with open(PEOPLE, encoding="utf-8") as f:
         text = f.read()
     text = re.sub(r"count: \d+", f"count: {rows}", text, count=1)
@@ -73,6 +77,8 @@ def people(rows, top, key=False, unique=False):
         text = text.replace("    fields:\n", "    primary_key: id\n    fields:\n", 1)
     if unique:
         text = text.replace(f"max_value: {top}\n", f"max_value: {top}\n        unique: true\n", 1)
+    if email:
+        text = text.replace("generator: email\n", "generator: email\n        unique: true\n", 1)
     return text
 
 
@@ -89,6 +95,10 @@ def cases(rows):
         ("people sparse unique", people(rows, 999999999), people(rows, 999999999, unique=True), AIM_SPARSE_TIME,
          AIM_SPARSE_BYTES),
         ("people full key", people(rows, rows), people(rows, rows, key=True), AIM_FULL_TIME, None),
+        ("people unique email", people(rows, 999999999), people(rows, 999999999, email=True), AIM_SPARSE_TIME,
+         AIM_SPARSE_BYTES),
+        ("people key and email", people(rows, 999999999), people(rows, 999999999, key=True, email=True),
+         AIM_SPARSE_TIME, 2 * AIM_SPARSE_BYTES),
     ]
 
 
@@ -158,7 +168,8 @@ def main():
                 met = ratio <= aim_time and (aim_bytes is None or per_row <= aim_bytes)
                 missed += not met
                 bytes_aim = f", aim {aim_bytes}" if aim_bytes is not None else ""
-                print(f"  {name:<22} {got.cpu:7.2f} s cpu ({got.wall:7.2f} s wall), peak {got.rss / 2**20:7.1f} MiB; "
+                print(f"  {name:<22} {got.cpu:7.2f} s cpu ({got.wall:7.2f} s wall, {rows / got.cpu:9,.0f} rows/s), "
+                      f"peak {got.rss / 2**20:7.1f} MiB; "
                       f"unkeyed {base.cpu:6.2f} s cpu ({base.wall:6.2f} s wall), {base.rss / 2**20:6.1f} MiB: "
                       f"{ratio:5.2f}x time (aim {aim_time:.2f}), {per_row:+6.1f} bytes a row{bytes_aim} "
                       f"{'met' if met else 'MISSED'}")

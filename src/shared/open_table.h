@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "shared/huge_pages.h"
+
 namespace rvane::shared {
 
 class OpenTable {
@@ -74,6 +76,10 @@ class OpenTable {
     if (const std::size_t slots = SlotsFor(keys); slots > slots_.size()) rehash(slots, hashOf);
   }
 
+  // Puts a nonzero word of the same hash in place of the word held at at (a held word's slot),
+  // where a search for that hash still finds it.
+  void Replace(std::size_t at, std::uint64_t word) { slots_[at] = word; }
+
   // Empties the slot at (a held word's) and moves later words of the same run back into it
   // where their first slot allows, so that no search stops short at the gap: there are no
   // marks of removed words.
@@ -112,7 +118,12 @@ class OpenTable {
 
   template <typename HashOf>
   void rehash(std::size_t size, const HashOf& hashOf) {
-    std::vector<std::uint64_t> old(size, 0);
+    // Words land anywhere in a table of tens of megabytes: with 4 KiB pages nearly every
+    // search would miss the translation cache as well as the data cache.
+    std::vector<std::uint64_t> old;
+    old.reserve(size);
+    AdviseHugePages(old.data(), size * sizeof(std::uint64_t));
+    old.resize(size, 0);
     old.swap(slots_);
     for (const std::uint64_t word : old) {
       if (word == 0) continue;

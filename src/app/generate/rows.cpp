@@ -20,6 +20,7 @@
 #include "domain/provider/agreement.h"
 #include "domain/seed/share.h"
 #include "domain/seed/draws.h"
+#include "fault/bug.h"
 #include "fault/error.h"
 #include "shared/hash.h"
 #include "shared/text.h"
@@ -43,6 +44,19 @@ const std::array<std::string, kUniqueTries>& keyPurposes() {
     return made;
   }();
   return kPurposes;
+}
+
+// The reference a set holds a value by: the row and the attempt that drew it (the attempt at
+// the unique value, or at the row for a key).
+std::uint64_t refOf(std::int64_t r, int attempt) {
+  return static_cast<std::uint64_t>(r) * kUniqueTries + static_cast<std::uint64_t>(attempt);
+}
+
+// The references of a table's rows: every one refOf gives is below it. None past the rows a
+// 64-bit reference can name.
+std::uint64_t refsOf(std::int64_t rows) {
+  const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(rows, 0));
+  return count < takenSet::kNoRef / kUniqueTries ? count * kUniqueTries : 0;
 }
 
 // One value of a key text: its length in bytes, ":" and the value.
@@ -85,6 +99,14 @@ struct column {
   bool asked = false;                // the domain below was asked for
   std::optional<Domain> domain;
   takenSet seen;  // a unique field's values held by the rows so far
+  // The request a value is drawn again with, for a set that holds it by reference: the same
+  // as request, with a coordinate and agreement of its own, so that drawing again in the
+  // middle of a row changes nothing the row is drawing.
+  ValueSpec again;
+  std::size_t last = kNone;  // the last step with this column as its subject: the one it keeps
+  // The unique values are held by reference: each is a function of the row and the attempt
+  // alone, since the field's agreement, if any, reads only plain columns.
+  bool recallable = false;
   // The field is drawn again on a further attempt at a row: it is a key part, or agrees with
   // a field that is. Any other field would draw what it drew before, so it keeps its value.
   bool redrawn = false;
@@ -126,6 +148,9 @@ struct keySet {
   // The parts' key texts: a key of one part by its value, one of several by keyOf's text.
   takenSet taken;
   takenSet joinedTaken;
+  // The keys are held by reference: the parts' values are a function of the row and the
+  // attempt alone (see column::recallable).
+  bool recallable = false;
   bool counted = false;
   bool countable = false;
   std::vector<Domain> domains;
@@ -149,6 +174,7 @@ class tableRun {
     makeKey();
     markRedrawn();
     markDeferred();
+    markRecallable();
     built_.resize(columns_.size());
     absent_.resize(columns_.size());
     drawn_.resize(columns_.size());
@@ -160,7 +186,7 @@ class tableRun {
     bool kept = false;
     for (int attempt = 0; attempt < kUniqueTries; ++attempt) {
       if (fault::Status built = build(r, attempt, false); !built.ok()) return built;
-      if (!key_ || claim()) {
+      if (!key_ || claim(key_->recallable ? refOf(r, attempt) : takenSet::kNoRef)) {
         kept = true;
         break;
       }
@@ -169,7 +195,7 @@ class tableRun {
     if (!kept) {
       if (fault::Status walked = walkKey(r); !walked.ok()) return walked;
       if (fault::Status built = build(r, kUniqueTries, true); !built.ok()) return built;
-      if (!claim()) {
+      if (!claim(takenSet::kNoRef)) {
         return Error::New(Kind::kRuntime, "entities." + entity_.Name +
                                              ": the key the walk found free at row " + Decimal(r + 1) +
                                              " was taken when the row was built");
@@ -202,12 +228,14 @@ class tableRun {
       const recipe::Field& field = entity_.Fields[i];
       column& c = columns_[i];
       c.field = &field;
-      c.seen = takenSet(table_.Rows);
+      c.seen = takenSet(table_.Rows, [this, i](std::uint64_t ref) { return uniqueAgain(i, ref); },
+                        refsOf(table_.Rows));
       if (field.Unique) expectBounds(c.seen, field);
       c.request = FieldSpec(field);
       // The entity and field of every draw of the column; a draw sets its row and purpose.
       c.request.At.Entity = entity_.Name;
       values_.Prepare(c.request);
+      c.again = c.request;
       c.blank = leftBlank(field, values_);
       c.bound = bound.contains(field.Name);
       if (field.HasEmptyShare && field.EmptyShare > 0 && !field.Required) {
@@ -273,8 +301,9 @@ class tableRun {
       key.parts.push_back(static_cast<std::size_t>(part - entity_.Fields.data()));
     }
     key.distinct = !key.parts.empty();
-    key.taken = takenSet(table_.Rows);
-    key.joinedTaken = takenSet(table_.Rows);
+    key.taken = takenSet(table_.Rows, [this](std::uint64_t ref) { return keyAgain(ref); }, refsOf(table_.Rows));
+    key.joinedTaken =
+        takenSet(table_.Rows, [this](std::uint64_t ref) { return joinedAgain(ref); }, refsOf(table_.Rows));
     if (parent_ && !entity_.PrimaryKey.empty()) {
       for (const std::string& name : entity_.PrimaryKey) {
         if (const std::size_t at = indexOf(name); at != kNone) key.at.push_back(at);
@@ -299,6 +328,118 @@ class tableRun {
     if (key.distinct && key.parts.size() == 1) expectBounds(key.taken, *columns_[key.parts.front()].field);
     for (std::size_t p = 0; p < key.parts.size(); ++p) columns_[key.parts[p]].part = p;
     key_ = std::move(key);
+  }
+
+  // Whether column p holds, when the step at before draws, a value that is a function of its
+  // row alone: it is not unique, no key attempt draws it again, and no rule binds it, or every
+  // rule that does comes earlier and its last agrees only with such columns. A column bound
+  // by a later step would not have been drawn yet, so it is never taken for one.
+  bool plainBefore(std::size_t p, std::size_t before) const {
+    const column& c = columns_[p];
+    if (c.field->Unique || c.part != kNone) return false;
+    return !c.bound || (c.last != kNone && c.last < before && agreesWithPlain(p));
+  }
+
+  // Whether a column's draw is a function of its row and purpose alone: no rule binds it, or
+  // the last that does (the one whose value it keeps) agrees only with plain columns.
+  bool agreesWithPlain(std::size_t i) const {
+    const column& c = columns_[i];
+    if (!c.bound) return true;
+    if (c.last == kNone) return false;
+    for (const std::vector<std::size_t>& players : steps_[c.last].players) {
+      for (const std::size_t p : players) {
+        if (!plainBefore(p, c.last)) return false;
+      }
+    }
+    return true;
+  }
+
+  // Which sets hold their values by reference: those of unique fields outside the key, and the
+  // key's when no part is unique, whose values a walk did not choose.
+  void markRecallable() {
+    for (std::size_t k = 0; k < steps_.size(); ++k) columns_[steps_[k].subject].last = k;
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+      column& c = columns_[i];
+      c.recallable = c.field->Unique && c.part == kNone && agreesWithPlain(i);
+    }
+    if (!key_) return;
+    keySet& key = *key_;
+    key.recallable = true;
+    for (const std::size_t p : key.parts) {
+      if (columns_[p].field->Unique || !agreesWithPlain(p)) key.recallable = false;
+    }
+    // A key field outside the parts joins as its built value, which only a blank field keeps
+    // from row to row.
+    for (const std::size_t at : key.at) {
+      if (columns_[at].part == kNone && !columns_[at].blank) key.recallable = false;
+    }
+  }
+
+  // The value column i drew at row r with the purpose, drawn again: the same coordinate, and
+  // the agreement its last rule set, from the plain columns of the row drawn again too. Only
+  // for a column agreesWithPlain allows.
+  std::string drawnAgain(std::size_t i, std::int64_t r, std::string_view purpose) {
+    column& c = columns_[i];
+    if (c.blank || (c.empty && c.empty->Takes(r))) return {};
+    if (c.last != kNone) {
+      const step& s = steps_[c.last];
+      provider::Agreement& agreement = c.again.Agrees;
+      for (const std::string& role : s.others) agreement.Set(role, std::nullopt);
+      for (std::size_t k = 0; k < s.roles.size(); ++k) {
+        std::optional<std::string> value;
+        for (const std::size_t p : s.players[k]) {
+          if (std::string played = drawnAgain(p, r, kFirstPurpose); !played.empty()) value = std::move(played);
+        }
+        agreement.Set(s.roles[k], value ? std::optional<std::string_view>(*value) : std::nullopt);
+      }
+    }
+    c.again.At.Row = r;
+    c.again.At.Purpose = purpose;
+    fault::Result<std::string> value = values_.Produce(c.again);
+    if (!value.ok()) {
+      throw fault::Bug("entities." + entity_.Name + "." + c.field->Name + ": row " + Decimal(r + 1) +
+                       " was drawn again and failed where it had succeeded: " + value.error().Text());
+    }
+    return std::move(value).value();
+  }
+
+  // A unique value held by reference, drawn again.
+  std::string uniqueAgain(std::size_t i, std::uint64_t ref) {
+    const auto r = static_cast<std::int64_t>(ref / kUniqueTries);
+    const auto attempt = static_cast<int>(ref % kUniqueTries);
+    if (attempt == 0) return drawnAgain(i, r, kFirstPurpose);
+    std::string purpose(kFirstPurpose);
+    purpose += ":unique#";
+    shared::AppendDecimal(purpose, attempt);
+    return drawnAgain(i, r, purpose);
+  }
+
+  // The purpose of a key part's draw on an attempt at the row.
+  static std::string_view keyPurpose(int attempt) {
+    return attempt > 0 ? std::string_view(keyPurposes()[attempt]) : kFirstPurpose;
+  }
+
+  // A key text held by reference, drawn again.
+  std::string keyAgain(std::uint64_t ref) {
+    const keySet& key = *key_;
+    const auto r = static_cast<std::int64_t>(ref / kUniqueTries);
+    const std::string_view purpose = keyPurpose(static_cast<int>(ref % kUniqueTries));
+    if (key.parts.size() == 1) return drawnAgain(key.parts.front(), r, purpose);
+    std::string text;
+    for (const std::size_t p : key.parts) appendKeyPart(text, drawnAgain(p, r, purpose));
+    return text;
+  }
+
+  // A joined key text held by reference, drawn again.
+  std::string joinedAgain(std::uint64_t ref) {
+    const keySet& key = *key_;
+    const auto r = static_cast<std::int64_t>(ref / kUniqueTries);
+    const std::string_view purpose = keyPurpose(static_cast<int>(ref % kUniqueTries));
+    std::string text;
+    for (const std::size_t at : key.at) {
+      JoinKeyPart(text, 0, columns_[at].part != kNone ? drawnAgain(at, r, purpose) : std::string());
+    }
+    return text;
   }
 
   // A further attempt at a row draws the key parts anew, and so every field that agrees with
@@ -390,8 +531,7 @@ class tableRun {
   fault::Status oneValue(std::size_t i, std::int64_t r, int attempt) {
     column& c = columns_[i];
     drawn_[i] = true;
-    const std::string_view purpose =
-        attempt > 0 && c.part != kNone ? std::string_view(keyPurposes()[attempt]) : kFirstPurpose;
+    const std::string_view purpose = c.part != kNone ? keyPurpose(attempt) : kFirstPurpose;
     c.request.At.Row = r;
     c.request.At.Purpose = purpose;
     if (c.blank || (c.empty && c.empty->Takes(r))) {
@@ -458,7 +598,7 @@ class tableRun {
       fault::Result<std::string> value =
           attempt == 0 && first != nullptr ? fault::Result<std::string>(std::move(*first)) : values_.Produce(c.request);
       if (!value.ok()) return value;
-      if (c.seen.insert(value.value())) {
+      if (c.seen.insert(value.value(), c.recallable ? refOf(r, attempt) : takenSet::kNoRef)) {
         pending_.push_back(i);
         return value;
       }
@@ -547,8 +687,9 @@ class tableRun {
     pending_.erase(kept, pending_.end());
   }
 
-  // Takes the built row's key, or refuses it when an earlier row has it.
-  bool claim() {
+  // Takes the built row's key, or refuses it when an earlier row has it; the key's sets hold
+  // it by ref, or by its text for takenSet::kNoRef.
+  bool claim(std::uint64_t ref) {
     keySet& key = *key_;
     if (key.distinct) {
       text_.clear();
@@ -557,7 +698,7 @@ class tableRun {
       } else {
         for (const std::size_t p : key.parts) appendKeyPart(text_, built_[p]);
       }
-      if (!key.joined) return key.taken.insert(text_);
+      if (!key.joined) return key.taken.insert(text_, ref);
       if (key.taken.contains(text_)) return false;
     }
     if (key.joined) {
@@ -565,8 +706,8 @@ class tableRun {
       JoinedKey(joinedText_, key.at, built_);
       if (key.joinedTaken.contains(joinedText_)) return false;
     }
-    if (key.distinct) key.taken.insert(text_);
-    if (key.joined) key.joinedTaken.insert(joinedText_);
+    if (key.distinct) key.taken.insert(text_, ref);
+    if (key.joined) key.joinedTaken.insert(joinedText_, ref);
     return true;
   }
 

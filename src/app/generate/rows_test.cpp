@@ -325,6 +325,116 @@ TEST(Run, UniqueFieldsWalkWhenDrawsRepeat) {
   EXPECT_EQ(purposes, want);
 }
 
+// The values of a unique field bound to another (itself bound to a third), and the keys of two
+// parts, are held by the row and attempt that drew them and drawn again to be told from a
+// repeat: with draws that repeat often, the rows are those of a model that keeps every value
+// whole.
+TEST(Run, ValuesHeldByTheirRowsAreToldApartWhole) {
+  const seed::Draws s("repeats");
+  const std::vector<std::string> names = {"ann", "bo", "cy"};
+  const std::vector<std::string> letters = {"x", "y", "z"};
+  FakeValues v;
+  v.Generator("sex", "gender")
+      .Generator("given", "given_name", {"gender"})
+      .Generator("mail", "", {"given_name"})
+      .Produces("sex",
+                [&](const ValueSpec& q) -> fault::Result<std::string> {
+                  return std::string(s.IntN(q.At, 2) == 0 ? "F" : "M");
+                })
+      .Produces("given",
+                [&](const ValueSpec& q) -> fault::Result<std::string> {
+                  return names[s.IntN(q.At, 3)] + std::string(q.Agrees.Value("gender").value_or("?"));
+                })
+      .Produces("mail",
+                [&](const ValueSpec& q) -> fault::Result<std::string> {
+                  return std::string(q.Agrees.Value("given_name").value_or("?")) + "@" +
+                         std::to_string(s.IntN(q.At, 6));
+                })
+      .Produces("letter", [&](const ValueSpec& q) -> fault::Result<std::string> { return letters[s.IntN(q.At, 3)]; })
+      .Produces("digit",
+                [&](const ValueSpec& q) -> fault::Result<std::string> { return std::to_string(s.IntN(q.At, 6)); });
+  constexpr std::int64_t kRows = 14;
+  const recipe::Recipe r = R({Root("t", kRows,
+                                   {F("given", "given"), Unique(F("mail", "mail")), F("a", "letter"), F("b", "digit"),
+                                    F("sex", "sex")},
+                                   {"a", "b"})});
+  KeptWriter w;
+  ASSERT_TRUE(generate::Run(planOf(r, kRows), r, v, w, NeverStops()).ok());
+
+  std::set<std::string> mails;
+  std::set<std::string> keys;
+  int redrawn = 0;
+  std::vector<std::vector<std::string>> want;
+  for (std::int64_t row = 0; row < kRows; ++row) {
+    const std::string sex = s.IntN({"t", row, "sex", "value"}, 2) == 0 ? "F" : "M";
+    const std::string given = names[s.IntN({"t", row, "given", "value"}, 3)] + sex;
+    std::string a;
+    std::string b;
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_LT(attempt, kUniqueTries) << "the model does not walk";
+      const std::string purpose = attempt == 0 ? "value" : "value:key#" + std::to_string(attempt);
+      a = letters[s.IntN({"t", row, "a", purpose}, 3)];
+      b = std::to_string(s.IntN({"t", row, "b", purpose}, 6));
+      std::string key;
+      keyOf(key, {a, b});
+      if (keys.insert(key).second) break;
+      ++redrawn;
+    }
+    std::string mail;
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_LT(attempt, kUniqueTries) << "the model does not walk";
+      const std::string purpose = attempt == 0 ? "value" : "value:unique#" + std::to_string(attempt);
+      mail = given + "@" + std::to_string(s.IntN({"t", row, "mail", purpose}, 6));
+      if (mails.insert(mail).second) break;
+      ++redrawn;
+    }
+    want.push_back({given, mail, a, b, sex});
+  }
+  EXPECT_GE(redrawn, 5) << "too few repeats to show that held values are told apart";
+  std::vector<std::vector<std::string>> got;
+  for (const dataset::Record& record : w.Records["t"]) got.push_back(record.Values);
+  EXPECT_EQ(got, want);
+}
+
+// A unique field whose rule names a partner that a later rule binds draws before that partner
+// has a value, so its agreement lacks the partner's role; a repeat of one of its values is
+// still told apart, as a model that keeps every value whole tells it.
+TEST(Run, AUniqueFieldDrawnBeforeItsPartnerStaysDistinct) {
+  const seed::Draws s("repeats");
+  FakeValues v;
+  v.Generator("tone", "tone")
+      .Generator("sub", "")
+      .Produces("tone", [&](const ValueSpec& q) -> fault::Result<std::string> { return std::to_string(s.IntN(q.At, 3)); })
+      .Produces("sub",
+                [&](const ValueSpec& q) -> fault::Result<std::string> {
+                  return std::string(q.Agrees.Value("tone").value_or("?")) + "@" + std::to_string(s.IntN(q.At, 8));
+                });
+  constexpr std::int64_t kRows = 6;
+  recipe::Entity e = Root("t", kRows, {Unique(F("s", "sub")), F("p", "tone"), F("q", "tone")});
+  e.Consistency = {Rule{"s", RuleKind::kMatches, {"p"}}, Rule{"p", RuleKind::kMatches, {"q"}}};
+  const recipe::Recipe r = R({e});
+  KeptWriter w;
+  ASSERT_TRUE(generate::Run(planOf(r, kRows), r, v, w, NeverStops()).ok());
+
+  std::set<std::string> taken;
+  int redrawn = 0;
+  std::vector<std::string> want;
+  for (std::int64_t row = 0; row < kRows; ++row) {
+    for (int attempt = 0;; ++attempt) {
+      ASSERT_LT(attempt, kUniqueTries) << "the model does not walk";
+      const std::string purpose = attempt == 0 ? "value" : "value:unique#" + std::to_string(attempt);
+      const std::string value = "?@" + std::to_string(s.IntN({"t", row, "s", purpose}, 8));
+      if (taken.insert(value).second) {
+        want.push_back(value);
+        break;
+      }
+      ++redrawn;
+    }
+  }
+  EXPECT_GE(redrawn, 2) << "too few repeats to show that held values are told apart";
+  EXPECT_EQ(column(w.Records["t"], 0), want);
+}
+
 TEST(Run, UniqueListFillsItsTable) {
   const FakeValues v = stuckValues();
   recipe::Field listed = Unique(F("pick", ""));

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/generate/rows.h"
 #include "domain/seed/draws.h"
+#include "shared/hash.h"
 
 namespace rvane::generate {
 namespace {
@@ -42,12 +45,21 @@ TEST(TakenSet, NumbersAndTheirOtherSpellingsAreDifferentTexts) {
 // Seeded adds and removals, many of them landing on texts already held, against std::set:
 // removals in the middle of a run of full slots must leave every other text findable, as the
 // table grows past the room it was made with; and numbers expected as bits (from -1000 to
-// 999, -1 among them) and numbers outside that span held apart.
+// 999, -1 among them) and numbers outside that span held apart. With references, the texts
+// "k" and an odd number are held by that number, the others in the buffer beside them, so
+// that growth and removals move words of both kinds.
 TEST(TakenSet, AgreesWithAnOrderedSetThroughAddsAndRemovals) {
+  struct Case {
+    int expected;
+    bool bits;
+    bool refs;
+  };
   const seed::Draws s("taken");
-  for (const auto& [expected, bits] : {std::pair{0, false}, std::pair{3000, false}, std::pair{3000, true}}) {
-    takenSet set(expected);
-    if (bits) set.expectNumbers(-1000, 2000);
+  for (const Case c : {Case{0, false, false}, Case{3000, false, false}, Case{3000, true, false},
+                       Case{0, false, true}, Case{3000, true, true}}) {
+    SCOPED_TRACE(std::to_string(c.expected) + (c.bits ? " bits" : "") + (c.refs ? " refs" : ""));
+    takenSet set(c.expected, [](std::uint64_t ref) { return "k" + std::to_string(ref); }, 3000);
+    if (c.bits) set.expectNumbers(-1000, 2000);
     std::set<std::string> want;
     for (std::int64_t step = 0; step < 20000; ++step) {
       const std::int64_t n = s.IntN({"t", step, "", "n"}, 3000);  // numbers from -1500 to 1499
@@ -58,6 +70,8 @@ TEST(TakenSet, AgreesWithAnOrderedSetThroughAddsAndRemovals) {
         want.erase(text);
       } else if (what == 1) {
         ASSERT_EQ(set.contains(text), want.contains(text)) << text << " at step " << step;
+      } else if (c.refs && text.front() == 'k' && n % 2 == 1) {
+        ASSERT_EQ(set.insert(text, static_cast<std::uint64_t>(n)), want.insert(text).second) << text << " at step " << step;
       } else {
         ASSERT_EQ(set.insert(text), want.insert(text).second) << text << " at step " << step;
       }
@@ -69,6 +83,46 @@ TEST(TakenSet, AgreesWithAnOrderedSetThroughAddsAndRemovals) {
       }
     }
   }
+}
+
+// Two texts whose hashes share their top 24 bits: all a slot keeps of a text's hash beside a
+// reference of 40 bits, and so the same first slot too.
+std::pair<std::string, std::string> textsThatMeet() {
+  std::map<std::uint64_t, std::string> seen;
+  for (int n = 0;; ++n) {
+    std::string text = "t" + std::to_string(n);
+    if (auto [at, added] = seen.try_emplace(shared::HashText(text) >> 40, text); !added) return {at->second, text};
+  }
+}
+
+// A text held by reference that meets another in its hash's bits is drawn again and compared
+// whole: the other is not taken for it, and each stays findable when the other is removed.
+TEST(TakenSet, TextsHeldByReferenceAreComparedWhole) {
+  const auto [first, second] = textsThatMeet();
+  ASSERT_NE(first, second);
+  int recalls = 0;
+  const std::vector<std::string> texts = {first, second};
+  takenSet set(
+      0,
+      [&](std::uint64_t ref) {
+        ++recalls;
+        return texts.at(ref);
+      },
+      (std::uint64_t{1} << 40) - 1);
+  ASSERT_TRUE(set.insert(first, 0));
+  EXPECT_FALSE(set.contains(second));
+  EXPECT_GE(recalls, 1) << "the two texts did not meet, so nothing was compared";
+  EXPECT_TRUE(set.insert(second, 1));
+  EXPECT_FALSE(set.insert(first, 0));
+  EXPECT_FALSE(set.insert(second, 1));
+  EXPECT_EQ(set.size(), 2u);
+  set.erase(first);
+  EXPECT_FALSE(set.contains(first));
+  EXPECT_TRUE(set.contains(second));
+  EXPECT_TRUE(set.insert(first, 0));
+  set.erase(second);
+  EXPECT_TRUE(set.contains(first));
+  EXPECT_FALSE(set.contains(second));
 }
 
 // A domain too large for one array of jumps keeps them in a hash table: the walk still finds
