@@ -1,13 +1,12 @@
 #include "domain/seed/draws.h"
 
-#include <openssl/sha.h>
-
 #include <bit>
 #include <charconv>
 #include <cstring>
 #include <memory>
 
 #include "fault/bug.h"
+#include "shared/hash.h"
 #include "shared/utf8.h"
 
 namespace rvane::seed {
@@ -88,25 +87,61 @@ constexpr std::size_t paddedSize(std::size_t size) {
   return (size + 1 + 8 + kBlock - 1) / kBlock * kBlock;
 }
 
-// A digest as the eight 32-bit words SHA-256 ends with; the digest is their big-endian bytes.
-using Words = std::array<std::uint32_t, 8>;
+// Drawing ahead. A run draws the same coordinate row after row (every field of every row, every
+// block of a share), and the SHA instructions hash two messages in little more time than one.
+// So where they are at hand, a draw's first round hashes its own message and the one of the
+// next row together and keeps the second digest; the next row's draw finds it and hashes
+// nothing. A kept digest is only ever given for a message equal, byte for byte, to the one it
+// was computed from, so what is kept changes no value, only the time.
+//
+// Kept per thread, for every Draws of the thread (a run's draws go through copies of its seed
+// source), in slots found by bytes of the field and purpose. This is the seed package's one
+// cache, a static one: the draws of a row of the bench people table hash 17 messages alone
+// without it and about 9 pairs with it, 1.2 to 1.25 times as many rows a second
+// (bench/seed_bench.cpp, BM_IntNRowAfterRow, instructions against portable).
+constexpr std::size_t kAheadBlocks = 3;  // a longer message is hashed alone
+constexpr std::size_t kAheadSlots = 256;
+struct aheadSlot {
+  std::uint32_t padded;  // of the message; 0 for a slot never filled
+  std::uint32_t rowAt;   // where the message's row lies
+  std::uint64_t row;     // the row the message holds
+  Words words[2];        // the digests of the message with row and with row + 1
+  std::uint8_t message[kAheadBlocks * kBlock];
+};
+thread_local aheadSlot tAhead[kAheadSlots];
+
+std::uint64_t load64(const std::uint8_t* at) {
+  std::uint64_t v;
+  std::memcpy(&v, at, 8);
+  return v;
+}
+
+std::uint64_t get64(const std::uint8_t* at) {
+  const std::uint64_t v = load64(at);
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+  return v;
+}
+
+// Whether n bytes are the same, eight at a time, the last eight overlapping the ones before
+// (n is at least eight: a framed text's length comes first).
+bool sameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::uint64_t differ = load64(a + n - 8) ^ load64(b + n - 8);
+  for (std::size_t i = 0; i + 8 < n; i += 8) differ |= load64(a + i) ^ load64(b + i);
+  return differ == 0;
+}
 
 // The message of one seed and coordinate, built once per draw, padded in place: the rounds of a
 // rejection only rewrite the counter at its end. A suffix extends the purpose: the message is
 // the one of the coordinate whose purpose is the two joined, built without joining them first.
-//
-// The message is padded here and the blocks handed to OpenSSL's block function in one update,
-// the state read from the context: SHA256_Final would pad again in the context's own buffer,
-// hash the last block in a call of its own and wipe the buffer, which at the length of a
-// typical coordinate is a sixth to a quarter of the time (bench/seed_bench.cpp measures both).
-// The low-level interface needs no allocation and no algorithm look-up per call; OpenSSL 3
-// marks it deprecated, not removed. The pinned digests of the tests guard the state read here.
+// The pinned digests of the tests guard every way it is hashed.
 class Message {
  public:
-  Message(std::string_view seed, const Coordinate& c, std::string_view suffix)
+  Message(std::string_view seed, const Coordinate& c, std::string_view suffix, Hashing hashing)
       : size_(kFraming + seed.size() + c.Entity.size() + c.Field.size() + c.Purpose.size() +
               suffix.size()),
-        padded_(paddedSize(size_)) {
+        padded_(paddedSize(size_)),
+        rowAt_(8 + seed.size() + 8 + c.Entity.size()),
+        hashing_(hashing) {
     if (size_ > kMessageRoom) spill_ = std::make_unique_for_overwrite<std::uint8_t[]>(padded_ + kBlock);
     data_ = spill_ ? spill_.get() : room_;
     std::uint8_t* at = appendFramed(data_, seed);
@@ -130,21 +165,38 @@ class Message {
 
   Words derive(std::uint32_t round) {
     put32(data_ + size_ - 4, round);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    SHA256_CTX ctx;
-    SHA256_Init(&ctx);
-    SHA256_Update(&ctx, data_, padded_);
-#pragma GCC diagnostic pop
-    Words words;
-    static_assert(sizeof ctx.h == sizeof words);
-    std::memcpy(words.data(), ctx.h, sizeof words);
-    return words;
+    if (round == 0 && hashing_ == Hashing::kInstructions && padded_ <= kAheadBlocks * kBlock) return ahead();
+    return Hash(hashing_, data_, padded_ / kBlock);
   }
 
  private:
+  // The first round's digest, kept from the row before or hashed with the next row's.
+  Words ahead() {
+    // The slot of the field and purpose: the first bytes after the row's and the last before the
+    // round's, which a whole compare below checks anyway.
+    const std::size_t after = rowAt_ + 8;
+    const std::uint64_t key = shared::Mix(load64(data_ + after + 8) ^ (load64(data_ + size_ - 12) << 1) ^ size_);
+    aheadSlot& slot = tAhead[key >> 56 & (kAheadSlots - 1)];
+    const std::uint64_t row = get64(data_ + rowAt_);
+    const std::uint64_t step = row - slot.row;
+    if (slot.padded == padded_ && slot.rowAt == rowAt_ && step <= 1 && sameBytes(data_, slot.message, rowAt_) &&
+        sameBytes(data_ + after, slot.message + after, padded_ - after)) {
+      return slot.words[step];
+    }
+    for (std::size_t at = 0; at < padded_; at += kBlock) std::memcpy(slot.message + at, data_ + at, kBlock);
+    put64(slot.message + rowAt_, row + 1);  // two's complement: after row -1 comes row 0
+    HashPair(hashing_, data_, slot.message, padded_ / kBlock, slot.words[0], slot.words[1]);
+    put64(slot.message + rowAt_, row);
+    slot.padded = static_cast<std::uint32_t>(padded_);
+    slot.rowAt = static_cast<std::uint32_t>(rowAt_);
+    slot.row = row;
+    return slot.words[0];
+  }
+
   std::size_t size_;    // the message
   std::size_t padded_;  // the message with its padding
+  std::size_t rowAt_;   // where the row lies in it
+  Hashing hashing_;
   std::unique_ptr<std::uint8_t[]> spill_;  // only for a message longer than kMessageRoom
   std::uint8_t* data_;
   // The message within kMessageRoom, its padding and the block of zeros cleared past it; left
@@ -167,7 +219,7 @@ bool TooLong(std::string_view seed) {
 std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const {
   if (bound <= 0) badBound(bound);
   const auto n = static_cast<std::uint64_t>(bound);
-  Message message(seed_, c, suffix);
+  Message message(seed_, c, suffix, hashing_);
   for (std::uint32_t round = 0;; ++round) {
     const Words words = message.derive(round);
     const std::uint64_t v = std::uint64_t{words[0]} << 32 | words[1];  // the digest's first 8 bytes
@@ -180,7 +232,7 @@ std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int6
 }
 
 Digest Draws::Bytes(const Coordinate& c, std::string_view suffix) const {
-  const Words words = Message(seed_, c, suffix).derive(0);
+  const Words words = Message(seed_, c, suffix, hashing_).derive(0);
   Digest digest;
   for (std::size_t i = 0; i < words.size(); ++i) put32(digest.data() + 4 * i, words[i]);
   return digest;
