@@ -91,8 +91,8 @@ constexpr std::size_t paddedSize(std::size_t size) {
 // block of a share), and the SHA instructions hash two messages in little more time than one.
 // So where they are at hand, a draw's first round hashes its own message and the one of the
 // next row together and keeps the second digest; the next row's draw finds it and hashes
-// nothing. A kept digest is only ever given for a message equal, byte for byte, to the one it
-// was computed from, so what is kept changes no value, only the time.
+// nothing. A kept digest is only ever given for a coordinate whose message is, byte for byte,
+// the one it was computed from, so what is kept changes no value, only the time.
 //
 // Kept per thread, for every Draws of the thread (a run's draws go through copies of its seed
 // source), in slots found by bytes of the field and purpose. This is the seed package's one
@@ -105,11 +105,11 @@ struct aheadSlot {
   // The lengths of the seed, entity, field and purpose (suffix included), each below 2^15 in a
   // message that is drawn ahead, and the top bit set; 0 for a slot never filled.
   std::uint64_t lengths;
-  std::uint64_t row;      // the row the message holds
+  std::uint64_t row;      // of the first digest; the message holds row + 1, as last hashed
   Words words[2];         // the digests of the message with row and with row + 1
   std::uint8_t message[kAheadBlocks * kBlock];
 };
-thread_local aheadSlot tAhead[kAheadSlots];
+thread_local aheadSlot drawnAhead[kAheadSlots];
 
 std::uint64_t load64(const void* at) {
   std::uint64_t v;
@@ -204,7 +204,7 @@ class Message {
                                   std::uint64_t{c_.Purpose.size() + suffix_.size()} << 48 | std::uint64_t{1} << 63;
     const std::string_view last = suffix_.empty() ? c_.Purpose : suffix_;
     const std::uint64_t key = shared::Mix(someBytes(c_.Field, false) ^ someBytes(last, true) << 1 ^ lengths);
-    aheadSlot& slot = tAhead[key >> 56 & (kAheadSlots - 1)];
+    aheadSlot& slot = drawnAhead[key >> 56 & (kAheadSlots - 1)];
     const auto row = static_cast<std::uint64_t>(c_.Row);
     const std::uint64_t step = row - slot.row;
     if (slot.lengths == lengths && step <= 1) {
