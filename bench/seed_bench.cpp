@@ -144,6 +144,50 @@ void BM_IntNLongMessage(benchmark::State& state) {
 }
 BENCHMARK(BM_IntNLongMessage);
 
+// The draws of one row of the generate benchmark's people table (bench/generate/people.yaml),
+// row after row, in the order a row draws them: how a run uses the draws. The argument is the
+// hashing: 0 OpenSSL's, 1 the SHA instructions, which draw the next row ahead.
+struct RowDraw {
+  std::string_view field;
+  std::string_view suffix;
+  std::int64_t bound;
+};
+constexpr RowDraw kPeopleRow[] = {
+    {"id", ":number", 999999999},       {"first_name", "", 2954},
+    {"last_name", "", 473},             {"born", ":year", 78},
+    {"born", ":month", 12},             {"born", ":day", 31},
+    {"uuid", ":uuid", 0},               {"iban", ":iban-settlement", 10000000},
+    {"iban", ":iban-account", 10000000000000000}, {"card", "", 8},
+    {"city", "", 41855},                {"amount", ":number", 10000000},
+    {"email", ":shape", 5},             {"email", ":numbered", 2},
+    {"email", ":number", 100},          {"email", ":domain", 3},
+    {"postal_code", ":postal-code", 1},
+};
+
+void BM_IntNRowAfterRow(benchmark::State& state) {
+  const auto hashing = state.range(0) == 0 ? rvane::seed::Hashing::kPortable : rvane::seed::Hashing::kInstructions;
+  if (!rvane::seed::Runs(hashing)) {
+    state.SkipWithError("this processor has no SHA instructions");
+    return;
+  }
+  const Draws source{"bench", hashing};
+  std::int64_t row = 0;
+  for (auto _ : state) {
+    for (const RowDraw& d : kPeopleRow) {
+      const Coordinate c{"person", row, d.field, "value"};
+      if (d.bound == 0) {
+        benchmark::DoNotOptimize(source.Bytes(c, d.suffix));
+      } else {
+        benchmark::DoNotOptimize(source.IntN(c, d.suffix, d.bound));
+      }
+    }
+    ++row;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("rows");
+}
+BENCHMARK(BM_IntNRowAfterRow)->Arg(0)->Arg(1);
+
 void BM_ShareTakes(benchmark::State& state) {
   const auto share = Draws{std::string(kSeed)}.Share({"customer", 0, "email", "empty"}, 5);
   std::int64_t row = 0;

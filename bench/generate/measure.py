@@ -10,9 +10,11 @@ count, so that memory that grows with the rows shows, for the CSV run and both J
 
 The share of the CSV run spent in SHA-256 is measured two ways:
 - sampled: `perf record` over the whole run, the samples that fall in libcrypto (which the run
-  uses for nothing but SHA-256) over all samples;
-- counted: the draws a row takes, counted by a uprobe on SHA256_Update (every draw hashes its
-  message with one call), times what one draw costs in seed_bench (BM_IntN, a message of two
+  uses for nothing but SHA-256) and in rvane's own code over the SHA instructions, over all
+  samples;
+- counted: the draws a row takes, counted by a uprobe on SHA256_Update (where OpenSSL hashes the
+  draws, every draw hashes its message with one call; on the SHA instructions none does, and
+  nothing is counted), times what one draw costs in seed_bench (BM_IntN, a message of two
   blocks as every draw of this recipe is, and the bare SHA-256 of two blocks), over the time of
   a row.
 Either is skipped, saying why, when perf or its probes are not to be had.
@@ -56,6 +58,8 @@ DAMAGE_ROWS = "5%"
 READ_BACK = 50_331_648  # the largest manifest verify reads: 48 MiB
 MANIFEST = "expectation-manifest.json"
 LIBCRYPTO = "libcrypto.so.3"
+# Where the processor has the SHA instructions the draws hash in rvane itself, not in libcrypto.
+SHA_INSTRUCTIONS = r"rvane::seed::\(anonymous namespace\)::rounds\b"
 
 
 def cpu():
@@ -261,10 +265,13 @@ def profile(args, work, core, csv_time):
         return
     by_dso = report(data, "dso")
     crypto = sum(share for name, share in by_dso if LIBCRYPTO in name)
-    print(f"  sampled: {crypto:.1f}% of the samples in {LIBCRYPTO} (SHA-256); by library: "
+    by_symbol = report(data, "dso,symbol")
+    own = sum(share for name, share in by_symbol if re.search(SHA_INSTRUCTIONS, name))
+    print(f"  sampled: {crypto + own:.1f}% of the samples in SHA-256 ({crypto:.1f}% in {LIBCRYPTO}, {own:.1f}% "
+          f"in rvane's own code over the SHA instructions); by library: "
           + ", ".join(f"{name} {share:.1f}%" for name, share in by_dso[:5]))
     print("  the largest functions, by their own samples:")
-    for name, share in report(data, "dso,symbol")[:15]:
+    for name, share in by_symbol[:15]:
         print(f"    {share:5.1f}%  {name[:140]}")
     inclusive(args, work, core, path)
 
@@ -289,6 +296,7 @@ PARTS = [
     ("drawing values (Maker::Produce)", r"rvane::values::Maker::Produce\b"),
     ("  seeded draws (seed::Draws::IntN)", r"rvane::seed::Draws::IntN$"),
     ("    SHA-256 (SHA256_Update)", r"^SHA256_Update$"),
+    ("    SHA-256 (the SHA instructions)", SHA_INSTRUCTIONS),
     ("  postal_code", r"values::\(anonymous namespace\)::postalCode$"),
     ("    its register lookup (PostalRegistry::CodesByName)", r"PostalRegistry::CodesByName"),
     ("  email", r"values::\(anonymous namespace\)::email$"),
@@ -367,8 +375,9 @@ def draws(rvane, path, out, rows):
     finally:
         if added is not None:  # a probe that was there before stays
             subprocess.run(["perf", "probe", "-q", "-d", "probe_libcrypto:SHA256_Update"], capture_output=True)
-    if not counts:
-        print("  counted: perf stat gave no count")
+    if not counts or counts[0] == 0:
+        # On the SHA instructions no draw calls OpenSSL, so nothing is counted this way.
+        print("  counted: no draw went through SHA256_Update (the SHA instructions hash them)")
         return None
     return counts[0] / rows
 

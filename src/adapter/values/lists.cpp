@@ -292,9 +292,16 @@ fault::Result<std::string> pick(const Maker& source, const Listing& listing,
     message.append(" ").append(request.Unit.Text());
     return fault::Error::New(fault::Kind::kData, std::move(message));
   }
-  const std::int64_t at = source.Seed().IntN(request.At, static_cast<std::int64_t>(fitted.size()));
+  const auto size = static_cast<std::int64_t>(fitted.size());
+  const std::int64_t at = source.Seed().IntN(request.At, size);
   if (listing.Ahead != nullptr && &fitted == listing.Entries) {
-    listing.Ahead(static_cast<std::size_t>(at));
+    // The next row's draw of the same field, which the draws have most often hashed already
+    // beside this one; a hint only, so that a row that draws otherwise costs nothing but time.
+    seed::Coordinate following = request.At;
+    following.Row = static_cast<std::int64_t>(static_cast<std::uint64_t>(following.Row) + 1);
+    const auto next = static_cast<std::size_t>(source.Seed().IntN(following, size));
+    listing.Ahead(static_cast<std::size_t>(at), next);
+    __builtin_prefetch(&fitted[next]);  // the entry the next row copies
   }
   return fitted[static_cast<std::size_t>(at)];
 }

@@ -32,9 +32,9 @@ struct Listing {
   std::string_view Key;                   // the key of cached fittings and value domains ...
   std::string_view Tail;                  // ... followed by this ("regions of " + a city)
   // Called by pick with the position it drew when it draws from Entries themselves (not from
-  // a copy fitted to a length): it may start loading what a later value reads of that entry,
-  // and must change nothing.
-  void (*Ahead)(std::size_t position) = nullptr;
+  // a copy fitted to a length), and the position the same draw gives the next row: it may
+  // start loading what a later value reads of those entries, and must change nothing.
+  void (*Ahead)(std::size_t position, std::size_t next) = nullptr;
 
   std::string KeyText() const;
   // The entries as a shared list (owning when the store holds them, else a view).

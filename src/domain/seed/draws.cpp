@@ -1,13 +1,12 @@
 #include "domain/seed/draws.h"
 
-#include <openssl/sha.h>
-
 #include <bit>
 #include <charconv>
 #include <cstring>
 #include <memory>
 
 #include "fault/bug.h"
+#include "shared/hash.h"
 #include "shared/utf8.h"
 
 namespace rvane::seed {
@@ -88,36 +87,106 @@ constexpr std::size_t paddedSize(std::size_t size) {
   return (size + 1 + 8 + kBlock - 1) / kBlock * kBlock;
 }
 
-// A digest as the eight 32-bit words SHA-256 ends with; the digest is their big-endian bytes.
-using Words = std::array<std::uint32_t, 8>;
-
-// The message of one seed and coordinate, built once per draw, padded in place: the rounds of a
-// rejection only rewrite the counter at its end. A suffix extends the purpose: the message is
-// the one of the coordinate whose purpose is the two joined, built without joining them first.
+// Drawing ahead. A run draws the same coordinate row after row (every field of every row, every
+// block of a share), and the SHA instructions hash two messages in little more time than one.
+// So where they are at hand, a draw's first round hashes its own message and the one of the
+// next row together and keeps the second digest; the next row's draw finds it and hashes
+// nothing. A kept digest is only ever given for a coordinate whose message is, byte for byte,
+// the one it was computed from, so what is kept changes no value, only the time.
 //
-// The message is padded here and the blocks handed to OpenSSL's block function in one update,
-// the state read from the context: SHA256_Final would pad again in the context's own buffer,
-// hash the last block in a call of its own and wipe the buffer, which at the length of a
-// typical coordinate is a sixth to a quarter of the time (bench/seed_bench.cpp measures both).
-// The low-level interface needs no allocation and no algorithm look-up per call; OpenSSL 3
-// marks it deprecated, not removed. The pinned digests of the tests guard the state read here.
+// Kept per thread, for every Draws of the thread (a run's draws go through copies of its seed
+// source), in slots found by bytes of the field and purpose. This is the seed package's one
+// cache, a static one: the draws of a row of the bench people table hash 17 messages alone
+// without it and about 9 pairs with it, 1.35 times as many rows a second
+// (bench/seed_bench.cpp, BM_IntNRowAfterRow, instructions against portable).
+constexpr std::size_t kAheadBlocks = 3;  // a longer message is hashed alone
+constexpr std::size_t kAheadSlots = 256;
+struct aheadSlot {
+  // The lengths of the seed, entity, field and purpose (suffix included), each below 2^15 in a
+  // message that is drawn ahead, and the top bit set; 0 for a slot never filled.
+  std::uint64_t lengths;
+  std::uint64_t row;      // of the first digest; the message holds row + 1, as last hashed
+  Words words[2];         // the digests of the message with row and with row + 1
+  std::uint8_t message[kAheadBlocks * kBlock];
+};
+thread_local aheadSlot drawnAhead[kAheadSlots];
+
+std::uint64_t load64(const void* at) {
+  std::uint64_t v;
+  std::memcpy(&v, at, 8);
+  return v;
+}
+
+std::uint32_t load32(const void* at) {
+  std::uint32_t v;
+  std::memcpy(&v, at, 4);
+  return v;
+}
+
+// Whether the text is the n bytes at b, read in fixed-size pieces that overlap rather than byte
+// by byte, and never past the text's end.
+bool sameText(const char* a, const std::uint8_t* b, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t differ = load64(a + n - 8) ^ load64(b + n - 8);
+    for (std::size_t i = 0; i + 8 < n; i += 8) differ |= load64(a + i) ^ load64(b + i);
+    return differ == 0;
+  }
+  if (n >= 4) return ((load32(a) ^ load32(b)) | (load32(a + n - 4) ^ load32(b + n - 4))) == 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (static_cast<std::uint8_t>(a[i]) != b[i]) return false;
+  }
+  return true;
+}
+
+// Up to eight bytes of a text for finding its slot: its first, or its last when tail.
+std::uint64_t someBytes(std::string_view text, bool tail) {
+  const std::size_t n = text.size();
+  if (n >= 8) return load64(text.data() + (tail ? n - 8 : 0));
+  if (n >= 4) return load32(text.data()) | std::uint64_t{load32(text.data() + n - 4)} << 32;
+  if (n == 0) return 0;
+  return static_cast<std::uint8_t>(text[0]) | std::uint64_t{static_cast<std::uint8_t>(text[n - 1])} << 8;
+}
+
+// The message of one seed and coordinate, padded in place, built only when it is hashed: a draw
+// whose digest was kept hashes nothing and so builds nothing. The rounds of a rejection only
+// rewrite the counter at its end. A suffix extends the purpose: the message is the one of the
+// coordinate whose purpose is the two joined, built without joining them first. The pinned
+// digests of the tests guard every way it is hashed.
 class Message {
  public:
-  Message(std::string_view seed, const Coordinate& c, std::string_view suffix)
-      : size_(kFraming + seed.size() + c.Entity.size() + c.Field.size() + c.Purpose.size() +
+  Message(std::string_view seed, const Coordinate& c, std::string_view suffix, Hashing hashing)
+      : seed_(seed),
+        c_(c),
+        suffix_(suffix),
+        size_(kFraming + seed.size() + c.Entity.size() + c.Field.size() + c.Purpose.size() +
               suffix.size()),
-        padded_(paddedSize(size_)) {
+        padded_(paddedSize(size_)),
+        rowAt_(8 + seed.size() + 8 + c.Entity.size()),
+        hashing_(hashing) {}
+  Message(const Message&) = delete;
+  Message& operator=(const Message&) = delete;
+
+  Words derive(std::uint32_t round) {
+    if (round == 0 && hashing_ == Hashing::kInstructions && padded_ <= kAheadBlocks * kBlock) return ahead();
+    build();
+    put32(data_ + size_ - 4, round);
+    return Hash(hashing_, data_, padded_ / kBlock);
+  }
+
+ private:
+  void build() {
+    if (data_ != nullptr) return;
     if (size_ > kMessageRoom) spill_ = std::make_unique_for_overwrite<std::uint8_t[]>(padded_ + kBlock);
     data_ = spill_ ? spill_.get() : room_;
-    std::uint8_t* at = appendFramed(data_, seed);
-    at = appendFramed(at, c.Entity);
-    at = put64(at, static_cast<std::uint64_t>(c.Row));  // two's complement
-    at = appendFramed(at, c.Field);
-    at = put64(at, c.Purpose.size() + suffix.size());
-    copyText(at, c.Purpose.data(), c.Purpose.size());
-    at += c.Purpose.size();
-    copyText(at, suffix.data(), suffix.size());
-    at += suffix.size();
+    std::uint8_t* at = appendFramed(data_, seed_);
+    at = appendFramed(at, c_.Entity);
+    at = put64(at, static_cast<std::uint64_t>(c_.Row));  // two's complement
+    at = appendFramed(at, c_.Field);
+    at = put64(at, c_.Purpose.size() + suffix_.size());
+    copyText(at, c_.Purpose.data(), c_.Purpose.size());
+    at += c_.Purpose.size();
+    copyText(at, suffix_.data(), suffix_.size());
+    at += suffix_.size();
     at += 4;  // the round, written by derive
     *at++ = 0x80;
     // The zeros run from here to the length, fewer than a block of them: a whole block is
@@ -125,28 +194,49 @@ class Message {
     std::memset(at, 0, kBlock);
     put64(data_ + padded_ - 8, std::uint64_t{size_} * 8);
   }
-  Message(const Message&) = delete;
-  Message& operator=(const Message&) = delete;
 
-  Words derive(std::uint32_t round) {
-    put32(data_ + size_ - 4, round);
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    SHA256_CTX ctx;
-    SHA256_Init(&ctx);
-    SHA256_Update(&ctx, data_, padded_);
-#pragma GCC diagnostic pop
-    Words words;
-    static_assert(sizeof ctx.h == sizeof words);
-    std::memcpy(words.data(), ctx.h, sizeof words);
-    return words;
+  // The first round's digest, kept from the row before or hashed with the next row's. The kept
+  // message is compared with the coordinate's own texts, not with a message built for the
+  // purpose: reading back bytes just written in pieces of other sizes waits for the writes.
+  Words ahead() {
+    const std::uint64_t lengths = std::uint64_t{seed_.size()} | std::uint64_t{c_.Entity.size()} << 16 |
+                                  std::uint64_t{c_.Field.size()} << 32 |
+                                  std::uint64_t{c_.Purpose.size() + suffix_.size()} << 48 | std::uint64_t{1} << 63;
+    const std::string_view last = suffix_.empty() ? c_.Purpose : suffix_;
+    const std::uint64_t key = shared::Mix(someBytes(c_.Field, false) ^ someBytes(last, true) << 1 ^ lengths);
+    aheadSlot& slot = drawnAhead[key >> 56 & (kAheadSlots - 1)];
+    const auto row = static_cast<std::uint64_t>(c_.Row);
+    const std::uint64_t step = row - slot.row;
+    if (slot.lengths == lengths && step <= 1) {
+      const std::size_t field = rowAt_ + 16;
+      const std::size_t purpose = field + c_.Field.size() + 8;
+      if (sameText(seed_.data(), slot.message + 8, seed_.size()) &&
+          sameText(c_.Entity.data(), slot.message + 16 + seed_.size(), c_.Entity.size()) &&
+          sameText(c_.Field.data(), slot.message + field, c_.Field.size()) &&
+          sameText(c_.Purpose.data(), slot.message + purpose, c_.Purpose.size()) &&
+          sameText(suffix_.data(), slot.message + purpose + c_.Purpose.size(), suffix_.size())) {
+        return slot.words[step];
+      }
+    }
+    build();
+    put32(data_ + size_ - 4, 0);
+    for (std::size_t at = 0; at < padded_; at += kBlock) std::memcpy(slot.message + at, data_ + at, kBlock);
+    put64(slot.message + rowAt_, row + 1);  // two's complement: after row -1 comes row 0
+    HashPair(hashing_, data_, slot.message, padded_ / kBlock, slot.words[0], slot.words[1]);
+    slot.lengths = lengths;
+    slot.row = row;
+    return slot.words[0];
   }
 
- private:
+  std::string_view seed_;
+  const Coordinate& c_;
+  std::string_view suffix_;
   std::size_t size_;    // the message
   std::size_t padded_;  // the message with its padding
+  std::size_t rowAt_;   // where the row lies in it
+  Hashing hashing_;
   std::unique_ptr<std::uint8_t[]> spill_;  // only for a message longer than kMessageRoom
-  std::uint8_t* data_;
+  std::uint8_t* data_ = nullptr;           // once built
   // The message within kMessageRoom, its padding and the block of zeros cleared past it; left
   // unset, since every byte hashed is written first.
   std::uint8_t room_[kMessageRoom + 2 * kBlock];
@@ -167,7 +257,7 @@ bool TooLong(std::string_view seed) {
 std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const {
   if (bound <= 0) badBound(bound);
   const auto n = static_cast<std::uint64_t>(bound);
-  Message message(seed_, c, suffix);
+  Message message(seed_, c, suffix, hashing_);
   for (std::uint32_t round = 0;; ++round) {
     const Words words = message.derive(round);
     const std::uint64_t v = std::uint64_t{words[0]} << 32 | words[1];  // the digest's first 8 bytes
@@ -180,7 +270,7 @@ std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int6
 }
 
 Digest Draws::Bytes(const Coordinate& c, std::string_view suffix) const {
-  const Words words = Message(seed_, c, suffix).derive(0);
+  const Words words = Message(seed_, c, suffix, hashing_).derive(0);
   Digest digest;
   for (std::size_t i = 0; i < words.size(); ++i) put32(digest.data() + 4 * i, words[i]);
   return digest;

@@ -1,7 +1,9 @@
 #pragma once
 // The one source of every random choice. A draw is SHA-256 of the run's seed text, a coordinate
-// that names what the draw is for, and a round counter; nothing is kept between draws, so the
-// same seed and coordinate give the same value in any order of calls and on any thread.
+// that names what the draw is for, and a round counter; nothing a draw gives depends on an
+// earlier one, so the same seed and coordinate give the same value in any order of calls and
+// on any thread. (A thread keeps digests it hashed ahead for the next row, which only saves
+// time: draws.cpp.)
 
 #include <array>
 #include <cstddef>
@@ -9,6 +11,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "domain/seed/sha256.h"
 
 namespace rvane::seed {
 
@@ -35,10 +39,11 @@ bool TooLong(std::string_view seed);
 
 class Share;  // domain/seed/share.h
 
-// The run's seed text, and nothing else: a plain value, copied freely.
+// The run's seed text and the way its messages are hashed: a plain value, copied freely. Every
+// hashing gives the same digests; the fastest this processor runs is the one a run takes.
 class Draws {
  public:
-  explicit Draws(std::string seed) : seed_(std::move(seed)) {}
+  explicit Draws(std::string seed, Hashing hashing = Fastest()) : seed_(std::move(seed)), hashing_(hashing) {}
 
   const std::string& Seed() const { return seed_; }
 
@@ -61,6 +66,7 @@ class Draws {
 
  private:
   std::string seed_;
+  Hashing hashing_;
 };
 
 }  // namespace rvane::seed

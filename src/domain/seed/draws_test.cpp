@@ -159,17 +159,27 @@ std::string Describe(const Draw& d) {
          ", " + d.purpose + "}, bound " + std::to_string(d.bound);
 }
 
+// Every hashing this processor runs: OpenSSL's everywhere, and the SHA instructions, which
+// also draw the next row ahead, where the processor has them.
+std::vector<Hashing> Hashings() {
+  std::vector<Hashing> all{Hashing::kPortable};
+  if (Runs(Hashing::kInstructions)) all.push_back(Hashing::kInstructions);
+  return all;
+}
+
 TEST(Draws, DrawsMatchTheReference) {
-  for (const Draw& d : kDraws) {
-    SCOPED_TRACE(Describe(d));
-    const Draws source(d.seed);
-    const Coordinate c{d.entity, d.row, d.field, d.purpose};
-    EXPECT_EQ(source.IntN(c, d.bound), d.value);
-    EXPECT_EQ(Hex(source.Bytes(c)), d.digest);
-    // The rejecting rows are chosen so that round 0 falls below 2^64 mod bound: a draw that
-    // skipped the rejection would give the first round's value instead.
-    const std::uint64_t n = static_cast<std::uint64_t>(d.bound);
-    EXPECT_EQ(First64(source.Bytes(c)) < (0 - n) % n, d.rejected > 0);
+  for (const Hashing hashing : Hashings()) {
+    for (const Draw& d : kDraws) {
+      SCOPED_TRACE(Describe(d) + (hashing == Hashing::kPortable ? ", portable" : ", instructions"));
+      const Draws source(d.seed, hashing);
+      const Coordinate c{d.entity, d.row, d.field, d.purpose};
+      EXPECT_EQ(source.IntN(c, d.bound), d.value);
+      EXPECT_EQ(Hex(source.Bytes(c)), d.digest);
+      // The rejecting rows are chosen so that round 0 falls below 2^64 mod bound: a draw that
+      // skipped the rejection would give the first round's value instead.
+      const std::uint64_t n = static_cast<std::uint64_t>(d.bound);
+      EXPECT_EQ(First64(source.Bytes(c)) < (0 - n) % n, d.rejected > 0);
+    }
   }
 }
 
@@ -200,30 +210,76 @@ TEST(Draws, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
   // lengths of a typical coordinate, and the suffix with and without a purpose.
   const std::string letters(300, 'x');
   const auto cut = [&letters](std::size_t n) { return std::string_view(letters).substr(0, n); };
-  for (std::size_t n = 0; n <= letters.size(); ++n) {
-    SCOPED_TRACE(n);
-    const struct Case {
-      std::string_view seed;
-      Coordinate at;
-      std::string_view suffix;
-    } cases[] = {
-        {cut(n), {"person", 7, "email", "value"}, ""},
-        {"bench", {cut(n), -7, "email", "value"}, ":shape"},
-        {"bench", {"person", 7, cut(n), "value"}, ":shape"},
-        {"bench", {"person", 7, "email", cut(n)}, ""},
-        {"bench", {"person", 7, "email", cut(n)}, ":postal-code"},
-        {"bench", {"person", 7, "email", ""}, cut(n)},
-        {"bench", {"person", 7, "email", "value"}, cut(n)},
-    };
-    for (const Case& c : cases) {
-      const Draws source{std::string(c.seed)};
-      const Digest want = PlainDigest(c.seed, c.at, c.suffix);
-      ASSERT_EQ(Hex(source.Bytes(c.at, c.suffix)), Hex(want));
-      // A bound of 2^62 divides 2^64, so nothing is rejected and the value is the low 62 bits
-      // of the digest's first eight bytes.
-      constexpr std::uint64_t kBound = std::uint64_t{1} << 62;
-      ASSERT_EQ(source.IntN(c.at, c.suffix, static_cast<std::int64_t>(kBound)),
-                static_cast<std::int64_t>(First64(want) % kBound));
+  for (const Hashing hashing : Hashings()) {
+    for (std::size_t n = 0; n <= letters.size(); ++n) {
+      SCOPED_TRACE(std::to_string(n) + (hashing == Hashing::kPortable ? ", portable" : ", instructions"));
+      const struct Case {
+        std::string_view seed;
+        Coordinate at;
+        std::string_view suffix;
+      } cases[] = {
+          {cut(n), {"person", 7, "email", "value"}, ""},
+          {"bench", {cut(n), -7, "email", "value"}, ":shape"},
+          {"bench", {"person", 7, cut(n), "value"}, ":shape"},
+          {"bench", {"person", 7, "email", cut(n)}, ""},
+          {"bench", {"person", 7, "email", cut(n)}, ":postal-code"},
+          {"bench", {"person", 7, "email", ""}, cut(n)},
+          {"bench", {"person", 7, "email", "value"}, cut(n)},
+      };
+      for (const Case& c : cases) {
+        const Draws source{std::string(c.seed), hashing};
+        const Digest want = PlainDigest(c.seed, c.at, c.suffix);
+        ASSERT_EQ(Hex(source.Bytes(c.at, c.suffix)), Hex(want));
+        // A bound of 2^62 divides 2^64, so nothing is rejected and the value is the low 62 bits
+        // of the digest's first eight bytes.
+        constexpr std::uint64_t kBound = std::uint64_t{1} << 62;
+        ASSERT_EQ(source.IntN(c.at, c.suffix, static_cast<std::int64_t>(kBound)),
+                  static_cast<std::int64_t>(First64(want) % kBound));
+      }
+    }
+  }
+}
+
+// A draw that finds the digest its row's message was hashed with the row before gives the
+// digest of its own message only: whatever order the rows come in, however the coordinates
+// share the kept digests, and across the wrap of the row from -1 to 0 and from the largest
+// row to the smallest.
+TEST(Draws, DrawsAheadGiveTheDigestsOfTheirOwnMessages) {
+  const std::string longField(150, 'f');  // a message of more blocks than are drawn ahead
+  const struct Site {
+    std::string_view seed;
+    Coordinate at;
+    std::string_view suffix;
+  } sites[] = {
+      {"bench", {"person", 0, "email", "value"}, ":shape"},
+      {"bench", {"person", 0, "email", "value"}, ":number"},
+      {"bench", {"person", 0, "id", "value"}, ":number"},  // the same purpose, another field
+      {"bench", {"people", 0, "email", "value"}, ":shape"},  // another entity of the same length
+      {"bench", {"person", 0, "email", "value"}, ":shapf"},  // one byte apart
+      {"bencx", {"person", 0, "email", "value"}, ":shape"},  // another seed of the same length
+      {"a seed long enough to take the message past two blocks of sixty-four", {"person", 0, "email", "value"}, ""},
+      {"bench", {"person", 0, longField, "value"}, ""},
+  };
+  const std::vector<std::int64_t> orders[] = {
+      {0, 1, 2, 3, 4, 5, 6, 7},
+      {7, 6, 5, 4, 3, 2, 1, 0},
+      {3, 3, 4, 4, 4, 3, 5, 2, 4},
+      {0, 2, 4, 1, 3, 5},
+      {-3, -2, -1, 0, 1, -1, 0},
+      {INT64_MAX - 1, INT64_MAX, INT64_MIN, INT64_MIN + 1, INT64_MAX},
+  };
+  for (const Hashing hashing : Hashings()) {
+    for (const std::vector<std::int64_t>& rows : orders) {
+      for (const std::int64_t row : rows) {
+        // Every site at the row before the next row: sites that share a kept digest take it in turn.
+        for (const Site& site : sites) {
+          Coordinate at = site.at;
+          at.Row = row;
+          const Draws source{std::string(site.seed), hashing};
+          ASSERT_EQ(Hex(source.Bytes(at, site.suffix)), Hex(PlainDigest(site.seed, at, site.suffix)))
+              << "row " << row << ", " << site.at.Entity << "." << site.at.Field << " " << site.suffix;
+        }
+      }
     }
   }
 }

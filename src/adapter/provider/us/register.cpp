@@ -370,7 +370,7 @@ const PostalRegistry& Registry() {
   return *kRegistry;
 }
 
-void PrefetchPlace(std::size_t entry) { Registry().Prefetch(entry); }
+void PrefetchPlace(std::size_t entry, std::size_t next) { Registry().Prefetch(entry, next); }
 
 const corpus::List& RegionsOf(std::string_view name) {
   return Registry().RegionsByPlace(name);

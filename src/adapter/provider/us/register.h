@@ -54,10 +54,13 @@ class PostalRegistry {
 
   // Starts loading what a look-up of the place of an entry (by its name, or its name and
   // region) reads, so that the cache misses overlap other work: a row asks for the codes of
-  // the city it has just drawn. entry is below Entries().size(). Reads the entry's own hint
-  // only and changes nothing. Always inlined: GCC 12 takes a function that only prefetches
-  // for one without effects, and drops the call when it does not inline it.
-  [[gnu::always_inline]] void Prefetch(std::size_t entry) const {
+  // the city it has just drawn. What to load is read from the entry's own hint, which is a miss
+  // of its own that the loads wait on; so the hint of next, the entry a later look-up will
+  // likely ask for, starts loading too, and when that look-up comes its loads start at once.
+  // Both are below Entries().size(). Changes nothing. Always inlined: GCC 12 takes a function
+  // that only prefetches for one without effects, and drops the call when it does not inline it.
+  [[gnu::always_inline]] void Prefetch(std::size_t entry, std::size_t next) const {
+    __builtin_prefetch(&ahead_[next]);
     const Ahead& a = ahead_[entry];
     const char* record = reinterpret_cast<const char*>(records_.data()) + a.record;
     nameSlots_.PrefetchSlot(a.slot);
@@ -128,8 +131,9 @@ class PostalRegistry {
 // binary", or "us: the postal registry has a line that is not code, place and region: " and
 // the line.
 const PostalRegistry& Registry();
-// Registry().Prefetch(entry), for a list of the register's place names to call at its pick.
-void PrefetchPlace(std::size_t entry);
+// Registry().Prefetch(entry, next), for a list of the register's place names to call at its
+// pick.
+void PrefetchPlace(std::size_t entry, std::size_t next);
 
 // The regions in which a place name occurs, one per code; empty for a name the register lacks.
 const corpus::List& RegionsOf(std::string_view name);
