@@ -239,7 +239,8 @@ fault::Status File::survey(const generate::Halt& stop) {
   for (std::size_t i = 0; i < columns; ++i) samples_[i].Field = header[i];
   budget_.assign(columns, kSampleBytes / static_cast<std::int64_t>(columns));
 
-  std::vector<std::string> fields;
+  // Views into the tokenizer: the survey copies only the values its samples keep.
+  std::vector<std::string_view> fields;
   std::int64_t rows = 0;
   for (;;) {
     if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
@@ -253,7 +254,8 @@ fault::Status File::survey(const generate::Halt& stop) {
         ++emptyLines_;
         continue;
       }
-      return raggedInSurvey(pass, fields, count, rows);
+      std::vector<std::string> held(fields.begin(), fields.end());
+      return raggedInSurvey(pass, held, count, rows);
     }
     ++rows;
     gather(fields, rows);
@@ -270,12 +272,14 @@ fault::Status File::survey(const generate::Halt& stop) {
 
 // The sample of a column stays a prefix of it: once a value does not fit the column's budget,
 // the budget is spent and no later value is kept, however short.
-void File::gather(const std::vector<std::string>& values, std::int64_t row) {
+void File::gather(const std::vector<std::string_view>& values, std::int64_t row) {
   const std::size_t n = std::min(values.size(), samples_.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string& value = values[i];
+    const std::string_view value = values[i];
     dataset::Sample& sample = samples_[i];
-    if (shared::Blank(value)) {
+    // Most values begin with a printable ASCII character, which no white space is.
+    const unsigned char first = value.empty() ? ' ' : static_cast<unsigned char>(value.front());
+    if ((first <= ' ' || first >= 0x7F) && shared::Blank(value)) {
       ++sample.Empty;
       continue;
     }
@@ -287,7 +291,7 @@ void File::gather(const std::vector<std::string>& values, std::int64_t row) {
       continue;
     }
     budget_[i] -= cost;
-    sample.Values.push_back(value);
+    sample.Values.emplace_back(value);
     sample.Rows.push_back(row);
   }
 }
@@ -481,6 +485,8 @@ fault::Result<bool> File::Next(dataset::Record& record) {
     (void)Close();
     return failed;
   }
+  // A line that is already what the copy would write is copied as it is.
+  record.Line = reading_->AsWritten() ? reading_->Line() : std::string_view();
   // Cleared and refilled within its capacity: no allocation once a record has needed it.
   record.QuotedEmpty.clear();
   for (const std::size_t at : reading_->QuotedEmpty()) {

@@ -61,8 +61,9 @@ class File final : public damage::Records {
   char LooksSeparatedBy() const { return looksSeparatedBy_; }
 
   // The reading pass: the next record into record (its strings reused, QuotedEmpty marking
-  // the fields written ""), false at the end. The first call starts the pass; the end and
-  // every failure close the file.
+  // the fields written "", Line the record's bytes when a CSV writer with this file's delimiter
+  // writes its values back as exactly them), false at the end. The first call starts the pass;
+  // the end and every failure close the file. Line holds until the next call.
   fault::Result<bool> Next(dataset::Record& record) override;
 
   // Closes the file if it is still open; closing twice is harmless.
@@ -73,7 +74,7 @@ class File final : public damage::Records {
   fault::Status survey(const generate::Halt& stop);
   fault::Status readHeader(Tokenizer& pass, std::vector<std::string>& header);
   fault::Status usableHeader(const std::vector<std::string>& header) const;
-  void gather(const std::vector<std::string>& values, std::int64_t row);
+  void gather(const std::vector<std::string_view>& values, std::int64_t row);
   fault::Status unchanged();
   // The failure in words; more is appended to the tokenizer's account, and hint replaces the
   // usual advice (unless the header suggests another delimiter).

@@ -84,6 +84,7 @@ fault::Status DamagingWriter::Write(const dataset::Record& record) {
   if (orders_.empty()) return next_.Write(record);
 
   copy_ = record;
+  copy_.Line = {};  // its values are about to change
   damage_.Clear();
   const cells found(*this);
   bool mutated = false;
