@@ -438,7 +438,11 @@ fault::Error File::readFailure(const Failure& failure, std::string_view more, st
   return std::move(refused).DoInstead(hint.empty() ? std::string(kCheckTheQuoting) : std::string(hint));
 }
 
-fault::Result<bool> File::Next(dataset::Record& record) {
+fault::Result<bool> File::Next(dataset::Record& record) { return next(record, false); }
+
+fault::Result<bool> File::NextCopied(dataset::Record& record) { return next(record, true); }
+
+fault::Result<bool> File::next(dataset::Record& record, bool copied) {
   if (readingDone_) return false;
   if (fd_ < 0) return Error::New(Kind::kRuntime, path_ + " was closed before its records were read");
   const std::size_t columns = table_.Columns.size();
@@ -460,7 +464,7 @@ fault::Result<bool> File::Next(dataset::Record& record) {
   record.Parent = dataset::kNoParent;
   std::size_t count = 0;
   do {
-    switch (reading_->Next(record.Values, columns, count)) {
+    switch (reading_->Next(fields_, columns, count)) {
       case Tokenizer::Got::kFailed: {
         Error failed = failedReading(readFailure(reading_->failure()));
         (void)Close();
@@ -485,8 +489,13 @@ fault::Result<bool> File::Next(dataset::Record& record) {
     (void)Close();
     return failed;
   }
-  // A line that is already what the copy would write is copied as it is.
+  // A line that is already what the copy would write is copied as it is, and a record that is
+  // only copied then needs no values.
   record.Line = reading_->AsWritten() ? reading_->Line() : std::string_view();
+  if (!copied || record.Line.empty()) {
+    record.Values.resize(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) record.Values[i].assign(fields_[i]);
+  }
   // Cleared and refilled within its capacity: no allocation once a record has needed it.
   record.QuotedEmpty.clear();
   for (const std::size_t at : reading_->QuotedEmpty()) {

@@ -65,6 +65,8 @@ class File final : public damage::Records {
   // writes its values back as exactly them), false at the end. The first call starts the pass;
   // the end and every failure close the file. Line holds until the next call.
   fault::Result<bool> Next(dataset::Record& record) override;
+  // The same, leaving Values as they were when the record comes with its Line.
+  fault::Result<bool> NextCopied(dataset::Record& record) override;
 
   // Closes the file if it is still open; closing twice is harmless.
   fault::Status Close();
@@ -85,6 +87,7 @@ class File final : public damage::Records {
                               std::int64_t rows);
   // failed, unless the file changed since it was opened: then that.
   fault::Error failedReading(fault::Error failed);
+  fault::Result<bool> next(dataset::Record& record, bool copied);
   std::string separated() const;
 
   std::string path_;
@@ -98,6 +101,7 @@ class File final : public damage::Records {
   std::int64_t emptyLines_ = 0;
   char looksSeparatedBy_ = 0;
   std::unique_ptr<Tokenizer> reading_;  // the reading pass, once started
+  std::vector<std::string_view> fields_;  // the reading pass's record, views into reading_
   bool readingDone_ = false;
   std::int64_t row_ = 0;
 };

@@ -101,7 +101,7 @@ bool Tokenizer::refill() {
       for (std::size_t i = 0; i < keptCount_; ++i)
         if (kept_[i].data() != nullptr) kept_[i] = std::string_view(buf_.get() + offsets_[i], kept_[i].size());
     }
-    blockFrom_ = blockEnd_ = 0;
+    blockFrom_ = kNoBlock;
     assert(filled_ < capacity_);
     const std::size_t before = end_;
     const ssize_t n = ::pread(fd_, buf_.get() + filled_, capacity_ - filled_, readAt_);
@@ -251,20 +251,27 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
   quotedEmpty_.clear();
   escaped_.clear();
   unescaped_.clear();
-  // A block cut short by the end of the checked bytes or by the last record's limit may hold
-  // fewer stops than the bytes now have.
-  if (blockEnd_ - blockFrom_ < 64) blockFrom_ = blockEnd_ = 0;
+  // A block cut short by the last record's limit may hold fewer stops than the bytes now have.
+  if (blockCut_) blockFrom_ = kNoBlock;
   if (pos_ == end_ && !refill()) return failure_.fault != Fault::kNone ? Got::kFailed : Got::kEnd;
+  return delimiter_.size() == 1 ? tokenize<false>(fields, keep, count) : tokenize<true>(fields, keep, count);
+}
 
+template <bool kWide>
+Tokenizer::Got Tokenizer::tokenize(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count) {
   // The hot state in locals, which the stores of a field would otherwise make the compiler read
   // again from the members: written back before every call that reads or moves the buffer, and
-  // read again after it.
+  // read again after it. A field's start is a buffer index, which such a call moves with the
+  // record.
   const char* b = nullptr;
   std::size_t i = 0, end = 0, rec = 0, limit = 0;  // pos_, end_, the record's first byte, scanEnd()
-  std::size_t blockFrom = 0, blockEnd = 0;
+  std::size_t blockFrom = 0;
   std::uint64_t bits = 0;
-  std::size_t kept = 0;  // fields kept
+  bool cut = false;
   std::size_t given = 0;  // fields met
+  std::size_t kept = 0;   // fields kept
+  std::string_view* views = kept_.data();
+  std::size_t room = std::min(keep, kept_.size());  // fields that can be kept without growing
   const auto reload = [&]() __attribute__((always_inline)) {
     b = buf_.get();
     i = pos_;
@@ -272,54 +279,61 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
     rec = static_cast<std::size_t>(recordStart_ - base_);
     limit = scanEnd();
     blockFrom = blockFrom_;
-    blockEnd = blockEnd_;
     bits = block_;
+    cut = blockCut_;
   };
   const auto sync = [&]() __attribute__((always_inline)) {
     pos_ = i;
     blockFrom_ = blockFrom;
-    blockEnd_ = blockEnd;
     block_ = bits;
+    blockCut_ = cut;
     keptCount_ = kept;
     count = given;
   };
   // The first stop from at on, before limit; at or past limit when there is none. The stops of
   // a block of 64 bytes are found at once and kept, so that the next field of the block costs
-  // a shift and a count of zero bits.
+  // a shift and a count of zero bits; the bits past limit are clear.
   const auto stopFrom = [&](std::size_t at) __attribute__((always_inline)) {
     for (;;) {
-      if (at - blockFrom < blockEnd - blockFrom) {  // at is inside the block
+      if (at - blockFrom < 64) {  // at is inside the block
         const std::uint64_t ahead = bits >> (at - blockFrom);
         if (ahead != 0) return at + static_cast<std::size_t>(__builtin_ctzll(ahead));
-        at = blockEnd;
+        // The block's end, or limit when the block is cut there; never back before at.
+        at = std::max(at, std::min(blockFrom + 64, limit));
       }
       if (at >= limit) return at;
       blockFrom = at;
-      blockEnd = std::min(at + 64, limit);
       bits = shared::StopBits(stops_, b + at);
-      if (blockEnd - at < 64) bits &= (std::uint64_t{1} << (blockEnd - at)) - 1;
+      cut = limit - at < 64;
+      if (cut) bits &= (std::uint64_t{1} << (limit - at)) - 1;
     }
   };
-  std::string_view* views = kept_.data();
-  std::size_t room = kept_.size();
-  // Keeps the field [from, to) of the record.
-  const auto put = [&](std::size_t from, std::size_t to) __attribute__((always_inline)) {
-    if (kept == room) [[unlikely]] {
-      kept_.resize(kept == 0 ? 16 : 2 * kept);
+  // Keeps the field at of the record as the buffer's [from, to), unless it is past keep.
+  const auto put = [&](std::size_t at, std::size_t from, std::size_t to) __attribute__((always_inline)) {
+    if (at >= room) [[unlikely]] {
+      if (at >= keep) return;
+      kept_.resize(std::max<std::size_t>(16, 2 * at));
       views = kept_.data();
-      room = kept_.size();
+      room = std::min(keep, kept_.size());
     }
-    views[kept++] = std::string_view(b + rec + from, to - from);
+    views[at] = std::string_view(b + from, to - from);
+    kept = at + 1;
   };
-  // At the scan's end, i there: more bytes to scan, the end of the file or a failure.
-  const auto scanMore = [&]() __attribute__((always_inline)) {
+  // A call that may move the buffer; the second with from, a buffer index, moved along.
+  const auto slow = [&](auto call) __attribute__((always_inline)) {
     sync();
-    const More more = this->more();
+    const auto result = call();
     reload();
-    return more;
+    return result;
+  };
+  const auto moving = [&](std::size_t& from, auto call) __attribute__((always_inline)) {
+    from -= rec;
+    const auto result = slow(call);
+    from += rec;
+    return result;
   };
   const char lead = delimiter_[0];
-  const std::size_t width = delimiter_.size();
+  const std::size_t width = kWide ? delimiter_.size() : 1;
   // At a delimiter's first byte, pos_ there: whether the whole delimiter stands there.
   const auto delimiterHere = [&] {
     if (!ensure(width)) return false;
@@ -350,15 +364,12 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
 
   reload();
   for (;;) {  // one field per round, i at its first byte
-    const bool keep1 = given < keep;
-    ++given;
+    const std::size_t at = given++;
     if (i == end) {
-      sync();
-      const bool more = refill();
-      reload();
+      const bool more = slow([&] { return refill(); });
       if (!more) {
         if (failure_.fault != Fault::kNone) return Got::kFailed;
-        if (keep1) put(i - rec, i - rec);
+        put(at, i, i);
         sync();
         return fileEnd();  // a delimiter just before the end of the file
       }
@@ -383,7 +394,7 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
       for (;;) {
         i = stopFrom(i);
         if (i >= limit) {
-          const More more = scanMore();
+          const More more = slow([&] { return this->more(); });
           if (more == More::kMore) continue;
           if (more == More::kFailed) return Got::kFailed;
           return fail(Fault::kUnclosed, quoteLine, quoteLineStart, quoteAt);
@@ -403,9 +414,7 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
         close = i - rec;
         ++i;  // a quotation mark: written twice, or the end of the field
         if (i == end) {
-          sync();
-          const bool more = ensure(1);
-          reload();
+          const bool more = slow([&] { return ensure(1); });
           if (!more) {
             if (failure_.fault != Fault::kNone) return Got::kFailed;
             atEnd = true;
@@ -422,18 +431,18 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
         piece = i - rec;
         quotable = true;
       }
-      if (escaped) unescaped_.append(b + rec + piece, close - piece);
-      if (keep1) {
-        if (escaped) {
-          escaped_.push_back({kept, escapedFrom, unescaped_.size() - escapedFrom});
-          put(0, 0);
-          views[kept - 1] = std::string_view();
-        } else {
-          put(from, close);
+      if (escaped) {
+        unescaped_.append(b + rec + piece, close - piece);
+        if (at < keep) {
+          escaped_.push_back({at, escapedFrom, unescaped_.size() - escapedFrom});
+          put(at, 0, 0);
+          views[at] = std::string_view();
         }
+      } else {
+        put(at, rec + from, rec + close);
       }
       if (close == from) {
-        if (keep1) quotedEmpty_.push_back(given - 1);
+        if (at < keep) quotedEmpty_.push_back(at);
       } else if (!quotable) {
         asWritten_ = false;  // a writer leaves it unquoted
       }
@@ -442,52 +451,54 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
       const char c = b[i];
       if (c == '\n' || c == '\r') return lineEnd();
       if (c == lead) {
-        if (width == 1) {
+        if constexpr (!kWide) {
           ++i;
           continue;
-        }
-        const bool here = delimiterHere();
-        reload();
-        if (here) {
-          i += width;
-          continue;
+        } else {
+          const bool here = delimiterHere();
+          reload();
+          if (here) {
+            i += width;
+            continue;
+          }
         }
       }
       if (failure_.fault != Fault::kNone) return Got::kFailed;
       return fail(Fault::kBadQuote, absolute(pos_));
     }
 
-    const std::size_t from = i - rec;
+    std::size_t from = i;
     for (;;) {
       i = stopFrom(i);
       if (i >= limit) {
-        const More more = scanMore();
+        const More more = moving(from, [&] { return this->more(); });
         if (more == More::kMore) continue;
         if (more == More::kFailed) return Got::kFailed;
-        if (keep1) put(from, i - rec);
+        put(at, from, i);
         sync();
         return fileEnd();
       }
       const char c = b[i];
       if (c == lead) {
-        if (width == 1) break;
-        sync();
-        const bool here = delimiterHere();
-        reload();
-        if (here) break;
-        if (failure_.fault == Fault::kSystem) return Got::kFailed;
-        ++i;
-        continue;
+        if constexpr (!kWide) {
+          break;
+        } else {
+          const bool here = moving(from, delimiterHere);
+          if (here) break;
+          if (failure_.fault == Fault::kSystem) return Got::kFailed;
+          ++i;
+          continue;
+        }
       }
       if (c == '"') {
         sync();
         return fail(Fault::kBareQuote, absolute(i));
       }
-      if (keep1) put(from, i - rec);
+      put(at, from, i);
       sync();
       return lineEnd();
     }
-    if (keep1) put(from, i - rec);
+    put(at, from, i);
     i += width;
   }
 }

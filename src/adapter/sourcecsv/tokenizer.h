@@ -101,6 +101,9 @@ class Tokenizer {
   Got fail(Fault fault, std::int64_t line, std::int64_t lineStart, std::int64_t at);
   Got tooLong();
   Got endRecord(std::vector<std::string_view>& fields);
+  // The fields of the record Next began, for a delimiter of one byte or of several.
+  template <bool kWide>
+  Got tokenize(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count);
   Got startingMark();
   std::int64_t columnAt(std::int64_t lineStart, std::int64_t at) const;
   std::int64_t absolute(std::size_t index) const { return base_ + static_cast<std::int64_t>(index); }
@@ -122,11 +125,12 @@ class Tokenizer {
   std::size_t filled_ = 0;  // bytes read into the buffer
   std::int64_t base_ = 0;   // the file offset of buf_[0]
   std::int64_t readAt_ = 0; // the file offset of the next read
-  // The stops of the block [blockFrom_, blockEnd_), no further than scanEnd(), as bits from
-  // blockFrom_; stale once a refill moves the bytes.
-  std::size_t blockFrom_ = 0;
-  std::size_t blockEnd_ = 0;
+  // The stops of the 64 bytes from blockFrom_, as bits from it, the bits past scanEnd() clear
+  // (blockCut_ when there are such bits); stale once a refill moves the bytes.
+  static constexpr std::size_t kNoBlock = std::size_t{1} << 62;  // past any index: no block kept
+  std::size_t blockFrom_ = kNoBlock;
   std::uint64_t block_ = 0;
+  bool blockCut_ = false;
   bool eof_ = false;
   bool started_ = false;
   bool bom_ = false;

@@ -39,7 +39,8 @@ struct Record {
   // with the delimiter it was read with writes Values and QuotedEmpty back as exactly these;
   // empty otherwise. A view into the reader, which holds it until the next record: a writer
   // with that delimiter copies it in place of writing the values, and whoever changes a value
-  // empties it.
+  // empties it. A record read only to be copied may come with its Line and the Values of an
+  // earlier record.
   std::string_view Line{};
 
   // The column is below the length of Absent and marked absent.
