@@ -4,12 +4,12 @@ measure.py <path to rvane> [--gib N] [--runs N] [--work DIR]
 
 A script writes an 11-column file of people (identifiers with check digits, names, dates,
 amounts, free text with commas and quotes) to about N GiB, and a quarter of it as the small
-file. For each file it times, best of --runs:
+file. For each file it takes the CPU time (user and system), best of --runs, of:
 - rvane corrupt --layers L2,L3 --rows 5% over it (survey, inference, the damaged copy and its
   manifest), with its peak resident memory;
 - /usr/bin/python3 reading the file with csv.reader and writing every row back with
   csv.writer, the floor any CSV tool in Python starts from.
-It prints seconds per GiB of each, their ratio (the aim: corrupt in at most a third of
+It prints CPU seconds per GiB of each, their ratio (the aim: corrupt in at most a fifth of
 Python's time), and corrupt's peak memory at both sizes (the aim: the large within 10 % of
 the small).
 """
@@ -21,7 +21,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 PYTHON_COPY = """
 import csv, sys
@@ -65,16 +64,18 @@ def write_file(rvane, path, size):
 
 
 def timed(args, runs):
+    """The least CPU time (user and system) of the runs, which a shared machine disturbs less
+    than the time on the clock, and the largest peak memory."""
     best, peak = None, 0
     for _ in range(runs):
-        start = time.monotonic()
-        proc = subprocess.run(["/usr/bin/time", "-f", "%M", *args], capture_output=True)
-        elapsed = time.monotonic() - start
+        proc = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", *args], capture_output=True)
         if proc.returncode != 0:
             sys.stderr.write(proc.stderr.decode()[-2000:])
             raise SystemExit(f"FAIL: {args[0]} ended with {proc.returncode}")
-        peak = max(peak, int(proc.stderr.decode().strip().splitlines()[-1]))
-        best = elapsed if best is None else min(best, elapsed)
+        memory, user, system = proc.stderr.decode().strip().splitlines()[-1].split()
+        peak = max(peak, int(memory))
+        cpu = float(user) + float(system)
+        best = cpu if best is None else min(best, cpu)
     return best, peak
 
 
@@ -106,7 +107,7 @@ def main():
             results[label] = memory
             print(f"corrupt {label}: {rows} rows, {gib:.3f} GiB: rvane {corrupt / gib:.1f} s/GiB "
                   f"({corrupt:.1f} s, peak {memory / 1024:.1f} MiB), python csv copy {python / gib:.1f} s/GiB "
-                  f"({python:.1f} s), ratio {corrupt / python:.2f} (aim at most 0.33)")
+                  f"({python:.1f} s), ratio {corrupt / python:.2f} (aim at most 0.21)")
             os.remove(path)
         growth = results["large"] / results["small"] - 1
         print(f"corrupt peak memory: {results['small'] / 1024:.1f} MiB small, {results['large'] / 1024:.1f} MiB large, "

@@ -130,6 +130,34 @@ template <bool withBytes, bool withFloor>
 #endif
 }
 
+// The stops among the 64 bytes at text, as a mask whose bit i is set when text[i] is one: a
+// tokenizer that walks the set bits finds every delimiter, quote and line end of a block with
+// one scan, instead of one scan for each field. All 64 bytes are read, so the caller keeps 64
+// readable bytes past any place it asks about and masks off the bits past its text. The set is
+// of bytes only (made by Of without a floor). One byte at a time: what a build without SSE2
+// runs; every build compiles it, and the tests hold it to the same cases as StopBits.
+inline std::uint64_t StopBitsByByte(const Stops& stops, const char* text) {
+  std::uint64_t bits = 0;
+  for (unsigned i = 0; i < 64; ++i) {
+    if (stops.table[static_cast<unsigned char>(text[i])]) bits |= std::uint64_t{1} << i;
+  }
+  return bits;
+}
+
+// The same, sixteen bytes compared at once where the processor can.
+[[gnu::always_inline]] inline std::uint64_t StopBits(const Stops& stops, const char* text) {
+#if defined(__SSE2__)
+  const byteLanes bytes(stops);
+  const auto lanes = [&](unsigned at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes.In(v))));
+  };
+  return lanes(0) | lanes(16) << 16 | lanes(32) << 32 | lanes(48) << 48;
+#else
+  return StopBitsByByte(stops, text);
+#endif
+}
+
 // What a text holds of a set of stops and of one byte counted apart: whether any stop is in
 // it, and how often the counted byte is. The CSV writer asks it once a line, since a line joined
 // from fields needs no quotes when it holds no quote or line break and its delimiter exactly as

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <span>
 #include <string>
 
@@ -82,6 +83,46 @@ TEST(FirstStop, StopsExactlyTheBytesOfTheSet) {
         }
       }
     }
+  }
+}
+
+// The mask of a block, in the scanner every build runs and in the portable one: every byte of
+// the 256 alone at every one of the 64 places, in a block whose other bytes are no stop, sets
+// its bit exactly when it is in the set; and a block of several stops sets all of their bits.
+TEST(StopBits, SetsTheBitOfEveryStopInTheBlock) {
+  struct Masker {
+    const char* name;
+    std::uint64_t (*bits)(const Stops&, const char*);
+  };
+  const Masker maskers[] = {{"StopBits", StopBits}, {"StopBitsByByte", StopBitsByByte}};
+  struct Case {
+    const char* name;
+    Stops stops;
+    bool (*stop)(unsigned char);
+  };
+  const Case cases[] = {
+      {"a comma, a quote and the line ends", Stops::Of(',', '"', '\n', '\r'),
+       [](unsigned char c) { return c == ',' || c == '"' || c == '\n' || c == '\r'; }},
+      {"the first byte of a two-byte delimiter", Stops::Of(0xC2, '"', '\n', '\r'),
+       [](unsigned char c) { return c == 0xC2 || c == '"' || c == '\n' || c == '\r'; }},
+  };
+  for (const Masker& m : maskers) {
+    for (const Case& c : cases) {
+      for (int byte = 0; byte < 256; ++byte) {
+        for (unsigned at = 0; at < 64; ++at) {
+          std::string block(64, 'a');
+          block[at] = static_cast<char>(byte);
+          const std::uint64_t want = c.stop(static_cast<unsigned char>(byte)) ? std::uint64_t{1} << at : 0;
+          ASSERT_EQ(m.bits(c.stops, block.data()), want) << m.name << " " << c.name << " byte " << byte << " at " << at;
+        }
+      }
+    }
+    const std::string several = std::string("a,b\"c\r\nd") + std::string(53, 'x') + ",\"\n";
+    ASSERT_EQ(several.size(), 64u);
+    EXPECT_EQ(m.bits(cases[0].stops, several.data()),
+              (std::uint64_t{1} << 1) | (std::uint64_t{1} << 3) | (std::uint64_t{1} << 5) | (std::uint64_t{1} << 6) |
+                  (std::uint64_t{7} << 61))
+        << m.name;
   }
 }
 

@@ -169,6 +169,13 @@ fault::Status lines::write(const std::vector<std::string>& fields,
   return fault::Ok();
 }
 
+fault::Status lines::copy(std::string_view line) {
+  out_.Put(line);
+  out_.Put('\n');
+  if (!out_.State().ok()) return cannotWrite(out_.State());
+  return fault::Ok();
+}
+
 fault::Result<std::string> usableDelimiter(std::string_view given, std::string_view from) {
   if (given.empty()) return std::string(",");
   if (dataset::UsableSeparator(given)) return std::string(given);
@@ -296,7 +303,9 @@ fault::Status PlainCSV::Begin(const dataset::Table& table) {
 fault::Status PlainCSV::Write(const dataset::Record& record) {
   if (!failed_.ok()) return failed_;
   if (!lines_) throw fault::Bug("PlainCSV: Write before Begin");
-  if (fault::Status line = lines_->write(record.Values, std::nullopt, &record.QuotedEmpty); !line.ok()) {
+  if (fault::Status line = record.Line.empty() ? lines_->write(record.Values, std::nullopt, &record.QuotedEmpty)
+                                                : lines_->copy(record.Line);
+      !line.ok()) {
     return fail(std::move(line).error());
   }
   return fault::Ok();

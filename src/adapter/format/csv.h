@@ -38,6 +38,9 @@ class lines {
   fault::Status write(const std::vector<std::string>& fields,
                       std::optional<std::string_view> tail = std::nullopt,
                       const std::vector<bool>* quotedEmpty = nullptr);
+  // Writes line as it is and one line feed: a line already in this writer's form. A failure as
+  // write gives it.
+  fault::Status copy(std::string_view line);
   fault::Status finish() { return format::finish(out_, file_); }
 
  private:
@@ -109,8 +112,9 @@ class CSV final : public dataset::Sink {
 fault::Result<std::unique_ptr<CSV>> NewCSV(Files& files, const recipe::Recipe& rec);
 
 // One table written to one named file with the table's columns and nothing added: no parent
-// column, and values as they are, an empty one marked QuotedEmpty written "". A second table
-// is refused. The first failure is kept.
+// column, and values as they are, an empty one marked QuotedEmpty written "". A record that
+// carries its Line, which its reader gives only when it was read with this writer's delimiter,
+// is written as that line. A second table is refused. The first failure is kept.
 class PlainCSV final : public dataset::Sink {
  public:
   PlainCSV(Files& files, std::string name, std::string delimiter);

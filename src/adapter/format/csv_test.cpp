@@ -112,6 +112,27 @@ TEST(PlainCSV, AnEmptyFieldMarkedQuotedEmptyIsWrittenInQuotes) {
   }
 }
 
+// A record that carries the line it was read from is written as that line, which its reader
+// gives only when it is what the values would be written as; one without is written from its
+// values, and the two mix in one file.
+TEST(PlainCSV, ARecordsLineIsCopiedAsItIs) {
+  testing::MemoryFiles files;
+  auto w = NewPlainCSV(files, "out.csv", ",");
+  ASSERT_TRUE(w.ok());
+  const dataset::Table t = table("t", {"a", "b"});
+  ASSERT_TRUE((*w)->Begin(t).ok());
+  dataset::Record copied = row({"x,y", "z"});
+  copied.Line = "\"x,y\",z";
+  ASSERT_TRUE((*w)->Write(copied).ok());
+  ASSERT_TRUE((*w)->Write(row({"x,y", "z"})).ok());
+  // The line wins over the values: a writer that wrote the values here would be caught.
+  dataset::Record line = row({"1", "2"});
+  line.Line = "3,4";
+  ASSERT_TRUE((*w)->Write(line).ok());
+  ASSERT_TRUE((*w)->End(t).ok());
+  EXPECT_EQ(files.text("out.csv"), "a,b\n\"x,y\",z\n\"x,y\",z\n3,4\n");
+}
+
 TEST(Lines, LongLinesCrossTheBufferWhole) {
   // Values around the buffer's size, so that lines go through the buffer in pieces and past it.
   std::vector<std::vector<std::string>> rows;

@@ -243,7 +243,8 @@ fault::Status File::survey(const generate::Halt& stop) {
   for (std::size_t i = 0; i < columns; ++i) samples_[i].Field = header[i];
   budget_.assign(columns, kSampleBytes / static_cast<std::int64_t>(columns));
 
-  std::vector<std::string> fields;
+  // Views into the tokenizer: the survey copies only the values its samples keep.
+  std::vector<std::string_view> fields;
   std::int64_t rows = 0;
   for (;;) {
     if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
@@ -257,7 +258,8 @@ fault::Status File::survey(const generate::Halt& stop) {
         ++emptyLines_;
         continue;
       }
-      return raggedInSurvey(pass, fields, count, rows);
+      std::vector<std::string> held(fields.begin(), fields.end());
+      return raggedInSurvey(pass, held, count, rows);
     }
     ++rows;
     gather(fields, rows);
@@ -274,12 +276,14 @@ fault::Status File::survey(const generate::Halt& stop) {
 
 // The sample of a column stays a prefix of it: once a value does not fit the column's budget,
 // the budget is spent and no later value is kept, however short.
-void File::gather(const std::vector<std::string>& values, std::int64_t row) {
+void File::gather(const std::vector<std::string_view>& values, std::int64_t row) {
   const std::size_t n = std::min(values.size(), samples_.size());
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string& value = values[i];
+    const std::string_view value = values[i];
     dataset::Sample& sample = samples_[i];
-    if (shared::Blank(value)) {
+    // Most values begin with a printable ASCII character, which no white space is.
+    const unsigned char first = value.empty() ? ' ' : static_cast<unsigned char>(value.front());
+    if ((first <= ' ' || first >= 0x7F) && shared::Blank(value)) {
       ++sample.Empty;
       continue;
     }
@@ -291,7 +295,7 @@ void File::gather(const std::vector<std::string>& values, std::int64_t row) {
       continue;
     }
     budget_[i] -= cost;
-    sample.Values.push_back(value);
+    sample.Values.emplace_back(value);
     sample.Rows.push_back(row);
   }
 }
@@ -550,7 +554,11 @@ fault::Error File::readFailure(const Failure& failure, std::string_view more, st
   return std::move(refused).DoInstead(hint.empty() ? std::string(kCheckTheQuoting) : std::string(hint));
 }
 
-fault::Result<bool> File::Next(dataset::Record& record) {
+fault::Result<bool> File::Next(dataset::Record& record) { return next(record, false); }
+
+fault::Result<bool> File::NextCopied(dataset::Record& record) { return next(record, true); }
+
+fault::Result<bool> File::next(dataset::Record& record, bool copied) {
   if (readingDone_) return false;
   if (fd_ < 0) return Error::New(Kind::kRuntime, path_ + " was closed before its records were read");
   const std::size_t columns = table_.Columns.size();
@@ -572,7 +580,7 @@ fault::Result<bool> File::Next(dataset::Record& record) {
   record.Parent = dataset::kNoParent;
   std::size_t count = 0;
   do {
-    switch (reading_->Next(record.Values, columns, count)) {
+    switch (reading_->Next(fields_, columns, count)) {
       case Tokenizer::Got::kFailed: {
         Error failed = failedReading(readFailure(reading_->failure()));
         (void)Close();
@@ -596,6 +604,13 @@ fault::Result<bool> File::Next(dataset::Record& record) {
     Error failed = failedReading(ragged(reading_->RecordLine(), count, {}, {}));
     (void)Close();
     return failed;
+  }
+  // A line that is already what the copy would write is copied as it is, and a record that is
+  // only copied then needs no values.
+  record.Line = reading_->AsWritten() ? reading_->Line() : std::string_view();
+  if (!copied || record.Line.empty()) {
+    record.Values.resize(fields_.size());
+    for (std::size_t i = 0; i < fields_.size(); ++i) record.Values[i].assign(fields_[i]);
   }
   // Cleared and refilled within its capacity: no allocation once a record has needed it.
   record.QuotedEmpty.clear();

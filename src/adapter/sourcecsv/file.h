@@ -61,9 +61,12 @@ class File final : public damage::Records {
   char LooksSeparatedBy() const { return looksSeparatedBy_; }
 
   // The reading pass: the next record into record (its strings reused, QuotedEmpty marking
-  // the fields written ""), false at the end. The first call starts the pass; the end and
-  // every failure close the file.
+  // the fields written "", Line the record's bytes when a CSV writer with this file's delimiter
+  // writes its values back as exactly them), false at the end. The first call starts the pass;
+  // the end and every failure close the file. Line holds until the next call.
   fault::Result<bool> Next(dataset::Record& record) override;
+  // The same, leaving Values as they were when the record comes with its Line.
+  fault::Result<bool> NextCopied(dataset::Record& record) override;
 
   // Closes the file if it is still open; closing twice is harmless.
   fault::Status Close();
@@ -73,7 +76,7 @@ class File final : public damage::Records {
   fault::Status survey(const generate::Halt& stop);
   fault::Status readHeader(Tokenizer& pass, std::vector<std::string>& header);
   fault::Status usableHeader(const std::vector<std::string>& header) const;
-  void gather(const std::vector<std::string>& values, std::int64_t row);
+  void gather(const std::vector<std::string_view>& values, std::int64_t row);
   fault::Status unchanged();
   // The failure in words; more is appended to the tokenizer's account, and hint replaces the
   // usual advice (unless the header suggests another delimiter).
@@ -88,6 +91,7 @@ class File final : public damage::Records {
   fault::Error wideInSurvey(std::size_t count, std::int64_t rows, std::int64_t line) const;
   // failed, unless the file changed since it was opened: then that.
   fault::Error failedReading(fault::Error failed);
+  fault::Result<bool> next(dataset::Record& record, bool copied);
   std::string separated() const;
 
   std::string path_;
@@ -101,6 +105,7 @@ class File final : public damage::Records {
   std::int64_t emptyLines_ = 0;
   char looksSeparatedBy_ = 0;
   std::unique_ptr<Tokenizer> reading_;  // the reading pass, once started
+  std::vector<std::string_view> fields_;  // the reading pass's record, views into reading_
   bool readingDone_ = false;
   std::int64_t row_ = 0;
 };

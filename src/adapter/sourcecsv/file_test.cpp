@@ -395,6 +395,25 @@ TEST_F(FileTest, FillsTheTable) {
   EXPECT_TRUE((*opened)->Close().ok());
 }
 
+// The reading pass gives each record's line when the copy would write it so; a record read to
+// be copied then keeps the values it had, and one without its line is read in full.
+TEST_F(FileTest, GivesTheLineAndReadsOnlyWhatACopyNeeds) {
+  fault::Result<std::unique_ptr<File>> opened = OpenBytes("id,name\r\n1,\"a,b\"\r\n2,\"c\"\n3,d");
+  ASSERT_TRUE(opened.ok());
+  File& file = **opened;
+  dataset::Record record{{"stale", "values"}, {}, dataset::kNoParent};
+  ASSERT_TRUE(file.NextCopied(record).value());
+  EXPECT_EQ(record.Line, "1,\"a,b\"");
+  EXPECT_EQ(record.Values, (std::vector<std::string>{"stale", "values"}));
+  ASSERT_TRUE(file.NextCopied(record).value());  // quoted where a copy would not quote
+  EXPECT_EQ(record.Line, "");
+  EXPECT_EQ(record.Values, (std::vector<std::string>{"2", "c"}));
+  ASSERT_TRUE(file.Next(record).value());
+  EXPECT_EQ(record.Line, "3,d");
+  EXPECT_EQ(record.Values, (std::vector<std::string>{"3", "d"}));
+  EXPECT_FALSE(file.NextCopied(record).value());
+}
+
 TEST_F(FileTest, EmptyLinesAndQuotedEmptyFields) {
   struct Case {
     const char* what;

@@ -1,7 +1,10 @@
 #pragma once
 // The tokenizer under the source reader: one pass over an open file from its first byte,
-// record by record, through a buffer of fixed size, checking UTF-8 as it goes and keeping the
-// line of every record. The file descriptor belongs to the caller and outlives the tokenizer.
+// record by record, checking UTF-8 as it goes and keeping the line of every record. It finds
+// the delimiters, quotes and line ends of 64 bytes at a time and hands the fields out as views.
+// A record's bytes stay in the buffer until the next record is asked for, so the views, and the
+// record's line, live until then; the buffer grows only as far as the longest record needs.
+// The file descriptor belongs to the caller and outlives the tokenizer.
 
 #include <cstddef>
 #include <cstdint>
@@ -51,10 +54,13 @@ class Tokenizer {
   Tokenizer(const Tokenizer&) = delete;
   Tokenizer& operator=(const Tokenizer&) = delete;
 
-  // The next record: its fields in fields[0, min(count, keep)), each string's capacity reused;
-  // fields past keep are counted in count but not kept, so that a record far wider than
-  // expected costs no memory. kEnd at the end of the file (a final line break makes no extra
-  // record); kFailed with failure() set, after which every call fails the same way.
+  // The next record: its fields in fields[0, min(count, keep)), views into the tokenizer that
+  // hold until the next call; fields past keep are counted in count but not kept, so that a
+  // record far wider than expected costs no memory. kEnd at the end of the file (a final line
+  // break makes no extra record); kFailed with failure() set, after which every call fails the
+  // same way.
+  Got Next(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count);
+  // The same with the fields copied, each string's capacity reused.
   Got Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count);
 
   const Failure& failure() const { return failure_; }
@@ -68,48 +74,85 @@ class Tokenizer {
   bool EmptyLine() const { return emptyLine_; }
   // The places among the kept fields of the last record given of those written "", in order.
   const std::vector<std::size_t>& QuotedEmpty() const { return quotedEmpty_; }
+  // The bytes of the last record given, without its line end; they hold until the next call.
+  std::string_view Line() const { return {buf_.get() + (recordStart_ - base_), lineBytes_}; }
+  // Whether a CSV writer with this delimiter writes the last record's fields back as exactly
+  // Line(): each field quoted only when it holds a quotation mark, a line break or the whole
+  // delimiter, or when it is empty and was quoted; and not a line of one empty field, which a
+  // writer quotes. Then copying the line copies the record.
+  bool AsWritten() const { return asWritten_; }
 
  private:
+  // A kept field with a quotation mark written twice, unescaped into unescaped_: its view is
+  // made once the record is whole, since unescaped_ may move as it grows.
+  struct escapedField {
+    std::size_t field;
+    std::size_t from;
+    std::size_t size;
+  };
+
   bool refill();
   bool ensure(std::size_t n);
   void validate();
+  std::size_t scanEnd() const;
+  enum class More { kMore, kEnd, kFailed };
+  More more();
   Got fail(Fault fault, std::int64_t at);
   Got fail(Fault fault, std::int64_t line, std::int64_t lineStart, std::int64_t at);
-  Got endRecord(std::vector<std::string>& fields, std::size_t keep, std::size_t count);
+  Got tooLong();
+  Got endRecord(std::vector<std::string_view>& fields);
+  // The fields of the record Next began, for a delimiter of one byte or of several.
+  template <bool kWide>
+  Got tokenize(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count);
   Got startingMark();
   std::int64_t columnAt(std::int64_t lineStart, std::int64_t at) const;
   std::int64_t absolute(std::size_t index) const { return base_ + static_cast<std::int64_t>(index); }
+  // The place of a buffer index in the record being read.
+  std::size_t inRecord(std::size_t index) const { return static_cast<std::size_t>(absolute(index) - recordStart_); }
+  bool delimiterAt(std::size_t index) const;
 
   int fd_;
   std::string delimiter_;
-  // The bytes that end a run of field text, as a table and as up to four bytes to compare
-  // sixteen at a time: outside quotes the delimiter's first byte, the quotation mark, the line
-  // feed and the carriage return; inside quotes the quotation mark and the line feed.
-  using Stops = shared::Stops;
-  // One run of field text appended to field: kStop at a stop byte, kMore after a refill, kEnd at
-  // the end of the file, kFailed with failure_ set.
-  enum class Step { kStop, kMore, kEnd, kFailed };
-  Step take(std::string& field, const Stops& stops);
-  Stops plain_;
-  Stops quoted_;
-  std::unique_ptr<char[]> buf_;
+  // Outside quotes the delimiter's first byte, the quotation mark, the line feed and the
+  // carriage return end a run of field text; inside quotes only the quotation mark does, and
+  // the others are noted on the way (a line feed starts a line, and any of them is a reason
+  // the field is quoted).
+  shared::Stops stops_;
+  std::unique_ptr<char[]> buf_;  // capacity_ bytes and kSlack more that a block may read
+  std::size_t capacity_ = 0;
   std::size_t pos_ = 0;     // the next byte to tokenize
   std::size_t end_ = 0;     // bytes before it are checked UTF-8
   std::size_t filled_ = 0;  // bytes read into the buffer
   std::int64_t base_ = 0;   // the file offset of buf_[0]
   std::int64_t readAt_ = 0; // the file offset of the next read
+  // The stops of the 64 bytes from blockFrom_, as bits from it, the bits past scanEnd() clear
+  // (blockCut_ when there are such bits); stale once a refill moves the bytes.
+  static constexpr std::size_t kNoBlock = std::size_t{1} << 62;  // past any index: no block kept
+  std::size_t blockFrom_ = kNoBlock;
+  std::uint64_t block_ = 0;
+  bool blockCut_ = false;
   bool eof_ = false;
   bool started_ = false;
   bool bom_ = false;
   bool markInQuote_ = false;  // the mark stood inside the first quotation mark
   bool skipMark_ = false;     // and the first field has not passed it yet
   bool emptyLine_ = false;
+  bool asWritten_ = false;
   bool bad_ = false;  // end_ stops at a byte that is not UTF-8
   std::int64_t line_ = 1;          // the line pos_ is on
   std::int64_t lineStart_ = 0;     // the file offset that line begins at
   std::int64_t recordStart_ = 0;   // the file offset the record being read begins at
   std::int64_t recordLine_ = 1;
-  std::string scratch_;  // where the fields past keep go
+  std::size_t lineBytes_ = 0;      // the last record's bytes before its line end
+  // The kept fields of the record being read, views into the buffer (empty for now where the
+  // field is escaped), and how many of them there are; a refill that moves the record moves
+  // them with it, through offsets_.
+  std::vector<std::string_view> kept_;
+  std::size_t keptCount_ = 0;
+  std::vector<std::size_t> offsets_;
+  std::vector<escapedField> escaped_;
+  std::string unescaped_;
+  std::vector<std::string_view> copied_;  // what the copying Next copies from
   std::vector<std::size_t> quotedEmpty_;
   Failure failure_;
 };

@@ -210,6 +210,72 @@ TEST_F(TokenizerTest, MarksQuotedEmptyFieldsAcrossBufferEdges) {
   EXPECT_EQ(got.emptyLines, empty);
 }
 
+// A record's line, without its line end, and whether a CSV writer with the same delimiter
+// writes its fields back as exactly that line: a field is quoted there only when it holds a
+// quotation mark, a line break or the whole delimiter, or is empty and was quoted, and a line
+// of one empty field is written "".
+TEST_F(TokenizerTest, TellsTheLineAndWhetherAWriterWritesItSo) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string delimiter;
+    std::vector<std::pair<std::string, bool>> lines;  // per record
+  };
+  const Case cases[] = {
+      {"plain fields, LF and CRLF", "a,b\n1, x \r\n,\n", ",", {{"a,b", true}, {"1, x ", true}, {",", true}}},
+      {"quotes a writer puts there too", "\"a,b\",\"c\"\"d\",\"\"\n\"e\nf\",\"g\rh\"\n", ",",
+       {{"\"a,b\",\"c\"\"d\",\"\"", true}, {"\"e\nf\",\"g\rh\"", true}}},
+      {"quotes a writer leaves out", "\"a\",b\nc,\" d \"\n", ",", {{"\"a\",b", false}, {"c,\" d \"", false}}},
+      {"the last record without a line end", "a\n\"x,y\"", ",", {{"a", true}, {"\"x,y\"", true}}},
+      {"a line of one empty field", "v\n\n\"\"\r\n", ",", {{"v", true}, {"", false}, {"\"\"", true}}},
+      {"the first byte of the delimiter alone is no reason to quote", "\"a\xE2\x86\x90" "b\"\xE2\x86\x92" "c\n",
+       "\xE2\x86\x92", {{"\"a\xE2\x86\x90" "b\"\xE2\x86\x92" "c", false}}},
+      {"the whole delimiter is", "\"a\xE2\x86\x92" "b\"\xE2\x86\x92" "c\n", "\xE2\x86\x92",
+       {{"\"a\xE2\x86\x92" "b\"\xE2\x86\x92" "c", true}}},
+      {"the mark inside the first quote is no part of the name", "\"\xEF\xBB\xBF" "id,x\",b\n1,2\n", ",",
+       {{"\"\xEF\xBB\xBF" "id,x\",b", false}, {"1,2", true}}},
+      {"after a mark before the header", "\xEF\xBB\xBF" "id\n1\n", ",", {{"id", true}, {"1", true}}},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Write("t.csv", c.bytes);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    Tokenizer pass(fd, c.delimiter);
+    std::vector<std::string_view> fields;
+    std::size_t count = 0;
+    std::vector<std::pair<std::string, bool>> got;
+    while (pass.Next(fields, 100, count) == Tokenizer::Got::kRecord) got.emplace_back(pass.Line(), pass.AsWritten());
+    EXPECT_EQ(pass.failure().fault, Fault::kNone) << c.what;
+    EXPECT_EQ(got, c.lines) << c.what;
+    ::close(fd);
+  }
+}
+
+// Views of every kind of field (plain, quoted, unescaped) stay right when a record is split
+// between two reads and when a long one makes the buffer grow, however the bytes move.
+TEST_F(TokenizerTest, ViewsSurviveTheBufferMoving) {
+  std::string bytes = "h1,h2,h3\n";
+  Rows want{{"h1", "h2", "h3"}};
+  for (int i = 0; i < 40000; ++i) {
+    const std::string n = std::to_string(i);
+    // Every 997th record is long enough to outgrow the buffer as it first is.
+    const std::string wide = i % 997 == 0 ? std::string(300000 + static_cast<std::size_t>(i), 'w') : n;
+    bytes += wide + ",\"q\"\"" + n + "\",\"p," + n + "\"\n";
+    want.push_back({wide, "q\"" + n, "p," + n});
+  }
+  const std::string path = Write("views.csv", bytes);
+  const int fd = ::open(path.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  Tokenizer pass(fd, ",");
+  std::vector<std::string_view> fields;
+  std::size_t count = 0;
+  Rows got;
+  while (pass.Next(fields, 3, count) == Tokenizer::Got::kRecord) got.emplace_back(fields.begin(), fields.end());
+  EXPECT_EQ(pass.failure().fault, Fault::kNone);
+  EXPECT_EQ(got, want);
+  ::close(fd);
+}
+
 TEST_F(TokenizerTest, KeepsNoMoreFieldsThanAsked) {
   const std::string path = Write("wide.csv", "a,b,c,d,e\n");
   const int fd = ::open(path.c_str(), O_RDONLY);

@@ -43,6 +43,41 @@ TEST(CopyLoop, CopiesEveryRecordBetweenBeginAndEnd) {
   }
 }
 
+// A writer that copies the even rows: the loop asks before each record, and reads those rows
+// with NextCopied, which the source here marks by writing "copied".
+TEST(CopyLoop, ReadsTheRowsTheWriterOnlyCopiesAsCopied) {
+  class marking final : public Records {
+   public:
+    marking() { table_.Entity = "t"; }
+    const dataset::Table& Table() const override { return table_; }
+    fault::Result<bool> Next(dataset::Record& record) override { return give(record, "read"); }
+    fault::Result<bool> NextCopied(dataset::Record& record) override { return give(record, "copied"); }
+
+   private:
+    fault::Result<bool> give(dataset::Record& record, const char* how) {
+      if (next_ > 4) return false;
+      record.Values = {std::to_string(next_++) + " " + how};
+      return true;
+    }
+    dataset::Table table_;
+    int next_ = 1;
+  };
+  class evens final : public Copying {
+   public:
+    bool NextIsCopied() override { return ++asked_ % 2 == 0; }
+
+   private:
+    int asked_ = 0;
+  };
+  marking source;
+  KeptWriter writer;
+  evens copying;
+  ASSERT_TRUE(damage::Run(source, writer, generate::NeverStops(), &copying).ok());
+  std::vector<std::string> got;
+  for (const dataset::Record& r : writer.Records["t"]) got.push_back(r.Values.at(0));
+  EXPECT_EQ(got, (std::vector<std::string>{"1 read", "2 copied", "3 read", "4 copied"}));
+}
+
 TEST(CopyLoop, TheFirstFailureEndsTheLoop) {
   {
     // Stopped before the third record: two records written, nothing after.

@@ -63,6 +63,7 @@ DamagingWriter::DamagingWriter(dataset::Sink& next, const Engine& engine, Select
 fault::Status DamagingWriter::Begin(const dataset::Table& table) {
   table_ = table;
   row_ = 0;
+  ordersOf_ = -1;
   columns_ = Columns(view_, table.Entity);
   places_.clear();
   places_.reserve(table.Columns.size());
@@ -80,10 +81,11 @@ fault::Status DamagingWriter::Begin(const dataset::Table& table) {
 
 fault::Status DamagingWriter::Write(const dataset::Record& record) {
   const std::int64_t r = row_++;
-  selector_.Orders(table_.Entity, r, table_.Rows, orders_);
+  if (ordersOf_ != r) selector_.Orders(table_.Entity, r, table_.Rows, orders_);
   if (orders_.empty()) return next_.Write(record);
 
   copy_ = record;
+  copy_.Line = {};  // its values are about to change
   damage_.Clear();
   const cells found(*this);
   bool mutated = false;
@@ -115,6 +117,15 @@ fault::Status DamagingWriter::Write(const dataset::Record& record) {
   }
   if (mutated) ++rowsMutated_;
   return next_.Write(copy_);
+}
+
+bool DamagingWriter::NextIsCopied() {
+  // Past the table's rows no record comes, and the selector counts what it orders, so it is
+  // not asked about a row that does not exist.
+  if (row_ >= table_.Rows) return false;
+  selector_.Orders(table_.Entity, row_, table_.Rows, orders_);
+  ordersOf_ = row_;
+  return orders_.empty();
 }
 
 fault::Status DamagingWriter::End(const dataset::Table& table) { return next_.End(table); }

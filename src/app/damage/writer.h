@@ -17,6 +17,7 @@
 
 #include "app/damage/columns.h"
 #include "app/damage/engine.h"
+#include "app/damage/run.h"
 #include "app/damage/selector.h"
 #include "domain/dataset/sink.h"
 #include "domain/manifest/failure_kind.h"
@@ -37,7 +38,7 @@ class Tee final : public manifest::Sink {
   std::vector<manifest::Sink*> to_;
 };
 
-class DamagingWriter final : public dataset::Sink {
+class DamagingWriter final : public dataset::Sink, public Copying {
  public:
   DamagingWriter(dataset::Sink& next, const Engine& engine, Selector& selector, manifest::Sink& entries,
                  const recipe::SchemaView& view);
@@ -46,6 +47,9 @@ class DamagingWriter final : public dataset::Sink {
   fault::Status End(const dataset::Table& table) override;
   fault::Status Finish() override;
   fault::Status Write(const dataset::Record& record) override;
+  // Whether the next record written gets no order, and so is only copied; its orders are kept
+  // for its Write. False past the table's planned rows, where the selector is not asked.
+  bool NextIsCopied() override;
 
   // Across every table of the run: entries written, entries applied, records with at least one
   // applied entry.
@@ -80,6 +84,7 @@ class DamagingWriter final : public dataset::Sink {
   std::vector<place> places_;
 
   std::vector<Order> orders_;  // reused for every record
+  std::int64_t ordersOf_ = -1;  // the row orders_ holds, once NextIsCopied asked
   dataset::Record copy_;                // the damaged copy of a chosen record
   RowDamage damage_;
 

@@ -73,6 +73,59 @@ TEST(DamagingWriter, RowsNotChosenPassThroughUntouched) {
   EXPECT_EQ(w.Requested(), 0);
 }
 
+// Asking whether the next record is only copied changes nothing the writer does: the same
+// entries as a writer never asked; a record said to be copied reaches the next writer with its
+// line, and every other one as a damaged copy without it, whose values changed.
+TEST(DamagingWriter, SaysWhichRecordsItOnlyCopies) {
+  Fixture asked, plain;
+  auto askedSelector = damage::NewSelector(policyOf({"UNI", "L5"}, "50%"), BuiltIn(), asked.view, seed::Draws("w"));
+  auto plainSelector = damage::NewSelector(policyOf({"UNI", "L5"}, "50%"), BuiltIn(), plain.view, seed::Draws("w"));
+  ASSERT_TRUE(askedSelector.ok() && plainSelector.ok());
+  DamagingWriter a(asked.next, asked.engine, *askedSelector, asked.entries, asked.view);
+  DamagingWriter p(plain.next, plain.engine, *plainSelector, plain.entries, plain.view);
+  constexpr std::int64_t kRows = 40;
+  ASSERT_TRUE(a.Begin(asked.table(kRows)).ok() && p.Begin(plain.table(kRows)).ok());
+  std::vector<bool> copied;
+  for (std::int64_t r = 0; r < kRows; ++r) {
+    dataset::Record record = Fixture::record("Anna " + std::to_string(r), "1");
+    record.Line = "as read";
+    copied.push_back(a.NextIsCopied());
+    ASSERT_TRUE(a.Write(record).ok());
+    ASSERT_TRUE(p.Write(record).ok());
+  }
+  // Past the last row nothing is asked of the selector, which counts what it orders.
+  EXPECT_FALSE(a.NextIsCopied());
+  EXPECT_EQ(askedSelector->Unpartnered(), plainSelector->Unpartnered());
+  EXPECT_EQ(asked.entries.All, plain.entries.All);
+  ASSERT_EQ(asked.next.Records["person"].size(), copied.size());
+  std::int64_t copies = 0;
+  for (std::size_t r = 0; r < copied.size(); ++r) {
+    EXPECT_EQ(asked.next.Records["person"][r].Line.empty(), !copied[r]) << r;
+    copies += copied[r] ? 1 : 0;
+  }
+  EXPECT_EQ(copies, kRows / 2);
+}
+
+// In a table of one row every set defect lacks a second row, which the selector counts as it
+// orders: asking past the last row must not count any more.
+TEST(DamagingWriter, AsksNothingPastTheLastRow) {
+  for (const std::string share : {"0%", "100%"}) {
+    Fixture asked, plain;
+    auto askedSelector = damage::NewSelector(policyOf({"L5"}, share), BuiltIn(), asked.view, seed::Draws("w"));
+    auto plainSelector = damage::NewSelector(policyOf({"L5"}, share), BuiltIn(), plain.view, seed::Draws("w"));
+    ASSERT_TRUE(askedSelector.ok() && plainSelector.ok());
+    DamagingWriter a(asked.next, asked.engine, *askedSelector, asked.entries, asked.view);
+    DamagingWriter p(plain.next, plain.engine, *plainSelector, plain.entries, plain.view);
+    ASSERT_TRUE(a.Begin(asked.table(1)).ok() && p.Begin(plain.table(1)).ok());
+    EXPECT_TRUE(a.NextIsCopied()) << share;  // a set defect has no second row to span here
+    ASSERT_TRUE(a.Write(Fixture::record("Anna", "1")).ok());
+    ASSERT_TRUE(p.Write(Fixture::record("Anna", "1")).ok());
+    EXPECT_FALSE(a.NextIsCopied());
+    EXPECT_EQ(askedSelector->Unpartnered(), plainSelector->Unpartnered()) << share;
+    EXPECT_EQ(asked.entries.All, plain.entries.All) << share;
+  }
+}
+
 TEST(DamagingWriter, EveryOrderBecomesOneEntryAndTheRecordCarriesWhatWasApplied) {
   Fixture f;
   auto selector = damage::NewSelector(policyOf({"UNI", "L5"}, "100%"), BuiltIn(), f.view, seed::Draws("w"));

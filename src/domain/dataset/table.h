@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "domain/dataset/ownership.h"
@@ -34,13 +35,24 @@ struct Record {
   // missing value; a copy of that file keeps the quotation marks. May be shorter than Values:
   // columns beyond it were not quoted.
   std::vector<bool> QuotedEmpty{};
+  // The bytes of the line the record was read from, without its line end, when a CSV writer
+  // with the delimiter it was read with writes Values and QuotedEmpty back as exactly these;
+  // empty otherwise. A view into the reader, which holds it until the next record: a writer
+  // with that delimiter copies it in place of writing the values, and whoever changes a value
+  // empties it. A record read only to be copied may come with its Line and the Values of an
+  // earlier record.
+  std::string_view Line{};
 
   // The column is below the length of Absent and marked absent.
   bool AbsentAt(std::size_t column) const { return column < Absent.size() && Absent[column]; }
   // The column is below the length of QuotedEmpty and marked there.
   bool QuotedEmptyAt(std::size_t column) const { return column < QuotedEmpty.size() && QuotedEmpty[column]; }
 
-  friend bool operator==(const Record&, const Record&) = default;
+  // Line is left out: it says where the record was read from, not what it holds, and a record
+  // kept past its reader's next record views bytes that are gone.
+  friend bool operator==(const Record& a, const Record& b) {
+    return a.Values == b.Values && a.Absent == b.Absent && a.Parent == b.Parent && a.QuotedEmpty == b.QuotedEmpty;
+  }
 };
 
 // What a survey of a source file keeps of one column.

@@ -367,7 +367,8 @@ fault::Result<Done> Opened::Corrupt(const Settings& settings, const catalog::Cat
   if (!writers.ok()) return std::move(writers).error();
 
   dataset::Counted counted = dataset::CountedBy(writers.value().Writer(), stop);
-  if (fault::Status copied = rvane::damage::Run(*file_, counted, stop); !copied.ok()) return copied.error();
+  if (fault::Status copied = rvane::damage::Run(*file_, counted, stop, &writers.value().Copying()); !copied.ok())
+    return copied.error();
 
   manifest::Run envelope;
   envelope.GeneratedAt = run::damage::Stamp(at);

@@ -72,6 +72,8 @@ Writers::~Writers() = default;
 
 dataset::Sink& Writers::Writer() { return p_->writer; }
 
+rvane::damage::Copying& Writers::Copying() { return p_->writer; }
+
 std::int64_t Writers::RowsMutated() const { return p_->writer.RowsMutated(); }
 
 run::damage::Counts Writers::Counts() const {

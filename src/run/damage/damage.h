@@ -19,6 +19,7 @@
 
 #include "adapter/format/files.h"
 #include "app/damage/engine.h"
+#include "app/damage/run.h"
 #include "domain/capability/name.h"
 #include "domain/catalog/catalog.h"
 #include "domain/dataset/sink.h"
@@ -98,6 +99,8 @@ class Writers {
 
   // The damaging writer, to write the dataset through.
   dataset::Sink& Writer();
+  // The same writer, as it tells a copy loop which records it only copies.
+  rvane::damage::Copying& Copying();
   std::int64_t RowsMutated() const;
   run::damage::Counts Counts() const;
   // Checks the envelope (a RUNTIME failure naming its first problem), then finishes the manifest
