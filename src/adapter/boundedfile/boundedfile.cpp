@@ -109,8 +109,16 @@ int OpenToRead(const std::string& path) {
   return fd;
 }
 
+int OpenToWait(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare) {
-  const int fd = OpenToRead(path);
+  const int fd = OpenToWait(path);
   if (fd < 0) return systemError(errno);
   fault::Result<std::string> content = Read(fd, limit, spare);
   ::close(fd);

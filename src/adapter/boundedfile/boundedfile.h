@@ -26,7 +26,8 @@ extern const fault::Sentinel kErrDirectory;         // "the path is a directory"
 // reads ahead past the end (json::kPadding) can work on it where it lies.
 fault::Result<std::string> Read(int fd, std::size_t limit, std::size_t spare = 0);
 
-// The same for a file named by its path, opened with OpenToRead and closed on every path.
+// The same for a file named by its path, opened with OpenToWait and closed on every path: a
+// document given as a named pipe is read as its writer writes it, however late that starts.
 fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare = 0);
 
 // At most the first most bytes of the file at path, for a reader that measures the size itself
@@ -39,5 +40,10 @@ fault::Result<std::string> ReadHead(const std::string& path, std::size_t most);
 // other does, so a pipe read through it gives what its writers write and ends when they close
 // it, and a pipe with no writer at all reads as empty. -1 with errno set on failure.
 int OpenToRead(const std::string& path);
+
+// Opens path for reading as open(2) does, waiting for a writer when it is a named pipe, as
+// any program reading a file does: a pipe's writer may start after the reader. -1 with errno
+// set on failure.
+int OpenToWait(const std::string& path);
 
 }  // namespace rvane::boundedfile

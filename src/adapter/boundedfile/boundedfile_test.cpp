@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -174,11 +175,6 @@ TEST_F(BoundedFileTest, AnEndlessDeviceIsTooLarge) {
 TEST_F(BoundedFileTest, ANamedPipeNeverHoldsTheOpen) {
   const std::string fifo = (dir_ / "fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // Nobody writes to it: it reads as an empty document rather than waiting for a writer.
-  fault::Result<std::string> empty = Read(fifo, 1000);
-  ASSERT_TRUE(empty.ok()) << empty.error().Text();
-  EXPECT_EQ(empty.value(), "");
-
   // Once open, it is read as any pipe is: reads wait for the writer, and end when it closes.
   const int fd = OpenToRead(fifo);
   ASSERT_GE(fd, 0) << std::strerror(errno);
@@ -194,6 +190,43 @@ TEST_F(BoundedFileTest, ANamedPipeNeverHoldsTheOpen) {
 
   EXPECT_EQ(OpenToRead((dir_ / "missing").string()), -1);
   EXPECT_EQ(errno, ENOENT);
+}
+
+// A document named by its path waits for a pipe's writer, however late it starts, and gets all
+// it writes, still under the limit.
+TEST_F(BoundedFileTest, ADocumentInANamedPipeIsReadFromItsLateWriter) {
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::size_t size, limit;
+    bool fits;
+  };
+  for (const Case c : {Case{0, 1000, true}, Case{1000, 1000, true}, Case{300000, 400000, true},
+                       Case{1001, 1000, false}}) {
+    const std::string content = pattern(c.size);
+    std::thread late([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const int writer = ::open(fifo.c_str(), O_WRONLY);
+      if (writer < 0) return;
+      // A writer whose reader stopped reading gets EPIPE, not a signal.
+      ::signal(SIGPIPE, SIG_IGN);
+      for (std::size_t at = 0; at < content.size();) {
+        const ssize_t n = ::write(writer, content.data() + at, content.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(writer);
+    });
+    fault::Result<std::string> got = Read(fifo, c.limit);
+    late.join();
+    if (c.fits) {
+      ASSERT_TRUE(got.ok()) << c.size << ": " << got.error().Text();
+      EXPECT_EQ(got.value(), content) << c.size;
+    } else {
+      ASSERT_FALSE(got.ok()) << c.size;
+      EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge)) << c.size;
+    }
+  }
 }
 
 // A reader that words its own size refusal is given the head of any file, never more, and
