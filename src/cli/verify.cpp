@@ -15,6 +15,24 @@
 
 namespace rvane::cli {
 
+namespace {
+
+// The record's rows, handed from its reader to the comparison's placing.
+class placing : public responsejson::Rows {
+ public:
+  explicit placing(verify::Answers& answers) : answers_(answers) {}
+  void Take(const response::Row& row) override { answers_.Add(row); }
+  std::vector<std::string> Problems(std::string_view specVersion) const override {
+    return answers_.Problems(specVersion);
+  }
+  void Restart() override { answers_.Restart(); }
+
+ private:
+  verify::Answers& answers_;
+};
+
+}  // namespace
+
 exitCode verifyWith(streams& out, const std::vector<std::string>& given) {
   if (given.size() != 2) {
     return fail(out,
@@ -39,9 +57,14 @@ exitCode compareAt(streams& out, const std::string& manifestPath, const std::str
       [&promised](std::size_t entries) { promised.Expect(entries); });
   if (!envelope.ok()) return fail(out, envelope.error());
   promised.Close(std::move(envelope->SpecVersion), envelope->Run);
-  fault::Result<response::Record> actual = responsejson::Load(responsePath);
-  if (!actual.ok()) return fail(out, actual.error());
-  fault::Result<verify::Report> report = verify::Compare(promised, *actual);
+  // The record's rows are placed as they are read, and only what judging them needs is kept.
+  const verify::dataset data = verify::dataset::of(promised);
+  verify::Answers answers(promised, data);
+  placing rows(answers);
+  fault::Result<responsejson::Envelope> heard = responsejson::Read(responsePath, rows);
+  if (!heard.ok()) return fail(out, heard.error());
+  fault::Result<verify::Report> report =
+      verify::Compare(promised, data, answers, verify::Heard{heard->SpecVersion, heard->HasRowsTotal});
   if (!report.ok()) return fail(out, report.error());
   say(out, *report);
   return finish(out, report->Failed() ? kCodeExpectation : kCodeOK);

@@ -638,18 +638,17 @@ class Verify(unittest.TestCase):
         self.assertTrue(err.startswith("error: " + m + " is a manifest this build would not have written: "), err)
         self.assertNotIn("response.json", err)
 
-    def test_a_record_over_48_mib(self):
+    def test_a_record_over_the_bound(self):
         m = self.write("expectation-manifest.json", manifest(ORDERS, []))
         r = self.write("response.json", "")
-        os.truncate(r, 48 * 1024 * 1024 + 1)
+        os.truncate(r, 16 * 1024 * 1024 * 1024 + 1)
         code, out, err = run("verify", m, r)
         self.assertEqual((code, out), (5, ""))
         self.assertEqual(
             err,
-            "error: " + r + " is larger than 48 MiB, which is as much of a response record as this build "
-            "reads at once\n"
-            "       try: split the run into smaller datasets, or report the rows that matter rather than "
-            "every row\n",
+            "error: " + r + " is larger than 16 GiB, which is as much of a response record as this build reads\n"
+            "       try: split the run into smaller datasets, each with its own manifest and record, and verify "
+            "each record against its own manifest\n",
         )
 
     def test_a_record_naming_half_a_million_unknown_entities_is_told_in_a_few_sentences(self):

@@ -46,4 +46,35 @@ int OpenToRead(const std::string& path);
 // set on failure.
 int OpenToWait(const std::string& path);
 
+// A file read a piece at a time under a byte limit, for a reader that works on a document as it
+// arrives rather than holding it whole; the same limit and the same failures as Read. The
+// descriptor is the reader's own and is closed with it.
+class Pieces {
+ public:
+  // Opens path with OpenToWait. A regular file whose status says it is longer than limit is
+  // refused with kErrTooLarge at once; a directory carries kErrDirectory.
+  static fault::Result<Pieces> Open(const std::string& path, std::size_t limit);
+
+  Pieces(Pieces&& other) noexcept;
+  Pieces& operator=(Pieces&& other) = delete;
+  Pieces(const Pieces&) = delete;
+  ~Pieces();
+
+  // Appends up to piece bytes of what follows to text: false once the end was met, true while
+  // more may follow. More than limit bytes in all is kErrTooLarge, or kErrChangedWhileRead for
+  // a regular file.
+  fault::Result<bool> More(std::string& text, std::size_t piece);
+
+  // Whether the file is a regular one, which can be read again from its start.
+  bool Regular() const { return regular_; }
+
+ private:
+  Pieces(int fd, bool regular, std::size_t limit) : fd_(fd), regular_(regular), limit_(limit) {}
+
+  int fd_ = -1;
+  bool regular_ = false;
+  std::size_t limit_ = 0;
+  std::size_t got_ = 0;
+};
+
 }  // namespace rvane::boundedfile

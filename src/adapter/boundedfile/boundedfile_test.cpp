@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -227,6 +228,73 @@ TEST_F(BoundedFileTest, ADocumentInANamedPipeIsReadFromItsLateWriter) {
       EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge)) << c.size;
     }
   }
+}
+
+// Everything Pieces gives, piece after piece, to the end or the first failure.
+fault::Result<std::string> allPieces(Pieces& pieces, std::size_t piece) {
+  std::string text;
+  for (;;) {
+    fault::Result<bool> more = pieces.More(text, piece);
+    if (!more.ok()) return more.error();
+    if (!*more) return text;
+  }
+}
+
+// A file read a piece at a time keeps the bound Read keeps, from a file or a pipe, whatever the
+// size of the pieces: all of it up to the limit, and the same refusal one byte past it.
+TEST_F(BoundedFileTest, PiecesKeepTheLimitOfAWholeReading) {
+  struct Case {
+    std::size_t size, limit, piece;
+  };
+  const Case cases[] = {{0, 10, 4}, {10, 10, 4}, {10, 10, 1}, {11, 10, 4}, {11, 10, 100}, {5000, 5000, 64},
+                        {5001, 5000, 64}, {300000, 400000, 65536}, {400001, 400000, 65536}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes under " + std::to_string(c.limit) + " in pieces of " +
+                 std::to_string(c.piece));
+    const std::string content = pattern(c.size);
+    const std::string path = write("f", content);
+    const fault::Result<std::string> whole = Read(path, c.limit);
+    fault::Result<Pieces> file = Pieces::Open(path, c.limit);
+    if (c.size > c.limit) {
+      // A regular file is refused by its status, before a byte is read.
+      ASSERT_FALSE(file.ok());
+      EXPECT_TRUE(fault::Carries(file.error(), kErrTooLarge));
+      ASSERT_FALSE(whole.ok());
+    } else {
+      ASSERT_TRUE(file.ok()) << file.error().Text();
+      EXPECT_TRUE(file->Regular());
+      const fault::Result<std::string> got = allPieces(*file, c.piece);
+      ASSERT_TRUE(got.ok()) << got.error().Text();
+      EXPECT_EQ(*got, content);
+      ASSERT_TRUE(whole.ok());
+      EXPECT_EQ(*got, *whole);
+    }
+
+    Pipe pipe(content);
+    fault::Result<Pieces> piped = Pieces::Open("/dev/fd/" + std::to_string(pipe.in), c.limit);
+    ASSERT_TRUE(piped.ok()) << piped.error().Text();
+    EXPECT_FALSE(piped->Regular());
+    const fault::Result<std::string> got = allPieces(*piped, c.piece);
+    if (c.size > c.limit) {
+      ASSERT_FALSE(got.ok());
+      EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge));
+    } else {
+      ASSERT_TRUE(got.ok()) << got.error().Text();
+      EXPECT_EQ(*got, content);
+    }
+  }
+
+  // A file that grows past the limit after it was opened changed while it was read.
+  const std::string path = write("growing", pattern(10));
+  fault::Result<Pieces> file = Pieces::Open(path, 20);
+  ASSERT_TRUE(file.ok());
+  std::ofstream(path, std::ios::app) << pattern(11);
+  const fault::Result<std::string> got = allPieces(*file, 4);
+  ASSERT_FALSE(got.ok());
+  EXPECT_TRUE(fault::Carries(got.error(), kErrChangedWhileRead));
+
+  EXPECT_TRUE(fault::Carries(Pieces::Open(dir_.string(), 20).error(), kErrDirectory));
+  EXPECT_FALSE(Pieces::Open((dir_ / "missing").string(), 20).ok());
 }
 
 // A reader that words its own size refusal is given the head of any file, never more, and
