@@ -345,7 +345,7 @@ bool responseRecord(const Value& root) {
   return judged;
 }
 
-std::string megabytes() { return std::to_string(kMaxSize / kMiB); }
+std::string megabytes() { return std::to_string(kMaxSize / kMiB) + " MiB"; }
 
 }  // namespace
 
@@ -360,13 +360,13 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
     const Error& cause = text.error();
     if (fault::Carries(cause, boundedfile::kErrTooLarge)) {
       return Error::New(Kind::kData, path + " is larger than " + megabytes() +
-                                        " MiB, which is as much of a manifest as this build reads back at once. " +
+                                        ", which is as much of a manifest as this build reads back at once. " +
                                         std::string(manifest::kSizeCause))
           .DoInstead("produce it again and " + std::string(manifest::kSizeAdvice));
     }
     if (fault::Carries(cause, boundedfile::kErrChangedWhileRead)) {
       return Error::New(Kind::kData, path + " grew past " + megabytes() +
-                                        " MiB while it was being read, so something else is " + "writing it")
+                                        " while it was being read, so something else is " + "writing it")
           .DoInstead("compare against a manifest that a run has finished writing");
     }
     return Error::Wrap(Kind::kIO, cause, "cannot read the manifest " + path);

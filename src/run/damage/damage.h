@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "adapter/format/files.h"
+#include "adapter/manifestjson/load.h"
 #include "app/damage/engine.h"
 #include "domain/capability/name.h"
 #include "domain/catalog/catalog.h"
@@ -27,12 +28,14 @@
 #include "domain/provider/scheme.h"
 #include "domain/recipe/recipe.h"
 #include "domain/recipe/schema_view.h"
+#include "domain/response/record.h"
 #include "fault/result.h"
 
 namespace rvane::run::damage {
 
-// The largest manifest verify reads back: 48 MiB.
-inline constexpr std::int64_t kReadBackLimit = 50'331'648;
+// The largest manifest and response record verify reads back.
+inline constexpr std::int64_t kReadBackLimit = static_cast<std::int64_t>(manifestjson::kMaxSize);
+inline constexpr std::int64_t kRecordLimit = static_cast<std::int64_t>(response::kMaxSize);
 inline constexpr std::string_view kManifestName = "expectation-manifest.json";
 inline constexpr std::string_view kSpecVersion = "0.2";
 
@@ -149,22 +152,26 @@ struct Weight {
   std::int64_t Defects = 0;     // the defects that would be ordered
   std::int64_t EntryBytes = 0;  // the size of one entry, on average
   std::int64_t Bytes = 0;       // of the whole manifest file
+  // Of the smallest response record that answers every row: one {"row":N,"verdict":"accepted"}
+  // a row, naming its entity when there are several tables, and nothing else.
+  std::int64_t RecordBytes = 0;
 
-  // More than verify reads back.
-  bool Over() const { return Bytes > kReadBackLimit; }
+  // Either document more than verify reads back.
+  bool Over() const { return Bytes > kReadBackLimit || RecordBytes > kRecordLimit; }
 };
 
 // The weight of the manifest of a run of the policy over the tables (each with its entity, its
-// columns and its rows). An entry is sized as the engine writes it: with a value before and
+// columns and its rows), and of the record that answers it. An entry is sized as the engine writes it: with a value before and
 // after of a typical length when the kind is implemented, else with the reason it is not, and
 // on the table's longest column name and its last row, so that the weight leans high rather
 // than low. A share the selector refuses is refused here too.
 fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const std::string& seed,
                                const std::vector<dataset::Table>& tables);
 
-// The sentence before a run whose manifest would weigh more than verify reads back: the weight,
-// its cause and what to change. Both runs say it before they write, and in the dry run.
-std::string OverweightSentence(const Weight& weight);
+// The sentences before a run whose manifest or record would weigh more than verify reads back,
+// one for each document over its bound: its weight beside the other's, its cause and what to
+// change. Both runs say them before they write, and in the dry run.
+std::vector<std::string> OverweightSentences(const Weight& weight);
 
 // The sentence about a manifest too large for verify to read back, as both runs say it.
 std::string OversizeSentence(const Oversize& oversize);
