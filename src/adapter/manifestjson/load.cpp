@@ -269,8 +269,9 @@ struct inParts {
 const fault::Sentinel kPartRefused{"a part of the manifest is not JSON"};
 
 // The entries of a part are about this many bytes: enough that parsing them costs little beyond
-// the work, few enough that the parser's memory stays small and is reused part after part.
-constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+// the work, few enough that the parser's memory (some twenty times a part: its index, tape and
+// strings) stays small beside the text and is reused part after part.
+constexpr std::size_t kPartBytes = std::size_t{64} << 10;
 
 // What the document says: the envelope returned, each entry handed to `each` as it is decoded.
 // With parts, root is the document with its entry list emptied, and the entries come from them.

@@ -302,6 +302,9 @@ fault::Result<Record> loadText(const std::string& path, std::string text) {
 constexpr std::size_t kPipeKept = std::size_t{64} << 20;
 // The bytes asked of the file at a time.
 constexpr std::size_t kPiece = std::size_t{1} << 20;
+// The rows of a part of a record read as it arrives are about this many bytes: the parser's
+// memory is some twenty times a part, so a small part keeps it well below the record's size.
+constexpr std::size_t kStreamedPartBytes = std::size_t{64} << 10;
 
 // The reading of a record's rows as they arrive, one part after another.
 class streamed {
@@ -417,7 +420,7 @@ fault::Result<Envelope> Read(const std::string& path, Rows& rows) {
   };
   streamed reading(rows);
   fault::Result<std::optional<std::string>> around = json::StreamListParts(
-      more, kRecordNames[kRows], kPartBytes,
+      more, kRecordNames[kRows], kStreamedPartBytes,
       [&reading](std::string_view part, std::size_t first, std::size_t) { reading.Part(part, first); });
   if (!around.ok()) return readFailure(path, around.error());
   std::optional<Error> unparsed = reading.Unparsed();

@@ -138,7 +138,11 @@ void Answers::Restart() {
     const std::size_t t = TableOf(at);
     if (t != dataset::kNone) tables_[t].damaged.push_back(at.Row);
   }
-  for (table& tab : tables_) {
+  for (std::size_t t = 0; t < tables_.size(); ++t) {
+    table& tab = tables_[t];
+    // A table of few rows takes pages of its size, so that many small tables cost their rows.
+    const std::int64_t rows = data_.counted ? data_.tables[t].rows : data_.total;
+    tab.pageRows = std::clamp<std::int64_t>(rows, 1, kPageRows);
     if (!std::is_sorted(tab.damaged.begin(), tab.damaged.end())) std::sort(tab.damaged.begin(), tab.damaged.end());
     tab.damaged.erase(std::unique(tab.damaged.begin(), tab.damaged.end()), tab.damaged.end());
     tab.kept.resize(tab.damaged.size());
@@ -165,14 +169,14 @@ std::uint32_t Answers::intern(std::string_view entity) {
 }
 
 std::uint32_t* Answers::cell(table& tab, std::int64_t number) {
-  const std::int64_t p = number / kPageRows;
+  const std::int64_t p = number / tab.pageRows;
   if (p != tab.lastPage) {
     page& cells = tab.pages[p];
-    if (!cells) cells = std::make_unique<std::uint32_t[]>(static_cast<std::size_t>(kPageRows));
+    if (!cells) cells = std::make_unique<std::uint32_t[]>(static_cast<std::size_t>(tab.pageRows));
     tab.lastPage = p;
     tab.last = cells.get();
   }
-  return tab.last + (number - p * kPageRows);
+  return tab.last + (number - p * tab.pageRows);
 }
 
 std::size_t Answers::damagedAt(const table& tab, std::int64_t number, std::size_t hint) const {
@@ -360,8 +364,8 @@ std::int64_t Answers::Answered() const {
 
 void Answers::eachCell(const table& tab, const std::function<void(std::int64_t, std::uint32_t)>& each) const {
   for (const auto& [p, cells] : tab.pages) {
-    for (std::int64_t k = 0; k < kPageRows; ++k) {
-      if (cells[static_cast<std::size_t>(k)] != 0) each(p * kPageRows + k, cells[static_cast<std::size_t>(k)]);
+    for (std::int64_t k = 0; k < tab.pageRows; ++k) {
+      if (cells[static_cast<std::size_t>(k)] != 0) each(p * tab.pageRows + k, cells[static_cast<std::size_t>(k)]);
     }
   }
 }

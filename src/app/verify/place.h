@@ -71,11 +71,12 @@ class Answers {
     std::map<std::string_view, std::int64_t> counts;
     std::pair<const std::string_view, std::int64_t>* last = nullptr;
   };
-  // The cells of 1024 rows: 0 for a row not answered, else its first answer's entity, and
-  // whether it was refused with nothing done to it.
+  // The cells of up to 1024 rows, no more than the table has: 0 for a row not answered, else
+  // its first answer's entity, and whether it was refused with nothing done to it.
   static constexpr std::int64_t kPageRows = 1024;
   using page = std::unique_ptr<std::uint32_t[]>;
   struct table {
+    std::int64_t pageRows = kPageRows;
     std::map<std::int64_t, page> pages;
     std::int64_t lastPage = -1;
     std::uint32_t* last = nullptr;

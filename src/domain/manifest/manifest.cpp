@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
 #include <string_view>
 
 #include "domain/provider/show.h"
@@ -59,6 +60,10 @@ void Checks::Add(const Defect& d, const Unread& unread) {
 // is a problem of its own, and so is a row without an entity among several tables.
 void Checks::bounds(const Run& run, std::vector<std::string>& problems) const {
   std::vector<std::int64_t> rowsOf(entities_.names.size(), -1);  // -1: not judged here
+  // The rows of each listed entity by its name, found once rather than by a walk over the list
+  // for every entity the entries name; of a name listed twice, the last.
+  std::map<std::string_view, std::int64_t> listedRows;
+  for (const Entity& listed : run.Entities) listedRows[listed.Name] = listed.Rows;
   for (std::size_t e = 0; e < entities_.names.size(); ++e) {
     if (run.Entities.empty()) {
       rowsOf[e] = run.RowsTotal;
@@ -68,8 +73,7 @@ void Checks::bounds(const Run& run, std::vector<std::string>& problems) const {
       if (run.Entities.size() == 1) rowsOf[e] = run.Entities.front().Rows;
       continue;
     }
-    for (const Entity& listed : run.Entities)
-      if (listed.Name == entities_.names[e]) rowsOf[e] = listed.Rows;
+    if (const auto at = listedRows.find(entities_.names[e]); at != listedRows.end()) rowsOf[e] = at->second;
   }
   for (const named& n : rows_) {
     const std::int64_t rows = rowsOf[n.entity];
