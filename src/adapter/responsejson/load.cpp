@@ -241,35 +241,46 @@ fault::Result<std::string> readWhole(const std::string& path) {
 
 namespace {
 
+// The record a strict reading failed on, when a lenient one takes it: a document of a later
+// minor version may add members, and what this build knows of it is read. Otherwise the strict
+// failure stands, or, for another major version, that refusal. lenient is null when the lenient
+// reading failed too.
+fault::Result<Record> leniently(const std::string& path, const Error& strict, std::optional<Record> lenient) {
+  if (!lenient) return standing(path, strict);
+  switch (version::Compatibility(response::kFormatVersion, lenient->SpecVersion)) {
+    case version::Reading::kLater:
+      return std::move(*lenient);
+    case version::Reading::kUnreadable:
+      if (!shared::Blank(lenient->SpecVersion)) return anotherMajor(path, lenient->SpecVersion);
+      return standing(path, strict);
+    case version::Reading::kAsWritten:
+    case version::Reading::kEarlier:
+      break;
+  }
+  return standing(path, strict);
+}
+
+// The record read, once its problems are known: refused for any of them, or for another major
+// version.
+fault::Result<Record> usable(const std::string& path, Record record, const std::vector<std::string>& problems) {
+  if (!problems.empty()) return Error::New(Kind::kConfig, path + " cannot be compared: " + shared::Sentences(problems));
+  if (version::Compatibility(response::kFormatVersion, record.SpecVersion) == version::Reading::kUnreadable)
+    return anotherMajor(path, record.SpecVersion);
+  return record;
+}
+
 // The record in a parsed document (with parts, one whose rows are emptied), strictly, or
 // leniently for a later minor version.
 fault::Result<Record> readRecord(const std::string& path, const json::Value& root, const inParts* parts) {
-  fault::Result<Record> strict = decode(root, json::Unknown::kRefuse, parts);
-  std::optional<Record> record;
-  if (strict.ok()) {
-    record = std::move(*strict);
-  } else {
+  fault::Result<Record> record = decode(root, json::Unknown::kRefuse, parts);
+  if (!record.ok()) {
     fault::Result<Record> lenient = decode(root, json::Unknown::kIgnore, parts);
-    if (!lenient.ok()) return standing(path, strict.error());
-    switch (version::Compatibility(response::kFormatVersion, lenient->SpecVersion)) {
-      case version::Reading::kLater:
-        // A newer minor version may add members; what this build knows of it is read.
-        record = std::move(*lenient);
-        break;
-      case version::Reading::kUnreadable:
-        if (!shared::Blank(lenient->SpecVersion)) return anotherMajor(path, lenient->SpecVersion);
-        return standing(path, strict.error());
-      case version::Reading::kAsWritten:
-      case version::Reading::kEarlier:
-        return standing(path, strict.error());
-    }
+    record = leniently(path, record.error(),
+                       lenient.ok() ? std::optional<Record>(std::move(*lenient)) : std::optional<Record>());
+    if (!record.ok()) return record;
   }
-
-  if (const std::vector<std::string> problems = record->Problems(); !problems.empty())
-    return Error::New(Kind::kConfig, path + " cannot be compared: " + shared::Sentences(problems));
-  if (version::Compatibility(response::kFormatVersion, record->SpecVersion) == version::Reading::kUnreadable)
-    return anotherMajor(path, record->SpecVersion);
-  return std::move(*record);
+  const std::vector<std::string> problems = record->Problems();
+  return usable(path, std::move(*record), problems);
 }
 
 }  // namespace
@@ -353,31 +364,18 @@ class streamed {
   // it, strictly and then leniently for a later minor version, the rows' failures weighed
   // after the envelope's as a reading of the whole document meets them.
   fault::Result<Envelope> Finish(const std::string& path, const json::Value& root) {
-    fault::Result<Record> strict = decode(root, json::Unknown::kRefuse, nullptr);
-    std::optional<Error> failed = strict.ok() ? strictFirst_ : std::optional<Error>(strict.error());
-    Record envelope;
-    if (!failed) {
-      envelope = std::move(*strict);
-    } else {
+    fault::Result<Record> envelope = decode(root, json::Unknown::kRefuse, nullptr);
+    const std::optional<Error> failed = envelope.ok() ? strictFirst_ : std::optional<Error>(envelope.error());
+    if (failed) {
       fault::Result<Record> lenient = decode(root, json::Unknown::kIgnore, nullptr);
-      if (!lenient.ok() || hard_) return standing(path, *failed);
-      switch (version::Compatibility(response::kFormatVersion, lenient->SpecVersion)) {
-        case version::Reading::kLater:
-          envelope = std::move(*lenient);
-          break;
-        case version::Reading::kUnreadable:
-          if (!shared::Blank(lenient->SpecVersion)) return anotherMajor(path, lenient->SpecVersion);
-          return standing(path, *failed);
-        case version::Reading::kAsWritten:
-        case version::Reading::kEarlier:
-          return standing(path, *failed);
-      }
+      envelope = leniently(path, *failed,
+                           lenient.ok() && !hard_ ? std::optional<Record>(std::move(*lenient)) : std::optional<Record>());
+      if (!envelope.ok()) return std::move(envelope).error();
     }
-    if (const std::vector<std::string> problems = rows_.Problems(envelope.SpecVersion); !problems.empty())
-      return Error::New(Kind::kConfig, path + " cannot be compared: " + shared::Sentences(problems));
-    if (version::Compatibility(response::kFormatVersion, envelope.SpecVersion) == version::Reading::kUnreadable)
-      return anotherMajor(path, envelope.SpecVersion);
-    return Envelope{std::move(envelope.SpecVersion), envelope.RowsTotal, envelope.HasRowsTotal};
+    const std::vector<std::string> problems = rows_.Problems(envelope->SpecVersion);
+    fault::Result<Record> read = usable(path, std::move(*envelope), problems);
+    if (!read.ok()) return std::move(read).error();
+    return Envelope{std::move(read->SpecVersion), read->RowsTotal, read->HasRowsTotal};
   }
 
   // The parser refused a part: the text is not JSON, and a whole reading says where.
