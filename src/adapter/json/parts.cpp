@@ -280,8 +280,12 @@ fault::Result<std::optional<std::string>> StreamListParts(
       first = index;
       count = 0;
       if (next == ']') break;
-      win.drop(i);
-      i = 0;
+      // What was handed on is dropped once it is most of the text, so that each byte is moved
+      // about once however small the parts are beside the pieces.
+      if (2 * i >= win.text().size()) {
+        win.drop(i);
+        i = 0;
+      }
     }
     i = win.at(i + 1, space);
     if (i == kNpos) return nothing();
