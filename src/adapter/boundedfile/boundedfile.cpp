@@ -148,11 +148,15 @@ fault::Result<Pieces> Pieces::Open(const std::string& path, std::size_t limit) {
     ::close(fd);
     return fault::Error::Of(kErrTooLarge);
   }
-  return Pieces(fd, regular, limit);
+  return Pieces(fd, regular, regular && status->st_size > 0 ? static_cast<std::size_t>(status->st_size) : 0, limit);
 }
 
 Pieces::Pieces(Pieces&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), regular_(other.regular_), limit_(other.limit_), got_(other.got_) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      regular_(other.regular_),
+      size_(other.size_),
+      limit_(other.limit_),
+      got_(other.got_) {}
 
 Pieces::~Pieces() {
   if (fd_ >= 0) ::close(fd_);
@@ -160,9 +164,13 @@ Pieces::~Pieces() {
 
 fault::Result<bool> Pieces::More(std::string& text, std::size_t piece) {
   const std::size_t at = text.size();
-  // One byte beyond the limit is enough to know the file is longer.
-  const std::size_t room = limit_ - std::min(limit_, got_) + 1;
-  text.resize(at + std::min(piece, room));
+  // One byte beyond the limit is enough to know the file is longer. A regular file is asked
+  // for what its status said is left and a byte, so that the room made for it (which is
+  // cleared) is not a whole piece for a small file; past that size it grew, and is read in
+  // whole pieces again.
+  std::size_t want = std::min(piece, limit_ - std::min(limit_, got_) + 1);
+  if (regular_ && got_ < size_) want = std::min(want, size_ - got_ + 1);
+  text.resize(at + want);
   for (;;) {
     const ssize_t n = ::read(fd_, text.data() + at, text.size() - at);
     if (n < 0 && errno == EINTR) continue;

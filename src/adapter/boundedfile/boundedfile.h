@@ -69,10 +69,12 @@ class Pieces {
   bool Regular() const { return regular_; }
 
  private:
-  Pieces(int fd, bool regular, std::size_t limit) : fd_(fd), regular_(regular), limit_(limit) {}
+  Pieces(int fd, bool regular, std::size_t size, std::size_t limit)
+      : fd_(fd), regular_(regular), size_(size), limit_(limit) {}
 
   int fd_ = -1;
   bool regular_ = false;
+  std::size_t size_ = 0;  // of a regular file, as its status gave it
   std::size_t limit_ = 0;
   std::size_t got_ = 0;
 };
