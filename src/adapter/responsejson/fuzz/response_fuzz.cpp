@@ -5,7 +5,10 @@
 //   - a refused record is refused as CONFIG (its content) or DATA (its size), with a reason;
 //   - a record read has no problems;
 //   - placing refuses it as CONFIG or gives a report in its stated order: findings by table and
-//     row, the unanswered rows in ascending runs within their table, as many as never reacted.
+//     row, the unanswered rows in ascending runs within their table, as many as never reacted;
+//   - read as it arrives, its rows placed one by one, the record gives what the whole reading
+//     and the comparison of the whole record give: the same refusal, word for word, or the
+//     same report.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "adapter/manifestjson/fixture.h"
 #include "adapter/responsejson/load.h"
@@ -66,6 +70,62 @@ void checkReport(const verify::Report& report) {
     broken("more entries compared than applied");
 }
 
+// The rows of a record read as it arrives, placed as verify places them.
+class placing : public responsejson::Rows {
+ public:
+  explicit placing(verify::Answers& answers) : answers_(answers) {}
+  void Take(const response::Row& row) override { answers_.Add(row); }
+  std::vector<std::string> Problems(std::string_view specVersion) const override {
+    return answers_.Problems(specVersion);
+  }
+  void Restart() override { answers_.Restart(); }
+
+ private:
+  verify::Answers& answers_;
+};
+
+// The outcome of the comparison as one text: the failure, or every part of the report.
+std::string outcome(const fault::Result<verify::Report>& report) {
+  if (!report.ok()) return "refused " + std::string(fault::String(fault::KindOf(report.error()))) + ": " +
+                            report.error().Text() + " / " + fault::InsteadOf(report.error());
+  const verify::Report& r = report.value();
+  std::string out = "compared " + std::to_string(r.Compared) + ", never reacted " + std::to_string(r.NeverReacted);
+  for (const verify::Finding& f : r.Findings)
+    out += "\nfinding " + std::string(f.Kind) + " | " + f.Entity + " | " + std::to_string(f.Row) + " | " + f.Field +
+           " | " + std::string(f.Mutator) + " | " + std::string(catalog::Text(f.Confidence)) + " | " + f.Detail + " | " +
+           f.Values.Sent.value_or("-") + " | " + f.Values.Held.value_or("-");
+  for (const verify::Unsettled& u : r.Unsettled)
+    out += "\nunsettled " + u.Entity + " | " + std::to_string(u.Row) + " | " + u.Field + " | " + u.Reason;
+  for (const verify::Unanswered& u : r.Unanswered) {
+    out += "\nunanswered " + u.Entity;
+    for (const verify::Span& s : u.Spans) out += " " + s.String();
+  }
+  for (const std::string& limit : r.Limits) out += "\nlimit " + limit;
+  return out;
+}
+
+// The record read as it arrives, and compared, beside the whole reading's outcome.
+void checkStreamed(const std::string& path, const fault::Result<response::Record>& whole) {
+  const verify::dataset data = verify::dataset::of(promised());
+  verify::Answers answers(promised(), data);
+  placing rows(answers);
+  const fault::Result<responsejson::Envelope> heard = responsejson::Read(path, rows);
+  if (heard.ok() != whole.ok()) {
+    broken("read as it arrives, the record is " + std::string(heard.ok() ? "taken" : "refused: " + heard.error().Text()) +
+           ", and read whole it is " + (whole.ok() ? "taken" : "refused: " + whole.error().Text()));
+  }
+  if (!whole.ok()) {
+    if (heard.error().Text() != whole.error().Text() || fault::KindOf(heard.error()) != fault::KindOf(whole.error()) ||
+        fault::InsteadOf(heard.error()) != fault::InsteadOf(whole.error()))
+      broken("the refusals differ: " + heard.error().Text() + " / " + whole.error().Text());
+    return;
+  }
+  const std::string streamed =
+      outcome(verify::Compare(promised(), data, answers, verify::Heard{heard->SpecVersion, heard->HasRowsTotal}));
+  const std::string read = outcome(verify::Compare(promised(), whole.value()));
+  if (streamed != read) broken("the comparisons differ:\n" + streamed + "\n---\n" + read);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -75,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       << std::string_view(reinterpret_cast<const char*>(data), size);
 
   fault::Result<response::Record> read = responsejson::Load(kFile);
+  checkStreamed(kFile, read);
   if (!read.ok()) {
     const fault::Kind kind = fault::KindOf(read.error());
     if (kind != fault::Kind::kConfig && kind != fault::Kind::kData) broken("a refusal of another kind: " + read.error().Text());
