@@ -7,6 +7,7 @@
 #include "adapter/catalogyaml/load.h"
 #include "adapter/manifestjson/load.h"
 #include "adapter/responsejson/load.h"
+#include "adapter/responsejson/placing.h"
 #include "app/verify/compare.h"
 #include "domain/provider/show.h"
 #include "shared/prose.h"
@@ -15,23 +16,6 @@
 
 namespace rvane::cli {
 
-namespace {
-
-// The record's rows, handed from its reader to the comparison's placing.
-class placing : public responsejson::Rows {
- public:
-  explicit placing(verify::Answers& answers) : answers_(answers) {}
-  void Take(const response::Row& row) override { answers_.Add(row); }
-  std::vector<std::string> Problems(std::string_view specVersion) const override {
-    return answers_.Problems(specVersion);
-  }
-  void Restart() override { answers_.Restart(); }
-
- private:
-  verify::Answers& answers_;
-};
-
-}  // namespace
 
 exitCode verifyWith(streams& out, const std::vector<std::string>& given) {
   if (given.size() != 2) {
@@ -60,7 +44,7 @@ exitCode compareAt(streams& out, const std::string& manifestPath, const std::str
   // The record's rows are placed as they are read, and only what judging them needs is kept.
   const verify::dataset data = verify::dataset::of(promised);
   verify::Answers answers(promised, data);
-  placing rows(answers);
+  responsejson::Placing rows(answers);
   fault::Result<responsejson::Envelope> heard = responsejson::Read(responsePath, rows);
   if (!heard.ok()) return fail(out, heard.error());
   fault::Result<verify::Report> report =

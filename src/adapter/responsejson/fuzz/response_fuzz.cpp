@@ -20,6 +20,7 @@
 
 #include "adapter/manifestjson/fixture.h"
 #include "adapter/responsejson/load.h"
+#include "adapter/responsejson/placing.h"
 #include "app/verify/compare.h"
 #include "app/verify/promised.h"
 #include "domain/manifest/manifest.h"
@@ -70,20 +71,6 @@ void checkReport(const verify::Report& report) {
     broken("more entries compared than applied");
 }
 
-// The rows of a record read as it arrives, placed as verify places them.
-class placing : public responsejson::Rows {
- public:
-  explicit placing(verify::Answers& answers) : answers_(answers) {}
-  void Take(const response::Row& row) override { answers_.Add(row); }
-  std::vector<std::string> Problems(std::string_view specVersion) const override {
-    return answers_.Problems(specVersion);
-  }
-  void Restart() override { answers_.Restart(); }
-
- private:
-  verify::Answers& answers_;
-};
-
 // The outcome of the comparison as one text: the failure, or every part of the report.
 std::string outcome(const fault::Result<verify::Report>& report) {
   if (!report.ok()) return "refused " + std::string(fault::String(fault::KindOf(report.error()))) + ": " +
@@ -108,7 +95,7 @@ std::string outcome(const fault::Result<verify::Report>& report) {
 void checkStreamed(const std::string& path, const fault::Result<response::Record>& whole) {
   const verify::dataset data = verify::dataset::of(promised());
   verify::Answers answers(promised(), data);
-  placing rows(answers);
+  responsejson::Placing rows(answers);
   const fault::Result<responsejson::Envelope> heard = responsejson::Read(path, rows);
   if (heard.ok() != whole.ok()) {
     broken("read as it arrives, the record is " + std::string(heard.ok() ? "taken" : "refused: " + heard.error().Text()) +
