@@ -16,6 +16,12 @@ grows no faster than its input. Aims: verify takes at most 0.30 of the time Pyth
 to parse the two files, at most twice the two files' size in memory, and its processor time
 grows from 10 to 48 MiB by no more than its input does.
 
+Then the sizes between: manifests of 1, 12 and 48 MiB, each with its record, for verify's processor
+time and its peak memory over the two files (aim: at most 1.5 x at every size, the memory of a run on
+two documents of one entry, the process's own, shown beside it); and datasets of 10,000 and 100,000
+one-row tables, each with an entry on every tenth table, for the growth of verify's processor time
+with the number of tables (aim: no faster than the tables).
+
 Usage: verify_bench.py <path to rvane> [--runs N] [--dir DIR]
 """
 
@@ -36,6 +42,9 @@ MANIFEST_TARGET = MAX_SIZE - 64 * 1024
 SMALL_TARGET = 10 * 1024 * 1024
 AIM_TIME = 0.30  # verify's wall time over python3 json.load's, at the largest documents
 AIM_MEMORY = 2.0  # verify's peak memory over the two files' size
+AIM_MEMORY_EVERY_SIZE = 1.5  # the same at each of SIZES
+SIZES = (1, 12, 48)  # MiB of manifest
+TABLES = (10_000, 100_000)  # one-row tables
 
 # Catalog entries with the expectation and confidence the catalog gives them, a field they
 # apply to, and a value before and after.
@@ -57,12 +66,12 @@ DAMAGE = [
     ("L3.sentinel.placeholder_value", "L3", "warning", "soft", "birth_date", "1987-02-14", "1900-01-01",
      "A meaningless placeholder that passes every format check and should be flagged."),
 ]
-TABLES = ("customers", "orders")
+ENTITIES = ("customers", "orders")
 
 
 def write_documents(manifest_path, response_path, seed=7, target=MANIFEST_TARGET):
     rnd = random.Random(seed)
-    damaged = {t: {} for t in TABLES}  # table -> row -> list of expectations
+    damaged = {t: {} for t in ENTITIES}  # table -> row -> list of expectations
     entries = 0
     mutated = 0
     applied = 0
@@ -73,7 +82,7 @@ def write_documents(manifest_path, response_path, seed=7, target=MANIFEST_TARGET
         first = True
         while size < target:
             row += 1
-            for table in TABLES:
+            for table in ENTITIES:
                 if rnd.random() >= 0.3:
                     continue
                 mutator, layer, expectation, confidence, field, before, after, why = rnd.choice(DAMAGE)
@@ -110,8 +119,8 @@ def write_documents(manifest_path, response_path, seed=7, target=MANIFEST_TARGET
             "locale": "pl_PL",
             "catalog_version": "0.1",
             "recipe": "shop",
-            "rows_total": rows_per_table * len(TABLES),
-            "entities": [{"entity": t, "rows_total": rows_per_table} for t in TABLES],
+            "rows_total": rows_per_table * len(ENTITIES),
+            "entities": [{"entity": t, "rows_total": rows_per_table} for t in ENTITIES],
             "rows_mutated": mutated,
             "defects_requested": entries,
             "defects_applied": applied,
@@ -122,9 +131,9 @@ def write_documents(manifest_path, response_path, seed=7, target=MANIFEST_TARGET
     # The application gets almost everything right: one answer in a hundred on a damaged row
     # goes the wrong way, which leaves findings for the report to print.
     with open(response_path, "w", encoding="utf-8") as r:
-        r.write('{"spec_version": "0.2", "dataset": {"rows_total": %d}, "rows": [' % (rows_per_table * len(TABLES)))
+        r.write('{"spec_version": "0.2", "dataset": {"rows_total": %d}, "rows": [' % (rows_per_table * len(ENTITIES)))
         first = True
-        for table in TABLES:
+        for table in ENTITIES:
             for n in range(1, rows_per_table + 1):
                 wanted = damaged[table].get(n, ())
                 a = {"entity": table, "row": n}
@@ -142,30 +151,53 @@ def write_documents(manifest_path, response_path, seed=7, target=MANIFEST_TARGET
                 r.write(("\n  " if first else ",\n  ") + json.dumps(a, ensure_ascii=False))
                 first = False
         r.write("]}\n")
-    return entries, rows_per_table * len(TABLES)
+    return entries, rows_per_table * len(ENTITIES)
+
+
+def write_tables(manifest_path, response_path, tables):
+    """A dataset of one-row tables, an applied rejection on every tenth, answered as it asks."""
+    defects = [{"id": "t%d-1" % i, "location": {"entity": "t%d" % i, "row": 1, "field": "pesel"},
+                "mutator": "L3.checksum.off_by_one", "layer": "L3", "applied": True, "value_before": "44051401359",
+                "value_after": "44051401358", "expectation": "rejection", "confidence": "hard",
+                "rationale": "One digit changed."} for i in range(0, tables, 10)]
+    run = {"generated_at": "2024-05-01T10:00:00Z", "seed": "7", "locale": "pl_PL", "catalog_version": "0.1",
+           "recipe": "tables", "rows_total": tables,
+           "entities": [{"entity": "t%d" % i, "rows_total": 1} for i in range(tables)],
+           "rows_mutated": len(defects), "defects_requested": len(defects), "defects_applied": len(defects)}
+    with open(manifest_path, "w", encoding="utf-8") as m:
+        json.dump({"spec_version": "0.2", "defects": defects, "run": run}, m)
+    rows = [{"entity": "t%d" % i, "row": 1, "verdict": "rejected" if i % 10 == 0 else "accepted"}
+            for i in range(tables)]
+    with open(response_path, "w", encoding="utf-8") as r:
+        json.dump({"spec_version": "0.2", "dataset": {"rows_total": tables}, "rows": rows}, r)
 
 
 def timed(command, runs, env=None):
     """Median and best wall time, exit status, the last run's standard error, the largest peak
-    memory of any run in bytes (each run's own, from wait4), and the median processor time
-    (user and system) and minor page faults."""
+    memory of any run in bytes, and the median processor time (user and system) and minor page
+    faults. The command runs under /usr/bin/time, which measures it alone: a process started
+    straight from this one would count this one's memory, which it shares until it runs its
+    program, as its own peak."""
     times = []
     cpu = []
     faults = []
     status = None
     peak = 0
-    for _ in range(runs):
-        start = time.perf_counter()
-        proc = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-        tail = proc.stderr.read()
-        _, wait_status, usage = os.wait4(proc.pid, 0)
-        times.append(time.perf_counter() - start)
-        proc.stderr.close()
-        proc.returncode = os.waitstatus_to_exitcode(wait_status)
-        status = proc.returncode
-        peak = max(peak, usage.ru_maxrss * 1024)
-        cpu.append(usage.ru_utime + usage.ru_stime)
-        faults.append(usage.ru_minflt)
+    with tempfile.NamedTemporaryFile(prefix="verify-bench-", suffix=".time") as measured:
+        for _ in range(runs):
+            start = time.perf_counter()
+            proc = subprocess.Popen(["/usr/bin/time", "-q", "-o", measured.name, "-f", "%U %S %M %R", *command],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+            tail = proc.stderr.read()
+            proc.wait()
+            times.append(time.perf_counter() - start)
+            proc.stderr.close()
+            status = proc.returncode
+            with open(measured.name, encoding="ascii") as f:
+                user, system, rss, minor = f.read().split()[-4:]
+            peak = max(peak, int(rss) * 1024)
+            cpu.append(float(user) + float(system))
+            faults.append(int(minor))
     return Timed(statistics.median(times), min(times), status, tail, peak, statistics.median(cpu),
                  statistics.median(faults))
 
@@ -225,7 +257,37 @@ def main():
           f"time {small.cpu * 1000:.1f} to {verify.cpu * 1000:.1f} ms ({grown:.2f} x), minor faults "
           f"{small.faults:.0f} to {verify.faults:.0f} (aim: time grows no faster than the input) "
           f"{'met' if grown <= input_grown else 'MISSED'}")
-    for t in (verify, small):
+    checked = [verify, small]
+    with tempfile.TemporaryDirectory(prefix="verify-bench-", dir=args.dir) as work:
+        empty_m, empty_r = os.path.join(work, "empty-m.json"), os.path.join(work, "empty-r.json")
+        write_tables(empty_m, empty_r, 1)
+        empty = timed([args.rvane, "verify", empty_m, empty_r], args.runs)
+        checked.append(empty)
+        print(f"a run on documents of one table and one entry: peak memory {empty.peak / mib:.1f} MiB")
+        for size in SIZES:
+            m, r = os.path.join(work, "m%d.json" % size), os.path.join(work, "r%d.json" % size)
+            write_documents(m, r, target=size * mib - (64 * 1024 if size * mib >= MAX_SIZE else 0))
+            files = os.path.getsize(m) + os.path.getsize(r)
+            t = timed([args.rvane, "verify", m, r], args.runs)
+            checked.append(t)
+            memory = t.peak / files
+            print(f"manifest of {size} MiB, {files / mib:.1f} MiB with its record: cpu {t.cpu * 1000:8.1f} ms, peak "
+                  f"{t.peak / mib:.1f} MiB = {memory:.2f} x the files ({(t.peak - empty.peak) / files:.2f} x above the "
+                  f"empty run; aim: at most {AIM_MEMORY_EVERY_SIZE:.2f}) "
+                  f"{'met' if memory <= AIM_MEMORY_EVERY_SIZE else 'MISSED'}")
+        by_tables = []
+        for tables in TABLES:
+            m, r = os.path.join(work, "tm%d.json" % tables), os.path.join(work, "tr%d.json" % tables)
+            write_tables(m, r, tables)
+            t = timed([args.rvane, "verify", m, r], args.runs)
+            checked.append(t)
+            by_tables.append(t)
+            print(f"{tables} one-row tables: cpu {t.cpu * 1000:8.1f} ms, peak {t.peak / mib:.1f} MiB")
+        grown = (by_tables[-1].cpu - empty.cpu) / max(by_tables[0].cpu - empty.cpu, 1e-3)
+        print(f"from {TABLES[0]} to {TABLES[-1]} tables ({TABLES[-1] / TABLES[0]:.0f} x): verify's processor time "
+              f"above the empty run grows {grown:.1f} x (aim: no faster than the tables) "
+              f"{'met' if grown <= TABLES[-1] / TABLES[0] * 1.25 else 'MISSED'}")
+    for t in checked:
         if t.status not in (0, 4):
             sys.stderr.write(t.tail.decode("utf-8", "replace"))
             return 1

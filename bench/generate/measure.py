@@ -22,7 +22,7 @@ Either is skipped, saying why, when perf or its probes are not to be had.
 The CSV run is then damaged: the same recipe with a policy of every layer that holds entries on
 5% of the rows, beside the same run without it, for the ratio of their times, the peak memory of
 both (and of the damaged run at 250,000 rows, so that growth shows), the manifest's bytes per
-entry, and how many rows a run can damage before its manifest passes the 48 MiB that verify
+entry, and how many rows a run can damage before its manifest passes the 2 GiB that verify
 reads. Unless --no-profile, a sampled breakdown of the damaged run by part of the damage work.
 
 Usage: generate.sh <path to rvane> [--rows N] [--runs N] [--seed-bench PATH] [--no-load]
@@ -55,7 +55,7 @@ AIM_DAMAGE = 1.25      # the damaged run's time over the same run undamaged
 AIM_DAMAGE_MEMORY = 4 << 10
 DAMAGE_LAYERS = ["L0", "L1", "L2", "L3", "L4", "L5", "REV", "UNI"]
 DAMAGE_ROWS = "5%"
-READ_BACK = 50_331_648  # the largest manifest verify reads: 48 MiB
+READ_BACK = 2 << 30  # the largest manifest verify reads: 2 GiB
 MANIFEST = "expectation-manifest.json"
 LIBCRYPTO = "libcrypto.so.3"
 # Where the processor has the SHA instructions the draws hash in rvane itself, not in libcrypto.

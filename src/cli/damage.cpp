@@ -108,7 +108,7 @@ std::vector<std::string> overweight(const recipe::Policy& policy, const std::str
   if (!described.ok()) return {};
   const auto weight = run::damage::WeightOf(policy, *described, seed, tables, valueBytes);
   if (!weight.ok() || !weight->Over()) return {};
-  return {run::damage::OverweightSentence(*weight)};
+  return run::damage::OverweightSentences(*weight);
 }
 
 void sayNothingDamaged(streams& out, const run::damage::Counts& counts, std::int64_t rows, std::string_view raise) {

@@ -37,8 +37,9 @@ std::string kindsOfDamage(std::int64_t ordered);
 // layers or when the built-in catalog does not load.
 std::vector<std::string> plannedDamage(const recipe::Recipe& recipe);
 
-// The warning that a run of the policy over the tables would write a manifest larger than verify
-// reads back (run::damage::OverweightSentence); nothing when it would not, without layers, or
+// The warnings that a run of the policy over the tables would write a manifest, or need a
+// response record, larger than verify reads back (run::damage::OverweightSentences); nothing
+// when it would not, without layers, or
 // when the built-in catalog does not load. Said before a run writes anything, and by a dry run.
 // valueBytes gives, for each table a survey read, the average bytes of each column's values.
 std::vector<std::string> overweight(const recipe::Policy& policy, const std::string& seed,

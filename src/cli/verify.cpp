@@ -7,6 +7,7 @@
 #include "adapter/catalogyaml/load.h"
 #include "adapter/manifestjson/load.h"
 #include "adapter/responsejson/load.h"
+#include "adapter/responsejson/placing.h"
 #include "app/verify/compare.h"
 #include "domain/provider/show.h"
 #include "shared/prose.h"
@@ -14,6 +15,7 @@
 #include "shared/utf8.h"
 
 namespace rvane::cli {
+
 
 exitCode verifyWith(streams& out, const std::vector<std::string>& given) {
   if (given.size() != 2) {
@@ -39,9 +41,14 @@ exitCode compareAt(streams& out, const std::string& manifestPath, const std::str
       [&promised](std::size_t entries) { promised.Expect(entries); });
   if (!envelope.ok()) return fail(out, envelope.error());
   promised.Close(std::move(envelope->SpecVersion), envelope->Run);
-  fault::Result<response::Record> actual = responsejson::Load(responsePath);
-  if (!actual.ok()) return fail(out, actual.error());
-  fault::Result<verify::Report> report = verify::Compare(promised, *actual);
+  // The record's rows are placed as they are read, and only what judging them needs is kept.
+  const manifest::Tables data = manifest::Tables::Of(promised.Entities(), promised.RowsTotal(), promised.Named());
+  verify::Answers answers(promised, data);
+  responsejson::Placing rows(answers);
+  fault::Result<responsejson::Envelope> heard = responsejson::Read(responsePath, rows);
+  if (!heard.ok()) return fail(out, heard.error());
+  fault::Result<verify::Report> report =
+      verify::Compare(promised, data, answers, verify::Heard{heard->SpecVersion, heard->HasRowsTotal});
   if (!report.ok()) return fail(out, report.error());
   say(out, *report);
   return finish(out, report->Failed() ? kCodeExpectation : kCodeOK);

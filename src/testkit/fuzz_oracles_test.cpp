@@ -132,6 +132,8 @@ TEST(FuzzOraclesTest, EachHoldsOnGoodInputAndFiresOnAPlantedFault) {
     later.Row = 1000;
     r.Findings.insert(r.Findings.begin(), later);
   });
+  // Read whole, the record is told of a limit its reading as it arrives does not have.
+  const auto limitedWhole = comparing([](verify::Report& r) { r.Limits.emplace_back("a limit of the whole reading"); });
   FakeDisk system, full;
   full.Fail([](store::Step step, const std::string&) { return step == store::Step::kWrite ? ENOSPC : 0; });
   alteringDisk altering;
@@ -179,6 +181,9 @@ TEST(FuzzOraclesTest, EachHoldsOnGoodInputAndFiresOnAPlantedFault) {
       {"record failing to place", record,
        [](std::string_view in, const ScratchDir& s) { return responseWith(refusingToCompare, in, s); },
        responsejson::fuzz::kPlacing},
+      {"record read whole otherwise than as it arrives", record,
+       [&](std::string_view in, const ScratchDir& s) { return responseWith(limitedWhole, in, s); },
+       responsejson::fuzz::kStreamedWhole},
 
       {"csv as it is", csv, [&](std::string_view in, const ScratchDir& s) { return csvOn(system, in, s); }, {}},
       {"csv damaged in its values as it is", "01" + csv.substr(2),

@@ -239,50 +239,117 @@ CAUSE = ("A manifest holds an entry for every defect ordered, and each entry quo
          "its size is the defects ordered times the size of each, long values included")
 ADVICE = ("order fewer defects: a smaller share of rows, fewer layers or fewer rows, or leave the columns of long "
           "values out of the damage")
-HEAVY = 'version: "0.1"\nseed: "w"\nentities:\n  t:\n    count: 120000\n    fields:\n      name: {generator: first_name}\n' \
-        'policy:\n  layers: [L2]\n  rows: "100%"\n'
+HEAVY = 'version: "0.1"\nseed: "w"\nentities:\n  t:\n    count: %d\n    fields:\n      name: {generator: first_name}\n' \
+        'policy:\n  layers: [L2]\n  rows: "%s"\n'
+MIB = 1024 * 1024
+RECORD_CAUSE = ("A record answers every row of the dataset, so its size follows the rows. To stay within it, write "
+                "fewer rows, or split the dataset into runs of their own")
+
+
+def smallest_record_mib(rows):
+    """The smallest record answering rows 1..rows of one table, in whole MiB rounded up."""
+    size = len('{"spec_version":"0.2","rows":[]}') + sum(len('{"row":%d,"verdict":"accepted"},' % n)
+                                                            for n in range(1, rows + 1))
+    return (size + MIB - 1) // MIB
 
 
 class ManifestWeight(unittest.TestCase):
-    """A run whose manifest verify would refuse says so before it writes anything, with the cause and what to
-    change, and verify's refusal says the same."""
+    """A run whose manifest or record verify would refuse says so before it writes anything, with the cause, the
+    other document's size and what to change; a run below the bounds closes the loop, however far past the size
+    of a document read whole it goes; and verify's refusal of a document over its bound says what can pass."""
 
-    def test_said_before_writing_and_by_verify(self):
+    def work(self):
         work = tempfile.mkdtemp(prefix="rvane-weight-")
         self.addCleanup(shutil.rmtree, work, True)
-        recipe = os.path.join(work, "heavy.yaml")
-        with open(recipe, "w", encoding="utf-8") as f:
-            f.write(HEAVY)
-        weighed = re.compile(r"warning: the manifest would come to about (\d+) MiB, and verify reads a manifest of "
-                             r"at most 48 MiB: about 120000 defects would be ordered, at about \d+ bytes each\. " +
-                             re.escape(CAUSE + ". To stay within it, " + ADVICE) + "\n")
+        return work
+
+    def recipe(self, work, rows, share):
+        path = os.path.join(work, "heavy.yaml")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(HEAVY % (rows, share))
+        return path
+
+    def test_a_manifest_past_what_was_read_whole_closes_the_loop(self):
+        work = self.work()
         out = os.path.join(work, "out")
-        code, _, err = e2e.run(RVANE, "generate", "--dry-run", "--out", out, recipe)
-        self.assertEqual(code, 0, err)
-        self.assertEqual(len(weighed.findall(err)), 1, err)
-        self.assertFalse(os.path.exists(out))
-
-        code, _, err = e2e.run(RVANE, "--quiet", "generate", "--out", out, recipe)
-        self.assertEqual(code, 0, err)
-        first, rest = err.split("\n", 1)
-        said = weighed.fullmatch(first + "\n")
-        self.assertIsNotNone(said, err)
+        code, _, err = e2e.run(RVANE, "--quiet", "generate", "--out", out, self.recipe(work, 120000, "100%"))
+        self.assertEqual((code, err), (0, ""))
         manifest = os.path.join(out, "expectation-manifest.json")
-        size = os.path.getsize(manifest)
-        # The weight leans high, not far.
-        self.assertGreater(size, 48 * 1024 * 1024)
-        self.assertTrue(size <= int(said.group(1)) * 1024 * 1024 <= size * 5 // 4, (size, said.group(1)))
-        self.assertEqual(rest, "warning: expectation-manifest.json is %d bytes, and this build reads a manifest of at "
-                               "most 50331648 (48 MiB), so verify will refuse it. %s. To stay within it, %s\n"
-                         % (size, CAUSE, ADVICE))
+        self.assertGreater(os.path.getsize(manifest), 48 * MIB)
+        response = os.path.join(work, "response.json")
+        proc = subprocess.run(["/usr/bin/python3", RESPOND, manifest, response], capture_output=True, timeout=300)
+        self.assertEqual(proc.returncode, 0, proc.stderr)
+        code, _, err = e2e.run(RVANE, "--quiet", "verify", manifest, response)
+        self.assertEqual((code, err), (0, ""))
 
+    def test_said_before_writing_with_the_other_documents_size(self):
+        # A dry run weighs what a real run would write; these rows are never drawn.
+        manifest_over = re.compile(
+            r"warning: the manifest would come to about (\d+) MiB, and verify reads a manifest of at most 2048 MiB: "
+            r"about (\d+) defects would be ordered, at about \d+ bytes each, beside a response record of at least "
+            r"(\d+) MiB that answers every row\. " + re.escape(CAUSE + ". To stay within it, " + ADVICE) + "\n")
+        record_over = re.compile(
+            r"warning: the response record that answers every row would come to at least (\d+) MiB, and verify reads "
+            r"a record of at most 16384 MiB, beside a manifest of about (\d+) MiB\. " + re.escape(RECORD_CAUSE) + "\n")
+        cases = [
+            # rows, share, the manifest over its bound, the record over its bound
+            (10_000_000, "100%", True, False),
+            (500_000_000, "0.1%", False, True),
+            (600_000_000, "100%", True, True),
+            (10_000_000, "5%", False, False),
+        ]
+        for rows, share, manifest_big, record_big in cases:
+            with self.subTest(rows=rows, share=share):
+                work = self.work()
+                out = os.path.join(work, "out")
+                code, _, err = e2e.run(RVANE, "--quiet", "generate", "--dry-run", "--out", out,
+                                       self.recipe(work, rows, share))
+                self.assertEqual(code, 0, err)
+                self.assertFalse(os.path.exists(out))
+                m, r = manifest_over.findall(err), record_over.findall(err)
+                self.assertEqual((len(m), len(r)), (int(manifest_big), int(record_big)), err)
+                lines = err.splitlines(keepends=True)
+                self.assertEqual(len(lines), len(m) + len(r), err)
+                if m and r:
+                    self.assertEqual(m[0][0], r[0][1])
+                    self.assertEqual(m[0][2], r[0][0])
+
+    def test_the_record_weight_is_the_smallest_record(self):
+        # The weight beside the manifest's is that of the smallest record answering every row.
+        work = self.work()
+        code, _, err = e2e.run(RVANE, "--quiet", "generate", "--dry-run", "--out", os.path.join(work, "out"),
+                               self.recipe(work, 5_000_000, "100%"))
+        self.assertEqual(code, 0, err)
+        said = re.search(r"beside a response record of at least (\d+) MiB", err)
+        self.assertIsNotNone(said, err)
+        self.assertEqual(int(said.group(1)), smallest_record_mib(5_000_000))
+
+    def test_verify_refuses_a_document_over_its_bound_with_advice_that_can_pass(self):
+        work = self.work()
+        small = os.path.join(work, "small")
+        code, _, err = e2e.run(RVANE, "--quiet", "generate", "--out", small, self.recipe(work, 3, "100%"))
+        self.assertEqual((code, err), (0, ""))
+        manifest = os.path.join(small, "expectation-manifest.json")
         response = os.path.join(work, "response.json")
         with open(response, "w", encoding="utf-8") as f:
             f.write('{"spec_version": "0.2", "rows": []}')
-        code, _, err = e2e.run(RVANE, "verify", manifest, response)
-        self.assertEqual(code, 5)
-        self.assertEqual(err, "error: %s is larger than 48 MiB, which is as much of a manifest as this build reads back "
-                              "at once. %s\n       try: produce it again and %s\n" % (manifest, CAUSE, ADVICE))
+        # Files with holes: refused from their size, before a byte is read.
+        big_manifest = os.path.join(work, "big-manifest.json")
+        with open(big_manifest, "wb") as f:
+            f.truncate(2048 * MIB + 1)
+        big_record = os.path.join(work, "big-response.json")
+        with open(big_record, "wb") as f:
+            f.truncate(16384 * MIB + 1)
+        cases = [
+            (big_manifest, response, "error: %s is larger than 2048 MiB, which is as much of a manifest as this build "
+             "reads back at once. %s\n       try: produce it again and %s\n" % (big_manifest, CAUSE, ADVICE)),
+            (manifest, big_record, "error: %s is larger than 16 GiB, which is as much of a response record as this "
+             "build reads\n       try: split the run into smaller datasets, each with its own manifest and record, "
+             "and verify each record against its own manifest\n" % big_record),
+        ]
+        for m, r, want in cases:
+            with self.subTest(m=m, r=r):
+                self.assertEqual(e2e.run(RVANE, "verify", m, r), (5, "", want))
 
     def test_long_values_are_weighed_and_named_by_a_dry_run_of_corrupt(self):
         """Few defects, each quoting a long value whole: the weight counts the values as the survey
@@ -290,8 +357,10 @@ class ManifestWeight(unittest.TestCase):
         work = tempfile.mkdtemp(prefix="rvane-weight-")
         self.addCleanup(shutil.rmtree, work, True)
         source = os.path.join(work, "notes.csv")
-        note = ("a long note about the delivery " * 1250)[:40000]
-        notes = [f"visit {i} " * (i % 5) + note for i in range(400)]
+        # Long enough that some 1200 entries quoting them come to more than verify reads back; all
+        # of one length, so that the survey's sample of them has the average of them all.
+        note = "a long note about the delivery " * 33000
+        notes = [(f"visit {i} " * (i % 5) + note)[:1000000] for i in range(400)]
         with open(source, "w", encoding="utf-8") as f:
             f.write("note\n" + "".join(n + "\n" for n in notes))
         average = sum(len(n) for n in notes) // len(notes)
@@ -300,26 +369,32 @@ class ManifestWeight(unittest.TestCase):
                                out, source)
         self.assertEqual(code, 0, err)
         self.assertRegex(err, r"warning: the manifest would come to about \d+ MiB, and verify reads a manifest of at "
-                              r"most 48 MiB: about 1200 defects would be ordered, at about \d+ bytes each\. An entry "
+                              r"most 2048 MiB: about 1200 defects would be ordered, at about \d+ bytes each, beside a "
+                              r"response record of at least 1 MiB that answers every row\. An entry "
                               r"quotes the value it damaged whole, before and after, and the values of note are "
                               r"about %d bytes long, so the values make up most of it\. To stay within it, "
                               r"exclude note from the damage, or damage fewer rows\n" % average)
         self.assertFalse(os.path.exists(out))
 
     def test_said_by_a_dry_run_of_corrupt(self):
-        work = tempfile.mkdtemp(prefix="rvane-weight-")
-        self.addCleanup(shutil.rmtree, work, True)
-        source = os.path.join(work, "names.csv")
-        with open(source, "w", encoding="utf-8") as f:
-            f.write("name\n" + "Anna\n" * 120000)
+        work = self.work()
         out = os.path.join(work, "out")
-        code, _, err = e2e.run(RVANE, "--quiet", "corrupt", "--layers", "L2", "--rows", "100%", "--dry-run", "--out",
-                               out, source)
-        self.assertEqual(code, 0, err)
-        self.assertIn(CAUSE + ". To stay within it, " + ADVICE + "\n", err)
-        self.assertRegex(err, r"warning: the manifest would come to about \d+ MiB, and verify reads a manifest of at "
-                              r"most 48 MiB: about 120000 defects would be ordered")
-        self.assertFalse(os.path.exists(out))
+        cases = [(120_000, False), (6_000_000, True)]
+        for rows, said in cases:
+            with self.subTest(rows=rows):
+                source = os.path.join(work, "names.csv")
+                with open(source, "w", encoding="utf-8") as f:
+                    f.write("name\n" + "Anna\n" * rows)
+                code, _, err = e2e.run(RVANE, "--quiet", "corrupt", "--layers", "L2", "--rows", "100%", "--dry-run",
+                                       "--out", out, source)
+                self.assertEqual(code, 0, err)
+                self.assertFalse(os.path.exists(out))
+                if not said:
+                    self.assertEqual(err, "")
+                    continue
+                self.assertIn(CAUSE + ". To stay within it, " + ADVICE + "\n", err)
+                self.assertRegex(err, r"warning: the manifest would come to about \d+ MiB, and verify reads a manifest "
+                                      r"of at most 2048 MiB: about %d defects would be ordered" % rows)
 
 
 class DataChannelAfterCommit(unittest.TestCase):

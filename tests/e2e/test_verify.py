@@ -881,18 +881,17 @@ class Verify(unittest.TestCase):
         self.assertTrue(err.startswith("error: " + m + " is a manifest this build would not have written: "), err)
         self.assertNotIn("response.json", err)
 
-    def test_a_record_over_48_mib(self):
+    def test_a_record_over_the_bound(self):
         m = self.write("expectation-manifest.json", manifest(ORDERS, []))
         r = self.write("response.json", "")
-        os.truncate(r, 48 * 1024 * 1024 + 1)
+        os.truncate(r, 16 * 1024 * 1024 * 1024 + 1)
         code, out, err = run("verify", m, r)
         self.assertEqual((code, out), (5, ""))
         self.assertEqual(
             err,
-            "error: " + r + " is larger than 48 MiB, which is as much of a response record as this build "
-            "reads at once\n"
-            "       try: split the run into smaller datasets, or report the rows that matter rather than "
-            "every row\n",
+            "error: " + r + " is larger than 16 GiB, which is as much of a response record as this build reads\n"
+            "       try: split the run into smaller datasets, each with its own manifest and record, and verify "
+            "each record against its own manifest\n",
         )
 
     def test_a_record_naming_half_a_million_unknown_entities_is_told_in_a_few_sentences(self):
@@ -910,20 +909,35 @@ class Verify(unittest.TestCase):
             "       try: name each row's entity as the manifest lists it, which every row needs when the dataset has "
             "more than one table\n")
 
-    def test_a_named_pipe_nobody_writes_to_is_an_empty_document(self):
-        m = self.write("expectation-manifest.json", manifest(ORDERS, []))
-        fifo = self.path("pipe")
-        os.mkfifo(fifo)
-        cases = [
-            ([fifo, m], "error: " + fifo + " is not a manifest this build can read. It has to be the JSON "
-             "manifest a run wrote, rather than one of the forms exported beside it: the document is empty\n"),
-            ([m, fifo], "error: " + fifo + " is not a response record this build can read, because it is not "
-             "whole JSON: the document is empty\n"),
-        ]
-        for args, message in cases:
-            with self.subTest(args=args):
-                proc = subprocess.run([RVANE, "verify", *args], capture_output=True, timeout=60)
-                self.assertEqual((proc.returncode, proc.stdout, proc.stderr.decode()), (3, b"", message + TRY_FILES))
+    def test_documents_in_named_pipes_are_read_from_writers_that_start_late(self):
+        # The application under test and its manifest may stream into named pipes: verify waits
+        # for each writer and judges what it wrote, as it judges the same files on disk.
+        entries = [entry("orders", 2, "pesel", "L3.checksum.off_by_one", "rejection", "hard", "44051401358")]
+        m_text = json.dumps(manifest(ORDERS, entries))
+        good = json.dumps(record([answer(1, "accepted"), answer(2, "rejected"), answer(3, "accepted")], total=3))
+        bad = json.dumps(record([answer(1, "accepted"), answer(2, "accepted"), answer(3, "accepted")], total=3))
+        on_disk = {}
+        for name, text in (("good", good), ("bad", bad)):
+            r = self.write(name + ".json", text)
+            on_disk[name] = run("verify", self.write("expectation-manifest.json", m_text), r)
+        self.assertEqual(on_disk["good"][0], 0, on_disk["good"])
+        self.assertEqual(on_disk["bad"][0], 4, on_disk["bad"])
+        for name, text in (("good", good), ("bad", bad)):
+            with self.subTest(name):
+                m_fifo, r_fifo = self.path(name + "-m.pipe"), self.path(name + "-r.pipe")
+                os.mkfifo(m_fifo)
+                os.mkfifo(r_fifo)
+                script = ("import sys, time\ntime.sleep(0.5)\n"
+                          "for path, text in zip(sys.argv[1::2], sys.argv[2::2]):\n"
+                          "    with open(path, 'w', encoding='utf-8') as f: f.write(text)\n")
+                writer = subprocess.Popen(["/usr/bin/python3", "-c", script, m_fifo, m_text, r_fifo, text])
+                try:
+                    proc = subprocess.run([RVANE, "verify", m_fifo, r_fifo], capture_output=True, timeout=60)
+                finally:
+                    writer.wait(timeout=60)
+                want = on_disk[name]
+                self.assertEqual((proc.returncode, proc.stdout.decode(), proc.stderr.decode()),
+                                 (want[0], want[1], want[2]))
 
     def test_the_lines_the_format_page_shows_are_what_verify_prints(self):
         with open(os.path.join(ROOT, "docs", "application-response.md"), encoding="utf-8") as f:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 #include "adapter/boundedfile/read_after.h"
 #include "shared/huge_pages.h"
@@ -109,8 +110,16 @@ int OpenToRead(const std::string& path) {
   return fd;
 }
 
+int OpenToWait(const std::string& path) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
 fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare) {
-  const int fd = OpenToRead(path);
+  const int fd = OpenToWait(path);
   if (fd < 0) return systemError(errno);
   fault::Result<std::string> content = Read(fd, limit, spare);
   ::close(fd);
@@ -124,6 +133,57 @@ fault::Result<std::string> ReadHead(const std::string& path, std::size_t most) {
   fault::Result<std::string> content = status.ok() ? readUpTo(fd, status.value(), most, 0) : status.error();
   ::close(fd);
   return content;
+}
+
+fault::Result<Pieces> Pieces::Open(const std::string& path, std::size_t limit) {
+  const int fd = OpenToWait(path);
+  if (fd < 0) return systemError(errno);
+  const fault::Result<struct stat> status = statusOf(fd);
+  if (!status.ok()) {
+    ::close(fd);
+    return status.error();
+  }
+  const bool regular = S_ISREG(status->st_mode);
+  if (regular && status->st_size >= 0 && static_cast<std::uintmax_t>(status->st_size) > limit) {
+    ::close(fd);
+    return fault::Error::Of(kErrTooLarge);
+  }
+  return Pieces(fd, regular, regular && status->st_size > 0 ? static_cast<std::size_t>(status->st_size) : 0, limit);
+}
+
+Pieces::Pieces(Pieces&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      regular_(other.regular_),
+      size_(other.size_),
+      limit_(other.limit_),
+      got_(other.got_) {}
+
+Pieces::~Pieces() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+fault::Result<bool> Pieces::More(std::string& text, std::size_t piece) {
+  const std::size_t at = text.size();
+  // One byte beyond the limit is enough to know the file is longer. A regular file is asked
+  // for what its status said is left and a byte, so that the room made for it (which is
+  // cleared) is not a whole piece for a small file; past that size it grew, and is read in
+  // whole pieces again.
+  std::size_t want = std::min(piece, limit_ - std::min(limit_, got_) + 1);
+  if (regular_ && got_ < size_) want = std::min(want, size_ - got_ + 1);
+  text.resize(at + want);
+  for (;;) {
+    const ssize_t n = ::read(fd_, text.data() + at, text.size() - at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int code = errno;
+      text.resize(at);
+      return systemError(code);
+    }
+    text.resize(at + static_cast<std::size_t>(n));
+    got_ += static_cast<std::size_t>(n);
+    if (got_ > limit_) return fault::Error::Of(regular_ ? kErrChangedWhileRead : kErrTooLarge);
+    return n > 0;
+  }
 }
 
 }  // namespace rvane::boundedfile

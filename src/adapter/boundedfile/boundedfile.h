@@ -26,7 +26,8 @@ extern const fault::Sentinel kErrDirectory;         // "the path is a directory"
 // reads ahead past the end (json::kPadding) can work on it where it lies.
 fault::Result<std::string> Read(int fd, std::size_t limit, std::size_t spare = 0);
 
-// The same for a file named by its path, opened with OpenToRead and closed on every path.
+// The same for a file named by its path, opened with OpenToWait and closed on every path: a
+// document given as a named pipe is read as its writer writes it, however late that starts.
 fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare = 0);
 
 // At most the first most bytes of the file at path, for a reader that measures the size itself
@@ -39,5 +40,43 @@ fault::Result<std::string> ReadHead(const std::string& path, std::size_t most);
 // other does, so a pipe read through it gives what its writers write and ends when they close
 // it, and a pipe with no writer at all reads as empty. -1 with errno set on failure.
 int OpenToRead(const std::string& path);
+
+// Opens path for reading as open(2) does, waiting for a writer when it is a named pipe, as
+// any program reading a file does: a pipe's writer may start after the reader. -1 with errno
+// set on failure.
+int OpenToWait(const std::string& path);
+
+// A file read a piece at a time under a byte limit, for a reader that works on a document as it
+// arrives rather than holding it whole; the same limit and the same failures as Read. The
+// descriptor is the reader's own and is closed with it.
+class Pieces {
+ public:
+  // Opens path with OpenToWait. A regular file whose status says it is longer than limit is
+  // refused with kErrTooLarge at once; a directory carries kErrDirectory.
+  static fault::Result<Pieces> Open(const std::string& path, std::size_t limit);
+
+  Pieces(Pieces&& other) noexcept;
+  Pieces& operator=(Pieces&& other) = delete;
+  Pieces(const Pieces&) = delete;
+  ~Pieces();
+
+  // Appends up to piece bytes of what follows to text: false once the end was met, true while
+  // more may follow. More than limit bytes in all is kErrTooLarge, or kErrChangedWhileRead for
+  // a regular file.
+  fault::Result<bool> More(std::string& text, std::size_t piece);
+
+  // Whether the file is a regular one, which can be read again from its start.
+  bool Regular() const { return regular_; }
+
+ private:
+  Pieces(int fd, bool regular, std::size_t size, std::size_t limit)
+      : fd_(fd), regular_(regular), size_(size), limit_(limit) {}
+
+  int fd_ = -1;
+  bool regular_ = false;
+  std::size_t size_ = 0;  // of a regular file, as its status gave it
+  std::size_t limit_ = 0;
+  std::size_t got_ = 0;
+};
 
 }  // namespace rvane::boundedfile

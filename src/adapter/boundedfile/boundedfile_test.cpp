@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -174,11 +176,6 @@ TEST_F(BoundedFileTest, AnEndlessDeviceIsTooLarge) {
 TEST_F(BoundedFileTest, ANamedPipeNeverHoldsTheOpen) {
   const std::string fifo = (dir_ / "fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // Nobody writes to it: it reads as an empty document rather than waiting for a writer.
-  fault::Result<std::string> empty = Read(fifo, 1000);
-  ASSERT_TRUE(empty.ok()) << empty.error().Text();
-  EXPECT_EQ(empty.value(), "");
-
   // Once open, it is read as any pipe is: reads wait for the writer, and end when it closes.
   const int fd = OpenToRead(fifo);
   ASSERT_GE(fd, 0) << std::strerror(errno);
@@ -194,6 +191,110 @@ TEST_F(BoundedFileTest, ANamedPipeNeverHoldsTheOpen) {
 
   EXPECT_EQ(OpenToRead((dir_ / "missing").string()), -1);
   EXPECT_EQ(errno, ENOENT);
+}
+
+// A document named by its path waits for a pipe's writer, however late it starts, and gets all
+// it writes, still under the limit.
+TEST_F(BoundedFileTest, ADocumentInANamedPipeIsReadFromItsLateWriter) {
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    std::size_t size, limit;
+    bool fits;
+  };
+  for (const Case c : {Case{0, 1000, true}, Case{1000, 1000, true}, Case{300000, 400000, true},
+                       Case{1001, 1000, false}}) {
+    const std::string content = pattern(c.size);
+    std::thread late([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      const int writer = ::open(fifo.c_str(), O_WRONLY);
+      if (writer < 0) return;
+      // A writer whose reader stopped reading gets EPIPE, not a signal.
+      ::signal(SIGPIPE, SIG_IGN);
+      for (std::size_t at = 0; at < content.size();) {
+        const ssize_t n = ::write(writer, content.data() + at, content.size() - at);
+        if (n <= 0) break;
+        at += static_cast<std::size_t>(n);
+      }
+      ::close(writer);
+    });
+    fault::Result<std::string> got = Read(fifo, c.limit);
+    late.join();
+    if (c.fits) {
+      ASSERT_TRUE(got.ok()) << c.size << ": " << got.error().Text();
+      EXPECT_EQ(got.value(), content) << c.size;
+    } else {
+      ASSERT_FALSE(got.ok()) << c.size;
+      EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge)) << c.size;
+    }
+  }
+}
+
+// Everything Pieces gives, piece after piece, to the end or the first failure.
+fault::Result<std::string> allPieces(Pieces& pieces, std::size_t piece) {
+  std::string text;
+  for (;;) {
+    fault::Result<bool> more = pieces.More(text, piece);
+    if (!more.ok()) return more.error();
+    if (!*more) return text;
+  }
+}
+
+// A file read a piece at a time keeps the bound Read keeps, from a file or a pipe, whatever the
+// size of the pieces: all of it up to the limit, and the same refusal one byte past it.
+TEST_F(BoundedFileTest, PiecesKeepTheLimitOfAWholeReading) {
+  struct Case {
+    std::size_t size, limit, piece;
+  };
+  const Case cases[] = {{0, 10, 4}, {10, 10, 4}, {10, 10, 1}, {11, 10, 4}, {11, 10, 100}, {5000, 5000, 64},
+                        {5001, 5000, 64}, {300000, 400000, 65536}, {400001, 400000, 65536}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.size) + " bytes under " + std::to_string(c.limit) + " in pieces of " +
+                 std::to_string(c.piece));
+    const std::string content = pattern(c.size);
+    const std::string path = write("f", content);
+    const fault::Result<std::string> whole = Read(path, c.limit);
+    fault::Result<Pieces> file = Pieces::Open(path, c.limit);
+    if (c.size > c.limit) {
+      // A regular file is refused by its status, before a byte is read.
+      ASSERT_FALSE(file.ok());
+      EXPECT_TRUE(fault::Carries(file.error(), kErrTooLarge));
+      ASSERT_FALSE(whole.ok());
+    } else {
+      ASSERT_TRUE(file.ok()) << file.error().Text();
+      EXPECT_TRUE(file->Regular());
+      const fault::Result<std::string> got = allPieces(*file, c.piece);
+      ASSERT_TRUE(got.ok()) << got.error().Text();
+      EXPECT_EQ(*got, content);
+      ASSERT_TRUE(whole.ok());
+      EXPECT_EQ(*got, *whole);
+    }
+
+    Pipe pipe(content);
+    fault::Result<Pieces> piped = Pieces::Open("/dev/fd/" + std::to_string(pipe.in), c.limit);
+    ASSERT_TRUE(piped.ok()) << piped.error().Text();
+    EXPECT_FALSE(piped->Regular());
+    const fault::Result<std::string> got = allPieces(*piped, c.piece);
+    if (c.size > c.limit) {
+      ASSERT_FALSE(got.ok());
+      EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge));
+    } else {
+      ASSERT_TRUE(got.ok()) << got.error().Text();
+      EXPECT_EQ(*got, content);
+    }
+  }
+
+  // A file that grows past the limit after it was opened changed while it was read.
+  const std::string path = write("growing", pattern(10));
+  fault::Result<Pieces> file = Pieces::Open(path, 20);
+  ASSERT_TRUE(file.ok());
+  std::ofstream(path, std::ios::app) << pattern(11);
+  const fault::Result<std::string> got = allPieces(*file, 4);
+  ASSERT_FALSE(got.ok());
+  EXPECT_TRUE(fault::Carries(got.error(), kErrChangedWhileRead));
+
+  EXPECT_TRUE(fault::Carries(Pieces::Open(dir_.string(), 20).error(), kErrDirectory));
+  EXPECT_FALSE(Pieces::Open((dir_ / "missing").string(), 20).ok());
 }
 
 // A reader that words its own size refusal is given the head of any file, never more, and

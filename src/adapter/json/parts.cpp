@@ -164,4 +164,136 @@ std::optional<ListParts> FindListParts(std::string_view text, std::string_view n
   return found;
 }
 
+namespace {
+
+// The text read so far, past what was handed on: the steps of a walker over it are retried on
+// a longer text while what they passed over reaches its end, which may be cut in the middle.
+class window {
+ public:
+  explicit window(const std::function<fault::Result<bool>(std::string&)>& more) : more_(more) {}
+
+  // The offset step gives from i, once it ends before the end of the text read or the whole
+  // text is in; npos when it cannot place what it meets. A failure of more is kept in failed.
+  template <typename Step>
+  std::size_t at(std::size_t i, const Step& step) {
+    for (;;) {
+      const walker w(text_);
+      const std::size_t j = step(w, i);
+      if (done_ || (j != walker::kNpos && j < text_.size())) return j;
+      if (!fill()) return walker::kNpos;
+    }
+  }
+
+  // Reads to the end; false on a failure of more.
+  bool rest() {
+    while (!done_) {
+      if (!fill()) return false;
+    }
+    return true;
+  }
+
+  // Drops the text before offset i, which every later offset is then counted from.
+  void drop(std::size_t i) { text_.erase(0, i); }
+
+  std::string& text() { return text_; }
+  std::optional<fault::Error>& failed() { return failed_; }
+
+ private:
+  bool fill() {
+    fault::Result<bool> got = more_(text_);
+    if (!got.ok()) {
+      failed_ = std::move(got).error();
+      done_ = true;
+      return false;
+    }
+    if (!*got) done_ = true;
+    return true;
+  }
+
+  const std::function<fault::Result<bool>(std::string&)>& more_;
+  std::string text_;
+  bool done_ = false;
+  std::optional<fault::Error> failed_;
+};
+
+}  // namespace
+
+fault::Result<std::optional<std::string>> StreamListParts(
+    const std::function<fault::Result<bool>(std::string&)>& more, std::string_view name, std::size_t partBytes,
+    const std::function<void(std::string_view, std::size_t, std::size_t)>& each) {
+  constexpr std::size_t kNpos = walker::kNpos;
+  window win(more);
+  const auto nothing = [&]() -> fault::Result<std::optional<std::string>> {
+    if (win.failed()) return std::move(*win.failed());
+    return std::optional<std::string>();
+  };
+  const auto space = [](const walker& w, std::size_t i) { return w.space(i); };
+  const auto value = [](const walker& w, std::size_t i) { return w.value(i); };
+  const auto element = [](const walker& w, std::size_t i) { return w.value(i, kMaxDepth - 2); };
+  // The byte order mark, once three bytes are there to tell.
+  std::size_t i = win.at(0, [](const walker& w, std::size_t) { return w.size() >= 3 ? std::size_t{3} : kNpos; });
+  constexpr std::string_view kMark = "\xEF\xBB\xBF";
+  if (win.failed()) return nothing();
+  i = std::string_view(win.text()).substr(0, 3) == kMark ? 3 : 0;
+  i = win.at(i, space);
+  const auto byte = [&](std::size_t at) { return at < win.text().size() ? win.text()[at] : '\0'; };
+  if (i == kNpos || byte(i) != '{') return nothing();
+  i = win.at(i + 1, space);
+  if (i == kNpos || byte(i) == '}') return nothing();
+  // The members before the list, each found whole before it is passed over.
+  for (;;) {
+    std::string_view member;
+    i = win.at(i, [&member](const walker& w, std::size_t at) { return w.name(at, member); });
+    if (i == kNpos) return nothing();
+    const bool found = EqualFold(member, name);
+    i = win.at(i, space);
+    if (i == kNpos || byte(i) != ':') return nothing();
+    i = win.at(i + 1, space);
+    if (i == kNpos) return nothing();
+    if (found) break;
+    i = win.at(i, value);
+    if (i == kNpos) return nothing();
+    i = win.at(i, space);
+    if (i == kNpos || byte(i) != ',') return nothing();
+    i = win.at(i + 1, space);
+    if (i == kNpos) return nothing();
+  }
+  if (byte(i) != '[') return nothing();
+  std::string around = win.text().substr(0, i + 1);
+  i = win.at(i + 1, space);
+  if (i == kNpos || byte(i) == ']') return nothing();  // an empty list is read whole
+  std::size_t index = 0;
+  std::size_t first = 0;
+  std::size_t begin = i;
+  std::size_t count = 0;
+  for (;;) {
+    const std::size_t end = win.at(i, element);
+    if (end == kNpos) return nothing();
+    ++count;
+    ++index;
+    i = win.at(end, space);
+    if (i == kNpos) return nothing();
+    const char next = byte(i);
+    if (next != ']' && next != ',') return nothing();
+    if (end - begin >= partBytes || next == ']') {
+      each(std::string_view(win.text()).substr(begin, end - begin), first, count);
+      first = index;
+      count = 0;
+      if (next == ']') break;
+      // What was handed on is dropped once it is most of the text, so that each byte is moved
+      // about once however small the parts are beside the pieces.
+      if (2 * i >= win.text().size()) {
+        win.drop(i);
+        i = 0;
+      }
+    }
+    i = win.at(i + 1, space);
+    if (i == kNpos) return nothing();
+    if (count == 0) begin = i;
+  }
+  if (!win.rest()) return nothing();
+  around.append(std::string_view(win.text()).substr(i));
+  return std::optional<std::string>(std::move(around));
+}
+
 }  // namespace rvane::json

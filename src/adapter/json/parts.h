@@ -9,10 +9,13 @@
 // say where.
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "fault/result.h"
 
 namespace rvane::json {
 
@@ -42,5 +45,18 @@ struct ListParts {
 // ASCII; no member, or more than one, has that name; its value is not a list, or is an empty
 // one; or the pass meets anything it cannot place.
 std::optional<ListParts> FindListParts(std::string_view text, std::string_view name, std::size_t partBytes);
+
+// The same list found in a text that arrives a piece at a time, for a document larger than is
+// worth holding: more appends the next piece of the text to its argument and gives false at
+// the end (its failure ends the reading with that failure). Each part of about partBytes is
+// handed to each as the text of its elements, with the number of the first and how many there
+// are, and then dropped, so that no more of the text is held than a part, a piece and what
+// stands around the list. The result is the document with the list emptied, as Around gives it,
+// or nothing when FindListParts would give nothing for the same text (a leading byte order mark
+// is passed over, as the parser passes over it); parts handed on before that are to be thrown
+// away. What stands after the list is not checked here: parsing the result does that.
+fault::Result<std::optional<std::string>> StreamListParts(
+    const std::function<fault::Result<bool>(std::string&)>& more, std::string_view name, std::size_t partBytes,
+    const std::function<void(std::string_view, std::size_t, std::size_t)>& each);
 
 }  // namespace rvane::json

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +75,85 @@ TEST(ListPartsTest, LeavesToTheWholeReadingWhatItCannotPlainlyPlace) {
   EXPECT_TRUE(FindListParts(deep, "defects", 1).has_value());
   const std::string deeper = "{\"defects\": [" + std::string(kMaxDepth - 1, '[') + std::string(kMaxDepth - 1, ']') + "]}";
   EXPECT_FALSE(FindListParts(deeper, "defects", 1).has_value());
+}
+
+// The parts a text arriving a piece at a time gives, as shown gives them.
+struct streamedParts {
+  std::optional<std::string> around;
+  std::vector<std::string> parts;
+};
+
+streamedParts streamed(std::string_view text, std::size_t piece, std::size_t partBytes) {
+  std::size_t at = 0;
+  const auto more = [&](std::string& into) -> fault::Result<bool> {
+    const std::string_view next = text.substr(at, piece);
+    into.append(next);
+    at += next.size();
+    return !next.empty();
+  };
+  streamedParts out;
+  fault::Result<std::optional<std::string>> got = StreamListParts(
+      more, "defects", partBytes, [&](std::string_view part, std::size_t first, std::size_t count) {
+        out.parts.push_back(std::to_string(first) + "+" + std::to_string(count) + ":" + std::string(part));
+      });
+  EXPECT_TRUE(got.ok());
+  if (got.ok()) out.around = *got;
+  return out;
+}
+
+// Read a piece at a time, whatever the pieces, a text gives the parts and the document around
+// them the whole text gives; where the whole pass finds nothing, the streamed one finds nothing
+// either, or leaves what follows the list to the parser or the decoder, which refuse it. A byte order mark is
+// passed over, as the parser passes over it.
+TEST(ListPartsTest, ATextArrivingInPiecesIsPartedAsTheWholeTextIs) {
+  const std::string texts[] = {
+      R"({"v": "1", "defects": [1, "a,]", {"b": [2, 3]}], "run": {}})",
+      R"({"defects":[1,2,3,4,5]})",
+      "\n{ \"Defects\" :\t[ \"x\\\"]\" ,\r\n true ] }\n ",
+      R"({"a": {"defects": 1}, "b": "defects", "defects": [null]})",
+      R"({"defects": [12345, 678, {"x": "y"}, [], "long text with, commas ] and brackets"]})",
+      "",
+      "[]",
+      "{\"defects\": []}",
+      "{\"defects\": null}",
+      "{\"other\": [1]}",
+      "{\"defects\": [1], \"DEFECTS\": [2]}",
+      "{\"def\\u0065cts\": [1]}",
+      "{\"d\xC3\xA9\": 1, \"defects\": [1]}",
+      "{\"defects\": [1,]}",
+      "{\"defects\": [1 2]}",
+      "{\"defects\": [1]",
+      "{\"defects\": [1]} x",
+      "{\"defects\": [1]}{}",
+      "{\"defects\": [\"open]}",
+      "{\"defects\": [1], \"a\": }",
+      "{\"a\" 1, \"defects\": [1]}",
+  };
+  for (const std::string& text : texts) {
+    for (const std::string& given : {text, "\xEF\xBB\xBF" + text}) {
+      const bool marked = given.size() != text.size();
+      for (const std::size_t partBytes : {std::size_t{1}, std::size_t{4}, std::size_t{1000}}) {
+        const std::optional<ListParts> whole = FindListParts(text, "defects", partBytes);
+        for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{4096}}) {
+          SCOPED_TRACE(given + " in pieces of " + std::to_string(piece) + ", parts of " + std::to_string(partBytes));
+          const streamedParts got = streamed(given, piece, partBytes);
+          if (whole) {
+            ASSERT_TRUE(got.around.has_value());
+            EXPECT_EQ(got.parts, shown(text, *whole));
+            EXPECT_EQ(*got.around, (marked ? "\xEF\xBB\xBF" : "") + whole->Around(text));
+          } else if (got.around) {
+            // What follows the list is the parser's to refuse, or, for the name given again,
+            // the decoder's.
+            fault::Result<Document> parsed = Document::Parse(*got.around);
+            if (parsed.ok()) {
+              constexpr std::array<std::string_view, 1> kNames = {"defects"};
+              EXPECT_FALSE(Members::Of(parsed->Root(), kNames, Unknown::kIgnore, Path()).ok()) << *got.around;
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 TEST(ParserTest, ParsesOneDocumentAfterAnotherInTheSameMemory) {

@@ -269,8 +269,9 @@ struct inParts {
 const fault::Sentinel kPartRefused{"a part of the manifest is not JSON"};
 
 // The entries of a part are about this many bytes: enough that parsing them costs little beyond
-// the work, few enough that the parser's memory stays small and is reused part after part.
-constexpr std::size_t kPartBytes = std::size_t{1} << 20;
+// the work, few enough that the parser's memory (some twenty times a part: its index, tape and
+// strings) stays small beside the text and is reused part after part.
+constexpr std::size_t kPartBytes = std::size_t{64} << 10;
 
 // What the document says: the envelope returned, each entry handed to `each` as it is decoded.
 // With parts, root is the document with its entry list emptied, and the entries come from them.
@@ -345,7 +346,7 @@ bool responseRecord(const Value& root) {
   return judged;
 }
 
-std::string megabytes() { return std::to_string(kMaxSize / kMiB); }
+std::string megabytes() { return std::to_string(kMaxSize / kMiB) + " MiB"; }
 
 }  // namespace
 
@@ -360,13 +361,13 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
     const Error& cause = text.error();
     if (fault::Carries(cause, boundedfile::kErrTooLarge)) {
       return Error::New(Kind::kData, path + " is larger than " + megabytes() +
-                                        " MiB, which is as much of a manifest as this build reads back at once. " +
+                                        ", which is as much of a manifest as this build reads back at once. " +
                                         std::string(manifest::kSizeCause))
           .DoInstead("produce it again and " + std::string(manifest::kSizeAdvice));
     }
     if (fault::Carries(cause, boundedfile::kErrChangedWhileRead)) {
       return Error::New(Kind::kData, path + " grew past " + megabytes() +
-                                        " MiB while it was being read, so something else is " + "writing it")
+                                        " while it was being read, so something else is " + "writing it")
           .DoInstead("compare against a manifest that a run has finished writing");
     }
     return Error::Wrap(Kind::kIO, cause, "cannot read the manifest " + path);

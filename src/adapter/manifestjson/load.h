@@ -13,8 +13,10 @@
 
 namespace rvane::manifestjson {
 
-// The largest manifest file Load reads: 48 MiB.
-inline constexpr std::size_t kMaxSize = 50331648;
+// The largest manifest file Load reads: 2 GiB. A manifest is held while the record is judged
+// against it, so its bound is what memory allows: room for an entry for every defect of a
+// damaged run of about a hundred million rows at 5 %, held in a few times that much memory.
+inline constexpr std::size_t kMaxSize = std::size_t{2} << 30;
 
 // The manifest in the file at path. Member names match without regard to letter case and
 // members this build does not know are passed over, but a value of the wrong JSON type is

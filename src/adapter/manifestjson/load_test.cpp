@@ -394,9 +394,11 @@ TEST_F(ManifestLoad, BoundsTheNestingOfRelatedLocations) {
   EXPECT_EQ(refused.error().Text(), path + kNotManifest + "the document nests deeper than 512 levels");
 }
 
-TEST_F(ManifestLoad, ReadsAFileOfExactlyMaxSizeAndRefusesOneByteMore) {
+// The bound is far above what a test can write, so a file past the size once read whole stands
+// for the files below it; the exact bound is the bounded reader's, tested there.
+TEST_F(ManifestLoad, ReadsAFileFarPastWhatWasOnceTheBoundAndRefusesOneByteOverIt) {
   std::string text = manifestText("0.2");
-  text.resize(kMaxSize, ' ');  // white space after the document is no second document
+  text.resize(std::size_t{49} << 20, ' ');  // white space after the document is no second document
   const std::string exact = file("exact.json", text);
   const fault::Result<manifest::Manifest> read = Load(exact, testkit::BuiltIn());
   ASSERT_TRUE(read.ok()) << read.error().Text();
@@ -412,7 +414,7 @@ TEST_F(ManifestLoad, ReadsAFileOfExactlyMaxSizeAndRefusesOneByteMore) {
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kData);
   EXPECT_EQ(refused.error().Text(),
-            over + " is larger than 48 MiB, which is as much of a manifest as this build reads back at once. A "
+            over + " is larger than 2048 MiB, which is as much of a manifest as this build reads back at once. A "
                    "manifest holds an entry for every defect ordered, and each entry quotes the value it damaged "
                    "whole, so its size is the defects ordered times the size of each, long values included");
   EXPECT_EQ(fault::InsteadOf(refused.error()),

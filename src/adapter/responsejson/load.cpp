@@ -33,7 +33,7 @@ constexpr std::array<std::string_view, 7> kRowNames = {"entity", "row",    "verd
                                                       "message", "stored", "warnings"};
 
 // The largest record shown in messages, in the units people count files in.
-constexpr std::string_view kMaxSizeShown = "48";
+constexpr std::string_view kMaxSizeShown = "16 GiB";
 
 // Copies the texts of the rows into the record's storage. A record repeats a few texts on
 // every row (the entity, the verdict, a code), so the last one kept of each is reused while
@@ -208,80 +208,250 @@ Error anotherMajor(const std::string& path, std::string_view version) {
                  "written to");
 }
 
-fault::Result<std::string> readWhole(const std::string& path) {
-  fault::Result<std::string> text = boundedfile::Read(path, response::kMaxSize, json::kPadding);
-  if (text.ok()) return text;
-  const Error& failed = text.error();
+// The failure of reading the file, in the record's words.
+Error readFailure(const std::string& path, const Error& failed) {
   if (fault::Carries(failed, boundedfile::kErrTooLarge)) {
     return Error::New(Kind::kData, path + " is larger than " + std::string(kMaxSizeShown) +
-                                      " MiB, which is as much of a response record as this build reads at once")
-        .DoInstead("split the run into smaller datasets, or report the rows that matter rather than every row");
+                                      ", which is as much of a response record as this build reads")
+        .DoInstead("split the run into smaller datasets, each with its own manifest and record, and verify each "
+                   "record against its own manifest");
   }
   if (fault::Carries(failed, boundedfile::kErrChangedWhileRead)) {
     return Error::New(Kind::kData, path + " grew past " + std::string(kMaxSizeShown) +
-                                      " MiB while it was being read, so something else is writing it")
+                                      " while it was being read, so something else is writing it")
         .DoInstead("compare against a record the application has finished writing");
   }
   return Error::Wrap(Kind::kIO, failed, "cannot read the response record " + path);
+}
+
+fault::Result<std::string> readWhole(const std::string& path) {
+  fault::Result<std::string> text = boundedfile::Read(path, response::kMaxSize, json::kPadding);
+  if (text.ok()) return text;
+  return readFailure(path, text.error());
 }
 
 }  // namespace
 
 namespace {
 
+// The record a strict reading failed on, when a lenient one takes it: a document of a later
+// minor version may add members, and what this build knows of it is read. Otherwise the strict
+// failure stands, or, for another major version, that refusal. lenient is null when the lenient
+// reading failed too.
+fault::Result<Record> leniently(const std::string& path, const Error& strict, std::optional<Record> lenient) {
+  if (!lenient) return standing(path, strict);
+  switch (version::Compatibility(response::kFormatVersion, lenient->SpecVersion)) {
+    case version::Reading::kLater:
+      return std::move(*lenient);
+    case version::Reading::kUnreadable:
+      if (!shared::Blank(lenient->SpecVersion)) return anotherMajor(path, lenient->SpecVersion);
+      return standing(path, strict);
+    case version::Reading::kAsWritten:
+    case version::Reading::kEarlier:
+      break;
+  }
+  return standing(path, strict);
+}
+
+// The record read, once its problems are known: refused for any of them, or for another major
+// version.
+fault::Result<Record> usable(const std::string& path, Record record, const std::vector<std::string>& problems) {
+  if (!problems.empty()) return Error::New(Kind::kConfig, path + " cannot be compared: " + shared::Sentences(problems));
+  if (version::Compatibility(response::kFormatVersion, record.SpecVersion) == version::Reading::kUnreadable)
+    return anotherMajor(path, record.SpecVersion);
+  return record;
+}
+
 // The record in a parsed document (with parts, one whose rows are emptied), strictly, or
 // leniently for a later minor version.
 fault::Result<Record> readRecord(const std::string& path, const json::Value& root, const inParts* parts) {
-  fault::Result<Record> strict = decode(root, json::Unknown::kRefuse, parts);
-  std::optional<Record> record;
-  if (strict.ok()) {
-    record = std::move(*strict);
-  } else {
+  fault::Result<Record> record = decode(root, json::Unknown::kRefuse, parts);
+  if (!record.ok()) {
     fault::Result<Record> lenient = decode(root, json::Unknown::kIgnore, parts);
-    if (!lenient.ok()) return standing(path, strict.error());
-    switch (version::Compatibility(response::kFormatVersion, lenient->SpecVersion)) {
-      case version::Reading::kLater:
-        // A newer minor version may add members; what this build knows of it is read.
-        record = std::move(*lenient);
-        break;
-      case version::Reading::kUnreadable:
-        if (!shared::Blank(lenient->SpecVersion)) return anotherMajor(path, lenient->SpecVersion);
-        return standing(path, strict.error());
-      case version::Reading::kAsWritten:
-      case version::Reading::kEarlier:
-        return standing(path, strict.error());
-    }
+    record = leniently(path, record.error(),
+                       lenient.ok() ? std::optional<Record>(std::move(*lenient)) : std::optional<Record>());
+    if (!record.ok()) return record;
   }
-
-  if (const std::vector<std::string> problems = record->Problems(); !problems.empty())
-    return Error::New(Kind::kConfig, path + " cannot be compared: " + shared::Sentences(problems));
-  if (version::Compatibility(response::kFormatVersion, record->SpecVersion) == version::Reading::kUnreadable)
-    return anotherMajor(path, record->SpecVersion);
-  return std::move(*record);
+  const std::vector<std::string> problems = record->Problems();
+  return usable(path, std::move(*record), problems);
 }
 
 }  // namespace
 
-fault::Result<Record> Load(const std::string& path) {
-  fault::Result<std::string> text = readWhole(path);
-  if (!text.ok()) return std::move(text).error();
+namespace {
+
+// The record in a text read whole.
+fault::Result<Record> loadText(const std::string& path, std::string text) {
   // A record is mostly its rows, read a part at a time where the text plainly shows where they
   // stand. A reading in parts that fails is done again whole, so that every failure is the one
   // the whole document gives, with the line and column of a flaw.
-  if (const std::optional<json::ListParts> list = json::FindListParts(*text, kRecordNames[kRows], kPartBytes)) {
-    fault::Result<json::Document> around = json::Document::Parse(list->Around(*text));
+  if (const std::optional<json::ListParts> list = json::FindListParts(text, kRecordNames[kRows], kPartBytes)) {
+    fault::Result<json::Document> around = json::Document::Parse(list->Around(text));
     if (around.ok()) {
       json::Parser parser;
-      const inParts parts{*text, *list, parser};
+      const inParts parts{text, *list, parser};
       fault::Result<Record> record = readRecord(path, around->Root(), &parts);
       if (record.ok()) return record;
     }
   }
   // A text the parser refuses is refused the same way by a lenient reading, so the strict
   // failure stands at once.
-  fault::Result<json::Document> document = json::Document::Parse(std::move(*text));
+  fault::Result<json::Document> document = json::Document::Parse(std::move(text));
   if (!document.ok()) return standing(path, document.error());
   return readRecord(path, document->Root(), nullptr);
+}
+
+// How much of a pipe is kept as it is read, so that a record the reading as it arrives cannot
+// take is read again whole from what was kept: a file can be opened again, a pipe cannot.
+constexpr std::size_t kPipeKept = std::size_t{64} << 20;
+// The bytes asked of the file at a time.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+// The rows of a part of a record read as it arrives are about this many bytes: the parser's
+// memory is some twenty times a part, so a small part keeps it well below the record's size.
+constexpr std::size_t kStreamedPartBytes = std::size_t{64} << 10;
+
+// The reading of a record's rows as they arrive, one part after another.
+class streamed {
+ public:
+  explicit streamed(Rows& rows) : rows_(rows) {}
+
+  // One part of the list: its elements' text and the index of the first.
+  void Part(std::string_view text, std::size_t first) {
+    if (unparsed_) return;
+    // Parsed even after a row neither reading takes: a text that is not JSON is refused for
+    // that, wherever its flaw stands, as the whole reading refuses it.
+    fault::Result<json::Value> parsed = parser_.Parse({"[", text, "]"});
+    if (!parsed.ok()) {
+      unparsed_ = std::move(parsed).error();
+      return;
+    }
+    if (hard_) return;
+    const json::Path document;
+    const json::Path rowsAt = document.Member(kRecordNames[kRows]);
+    fault::Result<json::List> values = parsed->AsList(rowsAt);
+    if (!values.ok()) {
+      unparsed_ = values.error();
+      return;
+    }
+    response::Storage storage;
+    keeper keep(storage);
+    std::size_t i = first;
+    for (const json::Value value : *values) {
+      const json::Path rowAt = rowsAt.Index(i++);
+      Row row;
+      fault::Status strict = decodeRow(value, json::Unknown::kRefuse, rowAt, keep, row);
+      if (!strict.ok()) {
+        // What a strict reading of the whole record would have stopped at first.
+        if (!strictFirst_) strictFirst_ = strict.error();
+        row = Row{};
+        if (fault::Status lenient = decodeRow(value, json::Unknown::kIgnore, rowAt, keep, row); !lenient.ok()) {
+          hard_ = true;
+          return;
+        }
+      }
+      rows_.Take(row);
+    }
+  }
+
+  // The record, once the document around the list is parsed: the envelope read as Load reads
+  // it, strictly and then leniently for a later minor version, the rows' failures weighed
+  // after the envelope's as a reading of the whole document meets them.
+  fault::Result<Envelope> Finish(const std::string& path, const json::Value& root) {
+    fault::Result<Record> envelope = decode(root, json::Unknown::kRefuse, nullptr);
+    const std::optional<Error> failed = envelope.ok() ? strictFirst_ : std::optional<Error>(envelope.error());
+    if (failed) {
+      fault::Result<Record> lenient = decode(root, json::Unknown::kIgnore, nullptr);
+      envelope = leniently(path, *failed,
+                           lenient.ok() && !hard_ ? std::optional<Record>(std::move(*lenient)) : std::optional<Record>());
+      if (!envelope.ok()) return std::move(envelope).error();
+    }
+    const std::vector<std::string> problems = rows_.Problems(envelope->SpecVersion);
+    fault::Result<Record> read = usable(path, std::move(*envelope), problems);
+    if (!read.ok()) return std::move(read).error();
+    return Envelope{std::move(read->SpecVersion), read->RowsTotal, read->HasRowsTotal};
+  }
+
+  // The parser refused a part: the text is not JSON, and a whole reading says where.
+  const std::optional<Error>& Unparsed() const { return unparsed_; }
+
+ private:
+  Rows& rows_;
+  json::Parser parser_;
+  std::optional<Error> strictFirst_;
+  bool hard_ = false;  // a row neither reading takes
+  std::optional<Error> unparsed_;
+};
+
+}  // namespace
+
+fault::Result<Record> Load(const std::string& path) {
+  fault::Result<std::string> text = readWhole(path);
+  if (!text.ok()) return std::move(text).error();
+  return loadText(path, std::move(*text));
+}
+
+fault::Result<Envelope> Read(const std::string& path, Rows& rows) {
+  fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, response::kMaxSize);
+  if (!opened.ok()) return readFailure(path, opened.error());
+  boundedfile::Pieces& file = *opened;
+  std::string kept;
+  bool keeping = !file.Regular();
+  const auto more = [&](std::string& text) -> fault::Result<bool> {
+    const std::size_t at = text.size();
+    fault::Result<bool> got = file.More(text, kPiece);
+    if (got.ok() && keeping) {
+      if (kept.size() + (text.size() - at) <= kPipeKept) {
+        kept.append(text, at);
+      } else {
+        keeping = false;
+        std::string().swap(kept);
+      }
+    }
+    return got;
+  };
+  streamed reading(rows);
+  fault::Result<std::optional<std::string>> around = json::StreamListParts(
+      more, kRecordNames[kRows], kStreamedPartBytes,
+      [&reading](std::string_view part, std::size_t first, std::size_t) { reading.Part(part, first); });
+  if (!around.ok()) return readFailure(path, around.error());
+  std::optional<Error> unparsed = reading.Unparsed();
+  if (*around && !unparsed) {
+    std::string aroundText = std::move(**around);
+    aroundText.reserve(aroundText.size() + json::kPadding);
+    fault::Result<json::Document> document = json::Document::Parse(std::move(aroundText));
+    if (document.ok()) return reading.Finish(path, document->Root());
+    unparsed = document.error();
+  }
+
+  // Read whole, so that what the parts cannot say is said as Load says it.
+  rows.Restart();
+  fault::Result<Record> record = Error::Plain("");
+  if (file.Regular()) {
+    record = Load(path);
+  } else if (keeping) {
+    if (fault::Status rest = [&]() -> fault::Status {
+          for (std::string ignored;;) {
+            ignored.clear();
+            fault::Result<bool> got = more(ignored);
+            if (!got.ok()) return readFailure(path, got.error());
+            if (!*got || !keeping) return fault::Ok();
+          }
+        }();
+        !rest.ok())
+      return rest.error();
+    if (keeping) record = loadText(path, std::move(kept));
+  }
+  if (!file.Regular() && !keeping) {
+    if (unparsed) return standing(path, *unparsed);
+    return Error::New(Kind::kConfig, path +
+                                         " is not a response record this build can read as it arrives, and a pipe "
+                                         "cannot be read again to find out why: the rows have to stand in one list "
+                                         "under \"rows\"")
+        .DoInstead("write the record to a file and compare that, to be told where it goes wrong");
+  }
+  if (!record.ok()) return std::move(record).error();
+  for (const Row& row : record->Rows) rows.Take(row);
+  return Envelope{std::move(record->SpecVersion), record->RowsTotal, record->HasRowsTotal};
 }
 
 std::array<std::string, 3> Example(std::string_view entity) {

@@ -3,8 +3,10 @@
 // minor version of the format through, and refused otherwise with a message saying what to fix.
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "domain/response/record.h"
 #include "fault/result.h"
@@ -14,6 +16,33 @@ namespace rvane::responsejson {
 // The usable record at path: IO when the file cannot be read, DATA when it is larger than
 // response::kMaxSize or grew while being read, CONFIG for everything about its content.
 fault::Result<response::Record> Load(const std::string& path);
+
+// What a record read a row at a time says besides its rows.
+struct Envelope {
+  std::string SpecVersion;
+  std::int64_t RowsTotal = 0;
+  bool HasRowsTotal = false;
+};
+
+// What takes the rows of a record read a row at a time, and says what is wrong with them.
+class Rows {
+ public:
+  virtual ~Rows() = default;
+  // One row, in the record's order; it and its texts are valid only during the call.
+  virtual void Take(const response::Row& row) = 0;
+  // The record's own problems once every row is taken, as response::Checks says them.
+  virtual std::vector<std::string> Problems(std::string_view specVersion) const = 0;
+  // Forgets every row taken: the reading starts again from the first row.
+  virtual void Restart() = 0;
+};
+
+// The record at path, its rows handed to rows as they are read rather than kept, so that a
+// record of any size within response::kMaxSize costs what rows keeps of it and a piece of its
+// text. The failures, and the strict and lenient readings, are those of Load. A record whose
+// rows do not stand plainly in one list under "rows" (and one the parser refuses, so that the
+// flaw's line and column can be told) is read whole as Load reads it, its rows handed on
+// after; a pipe longer than a whole reading keeps cannot be, and is refused.
+fault::Result<Envelope> Read(const std::string& path, Rows& rows);
 
 // The three lines of a small record, as the verify help shows it; with an entity, every row
 // names it.

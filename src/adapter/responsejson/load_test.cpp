@@ -1,17 +1,23 @@
 #include "adapter/responsejson/load.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "adapter/boundedfile/boundedfile.h"
 #include "adapter/json/read.h"
+#include "domain/response/storage.h"
 #include "testkit/scratch.h"
 
 namespace rvane::responsejson {
@@ -69,13 +75,15 @@ TEST_F(Files, ReadsEveryMemberWithItsPresence) {
   EXPECT_FALSE(got->Rows[2].HasWarnings);
 }
 
-TEST_F(Files, Cases) {
-  struct Case {
-    const char* what;
-    std::string text;
-    std::string error;  // after the path; empty: read
-    fault::Kind kind = fault::Kind::kConfig;
-  } cases[] = {
+struct SmallCase {
+  const char* what;
+  std::string text;
+  std::string error;  // after the path; empty: read
+  fault::Kind kind = fault::Kind::kConfig;
+};
+
+std::vector<SmallCase> smallCases() {
+  return {
       {"an empty list is a usable record", R"({"spec_version": "0.2", "rows": []})", ""},
       {"no dataset or a null one", R"({"spec_version": "0.2", "dataset": null, "rows": []})", ""},
       {"no list of rows", R"({"spec_version": "0.2"})",
@@ -129,7 +137,10 @@ TEST_F(Files, Cases) {
       {"a long version is shortened", R"({"spec_version": "v)" + std::string(299, 'x') + R"(", "rows": []})",
        " is written to version v" + std::string(199, 'x') + "... (shortened)" + kMajorTail},
   };
-  for (const Case& c : cases) {
+}
+
+TEST_F(Files, Cases) {
+  for (const SmallCase& c : smallCases()) {
     const std::string path = write(c.text);
     fault::Result<response::Record> got = Load(path);
     if (c.error.empty()) {
@@ -145,7 +156,13 @@ TEST_F(Files, Cases) {
 // A record of several megabytes is read a part of its rows at a time; a byte order mark makes
 // the reader take the same text whole, which is the oracle: the same record when it reads, and
 // the same failure, word for word, when it does not, wherever the flaw is.
-TEST_F(Files, ReadsALargeRecordInPartsAsItWouldWhole) {
+// Records of several megabytes, a few parts each: sound, and with flaws early and late.
+struct LargeCase {
+  const char* what;
+  std::string text;
+};
+
+std::vector<LargeCase> largeCases() {
   constexpr int kRows = 40000;  // about 3 MB, so a few parts
   const auto recordOf = [](std::string_view version, const std::function<std::string(int)>& extra) {
     std::string text = "{\"spec_version\": \"" + std::string(version) + "\", \"dataset\": {\"rows_total\": " +
@@ -160,11 +177,7 @@ TEST_F(Files, ReadsALargeRecordInPartsAsItWouldWhole) {
   };
   const auto none = [](int) { return std::string(); };
   const auto lateUnknown = [](int i) { return i == kRows - 2 ? std::string(", \"mood\": \"fine\"") : std::string(); };
-  struct Case {
-    const char* what;
-    std::string text;
-  };
-  const Case cases[] = {
+  std::vector<LargeCase> cases = {
       {"sound", recordOf("0.2", none)},
       {"an unknown member late, in a later minor version", recordOf("0.3", lateUnknown)},
       {"an unknown member late, in this version", recordOf("0.2", lateUnknown)},
@@ -173,8 +186,24 @@ TEST_F(Files, ReadsALargeRecordInPartsAsItWouldWhole) {
       {"a wrong type early and a flaw late",
        recordOf("0.2",
                 [](int i) { return i == 3 ? ", \"code\": 7" : i == kRows - 5 ? ", \"x\": 01" : std::string(); })},
+      {"a flaw late", recordOf("0.2", [](int i) { return i == kRows - 5 ? ", \"x\": 01" : std::string(); })},
   };
-  for (const Case& c : cases) {
+  // The version after the rows, and an unknown member after them too.
+  std::string late = recordOf("0.3", none);
+  late.replace(late.find("\"spec_version\": \"0.3\", "), std::string_view("\"spec_version\": \"0.3\", ").size(), "");
+  late.replace(late.rfind("]}"), 2, "], \"spec_version\": \"0.3\", \"later\": true}");
+  cases.push_back({"the version and a member it adds after the rows", late});
+  std::string twice = recordOf("0.2", none);
+  twice.replace(twice.rfind("\"row\": 39999,"), std::string_view("\"row\": 39999,").size(), "\"row\": 12,");
+  cases.push_back({"a row answered twice far apart", twice});
+  return cases;
+}
+
+// A record of several megabytes is read a part of its rows at a time; a byte order mark makes
+// the reader take the same text whole, which is the oracle: the same record when it reads, and
+// the same failure, word for word, when it does not, wherever the flaw is.
+TEST_F(Files, ReadsALargeRecordInPartsAsItWouldWhole) {
+  for (const LargeCase& c : largeCases()) {
     SCOPED_TRACE(c.what);
     ASSERT_GT(c.text.size(), std::size_t{2} << 20);
     const std::string inParts = write(c.text, "parts.json");
@@ -183,11 +212,116 @@ TEST_F(Files, ReadsALargeRecordInPartsAsItWouldWhole) {
     const fault::Result<response::Record> b = Load(whole);
     ASSERT_EQ(a.ok(), b.ok());
     if (a.ok()) {
-      EXPECT_EQ(a->Rows.size(), std::size_t{kRows});
+      EXPECT_EQ(a->Rows.size(), std::size_t{40000});
       EXPECT_TRUE(*a == *b);
     } else {
       EXPECT_EQ(fault::KindOf(a.error()), fault::KindOf(b.error()));
       EXPECT_EQ(a.error().Text().substr(inParts.size()), b.error().Text().substr(whole.size()));
+    }
+  }
+}
+
+// The rows a reading as the record arrives hands on, each copied, and the problems of the whole
+// record they make, as Record::Problems says them: the oracle for what the rows' taker says.
+class kept : public Rows {
+ public:
+  void Take(const response::Row& row) override {
+    response::Row copy = row;
+    const auto keep = [this](std::string_view text) { return storage_->Keep(text); };
+    copy.Entity = keep(row.Entity);
+    copy.Verdict = keep(row.Verdict);
+    copy.Code = keep(row.Code);
+    copy.Message = keep(row.Message);
+    const auto fields = storage_->Room<response::Field>(row.Stored.size());
+    for (std::size_t i = 0; i < fields.size(); ++i) fields[i] = {keep(row.Stored[i].Name), keep(row.Stored[i].Text)};
+    copy.Stored = fields;
+    const auto warnings = storage_->Room<std::string_view>(row.Warnings.size());
+    for (std::size_t i = 0; i < warnings.size(); ++i) warnings[i] = keep(row.Warnings[i]);
+    copy.Warnings = warnings;
+    rows_.push_back(copy);
+  }
+  std::vector<std::string> Problems(std::string_view specVersion) const override {
+    response::Record record;
+    record.SpecVersion = std::string(specVersion);
+    record.Rows = rows_;
+    record.HasRows = true;
+    return record.Problems();
+  }
+  void Restart() override {
+    rows_.clear();
+    ++restarts_;
+  }
+
+  const std::vector<response::Row>& rows() const { return rows_; }
+  int restarts() const { return restarts_; }
+
+ private:
+  std::unique_ptr<response::Storage> storage_ = std::make_unique<response::Storage>();
+  std::vector<response::Row> rows_;
+  int restarts_ = 0;
+};
+
+// A record read as it arrives, from a file or from a named pipe, is what the whole reading
+// makes of it: the same envelope and rows, handed on in order, or the same failure word for
+// word, for every record above, small and large, sound or not.
+TEST_F(Files, ARecordReadAsItArrivesIsTheRecordReadWhole) {
+  std::vector<std::pair<std::string, std::string>> texts;
+  for (const SmallCase& c : smallCases()) texts.emplace_back(c.what, c.text);
+  for (const LargeCase& c : largeCases()) texts.emplace_back(c.what, c.text);
+  texts.emplace_back("a byte order mark", "\xEF\xBB\xBF" + largeCases()[0].text);
+  // What stands after the rows weighs as it would were it before them.
+  const std::pair<const char*, const char*> after[] = {
+      {"a later version after rows with an unknown member",
+       R"({"rows": [{"row": 1, "verdict": "accepted", "x": 1}], "spec_version": "0.3"})"},
+      {"another major version after the rows", R"({"rows": [{"row": 1, "verdict": "accepted", "x": 1}], "spec_version": "1.0"})"},
+      {"an unknown member after rows with a wrong type",
+       R"({"rows": [{"row": "1", "verdict": "accepted"}], "comment": 1, "spec_version": "0.2"})"},
+      {"a dataset of the wrong type after the rows",
+       R"({"rows": [{"row": 1, "verdict": "accepted", "x": 1}], "dataset": 5, "spec_version": "0.2"})"},
+      {"the rows named twice", R"({"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted"}], "ROWS": []})"},
+      {"a second document", R"({"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted"}]} {})"},
+      {"problems of the rows", R"({"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted"},
+          {"row": 1, "verdict": "maybe"}, {"entity": "a", "row": 1, "verdict": "accepted"}, {"row": 0}]})"},
+      {"cut short", R"({"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted"})"},
+      {"a row that is no object", R"({"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted"}, 1]})"},
+  };
+  for (const auto& [what, text] : after) texts.emplace_back(what, text);
+  const std::string fifo = (dir_ / "pipe.json").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const auto& [what, text] : texts) {
+    SCOPED_TRACE(what);
+    const std::string path = write(text);
+    const fault::Result<response::Record> whole = Load(path);
+    for (const bool piped : {false, true}) {
+      SCOPED_TRACE(piped ? "from a pipe" : "from a file");
+      const std::string from = piped ? fifo : path;
+      kept rows;
+      std::thread writer;
+      if (piped) {
+        writer = std::thread([&fifo, &text] {
+          const int fd = ::open(fifo.c_str(), O_WRONLY);
+          if (fd < 0) return;
+          for (std::size_t at = 0; at < text.size();) {
+            const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+            if (n <= 0) break;
+            at += static_cast<std::size_t>(n);
+          }
+          ::close(fd);
+        });
+      }
+      const fault::Result<Envelope> got = Read(from, rows);
+      if (writer.joinable()) writer.join();
+      ASSERT_EQ(got.ok(), whole.ok()) << (got.ok() ? whole.error().Text() : got.error().Text());
+      if (!got.ok()) {
+        EXPECT_EQ(fault::KindOf(got.error()), fault::KindOf(whole.error()));
+        EXPECT_EQ(got.error().Text().substr(from.size()), whole.error().Text().substr(path.size()));
+        EXPECT_EQ(fault::InsteadOf(got.error()), fault::InsteadOf(whole.error()));
+        continue;
+      }
+      EXPECT_EQ(got->SpecVersion, whole->SpecVersion);
+      EXPECT_EQ(got->RowsTotal, whole->RowsTotal);
+      EXPECT_EQ(got->HasRowsTotal, whole->HasRowsTotal);
+      EXPECT_TRUE(rows.rows() == whole->Rows);
     }
   }
 }
@@ -228,17 +362,44 @@ TEST_F(Files, AFileOverTheBoundIsRefusedUnread) {
   fault::Result<response::Record> got = Load(path);
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().Text(),
-            path + " is larger than 48 MiB, which is as much of a response record as this build reads at once");
+            path + " is larger than 16 GiB, which is as much of a response record as this build reads");
   EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kData);
   EXPECT_EQ(fault::InsteadOf(got.error()),
-            "split the run into smaller datasets, or report the rows that matter rather than every row");
+            "split the run into smaller datasets, each with its own manifest and record, and verify each record "
+            "against its own manifest");
 }
 
-TEST_F(Files, AFileOfExactlyTheBoundIsRead) {
-  std::string text = R"({"spec_version": "0.2", "rows": []})";
-  text.append(response::kMaxSize - text.size(), ' ');
-  fault::Result<response::Record> got = Load(write(text));
-  EXPECT_TRUE(got.ok()) << got.error().Text();
+// A record longer than a whole reading would hold is read as it arrives: every row is handed
+// on, in order, with the envelope that follows the rows; the same text read whole agrees.
+TEST_F(Files, ALongRecordIsReadAsItArrives) {
+  struct taken : Rows {
+    std::vector<std::int64_t> numbers;
+    std::int64_t rejected = 0;
+    void Take(const response::Row& row) override {
+      numbers.push_back(row.Number);
+      rejected += row.Verdict == response::kRejected;
+    }
+    std::vector<std::string> Problems(std::string_view) const override { return {}; }
+    void Restart() override { *this = taken(); }
+  } rows;
+  constexpr std::int64_t kRows = 1500000;
+  std::string text = R"({"rows": [)";
+  for (std::int64_t n = 1; n <= kRows; ++n) {
+    text.append(n == 1 ? "\n" : ",\n");
+    text.append(R"({"entity": "people", "row": )").append(std::to_string(n));
+    text.append(n % 7 == 0 ? R"(, "verdict": "rejected", "code": "E_BAD"})" : R"(, "verdict": "accepted"})");
+  }
+  text.append(R"(], "dataset": {"rows_total": 1500000}, "spec_version": "0.2"})");
+  ASSERT_GT(text.size(), std::size_t{48} << 20);
+  const std::string path = write(text);
+  fault::Result<Envelope> got = Read(path, rows);
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  EXPECT_EQ(got->SpecVersion, "0.2");
+  EXPECT_TRUE(got->HasRowsTotal);
+  EXPECT_EQ(got->RowsTotal, kRows);
+  ASSERT_EQ(rows.numbers.size(), static_cast<std::size_t>(kRows));
+  for (std::int64_t n = 1; n <= kRows; ++n) ASSERT_EQ(rows.numbers[static_cast<std::size_t>(n - 1)], n);
+  EXPECT_EQ(rows.rejected, kRows / 7);
 }
 
 TEST_F(Files, AMissingFileOrADirectoryIsAnIOFailure) {

@@ -5,6 +5,8 @@
 // reports the rows nobody answered, the rows refused that nothing was done to, and what the
 // two documents leave open.
 
+#include "domain/manifest/tables.h"
+#include "app/verify/place.h"
 #include "app/verify/promised.h"
 #include "app/verify/report.h"
 #include "domain/manifest/manifest.h"
@@ -18,6 +20,15 @@ namespace rvane::verify {
 // cannot be placed on the dataset (CONFIG, naming every reason at once); everything else the
 // comparison finds is a finding, an unsettled entry or a limit of the report.
 fault::Result<Report> Compare(const Promised& promised, const response::Record& actual);
+// What the comparison reads of the record besides its rows.
+struct Heard {
+  std::string_view SpecVersion;
+  bool HasRowsTotal = false;
+};
+// The same for a record whose rows were placed as they were read: data is the dataset of
+// promised, answers hold every row of the record, and the record has no problems (Problems).
+fault::Result<Report> Compare(const Promised& promised, const manifest::Tables& data, const Answers& answers,
+                              const Heard& heard);
 // The same for a whole manifest, through what the comparison keeps of it.
 fault::Result<Report> Compare(const manifest::Manifest& promised, const response::Record& actual);
 

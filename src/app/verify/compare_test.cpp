@@ -1,5 +1,7 @@
 #include "app/verify/compare.h"
 
+#include "app/verify/said.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -608,4 +610,48 @@ TEST(Compare, ManyRowsOutOfOrder) {
 }
 
 }  // namespace
+// Tables larger than a page of answers and tables of a row or two, answered out of order: the
+// rows nobody answered, the rows refused clean and the judged ones come out as a plain list of
+// numbers says they should, wherever the pages of answers break.
+TEST(Compare, AnswersAcrossPagesAndSmallTablesAreCountedAsTheNumbersSay) {
+  const std::int64_t kBig = 2500;
+  std::set<std::int64_t> missing = {1, 1024, 1025, 2048, 2049, 2050, 2500};
+  std::vector<response::Row> rows;
+  for (std::int64_t n = kBig; n >= 1; --n) {
+    if (missing.count(n)) continue;
+    rows.push_back(answer("big", n, n == 1023 || n == 1026 || n == 2051 ? "rejected" : "accepted"));
+  }
+  rows.push_back(answer("few", 3, "rejected"));
+  rows.push_back(answer("few", 1));
+  const manifest::Manifest m =
+      manifestOf({{"big", kBig}, {"one", 1}, {"few", 3}}, {entry("big", 2049), entry("big", 7), entry("few", 2)});
+  const fault::Result<Report> got = Compare(m, recordOf(rows));
+  ASSERT_TRUE(got.ok()) << got.error().Text();
+  const std::vector<std::int64_t> answered = [&] {
+    std::vector<std::int64_t> out;
+    for (std::int64_t n = 1; n <= kBig; ++n)
+      if (!missing.count(n)) out.push_back(n);
+    return out;
+  }();
+  const std::int64_t fewAnswered[] = {1, 3};
+  EXPECT_EQ(got->Unanswered, (std::vector<Unanswered>{{"big", gapsSorted(kBig, answered)},
+                                                      {"one", {{1, 1}}},
+                                                      {"few", gapsSorted(3, fewAnswered)}}));
+  EXPECT_EQ(got->NeverReacted, static_cast<std::int64_t>(missing.size()) + 1 + 1);
+  std::vector<std::string> seen;
+  for (const Finding& f : got->Findings) seen.push_back(f.Entity + " " + std::to_string(f.Row) + ": " + std::string(f.Kind));
+  EXPECT_THAT(seen, ElementsAre("big 0: " + std::string(kIncomplete), "big 7: " + std::string(kAcceptedWrongly),
+                                "big 2049: " + std::string(kIncomplete), "big 0: " + std::string(kRefusedClean),
+                                "one 0: " + std::string(kIncomplete), "few 0: " + std::string(kIncomplete),
+                                "few 2: " + std::string(kIncomplete), "few 0: " + std::string(kRefusedClean)));
+  for (const Finding& f : got->Findings) {
+    if (f.Kind == kRefusedClean && f.Entity == "big") {
+      EXPECT_EQ(f.Detail, "3 rows of big carry no damage and were refused: rows 1023, 1026 and 2051");
+    }
+    if (f.Kind == kRefusedClean && f.Entity == "few") {
+      EXPECT_EQ(f.Detail, "1 row of few carries no damage and was refused: row 3");
+    }
+  }
+}
+
 }  // namespace rvane::verify

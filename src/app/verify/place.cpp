@@ -28,9 +28,9 @@ shared::Reason both(std::string_view one, std::string_view many, const std::stri
 
 // The reasons, each made once, so a record of many rows that do not fit costs one text per
 // kind of misfit rather than one per row.
-class reasons {
+class reasonsOf {
  public:
-  explicit reasons(const manifest::Tables& data) : data_(data), pastEnd_(data.All().size()) {
+  explicit reasonsOf(const manifest::Tables& data) : data_(data), pastEnd_(data.All().size()) {
     std::vector<std::string> names;
     for (const manifest::Table& t : data.All()) names.emplace_back(t.Name);
     listed_ = shared::Listed(names);
@@ -95,159 +95,324 @@ class reasons {
   std::vector<std::optional<shared::Reason>> pastEnd_;
 };
 
-bool before(const answer& a, const answer& b) {
-  return a.number != b.number ? a.number < b.number : a.at < b.at;
-}
+constexpr std::uint32_t kRefused = 0x80000000u;
+constexpr std::uint32_t kEntityMask = 0x7fffffffu;
 
 }  // namespace
 
-const answer* placed::find(std::size_t t, std::int64_t number) const {
-  const std::vector<answer>& v = tables[t];
-  if (v.empty() || number < v.front().number || number > v.back().number) return nullptr;
-  // Most records answer every row of a table: then the row is found by its number alone.
-  // (Unsigned, so that no pair of numbers can overflow the difference.)
-  if (static_cast<std::uint64_t>(v.back().number) - static_cast<std::uint64_t>(v.front().number) + 1 ==
-      v.size())
-    return &v[static_cast<std::size_t>(number - v.front().number)];
-  const auto at = std::lower_bound(v.begin(), v.end(), number,
-                                   [](const answer& a, std::int64_t n) { return a.number < n; });
-  return at != v.end() && at->number == number ? &*at : nullptr;
+struct Answers::reasons : reasonsOf {
+  using reasonsOf::reasonsOf;
+};
+
+Answers::Answers(const Promised& promised, const manifest::Tables& data) : promised_(promised), data_(data) {
+  Restart();
 }
 
-std::int64_t placed::count() const {
-  std::int64_t n = 0;
-  for (const std::vector<answer>& v : tables) n += static_cast<std::int64_t>(v.size());
-  return n;
+Answers::~Answers() = default;
+
+void Answers::Restart() {
+  tables_.clear();
+  tables_.resize(data_.All().size());
+  texts_ = std::make_unique<response::Storage>();
+  ids_.clear();
+  names_.clear();
+  lastText_ = {};
+  lastId_ = 0;
+  lastName_ = {};
+  lastTable_ = manifest::Tables::kNone;
+  intern({});
+  checks_ = response::Checks();
+  outside_.clear();
+  rows_ = 0;
+  anyStored_ = anyWarnings_ = false;
+  why_ = std::make_unique<reasons>(data_);
+  grouped_ = shared::Grouped();
+  named_.clear();
+  others_.clear();
+  othersRows_.clear();
+  aboutEntities_ = aboutNumbers_ = false;
+
+  // The rows whose first answer the judging reads: those an applied entry damaged.
+  for (const Entry& at : promised_.Applied()) {
+    if (at.Row <= 0) continue;
+    const std::size_t t = TableOf(at);
+    if (t != manifest::Tables::kNone) tables_[t].damaged.push_back(at.Row);
+  }
+  for (std::size_t t = 0; t < tables_.size(); ++t) {
+    table& tab = tables_[t];
+    // A table of few rows takes pages of its size, so that many small tables cost their rows.
+    const std::int64_t rows = data_.Counted() ? data_.All()[t].Rows : data_.Total();
+    tab.pageRows = std::clamp<std::int64_t>(rows, 1, kPageRows);
+    if (!std::is_sorted(tab.damaged.begin(), tab.damaged.end())) std::sort(tab.damaged.begin(), tab.damaged.end());
+    tab.damaged.erase(std::unique(tab.damaged.begin(), tab.damaged.end()), tab.damaged.end());
+    tab.kept.resize(tab.damaged.size());
+    tab.has.assign(tab.damaged.size(), 0);
+  }
 }
 
-fault::Result<placed> place(const manifest::Tables& data, const response::Record& actual) {
-  const std::vector<response::Row>& rows = actual.Rows;
-  if (rows.size() > UINT32_MAX) throw fault::Bug("a response record of more rows than it can hold");
-  const bool several = data.All().size() > 1;
-  reasons why(data);
-  shared::Grouped grouped;
-  placed out;
-  out.tables.resize(data.All().size());
-  if (!several) out.tables[0].reserve(rows.size());
+std::size_t Answers::TableOf(const Entry& entry) const { return data_.Place(entry.Entity); }
 
-  // Entity look-ups are skipped while consecutive rows name the same entity, which is how a
-  // record of several tables is usually written.
-  std::string_view lastName;
-  std::size_t lastTable = manifest::Tables::kNone;
-  std::set<std::string_view> named;  // the entities the rows name, for a table without a name
-  std::string_view lastNamed;
-  std::set<std::string_view> others;  // the unlisted entities past the first few
-  std::vector<std::int64_t> othersRows;
-  // What the reasons are about, for the advice: the entities the rows name, or their numbers.
-  bool aboutEntities = false;
-  bool aboutNumbers = false;
-  const auto unlisted = [&](const response::Row& row) {
-    aboutEntities = true;
-    if (const shared::Reason* own = why.unlisted(row.Entity)) {
-      grouped.Add(*own, row.Number);
-      return;
-    }
-    others.insert(row.Entity);
-    othersRows.push_back(row.Number);
+std::uint32_t Answers::intern(std::string_view entity) {
+  if (!names_.empty() && entity == lastText_) return lastId_;
+  auto at = ids_.find(entity);
+  if (at == ids_.end()) {
+    at = ids_.emplace(std::string(entity), static_cast<std::uint32_t>(names_.size())).first;
+    names_.push_back(at->first);
+  }
+  lastText_ = at->first;
+  lastId_ = at->second;
+  return lastId_;
+}
+
+std::uint32_t* Answers::cell(table& tab, std::int64_t number) {
+  const std::int64_t p = number / tab.pageRows;
+  if (p != tab.lastPage) {
+    page& cells = tab.pages[p];
+    if (!cells) cells = std::make_unique<std::uint32_t[]>(static_cast<std::size_t>(tab.pageRows));
+    tab.lastPage = p;
+    tab.last = cells.get();
+  }
+  return tab.last + (number - p * tab.pageRows);
+}
+
+std::size_t Answers::damagedAt(const table& tab, std::int64_t number, std::size_t hint) const {
+  const std::vector<std::int64_t>& d = tab.damaged;
+  // Records mostly answer in order: the next damaged row is then the one after the last.
+  if (hint < d.size() && d[hint] == number) return hint;
+  const auto at = std::lower_bound(d.begin(), d.end(), number);
+  return at != d.end() && *at == number ? static_cast<std::size_t>(at - d.begin()) : d.size();
+}
+
+void Answers::keep(table& tab, std::size_t at, const response::Row& row) {
+  response::Row& kept = tab.kept[at];
+  kept = row;
+  response::Storage& texts = *texts_;
+  kept.Entity = names_[intern(row.Entity)];
+  kept.Verdict = row.Verdict == response::kAccepted   ? response::kAccepted
+                 : row.Verdict == response::kRejected ? response::kRejected
+                                                      : texts.Keep(row.Verdict);
+  kept.Code = texts.Keep(row.Code);
+  kept.Message = texts.Keep(row.Message);
+  const std::span<response::Field> fields = texts.Room<response::Field>(row.Stored.size());
+  for (std::size_t i = 0; i < row.Stored.size(); ++i)
+    fields[i] = {texts.Keep(row.Stored[i].Name), texts.Keep(row.Stored[i].Text), row.Stored[i].Null};
+  kept.Stored = fields;
+  const std::span<std::string_view> warnings = texts.Room<std::string_view>(row.Warnings.size());
+  for (std::size_t i = 0; i < row.Warnings.size(); ++i) warnings[i] = texts.Keep(row.Warnings[i]);
+  kept.Warnings = warnings;
+  tab.has[at] = 1;
+}
+
+void Answers::unlisted(const response::Row& row) {
+  aboutEntities_ = true;
+  if (const shared::Reason* own = why_->unlisted(names_[intern(row.Entity)])) {
+    grouped_.Add(*own, row.Number);
+    return;
+  }
+  others_.insert(names_[intern(row.Entity)]);
+  othersRows_.push_back(row.Number);
+}
+
+void Answers::Add(const response::Row& row) {
+  const std::size_t at = static_cast<std::size_t>(rows_++);
+  anyStored_ = anyStored_ || row.HasStored;
+  anyWarnings_ = anyWarnings_ || row.HasWarnings;
+  checks_.Add(row);
+  const std::uint32_t entity = intern(row.Entity);
+  const auto away = [&] {
+    if (row.Number > 0) outside_.push_back({entity, row.Number, at});
   };
-
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const response::Row& row = rows[i];
-    std::size_t t = 0;
-    if (several) {
-      if (row.Entity.empty()) {
-        aboutEntities = true;
-        grouped.Add(why.noEntity(), row.Number);
-        continue;
-      }
-      if (lastTable == manifest::Tables::kNone || row.Entity != lastName) {
-        lastTable = data.Find(row.Entity);
-        lastName = row.Entity;
-      }
-      if (lastTable == manifest::Tables::kNone) {
-        unlisted(row);
-        continue;
-      }
-      t = lastTable;
-    } else if (!data.Unnamed() && !row.Entity.empty() && row.Entity != data.All()[0].Name) {
+  const bool several = data_.All().size() > 1;
+  std::size_t t = 0;
+  if (several) {
+    if (row.Entity.empty()) {
+      aboutEntities_ = true;
+      grouped_.Add(why_->noEntity(), row.Number);
+      return away();
+    }
+    // Entity look-ups are skipped while consecutive rows name the same entity, which is how a
+    // record of several tables is usually written.
+    if (lastTable_ == manifest::Tables::kNone || row.Entity != lastName_) {
+      lastTable_ = data_.Find(row.Entity);
+      lastName_ = names_[entity];
+    }
+    if (lastTable_ == manifest::Tables::kNone) {
       unlisted(row);
-      continue;
+      return away();
     }
-    const std::int64_t bound = data.Bound(t);
-    if (row.Number > bound) {
-      aboutNumbers = true;
-      grouped.Add(why.pastEnd(t), row.Number);
-      continue;
-    }
-    if (data.Unnamed() && !row.Entity.empty() && (named.empty() || row.Entity != lastNamed)) {
-      named.insert(row.Entity);
-      lastNamed = row.Entity;
-    }
-    out.tables[t].push_back({row.Number, static_cast<std::uint32_t>(i)});
+    t = lastTable_;
+  } else if (!data_.Unnamed() && !row.Entity.empty() && row.Entity != data_.All()[0].Name) {
+    unlisted(row);
+    return away();
   }
-
-  if (!others.empty()) {
-    const shared::Reason shared = reasons::unlistedOthers(others.size());
-    for (std::int64_t number : othersRows) grouped.Add(shared, number);
+  const std::int64_t bound = data_.Bound(t);
+  if (row.Number > bound) {
+    aboutNumbers_ = true;
+    grouped_.Add(why_->pastEnd(t), row.Number);
+    return away();
   }
+  // A row numbered 0 or below is among the record's own problems, which refuse it first.
+  if (row.Number <= 0) return;
+  if (data_.Unnamed() && !row.Entity.empty()) named_.insert(names_[entity]);
 
-  // One answer per row: the first in the file stays. A later one is a reason when the two
-  // name the same entity or one of them names none; two that name different entities can only
-  // meet in a table without a name, where the entity count below refuses them.
-  struct repeat {
-    std::uint32_t at;
-    std::size_t table;
-    bool oneUnnamed;
+  table& tab = tables_[t];
+  std::uint32_t* c = cell(tab, row.Number);
+  if (*c != 0) {
+    // One answer per row: the first in the file stays. A later one is a reason when the two
+    // name the same entity or one of them names none; two that name different entities can
+    // only meet in a table without a name, where the entity count refuses them.
+    const std::uint32_t first = (*c & kEntityMask) - 1;
+    if (first == entity) checks_.Twice(row);
+    if (first == entity || first == 0 || entity == 0) {
+      aboutNumbers_ = true;
+      grouped_.Add(why_->twice(t, first != entity), row.Number);
+    }
+    return;
+  }
+  *c = entity + 1;
+  ++tab.answered;
+  const std::size_t d = damagedAt(tab, row.Number, tab.hint);
+  if (d < tab.damaged.size()) {
+    keep(tab, d, row);
+    tab.hint = d + 1;
+    return;
+  }
+  if (row.Verdict != response::kRejected) return;
+  *c |= kRefused;
+  if (row.Code.empty()) return;
+  // A record mostly repeats one code row after row.
+  codes& given = tab.refused;
+  if (given.last == nullptr || given.last->first != row.Code)
+    given.last = &*given.counts.try_emplace(texts_->Keep(row.Code), 0).first;
+  ++given.last->second;
+}
+
+std::vector<std::string> Answers::Problems(std::string_view specVersion) const {
+  response::Checks checks = checks_;
+  // The rows in no table answered twice, by their place in the record.
+  std::vector<outside> rows = outside_;
+  const auto before = [](const outside& a, const outside& b) {
+    if (a.entity != b.entity) return a.entity < b.entity;
+    if (a.number != b.number) return a.number < b.number;
+    return a.at < b.at;
   };
-  std::vector<repeat> repeats;
-  for (std::size_t t = 0; t < out.tables.size(); ++t) {
-    std::vector<answer>& v = out.tables[t];
-    if (!std::is_sorted(v.begin(), v.end(), before)) std::sort(v.begin(), v.end(), before);
-    std::size_t kept = 0;
-    for (std::size_t k = 0; k < v.size(); ++k) {
-      if (kept > 0 && v[kept - 1].number == v[k].number) {
-        const std::string_view first = rows[v[kept - 1].at].Entity;
-        const std::string_view again = rows[v[k].at].Entity;
-        if (first == again || first.empty() || again.empty())
-          repeats.push_back({v[k].at, t, first != again});
-        continue;
-      }
-      v[kept++] = v[k];
-    }
-    v.resize(kept);
+  if (!std::is_sorted(rows.begin(), rows.end(), before)) std::sort(rows.begin(), rows.end(), before);
+  std::vector<outside> again;
+  for (std::size_t k = 1; k < rows.size(); ++k) {
+    if (rows[k].entity == rows[k - 1].entity && rows[k].number == rows[k - 1].number) again.push_back(rows[k]);
   }
-  std::sort(repeats.begin(), repeats.end(), [](const repeat& a, const repeat& b) { return a.at < b.at; });
-  aboutNumbers = aboutNumbers || !repeats.empty();
-  for (const repeat& r : repeats) grouped.Add(why.twice(r.table, r.oneUnnamed), rows[r.at].Number);
+  std::sort(again.begin(), again.end(), [](const outside& a, const outside& b) { return a.at < b.at; });
+  for (const outside& o : again) {
+    response::Row row;
+    row.Entity = names_[o.entity];
+    row.Number = o.number;
+    row.HasNumber = true;
+    checks.Twice(row);
+  }
+  return checks.Said(specVersion, true);
+}
 
-  if (named.size() > 1) {
+fault::Status Answers::Placed() const {
+  shared::Grouped grouped = grouped_;
+  bool aboutEntities = aboutEntities_;
+  if (!others_.empty()) {
+    const shared::Reason shared = reasonsOf::unlistedOthers(others_.size());
+    for (std::int64_t number : othersRows_) grouped.Add(shared, number);
+  }
+  if (named_.size() > 1) {
     std::vector<std::string> names;
-    for (std::string_view name : named) {
+    for (std::string_view name : named_) {
       if (names.size() == kNamedEntities) break;
       names.emplace_back(name);
     }
-    if (named.size() > kNamedEntities) {
-      names.push_back(shared::Decimal(static_cast<std::int64_t>(named.size() - kNamedEntities)) + " more");
+    if (named_.size() > kNamedEntities) {
+      names.push_back(shared::Decimal(static_cast<std::int64_t>(named_.size() - kNamedEntities)) + " more");
     }
-    const std::string text = "the record names " + shared::Decimal(static_cast<std::int64_t>(named.size())) +
+    const std::string text = "the record names " + shared::Decimal(static_cast<std::int64_t>(named_.size())) +
                              " entities, " + shared::Listed(names) + ", and the dataset is one table";
     grouped.Add({text, text}, 0);
     aboutEntities = true;
   }
+  if (grouped.Empty()) return fault::Ok();
+  const std::string numbering = "number the rows of each entity from one, the first record after the header being one";
+  const std::string naming =
+      "name each row's entity as the manifest lists it, which every row needs when the dataset has more than one "
+      "table";
+  std::string instead = aboutNumbers_ && aboutEntities ? numbering + ", and " + naming
+                        : aboutEntities                ? naming
+                                                       : numbering;
+  return fault::Error::New(fault::Kind::kConfig, "the response record cannot be put beside this manifest: " +
+                                                    shared::Sentences(grouped.Said()))
+      .DoInstead(std::move(instead));
+}
 
-  if (!grouped.Empty()) {
-    const std::string numbering = "number the rows of each entity from one, the first record after the header being one";
-    const std::string naming =
-        "name each row's entity as the manifest lists it, which every row needs when the dataset has more than one "
-        "table";
-    std::string instead = aboutNumbers && aboutEntities ? numbering + ", and " + naming
-                          : aboutEntities               ? naming
-                                                        : numbering;
-    return fault::Error::New(fault::Kind::kConfig, "the response record cannot be put beside this manifest: " +
-                                                      shared::Sentences(grouped.Said()))
-        .DoInstead(std::move(instead));
+const response::Row* Answers::Find(std::size_t t, std::int64_t number) const {
+  const table& tab = tables_[t];
+  const std::size_t d = damagedAt(tab, number, 0);
+  return d < tab.damaged.size() && tab.has[d] ? &tab.kept[d] : nullptr;
+}
+
+std::int64_t Answers::Answered() const {
+  std::int64_t n = 0;
+  for (const table& tab : tables_) n += tab.answered;
+  return n;
+}
+
+void Answers::eachCell(const table& tab, const std::function<void(std::int64_t, std::uint32_t)>& each) const {
+  for (const auto& [p, cells] : tab.pages) {
+    for (std::int64_t k = 0; k < tab.pageRows; ++k) {
+      if (cells[static_cast<std::size_t>(k)] != 0) each(p * tab.pageRows + k, cells[static_cast<std::size_t>(k)]);
+    }
   }
-  return out;
+}
+
+std::vector<Span> Answers::Gaps(std::size_t t, std::int64_t total) const {
+  std::vector<Span> spans;
+  std::int64_t next = 1;
+  eachCell(tables_[t], [&](std::int64_t n, std::uint32_t) {
+    if (n < next || n > total) return;
+    if (n > next) spans.push_back({next, n - 1});
+    next = n + 1;
+  });
+  if (next <= total) spans.push_back({next, total});
+  return spans;
+}
+
+std::vector<Span> Answers::RefusedClean(std::size_t t, std::int64_t& refused) const {
+  std::vector<Span> spans;
+  refused = 0;
+  eachCell(tables_[t], [&](std::int64_t n, std::uint32_t c) {
+    if ((c & kRefused) == 0) return;
+    ++refused;
+    if (!spans.empty() && spans.back().To + 1 == n) {
+      spans.back().To = n;
+    } else {
+      spans.push_back({n, n});
+    }
+  });
+  return spans;
+}
+
+std::string Answers::CodesOfRefusedClean(std::size_t t, std::int64_t rows) const {
+  const std::map<std::string_view, std::int64_t>& counts = tables_[t].refused.counts;
+  if (counts.empty()) return {};
+  constexpr std::size_t kCodesShown = 3;
+  std::vector<std::pair<std::string_view, std::int64_t>> most(counts.begin(), counts.end());
+  const auto oftener = [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  };
+  const std::size_t shown = std::min<std::size_t>(most.size(), kCodesShown);
+  std::partial_sort(most.begin(), most.begin() + static_cast<std::ptrdiff_t>(shown), most.end(), oftener);
+  std::string out = ". The application answered ";
+  if (rows == 1) return out.append(most[0].first);
+  std::vector<std::string> named;
+  for (std::size_t i = 0; i < shown; ++i) {
+    std::string one(most[i].first);
+    one.append(" for ").append(shared::Decimal(most[i].second));
+    if (i == 0) one.append(" of them");
+    named.push_back(std::move(one));
+  }
+  return out.append(shared::Listed(named));
 }
 
 }  // namespace rvane::verify

@@ -108,20 +108,21 @@ std::vector<std::string> Defect::Against(const catalog::Catalog& described, cons
                                      ", and only an entry refused as undescribed may name one it lacks"));
     return out;
   }
-  const std::string named = provider::Show(Mutator);
+  // Quoted only for a disagreement: most entries agree with their catalog entry.
+  const auto named = [this] { return provider::Show(Mutator); };
   if (Layer != entry->Layer)
-    out.push_back(about(*this, "layer " + provider::Show(Layer) + " where the catalog puts " + named + " in " +
+    out.push_back(about(*this, "layer " + provider::Show(Layer) + " where the catalog puts " + named() + " in " +
                                    provider::Show(entry->Layer)));
   // A word the vocabulary does not hold is never the catalog's.
   if (unread.Expectation || Expectation != entry->Expectation)
     out.push_back(about(*this, "expectation " +
                                    provider::Show(unread.Expectation ? *unread.Expectation : catalog::Text(Expectation)) +
                                    " where the catalog expects " + provider::Show(catalog::Text(entry->Expectation)) +
-                                   " of " + named));
+                                   " of " + named()));
   if (unread.Confidence || Confidence != entry->Confidence)
     out.push_back(about(*this, "confidence " +
                                    provider::Show(unread.Confidence ? *unread.Confidence : catalog::Text(Confidence)) +
-                                   " where the catalog holds " + named + " with " +
+                                   " where the catalog holds " + named() + " with " +
                                    provider::Show(catalog::Text(entry->Confidence))));
   return out;
 }

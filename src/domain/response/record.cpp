@@ -98,13 +98,24 @@ std::vector<std::uint32_t> repeated(const std::vector<Row>& rows) {
 
 }  // namespace
 
-std::vector<std::string> Record::Problems() const {
+void Checks::Add(const Row& row) {
+  if (!row.HasNumber) {
+    ++numberless_;
+  } else if (row.Number <= 0) {
+    ++unnumbered_[row.Number];
+  }
+  if (row.Verdict != kAccepted && row.Verdict != kRejected) grouped_.Add(oddVerdict(row), row.Number);
+}
+
+void Checks::Twice(const Row& row) { grouped_.Add(twice(row), row.Number); }
+
+std::vector<std::string> Checks::Said(std::string_view specVersion, bool hasRows) const {
   std::vector<std::string> problems;
-  if (shared::Blank(SpecVersion))
+  if (shared::Blank(specVersion))
     problems.emplace_back(
         "the record does not say which version of the format it is written to, so nothing can "
         "tell it from a later one");
-  if (!HasRows)
+  if (!hasRows)
     problems.emplace_back(
         "the record carries no list of rows, and the format asks for one. A run where the "
         "application reacted to nothing is written as an empty list, so that leaving the list "
@@ -112,34 +123,29 @@ std::vector<std::string> Record::Problems() const {
 
   // Reasons are grouped by their wording, and within one wording the rows keep file order;
   // which wording is added first does not matter, as the wordings are sorted when said.
-  shared::Grouped grouped;
-  std::map<std::int64_t, std::int64_t> unnumbered;  // number 0 or below: how many rows carry it
-  std::int64_t numberless = 0;                        // rows that give no number at all
-  for (const Row& row : Rows) {
-    if (!row.HasNumber) {
-      ++numberless;
-    } else if (row.Number <= 0) {
-      ++unnumbered[row.Number];
-    }
-    if (row.Verdict != kAccepted && row.Verdict != kRejected) grouped.Add(oddVerdict(row), row.Number);
-  }
-  for (std::uint32_t at : repeated(Rows)) grouped.Add(twice(Rows[at]), Rows[at].Number);
-  for (std::string& said : grouped.Said()) problems.push_back(std::move(said));
+  for (std::string& said : grouped_.Said()) problems.push_back(std::move(said));
 
-  for (const auto& [number, count] : unnumbered) {
+  for (const auto& [number, count] : unnumbered_) {
     std::string text = count == 1 ? "a row is numbered " + shared::Decimal(number)
                                   : shared::Decimal(count) + " rows are numbered " + shared::Decimal(number);
     text += ", and rows count from one because the header is not a record";
     problems.push_back(std::move(text));
   }
-  if (numberless > 0) {
-    problems.push_back((numberless == 1 ? std::string("a row does not say which row it is")
-                                        : shared::Decimal(numberless) + " rows do not say which row they are") +
+  if (numberless_ > 0) {
+    problems.push_back((numberless_ == 1 ? std::string("a row does not say which row it is")
+                                         : shared::Decimal(numberless_) + " rows do not say which row they are") +
                        ", and each names its number under \"row\", the first record after the header being 1");
   }
 
   std::sort(problems.begin(), problems.end());
   return problems;
+}
+
+std::vector<std::string> Record::Problems() const {
+  Checks checks;
+  for (const Row& row : Rows) checks.Add(row);
+  for (std::uint32_t at : repeated(Rows)) checks.Twice(Rows[at]);
+  return checks.Said(SpecVersion, HasRows);
 }
 
 }  // namespace rvane::response

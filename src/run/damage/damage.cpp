@@ -251,6 +251,44 @@ bool applies(const catalog::Entry& entry, std::size_t valueBytes) {
 
 }  // namespace
 
+namespace {
+
+// The digits of all the numbers 1..n written out.
+std::int64_t digitsUpTo(std::int64_t n) {
+  std::int64_t digits = 0;
+  std::int64_t from = 1;
+  for (std::int64_t width = 1; from <= n; ++width) {
+    const std::int64_t to = from > INT64_MAX / 10 ? n : std::min(n, from * 10 - 1);
+    digits += (to - from + 1) * width;
+    if (to == n) break;
+    from *= 10;
+  }
+  return digits;
+}
+
+// The smallest record that answers every row of the tables.
+std::int64_t recordBytes(const std::vector<dataset::Table>& tables) {
+  constexpr std::string_view kOpen = R"({"spec_version":"0.2","rows":[)";
+  constexpr std::string_view kClose = "]}";
+  constexpr std::string_view kRow = R"({"row":,"verdict":"accepted"},)";
+  constexpr std::string_view kEntity = R"("entity":"",)";
+  std::int64_t bytes = static_cast<std::int64_t>(kOpen.size() + kClose.size());
+  for (const dataset::Table& table : tables) {
+    if (table.Rows <= 0) continue;
+    std::int64_t row = static_cast<std::int64_t>(kRow.size());
+    if (tables.size() > 1) row += static_cast<std::int64_t>(kEntity.size() + table.Entity.size());
+    bytes += table.Rows * row + digitsUpTo(table.Rows);
+  }
+  return bytes;
+}
+
+std::string mib(std::int64_t bytes) {
+  constexpr std::int64_t kMib = 1024 * 1024;
+  return shared::Decimal((bytes + kMib - 1) / kMib) + " MiB";
+}
+
+}  // namespace
+
 fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const std::string& seed,
                                const std::vector<dataset::Table>& tables,
                                const std::vector<std::vector<std::int64_t>>& valueBytes) {
@@ -298,21 +336,34 @@ fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Cata
   }
   out.Bytes = bytes;
   if (out.Defects > 0) out.EntryBytes = bytes / out.Defects;
+  out.RecordBytes = recordBytes(tables);
   return out;
 }
 
-std::string OverweightSentence(const Weight& weight) {
+std::vector<std::string> OverweightSentences(const Weight& weight) {
   constexpr std::int64_t kMib = 1024 * 1024;
-  return "the manifest would come to about " + shared::Decimal((weight.Bytes + kMib - 1) / kMib) +
-         " MiB, and verify reads a manifest of at most " + shared::Decimal(kReadBackLimit / kMib) + " MiB: about " +
-         shared::Decimal(weight.Defects) + " defects would be ordered, at about " + shared::Decimal(weight.EntryBytes) +
-         " bytes each. " +
-         (weight.LongField.empty()
-              ? std::string(manifest::kSizeCause) + ". To stay within it, " + std::string(manifest::kSizeAdvice)
-              : "An entry quotes the value it damaged whole, before and after, and the values of " +
-                    weight.LongField + " are about " + shared::Decimal(weight.LongBytes) +
-                    " bytes long, so the values make up most of it. To stay within it, exclude " + weight.LongField +
-                    " from the damage, or damage fewer rows");
+  std::vector<std::string> out;
+  if (weight.Bytes > kReadBackLimit) {
+    out.push_back(
+        "the manifest would come to about " + mib(weight.Bytes) + ", and verify reads a manifest of at most " +
+        shared::Decimal(kReadBackLimit / kMib) + " MiB: about " + shared::Decimal(weight.Defects) +
+        " defects would be ordered, at about " + shared::Decimal(weight.EntryBytes) +
+        " bytes each, beside a response record of at least " + mib(weight.RecordBytes) + " that answers every row. " +
+        (weight.LongField.empty()
+             ? std::string(manifest::kSizeCause) + ". To stay within it, " + std::string(manifest::kSizeAdvice)
+             : "An entry quotes the value it damaged whole, before and after, and the values of " + weight.LongField +
+                   " are about " + shared::Decimal(weight.LongBytes) +
+                   " bytes long, so the values make up most of it. To stay within it, exclude " + weight.LongField +
+                   " from the damage, or damage fewer rows"));
+  }
+  if (weight.RecordBytes > kRecordLimit) {
+    out.push_back("the response record that answers every row would come to at least " + mib(weight.RecordBytes) +
+                  ", and verify reads a record of at most " + shared::Decimal(kRecordLimit / kMib) +
+                  " MiB, beside a manifest of about " + mib(weight.Bytes) +
+                  ". A record answers every row of the dataset, so its size follows the rows. To stay within it, "
+                  "write fewer rows, or split the dataset into runs of their own");
+  }
+  return out;
 }
 
 std::string OversizeSentence(const Oversize& oversize) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "adapter/format/files.h"
+#include "adapter/manifestjson/load.h"
 #include "app/damage/engine.h"
 #include "app/damage/run.h"
 #include "domain/capability/name.h"
@@ -28,12 +29,14 @@
 #include "domain/provider/scheme.h"
 #include "domain/recipe/recipe.h"
 #include "domain/recipe/schema_view.h"
+#include "domain/response/record.h"
 #include "fault/result.h"
 
 namespace rvane::run::damage {
 
-// The largest manifest verify reads back: 48 MiB.
-inline constexpr std::int64_t kReadBackLimit = 50'331'648;
+// The largest manifest and response record verify reads back.
+inline constexpr std::int64_t kReadBackLimit = static_cast<std::int64_t>(manifestjson::kMaxSize);
+inline constexpr std::int64_t kRecordLimit = static_cast<std::int64_t>(response::kMaxSize);
 inline constexpr std::string_view kManifestName = "expectation-manifest.json";
 inline constexpr std::string_view kSpecVersion = "0.2";
 
@@ -156,9 +159,12 @@ struct Weight {
   // values are long (kLongValueBytes or more on average); empty otherwise.
   std::string LongField{};
   std::int64_t LongBytes = 0;  // the average bytes of its values
+  // Of the smallest response record that answers every row: one {"row":N,"verdict":"accepted"}
+  // a row, naming its entity when there are several tables, and nothing else.
+  std::int64_t RecordBytes = 0;
 
-  // More than verify reads back.
-  bool Over() const { return Bytes > kReadBackLimit; }
+  // Either document more than verify reads back.
+  bool Over() const { return Bytes > kReadBackLimit || RecordBytes > kRecordLimit; }
 };
 
 // Values this long on average, quoted twice in every entry that lands on them, are what makes a
@@ -166,20 +172,21 @@ struct Weight {
 inline constexpr std::int64_t kLongValueBytes = 1024;
 
 // The weight of the manifest of a run of the policy over the tables (each with its entity, its
-// columns and its rows). An entry is sized as the engine writes it: with a value before and
-// after when the kind is implemented, else with the reason it is not, and on the table's longest
-// column name and its last row, so that the weight leans high rather than low. The values are of
-// a typical length, or, where valueBytes gives the table's columns (one list per table, the
-// average bytes of each column's values as a survey of the source saw them), of the average over
-// its columns, since an entry lands on any of them. A share the selector refuses is refused here
-// too.
+// columns and its rows), and of the record that answers it. An entry is sized as the engine
+// writes it: with a value before and after when the kind is implemented, else with the reason it
+// is not, and on the table's longest column name and its last row, so that the weight leans high
+// rather than low. The values are of a typical length, or, where valueBytes gives the table's
+// columns (one list per table, the average bytes of each column's values as a survey of the
+// source saw them), of the average over its columns, since an entry lands on any of them. A
+// share the selector refuses is refused here too.
 fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const std::string& seed,
                                const std::vector<dataset::Table>& tables,
                                const std::vector<std::vector<std::int64_t>>& valueBytes = {});
 
-// The sentence before a run whose manifest would weigh more than verify reads back: the weight,
-// its cause and what to change. Both runs say it before they write, and in the dry run.
-std::string OverweightSentence(const Weight& weight);
+// The sentences before a run whose manifest or record would weigh more than verify reads back,
+// one for each document over its bound: its weight beside the other's, its cause and what to
+// change. Both runs say them before they write, and in the dry run.
+std::vector<std::string> OverweightSentences(const Weight& weight);
 
 // The sentence about a manifest too large for verify to read back, as both runs say it.
 std::string OversizeSentence(const Oversize& oversize);

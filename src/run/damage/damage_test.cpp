@@ -180,11 +180,61 @@ TEST(DamageRun, WeighsTheValuesEachEntryQuotes) {
   over.Bytes = kReadBackLimit + 1;
   over.Defects = 1000;
   over.EntryBytes = 60000;
-  EXPECT_EQ(OverweightSentence(over),
-            "the manifest would come to about 49 MiB, and verify reads a manifest of at most 48 MiB: about 1000 "
-            "defects would be ordered, at about 60000 bytes each. An entry quotes the value it damaged whole, before "
+  EXPECT_EQ(OverweightSentences(over),
+            std::vector<std::string>{
+                "the manifest would come to about 2049 MiB, and verify reads a manifest of at most 2048 MiB: about "
+                "1000 defects would be ordered, at about 60000 bytes each, beside a response record of at least 1 "
+                "MiB that answers every row. An entry quotes the value it damaged whole, before "
             "and after, and the values of name are about " + std::to_string(bytes) + " bytes long, so the values "
-            "make up most of it. To stay within it, exclude name from the damage, or damage fewer rows");
+            "make up most of it. To stay within it, exclude name from the damage, or damage fewer rows"});
+}
+
+// The record weighed beside the manifest is the smallest that answers every row, as it would be
+// written: one answer a row, naming its entity only when there are several tables.
+TEST(DamageRun, WeighsTheSmallestRecordThatAnswersEveryRow) {
+  const auto written = [](const std::vector<dataset::Table>& tables) {
+    std::string text = R"({"spec_version":"0.2","rows":[)";
+    for (const dataset::Table& t : tables) {
+      for (std::int64_t row = 1; row <= t.Rows; ++row) {
+        text += "{";
+        if (tables.size() > 1) text += "\"entity\":\"" + t.Entity + "\",";
+        text += "\"row\":" + std::to_string(row) + ",\"verdict\":\"accepted\"},";
+      }
+    }
+    return static_cast<std::int64_t>(text.size() + 2);
+  };
+  const auto table = [](std::string entity, std::int64_t rows) {
+    dataset::Table t;
+    t.Entity = std::move(entity);
+    t.Columns = {"name"};
+    t.Rows = rows;
+    return t;
+  };
+  const std::vector<std::vector<dataset::Table>> cases = {
+      {table("people", 0)},
+      {table("people", 1)},
+      {table("people", 9)},
+      {table("people", 10)},
+      {table("people", 12345)},
+      {table("a", 99), table("orders", 1000), table("empty", 0)},
+  };
+  recipe::Policy policy;
+  policy.Layers = {"L2"};
+  policy.Rows = "5%";
+  for (const auto& tables : cases) {
+    SCOPED_TRACE(tables.size() == 1 ? std::to_string(tables[0].Rows) : "several tables");
+    const auto weight = WeightOf(policy, BuiltIn(), "0", tables);
+    ASSERT_TRUE(weight.ok()) << weight.error().Text();
+    EXPECT_EQ(weight->RecordBytes, written(tables));
+    EXPECT_FALSE(weight->Over());
+    EXPECT_TRUE(OverweightSentences(*weight).empty());
+  }
+  // Past the record's bound a run is told so, whatever its manifest weighs.
+  const auto huge = WeightOf(policy, BuiltIn(), "0", {table("people", kRecordLimit / 30)});
+  ASSERT_TRUE(huge.ok());
+  EXPECT_GT(huge->RecordBytes, kRecordLimit);
+  EXPECT_TRUE(huge->Over());
+  ASSERT_EQ(OverweightSentences(*huge).size(), huge->Bytes > kReadBackLimit ? 2u : 1u);
 }
 
 TEST(DamageRun, TheFilesItWritesAndTheOnesTooLargeToReadBack) {

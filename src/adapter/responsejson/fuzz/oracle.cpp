@@ -8,8 +8,10 @@
 
 #include "adapter/manifestjson/fixture.h"
 #include "adapter/responsejson/load.h"
+#include "adapter/responsejson/placing.h"
 #include "app/verify/compare.h"
 #include "domain/manifest/manifest.h"
+#include "domain/manifest/tables.h"
 
 namespace rvane::responsejson::fuzz {
 
@@ -59,6 +61,47 @@ Verdict checkReport(const verify::Report& report, const verify::Promised& agains
   return testkit::Held();
 }
 
+// The outcome of a reading and its comparison as one text: the refusal, or every part of the
+// report.
+std::string outcome(const fault::Error& refused) {
+  return "refused " + std::string(fault::String(fault::KindOf(refused))) + ": " + refused.Text() + " / " +
+         fault::InsteadOf(refused);
+}
+
+std::string outcome(const fault::Result<verify::Report>& report) {
+  if (!report.ok()) return outcome(report.error());
+  const verify::Report& r = report.value();
+  const auto held = [](const verify::Values& v) { return v.HeldNull ? std::string("NULL") : v.Held.value_or("-"); };
+  std::string out = "compared " + std::to_string(r.Compared) + ", never reacted " + std::to_string(r.NeverReacted);
+  for (const verify::Finding& f : r.Findings)
+    out += "\nfinding " + std::string(f.Kind) + " | " + f.Entity + " | " + std::to_string(f.Row) + " | " + f.Field +
+           " | " + std::string(f.Mutator) + " | " + std::string(catalog::Text(f.Confidence)) + " | " + f.Detail + " | " +
+           f.Values.Sent.value_or("-") + " | " + held(f.Values);
+  for (const verify::Unsettled& u : r.Unsettled)
+    out += "\nunsettled " + u.Entity + " | " + std::to_string(u.Row) + " | " + u.Field + " | " + u.Reason + " | " +
+           u.Values.Sent.value_or("-") + " | " + held(u.Values);
+  for (const verify::Unanswered& u : r.Unanswered) {
+    out += "\nunanswered " + u.Entity;
+    for (const verify::Span& s : u.Spans) out += " " + s.String();
+  }
+  for (const std::string& limit : r.Limits) out += "\nlimit " + limit;
+  return out;
+}
+
+// The record at path read as it arrives, its rows placed one by one, and compared, beside what
+// the whole reading and its comparison gave.
+Verdict streamed(const std::string& path, const verify::Promised& against, const std::string& whole) {
+  const manifest::Tables data = manifest::Tables::Of(against.Entities(), against.RowsTotal(), against.Named());
+  verify::Answers answers(against, data);
+  Placing rows(answers);
+  const fault::Result<Envelope> heard = Read(path, rows);
+  const std::string got =
+      heard.ok() ? outcome(verify::Compare(against, data, answers, verify::Heard{heard->SpecVersion, heard->HasRowsTotal}))
+                 : outcome(heard.error());
+  if (got != whole) return Fired(kStreamedWhole, "read as it arrives:\n" + got + "\n---\nread whole:\n" + whole);
+  return testkit::Held();
+}
+
 }  // namespace
 
 Comparison TheComparison() {
@@ -83,7 +126,7 @@ Verdict Judge(std::string_view bytes, const std::string& path, const Comparison&
     if (kind != fault::Kind::kConfig && kind != fault::Kind::kData)
       return Fired(kRefusal, "a refusal of another kind: " + read.error().Text());
     if (read.error().Text().empty()) return Fired(kRefusal, "a refusal without a reason");
-    return testkit::Held();
+    return streamed(path, *against, outcome(read.error()));
   }
   const response::Record& record = read.value();
   if (const std::vector<std::string> problems = record.Problems(); !problems.empty())
@@ -93,9 +136,10 @@ Verdict Judge(std::string_view bytes, const std::string& path, const Comparison&
   if (!report.ok()) {
     if (fault::KindOf(report.error()) != fault::Kind::kConfig)
       return Fired(kPlacing, "placing fails otherwise: " + report.error().Text());
-    return testkit::Held();
+  } else if (Verdict held = checkReport(report.value(), *against); !held.Held()) {
+    return held;
   }
-  return checkReport(report.value(), *against);
+  return streamed(path, *against, outcome(report));
 }
 
 }  // namespace rvane::responsejson::fuzz

@@ -9,7 +9,10 @@
 //   - placing refuses it as CONFIG (kPlacing) or gives a report in its stated order: findings by
 //     table and row (kFindingsInOrder), the unanswered rows in ascending runs within their table,
 //     as many as never reacted (kUnansweredRuns), and no more entries compared than applied
-//     (kComparedApplied).
+//     (kComparedApplied);
+//   - read as it arrives, its rows placed one by one, the record gives what the whole reading
+//     and the comparison of the whole record give: the same refusal, word for word, or the same
+//     report (kStreamedWhole).
 // The comparison is given, so that a test can plant a fault in it and see the check fire.
 // Test code: the fuzz target and the tests of the oracles link it.
 
@@ -31,10 +34,11 @@ inline constexpr std::string_view kPlacing = "placing refuses only as CONFIG";
 inline constexpr std::string_view kFindingsInOrder = "the findings in their stated order";
 inline constexpr std::string_view kUnansweredRuns = "the unanswered rows in ascending runs, as many as never reacted";
 inline constexpr std::string_view kComparedApplied = "no more entries compared than applied";
+inline constexpr std::string_view kStreamedWhole = "read as it arrives, the record gives what reading it whole gives";
 
 using Comparison = std::function<fault::Result<verify::Report>(const verify::Promised&, const response::Record&)>;
 
-// verify's own comparison.
+// verify's own comparison of a whole record.
 Comparison TheComparison();
 
 // Judges bytes as a response record, which it writes to path for the reader.
