@@ -298,11 +298,12 @@ TEST_F(Files, ARecordReadAsItArrivesIsTheRecordReadWhole) {
       kept rows;
       std::thread writer;
       if (piped) {
-        writer = std::thread([&fifo, &text] {
+        // A structured binding is captured through a reference of its own, as every compiler takes.
+        writer = std::thread([&fifo, &body = text] {
           const int fd = ::open(fifo.c_str(), O_WRONLY);
           if (fd < 0) return;
-          for (std::size_t at = 0; at < text.size();) {
-            const ssize_t n = ::write(fd, text.data() + at, text.size() - at);
+          for (std::size_t at = 0; at < body.size();) {
+            const ssize_t n = ::write(fd, body.data() + at, body.size() - at);
             if (n <= 0) break;
             at += static_cast<std::size_t>(n);
           }
