@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "adapter/catalogyaml/load.h"
+#include "adapter/store/disk.h"
 #include "cli/damage.h"
 #include "cli/help.h"
 #include "cli/progress.h"
@@ -119,7 +120,7 @@ exitCode writeDamaged(streams& out, run::corrupt::Opened& opened, const takeFlag
     out.warn(line);
   // The one reading of the clock: when the run began, the manifest's time stamp.
   const auto at = std::chrono::system_clock::now();
-  auto done = opened.Corrupt(settings, described, stop, at);
+  auto done = opened.Corrupt(settings, described, stop, at, store::TheSystem());
   if (!done.ok()) return fail(out, done.error());
   out.note(listOf(done.value().Written) + " written to " + done.value().Out);
   for (const std::string& line : summaryOf(done.value().Counts, settings.Manifest)) out.note(line);

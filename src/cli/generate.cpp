@@ -7,6 +7,7 @@
 
 #include "adapter/json/write.h"
 #include "adapter/recipeyaml/decode.h"
+#include "adapter/store/disk.h"
 #include "adapter/values/maker.h"
 #include "cli/damage.h"
 #include "cli/help.h"
@@ -170,7 +171,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   generate::Halt& stop = flags.verbose ? static_cast<generate::Halt&>(told) : *watcher;
   // The one reading of the clock: when the run began, the manifest's time stamp.
   const auto start = std::chrono::system_clock::now();
-  auto written = prepared.value().Write(settings, stop, start);
+  auto written = prepared.value().Write(settings, stop, start, store::TheSystem());
   if (!written.ok()) return fail(out, written.error());
   writePlan(out, written.value().Plan, recipe.Unchecked, replaced, flags, false);
   for (const std::string& line : unusedForm(recipe, settings)) out.note(line);

@@ -130,7 +130,7 @@ fault::Result<std::vector<File>> Prepared::Trial() const {
 }
 
 fault::Result<Written> Prepared::Write(const Settings& settings, rvane::generate::Halt& stop,
-                                      std::chrono::system_clock::time_point start) const {
+                                      std::chrono::system_clock::time_point start, store::Disk& disk) const {
   // The names the run writes, claimed before its first row: the data files as the writer
   // names them for a run of no rows, which draws nothing. Should that trial fail, the data
   // files are claimed as they come, and the run meets its own failures where it meets them.
@@ -140,7 +140,7 @@ fault::Result<Written> Prepared::Write(const Settings& settings, rvane::generate
   const std::vector<std::string> names = Writes(std::move(data), recipe_.Policy.Asks(), settings.Manifest);
 
   // Every way out before the commit discards the set with it: the temporary files and claims go.
-  store::Set set = store::Set::New(settings.Into, settings.Replace);
+  store::Set set = store::Set::New(settings.Into, settings.Replace, disk);
   for (const std::string& path : settings.Reads) set.Protect(path);
   if (auto claimed = set.Claim(names); !claimed.ok()) return claimed.error();
   // The manifest files have a maker of their own, so that they never count among the data files.

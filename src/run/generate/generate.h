@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/store/disk.h"
 #include "adapter/values/maker.h"
 #include "app/generate/halt.h"
 #include "app/generate/plan.h"
@@ -58,9 +59,11 @@ class Prepared {
   // The real run into settings.Into; stop is polled by the row producer and the writers. start
   // is when the run began, read once from the clock by the caller: the manifest's time stamp.
   // Every name the run writes is claimed before the first row is drawn, so that a name that is
-  // taken refuses the run before any of its work.
+  // taken refuses the run before any of its work. disk is where the staged files are written;
+  // it outlives the call.
   fault::Result<Written> Write(const Settings& settings, rvane::generate::Halt& stop,
-                               std::chrono::system_clock::time_point start) const;
+                               std::chrono::system_clock::time_point start,
+                               store::Disk& disk = store::TheSystem()) const;
 
   const recipe::Recipe& Recipe() const { return recipe_; }
   const rvane::generate::Plan& Plan() const { return plan_; }

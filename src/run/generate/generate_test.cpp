@@ -17,6 +17,7 @@
 #include "adapter/store/taken.h"
 #include "fault/error.h"
 #include "run/generate/testing.h"
+#include "testkit/fake_disk.h"
 
 namespace rvane::run::generate {
 namespace {
@@ -452,6 +453,47 @@ TEST(Write, AStoppedRunLeavesNoDirectoryItMade) {
     auto written = run.Write(settings, stop, std::chrono::system_clock::time_point());
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().Text(), "stopped");
+    EXPECT_EQ(entriesOf(dir), std::vector<std::string>{});
+  }
+}
+
+// A disk that runs out of room at one step of one file, which a real disk shows only when it is
+// full at that very moment: whatever the step, the run fails as a write with no room fails, and
+// nothing of it is left, not even the directories it made on the way.
+TEST(Write, ADiskWithNoRoomLeavesNothingBehind) {
+  const Prepared run = prepared(recipeOf(kBigAndEmpty + "policy:\n  layers: [L2]\n  rows: \"10%\"\n"));
+  struct Case {
+    store::Step step;
+    std::string file;  // the final name whose temporary file, or whose own name, the step is on
+    int code;
+  };
+  const Case cases[] = {
+      {store::Step::kWrite, "zeta.csv", ENOSPC},
+      {store::Step::kWrite, "expectation-manifest.json", ENOSPC},
+      {store::Step::kWrite, "run-note.json", EDQUOT},
+      {store::Step::kSyncFile, "line.csv", ENOSPC},
+      {store::Step::kPlace, "nothing.csv", ENOSPC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string dir = freshDir();
+    testkit::FakeDisk full;
+    int failed = 0;
+    full.Fail([&](store::Step step, const std::string& path) {
+      const std::string name = path.substr(path.rfind('/') + 1);
+      const bool itsFile = c.step == store::Step::kPlace ? name == c.file : name.rfind("." + c.file + ".", 0) == 0;
+      if (step != c.step || !itsFile) return 0;
+      ++failed;
+      return c.code;
+    });
+    Settings settings;
+    settings.Into = dir + "/made/on/the/way";
+    settings.Manifest = "csv";
+    auto written = run.Write(settings, going(), std::chrono::system_clock::time_point(), full);
+    ASSERT_FALSE(written.ok());
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(fault::KindOf(written.error()), fault::Kind::kIO) << written.error().Text();
+    EXPECT_TRUE(fault::Carries(written.error(), store::kErrNoRoom)) << written.error().Text();
     EXPECT_EQ(entriesOf(dir), std::vector<std::string>{});
   }
 }
