@@ -89,7 +89,7 @@ void sayWhatWouldBeChosen(streams& out, const run::corrupt::Plan& plan, const ru
 exitCode sayWhatWouldHappen(streams& out, const run::corrupt::Opened& opened, const takeFlags& flags,
                             const catalog::Catalog& described) {
   const run::corrupt::Settings settings = flags.settings();
-  auto plan = opened.Plan(settings, described);
+  auto plan = opened.Plan(settings, described, store::TheSystem());
   if (!plan.ok()) return fail(out, plan.error());
   sayWhatWouldBeChosen(out, plan.value(), settings);
   for (const std::string& line : overweight(settings.Policy(), settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
@@ -145,12 +145,12 @@ exitCode corruptFile(streams& out, const std::string& path, const takeFlags& fla
   if (fault::Status usable = run::corrupt::Check(settings, described.value()); !usable.ok())
     return fail(out, usable.error());
   if (fault::Status usable = run::corrupt::CheckSource(path); !usable.ok()) return fail(out, usable.error());
-  if (fault::Status usable = run::corrupt::CheckOutput(path, settings); !usable.ok()) return fail(out, usable.error());
+  if (fault::Status usable = run::corrupt::CheckOutput(path, settings, store::TheSystem()); !usable.ok()) return fail(out, usable.error());
 
   // Watched from the survey on, so that an interrupt while a large file is read and its
   // columns are worked out ends the run as cleanly as one during the copy.
   std::unique_ptr<halt> watcher = watchSignals();
-  auto opened = run::corrupt::Opened::Open(path, settings, *watcher);
+  auto opened = run::corrupt::Opened::Open(path, settings, *watcher, store::TheSystem());
   // The opened source closes the file when it goes, whichever way the command ends.
   if (!opened.ok()) return fail(out, opened.error());
   // A flag the file cannot answer (a column it does not have) is told before the survey.

@@ -145,7 +145,7 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   settings.Reads = {path};
 
   if (own.dryRun) {
-    auto files = prepared.value().Files(settings);
+    auto files = prepared.value().Files(settings, store::TheSystem());
     // Nothing long is left to stop: an interrupt now takes its usual course.
     watcher->release();
     if (fault::Status stopped = watcher->Stopped(); !stopped.ok()) return fail(out, stopped.error());

@@ -1,8 +1,6 @@
 #include "adapter/boundedfile/boundedfile.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,8 +26,9 @@ fault::Error systemError(int code) { return fault::Error::Plain(std::strerror(co
 // large reads rather than many small ones.
 constexpr std::size_t kChunk = 64 * 1024;
 
-// At most most bytes of fd, read to the end or until there are most.
-fault::Result<std::string> readUpTo(int fd, const struct stat& status, std::size_t most, std::size_t spare) {
+// At most most bytes of file, read to the end or until there are most.
+fault::Result<std::string> readUpTo(store::ReadFile& file, const struct stat& status, std::size_t most,
+                                    std::size_t spare) {
   std::string content;
   if (S_ISREG(status.st_mode) && status.st_size >= 0) {
     // Room for the whole file and one byte more, so that its end is seen without growing.
@@ -51,35 +50,41 @@ fault::Result<std::string> readUpTo(int fd, const struct stat& status, std::size
       }
       content.resize(want);
     }
-    const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return systemError(errno);
-    }
+    std::size_t n = 0;
+    if (const int code = file.Read(content.data() + got, content.size() - got, n); code != 0) return systemError(code);
     if (n == 0) break;
-    got += static_cast<std::size_t>(n);
+    got += n;
   }
   content.resize(got);
   return content;
 }
 
-fault::Result<struct stat> statusOf(int fd) {
+fault::Result<struct stat> statusOf(store::ReadFile& file) {
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return systemError(errno);
+  if (const int code = file.Status(status); code != 0) return systemError(code);
   if (S_ISDIR(status.st_mode)) return systemError(EISDIR).Marked(kErrDirectory);
   return status;
 }
 
+// path opened by reader as opening says.
+fault::Result<std::unique_ptr<store::ReadFile>> opened(store::Reader& reader, const std::string& path,
+                                                       store::Reader::Opening opening) {
+  std::unique_ptr<store::ReadFile> file;
+  if (const int code = reader.Open(path, opening, file); code != 0) return systemError(code);
+  return file;
+}
+
 }  // namespace
 
-fault::Result<std::string> ReadAfterStatus(int fd, const struct stat& status, std::size_t limit, std::size_t spare) {
+fault::Result<std::string> ReadAfterStatus(store::ReadFile& file, const struct stat& status, std::size_t limit,
+                                           std::size_t spare) {
   const bool regular = S_ISREG(status.st_mode);
   if (regular && status.st_size >= 0 && static_cast<std::uintmax_t>(status.st_size) > limit) {
     return fault::Error::Of(kErrTooLarge);
   }
   // One byte beyond the limit is enough to know the file is longer.
   const std::size_t most = limit == std::numeric_limits<std::size_t>::max() ? limit : limit + 1;
-  fault::Result<std::string> content = readUpTo(fd, status, most, spare);
+  fault::Result<std::string> content = readUpTo(file, status, most, spare);
   if (!content.ok()) return content;
   const std::size_t got = content.value().size();
   if (got > limit) return fault::Error::Of(regular ? kErrChangedWhileRead : kErrTooLarge);
@@ -87,79 +92,38 @@ fault::Result<std::string> ReadAfterStatus(int fd, const struct stat& status, st
   return content;
 }
 
-fault::Result<std::string> Read(int fd, std::size_t limit, std::size_t spare) {
-  const fault::Result<struct stat> status = statusOf(fd);
+fault::Result<std::string> Read(store::ReadFile& file, std::size_t limit, std::size_t spare) {
+  const fault::Result<struct stat> status = statusOf(file);
   if (!status.ok()) return status.error();
-  return ReadAfterStatus(fd, status.value(), limit, spare);
+  return ReadAfterStatus(file, status.value(), limit, spare);
 }
 
-int OpenToRead(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return -1;
-  // Only the open was not to wait: reads wait for the data as they would on any file.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    const int code = errno;
-    ::close(fd);
-    errno = code;
-    return -1;
-  }
-  return fd;
+fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare,
+                                store::Reader& reader) {
+  auto file = opened(reader, path, store::Reader::Opening::kWaiting);
+  if (!file.ok()) return file.error();
+  return Read(*file.value(), limit, spare);
 }
 
-int OpenToWait(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+fault::Result<std::string> ReadHead(const std::string& path, std::size_t most, store::Reader& reader) {
+  auto file = opened(reader, path, store::Reader::Opening::kNotWaiting);
+  if (!file.ok()) return file.error();
+  const fault::Result<struct stat> status = statusOf(*file.value());
+  if (!status.ok()) return status.error();
+  return readUpTo(*file.value(), status.value(), most, 0);
 }
 
-fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare) {
-  const int fd = OpenToWait(path);
-  if (fd < 0) return systemError(errno);
-  fault::Result<std::string> content = Read(fd, limit, spare);
-  ::close(fd);
-  return content;
-}
-
-fault::Result<std::string> ReadHead(const std::string& path, std::size_t most) {
-  const int fd = OpenToRead(path);
-  if (fd < 0) return systemError(errno);
-  const fault::Result<struct stat> status = statusOf(fd);
-  fault::Result<std::string> content = status.ok() ? readUpTo(fd, status.value(), most, 0) : status.error();
-  ::close(fd);
-  return content;
-}
-
-fault::Result<Pieces> Pieces::Open(const std::string& path, std::size_t limit) {
-  const int fd = OpenToWait(path);
-  if (fd < 0) return systemError(errno);
-  const fault::Result<struct stat> status = statusOf(fd);
-  if (!status.ok()) {
-    ::close(fd);
-    return status.error();
-  }
+fault::Result<Pieces> Pieces::Open(const std::string& path, std::size_t limit, store::Reader& reader) {
+  auto file = opened(reader, path, store::Reader::Opening::kWaiting);
+  if (!file.ok()) return file.error();
+  const fault::Result<struct stat> status = statusOf(*file.value());
+  if (!status.ok()) return status.error();
   const bool regular = S_ISREG(status->st_mode);
   if (regular && status->st_size >= 0 && static_cast<std::uintmax_t>(status->st_size) > limit) {
-    ::close(fd);
     return fault::Error::Of(kErrTooLarge);
   }
-  return Pieces(fd, regular, regular && status->st_size > 0 ? static_cast<std::size_t>(status->st_size) : 0, limit);
-}
-
-Pieces::Pieces(Pieces&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      regular_(other.regular_),
-      size_(other.size_),
-      limit_(other.limit_),
-      got_(other.got_) {}
-
-Pieces::~Pieces() {
-  if (fd_ >= 0) ::close(fd_);
+  return Pieces(std::move(file).value(), regular,
+                regular && status->st_size > 0 ? static_cast<std::size_t>(status->st_size) : 0, limit);
 }
 
 fault::Result<bool> Pieces::More(std::string& text, std::size_t piece) {
@@ -171,19 +135,15 @@ fault::Result<bool> Pieces::More(std::string& text, std::size_t piece) {
   std::size_t want = std::min(piece, limit_ - std::min(limit_, got_) + 1);
   if (regular_ && got_ < size_) want = std::min(want, size_ - got_ + 1);
   text.resize(at + want);
-  for (;;) {
-    const ssize_t n = ::read(fd_, text.data() + at, text.size() - at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int code = errno;
-      text.resize(at);
-      return systemError(code);
-    }
-    text.resize(at + static_cast<std::size_t>(n));
-    got_ += static_cast<std::size_t>(n);
-    if (got_ > limit_) return fault::Error::Of(regular_ ? kErrChangedWhileRead : kErrTooLarge);
-    return n > 0;
+  std::size_t n = 0;
+  if (const int code = file_->Read(text.data() + at, text.size() - at, n); code != 0) {
+    text.resize(at);
+    return systemError(code);
   }
+  text.resize(at + n);
+  got_ += n;
+  if (got_ > limit_) return fault::Error::Of(regular_ ? kErrChangedWhileRead : kErrTooLarge);
+  return n > 0;
 }
 
 }  // namespace rvane::boundedfile

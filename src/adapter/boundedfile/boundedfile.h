@@ -1,10 +1,16 @@
 #pragma once
 // Reading a file whole under a byte limit the caller names, telling a file that is simply too
-// large from one that grew while it was read. The readers of documents read through it.
+// large from one that grew while it was read. The readers of documents read through it, and it
+// reads through the store::Reader it is given (the system's disk by default), so that a test or
+// a fuzz target can hand it bytes of its own.
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <utility>
 
+#include "adapter/store/disk.h"
+#include "adapter/store/reader.h"
 #include "fault/error.h"
 #include "fault/result.h"
 
@@ -24,41 +30,35 @@ extern const fault::Sentinel kErrDirectory;         // "the path is a directory"
 //
 // spare: bytes of capacity the returned text keeps free after its end, so that a parser that
 // reads ahead past the end (json::kPadding) can work on it where it lies.
-fault::Result<std::string> Read(int fd, std::size_t limit, std::size_t spare = 0);
+fault::Result<std::string> Read(store::ReadFile& file, std::size_t limit, std::size_t spare = 0);
 
-// The same for a file named by its path, opened with OpenToWait and closed on every path: a
-// document given as a named pipe is read as its writer writes it, however late that starts.
-fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare = 0);
+// The same for a file named by its path, opened waiting for a writer (store::Reader::Opening)
+// and closed on every path: a document given as a named pipe is read as its writer writes it,
+// however late that starts.
+fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare = 0,
+                                store::Reader& reader = store::TheSystem());
 
 // At most the first most bytes of the file at path, for a reader that measures the size itself
 // and refuses a longer text in its own words: a file of more than most bytes gives most of
-// them, never the whole of it. Failures are those of Read.
-fault::Result<std::string> ReadHead(const std::string& path, std::size_t most);
-
-// Opens path for reading, as open(2) does, without waiting for a writer: a named pipe that
-// nobody writes to would otherwise hold the open forever. The descriptor it gives waits as any
-// other does, so a pipe read through it gives what its writers write and ends when they close
-// it, and a pipe with no writer at all reads as empty. -1 with errno set on failure.
-int OpenToRead(const std::string& path);
-
-// Opens path for reading as open(2) does, waiting for a writer when it is a named pipe, as
-// any program reading a file does: a pipe's writer may start after the reader. -1 with errno
-// set on failure.
-int OpenToWait(const std::string& path);
+// them, never the whole of it. It opens without waiting for a writer, so that a named pipe
+// nobody writes to cannot hold the open forever. Failures are those of Read.
+fault::Result<std::string> ReadHead(const std::string& path, std::size_t most,
+                                    store::Reader& reader = store::TheSystem());
 
 // A file read a piece at a time under a byte limit, for a reader that works on a document as it
-// arrives rather than holding it whole; the same limit and the same failures as Read. The
-// descriptor is the reader's own and is closed with it.
+// arrives rather than holding it whole; the same limit and the same failures as Read. The open
+// file is the reader's own and is closed with it; the store::Reader it came from outlives it.
 class Pieces {
  public:
-  // Opens path with OpenToWait. A regular file whose status says it is longer than limit is
-  // refused with kErrTooLarge at once; a directory carries kErrDirectory.
-  static fault::Result<Pieces> Open(const std::string& path, std::size_t limit);
+  // Opens path waiting for a writer, as Read does. A regular file whose status says it is
+  // longer than limit is refused with kErrTooLarge at once; a directory carries kErrDirectory.
+  static fault::Result<Pieces> Open(const std::string& path, std::size_t limit,
+                                    store::Reader& reader = store::TheSystem());
 
-  Pieces(Pieces&& other) noexcept;
+  Pieces(Pieces&& other) noexcept = default;
   Pieces& operator=(Pieces&& other) = delete;
   Pieces(const Pieces&) = delete;
-  ~Pieces();
+  ~Pieces() = default;
 
   // Appends up to piece bytes of what follows to text: false once the end was met, true while
   // more may follow. More than limit bytes in all is kErrTooLarge, or kErrChangedWhileRead for
@@ -69,10 +69,10 @@ class Pieces {
   bool Regular() const { return regular_; }
 
  private:
-  Pieces(int fd, bool regular, std::size_t size, std::size_t limit)
-      : fd_(fd), regular_(regular), size_(size), limit_(limit) {}
+  Pieces(std::unique_ptr<store::ReadFile> file, bool regular, std::size_t size, std::size_t limit)
+      : file_(std::move(file)), regular_(regular), size_(size), limit_(limit) {}
 
-  int fd_ = -1;
+  std::unique_ptr<store::ReadFile> file_;
   bool regular_ = false;
   std::size_t size_ = 0;  // of a regular file, as its status gave it
   std::size_t limit_ = 0;

@@ -17,12 +17,24 @@
 #include <thread>
 
 #include "adapter/boundedfile/read_after.h"
+#include "adapter/store/disk.h"
+#include "testkit/fake_reader.h"
 #include "testkit/scratch.h"
 
 namespace rvane::boundedfile {
 namespace {
 
 namespace fs = std::filesystem;
+
+using Opening = store::Reader::Opening;
+
+// path opened by the system's disk, or null when it could not be.
+std::unique_ptr<store::ReadFile> opened(const std::string& path, Opening opening = Opening::kWaiting) {
+  std::unique_ptr<store::ReadFile> file;
+  const int code = store::TheSystem().Open(path, opening, file);
+  EXPECT_EQ(code, 0) << path << ": " << std::strerror(code);
+  return file;
+}
 
 class BoundedFileTest : public testkit::Scratch {
  protected:
@@ -73,20 +85,22 @@ TEST_F(BoundedFileTest, RegularFilesAgainstTheLimit) {
   for (const Case& c : cases) {
     SCOPED_TRACE("size " + std::to_string(c.size) + " limit " + std::to_string(c.limit));
     const std::string content = pattern(c.size);
-    const std::string path = write("f", content);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    fault::Result<std::string> got = Read(fd, c.limit);
+    const std::unique_ptr<store::ReadFile> file = opened(write("f", content));
+    ASSERT_NE(file, nullptr);
+    fault::Result<std::string> got = Read(*file, c.limit);
     if (c.tooLarge) {
       ASSERT_FALSE(got.ok());
       EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge));
       EXPECT_EQ(got.error().Text(), "the file is longer than the limit it was read under");
-      EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), 0) << "refused by its status, without reading";
+      // Refused by its status, without reading: a file whose every read fails is refused alike.
+      testkit::BytesFile unreadable(content, 1, 0, EIO);
+      fault::Result<std::string> unread = Read(unreadable, c.limit);
+      ASSERT_FALSE(unread.ok());
+      EXPECT_TRUE(fault::Carries(unread.error(), kErrTooLarge));
     } else {
       ASSERT_TRUE(got.ok()) << got.error().Text();
       EXPECT_EQ(*got, content);
     }
-    ::close(fd);
   }
 }
 
@@ -122,7 +136,7 @@ TEST_F(BoundedFileTest, PipesAreCutOffOneByteBeyondTheLimit) {
     SCOPED_TRACE("size " + std::to_string(c.size) + " limit " + std::to_string(c.limit));
     const std::string content = pattern(c.size);
     Pipe pipe(content);
-    fault::Result<std::string> got = Read(pipe.in, c.limit, 64);
+    fault::Result<std::string> got = Read("/dev/fd/" + std::to_string(pipe.in), c.limit, 64);
     if (c.tooLarge) {
       ASSERT_FALSE(got.ok());
       EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge));
@@ -148,13 +162,12 @@ TEST_F(BoundedFileTest, AFileThatGrowsAfterItsStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("from " + std::to_string(c.before) + " to " + std::to_string(c.after));
-    const std::string path = write("g", pattern(c.before));
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
+    const std::unique_ptr<store::ReadFile> file = opened(write("g", pattern(c.before)));
+    ASSERT_NE(file, nullptr);
     struct stat status;
-    ASSERT_EQ(::fstat(fd, &status), 0);
+    ASSERT_EQ(file->Status(status), 0);
     write("g", pattern(c.after));  // another writer, between the status and the read
-    fault::Result<std::string> got = ReadAfterStatus(fd, status, c.limit, 0);
+    fault::Result<std::string> got = ReadAfterStatus(*file, status, c.limit, 0);
     if (c.changed) {
       ASSERT_FALSE(got.ok());
       EXPECT_TRUE(fault::Carries(got.error(), kErrChangedWhileRead));
@@ -163,7 +176,6 @@ TEST_F(BoundedFileTest, AFileThatGrowsAfterItsStatus) {
       ASSERT_TRUE(got.ok()) << got.error().Text();
       EXPECT_EQ(*got, pattern(c.after));
     }
-    ::close(fd);
   }
 }
 
@@ -176,21 +188,24 @@ TEST_F(BoundedFileTest, AnEndlessDeviceIsTooLarge) {
 TEST_F(BoundedFileTest, ANamedPipeNeverHoldsTheOpen) {
   const std::string fifo = (dir_ / "fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  // Once open, it is read as any pipe is: reads wait for the writer, and end when it closes.
-  const int fd = OpenToRead(fifo);
-  ASSERT_GE(fd, 0) << std::strerror(errno);
-  EXPECT_EQ(::fcntl(fd, F_GETFL) & O_NONBLOCK, 0);
+  // Once open, it is read as any pipe is: reads wait for the writer, which writes only after the
+  // reading began, and end when it closes.
+  const std::unique_ptr<store::ReadFile> file = opened(fifo, Opening::kNotWaiting);
+  ASSERT_NE(file, nullptr);
   const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
   ASSERT_GE(writer, 0) << std::strerror(errno);
-  ASSERT_EQ(::write(writer, "a document", 10), 10);
-  ::close(writer);
-  fault::Result<std::string> got = Read(fd, 1000);
-  ::close(fd);
+  std::thread late([writer] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(::write(writer, "a document", 10), 10);
+    ::close(writer);
+  });
+  fault::Result<std::string> got = Read(*file, 1000);
+  late.join();
   ASSERT_TRUE(got.ok()) << got.error().Text();
   EXPECT_EQ(got.value(), "a document");
 
-  EXPECT_EQ(OpenToRead((dir_ / "missing").string()), -1);
-  EXPECT_EQ(errno, ENOENT);
+  std::unique_ptr<store::ReadFile> missing;
+  EXPECT_EQ(store::TheSystem().Open((dir_ / "missing").string(), Opening::kNotWaiting, missing), ENOENT);
 }
 
 // A document named by its path waits for a pipe's writer, however late it starts, and gets all
@@ -330,9 +345,18 @@ TEST_F(BoundedFileTest, SystemFailuresComeAsTheyAre) {
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().Text(), std::strerror(ENOENT));
 
-  fault::Result<std::string> closed = Read(-1, 1000);
+  const std::unique_ptr<store::ReadFile> file = opened(write("f", "some bytes"));
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(file->Close(), 0);
+  fault::Result<std::string> closed = Read(*file, 1000);
   ASSERT_FALSE(closed.ok());
   EXPECT_EQ(closed.error().Text(), std::strerror(EBADF));
+
+  // A read the disk fails, which a sound disk never does.
+  testkit::BytesFile failing("some bytes", 1, 4, EIO);
+  fault::Result<std::string> failed = Read(failing, 1000);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().Text(), std::strerror(EIO));
 }
 
 }  // namespace

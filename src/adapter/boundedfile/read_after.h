@@ -7,10 +7,11 @@
 #include <cstddef>
 #include <string>
 
+#include "adapter/store/reader.h"
 #include "fault/result.h"
 
 namespace rvane::boundedfile {
 
-fault::Result<std::string> ReadAfterStatus(int fd, const struct stat& status, std::size_t limit, std::size_t spare);
+fault::Result<std::string> ReadAfterStatus(store::ReadFile& file, const struct stat& status, std::size_t limit, std::size_t spare);
 
 }  // namespace rvane::boundedfile

@@ -1,8 +1,6 @@
 #include "adapter/sourcecsv/file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
@@ -135,35 +133,28 @@ std::string DelimiterFlag(char separator) {
 
 std::string File::separated() const { return Separated(delimiter_); }
 
-File::File(std::string path, std::string delimiter, int fd, Identity opened)
-    : path_(std::move(path)), delimiter_(std::move(delimiter)), fd_(fd), opened_(opened) {}
+File::File(std::string path, std::string delimiter, store::Reader& reader, std::unique_ptr<store::ReadFile> file,
+           Identity opened)
+    : path_(std::move(path)), delimiter_(std::move(delimiter)), reader_(reader), file_(std::move(file)),
+      opened_(opened) {}
 
-File::~File() {
-  if (fd_ >= 0) ::close(fd_);
-}
+File::~File() = default;
 
 fault::Result<std::unique_ptr<File>> File::Open(const std::string& path, char32_t delimiter,
-                                                const generate::Halt& stop) {
-  struct stat status;
+                                                const generate::Halt& stop, store::Reader& reader) {
+  struct stat status {};
   std::string bytes;
   shared::AppendRune(bytes, delimiter);
-  if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return notRegular(path, status, bytes);
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return cannotRead(path, errno);
-  // The path may have been replaced between its status and the opening.
-  if (::fstat(fd, &status) != 0) {
-    const int code = errno;
-    ::close(fd);
+  // Asked before the opening, which a named pipe nobody writes to would hold forever.
+  if (reader.Status(path, status) == 0 && !S_ISREG(status.st_mode)) return notRegular(path, status, bytes);
+  std::unique_ptr<store::ReadFile> opened;
+  if (const int code = reader.Open(path, store::Reader::Opening::kWaiting, opened); code != 0) {
     return cannotRead(path, code);
   }
-  if (!S_ISREG(status.st_mode)) {
-    ::close(fd);
-    return notRegular(path, status, bytes);
-  }
-  std::unique_ptr<File> file(new File(path, std::move(bytes), fd, identityOf(status)));
+  // The path may have been replaced between its status and the opening.
+  if (const int code = opened->Status(status); code != 0) return cannotRead(path, code);
+  if (!S_ISREG(status.st_mode)) return notRegular(path, status, bytes);
+  std::unique_ptr<File> file(new File(path, std::move(bytes), reader, std::move(opened), identityOf(status)));
   if (fault::Status surveyed = file->survey(stop); !surveyed.ok()) {
     (void)file->Close();
     return std::move(surveyed).error();
@@ -231,7 +222,7 @@ fault::Status File::usableHeader(const std::vector<std::string>& header) const {
 }
 
 fault::Status File::survey(const generate::Halt& stop) {
-  Tokenizer pass(fd_, delimiter_);
+  Tokenizer pass(*file_, delimiter_);
   std::vector<std::string> header;
   if (fault::Status read = readHeader(pass, header); !read.ok()) return read;
   bom_ = pass.HadByteOrderMark();
@@ -303,13 +294,13 @@ void File::gather(const std::vector<std::string_view>& values, std::int64_t row)
 // The file is still the one opened, as long and as last written as then, and its path still
 // names it: asked after the survey, before the reading pass and after it.
 fault::Status File::unchanged() {
-  struct stat status;
-  if (::fstat(fd_, &status) != 0) return cannotRead(path_, errno);
+  struct stat status {};
+  if (const int code = file_->Status(status); code != 0) return cannotRead(path_, code);
   const Identity now = identityOf(status);
-  struct stat named;
-  if (::stat(path_.c_str(), &named) != 0) {
-    if (errno == ENOENT) return changedUnderneath("its path names no file any more");
-    return cannotRead(path_, errno);
+  struct stat named {};
+  if (const int code = reader_.Status(path_, named); code != 0) {
+    if (code == ENOENT) return changedUnderneath("its path names no file any more");
+    return cannotRead(path_, code);
   }
   if (named.st_dev != opened_.device || named.st_ino != opened_.inode) {
     return changedUnderneath("its path names another file now");
@@ -420,7 +411,7 @@ fault::Error File::wideInSurvey(std::size_t count, std::int64_t rows, std::int64
   // The survey keeps no field past the header's width, so the file is read again from its start
   // with room for a few more, from the wide record on.
   constexpr std::size_t kExtraKept = 64;
-  Tokenizer again(fd_, delimiter_);
+  Tokenizer again(*file_, delimiter_);
   std::vector<std::string> fields;
   std::size_t more = 0;
   Tokenizer::Got got = again.Next(fields, columns + kExtraKept, more);
@@ -490,7 +481,7 @@ fault::Error File::wideInSurvey(std::size_t count, std::int64_t rows, std::int64
 fault::Error File::failedReading(fault::Error failed) {
   // A file written to while it is read fails for that reason, whatever the bytes it gained
   // look like: a run of zero bytes reads as one endless record, a cut line as a short one.
-  if (fd_ >= 0) {
+  if (file_) {
     if (fault::Status same = unchanged(); !same.ok()) return std::move(same).error();
   }
   return failed;
@@ -517,7 +508,9 @@ fault::Error File::readFailure(const Failure& failure, std::string_view more, st
   // A zero byte near the start says the file is not text at all, which matters more than
   // where the tokenizer stumbled.
   char start[kZeroByteWindow];
-  const ssize_t n = fd_ >= 0 ? ::pread(fd_, start, sizeof start, 0) : -1;
+  std::size_t got = 0;
+  const std::int64_t n =
+      file_ && file_->ReadAt(start, sizeof start, 0, got) == 0 ? static_cast<std::int64_t>(got) : -1;
   if (n > 0 && std::memchr(start, '\0', static_cast<std::size_t>(n)) != nullptr) {
     return Error::New(Kind::kData, path_ + " is not " + separated() +
                                       " text. It holds a zero byte near its start, which text does not, so it is "
@@ -560,11 +553,11 @@ fault::Result<bool> File::NextCopied(dataset::Record& record) { return next(reco
 
 fault::Result<bool> File::next(dataset::Record& record, bool copied) {
   if (readingDone_) return false;
-  if (fd_ < 0) return Error::New(Kind::kRuntime, path_ + " was closed before its records were read");
+  if (!file_) return Error::New(Kind::kRuntime, path_ + " was closed before its records were read");
   const std::size_t columns = table_.Columns.size();
   if (!reading_) {
     if (fault::Status same = unchanged(); !same.ok()) return std::move(same).error();
-    reading_ = std::make_unique<Tokenizer>(fd_, delimiter_);
+    reading_ = std::make_unique<Tokenizer>(*file_, delimiter_);
     std::vector<std::string> header;
     if (fault::Status read = readHeader(*reading_, header); !read.ok()) {
       (void)Close();
@@ -627,10 +620,10 @@ fault::Result<bool> File::next(dataset::Record& record, bool copied) {
 
 fault::Status File::Close() {
   reading_.reset();
-  if (fd_ < 0) return fault::Ok();
-  const int rc = ::close(fd_);
-  fd_ = -1;
-  if (rc != 0) return Error::Wrap(Kind::kIO, Error::Plain(std::strerror(errno)), "cannot close " + path_);
+  if (!file_) return fault::Ok();
+  const int code = file_->Close();
+  file_.reset();
+  if (code != 0) return Error::Wrap(Kind::kIO, Error::Plain(std::strerror(code)), "cannot close " + path_);
   return fault::Ok();
 }
 

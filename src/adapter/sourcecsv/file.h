@@ -3,6 +3,9 @@
 // checks the header, counts the records and samples every column, then a reading pass that
 // hands the records out one by one. The file stays open from Open to Close, so both passes read
 // the same file, and a file that changes between them is refused rather than half-damaged.
+//
+// The file is opened and its path asked after through the store::Reader Open is given (the
+// system's disk by default), which outlives the File: a test or a fuzz target hands it bytes.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +15,8 @@
 #include <vector>
 
 #include "adapter/sourcecsv/tokenizer.h"
+#include "adapter/store/disk.h"
+#include "adapter/store/reader.h"
 #include "app/damage/run.h"
 #include "app/generate/halt.h"
 #include "domain/dataset/table.h"
@@ -40,7 +45,8 @@ class File final : public damage::Records {
   // Opens the file and runs the survey, asking stop before each record. Every refusal of the
   // content is a DATA failure naming the file; a failure of the file system is IO.
   static fault::Result<std::unique_ptr<File>> Open(const std::string& path, char32_t delimiter,
-                                                   const generate::Halt& stop);
+                                                   const generate::Halt& stop,
+                                                   store::Reader& reader = store::TheSystem());
 
   ~File() override;
   File(const File&) = delete;
@@ -72,7 +78,8 @@ class File final : public damage::Records {
   fault::Status Close();
 
  private:
-  File(std::string path, std::string delimiter, int fd, Identity opened);
+  File(std::string path, std::string delimiter, store::Reader& reader, std::unique_ptr<store::ReadFile> file,
+       Identity opened);
   fault::Status survey(const generate::Halt& stop);
   fault::Status readHeader(Tokenizer& pass, std::vector<std::string>& header);
   fault::Status usableHeader(const std::vector<std::string>& header) const;
@@ -96,7 +103,8 @@ class File final : public damage::Records {
 
   std::string path_;
   std::string delimiter_;  // its UTF-8 bytes
-  int fd_;
+  store::Reader& reader_;
+  std::unique_ptr<store::ReadFile> file_;  // null once closed
   Identity opened_;
   dataset::Table table_;
   std::vector<dataset::Sample> samples_;

@@ -3,9 +3,12 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "adapter/sourcecsv/testing.h"
+#include "testkit/fake_reader.h"
 
 namespace rvane::sourcecsv {
 namespace {
@@ -550,6 +553,34 @@ TEST_F(FileTest, RefusesAFileChangedBetweenThePasses) {
     EXPECT_EQ(fault::KindOf(next.error()), fault::Kind::kData) << c.what;
     EXPECT_EQ(fault::InsteadOf(next.error()), "run this again once whatever produces that file has finished");
   }
+}
+
+// A disk whose read fails part way through the file, as only a failing disk does: the survey
+// stops there as a failure of the file system, not of what the file holds, wherever it is met.
+TEST(FileOnAFailingDisk, AReadThatFailsIsAnIOFailure) {
+  std::string bytes = "id,name\n";
+  for (int i = 0; i < 20000; ++i) bytes += std::to_string(i) + ",someone\n";
+  struct Case {
+    off_t from;
+    int code;
+  };
+  const Case cases[] = {{0, EIO}, {8, EIO}, {static_cast<off_t>(bytes.size()) - 1, ESTALE}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    testkit::FakeReader reader;
+    reader.Put("data.csv", bytes);
+    reader.FailFrom(c.from, c.code);
+    fault::Result<std::unique_ptr<File>> opened = File::Open("data.csv", U',', generate::NeverStops(), reader);
+    ASSERT_FALSE(opened.ok());
+    EXPECT_EQ(opened.error().Text(), "cannot read data.csv: " + std::string(std::strerror(c.code)));
+    EXPECT_EQ(fault::KindOf(opened.error()), fault::Kind::kIO);
+  }
+  // The same bytes on a disk that reads them are a source like any other.
+  testkit::FakeReader reader;
+  reader.Put("data.csv", bytes);
+  fault::Result<std::unique_ptr<File>> opened = File::Open("data.csv", U',', generate::NeverStops(), reader);
+  ASSERT_TRUE(opened.ok()) << opened.error().Text();
+  EXPECT_EQ(opened.value()->Table().Rows, 20000);
 }
 
 TEST(EntityOf, CutsTheLastExtension) {

@@ -1,6 +1,5 @@
 #include "adapter/sourcecsv/tokenizer.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
@@ -34,7 +33,7 @@ constexpr shared::Stops kNonAscii = shared::Stops::Below(0);
 
 }  // namespace
 
-Tokenizer::Tokenizer(int fd, std::string_view delimiter) : fd_(fd), delimiter_(delimiter) {
+Tokenizer::Tokenizer(store::ReadFile& file, std::string_view delimiter) : file_(file), delimiter_(delimiter) {
   assert(!delimiter_.empty() && delimiter_.size() <= 4);
   stops_ = shared::Stops::Of(static_cast<unsigned char>(delimiter_[0]), '"', '\n', '\r');
 }
@@ -104,17 +103,16 @@ bool Tokenizer::refill() {
     blockFrom_ = kNoBlock;
     assert(filled_ < capacity_);
     const std::size_t before = end_;
-    const ssize_t n = ::pread(fd_, buf_.get() + filled_, capacity_ - filled_, readAt_);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failure_ = Failure{Fault::kSystem, line_, 0, 0, errno};
+    std::size_t n = 0;
+    if (const int code = file_.ReadAt(buf_.get() + filled_, capacity_ - filled_, readAt_, n); code != 0) {
+      failure_ = Failure{Fault::kSystem, line_, 0, 0, code};
       return false;
     }
     if (n == 0) {
       eof_ = true;
     } else {
-      filled_ += static_cast<std::size_t>(n);
-      readAt_ += n;
+      filled_ += n;
+      readAt_ += static_cast<std::int64_t>(n);
     }
     validate();
     if (end_ > before) return true;
@@ -146,15 +144,14 @@ std::int64_t Tokenizer::columnAt(std::int64_t lineStart, std::int64_t at) const 
   char chunk[4096];
   for (std::int64_t from = lineStart; from < at;) {
     const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(at - from, sizeof chunk));
-    const ssize_t n = ::pread(fd_, chunk, want, from);
-    if (n <= 0) {
-      if (n < 0 && errno == EINTR) continue;
+    std::size_t n = 0;
+    if (file_.ReadAt(chunk, want, from, n) != 0 || n == 0) {
       return column + (at - from);  // the bytes that cannot be read again count one each
     }
-    for (ssize_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
       if ((static_cast<unsigned char>(chunk[i]) & 0xC0) != 0x80) ++column;
     }
-    from += n;
+    from += static_cast<std::int64_t>(n);
   }
   // A mark inside the first quotation mark is no character of the line.
   if (markInQuote_ && lineStart == 0 && at > 1) --column;

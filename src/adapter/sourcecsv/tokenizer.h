@@ -4,7 +4,8 @@
 // the delimiters, quotes and line ends of 64 bytes at a time and hands the fields out as views.
 // A record's bytes stay in the buffer until the next record is asked for, so the views, and the
 // record's line, live until then; the buffer grows only as far as the longest record needs.
-// The file descriptor belongs to the caller and outlives the tokenizer.
+// The open file belongs to the caller and outlives the tokenizer; it is read by place, so that
+// two tokenizers over one file, or a look back at its start, do not disturb each other.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adapter/store/reader.h"
 #include "shared/stops.h"
 
 namespace rvane::sourcecsv {
@@ -50,7 +52,7 @@ class Tokenizer {
 
   // delimiter: the UTF-8 bytes of one character (1 to 4 bytes), none of them a quotation
   // mark, a line feed or a carriage return.
-  Tokenizer(int fd, std::string_view delimiter);
+  Tokenizer(store::ReadFile& file, std::string_view delimiter);
   Tokenizer(const Tokenizer&) = delete;
   Tokenizer& operator=(const Tokenizer&) = delete;
 
@@ -111,7 +113,7 @@ class Tokenizer {
   std::size_t inRecord(std::size_t index) const { return static_cast<std::size_t>(absolute(index) - recordStart_); }
   bool delimiterAt(std::size_t index) const;
 
-  int fd_;
+  store::ReadFile& file_;  // outlives the tokenizer, read by place only
   std::string delimiter_;
   // Outside quotes the delimiter's first byte, the quotation mark, the line feed and the
   // carriage return end a run of field text; inside quotes only the quotation mark does, and

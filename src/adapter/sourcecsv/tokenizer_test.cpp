@@ -1,9 +1,7 @@
 #include "adapter/sourcecsv/tokenizer.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "adapter/sourcecsv/testing.h"
+#include "testkit/fake_reader.h"
 
 namespace rvane::sourcecsv {
 namespace {
@@ -19,14 +17,12 @@ struct Tokens {
   std::vector<std::vector<std::size_t>> quotedEmpty;  // per record
 };
 
-class TokenizerTest : public testing::Scratch {
+class TokenizerTest : public ::testing::Test {
  protected:
   Tokens Tokenize(const std::string& bytes, std::string_view delimiter = ",") {
-    const std::string path = Write("t.csv", bytes);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    EXPECT_GE(fd, 0);
+    testkit::BytesFile file(bytes);
     Tokens out;
-    Tokenizer pass(fd, delimiter);
+    Tokenizer pass(file, delimiter);
     std::vector<std::string> fields;
     std::size_t count = 0;
     for (;;) {
@@ -39,7 +35,6 @@ class TokenizerTest : public testing::Scratch {
     }
     out.failure = pass.failure();
     out.bom = pass.HadByteOrderMark();
-    ::close(fd);
     return out;
   }
 };
@@ -237,17 +232,14 @@ TEST_F(TokenizerTest, TellsTheLineAndWhetherAWriterWritesItSo) {
       {"after a mark before the header", "\xEF\xBB\xBF" "id\n1\n", ",", {{"id", true}, {"1", true}}},
   };
   for (const Case& c : cases) {
-    const std::string path = Write("t.csv", c.bytes);
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    Tokenizer pass(fd, c.delimiter);
+    testkit::BytesFile file(c.bytes);
+    Tokenizer pass(file, c.delimiter);
     std::vector<std::string_view> fields;
     std::size_t count = 0;
     std::vector<std::pair<std::string, bool>> got;
     while (pass.Next(fields, 100, count) == Tokenizer::Got::kRecord) got.emplace_back(pass.Line(), pass.AsWritten());
     EXPECT_EQ(pass.failure().fault, Fault::kNone) << c.what;
     EXPECT_EQ(got, c.lines) << c.what;
-    ::close(fd);
   }
 }
 
@@ -263,29 +255,24 @@ TEST_F(TokenizerTest, ViewsSurviveTheBufferMoving) {
     bytes += wide + ",\"q\"\"" + n + "\",\"p," + n + "\"\n";
     want.push_back({wide, "q\"" + n, "p," + n});
   }
-  const std::string path = Write("views.csv", bytes);
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  ASSERT_GE(fd, 0);
-  Tokenizer pass(fd, ",");
+  testkit::BytesFile file(bytes);
+  Tokenizer pass(file, ",");
   std::vector<std::string_view> fields;
   std::size_t count = 0;
   Rows got;
   while (pass.Next(fields, 3, count) == Tokenizer::Got::kRecord) got.emplace_back(fields.begin(), fields.end());
   EXPECT_EQ(pass.failure().fault, Fault::kNone);
   EXPECT_EQ(got, want);
-  ::close(fd);
 }
 
 TEST_F(TokenizerTest, KeepsNoMoreFieldsThanAsked) {
-  const std::string path = Write("wide.csv", "a,b,c,d,e\n");
-  const int fd = ::open(path.c_str(), O_RDONLY);
-  Tokenizer pass(fd, ",");
+  testkit::BytesFile file("a,b,c,d,e\n");
+  Tokenizer pass(file, ",");
   std::vector<std::string> fields;
   std::size_t count = 0;
   ASSERT_EQ(pass.Next(fields, 2, count), Tokenizer::Got::kRecord);
   EXPECT_EQ(count, 5u);
   EXPECT_EQ(fields, (std::vector<std::string>{"a", "b"}));
-  ::close(fd);
 }
 
 }  // namespace

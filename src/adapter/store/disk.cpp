@@ -18,17 +18,78 @@ namespace {
 // Whether the no-replace rename was refused for want of support rather than for the names.
 bool unsupported(int code) { return code == EINVAL || code == ENOSYS || code == ENOTSUP || code == EOPNOTSUPP; }
 
-std::optional<struct stat> statusOf(const std::string& path, bool follow) {
-  struct stat status {};
-  if ((follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) return std::nullopt;
-  return status;
+// A file the system opened for reading, owning its descriptor.
+class systemFile final : public ReadFile {
+ public:
+  explicit systemFile(int fd) : fd_(fd) {}
+  systemFile(const systemFile&) = delete;
+  systemFile& operator=(const systemFile&) = delete;
+  ~systemFile() override { (void)Close(); }
+
+  int Status(struct stat& status) override { return ::fstat(fd_, &status) == 0 ? 0 : errno; }
+  int Read(char* into, std::size_t size, std::size_t& got) override {
+    return taken(::read(fd_, into, size), got, [&] { return ::read(fd_, into, size); });
+  }
+  int ReadAt(char* into, std::size_t size, off_t at, std::size_t& got) override {
+    return taken(::pread(fd_, into, size, at), got, [&] { return ::pread(fd_, into, size, at); });
+  }
+  int Close() override {
+    if (fd_ < 0) return 0;
+    const int code = ::close(fd_) == 0 ? 0 : errno;
+    fd_ = -1;
+    return code;
+  }
+
+ private:
+  // The count of one read into got, the read tried again while a signal breaks it off.
+  template <typename Again>
+  static int taken(ssize_t n, std::size_t& got, Again again) {
+    while (n < 0 && errno == EINTR) n = again();
+    if (n < 0) return errno;
+    got = static_cast<std::size_t>(n);
+    return 0;
+  }
+
+  int fd_;
+};
+
+int openToRead(const std::string& path, int flags) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
 }
 
 }  // namespace
 
-std::optional<struct stat> SystemDisk::Look(const std::string& path) { return statusOf(path, false); }
+int SystemDisk::Look(const std::string& path, struct stat& status) {
+  return ::lstat(path.c_str(), &status) == 0 ? 0 : errno;
+}
 
-std::optional<struct stat> SystemDisk::Status(const std::string& path) { return statusOf(path, true); }
+int SystemDisk::Status(const std::string& path, struct stat& status) {
+  return ::stat(path.c_str(), &status) == 0 ? 0 : errno;
+}
+
+int SystemDisk::Open(const std::string& path, Opening opening, std::unique_ptr<ReadFile>& file) {
+  if (opening == Opening::kWaiting) {
+    const int fd = openToRead(path, 0);
+    if (fd < 0) return errno;
+    file = std::make_unique<systemFile>(fd);
+    return 0;
+  }
+  const int fd = openToRead(path, O_NONBLOCK);
+  if (fd < 0) return errno;
+  // Only the open was not to wait: reads wait for the data as they would on any file.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    const int code = errno;
+    ::close(fd);
+    return code;
+  }
+  file = std::make_unique<systemFile>(fd);
+  return 0;
+}
 
 int SystemDisk::MakeDir(const std::string& path, mode_t mode) { return ::mkdir(path.c_str(), mode) == 0 ? 0 : errno; }
 
@@ -90,7 +151,7 @@ int SystemDisk::RenameNoReplace(Step, const std::string& from, const std::string
   }
   if (code != EPERM && !unsupported(code)) return code;
   // No hard links on this file system: test the name, then rename.
-  if (Look(to)) return EEXIST;
+  if (LookAt(*this, to)) return EEXIST;
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -115,6 +176,13 @@ int SystemDisk::SyncDir(const std::string& dir) {
   return code;
 }
 
+std::string SystemDisk::WorkingDir() {
+  std::string here(4096, '\0');
+  if (::getcwd(here.data(), here.size()) == nullptr) return {};
+  here.resize(std::char_traits<char>::length(here.c_str()));
+  return here;
+}
+
 // It never reaches a file's content; a counter keeps names apart when the system has no
 // entropy to give.
 std::uint32_t SystemDisk::Number() {
@@ -129,9 +197,21 @@ SystemDisk& TheSystem() {
   return system;
 }
 
+std::optional<struct stat> LookAt(Disk& disk, const std::string& path) {
+  struct stat status {};
+  if (disk.Look(path, status) != 0) return std::nullopt;
+  return status;
+}
+
+std::optional<struct stat> StatusOf(Reader& reader, const std::string& path) {
+  struct stat status {};
+  if (reader.Status(path, status) != 0) return std::nullopt;
+  return status;
+}
+
 int MakeAll(Disk& disk, const std::string& dir, mode_t mode, std::vector<std::string>& made) {
   const std::string path = dir.empty() ? "." : dir;
-  if (const auto status = disk.Status(path)) return S_ISDIR(status->st_mode) ? 0 : ENOTDIR;
+  if (const auto status = StatusOf(disk, path)) return S_ISDIR(status->st_mode) ? 0 : ENOTDIR;
   const std::string parent = paths::Dir(path);
   if (parent != paths::Clean(path)) {
     if (const int code = MakeAll(disk, parent, mode, made); code != 0) return code;
@@ -142,7 +222,7 @@ int MakeAll(Disk& disk, const std::string& dir, mode_t mode, std::vector<std::st
     return 0;
   }
   // Made meanwhile by someone else: what was asked for is there.
-  if (const auto status = disk.Status(path); status && S_ISDIR(status->st_mode)) return 0;
+  if (const auto status = StatusOf(disk, path); status && S_ISDIR(status->st_mode)) return 0;
   return code;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// The disk a staged set writes to: the few file-system operations the set is built from, each
-// returning 0 or the errno it failed with. The set is given one; the system's own is the
-// default, and a test passes one that fails a chosen step (testkit/fake_disk.h). A disk
-// outlives every set made on it.
+// The disk a run reads and writes: the few file-system operations a staged set is built from,
+// beside the reading of a named file (store::Reader), each returning 0 or the errno it failed
+// with. A run and the set it writes into are given one; the system's own is the default, and a
+// test passes one that fails a chosen step (testkit/fake_disk.h). A disk outlives every set
+// made on it and every file opened through it.
 
 #include <sys/stat.h>
 
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "adapter/store/reader.h"
 
 namespace rvane::store {
 
@@ -32,14 +35,10 @@ enum class Step {
   kRemove,     // removing a claim marker, a temporary file or a set-aside copy
 };
 
-class Disk {
+class Disk : public Reader {
  public:
-  virtual ~Disk() = default;
-
-  // A file's status without following a symbolic link (Look) or following it (Status);
-  // nullopt when it cannot be read.
-  virtual std::optional<struct stat> Look(const std::string& path) = 0;
-  virtual std::optional<struct stat> Status(const std::string& path) = 0;
+  // A file's status without following a symbolic link; Status (of Reader) follows it.
+  virtual int Look(const std::string& path, struct stat& status) = 0;
   // One directory, made with the given permission bits.
   virtual int MakeDir(const std::string& path, mode_t mode) = 0;
   // Exclusive creation of path, opened for writing; sets fd on success. EEXIST when the name
@@ -62,6 +61,9 @@ class Disk {
   virtual int RemoveDir(const std::string& dir) = 0;
   // fsync of a directory, so that the names made in it last.
   virtual int SyncDir(const std::string& dir) = 0;
+  // The absolute path of the working directory, against which a relative path is read; empty
+  // when it cannot be told.
+  virtual std::string WorkingDir() = 0;
   // The number in the name of a temporary or set-aside file. Exclusive creation keeps any
   // sequence safe; a taken name is only tried again with the next number.
   virtual std::uint32_t Number() = 0;
@@ -72,10 +74,14 @@ class Disk {
 // the same; where it has no hard links either, the name is tested just before a plain rename,
 // which leaves a window only as wide as those two calls. A directory that cannot be synced
 // (EINVAL) has nothing to make lasting and counts as done.
+//
+// A file it opens for reading is read as read(2) and pread(2) read it, a read broken off by a
+// signal taken up again.
 class SystemDisk : public Disk {
  public:
-  std::optional<struct stat> Look(const std::string& path) override;
-  std::optional<struct stat> Status(const std::string& path) override;
+  int Status(const std::string& path, struct stat& status) override;
+  int Open(const std::string& path, Opening opening, std::unique_ptr<ReadFile>& file) override;
+  int Look(const std::string& path, struct stat& status) override;
   int MakeDir(const std::string& path, mode_t mode) override;
   int Create(Step step, const std::string& path, mode_t mode, int& fd) override;
   int Write(int fd, const std::string& path, std::string_view bytes) override;
@@ -86,6 +92,7 @@ class SystemDisk : public Disk {
   int Remove(const std::string& path) override;
   int RemoveDir(const std::string& dir) override;
   int SyncDir(const std::string& dir) override;
+  std::string WorkingDir() override;
   std::uint32_t Number() override;
 
  protected:
@@ -97,6 +104,11 @@ class SystemDisk : public Disk {
 
 // The one system disk of the process, which keeps no state a run could see.
 SystemDisk& TheSystem();
+
+// A path's status without following a symbolic link (LookAt) or following it (StatusOf);
+// nullopt when it cannot be read, whatever the reason.
+std::optional<struct stat> LookAt(Disk& disk, const std::string& path);
+std::optional<struct stat> StatusOf(Reader& reader, const std::string& path);
 
 // The directory and its missing parents, each made with the given permission bits; the
 // directories it made are appended to made, outermost first.

@@ -35,7 +35,7 @@ bool isPermission(int code) { return code == EACCES || code == EPERM; }
 std::string fileInTheWay(Disk& disk, const std::string& dir) {
   std::string at = dir.empty() ? "." : dir;
   for (;;) {
-    if (const auto status = disk.Status(at)) return S_ISDIR(status->st_mode) ? std::string() : at;
+    if (const auto status = StatusOf(disk, at)) return S_ISDIR(status->st_mode) ? std::string() : at;
     const std::string parent = paths::Dir(at);
     if (parent == at) return {};
     at = parent;
@@ -162,13 +162,13 @@ Set& Set::operator=(Set&& other) noexcept {
 Set::~Set() { Discard(); }
 
 void Set::Protect(const std::string& path) {
-  const std::optional<struct stat> status = disk_->Status(path);
+  const std::optional<struct stat> status = StatusOf(*disk_, path);
   if (!status) return;
   protected_.push_back({status->st_dev, status->st_ino});
 }
 
 fault::Status Set::spared(const std::string& final) const {
-  const std::optional<struct stat> there = disk_->Look(final);
+  const std::optional<struct stat> there = LookAt(*disk_, final);
   if (!there) return fault::Ok();
   for (const identity& kept : protected_) {
     if (kept.device == there->st_dev && kept.inode == there->st_ino) {
@@ -227,7 +227,7 @@ fault::Result<File*> Set::Create(std::string_view name) {
 
 fault::Status Set::claim(const std::string& name, const std::string& final) {
   if (overwrite_) {
-    const std::optional<struct stat> there = disk_->Look(final);
+    const std::optional<struct stat> there = LookAt(*disk_, final);
     if (there && S_ISDIR(there->st_mode)) {
       return Error::New(Kind::kIO, final +
                                       " is a directory, which a file of the dataset cannot replace, and nothing "
@@ -252,7 +252,7 @@ fault::Status Set::claim(const std::string& name, const std::string& final) {
   }
   reserved_.insert(marker);
   // The marker comes first, so that of two runs testing the same name only one can pass.
-  if (disk_->Look(final)) {
+  if (LookAt(*disk_, final)) {
     release(marker);
     return takenError(final);
   }
@@ -271,7 +271,7 @@ void Set::tidy(const std::string& path, const std::string& why) {
 }
 
 fault::Result<std::string> Set::setAside(const std::string& final) {
-  const std::optional<struct stat> there = disk_->Look(final);
+  const std::optional<struct stat> there = LookAt(*disk_, final);
   if (!there || S_ISDIR(there->st_mode)) return std::string();
   std::string earlier;
   int fd = -1;
@@ -430,7 +430,7 @@ fault::Status DirectoryUsable(const std::string& dir, Disk& disk) {
 std::vector<std::string> FilesThere(const std::string& dir, const std::vector<std::string>& names, Disk& disk) {
   std::vector<std::string> there;
   for (const std::string& name : names) {
-    const std::optional<struct stat> status = disk.Look(paths::Join(dir, name));
+    const std::optional<struct stat> status = LookAt(disk, paths::Join(dir, name));
     if (status && !S_ISDIR(status->st_mode)) there.push_back(name);
   }
   return there;

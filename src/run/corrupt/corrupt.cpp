@@ -1,9 +1,9 @@
 #include "run/corrupt/corrupt.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "adapter/format/choose.h"
@@ -76,23 +76,22 @@ fault::Status usableShare(const std::string& rows) {
 
 // The path made absolute against the working directory and cleaned; empty when the working
 // directory cannot be read.
-std::string absolute(std::string_view path) {
+std::string absolute(std::string_view path, store::Disk& disk) {
   if (!path.empty() && path.front() == '/') return store::paths::Clean(path);
-  std::string here(4096, '\0');
-  if (::getcwd(here.data(), here.size()) == nullptr) return {};
-  here.resize(std::char_traits<char>::length(here.c_str()));
+  const std::string here = disk.WorkingDir();
+  if (here.empty()) return {};
   return store::paths::Join(here, path);
 }
 
 // Whether writing to written would write over source: the same path after cleaning, or, both
 // being there, the same file on disk (a link, a hard link, another spelling of one path).
-bool sameFile(const std::string& written, std::string_view source) {
-  const std::string a = absolute(written), b = absolute(source);
+bool sameFile(const std::string& written, std::string_view source, store::Disk& disk) {
+  const std::string a = absolute(written, disk), b = absolute(source, disk);
   if (a.empty() || b.empty()) return false;
   if (a == b) return true;
-  struct stat x {}, y {};
-  if (::stat(a.c_str(), &x) != 0 || ::stat(b.c_str(), &y) != 0) return false;
-  return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  const std::optional<struct stat> x = store::StatusOf(disk, a), y = store::StatusOf(disk, b);
+  if (!x || !y) return false;
+  return x->st_dev == y->st_dev && x->st_ino == y->st_ino;
 }
 
 // A policy problem in the words of the command line: its key path, where the words begin with
@@ -242,11 +241,11 @@ fault::Status CheckSource(std::string_view source) {
       "copy the file under a name such as records.csv and damage the copy");
 }
 
-fault::Status CheckOutput(std::string_view source, const Settings& settings) {
+fault::Status CheckOutput(std::string_view source, const Settings& settings, store::Disk& disk) {
   // A directory no run could make is told before the source is read.
-  if (fault::Status usable = store::DirectoryUsable(settings.Out); !usable.ok()) return usable;
+  if (fault::Status usable = store::DirectoryUsable(settings.Out, disk); !usable.ok()) return usable;
   for (const std::string& name : Writes(source, settings)) {
-    if (sameFile(store::paths::Join(settings.Out, name), source)) {
+    if (sameFile(store::paths::Join(settings.Out, name), source, disk)) {
       return fault::Error::Refusal(
           fault::Kind::kUsage, "this run would write over the file it is reading, " + std::string(source),
           "a file this run writes, the damaged records or the manifest, would replace the file they were made from, "
@@ -267,7 +266,7 @@ std::vector<std::string> Writes(std::string_view path, const Settings& settings)
 }
 
 fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, const Settings& settings,
-                                                    const rvane::generate::Halt& stop) {
+                                                    const rvane::generate::Halt& stop, store::Reader& reader) {
   const std::optional<char32_t> separator = dataset::UsableSeparator(settings.Delimiter);
   if (!separator) {
     return fault::Error::New(fault::Kind::kConfig,
@@ -275,7 +274,7 @@ fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, con
                              "this run was given " +
                                  provider::Quote(settings.Delimiter));
   }
-  auto file = sourcecsv::File::Open(path, *separator, stop);
+  auto file = sourcecsv::File::Open(path, *separator, stop, reader);
   if (!file.ok()) return std::move(file).error();
   values::Maker from = values::Maker::New(settings.Locale, settings.Seed);
   auto shape = infer::From(file.value()->Table(), file.value()->Samples(), from.Schemes(), stop);
@@ -314,7 +313,7 @@ capability::Set Opened::offered() const {
       .With(values::CapabilitiesOfView(shape_, from_));
 }
 
-fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalog& catalog) const {
+fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalog& catalog, store::Disk& disk) const {
   run::corrupt::Plan plan;
   plan.Writes = Writes(path_, settings);
   // What the real run refuses before its first file, so the dry run does too.
@@ -329,7 +328,7 @@ fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalo
   plan.Planned = run::damage::PlanOf(settings.Layers, catalog);
   plan.Reach = run::damage::ReachOf(policy, catalog, offered(), shape_);
   plan.Out = settings.Out;
-  plan.There = store::FilesThere(plan.Out, plan.Writes);
+  plan.There = store::FilesThere(plan.Out, plan.Writes, disk);
   return plan;
 }
 

@@ -17,6 +17,7 @@
 #include "adapter/infer/schema.h"
 #include "adapter/sourcecsv/file.h"
 #include "adapter/store/disk.h"
+#include "adapter/store/reader.h"
 #include "adapter/values/maker.h"
 #include "app/damage/run.h"
 #include "app/damage/selector.h"
@@ -74,8 +75,9 @@ fault::Status CheckSource(std::string_view source);
 
 // The refusal of a run whose output directory could not be made (a file in the way, as the
 // staged set words it), and of one whose written file would be the source itself, by its path
-// or, through a link or another spelling, by the file it names; worded as Check's are.
-fault::Status CheckOutput(std::string_view source, const Settings& settings);
+// or, through a link or another spelling, by the file it names; worded as Check's are. disk is
+// asked what is there and where the working directory is.
+fault::Status CheckOutput(std::string_view source, const Settings& settings, store::Disk& disk = store::TheSystem());
 
 // The damaged copy's name: the entity of the path + ".corrupted.csv".
 std::string OutputName(std::string_view path);
@@ -109,9 +111,11 @@ struct Done {
 class Opened {
  public:
   // The separator checked (CONFIG), the survey of the source, then the schema inferred from it;
-  // stop is polled by both. The reader's and inference's failures come back unchanged.
+  // stop is polled by both. The reader's and inference's failures come back unchanged. The
+  // source is read through reader, which outlives the Opened.
   static fault::Result<std::unique_ptr<Opened>> Open(const std::string& path, const Settings& settings,
-                                                     const rvane::generate::Halt& stop);
+                                                     const rvane::generate::Halt& stop,
+                                                     store::Reader& reader = store::TheSystem());
 
   const dataset::Table& Table() const { return file_->Table(); }
   const infer::Schema& Shape() const { return shape_; }
@@ -133,8 +137,10 @@ class Opened {
   fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) const;
   // What a real run with these settings would order and write, refused for what the real run
   // would refuse before its first record: the policy's problems against the inferred columns
-  // and the names it would write. Nothing is written and the source is not read again.
-  fault::Result<run::corrupt::Plan> Plan(const Settings& settings, const catalog::Catalog& catalog) const;
+  // and the names it would write. Nothing is written and the source is not read again; disk is
+  // asked which of the names are there.
+  fault::Result<run::corrupt::Plan> Plan(const Settings& settings, const catalog::Catalog& catalog,
+                                         store::Disk& disk = store::TheSystem()) const;
 
   // The real run: the source read a second time through the damage run into the staged copy
   // and manifest, committed together. On a failure nothing of the run is left in Out. The

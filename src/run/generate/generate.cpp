@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "adapter/format/choose.h"
@@ -55,15 +56,15 @@ rvane::generate::Plan cut(const rvane::generate::Plan& plan, std::int64_t rows) 
 // files the run reads; the same test the staged set makes (the final path looked at without
 // following a link, a read file followed), so a dry run that passes is not refused for it later.
 fault::Status overReads(const std::string& dir, const std::vector<std::string>& names,
-                        const std::vector<std::string>& reads) {
+                        const std::vector<std::string>& reads, store::Disk& disk) {
   for (const std::string& name : names) {
     const std::string final = store::paths::Join(dir, name);
-    struct stat there {};
-    if (::lstat(final.c_str(), &there) != 0) continue;
+    const std::optional<struct stat> there = store::LookAt(disk, final);
+    if (!there) continue;
     for (const std::string& read : reads) {
-      struct stat kept {};
-      if (::stat(read.c_str(), &kept) != 0) continue;
-      if (kept.st_dev == there.st_dev && kept.st_ino == there.st_ino) {
+      const std::optional<struct stat> kept = store::StatusOf(disk, read);
+      if (!kept) continue;
+      if (kept->st_dev == there->st_dev && kept->st_ino == there->st_ino) {
         return fault::Error::New(fault::Kind::kConfig,
                                  final + " is a file this run reads, and a run never writes over what it reads")
             .DoInstead("choose another directory to write to, or rename the entity");
@@ -105,9 +106,9 @@ fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Make
   return Prepared(recipe, values, std::move(planned));
 }
 
-fault::Result<Outputs> Prepared::Files(const Settings& settings) const {
+fault::Result<Outputs> Prepared::Files(const Settings& settings, store::Disk& disk) const {
   // The directory a real run could not make refuses the dry run too.
-  if (fault::Status usable = store::DirectoryUsable(settings.Into); !usable.ok()) return usable.error();
+  if (fault::Status usable = store::DirectoryUsable(settings.Into, disk); !usable.ok()) return usable.error();
   held files;
   if (auto ran = tryOut(files, cut(plan_, 1), recipe_, values_); !ran.ok()) return ran.error();
   // The names in the order a real run stages them, repeats kept: the held files fold a repeat
@@ -118,8 +119,8 @@ fault::Result<Outputs> Prepared::Files(const Settings& settings) const {
   std::vector<std::string> names;
   for (const File& f : files.files()) names.push_back(f.Name);
   std::vector<std::string> listed = Writes(std::move(names), damaged, settings.Manifest);
-  if (auto spared = overReads(settings.Into, listed, settings.Reads); !spared.ok()) return spared.error();
-  std::vector<std::string> there = store::FilesThere(settings.Into, listed);
+  if (auto spared = overReads(settings.Into, listed, settings.Reads, disk); !spared.ok()) return spared.error();
+  std::vector<std::string> there = store::FilesThere(settings.Into, listed, disk);
   return Outputs{std::move(listed), std::move(there)};
 }
 

@@ -50,8 +50,9 @@ class Prepared {
   // names a real run writes and those already there, and refuses what a real run would refuse
   // for those names before writing anything: a name no file can have, two names that are one
   // file on a system that does not tell capitals apart, and a name in settings.Into that is a
-  // file of settings.Reads. Only Manifest, Into and Reads of the settings are read.
-  fault::Result<Outputs> Files(const Settings& settings) const;
+  // file of settings.Reads. Only Manifest, Into and Reads of the settings are read; disk is
+  // asked what is there.
+  fault::Result<Outputs> Files(const Settings& settings, store::Disk& disk = store::TheSystem()) const;
   // The data files of the dry run as held in memory, sorted by name: every table's first row
   // (none for a table of no rows) written by the real writer. Kept for the tests: only through
   // it can they hold the rows a dry run draws against the first rows a real run writes.
