@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adapter/provider/corpus/corpus.h"
 #include "adapter/recipeyaml/reader.h"
 #include "domain/catalog/vocabulary.h"
 #include "domain/dataset/vocabulary.h"
@@ -17,14 +18,9 @@ namespace {
 
 const std::vector<std::string_view> kTopLevelKeys = {"version", "seed",     "locale", "name",
                                                      "tag",     "entities", "output", "policy"};
-const std::vector<std::string_view> kKnownLocales = {"en-US", "pl-PL"};
 const std::vector<std::string_view> kEntityKeys = {"count", "primary_key", "fields", "consistency", "belongs_to"};
-const std::vector<std::string_view> kFieldKeys = {"type",       "generator", "expression", "unique",
-                                                  "required",   "max_length", "counted_in", "empty",
-                                                  "values",     "min_value", "max_value"};
 const std::vector<std::string_view> kLengthUnits = {recipe::kCharacters, recipe::kBytes, recipe::kGraphemes};
 const std::vector<std::string_view> kPolicyKeys = {"layers", "rows", "per_row", "exclude_fields", "only_when"};
-const std::vector<std::string_view> kPerRowChoices = {"exactly_one", "any"};
 const std::vector<std::string_view> kOutputKeys = {"format",          "dialect",  "create_tables", "dir",
                                                    "file_per_entity", "encoding", "delimiter"};
 constexpr std::string_view kNoSuchKeyHint = "remove the line or check the spelling";
@@ -74,7 +70,10 @@ recipe::Recipe reader::recipe(const value& top) {
                "shorten the seed, or remove the line to run with the seed 0");
       }
     } else if (key == "locale") {
-      out.Locale = oneOf(key, v, kKnownLocales).value_or("");
+      // The locales are those the built-in word lists exist for, as every other reader of one knows them.
+      const std::vector<std::string> known = corpus::Locales();
+      const std::vector<std::string_view> locales(known.begin(), known.end());
+      out.Locale = oneOf(key, v, locales).value_or("");
     } else if (key == "entities") {
       sawEntities = true;
       entities(v, out);
@@ -360,7 +359,9 @@ recipe::Policy reader::policy(const value& v) {
     } else if (*key == "exclude_fields") {
       out.ExcludeFields = listOrOne(at, item);
     } else if (*key == "per_row") {
-      out.PerRow = oneOf(at, item, kPerRowChoices).value_or("");
+      if (const auto word = oneOf(at, item, recipe::PerRowChoices())) {
+        out.PerRow = recipe::ParsePerRow(*word).value_or(recipe::PerRow::kExactlyOne);
+      }
     } else if (*key == "only_when") {
       out.OnlyWhen = text(at, item).value_or("");
       if (!shared::BlankASCII(out.OnlyWhen)) {

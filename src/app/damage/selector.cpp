@@ -95,7 +95,15 @@ fault::Result<share> shareOf(std::string_view written, ShareFault* why = nullptr
   return share{value, value >= 100};
 }
 
-std::int64_t perRowOf(std::string_view text) { return text == "any" ? kPerRowManyCount : 1; }
+std::int64_t perRowOf(recipe::PerRow perRow) {
+  switch (perRow) {
+    case recipe::PerRow::kExactlyOne:
+      return 1;
+    case recipe::PerRow::kAny:
+      return kPerRowManyCount;
+  }
+  return 1;  // not reached: every enumerator is answered above
+}
 
 bool spans(const catalog::Entry& entry) { return catalog::ReachOf(entry.Layer) == catalog::Reach::kRows; }
 
@@ -433,13 +441,5 @@ ShareFault ShareFaultOf(std::string_view text) {
 }
 
 std::string DefaultShare() { return "5%"; }
-
-fault::Status UsablePerRow(std::string_view text) {
-  if (text.empty() || text == "exactly_one" || text == "any") return {};
-  return fault::Error::New(fault::Kind::kConfig,
-                           "per_row says " + provider::Quote(text) + ", and this engine knows exactly_one and any");
-}
-
-std::vector<std::string> PerRowChoices() { return {"exactly_one", "any"}; }
 
 }  // namespace rvane::damage

@@ -25,7 +25,7 @@
 namespace rvane::damage {
 
 inline constexpr double kDefaultShare = 5;      // per cent of rows, when the policy names none
-inline constexpr std::int64_t kPerRowManyCount = 3;  // orders a row gets with per_row "any"
+inline constexpr std::int64_t kPerRowManyCount = 3;  // orders a row gets with recipe::PerRow::kAny
 
 // One damage ordered for one row.
 struct Order {
@@ -133,10 +133,6 @@ enum class ShareFault {
 ShareFault ShareFaultOf(std::string_view text);
 // "5%".
 std::string DefaultShare();
-// The empty text, "exactly_one" and "any" are usable; anything else is refused.
-fault::Status UsablePerRow(std::string_view text);
-// "exactly_one", "any".
-std::vector<std::string> PerRowChoices();
 
 // Whether the entry may be aimed at the column: the column's type and scheme are ones the entry
 // applies to, and the column is one it may land on (ColumnLacks).

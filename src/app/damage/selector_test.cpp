@@ -14,12 +14,12 @@ using testing::Field;
 using testing::Table;
 using testing::View;
 
-recipe::Policy policyOf(std::vector<std::string> layers, std::string rows = "100%", std::string perRow = "",
+recipe::Policy policyOf(std::vector<std::string> layers, std::string rows = "100%", recipe::PerRow perRow = recipe::PerRow::kExactlyOne,
                         std::vector<std::string> excluded = {}) {
   recipe::Policy p;
   p.Layers = std::move(layers);
   p.Rows = std::move(rows);
-  p.PerRow = std::move(perRow);
+  p.PerRow = perRow;
   p.ExcludeFields = std::move(excluded);
   return p;
 }
@@ -84,16 +84,6 @@ TEST(Selector, RowsShareAsWritten) {
   EXPECT_EQ(DefaultShare(), "5%");
 }
 
-TEST(Selector, PerRowChoices) {
-  EXPECT_TRUE(UsablePerRow("").ok());
-  EXPECT_TRUE(UsablePerRow("exactly_one").ok());
-  EXPECT_TRUE(UsablePerRow("any").ok());
-  const fault::Status refused = UsablePerRow("all");
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().Message(), "per_row says \"all\", and this engine knows exactly_one and any");
-  EXPECT_EQ(PerRowChoices(), (std::vector<std::string>{"exactly_one", "any"}));
-}
-
 TEST(Selector, TheWalkInterleavesLayersInProportionToTheirSizes) {
   EXPECT_EQ(ids(Walk({"L2", "UNI"}, BuiltIn())),
             (std::vector<std::string>{
@@ -127,21 +117,21 @@ TEST(Selector, PolicyProblemsInTheOrderTheyAreChecked) {
         "nothing there"},
        {"name only layers that hold damage, or remove this one (allowed: L0, L1, L2, L3, L4, L5, REV, UNI)",
         "L2 in place of l2 (allowed: L0, L1, L2, L3, L4, L5, REV, UNI)"}},
-      {policyOf({"L2"}, "100%", "", {"PESEL", "nothing_like_it"}), {"policy.exclude_fields", "policy.exclude_fields"},
+      {policyOf({"L2"}, "100%", recipe::PerRow::kExactlyOne, {"PESEL", "nothing_like_it"}), {"policy.exclude_fields", "policy.exclude_fields"},
        {"policy.exclude_fields names \"PESEL\", and no table has a field of that name, so the column it was meant "
         "to spare would be damaged",
         "policy.exclude_fields names \"nothing_like_it\", and no table has a field of that name, so the column it "
         "was meant to spare would be damaged"},
        {"write \"pesel\", as the field is spelled",
         "name fields as the tables spell them, or remove the name from the list"}},
-      {policyOf({"L2"}, "100%", "", {"label"}), {"policy.exclude_fields"},
+      {policyOf({"L2"}, "100%", recipe::PerRow::kExactlyOne, {"label"}), {"policy.exclude_fields"},
        {"policy.exclude_fields leaves nothing to damage in tag, because it names every field the entity has"},
        {"remove a name from the list, or drop the policy"}},
       // Compared trimmed, so a name with blanks around it still names its field.
-      {policyOf({"L2"}, "100%", "", {" label\t"}), {"policy.exclude_fields"},
+      {policyOf({"L2"}, "100%", recipe::PerRow::kExactlyOne, {" label\t"}), {"policy.exclude_fields"},
        {"policy.exclude_fields leaves nothing to damage in tag, because it names every field the entity has"},
        {"remove a name from the list, or drop the policy"}},
-      {policyOf({"L2"}, "100%", "", {"label", "id", "pesel"}), {"policy.exclude_fields"},
+      {policyOf({"L2"}, "100%", recipe::PerRow::kExactlyOne, {"label", "id", "pesel"}), {"policy.exclude_fields"},
        {"policy.exclude_fields leaves nothing to damage in person, tag, because it names every field those "
         "entities have"},
        {"remove a name from the list, or drop the policy"}},
@@ -169,7 +159,7 @@ TEST(Selector, PolicyProblemsInTheOrderTheyAreChecked) {
     EXPECT_EQ(fault::KindOf(selector.error()), fault::Kind::kConfig);
     EXPECT_EQ(selector.error().Message(), problems.front().What);
   }
-  EXPECT_TRUE(PolicyProblems(policyOf({"L2", "UNI"}, "5%", "any", {"id"}), BuiltIn(), view).empty());
+  EXPECT_TRUE(PolicyProblems(policyOf({"L2", "UNI"}, "5%", recipe::PerRow::kAny, {"id"}), BuiltIn(), view).empty());
 }
 
 TEST(Selector, TheParentColumnOfAChildTableMayBeExcluded) {
@@ -177,8 +167,8 @@ TEST(Selector, TheParentColumnOfAChildTableMayBeExcluded) {
   // mistake, and it leaves no table with something to damage that it had not.
   const View view({Table{"patient", {Field("id", "integer")}, {"id"}},
                    Table{"visit", {Field("day", "date")}, {}, {}, {{"patient", 0, 3}}}});
-  EXPECT_TRUE(PolicyProblems(policyOf({"L2"}, "5%", "", {"patient"}), BuiltIn(), view).empty());
-  const std::vector<recipe::Problem> problems = PolicyProblems(policyOf({"L2"}, "5%", "", {"patient", "day"}),
+  EXPECT_TRUE(PolicyProblems(policyOf({"L2"}, "5%", recipe::PerRow::kExactlyOne, {"patient"}), BuiltIn(), view).empty());
+  const std::vector<recipe::Problem> problems = PolicyProblems(policyOf({"L2"}, "5%", recipe::PerRow::kExactlyOne, {"patient", "day"}),
                                                                BuiltIn(), view);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].What,
@@ -201,7 +191,7 @@ std::size_t positionIn(const std::vector<const catalog::Entry*>& walk, std::stri
 
 TEST(Selector, ConsecutiveChosenRowsTakeWindowsShiftedByOneAcrossTheWholeRun) {
   const View view({Table{"a", {Field("name", "string")}}, Table{"b", {Field("name", "string")}}});
-  const recipe::Policy policy = policyOf({"L2", "UNI"}, "100%", "any");
+  const recipe::Policy policy = policyOf({"L2", "UNI"}, "100%", recipe::PerRow::kAny);
   auto selector = NewSelector(policy, BuiltIn(), view, seed::Draws("walk"));
   ASSERT_TRUE(selector.ok());
   const auto walk = Walk(policy.Layers, BuiltIn());
@@ -222,14 +212,14 @@ TEST(Selector, ConsecutiveChosenRowsTakeWindowsShiftedByOneAcrossTheWholeRun) {
   EXPECT_EQ(b[0].ID, "b-1-" + b[0].Mutator);
   // With a walk of two entries, "any" gives two orders a row.
   const catalog::Catalog small = testing::Made({testing::Entry("L4.a.one"), testing::Entry("L4.a.two")});
-  auto two = NewSelector(policyOf({"L4"}, "100%", "any"), small, view, seed::Draws("walk"));
+  auto two = NewSelector(policyOf({"L4"}, "100%", recipe::PerRow::kAny), small, view, seed::Draws("walk"));
   ASSERT_TRUE(two.ok());
   EXPECT_EQ(two->Orders("a", 0, 1).size(), 2u);
 }
 
 TEST(Selector, SetIntegrityEntriesSpanTheNextRowOrAreDroppedWithoutOne) {
   const View view({Table{"t", {Field("id", "integer")}}});
-  auto lone = NewSelector(policyOf({"L5"}, "100%", "any"), BuiltIn(), view, seed::Draws("p"));
+  auto lone = NewSelector(policyOf({"L5"}, "100%", recipe::PerRow::kAny), BuiltIn(), view, seed::Draws("p"));
   ASSERT_TRUE(lone.ok());
   EXPECT_TRUE(lone->Orders("t", 0, 1).empty());
   EXPECT_EQ(lone->Unpartnered(), 3);  // every slot of the row is used up
@@ -269,7 +259,7 @@ TEST(Selector, ColumnsAreDrawnFromTheCoveredOnesWithTheOthersInstead) {
                          {Field("id", "integer"), Field("name", "string"), Field("note", "string"),
                           Field("born", "date"), Field("pesel", "identifier", "PL.pesel")},
                          {"id"}}});
-  auto selector = NewSelector(policyOf({"UNI", "L3", "L0"}, "100%", "any"), BuiltIn(), view, seed::Draws("c"));
+  auto selector = NewSelector(policyOf({"UNI", "L3", "L0"}, "100%", recipe::PerRow::kAny), BuiltIn(), view, seed::Draws("c"));
   ASSERT_TRUE(selector.ok());
   std::map<std::string, std::vector<std::string>> fields;  // entry to the columns it landed on
   for (const Order& o : ordersOf(*selector, "person", 60)) {
@@ -306,7 +296,7 @@ TEST(Selector, ColumnsAreDrawnFromTheCoveredOnesWithTheOthersInstead) {
 }
 
 TEST(Selector, ExclusionsMoveColumnsButNeverRowsOrEntries) {
-  const recipe::Policy open = policyOf({"UNI", "L2"}, "10%", "any");
+  const recipe::Policy open = policyOf({"UNI", "L2"}, "10%", recipe::PerRow::kAny);
   recipe::Policy spared = open;
   spared.ExcludeFields = {"note"};
   auto a = NewSelector(open, BuiltIn(), people(), seed::Draws("x"));
@@ -341,7 +331,7 @@ TEST(Selector, ColumnsTheDamageCannotStandOnAreNotCovered) {
                           Field("born", "date")},
                          {"id"},
                          {recipe::Rule{"pesel", recipe::RuleKind::kMatches, {"born"}}}}});
-  auto selector = NewSelector(policyOf({"REV", "L4"}, "100%", "any"), BuiltIn(), view, seed::Draws("n"));
+  auto selector = NewSelector(policyOf({"REV", "L4"}, "100%", recipe::PerRow::kAny), BuiltIn(), view, seed::Draws("n"));
   ASSERT_TRUE(selector.ok());
   const std::vector<Order> orders = ordersOf(*selector, "p", 40);
   for (const char* id : {"REV.name.null_surname", "L4.coherence.national_id_vs_birthdate",
@@ -371,8 +361,8 @@ TEST(Selector, ExpectCountsWhatTheOrdersWouldBe) {
     std::int64_t rows;
   } cases[] = {
       {policyOf({"L2", "UNI"}, "5%"), 1000},
-      {policyOf({"L2", "L5"}, "33.33%", "any"), 97},
-      {policyOf({"L5"}, "100%", "any"), 1},
+      {policyOf({"L2", "L5"}, "33.33%", recipe::PerRow::kAny), 97},
+      {policyOf({"L5"}, "100%", recipe::PerRow::kAny), 1},
       {policyOf({"L5"}, "100%"), 2},
       {policyOf({"L2"}, "75%"), 40},
       {policyOf({"L2"}, "1e-400%"), 40},

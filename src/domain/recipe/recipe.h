@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domain/recipe/length_unit.h"
+#include "domain/recipe/per_row.h"
 #include "domain/recipe/problem.h"
 #include "domain/recipe/rule.h"
 #include "domain/recipe/schema_view.h"
@@ -103,7 +104,7 @@ struct Output {
 struct Policy {
   std::vector<std::string> Layers{};  // layer names such as "L2"
   std::string Rows{};                 // the share of rows to damage as written, such as "5%"
-  std::string PerRow{};               // "exactly_one" or "any"
+  recipe::PerRow PerRow = recipe::PerRow::kExactlyOne;
   std::vector<std::string> ExcludeFields{};
   std::string OnlyWhen{};  // refused by the reader in this version
 

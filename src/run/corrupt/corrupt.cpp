@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "adapter/format/choose.h"
@@ -212,11 +213,12 @@ fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
       !form.ok())
     return form;
   if (fault::Status share = usableShare(settings.Rows); !share.ok()) return share;
-  if (!rvane::damage::UsablePerRow(settings.PerRow).ok()) {
+  if (!settings.PerRowUnread.empty()) {
+    const std::span<const std::string_view> choices = recipe::PerRowChoices();
     return unknown("no such setting for how many defects one row carries, ",
                    "anything else would be read as one defect per row, so a misspelling would quietly reduce the "
                    "damage and the run would still succeed",
-                   settings.PerRow, rvane::damage::PerRowChoices(),
+                   settings.PerRowUnread, {choices.begin(), choices.end()},
                    "rvane corrupt --per-row any --layers L2,L3 records.csv");
   }
   const std::vector<std::string> locales = values::Locales();

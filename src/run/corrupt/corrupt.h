@@ -40,7 +40,10 @@ struct Settings {
   std::string Seed{};
   std::vector<std::string> Layers{};
   std::string Rows{};    // the share of rows to damage as written; empty for the default
-  std::string PerRow{};  // "exactly_one", "any" or empty
+  recipe::PerRow PerRow = recipe::PerRow::kExactlyOne;
+  // The word --per-row gave outside recipe::PerRowChoices(), kept as typed only so that Check
+  // can refuse it in its turn; empty when the flag named a choice or was not given.
+  std::string PerRowUnread{};
   std::vector<std::string> ExcludeFields{};
   std::string Delimiter{};  // of the source, and used again for the damaged copy
   std::string Locale{};     // the data's locale, recorded in the manifest
