@@ -25,14 +25,6 @@ const std::vector<std::string_view> kOutputKeys = {"format",          "dialect",
                                                    "file_per_entity", "encoding", "delimiter"};
 constexpr std::string_view kNoSuchKeyHint = "remove the line or check the spelling";
 
-std::vector<std::string_view> formats() {
-  const auto all = dataset::Forms();
-  return {all.begin(), all.end()};
-}
-std::vector<std::string_view> dialects() {
-  const auto all = dataset::Dialects();
-  return {all.begin(), all.end()};
-}
 
 }  // namespace
 
@@ -394,10 +386,10 @@ recipe::Output reader::output(const value& v) {
     if (*key == "dir") {
       out.Dir = text(at, item).value_or("");
     } else if (*key == "format") {
-      out.Format = oneOf(at, item, formats()).value_or("");
+      if (const auto word = oneOf(at, item, dataset::Forms())) out.Format = dataset::ParseForm(*word);
     } else if (*key == "dialect") {
       namesDialect = true;
-      out.Dialect = oneOf(at, item, dialects()).value_or("");
+      if (const auto word = oneOf(at, item, dataset::Dialects())) out.Dialect = dataset::ParseDialect(*word);
     } else if (*key == "create_tables") {
       out.CreateTables = flag(at, item);
     } else if (*key == "file_per_entity") {
@@ -424,9 +416,9 @@ recipe::Output reader::output(const value& v) {
     }
   });
   // A dialect the reader refused is told at its own line: the recipe does name one.
-  if (out.Format == "sql" && out.Dialect.empty() && !namesDialect) {
+  if (out.Format == dataset::Form::kSQL && !out.Dialect && !namesDialect) {
     report("output.format", "the sql form writes statements for one database, and the recipe does not say which",
-           shared::Joined(dialects()), "add dialect: under output, naming the database the file will be loaded into");
+           shared::Joined(dataset::Dialects()), "add dialect: under output, naming the database the file will be loaded into");
   }
   return out;
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "domain/dataset/vocabulary.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/recipe/per_row.h"
 #include "domain/recipe/problem.h"
@@ -88,14 +89,23 @@ struct Entity {
 };
 
 struct Output {
-  std::string Format{};  // "csv", "json" or "sql"; empty means CSV
+  // The form and the database, none when neither the recipe nor the command line names one.
+  std::optional<dataset::Form> Format{};
   std::string Dir{};
   bool FilePerEntity = false;
   bool FilePerEntityGiven = false;  // the recipe said so explicitly
   std::string Encoding{};
   std::string Delimiter{};
-  std::string Dialect{};
+  std::optional<dataset::Dialect> Dialect{};
+  // A dialect the command line named outside the set for a form that reads none, kept as typed
+  // only so that the run can note that the form does not read it; empty otherwise.
+  std::string DialectUnread{};
   bool CreateTables = false;
+
+  // The form written: the one named, or CSV when none is.
+  dataset::Form WrittenForm() const { return Format.value_or(dataset::Form::kCSV); }
+  // Whether a dialect was named at all, one of the set or not.
+  bool NamesDialect() const { return Dialect.has_value() || !DialectUnread.empty(); }
 
   friend bool operator==(const Output&, const Output&) = default;
 };

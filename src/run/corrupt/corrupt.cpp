@@ -311,7 +311,7 @@ fault::Status Opened::Check(const Settings& settings, const catalog::Catalog& ca
 }
 
 capability::Set Opened::offered() const {
-  return capability::NewSet(format::CapabilitiesOf("csv"))
+  return capability::NewSet(format::CapabilitiesOf(dataset::Form::kCSV))
       .With(recipe::CapabilitiesOf(shape_))
       .With(values::CapabilitiesOfView(shape_, from_));
 }

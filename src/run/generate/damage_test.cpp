@@ -48,7 +48,7 @@ TEST(Damage, TheFormDecidesWhatTheRunOffersTheCatalog) {
   } cases[] = {{"", true, false}, {"csv", true, false}, {"json", false, true}, {"sql", false, false}};
   for (const Case& c : cases) {
     recipe::Recipe r = recipeOf(kTable);
-    r.Output.Format = c.format;
+    r.Output.Format = dataset::ParseForm(c.format);
     const values::Maker source = values::Maker::New("en-US", "s");
     const values::Schema view = values::SchemaOf(r, source);
     const capability::Set can = CanDo(r, source, view);
