@@ -38,7 +38,10 @@ std::vector<std::string> ids(const std::vector<const catalog::Entry*>& walk) {
   return out;
 }
 
+// A rows share is refused in one wording, under the name it was written under, with what is
+// allowed and what to write instead.
 TEST(Selector, RowsShareAsWritten) {
+  const std::string plain = "write a plain number between 0 and 100 followed by a percent sign";
   struct Case {
     std::string rows;
     std::string problem;  // empty: usable
@@ -50,37 +53,55 @@ TEST(Selector, RowsShareAsWritten) {
       {"+5%", ""},
       {"100%", ""},
       {"0%", ""},
-      {"10", "policy.rows says \"10\", and this build reads a percentage such as 5%. Particular row numbers are "
-             "named in the recipe format and are not read yet, so write a percentage or remove the line"},
-      {"abc%", "policy.rows says \"abc%\", which is not a number followed by a percent sign"},
-      {"%", "policy.rows says \"%\", which is not a number followed by a percent sign"},
-      {"1e400%", "policy.rows says \"1e400%\", which is not a number followed by a percent sign"},
+      {"10", "policy.rows says \"10\", which has no percent sign and could mean 10%, or a count of rows, which this "
+             "build does not read yet",
+       "write 10% if that is the share meant"},
+      {" 150", "policy.rows says \" 150\", and this build reads a percentage such as 5%. Particular row numbers are "
+               "not read yet",
+       "write a percentage, or leave policy.rows out for the default of 5%"},
+      {"five", "policy.rows says \"five\", and this build reads a percentage such as 5%. Particular row numbers are "
+               "not read yet",
+       "write a percentage, or leave policy.rows out for the default of 5%"},
+      {"abc%", "policy.rows says \"abc%\", which is not a number followed by a percent sign", plain},
+      {"%", "policy.rows says \"%\", which is not a number followed by a percent sign", plain},
+      {"1e400%", "policy.rows says \"1e400%\", which is not a number followed by a percent sign", plain},
       // Too small for the number type is as good as none.
       {"1e-400%", ""},
       {"-1e-400%", ""},
       {"0.00001e-320%", ""},
       {"1000e-99999999999999999999%", ""},
-      {"1e-400x%", "policy.rows says \"1e-400x%\", which is not a number followed by a percent sign"},
-      {"+-5%", "policy.rows says \"+-5%\", which is not a number followed by a percent sign"},
-      {"10 %", "policy.rows says \"10 %\", which is not a number followed by a percent sign"},
-      {"inf%", "policy.rows says \"inf%\", which is not a number this build can count rows with",
-       "write a plain number between 0 and 100 followed by a percent sign"},
-      {"NaN%", "policy.rows says \"NaN%\", which is not a number this build can count rows with",
-       "write a plain number between 0 and 100 followed by a percent sign"},
-      {"-1%", "policy.rows says \"-1%\", and a share of rows runs from 0% to 100%"},
-      {"100.5%", "policy.rows says \"100.5%\", and a share of rows runs from 0% to 100%"},
+      {"1e-400x%", "policy.rows says \"1e-400x%\", which is not a number followed by a percent sign", plain},
+      {"+-5%", "policy.rows says \"+-5%\", which is not a number followed by a percent sign", plain},
+      {"+-inf%", "policy.rows says \"+-inf%\", which is not a number followed by a percent sign", plain},
+      {"10 %", "policy.rows says \"10 %\", which is not a number followed by a percent sign", plain},
+      {"inf%", "policy.rows says \"inf%\", which is not a number this build can count rows with", plain},
+      {"NaN%", "policy.rows says \"NaN%\", which is not a number this build can count rows with", plain},
+      {"-1%", "policy.rows says \"-1%\", and a share of rows runs from 0% to 100%",
+       "write a share from 0% up, such as 5%"},
+      {"100.5%", "policy.rows says \"100.5%\", and a share of rows runs from 0% to 100%",
+       "write 100% to damage every row"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
     recipe::Policy policy;
     policy.Layers = {"L2"};
     policy.Rows = c.rows;
     const fault::Result<Expected> usable = Expect(policy, BuiltIn(), seed::Draws("s"), "t", 10);
-    EXPECT_EQ(usable.ok(), c.problem.empty()) << c.rows;
-    if (usable.ok()) continue;
+    const std::optional<recipe::Problem> problem = ShareProblem(c.rows, "policy.rows");
+    EXPECT_EQ(usable.ok(), c.problem.empty());
+    EXPECT_EQ(problem.has_value(), !c.problem.empty());
+    if (usable.ok() || !problem) continue;
     EXPECT_EQ(fault::KindOf(usable.error()), fault::Kind::kConfig);
     EXPECT_EQ(usable.error().Message(), c.problem);
-    EXPECT_EQ(usable.error().Instead(), c.hint) << c.rows;
+    EXPECT_EQ(usable.error().Allowed(), "a percentage from 0% to 100%, such as 5%");
+    EXPECT_EQ(usable.error().Instead(), c.hint);
+    EXPECT_EQ(*problem, (recipe::Problem{"policy.rows", c.problem, "a percentage from 0% to 100%, such as 5%", c.hint, 0}));
   }
+  // The command line's name is the one its refusal says.
+  EXPECT_EQ(ShareProblem("5", "--rows").value().What,
+            "--rows says \"5\", which has no percent sign and could mean 5%, or a count of rows, which this build does "
+            "not read yet");
+  EXPECT_EQ(ShareProblem("lots", "--rows").value().Hint, "write a percentage, or leave --rows out for the default of 5%");
   EXPECT_EQ(DefaultShare(), "5%");
 }
 

@@ -67,7 +67,8 @@ std::string DelimiterIn(std::string_view typed);
 
 // The first refusal of the settings, a USAGE failure worded for the command line with its
 // reason, what is allowed and a command to try: the layers first, then the delimiter, the
-// export form, the rows share, the per-row setting and the locale.
+// export form, the rows share, the per-row setting and the locale. The rows share is refused
+// as a recipe's is (damage::ShareProblem), under the name --rows.
 fault::Status Check(const Settings& settings, const catalog::Catalog& catalog);
 
 // The refusal of a source whose file name, without its extension, is blank (a space, a tab, a
