@@ -254,7 +254,8 @@ class Members {
   std::span<const std::string_view> known_;
   Path at_;
   std::uint32_t given_ = 0;
-  std::array<Value, kMostNames> values_{};
+  // Only the values given_ marks are ever read, so the rest are left unset.
+  std::array<Value, kMostNames> values_;
 };
 
 }  // namespace rvane::json

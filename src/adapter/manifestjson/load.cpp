@@ -273,6 +273,26 @@ const fault::Sentinel kPartRefused{"a part of the manifest is not JSON"};
 // strings) stays small beside the text and is reused part after part.
 constexpr std::size_t kPartBytes = std::size_t{64} << 10;
 
+// Makes entry a default one again, keeping the room its texts have, so that decoding entry
+// after entry into it allocates for none of the texts once the first few are read. Every
+// member of a defect is set here: one added to Defect is added here too.
+void recycle(manifest::Defect& entry) {
+  for (std::string* text : {&entry.ID, &entry.Mutator, &entry.Layer, &entry.ValueBefore, &entry.ValueAfter,
+                            &entry.Rationale, &entry.FailureReason, &entry.Location.Entity, &entry.Location.Field,
+                            &entry.Location.Path}) {
+    text->clear();
+  }
+  entry.Location.Row = 0;
+  entry.Location.ByteOffset = 0;
+  entry.Location.HasByteOffset = false;
+  entry.Location.Related.clear();
+  entry.Applied = entry.HasValueBefore = entry.HasValueAfter = false;
+  entry.Expectation = {};
+  entry.Confidence = {};
+  entry.FailureKind.reset();
+  entry.Profile.reset();
+}
+
 // What the document says: the envelope returned, each entry handed to `each` as it is decoded.
 // With parts, root is the document with its entry list emptied, and the entries come from them.
 fault::Result<Envelope> decode(const Value& root, const inParts* parts,
@@ -288,10 +308,11 @@ fault::Result<Envelope> decode(const Value& root, const inParts* parts,
     const Path at = m.At(kDefects);
     fault::Result<json::List> list = given->AsList(at);
     if (!list.ok()) return std::move(list).error();
-    const auto decodeAll = [&at, &each](const json::List& elements, std::size_t index) -> fault::Status {
+    manifest::Defect entry{};
+    const auto decodeAll = [&at, &each, &entry](const json::List& elements, std::size_t index) -> fault::Status {
       for (const Value element : elements) {
         const Path elementAt = at.Index(index++);
-        manifest::Defect entry{};
+        recycle(entry);
         manifest::Unread unread;
         if (fault::Status read = decodeDefect(element, elementAt, entry, unread); !read.ok()) return read;
         each(entry, unread);
