@@ -560,10 +560,22 @@ fault::Status readInto(const Members& members, std::size_t name, T& out, Read re
 
 }  // namespace
 
+// A text member, the kind a record is mostly made of, is read straight from the parser's
+// value; anything else (missing, null, of another type) goes the way of every read.
+bool Members::plainText(std::size_t name, std::string_view& out) const {
+  if (name >= known_.size() || (given_ & (std::uint32_t{1} << name)) == 0) return false;
+  return unpack<dom::element>(values_[name].handle_).get_string().get(out) == simdjson::SUCCESS;
+}
+
 fault::Status Members::Text(std::size_t name, std::string& out) const {
+  if (std::string_view text; plainText(name, text)) {
+    out.assign(text);
+    return fault::Ok();
+  }
   return readInto(*this, name, out, [](const Value& v, const Path& at) { return v.Text(at); });
 }
 fault::Status Members::Text(std::size_t name, std::string_view& out) const {
+  if (plainText(name, out)) return fault::Ok();
   return readInto(*this, name, out, [](const Value& v, const Path& at) { return v.Text(at); });
 }
 fault::Status Members::Bool(std::size_t name, bool& out) const {

@@ -105,6 +105,7 @@ class Value {
  private:
   friend class Document;
   friend class List;
+  friend class Members;
   friend class Object;
   friend class Parser;
   detail::Handle handle_;
@@ -250,6 +251,8 @@ class Members {
 
  private:
   Members(std::span<const std::string_view> known, const Path& at) : known_(known), at_(at) {}
+  // The text of a member given as text, into out; false for any other member, out unchanged.
+  bool plainText(std::size_t name, std::string_view& out) const;
 
   std::span<const std::string_view> known_;
   Path at_;
