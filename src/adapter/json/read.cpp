@@ -582,6 +582,14 @@ fault::Status Members::Bool(std::size_t name, bool& out) const {
   return readInto(*this, name, out, [](const Value& v, const Path& at) { return v.Bool(at); });
 }
 fault::Status Members::Int(std::size_t name, std::int64_t& out) const {
+  // A whole number that fits, as most are, straight from the parsed value.
+  if (name < known_.size() && (given_ & (std::uint32_t{1} << name)) != 0) {
+    const auto element = unpack<dom::element>(values_[name].handle_);
+    if (element.type() == dom::element_type::INT64) {
+      out = element.get_int64().value_unsafe();
+      return fault::Ok();
+    }
+  }
   return readInto(*this, name, out, [](const Value& v, const Path& at) { return v.Int(at); });
 }
 fault::Status Members::UInt(std::size_t name, std::uint64_t& out) const {
