@@ -153,7 +153,8 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
     for (const std::string& line : plannedDamage(recipe)) out.note(line);
     for (const std::string& line : overweight(recipe.Policy, recipe.Seed, prepared.value().Plan().Entities))
       out.warn(line);
-    if (const auto reach = run::generate::ReachOf(recipe, source); reach && fewLand(*reach)) out.note(reachLine(*reach));
+    if (const auto landing = run::generate::LandingOf(recipe, source); landing && fewLand(*landing))
+      out.note(landingLine(*landing));
     for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
     out.note("a real run would write " + listOf(files.value().Names) + " in " + settings.Into);
     sayWhatIsInTheWay(out, settings.Into, files.value().There, settings.Replace);

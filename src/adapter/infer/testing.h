@@ -22,7 +22,7 @@ inline const values::Maker& Values() {
   return kSource;
 }
 
-inline const provider::Scheme& Scheme(std::string_view id) { return *Values().SchemeNamed(id); }
+inline const provider::Scheme& SchemeNamed(std::string_view id) { return *Values().SchemeNamed(id); }
 
 // The n values the generator makes for rows 0 to n - 1.
 inline std::vector<std::string> Made(std::string_view generator, std::size_t n) {

@@ -192,7 +192,7 @@ std::vector<std::string> Maker::CountriesOf(std::string_view generator) const {
 }
 
 const provider::Scheme* Maker::SchemeNamed(std::string_view scheme) const {
-  for (const Scheme& known : SchemesByID()) {
+  for (const SchemeWithID& known : SchemesByID()) {
     if (known.id == scheme) return known.scheme;
   }
   return nullptr;
@@ -200,7 +200,7 @@ const provider::Scheme* Maker::SchemeNamed(std::string_view scheme) const {
 
 std::vector<const provider::Scheme*> Maker::Schemes() const {
   std::vector<const provider::Scheme*> out;
-  for (const Scheme& known : SchemesByID()) out.push_back(known.scheme);
+  for (const SchemeWithID& known : SchemesByID()) out.push_back(known.scheme);
   return out;
 }
 

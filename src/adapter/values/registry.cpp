@@ -402,16 +402,16 @@ const generate::Resolution* Find(std::string_view name) {
   }
 }
 
-std::span<const Scheme> SchemesByID() {
-  static const std::vector<Scheme> kSorted = [] {
-    std::vector<Scheme> out;
+std::span<const SchemeWithID> SchemesByID() {
+  static const std::vector<SchemeWithID> kSorted = [] {
+    std::vector<SchemeWithID> out;
     for (const generate::Resolution& row : table()) {
       if (row.behind == nullptr) continue;
       std::string id = row.behind->ID();
-      const bool seen = std::any_of(out.begin(), out.end(), [&](const Scheme& s) { return s.id == id; });
+      const bool seen = std::any_of(out.begin(), out.end(), [&](const SchemeWithID& s) { return s.id == id; });
       if (!seen) out.push_back({std::move(id), row.behind});
     }
-    std::sort(out.begin(), out.end(), [](const Scheme& a, const Scheme& b) { return a.id < b.id; });
+    std::sort(out.begin(), out.end(), [](const SchemeWithID& a, const SchemeWithID& b) { return a.id < b.id; });
     return out;
   }();
   return kSorted;

@@ -83,10 +83,10 @@ std::span<const generate::Resolution> Rows();
 const generate::Resolution* Find(std::string_view name);
 
 // The distinct schemes behind the rows, sorted by ID, each with its ID.
-struct Scheme {
+struct SchemeWithID {
   std::string id;
   const provider::Scheme* scheme;
 };
-std::span<const Scheme> SchemesByID();
+std::span<const SchemeWithID> SchemesByID();
 
 }  // namespace rvane::values

@@ -32,7 +32,7 @@ inline void PrintTo(const Verdict& v, std::ostream* os) {
 namespace rvane::intl::testing {
 
 // The scheme of an ID; a BIC placed in Poland.
-inline const provider::Scheme& Scheme(std::string_view id) {
+inline const provider::Scheme& SchemeNamed(std::string_view id) {
   static const EAN kEan;
   static const ISBN kIsbn;
   static const IMEI kImei;
