@@ -31,17 +31,17 @@ namespace {
 // declaration, since its tables and relations are not what the recipe meant.
 whatARunWouldDo askThePlan(const recipe::Recipe& recipe, bool readsCorrectly) {
   whatARunWouldDo answer;
-  const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
+  const values::Maker maker = values::Maker::New(recipe.Locale, recipe.Seed);
   if (!readsCorrectly) {
-    answer.wrong = generate::FieldRefusals(recipe, source);
+    answer.wrong = generate::FieldRefusals(recipe, maker);
     return answer;
   }
   std::vector<fault::Error> refused;
-  if (fault::Status fits = format::Fits(recipe, source); !fits.ok()) refused.push_back(std::move(fits).error());
-  for (fault::Error& e : generate::Refusals(recipe, source)) refused.push_back(std::move(e));
+  if (fault::Status fits = format::Fits(recipe, maker); !fits.ok()) refused.push_back(std::move(fits).error());
+  for (fault::Error& e : generate::Refusals(recipe, maker)) refused.push_back(std::move(e));
   std::optional<run::generate::Prepared> prepared;
   if (refused.empty()) {
-    auto made = run::generate::Prepare(recipe, source, generate::NeverStops());
+    auto made = run::generate::Prepare(recipe, maker, generate::NeverStops());
     if (made.ok()) {
       prepared.emplace(std::move(made).value());
     } else {

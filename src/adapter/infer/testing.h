@@ -28,12 +28,12 @@ inline const provider::Scheme& SchemeNamed(std::string_view id) { return *Values
 inline std::vector<std::string> Made(std::string_view generator, std::size_t n) {
   std::vector<std::string> out;
   for (std::size_t row = 0; row < n; ++row) {
-    generate::ValueSpec request;
-    request.Generator = std::string(generator);
-    request.At = {.Entity = "people", .Row = static_cast<std::int64_t>(row), .Field = "f",
+    generate::ValueSpec spec;
+    spec.Generator = std::string(generator);
+    spec.At = {.Entity = "people", .Row = static_cast<std::int64_t>(row), .Field = "f",
                   .Purpose = "value"};
-    request.Unit = recipe::LengthUnit(recipe::kCharacters);
-    fault::Result<std::string> made = Values().Produce(request);
+    spec.Unit = recipe::LengthUnit(recipe::kCharacters);
+    fault::Result<std::string> made = Values().Produce(spec);
     if (!made.ok()) throw fault::Bug(made.error().Text());
     out.push_back(std::move(made).value());
   }

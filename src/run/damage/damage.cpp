@@ -295,7 +295,7 @@ fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Cata
   Weight out;
   std::int64_t bytes = kEnvelopeBytes;
   const std::vector<const catalog::Entry*> walk = rvane::damage::Walk(policy.Layers, catalog);
-  const seed::Draws source(seed);
+  const seed::Draws draws(seed);
   for (std::size_t t = 0; t < tables.size(); ++t) {
     const dataset::Table& table = tables[t];
     bytes += static_cast<std::int64_t>(table.Entity.size()) + kColumnBytes;
@@ -305,7 +305,7 @@ fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Cata
       if (column.size() > longest.size()) longest = column;
     }
     if (walk.empty()) continue;
-    fault::Result<rvane::damage::Expected> expected = rvane::damage::Expect(policy, catalog, source, table.Entity,
+    fault::Result<rvane::damage::Expected> expected = rvane::damage::Expect(policy, catalog, draws, table.Entity,
                                                                             table.Rows);
     if (!expected.ok()) return std::move(expected).error();
     if (expected->Defects == 0) continue;

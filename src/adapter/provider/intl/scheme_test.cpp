@@ -94,12 +94,12 @@ TEST(Generate, GivesThePinnedValues) {
       {"uuid", "", {"", INT64_MAX, "", longPurpose}, "0899062b-32db-441d-ad9f-aabe6209c709"},
   };
   for (const Case& c : cases) {
-    const provider::Ask request{seed::Draws(c.seed), c.at, {}};
-    const auto got = SchemeNamed(c.scheme).Generate(request);
+    const provider::Ask ask{seed::Draws(c.seed), c.at, {}};
+    const auto got = SchemeNamed(c.scheme).Generate(ask);
     ASSERT_TRUE(got.ok()) << c.scheme;
     EXPECT_EQ(*got, c.want) << c.scheme << " under " << c.seed << " at row " << c.at.Row;
-    // The same request gives the same value again.
-    EXPECT_EQ(*SchemeNamed(c.scheme).Generate(request), *got) << c.scheme;
+    // The same ask gives the same value again.
+    EXPECT_EQ(*SchemeNamed(c.scheme).Generate(ask), *got) << c.scheme;
   }
 }
 
@@ -193,16 +193,16 @@ TEST(Generate, IsbnDrawsReachBothEndsOfTheBlock) {
 }
 
 TEST(Generate, BicNeedsTwoCapitalsForItsCountry) {
-  const provider::Ask request{seed::Draws("demo"), {"bank", 0, "bic", "value"}, {}};
+  const provider::Ask ask{seed::Draws("demo"), {"bank", 0, "bic", "value"}, {}};
   for (const std::string country : {"pl", "P", "", "PLN", "P1", "\xc5\xbb" "A"}) {
-    const auto got = BIC(country).Generate(request);
+    const auto got = BIC(country).Generate(ask);
     ASSERT_FALSE(got.ok()) << country;
     EXPECT_FALSE(got.error().IsFault());  // plain: the caller gives it its kind
     EXPECT_EQ(got.error().Text(), "bic: " + provider::Show(country) +
                                       " is not a country code of two capital letters, so there "
                                       "is no country to place the bank in");
   }
-  const auto us = BIC("US").Generate(request);
+  const auto us = BIC("US").Generate(ask);
   ASSERT_TRUE(us.ok());
   EXPECT_EQ(us->substr(4, 2), "US");
 }

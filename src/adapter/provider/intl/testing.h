@@ -64,8 +64,8 @@ inline std::vector<std::string> Generated(const provider::Scheme& scheme, std::i
   std::vector<std::string> out;
   for (const std::string& seed : Seeds()) {
     for (std::int64_t row = 0; row < rows; ++row) {
-      const provider::Ask request{seed::Draws(seed), {"table", row, "column", "value"}, {}};
-      auto value = scheme.Generate(request);
+      const provider::Ask ask{seed::Draws(seed), {"table", row, "column", "value"}, {}};
+      auto value = scheme.Generate(ask);
       if (!value.ok()) {
         ADD_FAILURE() << scheme.ID() << ": " << value.error().Text();
         continue;
