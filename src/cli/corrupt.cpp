@@ -4,7 +4,6 @@
 
 #include "adapter/catalogyaml/load.h"
 #include "cli/damage.h"
-#include "cli/help.h"
 #include "cli/progress.h"
 #include "cli/recipes.h"
 #include "cli/signals.h"

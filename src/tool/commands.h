@@ -1,66 +1,26 @@
 #pragma once
-// The command table: one record per command, holding its name, its help texts, its own flags
-// and the body that runs it, in help order; and the flags of the tool itself, declared once.
-// Dispatch declares what it parses from these flag lines and the help prints the same lines,
-// so the help's flag list is the parser's. The table is built once and kept for the life of
-// the program.
+// The one list of commands: each command's record (cli/command.h), in help order; and the flags
+// of the tool itself (--version, --license), declared once. Dispatch declares what it parses from these flag lines and
+// the help prints the same lines, so the help's flag list is the parser's. The list is built
+// once and kept for the life of the program.
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "cli/exit.h"
+#include "cli/command.h"
 #include "cli/flags.h"
-#include "cli/streams.h"
 
-namespace rvane::cli {
-
-// The switches every command accepts.
-struct crossCutting {
-  bool json = false;
-  bool quiet = false;
-  bool verbose = false;
-};
-
-// What a command's body receives once its flags are parsed.
-struct parsed {
-  const FlagSet& set;              // its own flags, read with On and ValueOf
-  std::vector<std::string> rest;   // positional arguments, in order
-  crossCutting flags;              // merged: given before or after the command
-};
-
-// One command.
-struct command {
-  std::string name;
-  std::string summary;    // its line in the general help
-  std::string arguments;  // "<recipe>"
-  std::string what;       // a paragraph
-  std::string input;      // an extra paragraph; only verify has one
-  std::string example;    // one command line
-  // Its own flags, in printed order; every command takes commonFlags besides.
-  std::vector<flagLine> flags;
-  std::function<exitCode(streams&, const parsed&)> body;
-  // The advice for a bad flag, when the command words its own; null for the common wording.
-  std::function<std::string(const FlagSet&, const std::vector<std::string>&)> insteadOf;
-  // Whether --json gives the command's output as JSON; for the others it is a warning.
-  bool json = false;
-};
+namespace rvane::tool {
 
 // The commands in help order: generate, verify, corrupt, validate, quick, help.
-const std::vector<command>& commands();
+const std::vector<cli::Command>& commands();
 // The command of that name; null for none.
-const command* commandNamed(std::string_view name);
+const cli::Command* commandNamed(std::string_view name);
 // The command names sorted in byte order.
 std::vector<std::string> commandNames();
 
-// The flags every command takes, before or after it: --json, --no-color, --quiet, --verbose
-// and -h/--help.
-const std::vector<flagLine>& commonFlags();
 // The reports asked for with no command: --version and --license.
-const std::vector<flagLine>& reportFlags();
+const std::vector<cli::flagLine>& reportFlags();
 
-// The common flags and the command's own, declared in set as dispatch parses them.
-void declareFlags(FlagSet& set, const command& c);
-
-}  // namespace rvane::cli
+}  // namespace rvane::tool

@@ -1,0 +1,55 @@
+#pragma once
+// The record of one command: its name, its help texts, its own flags and the body that runs
+// it. Each command's folder builds its own; the tool's list of commands (tool/commands.h) holds
+// them in help order, dispatch declares what it parses from their flag lines and the help
+// prints the same lines, so the help's flag list is the parser's.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli/exit.h"
+#include "cli/flags.h"
+#include "cli/streams.h"
+
+namespace rvane::cli {
+
+// The switches every command accepts.
+struct crossCutting {
+  bool json = false;
+  bool quiet = false;
+  bool verbose = false;
+};
+
+// What a command's body receives once its flags are parsed.
+struct parsed {
+  const FlagSet& set;              // its own flags, read with On and ValueOf
+  std::vector<std::string> rest;   // positional arguments, in order
+  crossCutting flags;              // merged: given before or after the command
+};
+
+// One command.
+struct Command {
+  std::string name;
+  std::string summary;    // its line in the general help
+  std::string arguments;  // "<recipe>"
+  std::string what;       // a paragraph
+  std::string input;      // an extra paragraph; only verify has one
+  std::string example;    // one command line
+  // Its own flags, in printed order; every command takes commonFlags besides.
+  std::vector<flagLine> flags;
+  std::function<exitCode(streams&, const parsed&)> body;
+  // The advice for a bad flag, when the command words its own; null for the common wording.
+  std::function<std::string(const FlagSet&, const std::vector<std::string>&)> insteadOf;
+  // Whether --json gives the command's output as JSON; for the others it is a warning.
+  bool json = false;
+};
+
+// The flags every command takes, before or after it: --json, --no-color, --quiet, --verbose
+// and -h/--help.
+const std::vector<flagLine>& commonFlags();
+
+// The common flags and the command's own, declared in set as dispatch parses them.
+void declareFlags(FlagSet& set, const Command& c);
+
+}  // namespace rvane::cli
