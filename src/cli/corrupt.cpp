@@ -1,6 +1,7 @@
 #include "cli/corrupt.h"
 
 #include <chrono>
+#include <optional>
 
 #include "adapter/catalogyaml/load.h"
 #include "cli/damage.h"
@@ -8,6 +9,7 @@
 #include "cli/recipes.h"
 #include "cli/signals.h"
 #include "cli/wording.h"
+#include "domain/recipe/per_row.h"
 
 namespace rvane::cli {
 
@@ -174,7 +176,11 @@ run::corrupt::Settings takeFlags::settings() const {
   s.Seed = seed;
   s.Layers = run::corrupt::NamesIn(layers);
   s.Rows = rows;
-  s.PerRow = perRow;
+  if (const std::optional<recipe::PerRow> read = recipe::ParsePerRow(perRow)) {
+    s.PerRow = *read;
+  } else if (!perRow.empty()) {
+    s.PerRowUnread = perRow;
+  }
   s.ExcludeFields = run::corrupt::NamesIn(excludeFields);
   s.Delimiter = run::corrupt::DelimiterIn(delimiter);
   s.Locale = locale;

@@ -36,7 +36,7 @@ readRecipeOutcome recipeAt(streams& out, const std::string& path, const generate
   if (!bytes.bytes) return {std::nullopt, bytes.status};
   const values::Maker checking = run::generate::RecipeChecker();
   recipeyaml::Decoding read = recipeyaml::Decode(*bytes.bytes).ReadBy(checking);
-  // A setting a flag replaces is checked as the flag gives it (seedRefused, UsableForm).
+  // A setting a flag replaces is checked as the flag gives it (seedRefused, Replace).
   const run::generate::Replacements given = own.replacements();
   std::erase_if(read.Problems,
                 [&](const recipe::Problem& p) { return run::generate::Replaced(p, read.Recipe, given); });
@@ -129,9 +129,11 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   readRecipeOutcome read = recipeAt(out, path, own);
   if (!read.recipe) return read.status;
   recipe::Recipe recipe = std::move(*read.recipe);
-  const std::vector<run::generate::Override> replaced = run::generate::Replace(recipe, own.replacements());
+  auto replacing = run::generate::Replace(recipe, own.replacements());
+  if (!replacing.ok()) return fail(out, replacing.error());
+  const std::vector<run::generate::Override> replaced = std::move(replacing).value();
   const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
-  if (auto usable = run::generate::UsableForm(recipe, replaced, source); !usable.ok()) return fail(out, usable.error());
+  if (auto usable = run::generate::UsableForm(recipe, source); !usable.ok()) return fail(out, usable.error());
 
   auto prepared = run::generate::Prepare(recipe, source, *watcher);
   if (!prepared.ok()) return fail(out, atItsLine(prepared.error(), read.lines));

@@ -317,8 +317,8 @@ int main(int argc, char** argv) {
   std::vector<table> tables = dataset(dialect);
 
   rvane::recipe::Recipe rec;
-  rec.Output.Format = "sql";
-  rec.Output.Dialect = dialect;
+  rec.Output.Format = rvane::dataset::Form::kSQL;
+  rec.Output.Dialect = rvane::dataset::ParseDialect(dialect);
   rec.Output.CreateTables = mode == "create";
   rec.Output.FilePerEntity = layout == "per-table";
   for (const table& t : tables) rec.Entities.push_back(t.entity);

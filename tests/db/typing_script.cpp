@@ -8,6 +8,7 @@
 
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,11 +109,12 @@ int main(int argc, char** argv) {
     std::cerr << "usage: typing_script <dialect> <output>\n";
     return 2;
   }
-  const auto [d, found] = rvane::format::dialectOf(argv[1]);
-  if (!found) {
+  const std::optional<rvane::dataset::Dialect> which = rvane::dataset::ParseDialect(argv[1]);
+  if (!which) {
     std::cerr << "no dialect called " << argv[1] << "\n";
     return 2;
   }
+  const rvane::format::dialect d = rvane::format::dialectOf(*which);
   std::ofstream out(argv[2], std::ios::binary);
   for (const std::string& line : d.opening) out << line << "\n" << d.after;
   std::vector<sqlTableShape> all = tables();

@@ -222,11 +222,13 @@ class Command(unittest.TestCase):
             (["corrupt", "--layers", "L2", "--seed", " \t", missing], 'error: a blank seed: " \\t"'),
             (["corrupt", "--layers", "L2", "--seed", "", missing], 'error: a blank seed: ""'),
             (["corrupt", "--layers", "L2", "--rows", "lots", missing],
-             "error: the share of rows to damage cannot be read from lots"),
+             'error: --rows says "lots", and this build reads a percentage such as 5%. Particular row numbers are '
+             "not read yet"),
             (["corrupt", "--layers", "L2", "--rows", "150%", missing],
-             "error: the share of rows to damage is out of range: 150%"),
+             'error: --rows says "150%", and a share of rows runs from 0% to 100%'),
             (["corrupt", "--layers", "L2", "--rows", "5", missing],
-             "error: the share of rows to damage has no percent sign: 5, which could mean 5%"),
+             'error: --rows says "5", which has no percent sign and could mean 5%, or a count of rows, which this '
+             "build does not read yet"),
             (["corrupt", "--layers", "L2", "--locale", "de-DE", missing], "error: this build has no data for the locale de-DE"),
         ]
         for args, first in cases:
@@ -265,21 +267,19 @@ class Command(unittest.TestCase):
     def test_share_and_delimiter_refusals_in_full(self):
         missing = os.path.join(self.work, "missing.csv")
         cases = [
+            # The share is refused in the words a recipe's policy.rows is, under the flag's name.
             (["--rows", "150%"], report(
-                "the share of rows to damage is out of range: 150%",
-                "it is the part of the file's rows that is damaged, from 0% for none of them to 100% for every one, "
-                "and no run damages fewer rows than none or more than the file has",
-                "a percentage from 0% to 100%", "rvane corrupt --rows 100% --layers L2,L3 records.csv")),
+                '--rows says "150%", and a share of rows runs from 0% to 100%', "",
+                "a percentage from 0% to 100%, such as 5%", "write 100% to damage every row")),
             (["--rows", "5"], report(
-                "the share of rows to damage has no percent sign: 5, which could mean 5%",
-                "this reads the share only as a percentage, and a number alone could as well be a count of rows, "
-                "so the run does not guess which was meant",
-                "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv")),
+                '--rows says "5", which has no percent sign and could mean 5%, or a count of rows, which this build '
+                "does not read yet", "",
+                "a percentage from 0% to 100%, such as 5%", "write 5% if that is the share meant")),
             (["--rows", "150"], report(
-                "the share of rows to damage cannot be read from 150",
-                "it decides how much of the file is damaged, and a value nobody can read would leave that to a "
-                "default the run never mentioned",
-                "a percentage, such as 5% or 100%", "rvane corrupt --rows 5% --layers L2,L3 records.csv")),
+                '--rows says "150", and this build reads a percentage such as 5%. Particular row numbers are not '
+                "read yet", "",
+                "a percentage from 0% to 100%, such as 5%",
+                "write a percentage, or leave --rows out for the default of 5%")),
             # The try line is pasted into a shell, where a bare semicolon would end the command.
             (["--delimiter", ";;"], report(
                 "the delimiter has to be one character other than a quote or a line end, and this run was given \";;\"",

@@ -26,7 +26,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "examples", "damage"))
 from respond import respond  # noqa: E402  the example's application that does what it is told
 
 import e2e
-from expected import shown
+from expected import report, shown
 
 RVANE = None
 CATALOG = os.path.join(HERE, "..", "..", "data", "catalog.yaml")
@@ -136,6 +136,9 @@ def reach_after(done):
 ALL_WELL = ("the application did what the manifest said it should, for every entry compared\n"
             "0 hard findings, 0 soft findings and 0 unsettled entries, so this run passes\n")
 CONFIG_TRY = "       try: rvane validate <recipe> reports every problem the recipe has at once\n"
+# What a refusal of the rows share allows, and the advice for a share that is not a number.
+ROWS_ALLOWED = "a percentage from 0% to 100%, such as 5%"
+ROWS_PLAIN = "write a plain number between 0 and 100 followed by a percent sign"
 STAMP = re.compile(r'"generated_at": "(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ)"')
 
 
@@ -726,16 +729,24 @@ class Refusals(Scratch):
         layers = "  layers: [L2, L3]\n"
         cases = [
             (layers + '  rows: "10"\n',
-             'error: policy.rows says "10", and this build reads a percentage such as 5%. Particular row numbers are '
-             "named in the recipe format and are not read yet, so write a percentage or remove the line\n"
-             + CONFIG_TRY),
+             report('policy.rows says "10", which has no percent sign and could mean 10%, or a count of rows, which '
+                    "this build does not read yet", "", ROWS_ALLOWED, "write 10% if that is the share meant")),
+            (layers + '  rows: "ten"\n',
+             report('policy.rows says "ten", and this build reads a percentage such as 5%. Particular row numbers '
+                    "are not read yet", "", ROWS_ALLOWED,
+                    "write a percentage, or leave policy.rows out for the default of 5%")),
             (layers + '  rows: "abc%"\n',
-             'error: policy.rows says "abc%", which is not a number followed by a percent sign\n' + CONFIG_TRY),
+             report('policy.rows says "abc%", which is not a number followed by a percent sign', "", ROWS_ALLOWED,
+                    ROWS_PLAIN)),
             (layers + '  rows: "150%"\n',
-             'error: policy.rows says "150%", and a share of rows runs from 0% to 100%\n' + CONFIG_TRY),
+             report('policy.rows says "150%", and a share of rows runs from 0% to 100%', "", ROWS_ALLOWED,
+                    "write 100% to damage every row")),
+            (layers + '  rows: "-3%"\n',
+             report('policy.rows says "-3%", and a share of rows runs from 0% to 100%', "", ROWS_ALLOWED,
+                    "write a share from 0% up, such as 5%")),
             (layers + '  rows: "nan%"\n',
-             'error: policy.rows says "nan%", which is not a number this build can count rows with\n'
-             "       try: write a plain number between 0 and 100 followed by a percent sign\n"),
+             report('policy.rows says "nan%", which is not a number this build can count rows with', "",
+                    ROWS_ALLOWED, ROWS_PLAIN)),
             ("  layers: [SEC]\n",
              'error: policy.layers names "SEC", and this build describes no damage in that layer, so the policy would '
              "order nothing there\n       allowed: L0, L1, L2, L3, L4, L5, REV, UNI\n"

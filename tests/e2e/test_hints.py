@@ -80,6 +80,8 @@ CASES = (
          ["error: policy.layers (line 8): the policy names no layers, so it orders no damage",
           "       allowed: one or more of L0, L1, L2, L3, L4, L5, UNI, REV",
           'error: policy.rows (line 9): policy.rows says "abc%", which is not a number followed by a percent sign',
+          "       allowed: a percentage from 0% to 100%, such as 5%",
+          "       try: write a plain number between 0 and 100 followed by a percent sign",
           'error: policy.exclude_fields (line 10): policy.exclude_fields names "nosuch", and no table has a field '
           "of that name, so the column it was meant to spare would be damaged",
           "error: 3 problems in r.yaml"], ["SEC"]),

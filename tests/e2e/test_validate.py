@@ -40,6 +40,8 @@ entities:
 # The damage policy's problems, as a damage run refuses them: what, allowed, try.
 LAYER_ALLOWED = "L0, L1, L2, L3, L4, L5, REV, UNI"
 LAYER_TRY = "name only layers that hold damage, or remove this one"
+ROWS_ALLOWED = "a percentage from 0% to 100%, such as 5%"
+ROWS_PLAIN = "write a plain number between 0 and 100 followed by a percent sign"
 
 
 def no_damage_in(layer):
@@ -140,9 +142,9 @@ class Recipes(Scratch):
                       "aba, bic, birth_date, card, city, currency, ean, email, first_name, gender, iban, imei, isbn, "
                       "last_name, nip, password, pesel, pl_id_card, postal_code, region, regon, sku, ssn, uuid, vin",
                       "email in place of emial")
-             + report('policy.rows (line 12): policy.rows says "10", and this build reads a percentage such as 5%. '
-                      "Particular row numbers are named in the recipe format and are not read yet, so write a "
-                      "percentage or remove the line")
+             + report('policy.rows (line 12): policy.rows says "10", which has no percent sign and could mean 10%, '
+                      "or a count of rows, which this build does not read yet", "", ROWS_ALLOWED,
+                      "write 10% if that is the share meant")
              + report("policy.layers (line 11): " + no_damage_in("SEC"), "", LAYER_ALLOWED, LAYER_TRY)
              + "warning: 1 declaration was not checked\n"
              "       policy.layers: 6 kinds of damage in L2 - described in the catalog and not implemented in this "
@@ -202,7 +204,7 @@ class Recipes(Scratch):
                 {"where": "entities.a.count", "what": "the number of rows is below zero", "allowed": "zero or more",
                  "line": 4},
                 {"where": "policy.rows", "what": 'policy.rows says "abc%", which is not a number followed by a '
-                 "percent sign", "line": 13},
+                 "percent sign", "allowed": ROWS_ALLOWED, "hint": ROWS_PLAIN, "line": 13},
                 {"where": "policy.layers", "what": no_damage_in("l2"), "allowed": LAYER_ALLOWED, "hint": "L2 in place of l2",
                  "line": 12},
             ],
@@ -245,14 +247,17 @@ class Policy(Scratch):
     """The damage policy judged by the damage run's own checks, each problem once, with its line."""
 
     def test_each_policy_problem_in_the_words_of_a_damage_run(self):
-        rows_pct = ", and this build reads a percentage such as 5%. Particular row numbers are named in the recipe " \
-                   "format and are not read yet, so write a percentage or remove the line"
         cases = [
-            ('  layers: [L2]\n  rows: "10"\n', 12, 'policy.rows says "10"' + rows_pct, "", ""),
+            ('  layers: [L2]\n  rows: "10"\n', 12, 'policy.rows says "10", which has no percent sign and could mean '
+             "10%, or a count of rows, which this build does not read yet", ROWS_ALLOWED,
+             "write 10% if that is the share meant"),
+            ('  layers: [L2]\n  rows: "ten"\n', 12, 'policy.rows says "ten", and this build reads a percentage such as '
+             "5%. Particular row numbers are not read yet", ROWS_ALLOWED,
+             "write a percentage, or leave policy.rows out for the default of 5%"),
             ('  layers: [L2]\n  rows: "abc%"\n', 12, 'policy.rows says "abc%", which is not a number followed by a '
-             "percent sign", "", ""),
+             "percent sign", ROWS_ALLOWED, ROWS_PLAIN),
             ('  layers: [L2]\n  rows: "150%"\n', 12, 'policy.rows says "150%", and a share of rows runs from 0% to '
-             "100%", "", ""),
+             "100%", ROWS_ALLOWED, "write 100% to damage every row"),
             ("  layers: [SEC]\n", 11, no_damage_in("SEC"), LAYER_ALLOWED, LAYER_TRY),
             ("  layers: [l2]\n", 11, no_damage_in("l2"), LAYER_ALLOWED, "L2 in place of l2"),
             ('  layers: [""]\n', 11, no_damage_in(""), LAYER_ALLOWED, LAYER_TRY),
@@ -308,9 +313,8 @@ class Policy(Scratch):
         self.assertEqual(got, 3)
         self.assertEqual([l for l in err.splitlines() if l.startswith("error: ")], [
             "error: policy.layers: the policy names no layers, so it orders no damage",
-            'error: policy.rows (line 11): policy.rows says "10", and this build reads a percentage such as 5%. '
-            "Particular row numbers are named in the recipe format and are not read yet, so write a percentage or "
-            "remove the line",
+            'error: policy.rows (line 11): policy.rows says "10", which has no percent sign and could mean 10%, or a '
+            "count of rows, which this build does not read yet",
             'error: policy.exclude_fields (line 12): policy.exclude_fields names "z", and no table has a field of '
             "that name, so the column it was meant to spare would be damaged",
             "error: 3 problems in idle.yaml",

@@ -22,17 +22,16 @@ fault::Result<std::unique_ptr<dataset::Sink>> asWriter(fault::Result<std::unique
 fault::Result<std::unique_ptr<dataset::Sink>> For(Files& files, const recipe::Recipe& rec,
                                                      const generate::Values& values,
                                                      const generate::Halt& stop) {
-  const std::string& form = rec.Output.Format;
-  if (form.empty() || form == "csv") return asWriter(NewCSV(files, rec));
-  if (form == "json") return asWriter(NewJSON(files, rec, stop));
-  if (form == "sql") return asWriter(NewSQL(files, rec, &values));
-  std::string forms;
-  for (const std::string_view f : dataset::Forms()) {
-    if (!forms.empty()) forms += ", ";
-    forms += f;
+  switch (rec.Output.WrittenForm()) {
+    case dataset::Form::kCSV:
+      return asWriter(NewCSV(files, rec));
+    case dataset::Form::kJSON:
+      return asWriter(NewJSON(files, rec, stop));
+    case dataset::Form::kSQL:
+      return asWriter(NewSQL(files, rec, &values));
   }
-  return fault::Error::New(fault::Kind::kConfig,
-                           "this build writes " + forms + ", and this run asks for " + form);
+  // Not reached: every form is answered above.
+  return fault::Error::New(fault::Kind::kRuntime, "this build has no writer for the output form");
 }
 
 fault::Status Fits(const recipe::Recipe& rec, const generate::Values& values) {
@@ -40,10 +39,16 @@ fault::Status Fits(const recipe::Recipe& rec, const generate::Values& values) {
   return SQLFits(rec, &values);
 }
 
-std::vector<capability::Name> CapabilitiesOf(std::string_view form) {
-  if (form == "json") return {capability::kFormatJSON};
-  if (form == "sql") return {};
-  return {capability::kFormatCSV};
+std::vector<capability::Name> CapabilitiesOf(dataset::Form form) {
+  switch (form) {
+    case dataset::Form::kCSV:
+      return {capability::kFormatCSV};
+    case dataset::Form::kJSON:
+      return {capability::kFormatJSON};
+    case dataset::Form::kSQL:
+      return {};
+  }
+  return {};  // not reached: every form is answered above
 }
 
 }  // namespace rvane::format

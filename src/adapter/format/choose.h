@@ -11,14 +11,14 @@
 #include "app/generate/values.h"
 #include "domain/capability/name.h"
 #include "domain/dataset/sink.h"
+#include "domain/dataset/vocabulary.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
 
 namespace rvane::format {
 
-// The writer of output.format, compared exactly: empty or "csv", "json" or "sql"; any other
-// form is refused with CONFIG. A writer's own refusal is passed on unchanged. The files, the
-// recipe, the value source and the stop check must outlive the writer.
+// The writer of the form the recipe's output writes. A writer's own refusal is passed on
+// unchanged. The files, the recipe, the value source and the stop check must outlive the writer.
 fault::Result<std::unique_ptr<dataset::Sink>> For(Files& files, const recipe::Recipe& rec,
                                                      const generate::Values& values,
                                                      const generate::Halt& stop);
@@ -27,7 +27,7 @@ fault::Result<std::unique_ptr<dataset::Sink>> For(Files& files, const recipe::Re
 // the run asks NestedFits of its plan as well.
 fault::Status Fits(const recipe::Recipe& rec, const generate::Values& values);
 
-// "json" offers format.json, "sql" nothing, any other form (the empty one too) format.csv.
-std::vector<capability::Name> CapabilitiesOf(std::string_view form);
+// csv offers format.csv, json format.json, sql nothing.
+std::vector<capability::Name> CapabilitiesOf(dataset::Form form);
 
 }  // namespace rvane::format

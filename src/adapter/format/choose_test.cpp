@@ -18,8 +18,8 @@ using testing::entity;
 
 recipe::Recipe formed(std::string form) {
   recipe::Recipe rec;
-  rec.Output.Format = std::move(form);
-  rec.Output.Dialect = "sqlite";
+  rec.Output.Format = dataset::ParseForm(form);
+  rec.Output.Dialect = dataset::Dialect::kSQLite;
   rec.Entities = {entity("p", {"id", "c"}, {"id"}), entity("c", {"v"}, {}, {"p"})};
   return rec;
 }
@@ -46,21 +46,14 @@ TEST(For, TakesTheWriterOfTheForm) {
   }
 }
 
-TEST(For, RefusesAFormItDoesNotWriteAndPassesOnTheWritersRefusals) {
+TEST(For, PassesOnTheWritersRefusals) {
   const TypedValues values;
   MemoryFiles files;
-  for (const char* form : {"CSV", "Json", "xml"}) {
-    auto made = For(files, formed(form), values, generate::NeverStops());
-    ASSERT_FALSE(made.ok()) << form;
-    EXPECT_EQ(made.error().kind(), Kind::kConfig);
-    EXPECT_EQ(made.error().Message(),
-              std::string("this build writes csv, json, sql, and this run asks for ") + form);
-  }
   auto nested = For(files, formed("json"), values, generate::NeverStops());
   ASSERT_FALSE(nested.ok());
   EXPECT_EQ(nested.error().Message(), NestingCollision(formed("json")).error().Message());
   recipe::Recipe dialectless = formed("sql");
-  dialectless.Output.Dialect = "oracle";
+  dialectless.Output.Dialect.reset();
   auto sql = For(files, dialectless, values, generate::NeverStops());
   ASSERT_FALSE(sql.ok());
   EXPECT_EQ(sql.error().Message(), SQLFits(dialectless, &values).error().Message());
@@ -80,11 +73,9 @@ TEST(Fits, AsksTheChecksOfTheFormAsked) {
 }
 
 TEST(CapabilitiesOf, NamesWhatEachFormOffers) {
-  EXPECT_EQ(CapabilitiesOf("json"), std::vector<capability::Name>{"format.json"});
-  EXPECT_EQ(CapabilitiesOf("sql"), std::vector<capability::Name>{});
-  EXPECT_EQ(CapabilitiesOf("csv"), std::vector<capability::Name>{"format.csv"});
-  EXPECT_EQ(CapabilitiesOf(""), std::vector<capability::Name>{"format.csv"});
-  EXPECT_EQ(CapabilitiesOf("JSON"), std::vector<capability::Name>{"format.csv"});
+  EXPECT_EQ(CapabilitiesOf(dataset::Form::kJSON), std::vector<capability::Name>{"format.json"});
+  EXPECT_EQ(CapabilitiesOf(dataset::Form::kSQL), std::vector<capability::Name>{});
+  EXPECT_EQ(CapabilitiesOf(dataset::Form::kCSV), std::vector<capability::Name>{"format.csv"});
 }
 
 }  // namespace

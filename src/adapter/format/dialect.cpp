@@ -269,69 +269,74 @@ fault::Status sqlServerNameFits(std::string_view name) {
   return fault::Ok();
 }
 
-std::pair<dialect, bool> dialectOf(std::string_view name) {
+dialect dialectOf(dataset::Dialect which) {
   const auto never = [](std::string_view) { return fault::Ok(); };
   dialect d;
-  if (name == "postgresql") {
-    d.called = "PostgreSQL";
-    d.opening = {"SET client_encoding = 'UTF8';"};
-    d.quote = quotedWith('"', '"');
-    d.literal = postgresLiteral;
-    d.nameFits = postgresNameFits;
-    d.begin = "BEGIN;";
-    d.commit = "COMMIT;";
-    d.table.typeOf = postgresType;
-    d.table.nativeUUID = true;
-    d.table.refuses = postgresRefuses;
-  } else if (name == "mysql") {
-    d.called = "MySQL";
-    d.opening = {"SET NAMES utf8mb4;",
-                 "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');"};
-    d.quote = quotedWith('`', '`');
-    d.literal = mysqlLiteral;
-    d.nameFits = mysqlNameFits;
-    d.begin = "START TRANSACTION;";
-    d.commit = "COMMIT;";
-    d.ddlCommits = true;
-    d.padding = "MySQL and MariaDB";
-    d.table.typeOf = mysqlType;
-    d.table.refuses = mysqlRefuses;
-    d.table.keyCollation = "utf8mb4_bin";
-    d.table.options = " DEFAULT CHARSET=utf8mb4";
-  } else if (name == "sqlserver") {
-    d.called = "SQL Server";
-    // With XACT_ABORT a failed statement rolls the whole transaction back rather than only
-    // itself.
-    d.opening = {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;", "SET XACT_ABORT ON;"};
-    d.quote = quotedWith('[', ']');
-    d.literal = sqlServerLiteral;
-    d.plainOpen = "N'";
-    d.after = "GO\n";
-    d.nameFits = sqlServerNameFits;
-    d.begin = "BEGIN TRANSACTION;";
-    d.commit = "COMMIT TRANSACTION;";
-    d.padding = "SQL Server";
-    d.table.nativeUUID = true;
-    d.table.keyCollation = "Latin1_General_100_BIN2";
-    d.table.filteredUnique = true;
-    d.table.typeOf = sqlServerType;
-    d.table.refuses = sqlServerRefuses;
-  } else if (name == "sqlite") {
-    d.called = "SQLite";
-    d.quote = quotedWith('"', '"');
-    d.literal = sqliteLiteral;
-    d.nameFits = never;
-    // Without it the sqlite3 shell commits every statement on its own, syncing the file each
-    // time.
-    d.begin = "BEGIN;";
-    d.commit = "COMMIT;";
-    d.table.typeOf = sqliteType;
-    d.table.refuses = sqliteRefuses;
-  } else {
-    return {dialect{}, false};
+  d.name = std::string(dataset::Text(which));
+  switch (which) {
+    case dataset::Dialect::kPostgreSQL:
+      d.called = "PostgreSQL";
+      d.opening = {"SET client_encoding = 'UTF8';"};
+      d.quote = quotedWith('"', '"');
+      d.literal = postgresLiteral;
+      d.nameFits = postgresNameFits;
+      d.begin = "BEGIN;";
+      d.commit = "COMMIT;";
+      d.namesApartByCase = true;
+      d.table.typeOf = postgresType;
+      d.table.nativeUUID = true;
+      d.table.refuses = postgresRefuses;
+      break;
+    case dataset::Dialect::kMySQL:
+      d.called = "MySQL";
+      d.opening = {"SET NAMES utf8mb4;",
+                   "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');"};
+      d.quote = quotedWith('`', '`');
+      d.literal = mysqlLiteral;
+      d.nameFits = mysqlNameFits;
+      d.begin = "START TRANSACTION;";
+      d.commit = "COMMIT;";
+      d.ddlCommits = true;
+      d.padding = "MySQL and MariaDB";
+      d.table.typeOf = mysqlType;
+      d.table.refuses = mysqlRefuses;
+      d.table.keyCollation = "utf8mb4_bin";
+      d.table.options = " DEFAULT CHARSET=utf8mb4";
+      break;
+    case dataset::Dialect::kSQLServer:
+      d.called = "SQL Server";
+      // With XACT_ABORT a failed statement rolls the whole transaction back rather than only
+      // itself.
+      d.opening = {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;", "SET XACT_ABORT ON;"};
+      d.quote = quotedWith('[', ']');
+      d.literal = sqlServerLiteral;
+      d.plainOpen = "N'";
+      d.after = "GO\n";
+      d.nameFits = sqlServerNameFits;
+      d.begin = "BEGIN TRANSACTION;";
+      d.commit = "COMMIT TRANSACTION;";
+      d.padding = "SQL Server";
+      d.table.nativeUUID = true;
+      d.table.keyCollation = "Latin1_General_100_BIN2";
+      d.table.filteredUnique = true;
+      d.table.typeOf = sqlServerType;
+      d.table.refuses = sqlServerRefuses;
+      break;
+    case dataset::Dialect::kSQLite:
+      d.called = "SQLite";
+      d.quote = quotedWith('"', '"');
+      d.literal = sqliteLiteral;
+      d.nameFits = never;
+      // Without it the sqlite3 shell commits every statement on its own, syncing the file each
+      // time.
+      d.begin = "BEGIN;";
+      d.commit = "COMMIT;";
+      d.keepsTextInTypedColumns = true;
+      d.table.typeOf = sqliteType;
+      d.table.refuses = sqliteRefuses;
+      break;
   }
-  d.name = std::string(name);
-  return {std::move(d), true};
+  return d;
 }
 
 }  // namespace rvane::format

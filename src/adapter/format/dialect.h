@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "domain/dataset/vocabulary.h"
 #include "fault/result.h"
 
 namespace rvane::format {
@@ -33,7 +34,7 @@ struct tableRules {
 };
 
 struct dialect {
-  std::string name;
+  std::string name;    // the dialect's word, as a recipe names it
   std::string called;  // the database as a message names it
   std::vector<std::string> opening;  // each followed by a line feed and after
   textRule quote;                    // a table or column name as a quoted identifier
@@ -53,13 +54,19 @@ struct dialect {
   // (MariaDB's PAD SPACE collations, utf8mb4_bin among them, and SQL Server under every
   // collation); empty when the database keeps them apart.
   std::string padding;
+  // The database tells table and column names apart by letter case (PostgreSQL); every other
+  // one compares them without regard to it (MySQL on most systems, sqlite for ASCII letters, SQL
+  // Server under its usual collations).
+  bool namesApartByCase = false;
+  // The database keeps a text in a column typed as a number or a date, and does not hold a text
+  // to its varchar length (sqlite).
+  bool keepsTextInTypedColumns = false;
   nameRule nameFits;
   tableRules table;
 };
 
-// The record of a dialect named exactly as listed in dataset::Dialects(); false with an
-// empty record for any other name. The table rules are those of typing.h.
-std::pair<dialect, bool> dialectOf(std::string_view name);
+// The record of a dialect, named by its word. The table rules are those of typing.h.
+dialect dialectOf(dataset::Dialect which);
 
 // The opening character, the name with every closing character doubled, the closing character.
 textRule quotedWith(char open, char close);

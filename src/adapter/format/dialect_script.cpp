@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,12 @@ int main(int argc, char** argv) {
     std::cerr << "usage: dialect_script <dialect> <input> <output> <value type>\n";
     return 2;
   }
-  const auto [d, found] = rvane::format::dialectOf(argv[1]);
-  if (!found) {
+  const std::optional<rvane::dataset::Dialect> which = rvane::dataset::ParseDialect(argv[1]);
+  if (!which) {
     std::cerr << "no dialect called " << argv[1] << "\n";
     return 2;
   }
+  const rvane::format::dialect d = rvane::format::dialectOf(*which);
   std::ifstream in(argv[2]);
   std::vector<std::string> lines;
   for (std::string line, bytes; std::getline(in, line);) {

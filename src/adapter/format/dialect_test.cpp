@@ -15,18 +15,16 @@ using namespace std::string_literals;
 
 const std::string kFFFD = "\xEF\xBF\xBD";
 
-TEST(DialectOf, KnowsEveryListedDialectAndNoOther) {
+// The record of a dialect named by its word.
+dialect named(std::string_view name) { return dialectOf(dataset::ParseDialect(name).value()); }
+
+TEST(DialectOf, KnowsEveryListedDialect) {
   for (std::string_view name : dataset::Dialects()) {
-    const auto [d, found] = dialectOf(name);
-    EXPECT_TRUE(found) << name;
+    const dialect d = named(name);
     EXPECT_EQ(d.name, name);
     EXPECT_TRUE(d.quote && d.literal && d.nameFits) << name;
-  }
-  for (std::string_view name : {"PostgreSQL", "postgres", "", "MySQL", "sqlite3", "mssql"}) {
-    const auto [d, found] = dialectOf(name);
-    EXPECT_FALSE(found) << name;
-    EXPECT_EQ(d.name, "");
-    EXPECT_FALSE(d.literal);
+    EXPECT_EQ(d.namesApartByCase, name == "postgresql") << name;
+    EXPECT_EQ(d.keepsTextInTypedColumns, name == "sqlite") << name;
   }
 }
 
@@ -61,8 +59,7 @@ TEST(DialectOf, GivesEachDatabaseItsRecord) {
        false, "", "", false},
   };
   for (const Case& c : cases) {
-    const auto [d, found] = dialectOf(c.name);
-    ASSERT_TRUE(found) << c.name;
+    const dialect d = named(c.name);
     EXPECT_EQ(d.called, c.called) << c.name;
     EXPECT_EQ(d.opening, c.opening) << c.name;
     EXPECT_EQ(d.quote("a\"b`c]d"), c.quotedName) << c.name;
@@ -172,7 +169,7 @@ TEST(AppendLiteral, WritesWhatTheLiteralRuleWrites) {
     }
   }
   for (const std::string_view name : dataset::Dialects()) {
-    const dialect d = dialectOf(name).first;
+    const dialect d = named(name);
     for (const std::string& v : values) {
       std::string out = "VALUES (";
       AppendLiteral(out, d, v);
@@ -283,10 +280,10 @@ TEST(NameFits, RefusesWhatEachDatabaseRefusesOrCuts) {
     EXPECT_EQ(testkit::RefusalText(postgresNameFits(c.name)), c.postgres) << c.name;
     EXPECT_EQ(testkit::RefusalText(mysqlNameFits(c.name)), c.mysql) << c.name;
     EXPECT_EQ(testkit::RefusalText(sqlServerNameFits(c.name)), c.sqlServer) << c.name;
-    EXPECT_EQ(testkit::RefusalText(dialectOf("postgresql").first.nameFits(c.name)), c.postgres) << c.name;
-    EXPECT_EQ(testkit::RefusalText(dialectOf("mysql").first.nameFits(c.name)), c.mysql) << c.name;
-    EXPECT_EQ(testkit::RefusalText(dialectOf("sqlserver").first.nameFits(c.name)), c.sqlServer) << c.name;
-    EXPECT_EQ(testkit::RefusalText(dialectOf("sqlite").first.nameFits(c.name)), "") << c.name;
+    EXPECT_EQ(testkit::RefusalText(named("postgresql").nameFits(c.name)), c.postgres) << c.name;
+    EXPECT_EQ(testkit::RefusalText(named("mysql").nameFits(c.name)), c.mysql) << c.name;
+    EXPECT_EQ(testkit::RefusalText(named("sqlserver").nameFits(c.name)), c.sqlServer) << c.name;
+    EXPECT_EQ(testkit::RefusalText(named("sqlite").nameFits(c.name)), "") << c.name;
   }
 }
 
@@ -301,7 +298,7 @@ TEST(Utf16Units, CountsACharacterAboveTheBasicPlaneTwice) {
 // There is no SQL Server to load into, so a whole small script is held against the text its
 // rules give: every statement, the opening ones too, followed by a GO line.
 TEST(SqlServer, WritesTheExpectedScript) {
-  const dialect d = dialectOf("sqlserver").first;
+  const dialect d = named("sqlserver");
   std::string script;
   for (const std::string& s : d.opening) script += s + "\n" + d.after;
   const std::string table = d.quote("order [lines]");

@@ -156,7 +156,7 @@ class JSONOracle : public testkit::Scratch {
     const std::string customers = "customers ü & co";  // a file name too
     const std::vector<std::string> cc = {"id", "name \"<&>\"", "the \"note\"\n"};
     recipe::Recipe rec;
-    rec.Output.Format = "json";
+    rec.Output.Format = dataset::Form::kJSON;
     rec.Output.FilePerEntity = perTable;
     recipe::Entity c;
     c.Name = customers;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "adapter/json/write.h"
+#include "domain/dataset/vocabulary.h"
 #include "fault/bug.h"
 #include "shared/text.h"
 #include "shared/utf8.h"
@@ -173,7 +174,7 @@ std::int64_t tableEstimate(const dataset::Table& planned) {
 }
 
 bool nestedLayout(const recipe::Recipe& rec) {
-  return rec.Output.Format == "json" && !rec.Output.FilePerEntity;
+  return rec.Output.WrittenForm() == dataset::Form::kJSON && !rec.Output.FilePerEntity;
 }
 
 // The dataset's own escaping: only what JSON requires is escaped, so that a value reads in any

@@ -31,7 +31,7 @@ class StopsAt final : public generate::Halt {
 
 recipe::Recipe jsonRecipe(std::vector<recipe::Entity> entities, bool perTable) {
   recipe::Recipe rec;
-  rec.Output.Format = "json";
+  rec.Output.Format = dataset::Form::kJSON;
   rec.Output.FilePerEntity = perTable;
   rec.Entities = std::move(entities);
   return rec;
@@ -302,7 +302,7 @@ TEST(JSONNested, AFieldNamedLikeAChildIsRefusedOnlyWhenNesting) {
             "rename the field, or set output.file_per_entity to write each table to its own file");
   EXPECT_TRUE(NewJSON(files, jsonRecipe(entities, true), generate::NeverStops()).ok());
   recipe::Recipe csv = jsonRecipe(entities, false);
-  csv.Output.Format = "csv";
+  csv.Output.Format = dataset::Form::kCSV;
   EXPECT_TRUE(NestingCollision(csv).ok());
 }
 

@@ -99,12 +99,11 @@ fault::Status parentsHaveOneKey(const recipe::Recipe& rec) {
 
 namespace {
 
-// Every database but PostgreSQL compares table and column names without regard to letter
-// case (MySQL on most systems, sqlite for ASCII letters, SQL Server under its usual
-// collations), so two names that differ only in case would be taken for one and the script
-// would fail half way: refused before anything is written.
+// A database that compares table and column names without regard to letter case would take two
+// names that differ only in case for one, and the script would fail half way: refused before
+// anything is written.
 fault::Status caseApart(const std::vector<std::string_view>& names, const std::string& where, const dialect& d) {
-  if (d.name == "postgresql") return fault::Ok();
+  if (d.namesApartByCase) return fault::Ok();
   for (std::size_t i = 0; i < names.size(); ++i) {
     for (std::size_t j = i + 1; j < names.size(); ++j) {
       if (names[i] == names[j] || !json::EqualFold(names[i], names[j])) continue;
@@ -172,14 +171,13 @@ fault::Status keysApartWhenPadded(const recipe::Recipe& rec, const dialect& d) {
 }
 
 fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values) {
-  if (rec.Output.Format != "sql") return fault::Ok();
-  const auto [d, found] = dialectOf(rec.Output.Dialect);
-  if (!found) {
+  if (rec.Output.WrittenForm() != dataset::Form::kSQL) return fault::Ok();
+  if (!rec.Output.Dialect) {
     return Error::New(Kind::kConfig, "the sql form writes for one of " +
-                                        listed(dataset::Dialects()) + ", and the recipe asks for " +
-                                        provider::Quote(rec.Output.Dialect))
+                                        listed(dataset::Dialects()) + ", and the recipe names none")
         .DoInstead("set output.dialect to the database the file will be loaded into");
   }
+  const dialect d = dialectOf(*rec.Output.Dialect);
   if (fault::Status s = parentsHaveOneKey(rec); !s.ok()) return s;
   if (fault::Status s = namesFit(rec, d); !s.ok()) return s;
   if (fault::Status s = keysApartWhenPadded(rec, d); !s.ok()) return s;
@@ -371,13 +369,12 @@ fault::Result<std::unique_ptr<SQL>> NewSQL(Files& files, const recipe::Recipe& r
                       "columns from");
   }
   if (fault::Status fits = SQLFits(rec, values); !fits.ok()) return std::move(fits).error();
-  auto [d, found] = dialectOf(rec.Output.Dialect);
-  if (!found) {
-    // SQLFits asks only of the form "sql"; a writer for another form has no dialect to use.
+  if (!rec.Output.Dialect) {
+    // SQLFits asks only of the form sql; a writer for another form has no dialect to use.
     return Error::New(Kind::kRuntime, "the sql writer was made for the form " +
-                                         provider::Quote(rec.Output.Format));
+                                         provider::Quote(dataset::Text(rec.Output.WrittenForm())));
   }
-  return std::make_unique<SQL>(files, rec, std::move(d), values);
+  return std::make_unique<SQL>(files, rec, dialectOf(*rec.Output.Dialect), values);
 }
 
 }  // namespace rvane::format

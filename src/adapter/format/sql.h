@@ -38,7 +38,7 @@ fault::Status namesFit(const recipe::Recipe& rec, const dialect& d);
 // Refused rather than drawn again, so that every form of a recipe holds the same rows.
 fault::Status keysApartWhenPadded(const recipe::Recipe& rec, const dialect& d);
 
-// For the output form "sql" only: the dialect is one of dataset::Dialects(), then
+// For the output form sql only: a dialect is named, then
 // parentsHaveOneKey, namesFit, keysApartWhenPadded and tablesFit, the first failure returned.
 fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values);
 

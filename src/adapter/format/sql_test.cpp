@@ -19,8 +19,8 @@ using testing::table;
 
 recipe::Recipe sqlRecipe(std::string dialectName, std::vector<recipe::Entity> entities) {
   recipe::Recipe rec;
-  rec.Output.Format = "sql";
-  rec.Output.Dialect = std::move(dialectName);
+  rec.Output.Format = dataset::Form::kSQL;
+  rec.Output.Dialect = dataset::ParseDialect(dialectName);
   rec.Entities = std::move(entities);
   return rec;
 }
@@ -67,16 +67,7 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
   const Case cases[] = {
       {"a plain recipe", "postgresql", [](recipe::Recipe&) {}, Kind::kUnknown, "", ""},
       {"no dialect", "", [](recipe::Recipe&) {}, Kind::kConfig,
-       "the sql form writes for one of postgresql, mysql, sqlserver, sqlite, and the recipe asks "
-       "for \"\"",
-       "set output.dialect to the database the file will be loaded into"},
-      {"misspelt dialect", "postgres", [](recipe::Recipe&) {}, Kind::kConfig,
-       "the sql form writes for one of postgresql, mysql, sqlserver, sqlite, and the recipe asks "
-       "for \"postgres\"",
-       "set output.dialect to the database the file will be loaded into"},
-      {"dialect in capitals", "PostgreSQL", [](recipe::Recipe&) {}, Kind::kConfig,
-       "the sql form writes for one of postgresql, mysql, sqlserver, sqlite, and the recipe asks "
-       "for \"PostgreSQL\"",
+       "the sql form writes for one of postgresql, mysql, sqlserver, sqlite, and the recipe names none",
        "set output.dialect to the database the file will be loaded into"},
       {"parent without a key", "sqlite", [](recipe::Recipe& r) { r.Entities[0].PrimaryKey.clear(); },
        Kind::kConfig,
@@ -252,7 +243,7 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
     EXPECT_TRUE(files.made.empty()) << c.what;
 
     // Another form is not asked about its dialect or names at all.
-    rec.Output.Format = "csv";
+    rec.Output.Format = dataset::Form::kCSV;
     EXPECT_TRUE(SQLFits(rec, &values).ok()) << c.what;
   }
 }
@@ -484,7 +475,7 @@ TEST(SQL, MysqlCreatesEveryTableBeforeItsTransaction) {
   EXPECT_EQ(each.text("e.sql"), opening + createE + "\nSTART TRANSACTION;\nCOMMIT;\n");
 
   // Every other database takes CREATE TABLE inside the transaction, which undoes it too.
-  rec.Output.Dialect = "postgresql";
+  rec.Output.Dialect = dataset::Dialect::kPostgreSQL;
   rec.Output.FilePerEntity = false;
   MemoryFiles postgres;
   ASSERT_TRUE(writeAll(postgres, rec, {tables[0]}, &values).ok());

@@ -33,9 +33,7 @@ class ShapedValues final : public testing::ShapingValues {
 };
 
 dialect dialectNamed(std::string_view name) {
-  auto [d, ok] = dialectOf(name);
-  EXPECT_TRUE(ok) << name;
-  return d;
+  return dialectOf(dataset::ParseDialect(name).value());
 }
 
 sqlColumn column(std::string name, Shape shape, std::int64_t length = 0, bool limited = false) {

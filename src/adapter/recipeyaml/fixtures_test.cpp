@@ -56,7 +56,7 @@ TEST(Fixtures, ShopReadsIntoTheModel) {
   EXPECT_EQ(order->PrimaryKey, (std::vector<std::string>{"id"}));
   ASSERT_EQ(order->Consistency.size(), 1u);
   EXPECT_EQ(order->Consistency[0].With, (std::vector<std::string>{"placed"}));
-  EXPECT_EQ(m.Output.Dialect, "postgresql");
+  EXPECT_EQ(m.Output.Dialect, dataset::Dialect::kPostgreSQL);
   EXPECT_EQ(m.Policy.Layers, (std::vector<std::string>{"L1", "L2"}));
   const recipe::Field* tier = m.Entity("customer")->Field("tier");
   ASSERT_NE(tier, nullptr);

@@ -11,14 +11,10 @@ namespace rvane::recipeyaml {
 
 namespace {
 
-const std::vector<std::string> kFieldKeys = {"type",      "generator",  "expression", "unique",
-                                             "required",  "max_length", "counted_in", "empty",
-                                             "values",    "min_value",  "max_value"};
-
 // Why the setting is not read, and the key of every field or the generator's setting its name
 // most likely misspells; without one, every key a misspelling may have meant.
 std::string notTaken(std::string_view setting, std::string_view generator, const std::vector<std::string>& taken) {
-  std::vector<std::string> known = kFieldKeys;
+  std::vector<std::string> known(kFieldKeys.begin(), kFieldKeys.end());
   known.insert(known.end(), taken.begin(), taken.end());
   const std::optional<std::string> meant = shared::Meant(setting, known);
   const std::string ending = meant ? ". Did you mean " + *meant + "?"

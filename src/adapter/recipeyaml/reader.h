@@ -2,9 +2,11 @@
 // The collector of one Decode call and the readers of sections and values that report into it:
 // private to the recipe reader, shared by its source files.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,12 @@
 #include "adapter/yaml/document.h"
 
 namespace rvane::recipeyaml {
+
+// The keys every field may hold, in the order messages list them; any other key of a field is a
+// setting of its generator.
+inline constexpr std::array<std::string_view, 11> kFieldKeys = {
+    "type", "generator", "expression", "unique", "required", "max_length",
+    "counted_in", "empty", "values", "min_value", "max_value"};
 
 // A converted value of the document: a view of one node, aliases resolved.
 class value {
@@ -107,7 +115,7 @@ class reader {
   // Values. Each that fails reports and gives nothing.
   std::optional<std::string> key(std::string_view where, const value& item);
   std::optional<std::string> text(std::string_view where, const value& v);
-  std::optional<std::string> oneOf(std::string_view where, const value& v, const std::vector<std::string_view>& allowed);
+  std::optional<std::string> oneOf(std::string_view where, const value& v, std::span<const std::string_view> allowed);
   bool mapping(std::string_view where, const value& v);
   bool sequence(std::string_view where, const value& v);
   std::vector<std::string> list(std::string_view where, const value& v);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adapter/provider/corpus/corpus.h"
 #include "adapter/recipeyaml/reader.h"
 #include "domain/catalog/vocabulary.h"
 #include "domain/dataset/vocabulary.h"
@@ -17,26 +18,13 @@ namespace {
 
 const std::vector<std::string_view> kTopLevelKeys = {"version", "seed",     "locale", "name",
                                                      "tag",     "entities", "output", "policy"};
-const std::vector<std::string_view> kKnownLocales = {"en-US", "pl-PL"};
 const std::vector<std::string_view> kEntityKeys = {"count", "primary_key", "fields", "consistency", "belongs_to"};
-const std::vector<std::string_view> kFieldKeys = {"type",       "generator", "expression", "unique",
-                                                  "required",   "max_length", "counted_in", "empty",
-                                                  "values",     "min_value", "max_value"};
 const std::vector<std::string_view> kLengthUnits = {recipe::kCharacters, recipe::kBytes, recipe::kGraphemes};
 const std::vector<std::string_view> kPolicyKeys = {"layers", "rows", "per_row", "exclude_fields", "only_when"};
-const std::vector<std::string_view> kPerRowChoices = {"exactly_one", "any"};
 const std::vector<std::string_view> kOutputKeys = {"format",          "dialect",  "create_tables", "dir",
                                                    "file_per_entity", "encoding", "delimiter"};
 constexpr std::string_view kNoSuchKeyHint = "remove the line or check the spelling";
 
-std::vector<std::string_view> formats() {
-  const auto all = dataset::Forms();
-  return {all.begin(), all.end()};
-}
-std::vector<std::string_view> dialects() {
-  const auto all = dataset::Dialects();
-  return {all.begin(), all.end()};
-}
 
 }  // namespace
 
@@ -74,7 +62,10 @@ recipe::Recipe reader::recipe(const value& top) {
                "shorten the seed, or remove the line to run with the seed 0");
       }
     } else if (key == "locale") {
-      out.Locale = oneOf(key, v, kKnownLocales).value_or("");
+      // The locales are those the built-in word lists exist for, as every other reader of one knows them.
+      const std::vector<std::string> known = corpus::Locales();
+      const std::vector<std::string_view> locales(known.begin(), known.end());
+      out.Locale = oneOf(key, v, locales).value_or("");
     } else if (key == "entities") {
       sawEntities = true;
       entities(v, out);
@@ -360,7 +351,9 @@ recipe::Policy reader::policy(const value& v) {
     } else if (*key == "exclude_fields") {
       out.ExcludeFields = listOrOne(at, item);
     } else if (*key == "per_row") {
-      out.PerRow = oneOf(at, item, kPerRowChoices).value_or("");
+      if (const auto word = oneOf(at, item, recipe::PerRowChoices())) {
+        out.PerRow = recipe::ParsePerRow(*word).value_or(recipe::PerRow::kExactlyOne);
+      }
     } else if (*key == "only_when") {
       out.OnlyWhen = text(at, item).value_or("");
       if (!shared::BlankASCII(out.OnlyWhen)) {
@@ -393,10 +386,10 @@ recipe::Output reader::output(const value& v) {
     if (*key == "dir") {
       out.Dir = text(at, item).value_or("");
     } else if (*key == "format") {
-      out.Format = oneOf(at, item, formats()).value_or("");
+      if (const auto word = oneOf(at, item, dataset::Forms())) out.Format = dataset::ParseForm(*word);
     } else if (*key == "dialect") {
       namesDialect = true;
-      out.Dialect = oneOf(at, item, dialects()).value_or("");
+      if (const auto word = oneOf(at, item, dataset::Dialects())) out.Dialect = dataset::ParseDialect(*word);
     } else if (*key == "create_tables") {
       out.CreateTables = flag(at, item);
     } else if (*key == "file_per_entity") {
@@ -423,9 +416,9 @@ recipe::Output reader::output(const value& v) {
     }
   });
   // A dialect the reader refused is told at its own line: the recipe does name one.
-  if (out.Format == "sql" && out.Dialect.empty() && !namesDialect) {
+  if (out.Format == dataset::Form::kSQL && !out.Dialect && !namesDialect) {
     report("output.format", "the sql form writes statements for one database, and the recipe does not say which",
-           shared::Joined(dialects()), "add dialect: under output, naming the database the file will be loaded into");
+           shared::Joined(dataset::Dialects()), "add dialect: under output, naming the database the file will be loaded into");
   }
   return out;
 }

@@ -240,7 +240,7 @@ std::optional<std::string> reader::text(std::string_view where, const value& v) 
 }
 
 std::optional<std::string> reader::oneOf(std::string_view where, const value& v,
-                                         const std::vector<std::string_view>& allowed) {
+                                         std::span<const std::string_view> allowed) {
   auto got = text(where, v);
   if (!got) return std::nullopt;
   for (std::string_view a : allowed) {

@@ -25,12 +25,6 @@ struct share {
   bool all = false;
 };
 
-// The CONFIG refusal of a rows share: its words, and what to write instead where there is more
-// to say than the words do.
-fault::Error rowsRefusal(std::string what, std::string hint = {}) {
-  return fault::Error::New(fault::Kind::kConfig, std::move(what)).DoInstead(std::move(hint));
-}
-
 // Whether a decimal number the reader found out of range is too small for it rather than too
 // large: its first significant digit, moved by the exponent, stands below the units place.
 bool belowRange(std::string_view number) {
@@ -54,19 +48,20 @@ bool belowRange(std::string_view number) {
   return place + exponent < 0;
 }
 
-// The rows share as written, or the refusal of it.
-fault::Result<share> shareOf(std::string_view written, ShareFault* why = nullptr) {
-  ShareFault ignored = ShareFault::kNone;
-  ShareFault& fault = why != nullptr ? *why : ignored;
+// Why a rows share as written cannot be used.
+enum class shareFault : std::uint8_t {
+  kNone,
+  kNoPercentSign,  // no percent sign at its end
+  kUnreadable,     // no number before the percent sign
+  kUncountable,    // infinity or not a number before it, which no rows can be counted with
+  kOutOfRange,     // a number followed by a percent sign, below 0% or above 100%
+};
+
+// The rows share as written, or why it cannot be used.
+std::pair<share, shareFault> readShare(std::string_view written) {
   const std::string_view text = shared::Trimmed(written);
-  if (text.empty()) return share{};
-  const std::string said = "policy.rows says " + provider::Quote(written);
-  if (text.back() != '%') {
-    fault = ShareFault::kNoPercentSign;
-    return rowsRefusal(said + ", and this build reads a percentage such as 5%. Particular row numbers are "
-                              "named in the recipe format and are not read yet, so write a percentage or "
-                              "remove the line");
-  }
+  if (text.empty()) return {share{}, shareFault::kNone};
+  if (text.back() != '%') return {share{}, shareFault::kNoPercentSign};
   std::string_view number = text.substr(0, text.size() - 1);
   // A leading plus is a sign like any other; the standard reader takes only the minus.
   const bool plus = !number.empty() && number.front() == '+';
@@ -80,22 +75,58 @@ fault::Result<share> shareOf(std::string_view written, ShareFault* why = nullptr
   }
   if (number.empty() || ec != std::errc() || end != number.data() + number.size() ||
       (plus && (number.front() == '-' || number.front() == '+'))) {
-    fault = ShareFault::kUnreadable;
-    return rowsRefusal(said + ", which is not a number followed by a percent sign");
+    return {share{}, shareFault::kUnreadable};
   }
-  if (std::isinf(value) || std::isnan(value)) {
-    fault = ShareFault::kUnreadable;
-    return rowsRefusal(said + ", which is not a number this build can count rows with",
-                       "write a plain number between 0 and 100 followed by a percent sign");
-  }
-  if (value < 0 || value > 100) {
-    fault = ShareFault::kOutOfRange;
-    return rowsRefusal(said + ", and a share of rows runs from 0% to 100%");
-  }
-  return share{value, value >= 100};
+  if (std::isinf(value) || std::isnan(value)) return {share{}, shareFault::kUncountable};
+  if (value < 0 || value > 100) return {share{}, shareFault::kOutOfRange};
+  return {share{value, value >= 100}, shareFault::kNone};
 }
 
-std::int64_t perRowOf(std::string_view text) { return text == "any" ? kPerRowManyCount : 1; }
+// The rows share as written, or the refusal of it under the name it was written under.
+fault::Result<share> shareOf(std::string_view written, std::string_view name) {
+  const auto [read, why] = readShare(written);
+  if (why == shareFault::kNone) return read;
+  const std::string said = std::string(name) + " says " + provider::Quote(written);
+  const std::string_view text = shared::Trimmed(written);
+  const std::string allowed = "a percentage from 0% to 100%, such as 5%";
+  const std::string plain = "write a plain number between 0 and 100 followed by a percent sign";
+  auto refusal = [&](std::string what, std::string instead) {
+    return fault::Error::Refusal(fault::Kind::kConfig, std::move(what), "", allowed, std::move(instead));
+  };
+  switch (why) {
+    case shareFault::kNone:
+      break;
+    case shareFault::kNoPercentSign:
+      // A number alone that would be a usable share with its percent sign most likely lost it,
+      // though it could as well be a count of rows: say which share it could mean.
+      if (readShare(std::string(text) + "%").second == shareFault::kNone) {
+        return refusal(said + ", which has no percent sign and could mean " + std::string(text) +
+                           "%, or a count of rows, which this build does not read yet",
+                       "write " + std::string(text) + "% if that is the share meant");
+      }
+      return refusal(said + ", and this build reads a percentage such as 5%. Particular row numbers are not read yet",
+                     "write a percentage, or leave " + std::string(name) + " out for the default of 5%");
+    case shareFault::kUnreadable:
+      return refusal(said + ", which is not a number followed by a percent sign", plain);
+    case shareFault::kUncountable:
+      return refusal(said + ", which is not a number this build can count rows with", plain);
+    case shareFault::kOutOfRange:
+      // The advice is the end of the range nearest what was asked.
+      return refusal(said + ", and a share of rows runs from 0% to 100%",
+                     text.starts_with('-') ? "write a share from 0% up, such as 5%" : "write 100% to damage every row");
+  }
+  return read;  // not reached: every fault is answered above
+}
+
+std::int64_t perRowOf(recipe::PerRow perRow) {
+  switch (perRow) {
+    case recipe::PerRow::kExactlyOne:
+      return 1;
+    case recipe::PerRow::kAny:
+      return kPerRowManyCount;
+  }
+  return 1;  // not reached: every enumerator is answered above
+}
 
 bool spans(const catalog::Entry& entry) { return catalog::ReachOf(entry.Layer) == catalog::Reach::kRows; }
 
@@ -248,8 +279,7 @@ void excludedProblems(const recipe::Policy& policy, const recipe::SchemaView& vi
 std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const catalog::Catalog& catalog,
                                             const recipe::SchemaView& view) {
   std::vector<recipe::Problem> out;
-  if (const auto rows = shareOf(policy.Rows); !rows.ok())
-    out.push_back({std::string(kRows), rows.error().Message(), {}, rows.error().Instead(), 0});
+  if (std::optional<recipe::Problem> rows = ShareProblem(policy.Rows, kRows)) out.push_back(std::move(*rows));
 
   layerProblems(policy, catalog, out);
   excludedProblems(policy, view, out);
@@ -298,7 +328,7 @@ fault::Result<Selector> NewSelector(const recipe::Policy& policy, const catalog:
   const std::vector<recipe::Problem> problems = PolicyProblems(policy, catalog, view);
   if (!problems.empty()) return Refusal(problems.front());
   Selector selector(policy, view, source);
-  const share s = *shareOf(policy.Rows);
+  const share s = readShare(policy.Rows).first;
   selector.percent_ = s.percent;
   selector.all_ = s.all;
   selector.entries_ = Walk(policy.Layers, catalog);
@@ -396,7 +426,7 @@ std::vector<Order> Selector::Orders(std::string_view entity, std::int64_t row, s
 
 fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Catalog& catalog,
                                const seed::Draws& source, std::string_view entity, std::int64_t rows) {
-  const auto parsed = shareOf(policy.Rows);
+  const auto parsed = shareOf(policy.Rows, kRows);
   if (!parsed.ok()) return parsed.error();
   const share s = *parsed;
   Expected out;
@@ -422,24 +452,13 @@ fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Cata
   return out;
 }
 
-ShareFault ShareFaultOf(std::string_view text) {
-  ShareFault fault = ShareFault::kNone;
-  (void)shareOf(text, &fault);
-  if (fault != ShareFault::kNoPercentSign) return fault;
-  // A number that would be a usable share with its percent sign most likely meant one.
-  ShareFault withSign = ShareFault::kNone;
-  (void)shareOf(std::string(shared::Trimmed(text)) + "%", &withSign);
-  return withSign == ShareFault::kNone ? ShareFault::kBareNumber : ShareFault::kNoPercentSign;
+std::optional<recipe::Problem> ShareProblem(std::string_view written, std::string_view name) {
+  const auto read = shareOf(written, name);
+  if (read.ok()) return std::nullopt;
+  const fault::Error& refused = read.error();
+  return recipe::Problem{std::string(kRows), refused.Message(), refused.Allowed(), refused.Instead(), 0};
 }
 
 std::string DefaultShare() { return "5%"; }
-
-fault::Status UsablePerRow(std::string_view text) {
-  if (text.empty() || text == "exactly_one" || text == "any") return {};
-  return fault::Error::New(fault::Kind::kConfig,
-                           "per_row says " + provider::Quote(text) + ", and this engine knows exactly_one and any");
-}
-
-std::vector<std::string> PerRowChoices() { return {"exactly_one", "any"}; }
 
 }  // namespace rvane::damage

@@ -25,7 +25,7 @@
 namespace rvane::damage {
 
 inline constexpr double kDefaultShare = 5;      // per cent of rows, when the policy names none
-inline constexpr std::int64_t kPerRowManyCount = 3;  // orders a row gets with per_row "any"
+inline constexpr std::int64_t kPerRowManyCount = 3;  // orders a row gets with recipe::PerRow::kAny
 
 // One damage ordered for one row.
 struct Order {
@@ -122,21 +122,12 @@ fault::Result<Selector> NewSelector(const recipe::Policy& policy, const catalog:
 fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Catalog& catalog,
                                const seed::Draws& source, std::string_view entity, std::int64_t rows);
 
-// Why a rows share as written cannot be used, for a caller that words it its own way.
-enum class ShareFault {
-  kNone,
-  kNoPercentSign,  // no percent sign at its end, and no number a percent sign would make usable
-  kBareNumber,     // a number that is a usable share with a percent sign: 5 could mean 5%
-  kUnreadable,     // no number before the percent sign, or one rows cannot be counted with
-  kOutOfRange,     // a number followed by a percent sign, below 0% or above 100%
-};
-ShareFault ShareFaultOf(std::string_view text);
+// The refusal of a rows share as written, at policy.rows, in the words of the name the user
+// wrote it under ("policy.rows" in a recipe, "--rows" on the command line): what is wrong with
+// it, what is allowed and what to write instead. None when the share is usable.
+std::optional<recipe::Problem> ShareProblem(std::string_view written, std::string_view name);
 // "5%".
 std::string DefaultShare();
-// The empty text, "exactly_one" and "any" are usable; anything else is refused.
-fault::Status UsablePerRow(std::string_view text);
-// "exactly_one", "any".
-std::vector<std::string> PerRowChoices();
 
 // Whether the entry may be aimed at the column: the column's type and scheme are ones the entry
 // applies to, and the column is one it may land on (ColumnLacks).

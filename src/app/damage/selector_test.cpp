@@ -14,12 +14,12 @@ using testing::Field;
 using testing::Table;
 using testing::View;
 
-recipe::Policy policyOf(std::vector<std::string> layers, std::string rows = "100%", std::string perRow = "",
+recipe::Policy policyOf(std::vector<std::string> layers, std::string rows = "100%", recipe::PerRow perRow = recipe::PerRow::kExactlyOne,
                         std::vector<std::string> excluded = {}) {
   recipe::Policy p;
   p.Layers = std::move(layers);
   p.Rows = std::move(rows);
-  p.PerRow = std::move(perRow);
+  p.PerRow = perRow;
   p.ExcludeFields = std::move(excluded);
   return p;
 }
@@ -38,7 +38,10 @@ std::vector<std::string> ids(const std::vector<const catalog::Entry*>& walk) {
   return out;
 }
 
+// A rows share is refused in one wording, under the name it was written under, with what is
+// allowed and what to write instead.
 TEST(Selector, RowsShareAsWritten) {
+  const std::string plain = "write a plain number between 0 and 100 followed by a percent sign";
   struct Case {
     std::string rows;
     std::string problem;  // empty: usable
@@ -50,48 +53,56 @@ TEST(Selector, RowsShareAsWritten) {
       {"+5%", ""},
       {"100%", ""},
       {"0%", ""},
-      {"10", "policy.rows says \"10\", and this build reads a percentage such as 5%. Particular row numbers are "
-             "named in the recipe format and are not read yet, so write a percentage or remove the line"},
-      {"abc%", "policy.rows says \"abc%\", which is not a number followed by a percent sign"},
-      {"%", "policy.rows says \"%\", which is not a number followed by a percent sign"},
-      {"1e400%", "policy.rows says \"1e400%\", which is not a number followed by a percent sign"},
+      {"10", "policy.rows says \"10\", which has no percent sign and could mean 10%, or a count of rows, which this "
+             "build does not read yet",
+       "write 10% if that is the share meant"},
+      {" 150", "policy.rows says \" 150\", and this build reads a percentage such as 5%. Particular row numbers are "
+               "not read yet",
+       "write a percentage, or leave policy.rows out for the default of 5%"},
+      {"five", "policy.rows says \"five\", and this build reads a percentage such as 5%. Particular row numbers are "
+               "not read yet",
+       "write a percentage, or leave policy.rows out for the default of 5%"},
+      {"abc%", "policy.rows says \"abc%\", which is not a number followed by a percent sign", plain},
+      {"%", "policy.rows says \"%\", which is not a number followed by a percent sign", plain},
+      {"1e400%", "policy.rows says \"1e400%\", which is not a number followed by a percent sign", plain},
       // Too small for the number type is as good as none.
       {"1e-400%", ""},
       {"-1e-400%", ""},
       {"0.00001e-320%", ""},
       {"1000e-99999999999999999999%", ""},
-      {"1e-400x%", "policy.rows says \"1e-400x%\", which is not a number followed by a percent sign"},
-      {"+-5%", "policy.rows says \"+-5%\", which is not a number followed by a percent sign"},
-      {"10 %", "policy.rows says \"10 %\", which is not a number followed by a percent sign"},
-      {"inf%", "policy.rows says \"inf%\", which is not a number this build can count rows with",
-       "write a plain number between 0 and 100 followed by a percent sign"},
-      {"NaN%", "policy.rows says \"NaN%\", which is not a number this build can count rows with",
-       "write a plain number between 0 and 100 followed by a percent sign"},
-      {"-1%", "policy.rows says \"-1%\", and a share of rows runs from 0% to 100%"},
-      {"100.5%", "policy.rows says \"100.5%\", and a share of rows runs from 0% to 100%"},
+      {"1e-400x%", "policy.rows says \"1e-400x%\", which is not a number followed by a percent sign", plain},
+      {"+-5%", "policy.rows says \"+-5%\", which is not a number followed by a percent sign", plain},
+      {"+-inf%", "policy.rows says \"+-inf%\", which is not a number followed by a percent sign", plain},
+      {"10 %", "policy.rows says \"10 %\", which is not a number followed by a percent sign", plain},
+      {"inf%", "policy.rows says \"inf%\", which is not a number this build can count rows with", plain},
+      {"NaN%", "policy.rows says \"NaN%\", which is not a number this build can count rows with", plain},
+      {"-1%", "policy.rows says \"-1%\", and a share of rows runs from 0% to 100%",
+       "write a share from 0% up, such as 5%"},
+      {"100.5%", "policy.rows says \"100.5%\", and a share of rows runs from 0% to 100%",
+       "write 100% to damage every row"},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.rows);
     recipe::Policy policy;
     policy.Layers = {"L2"};
     policy.Rows = c.rows;
     const fault::Result<Expected> usable = Expect(policy, BuiltIn(), seed::Draws("s"), "t", 10);
-    EXPECT_EQ(usable.ok(), c.problem.empty()) << c.rows;
-    if (usable.ok()) continue;
+    const std::optional<recipe::Problem> problem = ShareProblem(c.rows, "policy.rows");
+    EXPECT_EQ(usable.ok(), c.problem.empty());
+    EXPECT_EQ(problem.has_value(), !c.problem.empty());
+    if (usable.ok() || !problem) continue;
     EXPECT_EQ(fault::KindOf(usable.error()), fault::Kind::kConfig);
     EXPECT_EQ(usable.error().Message(), c.problem);
-    EXPECT_EQ(usable.error().Instead(), c.hint) << c.rows;
+    EXPECT_EQ(usable.error().Allowed(), "a percentage from 0% to 100%, such as 5%");
+    EXPECT_EQ(usable.error().Instead(), c.hint);
+    EXPECT_EQ(*problem, (recipe::Problem{"policy.rows", c.problem, "a percentage from 0% to 100%, such as 5%", c.hint, 0}));
   }
+  // The command line's name is the one its refusal says.
+  EXPECT_EQ(ShareProblem("5", "--rows").value().What,
+            "--rows says \"5\", which has no percent sign and could mean 5%, or a count of rows, which this build does "
+            "not read yet");
+  EXPECT_EQ(ShareProblem("lots", "--rows").value().Hint, "write a percentage, or leave --rows out for the default of 5%");
   EXPECT_EQ(DefaultShare(), "5%");
-}
-
-TEST(Selector, PerRowChoices) {
-  EXPECT_TRUE(UsablePerRow("").ok());
-  EXPECT_TRUE(UsablePerRow("exactly_one").ok());
-  EXPECT_TRUE(UsablePerRow("any").ok());
-  const fault::Status refused = UsablePerRow("all");
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().Message(), "per_row says \"all\", and this engine knows exactly_one and any");
-  EXPECT_EQ(PerRowChoices(), (std::vector<std::string>{"exactly_one", "any"}));
 }
 
 TEST(Selector, TheWalkInterleavesLayersInProportionToTheirSizes) {
@@ -127,21 +138,21 @@ TEST(Selector, PolicyProblemsInTheOrderTheyAreChecked) {
         "nothing there"},
        {"name only layers that hold damage, or remove this one (allowed: L0, L1, L2, L3, L4, L5, REV, UNI)",
         "L2 in place of l2 (allowed: L0, L1, L2, L3, L4, L5, REV, UNI)"}},
-      {policyOf({"L2"}, "100%", "", {"PESEL", "nothing_like_it"}), {"policy.exclude_fields", "policy.exclude_fields"},
+      {policyOf({"L2"}, "100%", recipe::PerRow::kExactlyOne, {"PESEL", "nothing_like_it"}), {"policy.exclude_fields", "policy.exclude_fields"},
        {"policy.exclude_fields names \"PESEL\", and no table has a field of that name, so the column it was meant "
         "to spare would be damaged",
         "policy.exclude_fields names \"nothing_like_it\", and no table has a field of that name, so the column it "
         "was meant to spare would be damaged"},
        {"write \"pesel\", as the field is spelled",
         "name fields as the tables spell them, or remove the name from the list"}},
-      {policyOf({"L2"}, "100%", "", {"label"}), {"policy.exclude_fields"},
+      {policyOf({"L2"}, "100%", recipe::PerRow::kExactlyOne, {"label"}), {"policy.exclude_fields"},
        {"policy.exclude_fields leaves nothing to damage in tag, because it names every field the entity has"},
        {"remove a name from the list, or drop the policy"}},
       // Compared trimmed, so a name with blanks around it still names its field.
-      {policyOf({"L2"}, "100%", "", {" label\t"}), {"policy.exclude_fields"},
+      {policyOf({"L2"}, "100%", recipe::PerRow::kExactlyOne, {" label\t"}), {"policy.exclude_fields"},
        {"policy.exclude_fields leaves nothing to damage in tag, because it names every field the entity has"},
        {"remove a name from the list, or drop the policy"}},
-      {policyOf({"L2"}, "100%", "", {"label", "id", "pesel"}), {"policy.exclude_fields"},
+      {policyOf({"L2"}, "100%", recipe::PerRow::kExactlyOne, {"label", "id", "pesel"}), {"policy.exclude_fields"},
        {"policy.exclude_fields leaves nothing to damage in person, tag, because it names every field those "
         "entities have"},
        {"remove a name from the list, or drop the policy"}},
@@ -169,7 +180,7 @@ TEST(Selector, PolicyProblemsInTheOrderTheyAreChecked) {
     EXPECT_EQ(fault::KindOf(selector.error()), fault::Kind::kConfig);
     EXPECT_EQ(selector.error().Message(), problems.front().What);
   }
-  EXPECT_TRUE(PolicyProblems(policyOf({"L2", "UNI"}, "5%", "any", {"id"}), BuiltIn(), view).empty());
+  EXPECT_TRUE(PolicyProblems(policyOf({"L2", "UNI"}, "5%", recipe::PerRow::kAny, {"id"}), BuiltIn(), view).empty());
 }
 
 TEST(Selector, TheParentColumnOfAChildTableMayBeExcluded) {
@@ -177,8 +188,8 @@ TEST(Selector, TheParentColumnOfAChildTableMayBeExcluded) {
   // mistake, and it leaves no table with something to damage that it had not.
   const View view({Table{"patient", {Field("id", "integer")}, {"id"}},
                    Table{"visit", {Field("day", "date")}, {}, {}, {{"patient", 0, 3}}}});
-  EXPECT_TRUE(PolicyProblems(policyOf({"L2"}, "5%", "", {"patient"}), BuiltIn(), view).empty());
-  const std::vector<recipe::Problem> problems = PolicyProblems(policyOf({"L2"}, "5%", "", {"patient", "day"}),
+  EXPECT_TRUE(PolicyProblems(policyOf({"L2"}, "5%", recipe::PerRow::kExactlyOne, {"patient"}), BuiltIn(), view).empty());
+  const std::vector<recipe::Problem> problems = PolicyProblems(policyOf({"L2"}, "5%", recipe::PerRow::kExactlyOne, {"patient", "day"}),
                                                                BuiltIn(), view);
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_EQ(problems[0].What,
@@ -201,7 +212,7 @@ std::size_t positionIn(const std::vector<const catalog::Entry*>& walk, std::stri
 
 TEST(Selector, ConsecutiveChosenRowsTakeWindowsShiftedByOneAcrossTheWholeRun) {
   const View view({Table{"a", {Field("name", "string")}}, Table{"b", {Field("name", "string")}}});
-  const recipe::Policy policy = policyOf({"L2", "UNI"}, "100%", "any");
+  const recipe::Policy policy = policyOf({"L2", "UNI"}, "100%", recipe::PerRow::kAny);
   auto selector = NewSelector(policy, BuiltIn(), view, seed::Draws("walk"));
   ASSERT_TRUE(selector.ok());
   const auto walk = Walk(policy.Layers, BuiltIn());
@@ -222,14 +233,14 @@ TEST(Selector, ConsecutiveChosenRowsTakeWindowsShiftedByOneAcrossTheWholeRun) {
   EXPECT_EQ(b[0].ID, "b-1-" + b[0].Mutator);
   // With a walk of two entries, "any" gives two orders a row.
   const catalog::Catalog small = testing::Made({testing::Entry("L4.a.one"), testing::Entry("L4.a.two")});
-  auto two = NewSelector(policyOf({"L4"}, "100%", "any"), small, view, seed::Draws("walk"));
+  auto two = NewSelector(policyOf({"L4"}, "100%", recipe::PerRow::kAny), small, view, seed::Draws("walk"));
   ASSERT_TRUE(two.ok());
   EXPECT_EQ(two->Orders("a", 0, 1).size(), 2u);
 }
 
 TEST(Selector, SetIntegrityEntriesSpanTheNextRowOrAreDroppedWithoutOne) {
   const View view({Table{"t", {Field("id", "integer")}}});
-  auto lone = NewSelector(policyOf({"L5"}, "100%", "any"), BuiltIn(), view, seed::Draws("p"));
+  auto lone = NewSelector(policyOf({"L5"}, "100%", recipe::PerRow::kAny), BuiltIn(), view, seed::Draws("p"));
   ASSERT_TRUE(lone.ok());
   EXPECT_TRUE(lone->Orders("t", 0, 1).empty());
   EXPECT_EQ(lone->Unpartnered(), 3);  // every slot of the row is used up
@@ -269,7 +280,7 @@ TEST(Selector, ColumnsAreDrawnFromTheCoveredOnesWithTheOthersInstead) {
                          {Field("id", "integer"), Field("name", "string"), Field("note", "string"),
                           Field("born", "date"), Field("pesel", "identifier", "PL.pesel")},
                          {"id"}}});
-  auto selector = NewSelector(policyOf({"UNI", "L3", "L0"}, "100%", "any"), BuiltIn(), view, seed::Draws("c"));
+  auto selector = NewSelector(policyOf({"UNI", "L3", "L0"}, "100%", recipe::PerRow::kAny), BuiltIn(), view, seed::Draws("c"));
   ASSERT_TRUE(selector.ok());
   std::map<std::string, std::vector<std::string>> fields;  // entry to the columns it landed on
   for (const Order& o : ordersOf(*selector, "person", 60)) {
@@ -306,7 +317,7 @@ TEST(Selector, ColumnsAreDrawnFromTheCoveredOnesWithTheOthersInstead) {
 }
 
 TEST(Selector, ExclusionsMoveColumnsButNeverRowsOrEntries) {
-  const recipe::Policy open = policyOf({"UNI", "L2"}, "10%", "any");
+  const recipe::Policy open = policyOf({"UNI", "L2"}, "10%", recipe::PerRow::kAny);
   recipe::Policy spared = open;
   spared.ExcludeFields = {"note"};
   auto a = NewSelector(open, BuiltIn(), people(), seed::Draws("x"));
@@ -341,7 +352,7 @@ TEST(Selector, ColumnsTheDamageCannotStandOnAreNotCovered) {
                           Field("born", "date")},
                          {"id"},
                          {recipe::Rule{"pesel", recipe::RuleKind::kMatches, {"born"}}}}});
-  auto selector = NewSelector(policyOf({"REV", "L4"}, "100%", "any"), BuiltIn(), view, seed::Draws("n"));
+  auto selector = NewSelector(policyOf({"REV", "L4"}, "100%", recipe::PerRow::kAny), BuiltIn(), view, seed::Draws("n"));
   ASSERT_TRUE(selector.ok());
   const std::vector<Order> orders = ordersOf(*selector, "p", 40);
   for (const char* id : {"REV.name.null_surname", "L4.coherence.national_id_vs_birthdate",
@@ -371,8 +382,8 @@ TEST(Selector, ExpectCountsWhatTheOrdersWouldBe) {
     std::int64_t rows;
   } cases[] = {
       {policyOf({"L2", "UNI"}, "5%"), 1000},
-      {policyOf({"L2", "L5"}, "33.33%", "any"), 97},
-      {policyOf({"L5"}, "100%", "any"), 1},
+      {policyOf({"L2", "L5"}, "33.33%", recipe::PerRow::kAny), 97},
+      {policyOf({"L5"}, "100%", recipe::PerRow::kAny), 1},
       {policyOf({"L5"}, "100%"), 2},
       {policyOf({"L2"}, "75%"), 40},
       {policyOf({"L2"}, "1e-400%"), 40},

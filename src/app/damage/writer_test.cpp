@@ -30,7 +30,7 @@ recipe::Policy policyOf(std::vector<std::string> layers, std::string rows) {
   recipe::Policy p;
   p.Layers = std::move(layers);
   p.Rows = std::move(rows);
-  p.PerRow = "any";
+  p.PerRow = recipe::PerRow::kAny;
   return p;
 }
 

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "shared/text.h"
 #include "shared/utf8.h"
 
 namespace rvane::dataset {
 
 namespace {
 
+// Each value's word, in the order of the enumerators.
 constexpr std::array<std::string_view, 3> kForms{"csv", "json", "sql"};
 constexpr std::array<std::string_view, 4> kDialects{"postgresql", "mysql", "sqlserver", "sqlite"};
 
@@ -25,6 +27,14 @@ bool sameIgnoringAsciiCase(std::string_view given, std::string_view lower) {
 std::span<const std::string_view> Forms() { return kForms; }
 
 std::span<const std::string_view> Dialects() { return kDialects; }
+
+std::string_view Text(Form form) { return kForms[static_cast<std::size_t>(form)]; }
+
+std::string_view Text(Dialect dialect) { return kDialects[static_cast<std::size_t>(dialect)]; }
+
+std::optional<Form> ParseForm(std::string_view word) { return shared::ValueOfWord<Form>(kForms, word); }
+
+std::optional<Dialect> ParseDialect(std::string_view word) { return shared::ValueOfWord<Dialect>(kDialects, word); }
 
 bool UsableEncoding(std::string_view name) {
   return name.empty() || sameIgnoringAsciiCase(name, "utf-8") ||

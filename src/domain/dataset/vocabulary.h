@@ -4,17 +4,29 @@
 // how long a table or column name may be.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string_view>
 
 namespace rvane::dataset {
 
-// "csv", "json", "sql", in that order.
-std::span<const std::string_view> Forms();
+// The forms a dataset is written in, and the databases the sql form writes statements for:
+// closed sets, read from their words once by the readers of a recipe and of the command line.
+enum class Form : std::uint8_t { kCSV, kJSON, kSQL };
+enum class Dialect : std::uint8_t { kPostgreSQL, kMySQL, kSQLServer, kSQLite };
 
-// "postgresql", "mysql", "sqlserver", "sqlite", in that order.
+// The words, in the order of the enumerators: "csv", "json", "sql".
+std::span<const std::string_view> Forms();
+// "postgresql", "mysql", "sqlserver", "sqlite".
 std::span<const std::string_view> Dialects();
+
+// The word a value is written as.
+std::string_view Text(Form form);
+std::string_view Text(Dialect dialect);
+// The value a word names, compared byte for byte; none for any other text, the empty one too.
+std::optional<Form> ParseForm(std::string_view word);
+std::optional<Dialect> ParseDialect(std::string_view word);
 
 // The longest table or column name, in bytes of UTF-8. PostgreSQL keeps 63 bytes of a name and
 // silently cuts the rest, MySQL refuses a name past 64 characters and SQL Server past 128, so 63

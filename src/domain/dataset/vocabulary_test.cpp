@@ -17,6 +17,16 @@ TEST(Forms, ListsFormsAndDialectsInOrder) {
             (std::vector<std::string_view>{"postgresql", "mysql", "sqlserver", "sqlite"}));
 }
 
+TEST(Forms, WordsRoundTrip) {
+  EXPECT_EQ(Text(Form::kCSV), "csv");
+  EXPECT_EQ(Text(Form::kSQL), "sql");
+  EXPECT_EQ(Text(Dialect::kSQLServer), "sqlserver");
+  for (const std::string_view word : Forms()) EXPECT_EQ(Text(ParseForm(word).value()), word);
+  for (const std::string_view word : Dialects()) EXPECT_EQ(Text(ParseDialect(word).value()), word);
+  for (const std::string_view other : {"", "CSV", "xml", " sql"}) EXPECT_EQ(ParseForm(other), std::nullopt) << other;
+  for (const std::string_view other : {"", "postgres", "PostgreSQL", "MySQL", "SQLite", "sqlite3", "mssql"}) EXPECT_EQ(ParseDialect(other), std::nullopt) << other;
+}
+
 TEST(UsableEncoding, AcceptsUtf8InAnyCaseAndTheEmptyName) {
   struct Case {
     std::string name;

@@ -8,7 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "domain/dataset/vocabulary.h"
 #include "domain/recipe/length_unit.h"
+#include "domain/recipe/per_row.h"
 #include "domain/recipe/problem.h"
 #include "domain/recipe/rule.h"
 #include "domain/recipe/schema_view.h"
@@ -87,14 +89,23 @@ struct Entity {
 };
 
 struct Output {
-  std::string Format{};  // "csv", "json" or "sql"; empty means CSV
+  // The form and the database, none when neither the recipe nor the command line names one.
+  std::optional<dataset::Form> Format{};
   std::string Dir{};
   bool FilePerEntity = false;
   bool FilePerEntityGiven = false;  // the recipe said so explicitly
   std::string Encoding{};
   std::string Delimiter{};
-  std::string Dialect{};
+  std::optional<dataset::Dialect> Dialect{};
+  // A dialect the command line named outside the set for a form that reads none, kept as typed
+  // only so that the run can note that the form does not read it; empty otherwise.
+  std::string DialectUnread{};
   bool CreateTables = false;
+
+  // The form written: the one named, or CSV when none is.
+  dataset::Form WrittenForm() const { return Format.value_or(dataset::Form::kCSV); }
+  // Whether a dialect was named at all, one of the set or not.
+  bool NamesDialect() const { return Dialect.has_value() || !DialectUnread.empty(); }
 
   friend bool operator==(const Output&, const Output&) = default;
 };
@@ -103,7 +114,7 @@ struct Output {
 struct Policy {
   std::vector<std::string> Layers{};  // layer names such as "L2"
   std::string Rows{};                 // the share of rows to damage as written, such as "5%"
-  std::string PerRow{};               // "exactly_one" or "any"
+  recipe::PerRow PerRow = recipe::PerRow::kExactlyOne;
   std::vector<std::string> ExcludeFields{};
   std::string OnlyWhen{};  // refused by the reader in this version
 

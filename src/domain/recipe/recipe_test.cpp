@@ -143,7 +143,7 @@ TEST(Field, ValuesTellAnAbsentListFromAnEmptyOne) {
 
 TEST(Policy, AsksOnlyWithLayers) {
   EXPECT_FALSE(Policy{}.Asks());
-  EXPECT_FALSE((Policy{.Rows = "5%", .PerRow = "any"}.Asks()));
+  EXPECT_FALSE((Policy{.Rows = "5%", .PerRow = PerRow::kAny}.Asks()));
   EXPECT_TRUE(Policy{.Layers = {"L2"}}.Asks());
 }
 
@@ -154,6 +154,16 @@ TEST(RuleKind, TextFormsRoundTrip) {
   EXPECT_EQ(ParseRuleKind("derived_from"), RuleKind::kDerivedFrom);
   EXPECT_EQ(ParseRuleKind("derived-from"), std::nullopt);
   EXPECT_EQ(ParseRuleKind(""), std::nullopt);
+}
+
+TEST(PerRow, TextFormsRoundTrip) {
+  EXPECT_EQ(Text(PerRow::kExactlyOne), "exactly_one");
+  EXPECT_EQ(Text(PerRow::kAny), "any");
+  EXPECT_EQ(PerRowChoices().size(), 2U);
+  for (const std::string_view word : PerRowChoices()) EXPECT_EQ(Text(ParsePerRow(word).value()), word);
+  EXPECT_EQ(ParsePerRow("all"), std::nullopt);
+  EXPECT_EQ(ParsePerRow("Any"), std::nullopt);
+  EXPECT_EQ(ParsePerRow(""), std::nullopt);
 }
 
 }  // namespace

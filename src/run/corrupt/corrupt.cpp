@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 #include "adapter/format/choose.h"
@@ -36,42 +37,6 @@ fault::Error unknown(std::string what, std::string_view why, const std::string& 
                      const std::vector<std::string>& known, std::string_view example) {
   return fault::Error::Refusal(fault::Kind::kUsage, std::move(what) + name, std::string(why), shared::Joined(known),
                                shared::MeantOr(name, known, example));
-}
-
-// The refusal of a rows share the run cannot use, worded by why it cannot.
-fault::Status usableShare(const std::string& rows) {
-  using rvane::damage::ShareFault;
-  const std::string percentage = "a percentage, such as 5% or 100%";
-  const std::string example = "rvane corrupt --rows 5% --layers L2,L3 records.csv";
-  switch (rvane::damage::ShareFaultOf(rows)) {
-    case ShareFault::kNone: break;
-    case ShareFault::kOutOfRange:
-      return fault::Error::Refusal(
-          fault::Kind::kUsage, "the share of rows to damage is out of range: " + rows,
-          "it is the part of the file's rows that is damaged, from 0% for none of them to 100% for every one, and no "
-          "run damages fewer rows than none or more than the file has",
-          "a percentage from 0% to 100%",
-          // The advice is the end of the range nearest what was asked: every row above it, the
-          // usual small share below none.
-          shared::Trimmed(rows).starts_with('-') ? example : "rvane corrupt --rows 100% --layers L2,L3 records.csv");
-    case ShareFault::kBareNumber:
-      // A number alone most likely lost its percent sign: say which share it could mean.
-      return fault::Error::Refusal(
-          fault::Kind::kUsage,
-          "the share of rows to damage has no percent sign: " + rows + ", which could mean " +
-              std::string(shared::Trimmed(rows)) + "%",
-          "this reads the share only as a percentage, and a number alone could as well be a count of rows, so the "
-          "run does not guess which was meant",
-          percentage, example);
-    case ShareFault::kNoPercentSign:
-    case ShareFault::kUnreadable:
-      return fault::Error::Refusal(
-          fault::Kind::kUsage, "the share of rows to damage cannot be read from " + rows,
-          "it decides how much of the file is damaged, and a value nobody can read would leave that to a default the "
-          "run never mentioned",
-          percentage, example);
-  }
-  return fault::Ok();
 }
 
 // The path made absolute against the working directory and cleaned; empty when the working
@@ -211,12 +176,15 @@ fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
                                                      "rvane corrupt --manifest gherkin --layers L2,L3 records.csv");
       !form.ok())
     return form;
-  if (fault::Status share = usableShare(settings.Rows); !share.ok()) return share;
-  if (!rvane::damage::UsablePerRow(settings.PerRow).ok()) {
+  if (const std::optional<recipe::Problem> share = rvane::damage::ShareProblem(settings.Rows, "--rows")) {
+    return fault::Error::Refusal(fault::Kind::kUsage, share->What, "", share->Allowed, share->Hint);
+  }
+  if (!settings.PerRowUnread.empty()) {
+    const std::span<const std::string_view> choices = recipe::PerRowChoices();
     return unknown("no such setting for how many defects one row carries, ",
                    "anything else would be read as one defect per row, so a misspelling would quietly reduce the "
                    "damage and the run would still succeed",
-                   settings.PerRow, rvane::damage::PerRowChoices(),
+                   settings.PerRowUnread, {choices.begin(), choices.end()},
                    "rvane corrupt --per-row any --layers L2,L3 records.csv");
   }
   const std::vector<std::string> locales = values::Locales();
@@ -309,7 +277,7 @@ fault::Status Opened::Check(const Settings& settings, const catalog::Catalog& ca
 }
 
 capability::Set Opened::offered() const {
-  return capability::NewSet(format::CapabilitiesOf("csv"))
+  return capability::NewSet(format::CapabilitiesOf(dataset::Form::kCSV))
       .With(recipe::CapabilitiesOf(shape_))
       .With(values::CapabilitiesOfView(shape_, from_));
 }

@@ -40,7 +40,10 @@ struct Settings {
   std::string Seed{};
   std::vector<std::string> Layers{};
   std::string Rows{};    // the share of rows to damage as written; empty for the default
-  std::string PerRow{};  // "exactly_one", "any" or empty
+  recipe::PerRow PerRow = recipe::PerRow::kExactlyOne;
+  // The word --per-row gave outside recipe::PerRowChoices(), kept as typed only so that Check
+  // can refuse it in its turn; empty when the flag named a choice or was not given.
+  std::string PerRowUnread{};
   std::vector<std::string> ExcludeFields{};
   std::string Delimiter{};  // of the source, and used again for the damaged copy
   std::string Locale{};     // the data's locale, recorded in the manifest
@@ -64,7 +67,8 @@ std::string DelimiterIn(std::string_view typed);
 
 // The first refusal of the settings, a USAGE failure worded for the command line with its
 // reason, what is allowed and a command to try: the layers first, then the delimiter, the
-// export form, the rows share, the per-row setting and the locale.
+// export form, the rows share, the per-row setting and the locale. The rows share is refused
+// as a recipe's is (damage::ShareProblem), under the name --rows.
 fault::Status Check(const Settings& settings, const catalog::Catalog& catalog);
 
 // The refusal of a source whose file name, without its extension, is blank (a space, a tab, a

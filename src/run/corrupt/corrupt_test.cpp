@@ -53,8 +53,7 @@ TEST(Check, TheFirstRefusalInOrder) {
       "the delimiter has to be one character other than a quote or a line end, and this run was given ";
   const std::string oneCharacter = "one character other than a quote or a line end, such as a comma, a semicolon or a tab";
   const std::string delimiterExample = "rvane corrupt --delimiter ';' --layers L2,L3 records.csv";
-  const std::string percentage = "a percentage, such as 5% or 100%";
-  const std::string rowsExample = "rvane corrupt --rows 5% --layers L2,L3 records.csv";
+  const std::string percentage = "a percentage from 0% to 100%, such as 5%";
   const std::string noLocale = "this build has no data for the locale ";
   const std::string localeExample = "rvane corrupt --locale pl-PL --layers L2,L3 records.csv";
   const std::vector<row> rows = {
@@ -70,28 +69,33 @@ TEST(Check, TheFirstRefusalInOrder) {
        oneCharacter, delimiterExample},
       {"form", with([](Settings& s) { s.Manifest = "Gherkin"; }), "this build does not write a manifest in the form Gherkin",
        "gherkin, csv, markdown", "gherkin in place of Gherkin"},
-      {"share", with([](Settings& s) { s.Rows = "five"; }), "the share of rows to damage cannot be read from five",
-       percentage, rowsExample},
+      {"share", with([](Settings& s) { s.Rows = "five"; }),
+       "--rows says \"five\", and this build reads a percentage such as 5%. Particular row numbers are not read yet",
+       percentage, "write a percentage, or leave --rows out for the default of 5%"},
       {"share past all rows", with([](Settings& s) { s.Rows = "150%"; }),
-       "the share of rows to damage is out of range: 150%", "a percentage from 0% to 100%",
-       "rvane corrupt --rows 100% --layers L2,L3 records.csv"},
-      {"share below none", with([](Settings& s) { s.Rows = "-1%"; }), "the share of rows to damage is out of range: -1%",
-       "a percentage from 0% to 100%", rowsExample},
+       "--rows says \"150%\", and a share of rows runs from 0% to 100%", percentage, "write 100% to damage every row"},
+      {"share below none", with([](Settings& s) { s.Rows = "-1%"; }),
+       "--rows says \"-1%\", and a share of rows runs from 0% to 100%", percentage,
+       "write a share from 0% up, such as 5%"},
       {"share without its sign", with([](Settings& s) { s.Rows = "5"; }),
-       "the share of rows to damage has no percent sign: 5, which could mean 5%", percentage, rowsExample},
+       "--rows says \"5\", which has no percent sign and could mean 5%, or a count of rows, which this build does not "
+       "read yet",
+       percentage, "write 5% if that is the share meant"},
       {"share without its sign and past all rows", with([](Settings& s) { s.Rows = "150"; }),
-       "the share of rows to damage cannot be read from 150", percentage, rowsExample},
+       "--rows says \"150\", and this build reads a percentage such as 5%. Particular row numbers are not read yet",
+       percentage, "write a percentage, or leave --rows out for the default of 5%"},
       {"share of no number", with([](Settings& s) { s.Rows = "inf%"; }),
-       "the share of rows to damage cannot be read from inf%", percentage, rowsExample},
-      {"per row", with([](Settings& s) { s.PerRow = "all"; }),
+       "--rows says \"inf%\", which is not a number this build can count rows with", percentage,
+       "write a plain number between 0 and 100 followed by a percent sign"},
+      {"per row", with([](Settings& s) { s.PerRowUnread = "all"; }),
        "no such setting for how many defects one row carries, all", "exactly_one, any",
        "rvane corrupt --per-row any --layers L2,L3 records.csv"},
-      {"per row misspelt", with([](Settings& s) { s.PerRow = "exactly_on"; }),
+      {"per row misspelt", with([](Settings& s) { s.PerRowUnread = "exactly_on"; }),
        "no such setting for how many defects one row carries, exactly_on", "exactly_one, any",
        "exactly_one in place of exactly_on"},
       {"locale", with([](Settings& s) { s.Locale = "de-DE"; }), noLocale + "de-DE", "en-US, pl-PL", localeExample},
       {"empty locale", with([](Settings& s) { s.Locale = ""; }), noLocale, "en-US, pl-PL", localeExample},
-      {"usable", with([](Settings& s) { s.Delimiter = "\t"; s.Rows = ""; s.PerRow = "any"; s.Manifest = "csv"; }), "", "",
+      {"usable", with([](Settings& s) { s.Delimiter = "\t"; s.Rows = ""; s.PerRow = recipe::PerRow::kAny; s.Manifest = "csv"; }), "", "",
        ""},
       {"a character of two bytes", with([](Settings& s) { s.Delimiter = "§"; }), "", "", ""},
   };
@@ -102,7 +106,9 @@ TEST(Check, TheFirstRefusalInOrder) {
     if (got.ok()) continue;
     EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kUsage);
     EXPECT_EQ(got.error().Text(), r.what);
-    EXPECT_FALSE(got.error().Why().empty());
+    // The rows share is refused in a policy's words, whose reason is in its first sentence;
+    // every other refusal gives its reason on a line of its own.
+    EXPECT_EQ(got.error().Why().empty(), r.what.starts_with("--rows says ")) << got.error().Why();
     EXPECT_EQ(got.error().Allowed(), r.allowed);
     EXPECT_EQ(got.error().Instead(), r.instead);
   }

@@ -105,8 +105,8 @@ TEST(DamageRun, WritesTheManifestAndItsExportAndClosesItWithTheEnvelope) {
 // The weight a run is told before it writes leans high, not far: every defect the run orders,
 // and a size a little above what the manifest takes.
 TEST(DamageRun, WeighsTheManifestBeforeAnythingIsWritten) {
-  for (const std::string perRow : {"exactly_one", "any"}) {
-    SCOPED_TRACE(perRow);
+  for (const recipe::PerRow perRow : {recipe::PerRow::kExactlyOne, recipe::PerRow::kAny}) {
+    SCOPED_TRACE(recipe::Text(perRow));
     format::testing::MemoryFiles files;
     rvane::generate::KeptWriter next;
     Ask ask = askFor(files, next, {"L0", "L1", "L2", "L3", "L4", "L5", "REV", "UNI"});
@@ -144,7 +144,7 @@ TEST(DamageRun, WeighsTheValuesEachEntryQuotes) {
   rvane::generate::KeptWriter next;
   Ask ask = askFor(files, next, {"UNI", "L3"});
   ask.Policy.Rows = "100%";
-  ask.Policy.PerRow = "any";
+  ask.Policy.PerRow = recipe::PerRow::kAny;
   dataset::Table t;
   t.Entity = "person";
   t.Columns = {"name"};

@@ -6,6 +6,7 @@
 
 #include "adapter/catalogyaml/load.h"
 #include "adapter/format/choose.h"
+#include "adapter/format/dialect.h"
 #include "adapter/format/typing.h"
 #include "adapter/provider/toolkit/dates.h"
 #include "adapter/values/schema.h"
@@ -30,7 +31,8 @@ namespace {
 // (an empty value, "n/a") would make, so such a value is taken only once per column.
 class typedTables final : public rvane::damage::Typed {
  public:
-  typedTables(const recipe::Recipe& recipe, const values::Maker& values) : sqlite_(recipe.Output.Dialect == "sqlite") {
+  typedTables(const recipe::Recipe& recipe, const values::Maker& values)
+      : keepsText_(recipe.Output.Dialect && format::dialectOf(*recipe.Output.Dialect).keepsTextInTypedColumns) {
     for (const recipe::Entity& entity : recipe.Entities) {
       std::vector<std::string> names;
       for (const recipe::Field& field : entity.Fields) names.push_back(field.Name);
@@ -45,15 +47,15 @@ class typedTables final : public rvane::damage::Typed {
     switch (c->shape.Kind) {
       case rvane::generate::ShapeKind::kInteger:
       case rvane::generate::ShapeKind::kDecimal:
-        if (!format::plainNumber(value) && (!sqlite_ || !c->largest.empty())) {
+        if (!format::plainNumber(value) && (!keepsText_ || !c->largest.empty())) {
           return fault::Error::Plain(
-              sqlite_ ? provider::Quote(value) +
+              keepsText_ ? provider::Quote(value) +
                             " is not a number, and the column's check holds it to a largest one"
                       : provider::Quote(value) + " is not a number and the column is typed as one");
         }
         break;
       case rvane::generate::ShapeKind::kDate:
-        if (!sqlite_ && !toolkit::StrictDate(value))
+        if (!keepsText_ && !toolkit::StrictDate(value))
           return fault::Error::Plain(provider::Quote(value) +
                                      " is not a date and the column is typed as one");
         break;
@@ -61,7 +63,7 @@ class typedTables final : public rvane::damage::Typed {
         break;
     }
     const auto length = static_cast<std::int64_t>(shared::CountRunes(value));
-    if (!sqlite_ && c->limited && length > c->length) {
+    if (!keepsText_ && c->limited && length > c->length) {
       return fault::Error::Plain("the column holds at most " + shared::Decimal(c->length) +
                                  " characters and the value has " + shared::Decimal(length));
     }
@@ -90,13 +92,15 @@ class typedTables final : public rvane::damage::Typed {
     return nullptr;
   }
   std::vector<table> tables_;
-  bool sqlite_;
+  bool keepsText_;
   // The damaged values written into each unique or key column ("entity\ncolumn"), so that none
   // is written twice.
   mutable std::map<std::string, std::set<std::string>> written_;
 };
 
-bool typedOutput(const recipe::Recipe& recipe) { return recipe.Output.Format == "sql" && recipe.Output.CreateTables; }
+bool typedOutput(const recipe::Recipe& recipe) {
+  return recipe.Output.WrittenForm() == dataset::Form::kSQL && recipe.Output.CreateTables;
+}
 
 }  // namespace
 
@@ -133,7 +137,7 @@ fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Maker& va
 }
 
 capability::Set CanDo(const recipe::Recipe& recipe, const values::Maker& values, const recipe::SchemaView& view) {
-  return capability::NewSet(format::CapabilitiesOf(recipe.Output.Format))
+  return capability::NewSet(format::CapabilitiesOf(recipe.Output.WrittenForm()))
       .With(recipe::CapabilitiesOf(view))
       .With(values::CapabilitiesOf(recipe, values));
 }

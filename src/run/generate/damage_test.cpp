@@ -48,7 +48,7 @@ TEST(Damage, TheFormDecidesWhatTheRunOffersTheCatalog) {
   } cases[] = {{"", true, false}, {"csv", true, false}, {"json", false, true}, {"sql", false, false}};
   for (const Case& c : cases) {
     recipe::Recipe r = recipeOf(kTable);
-    r.Output.Format = c.format;
+    r.Output.Format = dataset::ParseForm(c.format);
     const values::Maker source = values::Maker::New("en-US", "s");
     const values::Schema view = values::SchemaOf(r, source);
     const capability::Set can = CanDo(r, source, view);
@@ -64,7 +64,10 @@ TEST(Damage, APolicyARealRunWouldRefuseIsRefusedWhenTheRunIsPrepared) {
   const auto prepared = Prepare(r, values::Maker::New("en-US", "typed"), rvane::generate::NeverStops());
   ASSERT_FALSE(prepared.ok());
   EXPECT_EQ(fault::KindOf(prepared.error()), fault::Kind::kConfig);
-  EXPECT_EQ(prepared.error().Message().substr(0, 24), "policy.rows says \"10\", a");
+  EXPECT_EQ(prepared.error().Message(),
+            "policy.rows says \"10\", which has no percent sign and could mean 10%, or a count of rows, which this "
+            "build does not read yet");
+  EXPECT_EQ(prepared.error().Allowed(), "a percentage from 0% to 100%, such as 5%");
 }
 
 // With tables typed by CREATE TABLE, a value the table would refuse is never applied: the

@@ -9,43 +9,79 @@
 namespace rvane::run::generate {
 namespace {
 
-// Each refusal of an output form or dialect says where the name came from, the recipe or a
-// flag, and what to write instead in that place.
-TEST(UsableForm, RefusesWhatThisBuildDoesNotWriteWhereverTheNameCameFrom) {
-  const recipe::Recipe read = testing::recipeOf(
-      "version: \"0.1\"\nentities:\n  a:\n    count: 2\n    fields:\n      x:\n        type: integer\n");
-  const std::vector<Override> none;
-  const std::vector<Override> fromFlags = {{"output.format", "csv", "sql"}, {"output.dialect", "", "x"}};
+// A form or dialect a flag names is read as its word, and a word this build does not write is
+// refused with what to give the flag instead; a dialect for a form that reads none is kept to
+// be noted.
+TEST(FormGiven, ReadsTheFlagsWordsAndRefusesWhatThisBuildDoesNotWrite) {
   struct Case {
     std::string form, dialect;
-    const std::vector<Override>* overrides;
     std::string text, instead;
+    std::optional<dataset::Form> formRead;
+    std::optional<dataset::Dialect> dialectRead;
+    std::string unread;
   } cases[] = {
-      {"csv", "", &none, "", ""},
-      {"json", "", &none, "", ""},
-      {"sql", "sqlite", &fromFlags, "", ""},
-      {"sql", "", &none,
-       "the sql form writes statements for one database, and neither the recipe nor the command line says which",
-       "add --dialect with one of postgresql, mysql, sqlserver, sqlite, or a dialect: line under output in the "
-       "recipe"},
-      {"sql", "oracle", &none, "this build writes sql for postgresql, mysql, sqlserver, sqlite, and the recipe asks for oracle",
-       "write one of postgresql, mysql, sqlserver, sqlite as dialect under output in the recipe, or give --dialect"},
-      {"sql", "postgres", &fromFlags,
+      {"", "", "", "", std::nullopt, std::nullopt, ""},
+      {"json", "", "", "", dataset::Form::kJSON, std::nullopt, ""},
+      {"sql", "sqlite", "", "", dataset::Form::kSQL, dataset::Dialect::kSQLite, ""},
+      {"csv", "oracle", "", "", dataset::Form::kCSV, std::nullopt, "oracle"},
+      {"", "mysql", "", "", std::nullopt, dataset::Dialect::kMySQL, ""},
+      {"sql", "postgres",
        "this build writes sql for postgresql, mysql, sqlserver, sqlite, and the command line asks for postgres",
-       "postgresql in place of postgres"},
-      {"xml", "", &none, "this build writes csv, json, sql, and the recipe asks for xml",
-       "write one of csv, json, sql as format under output in the recipe, or give --format"},
-      {"xml", "", &fromFlags, "this build writes csv, json, sql, and the command line asks for xml",
-       "give --format one of csv, json, sql"},
-      {"jsno", "", &fromFlags, "this build writes csv, json, sql, and the command line asks for jsno",
-       "json in place of jsno"},
+       "postgresql in place of postgres", dataset::Form::kSQL, std::nullopt, ""},
+      {"sql", "x", "this build writes sql for postgresql, mysql, sqlserver, sqlite, and the command line asks for x",
+       "give --dialect one of postgresql, mysql, sqlserver, sqlite", dataset::Form::kSQL, std::nullopt, ""},
+      {"xml", "", "this build writes csv, json, sql, and the command line asks for xml",
+       "give --format one of csv, json, sql", std::nullopt, std::nullopt, ""},
+      {"jsno", "", "this build writes csv, json, sql, and the command line asks for jsno", "json in place of jsno",
+       std::nullopt, std::nullopt, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form + "/" + c.dialect);
+    recipe::Output output;
+    fault::Status read = fault::Ok();
+    auto form = FormGiven(c.form);
+    if (form.ok()) {
+      output.Format = form.value();
+      read = DialectGiven(output, c.dialect);
+    } else {
+      read = form.error();
+    }
+    EXPECT_EQ(testkit::RefusalText(read), c.text);
+    if (!read.ok()) {
+      EXPECT_EQ(fault::KindOf(read.error()), fault::Kind::kConfig);
+      EXPECT_EQ(fault::InsteadOf(read.error()), c.instead);
+    }
+    if (form.ok()) {
+      EXPECT_EQ(output.Format, c.formRead);
+    }
+    EXPECT_EQ(output.Dialect, c.dialectRead);
+    EXPECT_EQ(output.DialectUnread, c.unread);
+  }
+}
+
+// The sql form needs its dialect named, by the recipe or the command line.
+TEST(UsableForm, RefusesTheSqlFormWithoutItsDialect) {
+  const recipe::Recipe read = testing::recipeOf(
+      "version: \"0.1\"\nentities:\n  a:\n    count: 2\n    fields:\n      x:\n        type: integer\n");
+  struct Case {
+    std::optional<dataset::Form> form;
+    std::optional<dataset::Dialect> dialect;
+    std::string text, instead;
+  } cases[] = {
+      {std::nullopt, std::nullopt, "", ""},
+      {dataset::Form::kCSV, std::nullopt, "", ""},
+      {dataset::Form::kJSON, std::nullopt, "", ""},
+      {dataset::Form::kSQL, dataset::Dialect::kSQLite, "", ""},
+      {dataset::Form::kSQL, std::nullopt,
+       "the sql form writes statements for one database, and neither the recipe nor the command line says which",
+       "add --dialect with one of postgresql, mysql, sqlserver, sqlite, or a dialect: line under output in the "
+       "recipe"},
+  };
+  for (const Case& c : cases) {
     recipe::Recipe r = read;
     r.Output.Format = c.form;
     r.Output.Dialect = c.dialect;
-    const fault::Status usable = UsableForm(r, *c.overrides, values::Maker::New(r.Locale, r.Seed));
+    const fault::Status usable = UsableForm(r, values::Maker::New(r.Locale, r.Seed));
     EXPECT_EQ(testkit::RefusalText(usable), c.text);
     if (usable.ok()) continue;
     EXPECT_EQ(fault::KindOf(usable.error()), fault::Kind::kConfig);

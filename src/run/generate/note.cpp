@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "run/generate/form.h"
 #include "version/version.h"
 
 namespace rvane::run::generate {
@@ -28,7 +29,17 @@ Override MoveDir(recipe::Recipe& recipe, std::string dir) {
   return o;
 }
 
-std::vector<Override> Replace(recipe::Recipe& recipe, const Replacements& given) {
+namespace {
+
+// The word a setting of the recipe is written as; empty when it names none.
+template <typename Enum>
+std::string named(const std::optional<Enum>& value) {
+  return value ? std::string(dataset::Text(*value)) : std::string();
+}
+
+}  // namespace
+
+fault::Result<std::vector<Override>> Replace(recipe::Recipe& recipe, const Replacements& given) {
   std::vector<Override> done;
   if (given.Seed) {
     done.push_back({"seed", recipe.SeedGiven ? recipe.Seed : std::string(), *given.Seed});
@@ -36,12 +47,14 @@ std::vector<Override> Replace(recipe::Recipe& recipe, const Replacements& given)
   }
   if (given.Dir) done.push_back(MoveDir(recipe, *given.Dir));
   if (given.Format) {
-    done.push_back({"output.format", recipe.Output.Format, *given.Format});
-    recipe.Output.Format = *given.Format;
+    done.push_back({"output.format", named(recipe.Output.Format), *given.Format});
+    auto form = FormGiven(*given.Format);
+    if (!form.ok()) return std::move(form).error();
+    recipe.Output.Format = form.value();
   }
   if (given.Dialect) {
-    done.push_back({"output.dialect", recipe.Output.Dialect, *given.Dialect});
-    recipe.Output.Dialect = *given.Dialect;
+    done.push_back({"output.dialect", named(recipe.Output.Dialect), *given.Dialect});
+    if (fault::Status dialect = DialectGiven(recipe.Output, *given.Dialect); !dialect.ok()) return dialect.error();
   }
   return done;
 }
@@ -52,7 +65,7 @@ bool Replaced(const recipe::Problem& problem, const recipe::Recipe& read, const 
   if (problem.Where == "output.dialect") return given.Dialect.has_value();
   if (problem.Where == "output.format") {
     // A form that was read, and still has a problem here, is sql without a dialect.
-    return given.Format || (given.Dialect && read.Output.Format == "sql");
+    return given.Format || (given.Dialect && read.Output.Format == dataset::Form::kSQL);
   }
   return false;
 }
@@ -174,24 +187,27 @@ fault::Result<std::string> Encode(const RunNote& note) {
 
 std::vector<rvane::generate::Note> UnreadSettings(const recipe::Recipe& recipe) {
   const recipe::Output& o = recipe.Output;
-  const std::string form = o.Format.empty() ? "csv" : o.Format;
+  const dataset::Form written = o.WrittenForm();
+  const std::string form(dataset::Text(written));
+  const bool csv = written == dataset::Form::kCSV;
+  const bool sql = written == dataset::Form::kSQL;
   std::vector<rvane::generate::Note> notes;
-  if (form == "csv" && o.FilePerEntityGiven && !o.FilePerEntity) {
+  if (csv && o.FilePerEntityGiven && !o.FilePerEntity) {
     notes.push_back({"output.file_per_entity",
                      "the csv form writes one file per table whatever this says, so it changes nothing here. "
                      "The json and sql forms are the ones that read it"});
   }
-  if (form != "csv" && !o.Delimiter.empty()) {
+  if (!csv && !o.Delimiter.empty()) {
     notes.push_back({"output.delimiter", "the " + form +
                                              " form has no delimiter, so it changes nothing here. The csv form is "
                                              "the one that reads it"});
   }
-  if (form != "sql" && !o.Dialect.empty()) {
+  if (!sql && o.NamesDialect()) {
     notes.push_back({"output.dialect", "the " + form +
                                            " form is not written for a database, so this changes nothing here. "
                                            "The sql form is the one that reads it"});
   }
-  if (form != "sql" && o.CreateTables) {
+  if (!sql && o.CreateTables) {
     notes.push_back({"output.create_tables", "the " + form +
                                                  " form creates no tables, so this changes nothing here. The sql "
                                                  "form is the one that reads it"});

@@ -55,11 +55,12 @@ struct Replacements {
 };
 
 // Replaces the recipe settings given (seed, output.dir, output.format, output.dialect, in that
-// order) and records each replacement.
-std::vector<Override> Replace(recipe::Recipe& recipe, const Replacements& given);
+// order) and records each replacement as given. A form or dialect is read from its word as
+// FormGiven and DialectGiven read it, and refused as they refuse it.
+fault::Result<std::vector<Override>> Replace(recipe::Recipe& recipe, const Replacements& given);
 
 // Whether a problem the recipe reader found lies in a setting given replaces. Such a setting is
-// checked as it is given (UsableForm), so the recipe's own value, which the run never uses,
+// checked as it is given (Replace), so the recipe's own value, which the run never uses,
 // refuses nothing. A recipe whose sql form names no dialect is completed by a given dialect,
 // and a recipe's form is replaced by a given form.
 bool Replaced(const recipe::Problem& problem, const recipe::Recipe& read, const Replacements& given);

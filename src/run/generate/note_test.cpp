@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "run/generate/held.h"
+#include "testkit/refusal.h"
 
 namespace rvane::run::generate {
 namespace {
@@ -89,26 +90,34 @@ TEST(UnreadSettings, NotesWhatTheChosenFormDoesNotRead) {
       {"", true, true, "", "", false, {}},
       {"csv", false, false, ";", "mysql", true, {"output.dialect", "output.create_tables"}},
       {"json", false, false, ";", "", false, {"output.delimiter"}},
+      {"json", false, false, "", "oracle", false, {}},
       {"sql", true, false, "", "sqlite", true, {}},
       {"sql", false, false, "|", "sqlite", true, {"output.delimiter"}},
   };
   for (const Case& c : cases) {
     recipe::Recipe r;
-    r.Output.Format = c.format;
+    r.Output.Format = dataset::ParseForm(c.format);
     r.Output.FilePerEntityGiven = c.perEntityGiven;
     r.Output.FilePerEntity = c.perEntity;
     r.Output.Delimiter = c.delimiter;
-    r.Output.Dialect = c.dialect;
+    r.Output.Dialect = dataset::ParseDialect(c.dialect);
     r.Output.CreateTables = c.createTables;
     std::vector<std::string> where;
     for (const rvane::generate::Note& n : UnreadSettings(r)) where.push_back(n.Where);
     EXPECT_EQ(where, c.where) << c.format;
   }
   recipe::Recipe json;
-  json.Output.Format = "json";
+  json.Output.Format = dataset::Form::kJSON;
   json.Output.Delimiter = ";";
   EXPECT_EQ(UnreadSettings(json).at(0).What,
             "the json form has no delimiter, so it changes nothing here. The csv form is the one that reads it");
+  // A dialect a flag named outside the set is noted as any other would be.
+  recipe::Recipe unread;
+  unread.Output.DialectUnread = "oracle";
+  ASSERT_EQ(UnreadSettings(unread).size(), 1U);
+  EXPECT_EQ(UnreadSettings(unread).at(0).What,
+            "the csv form is not written for a database, so this changes nothing here. The sql form is the one "
+            "that reads it");
 }
 
 TEST(Settings, FormUnusedOnlyForAFormWithoutDamage) {
@@ -137,23 +146,32 @@ TEST(Replace, RecordsEachSettingGivenInOrder) {
   recipe::Recipe r;
   r.Seed = "0";
   r.Output.Dir = "old";
-  r.Output.Format = "csv";
+  r.Output.Format = dataset::Form::kCSV;
   Replacements given;
   given.Dialect = "sqlite";
   given.Format = "sql";
   given.Seed = "";
-  EXPECT_EQ(Replace(r, given), (std::vector<Override>{{"seed", "", ""},
-                                                      {"output.format", "csv", "sql"},
-                                                      {"output.dialect", "", "sqlite"}}));
+  EXPECT_EQ(Replace(r, given).value(), (std::vector<Override>{{"seed", "", ""},
+                                                              {"output.format", "csv", "sql"},
+                                                              {"output.dialect", "", "sqlite"}}));
   EXPECT_EQ(r.Seed, "");
   EXPECT_EQ(r.Output.Dir, "old");
-  EXPECT_EQ(r.Output.Format + "/" + r.Output.Dialect, "sql/sqlite");
+  EXPECT_EQ(r.Output.Format, dataset::Form::kSQL);
+  EXPECT_EQ(r.Output.Dialect, dataset::Dialect::kSQLite);
 
   r.SeedGiven = true;
   r.Seed = "7";
-  EXPECT_EQ(Replace(r, {.Seed = "8", .Dir = "new"}),
+  EXPECT_EQ(Replace(r, {.Seed = "8", .Dir = "new"}).value(),
             (std::vector<Override>{{"seed", "7", "8"}, {"output.dir", "old", "new"}}));
-  EXPECT_TRUE(Replace(r, {}).empty());
+  EXPECT_TRUE(Replace(r, {}).value().empty());
+  // An empty form is the one a recipe naming none writes; a form this build does not write is
+  // refused as FormGiven refuses it.
+  EXPECT_EQ(Replace(r, {.Format = "", .Dialect = ""}).value(),
+            (std::vector<Override>{{"output.format", "sql", ""}, {"output.dialect", "sqlite", ""}}));
+  EXPECT_EQ(r.Output.Format, std::nullopt);
+  EXPECT_EQ(r.Output.Dialect, std::nullopt);
+  EXPECT_EQ(testkit::RefusalText(Replace(r, {.Format = "xml"}).error()),
+            "this build writes csv, json, sql, and the command line asks for xml");
 }
 
 // A problem of the recipe is dropped only where what was given takes the setting's place.
@@ -177,7 +195,7 @@ TEST(Replaced, OnlyWhereTheGivenSettingTakesItsPlace) {
   };
   for (const Case& c : cases) {
     recipe::Recipe read;
-    read.Output.Format = c.form;
+    read.Output.Format = dataset::ParseForm(c.form);
     EXPECT_EQ(Replaced({.Where = c.where, .What = "wrong"}, read, *c.given), c.replaced) << c.where << " " << c.form;
   }
 }

@@ -130,7 +130,7 @@ Verdict Judge(std::string_view input, const std::string& dir, store::Disk& disk)
   settings.Delimiter = std::string(kDelimiters[pick]);
   settings.Layers = damage == 0 ? std::vector<std::string>{"L2"} : damage == 1 ? valueLayers(layers) : layers;
   settings.Rows = damage == 0 ? "0%" : "100%";
-  settings.PerRow = "any";
+  settings.PerRow = recipe::PerRow::kAny;
 
   neverStops stop;
   auto opened = run::corrupt::Opened::Open(path, settings, stop);
