@@ -24,7 +24,7 @@ catalog::Catalog described() {
   e.ID = "L2.string.empty";
   e.Layer = "L2";
   e.Summary = "Replaces a text value with the empty string.";
-  e.AppliesTo = {{"string"}, {"any"}, {"any"}};
+  e.AppliesTo = {catalog::ReadCovered({"string"}), catalog::ReadCovered({"any"}), catalog::ReadCovered({"any"})};
   e.Expectation = catalog::Expectation::kRejection;
   e.Confidence = catalog::Confidence::kHard;
   e.Reversible = true;

@@ -292,11 +292,19 @@ bool decodeExample(decoder& d, std::uint32_t node, const place& where, rawExampl
   });
 }
 
+// An applies_to list, each word read as the item it stands for.
+bool decodeCovered(decoder& d, std::uint32_t node, const place& where, std::vector<catalog::Covered>& out) {
+  std::vector<std::string> words;
+  if (!d.texts(node, where, words)) return false;
+  out = catalog::ReadCovered(words);
+  return true;
+}
+
 bool decodeAppliesTo(decoder& d, std::uint32_t node, const place& where, catalog::AppliesTo& out) {
   return d.mapping(node, where, [&](std::string_view key, std::uint32_t value, const place& at) {
-    if (key == "field_types") return d.texts(value, at, out.FieldTypes);
-    if (key == "formats") return d.texts(value, at, out.Formats);
-    if (key == "providers") return d.texts(value, at, out.Providers);
+    if (key == "field_types") return decodeCovered(d, value, at, out.FieldTypes);
+    if (key == "formats") return decodeCovered(d, value, at, out.Formats);
+    if (key == "providers") return decodeCovered(d, value, at, out.Providers);
     return true;
   });
 }

@@ -191,9 +191,9 @@ TEST(Load, ReadsEveryValueAsPyYAMLDoes) {
         {"confidence", std::string(catalog::Text(e.Confidence))},
         {"reversible", e.Reversible ? "true" : "false"},
         {"requires", commaJoined(required)},
-        {"field_types", commaJoined(e.AppliesTo.FieldTypes)},
-        {"formats", commaJoined(e.AppliesTo.Formats)},
-        {"providers", commaJoined(e.AppliesTo.Providers)},
+        {"field_types", commaJoined(catalog::Words(e.AppliesTo.FieldTypes))},
+        {"formats", commaJoined(catalog::Words(e.AppliesTo.Formats))},
+        {"providers", commaJoined(catalog::Words(e.AppliesTo.Providers))},
         {"before", e.Example.Before},
         {"after", e.Example.After},
         {"note", e.Example.Note},
@@ -343,7 +343,7 @@ TEST(Parse, AcceptsWhatTheRulesAllow) {
       parse(changed({{"      field_types: [string]", "      field_types: &types [string]"},
                      {"      formats: [any]", "      formats: *types"}}));
   ASSERT_TRUE(aliased.ok());
-  EXPECT_THAT(aliased->Entries()[0].AppliesTo.Formats, ElementsAre("string"));
+  EXPECT_THAT(catalog::Words(aliased->Entries()[0].AppliesTo.Formats), ElementsAre("string"));
 }
 
 // A document the YAML reader refuses, or one whose values are of the wrong kind for their

@@ -1,13 +1,20 @@
 #include "adapter/json/parts.h"
 
+#include <cstdint>
+
 #include "adapter/json/read.h"
 #include "adapter/json/scan.h"
+#include "shared/stops.h"
 
 namespace rvane::json {
 
 namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The bytes that open or end a text or a level, the four a set holds and the fifth apart.
+constexpr shared::Stops kMarks = shared::Stops::Of('"', '{', '[', '}');
+constexpr shared::Stops kCloseList = shared::Stops::Of(']', ']', ']', ']');
 
 // One pass over the text. Every step gives the offset after what it passed over, or npos when
 // it meets something it cannot place.
@@ -30,29 +37,7 @@ class walker {
     if (i >= n_) return kNpos;
     const char c = data_[i];
     if (c == '"') return text(i);
-    if (c == '{' || c == '[') {
-      std::size_t depth = 0;
-      for (; i < n_; ++i) {
-        switch (data_[i]) {
-          case '"':
-            i = text(i);
-            if (i == kNpos) return kNpos;
-            --i;
-            break;
-          case '{':
-          case '[':
-            if (++depth > room) return kNpos;
-            break;
-          case '}':
-          case ']':
-            if (--depth == 0) return i + 1;
-            break;
-          default:
-            break;
-        }
-      }
-      return kNpos;
-    }
+    if (c == '{' || c == '[') return container(i, room);
     const std::size_t start = i;
     while (i < n_ && !isSpace(data_[i]) && data_[i] != ',' && data_[i] != '}' && data_[i] != ']' && data_[i] != '{' &&
            data_[i] != '[' && data_[i] != '"' && data_[i] != ':') {
@@ -72,6 +57,48 @@ class walker {
     if (j >= n_) return kNpos;
     out = std::string_view(data_ + i + 1, j - i - 1);
     return j + 1;
+  }
+
+  // The object or list whose bracket is at open, with everything in it, as value gives it.
+  // Sixty-four bytes are looked at a step, for the quotes and brackets among them, which are
+  // then taken in order: inside a text, only a quote after an even run of backslashes counts.
+  std::size_t container(std::size_t open, std::size_t room) const {
+    std::size_t depth = 0;
+    bool inText = false;
+    for (std::size_t block = open; block < n_; block += 64) {
+      std::uint64_t bits = 0;
+      if (block + 64 <= n_) {
+        bits = shared::StopBits(kMarks, data_ + block) | shared::StopBits(kCloseList, data_ + block);
+      } else {
+        for (std::size_t k = block; k < n_; ++k) {
+          if (kMarks.table[static_cast<unsigned char>(data_[k])] || data_[k] == ']') bits |= std::uint64_t{1} << (k - block);
+        }
+      }
+      for (; bits != 0; bits &= bits - 1) {
+        const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
+        const char mark = data_[at];
+        if (inText) {
+          if (mark != '"') continue;
+          std::size_t backslashes = 0;
+          while (data_[at - 1 - backslashes] == '\\') ++backslashes;
+          inText = backslashes % 2 != 0;
+          continue;
+        }
+        switch (mark) {
+          case '"':
+            inText = true;
+            break;
+          case '{':
+          case '[':
+            if (++depth > room) return kNpos;
+            break;
+          default:  // a closing bracket
+            if (--depth == 0) return at + 1;
+            break;
+        }
+      }
+    }
+    return kNpos;
   }
 
   char at(std::size_t i) const { return i < n_ ? data_[i] : '\0'; }

@@ -38,6 +38,21 @@ TEST(ListPartsTest, FindsTheElementsOfTheNamedListInParts) {
       {R"({"a": {"defects": 1}, "b": "defects", "defects": [null]})", 1000, {"0+1:null"},
        R"({"a": {"defects": 1}, "b": "defects", "defects": []})"},
   };
+  // Longer than the sixty-four bytes the walker looks at a step, with escaped quotes and
+  // backslashes on either side of its steps' edges.
+  const std::string longer = R"({"a": ")" + std::string(60, 'x') + R"(\"]} )" + std::string(70, 'y') +
+                             R"(\\", "b": [1, {"c": "\\"}], "d": ")" + std::string(100, 'z') + R"(\\\""})";
+  const Case blocks[] = {
+      {R"({"defects": [)" + longer + R"(, "x"], "run": {}})", 1, {"0+1:" + longer, "1+1:\"x\""},
+       R"({"defects": [], "run": {}})"},
+  };
+  for (const Case& c : blocks) {
+    const std::optional<ListParts> found = FindListParts(c.text, "defects", c.partBytes);
+    ASSERT_TRUE(found.has_value()) << c.text;
+    EXPECT_EQ(shown(c.text, *found), c.parts) << c.text;
+    EXPECT_EQ(found->Around(c.text), c.around) << c.text;
+    EXPECT_TRUE(Document::Parse(c.text).ok()) << c.text;
+  }
   for (const Case& c : cases) {
     const std::optional<ListParts> found = FindListParts(c.text, "defects", c.partBytes);
     ASSERT_TRUE(found.has_value()) << c.text;

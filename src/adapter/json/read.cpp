@@ -465,11 +465,32 @@ fault::Result<Members> Members::Of(const Value& value, std::span<const std::stri
   return Of(*object, known, unknown, at);
 }
 
+namespace {
+
+// The refusal of a known name given a second time, as again: the first spelling is looked for
+// again only now, so that reading a sound object keeps no spellings.
+fault::Error twice(const Object& object, std::span<const std::string_view> known, std::size_t match,
+                   std::string_view again, const Path& at) {
+  std::string_view spelled = again;
+  for (const Member member : object) {
+    if (member.name == known[match] || EqualFold(member.name, known[match])) {
+      spelled = member.name;
+      break;
+    }
+  }
+  std::string text = at.Subject() + " gives the member " + Quoted(known[match], false) + " twice";
+  if (spelled != again) {
+    text += ", as " + Quoted(shared::Shorten(spelled), false) + " and " + Quoted(shared::Shorten(again), false);
+  }
+  return refusal(std::move(text));
+}
+
+}  // namespace
+
 fault::Result<Members> Members::Of(const Object& object, std::span<const std::string_view> known, Unknown unknown,
                                    const Path& at) {
   if (known.size() > kMostNames) throw fault::Bug("json: more known member names than Members holds");
   Members members(known, at);
-  std::array<std::string_view, kMostNames> spelled{};  // as written, for the message on a repeat
   // Documents mostly spell the names as the reader's table does, and in its order: the name
   // after the one matched last is tried first, then every name byte for byte, and only then
   // without regard to case. No two known names fold to the same, so an exact match is the
@@ -496,17 +517,9 @@ fault::Result<Members> Members::Of(const Object& object, std::span<const std::st
                      ", which this build does not know");
     }
     const std::uint32_t bit = std::uint32_t{1} << match;
-    if ((members.given_ & bit) != 0) {
-      std::string text = at.Subject() + " gives the member " + Quoted(known[match], false) + " twice";
-      if (spelled[match] != member.name) {
-        text += ", as " + Quoted(shared::Shorten(spelled[match]), false) + " and " +
-                Quoted(shared::Shorten(member.name), false);
-      }
-      return refusal(std::move(text));
-    }
+    if ((members.given_ & bit) != 0) return twice(object, known, match, member.name, at);
     members.given_ |= bit;
     members.values_[match] = member.value;
-    spelled[match] = member.name;
     next = match + 1;
   }
   return members;
@@ -535,22 +548,48 @@ fault::Status readInto(const Members& members, std::size_t name, T& out, Read re
   const Path at = members.At(name);
   auto got = read(*value, at);
   if (!got.ok()) return std::move(got).error();
-  out = T(*got);
+  // A text is copied into the room out already has, so that a reader filling the same
+  // record entry after entry does not allocate for each.
+  if constexpr (std::is_same_v<T, std::string>) {
+    out.assign(*got);
+  } else {
+    out = T(*got);
+  }
   return fault::Ok();
 }
 
 }  // namespace
 
+// A text member, the kind a record is mostly made of, is read straight from the parser's
+// value; anything else (missing, null, of another type) goes the way of every read.
+bool Members::plainText(std::size_t name, std::string_view& out) const {
+  if (name >= known_.size() || (given_ & (std::uint32_t{1} << name)) == 0) return false;
+  return unpack<dom::element>(values_[name].handle_).get_string().get(out) == simdjson::SUCCESS;
+}
+
 fault::Status Members::Text(std::size_t name, std::string& out) const {
+  if (std::string_view text; plainText(name, text)) {
+    out.assign(text);
+    return fault::Ok();
+  }
   return readInto(*this, name, out, [](const Value& v, const Path& at) { return v.Text(at); });
 }
 fault::Status Members::Text(std::size_t name, std::string_view& out) const {
+  if (plainText(name, out)) return fault::Ok();
   return readInto(*this, name, out, [](const Value& v, const Path& at) { return v.Text(at); });
 }
 fault::Status Members::Bool(std::size_t name, bool& out) const {
   return readInto(*this, name, out, [](const Value& v, const Path& at) { return v.Bool(at); });
 }
 fault::Status Members::Int(std::size_t name, std::int64_t& out) const {
+  // A whole number that fits, as most are, straight from the parsed value.
+  if (name < known_.size() && (given_ & (std::uint32_t{1} << name)) != 0) {
+    const auto element = unpack<dom::element>(values_[name].handle_);
+    if (element.type() == dom::element_type::INT64) {
+      out = element.get_int64().value_unsafe();
+      return fault::Ok();
+    }
+  }
   return readInto(*this, name, out, [](const Value& v, const Path& at) { return v.Int(at); });
 }
 fault::Status Members::UInt(std::size_t name, std::uint64_t& out) const {

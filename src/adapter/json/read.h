@@ -105,6 +105,7 @@ class Value {
  private:
   friend class Document;
   friend class List;
+  friend class Members;
   friend class Object;
   friend class Parser;
   detail::Handle handle_;
@@ -250,11 +251,14 @@ class Members {
 
  private:
   Members(std::span<const std::string_view> known, const Path& at) : known_(known), at_(at) {}
+  // The text of a member given as text, into out; false for any other member, out unchanged.
+  bool plainText(std::size_t name, std::string_view& out) const;
 
   std::span<const std::string_view> known_;
   Path at_;
   std::uint32_t given_ = 0;
-  std::array<Value, kMostNames> values_{};
+  // Only the values given_ marks are ever read, so the rest are left unset.
+  std::array<Value, kMostNames> values_;
 };
 
 }  // namespace rvane::json

@@ -8,18 +8,24 @@
 #include <vector>
 
 #include "adapter/json/write.h"
+#include "shared/stops.h"
 #include "shared/utf8.h"
 
 namespace rvane::json::scan {
+
+namespace {
+constexpr shared::Stops kQuote = shared::Stops::Of('"', '"', '"', '"');
+}  // namespace
 
 std::size_t TextEnd(std::string_view text, std::size_t quote) {
   const char* const data = text.data();
   const std::size_t n = text.size();
   std::size_t i = quote;
   for (;;) {
-    const void* found = std::memchr(data + i + 1, '"', n - i - 1);
-    if (found == nullptr) return std::string_view::npos;
-    i = static_cast<std::size_t>(static_cast<const char*>(found) - data);
+    // Inline and sixteen bytes a step: most texts of a document are short, where a call to
+    // memchr costs more than the search.
+    i = shared::FirstByteStop(kQuote, data, i + 1, n);
+    if (i == n) return std::string_view::npos;
     std::size_t backslashes = 0;
     while (data[i - 1 - backslashes] == '\\') ++backslashes;
     if (backslashes % 2 == 0) return i + 1;

@@ -25,7 +25,7 @@ inline catalog::Catalog Described() {
     e.ID = std::move(id);
     e.Layer = std::move(layer);
     e.Summary = "Damages a value.";
-    e.AppliesTo = {{"string"}, {"any"}, {"any"}};
+    e.AppliesTo = {catalog::ReadCovered({"string"}), catalog::ReadCovered({"any"}), catalog::ReadCovered({"any"})};
     e.Expectation = catalog::Expectation::kRejection;
     e.Confidence = catalog::Confidence::kHard;
     e.Reversible = true;

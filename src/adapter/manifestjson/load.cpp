@@ -255,27 +255,48 @@ fault::Status decodeRun(const Value& value, const Path& at, manifest::Run& out) 
   return fault::Ok();
 }
 
-// A manifest read a part of its entry list at a time: the list's places in the text, and the
-// parser the parts go through one after another. Such a reading holds the text and the parsed
-// form of one part rather than the parsed form of the whole document, which takes about twice
-// the text again.
-struct inParts {
-  std::string_view text;
-  const json::ListParts& list;
-  json::Parser& parser;
-};
-
-// The mark of a part the parser refused: the whole text is then parsed, to say where it breaks.
-const fault::Sentinel kPartRefused{"a part of the manifest is not JSON"};
-
 // The entries of a part are about this many bytes: enough that parsing them costs little beyond
 // the work, few enough that the parser's memory (some twenty times a part: its index, tape and
 // strings) stays small beside the text and is reused part after part.
 constexpr std::size_t kPartBytes = std::size_t{64} << 10;
 
+// Makes entry a default one again, keeping the room its texts have, so that decoding entry
+// after entry into it allocates for none of the texts once the first few are read. Every
+// member of a defect is set here: one added to Defect is added here too.
+void recycle(manifest::Defect& entry) {
+  for (std::string* text : {&entry.ID, &entry.Mutator, &entry.Layer, &entry.ValueBefore, &entry.ValueAfter,
+                            &entry.Rationale, &entry.FailureReason, &entry.Location.Entity, &entry.Location.Field,
+                            &entry.Location.Path}) {
+    text->clear();
+  }
+  entry.Location.Row = 0;
+  entry.Location.ByteOffset = 0;
+  entry.Location.HasByteOffset = false;
+  entry.Location.Related.clear();
+  entry.Applied = entry.HasValueBefore = entry.HasValueAfter = false;
+  entry.Expectation = {};
+  entry.Confidence = {};
+  entry.FailureKind.reset();
+  entry.Profile.reset();
+}
+
+// Decodes the entries of a list, the first of them numbered index, each into entry and then
+// handed to each.
+fault::Status decodeEntries(const json::List& elements, std::size_t index, const Path& at, manifest::Defect& entry,
+                            const std::function<void(const manifest::Defect&, const manifest::Unread&)>& each) {
+  for (const Value element : elements) {
+    const Path elementAt = at.Index(index++);
+    recycle(entry);
+    manifest::Unread unread;
+    if (fault::Status read = decodeDefect(element, elementAt, entry, unread); !read.ok()) return read;
+    each(entry, unread);
+  }
+  return fault::Ok();
+}
+
 // What the document says: the envelope returned, each entry handed to `each` as it is decoded.
-// With parts, root is the document with its entry list emptied, and the entries come from them.
-fault::Result<Envelope> decode(const Value& root, const inParts* parts,
+// A document whose entries were handed on as they arrived has its entry list emptied.
+fault::Result<Envelope> decode(const Value& root,
                                const std::function<void(const manifest::Defect&, const manifest::Unread&)>& each,
                                const std::function<void(std::size_t)>& expect) {
   const Path document;
@@ -288,32 +309,9 @@ fault::Result<Envelope> decode(const Value& root, const inParts* parts,
     const Path at = m.At(kDefects);
     fault::Result<json::List> list = given->AsList(at);
     if (!list.ok()) return std::move(list).error();
-    const auto decodeAll = [&at, &each](const json::List& elements, std::size_t index) -> fault::Status {
-      for (const Value element : elements) {
-        const Path elementAt = at.Index(index++);
-        manifest::Defect entry{};
-        manifest::Unread unread;
-        if (fault::Status read = decodeDefect(element, elementAt, entry, unread); !read.ok()) return read;
-        each(entry, unread);
-      }
-      return fault::Ok();
-    };
-    if (expect) {
-      const json::ListParts::Part* last = parts == nullptr ? nullptr : &parts->list.parts.back();
-      expect(last == nullptr ? list->size() : last->first + last->count);
-    }
-    if (parts == nullptr) {
-      if (fault::Status read = decodeAll(*list, 0); !read.ok()) return std::move(read).error();
-    } else {
-      for (const json::ListParts::Part& part : parts->list.parts) {
-        fault::Result<Value> parsed =
-            parts->parser.Parse({"[", parts->text.substr(part.begin, part.end - part.begin), "]"});
-        if (!parsed.ok()) return fault::Error::Of(kPartRefused);
-        fault::Result<json::List> elements = parsed->AsList(at);
-        if (!elements.ok()) return std::move(elements).error();
-        if (fault::Status read = decodeAll(*elements, part.first); !read.ok()) return std::move(read).error();
-      }
-    }
+    if (expect) expect(list->size());
+    manifest::Defect entry{};
+    if (fault::Status read = decodeEntries(*list, 0, at, entry, each); !read.ok()) return std::move(read).error();
   }
   if (const std::optional<Value> run = m.Get(kRun)) {
     const Path runAt = m.At(kRun);
@@ -348,6 +346,62 @@ bool responseRecord(const Value& root) {
 
 std::string megabytes() { return std::to_string(kMaxSize / kMiB) + " MiB"; }
 
+
+// The failure of reading the file, in the manifest's words.
+fault::Error readFailure(const std::string& path, const fault::Error& cause) {
+  using fault::Error;
+  using fault::Kind;
+  if (fault::Carries(cause, boundedfile::kErrTooLarge)) {
+    return Error::New(Kind::kData, path + " is larger than " + megabytes() +
+                                      ", which is as much of a manifest as this build reads back at once. " +
+                                      std::string(manifest::kSizeCause))
+        .DoInstead("produce it again and " + std::string(manifest::kSizeAdvice));
+  }
+  if (fault::Carries(cause, boundedfile::kErrChangedWhileRead)) {
+    return Error::New(Kind::kData, path + " grew past " + megabytes() +
+                                      " while it was being read, so something else is " + "writing it")
+        .DoInstead("compare against a manifest that a run has finished writing");
+  }
+  return Error::Wrap(Kind::kIO, cause, "cannot read the manifest " + path);
+}
+
+// The bytes asked of the file at a time, when it is read as it arrives.
+constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+// What the entries read so far come to: the manifest's own checks, the entries' disagreements
+// with the catalog (judged once the envelope says which catalog they are of), and their count.
+struct gathered {
+  manifest::Checks checks;
+  std::vector<std::string> disagreements;
+  std::size_t entries = 0;
+};
+
+// The manifest in its text, read whole: what a reading as it arrives could not take, read
+// again so that every failure is the one the whole document gives (a flaw in a later part is
+// reported before a wrong value in an earlier one, and a flaw with its line and column).
+struct wholly {
+  fault::Result<Envelope> read = Envelope{};
+  std::optional<json::Document> document;
+};
+
+wholly readWhole(std::string text, gathered& got,
+                 const std::function<void(const manifest::Defect&, const manifest::Unread&)>& kept,
+                 const std::function<void(std::size_t)>& expect) {
+  const std::size_t handed = got.entries;
+  got = gathered{};
+  wholly out;
+  fault::Result<json::Document> parsed = json::Document::Parse(std::move(text));
+  if (!parsed.ok()) {
+    out.read = std::move(parsed).error();
+    return out;
+  }
+  out.document.emplace(std::move(parsed).value());
+  out.read = decode(out.document->Root(), kept, expect);
+  // The entries handed on as they arrived would be handed twice.
+  if (out.read.ok() && handed != 0) throw fault::Bug("manifestjson: a manifest reads whole and not as it arrives");
+  return out;
+}
+
 }  // namespace
 
 fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& described,
@@ -356,73 +410,86 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
   using fault::Error;
   using fault::Kind;
 
-  fault::Result<std::string> text = boundedfile::Read(path, kMaxSize, json::kPadding);
-  if (!text.ok()) {
-    const Error& cause = text.error();
-    if (fault::Carries(cause, boundedfile::kErrTooLarge)) {
-      return Error::New(Kind::kData, path + " is larger than " + megabytes() +
-                                        ", which is as much of a manifest as this build reads back at once. " +
-                                        std::string(manifest::kSizeCause))
-          .DoInstead("produce it again and " + std::string(manifest::kSizeAdvice));
-    }
-    if (fault::Carries(cause, boundedfile::kErrChangedWhileRead)) {
-      return Error::New(Kind::kData, path + " grew past " + megabytes() +
-                                        " while it was being read, so something else is " + "writing it")
-          .DoInstead("compare against a manifest that a run has finished writing");
-    }
-    return Error::Wrap(Kind::kIO, cause, "cannot read the manifest " + path);
-  }
-
   const auto notManifest = [&path](Error cause) {
     return Error::Wrap(Kind::kConfig, std::move(cause),
                        path + " is not a manifest this build can read. It has to be the JSON manifest a run wrote, " +
                            "rather than one of the forms exported beside it");
   };
-  manifest::Checks checks;
-  std::size_t entries = 0;
-  // Judged against the catalog only once the envelope says which catalog the entries are of.
-  std::vector<std::string> disagreements;
+  gathered got;
   const auto kept = [&](const manifest::Defect& entry, const manifest::Unread& unread) {
-    checks.Add(entry, unread);
+    got.checks.Add(entry, unread);
     if (!shared::Blank(entry.ID)) {
-      for (std::string& problem : entry.Against(described, unread)) disagreements.push_back(std::move(problem));
+      for (std::string& problem : entry.Against(described, unread)) got.disagreements.push_back(std::move(problem));
     }
-    ++entries;
+    ++got.entries;
     each(entry);
   };
-  // A manifest is mostly its entry list, read a part at a time where the text plainly shows
-  // where its entries stand. A reading in parts that fails is done again whole, so that every
-  // failure is the one the whole document gives (a flaw in a later part is reported before a
-  // wrong value in an earlier one, and a flaw with its line and column).
-  std::optional<json::Document> whole;
-  fault::Result<Envelope> read = Envelope{};
-  bool partsRead = false;
-  if (const std::optional<json::ListParts> list = json::FindListParts(*text, kTopNames[kDefects], kPartBytes)) {
-    fault::Result<json::Document> around = json::Document::Parse(list->Around(*text));
-    if (around.ok()) {
-      json::Parser parser;
-      const inParts parts{*text, *list, parser};
-      read = decode(around->Root(), &parts, kept, expect);
-      partsRead = read.ok();
+
+  fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, kMaxSize);
+  if (!opened.ok()) return readFailure(path, opened.error());
+  boundedfile::Pieces& file = *opened;
+  std::string text;  // a pipe's, kept whole, since it cannot be read again
+  const auto more = [&file, &text](std::string& into) -> fault::Result<bool> {
+    const std::size_t at = into.size();
+    fault::Result<bool> piece = file.More(into, kPiece);
+    if (piece.ok() && !file.Regular()) text.append(into, at);
+    return piece;
+  };
+  // A file is read as it arrives, an entry list's part at a time, so that no more of its text is
+  // held than a part and a piece; what that reading cannot take is read again whole, to be
+  // refused as the whole document is. Only the entries are handed on as they come, and only
+  // once the whole document has been read is it judged.
+  wholly read;
+  bool streamed = false;
+  {
+    json::Parser parser;
+    manifest::Defect entry{};
+    bool failed = false;
+    const Path document;
+    const Path at = document.Member(kTopNames[kDefects]);
+    fault::Result<std::optional<std::string>> around = json::StreamListParts(
+        more, kTopNames[kDefects], kPartBytes, [&](std::string_view part, std::size_t first, std::size_t) {
+          if (failed) return;
+          fault::Result<Value> parsed = parser.Parse({"[", part, "]"});
+          fault::Result<json::List> elements = parsed.ok() ? parsed->AsList(at) : fault::Result<json::List>(parsed.error());
+          failed = !elements.ok() || !decodeEntries(*elements, first, at, entry, kept).ok();
+        });
+    if (!around.ok()) return readFailure(path, around.error());
+    if (*around && !failed) {
+      std::string aroundText = std::move(**around);
+      aroundText.reserve(aroundText.size() + json::kPadding);
+      fault::Result<json::Document> parsed = json::Document::Parse(std::move(aroundText));
+      if (parsed.ok()) {
+        // The entry list is empty in what stands around it: its entries were handed on.
+        read.read = decode(parsed->Root(), kept, {});
+        streamed = read.read.ok();
+      }
     }
   }
-  if (!partsRead) {
-    const std::size_t handed = entries;
-    checks = manifest::Checks();
-    disagreements.clear();
-    entries = 0;
-    fault::Result<json::Document> parsed = json::Document::Parse(std::move(text).value());
-    if (!parsed.ok()) return notManifest(std::move(parsed).error());
-    whole.emplace(std::move(parsed).value());
-    read = decode(whole->Root(), nullptr, kept, expect);
-    // The entries handed on before the parts failed would be handed twice.
-    if (read.ok() && handed != 0) throw fault::Bug("manifestjson: a manifest reads whole and not in parts");
+  if (!streamed) {
+    if (file.Regular()) {
+      fault::Result<std::string> whole = boundedfile::Read(path, kMaxSize, json::kPadding);
+      if (!whole.ok()) return readFailure(path, whole.error());
+      text = std::move(*whole);
+    } else {
+      // The rest of the pipe, which the reading as it arrives may have stopped short of.
+      for (std::string ignored;;) {
+        ignored.clear();
+        fault::Result<bool> piece = more(ignored);
+        if (!piece.ok()) return readFailure(path, piece.error());
+        if (!*piece) break;
+      }
+      text.reserve(text.size() + json::kPadding);
+    }
+    read = readWhole(std::move(text), got, kept, expect);
   }
-  if (!read.ok()) return notManifest(std::move(read).error());
-  Envelope& doc = *read;
+  if (!read.read.ok()) return notManifest(std::move(read.read).error());
+  Envelope& doc = *read.read;
+  manifest::Checks& checks = got.checks;
+  std::vector<std::string>& disagreements = got.disagreements;
 
-  if (entries == 0 && whole) {
-    const Value root = whole->Root();
+  if (got.entries == 0 && read.document) {
+    const Value root = read.document->Root();
     if (doc.SpecVersion.empty()) {
       return Error::New(Kind::kConfig,
                         path + " carries neither a spec version nor a single entry, so it is not a manifest");
@@ -468,7 +535,7 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
                                         "changed, so reading it here would be guesswork")
         .DoInstead("use a build that speaks that version, or produce the manifest again with this one");
   }
-  return read;
+  return std::move(read.read);
 }
 
 fault::Result<manifest::Manifest> Load(const std::string& path, const catalog::Catalog& described) {

@@ -35,12 +35,14 @@ struct Envelope {
 
 // Reads the manifest at path as Load does, with the same checks and failures, but hands each
 // entry to `each` in file order as it is read instead of keeping it, so that a reader needing a
-// part of each entry holds no more than that. An entry is valid only during its call. The
-// entries are handed on before the manifest as a whole is judged: when Read fails, whatever
-// was made of them is to be thrown away (a failed reading may hand some entries twice, since
-// it is done again whole to report what the whole document gives).
-// expect, when given, is told how many entries the list holds before the first is handed on,
-// so that the caller can make room for them at once rather than growing step by step.
+// part of each entry holds no more than that. The file is read as it arrives, a part of its
+// entry list at a time, so that its text is never held whole. An entry is valid only during
+// its call. The entries are handed on before the manifest as a whole is judged: when Read
+// fails, whatever was made of them is to be thrown away (a failed reading may hand some
+// entries twice, since it is done again whole to report what the whole document gives).
+// expect, when given, is told how many entries the list holds before the first is handed on
+// whenever that is known before them, which it is only for a document read whole, so that the
+// caller can make room for them at once rather than growing step by step.
 fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& described,
                              const std::function<void(const manifest::Defect&)>& each,
                              const std::function<void(std::size_t)>& expect = {});

@@ -256,9 +256,11 @@ TEST_F(ManifestLoad, ReadHandsOnTheEntriesLoadKeeps) {
   EXPECT_EQ(refused.error().Text(), bad + kWouldNot + "customer-1: two entries carry this identifier");
 }
 
-// A manifest of several megabytes is read a part of its entry list at a time; a byte order mark
-// makes the reader take the same text whole, which is the oracle: the same entries and envelope
-// when it is sound, and the same failure, word for word, when it is not, wherever the flaw is.
+// A manifest of several megabytes is read a part of its entry list at a time as it arrives; a
+// member name written with an escape makes the reader take the same text whole, which is the
+// oracle: the same entries and envelope when it is sound, and the same failure, word for word,
+// when it is not, wherever the flaw is. Only the whole reading knows the count before the
+// entries.
 TEST_F(ManifestLoad, ReadsALargeManifestInPartsAsItWouldWhole) {
   constexpr int kEntries = 12000;  // about 3.5 MB, so a few parts
   const auto manifestOf = [](int entries, const std::function<std::string(int)>& row) {
@@ -300,7 +302,9 @@ TEST_F(ManifestLoad, ReadsALargeManifestInPartsAsItWouldWhole) {
     SCOPED_TRACE(c.what);
     ASSERT_GT(c.text.size(), std::size_t{3} << 20);
     const std::string inParts = file("parts.json", c.text);
-    const std::string whole = file("whole.json", "\xEF\xBB\xBF" + c.text);
+    std::string escaped = c.text;
+    escaped.replace(escaped.find("spec_version"), 12, "spec\\u005Fversion");
+    const std::string whole = file("whole.json", escaped);
     std::vector<manifest::Defect> partly, wholly;
     std::vector<std::size_t> expected;  // what each reading said was coming, before the first
     const fault::Result<Envelope> a = Read(
@@ -311,7 +315,7 @@ TEST_F(ManifestLoad, ReadsALargeManifestInPartsAsItWouldWhole) {
         [&](std::size_t n) { if (wholly.empty()) expected.push_back(n); });
     ASSERT_EQ(a.ok(), b.ok());
     if (a.ok()) {
-      EXPECT_EQ(expected, (std::vector<std::size_t>{kEntries, kEntries}));
+      EXPECT_EQ(expected, (std::vector<std::size_t>{kEntries}));
       EXPECT_EQ(partly.size(), std::size_t{kEntries});
       EXPECT_EQ(partly, wholly);
       EXPECT_EQ(a->SpecVersion, b->SpecVersion);

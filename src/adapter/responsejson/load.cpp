@@ -305,7 +305,7 @@ fault::Result<Record> loadText(const std::string& path, std::string text) {
 // take is read again whole from what was kept: a file can be opened again, a pipe cannot.
 constexpr std::size_t kPipeKept = std::size_t{64} << 20;
 // The bytes asked of the file at a time.
-constexpr std::size_t kPiece = std::size_t{1} << 20;
+constexpr std::size_t kPiece = std::size_t{64} << 10;
 // The rows of a part of a record read as it arrives are about this many bytes: the parser's
 // memory is some twenty times a part, so a small part keeps it well below the record's size.
 constexpr std::size_t kStreamedPartBytes = std::size_t{64} << 10;

@@ -107,7 +107,7 @@ std::string overrun(const catalog::Entry& entry, const recipe::FieldInfo& field,
   return out;
 }
 
-std::string joinedWithOr(const std::vector<std::string>& names) { return shared::Joined(names, " or "); }
+std::string joinedWithOr(const std::vector<catalog::Covered>& list) { return shared::Joined(catalog::Words(list), " or "); }
 
 }  // namespace
 

@@ -132,7 +132,9 @@ bool spans(const catalog::Entry& entry) { return catalog::ReachOf(entry.Layer) =
 
 bool aimsAtAField(const catalog::Entry& entry) {
   const auto& types = entry.AppliesTo.FieldTypes;
-  return !types.empty() && std::find(types.begin(), types.end(), "none") == types.end();
+  return !types.empty() && std::none_of(types.begin(), types.end(), [](const catalog::Covered& covered) {
+           return covered.Is == catalog::Cover::kNone;
+         });
 }
 
 bool named(const std::vector<std::string>& names, std::string_view name) {

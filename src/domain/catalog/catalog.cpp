@@ -10,6 +10,10 @@ namespace rvane::catalog {
 
 namespace {
 
+// The two words of an applies_to list that name no one value.
+constexpr std::string_view kAnyWord = "any";
+constexpr std::string_view kNoneWord = "none";
+
 // "<id>: <what>", the shape of every problem that belongs to one entry.
 std::string about(const Entry& entry, std::string_view what) {
   std::string out = entry.ID;
@@ -42,7 +46,7 @@ void verdictProblems(const Entry& entry, std::vector<std::string>& problems) {
 }
 
 void shapeProblems(const Entry& entry, std::vector<std::string>& problems) {
-  const std::pair<std::string_view, const std::vector<std::string>*> lists[] = {
+  const std::pair<std::string_view, const std::vector<Covered>*> lists[] = {
       {"field_types", &entry.AppliesTo.FieldTypes},
       {"formats", &entry.AppliesTo.Formats},
       {"providers", &entry.AppliesTo.Providers},
@@ -82,17 +86,67 @@ bool byID(const Entry& a, const Entry& b) { return a.ID < b.ID; }
 
 }  // namespace
 
+std::vector<Covered> ReadCovered(const std::vector<std::string>& words) {
+  std::vector<Covered> list;
+  list.reserve(words.size());
+  for (const std::string& word : words) {
+    if (word == kAnyWord) {
+      list.push_back({Cover::kAny, {}});
+    } else if (word == kNoneWord) {
+      list.push_back({Cover::kNone, {}});
+    } else {
+      list.push_back({Cover::kNamed, word});
+    }
+  }
+  return list;
+}
+
+std::string_view Text(const Covered& covered) {
+  switch (covered.Is) {
+    case Cover::kNamed:
+      return covered.Name;
+    case Cover::kAny:
+      return kAnyWord;
+    case Cover::kNone:
+      return kNoneWord;
+  }
+  return covered.Name;  // not reached: every enumerator is answered above
+}
+
+std::vector<std::string> Words(const std::vector<Covered>& list) {
+  std::vector<std::string> words;
+  words.reserve(list.size());
+  for (const Covered& covered : list) words.emplace_back(Text(covered));
+  return words;
+}
+
 bool Entry::CoversFieldType(std::string_view type) const {
-  for (const std::string& covered : AppliesTo.FieldTypes) {
-    if (covered == "any" || covered == type) return true;
-    if (covered == "none") return false;
+  for (const Covered& covered : AppliesTo.FieldTypes) {
+    switch (covered.Is) {
+      case Cover::kAny:
+        return true;
+      case Cover::kNone:
+        return false;
+      case Cover::kNamed:
+        if (covered.Name == type) return true;
+        break;
+    }
   }
   return false;
 }
 
 bool Entry::CoversScheme(std::string_view scheme) const {
-  return std::any_of(AppliesTo.Providers.begin(), AppliesTo.Providers.end(),
-                     [scheme](const std::string& covered) { return covered == "any" || covered == scheme; });
+  return std::any_of(AppliesTo.Providers.begin(), AppliesTo.Providers.end(), [scheme](const Covered& covered) {
+    switch (covered.Is) {
+      case Cover::kAny:
+        return true;
+      case Cover::kNone:
+        return false;
+      case Cover::kNamed:
+        return covered.Name == scheme;
+    }
+    return false;  // not reached: every enumerator is answered above
+  });
 }
 
 std::span<const Entry> Catalog::InLayer(std::string_view layer) const {

@@ -24,13 +24,33 @@ struct Null {
 // true/false. A default that is not written at all reads as null.
 using Scalar = std::variant<Null, std::string, std::int64_t, double, bool>;
 
-// What the damage is meaningful for; each list in document order. "any" stands for every
-// value of its dimension, and in FieldTypes "none" says the dimension does not apply (damage to
-// the whole file), which is why an empty list is refused rather than read as either.
+// What an item of an applies_to list stands for: one value by its name, the word any for every
+// value of its dimension, or the word none, which in field_types says the dimension does not
+// apply (damage to the whole file) and elsewhere covers nothing.
+enum class Cover : std::uint8_t { kNamed, kAny, kNone };
+
+// One item of an applies_to list, read from its word once by the catalog's reader.
+struct Covered {
+  catalog::Cover Is = Cover::kNamed;
+  std::string Name{};  // the value, for kNamed only
+
+  friend bool operator==(const Covered&, const Covered&) = default;
+};
+
+// The items a list of words stands for, in its order: "any" and "none" compared byte for byte,
+// any other word a name.
+std::vector<Covered> ReadCovered(const std::vector<std::string>& words);
+// The word an item is written as: its name, "any" or "none".
+std::string_view Text(const Covered& covered);
+// The words of a list, in its order.
+std::vector<std::string> Words(const std::vector<Covered>& list);
+
+// What the damage is meaningful for; each list in document order. An empty list is refused
+// rather than read as any or as none.
 struct AppliesTo {
-  std::vector<std::string> FieldTypes{};  // "string", "date", ..., "any" or "none"
-  std::vector<std::string> Formats{};     // "csv", "json", ..., or "any"
-  std::vector<std::string> Providers{};   // scheme identifiers such as "PL.pesel", or "any"
+  std::vector<Covered> FieldTypes{};  // "string", "date", ..., any or none
+  std::vector<Covered> Formats{};     // "csv", "json", ..., or any
+  std::vector<Covered> Providers{};   // scheme identifiers such as "PL.pesel", or any
 
   friend bool operator==(const AppliesTo&, const AppliesTo&) = default;
 };
@@ -70,10 +90,10 @@ struct Entry {
   std::string ApplicabilityCondition{};  // may be empty
   std::string Limitation{};              // may be empty
 
-  // Walks FieldTypes in order: "any" or the type itself gives true, "none" stops the walk
-  // with false, and the end of the list gives false.
+  // Walks FieldTypes in order: any or the type itself gives true, none stops the walk with
+  // false, and the end of the list gives false.
   bool CoversFieldType(std::string_view type) const;
-  // Providers holds "any" or exactly the scheme identifier; "none" means nothing special.
+  // Providers holds any or exactly the scheme identifier; none covers no scheme.
   bool CoversScheme(std::string_view scheme) const;
 
   friend bool operator==(const Entry&, const Entry&) = default;

@@ -17,7 +17,7 @@ Entry sound(std::string id = "L2.string.empty", std::string layer = "L2") {
   e.ID = std::move(id);
   e.Layer = std::move(layer);
   e.Summary = "Replaces a text value with the empty string.";
-  e.AppliesTo = {{"string"}, {"any"}, {"any"}};
+  e.AppliesTo = {ReadCovered({"string"}), ReadCovered({"any"}), ReadCovered({"any"})};
   e.Parameters = {{"position", "Where the value is cut.", std::string("middle")}};
   e.Expectation = Expectation::kRejection;
   e.Confidence = Confidence::kHard;
@@ -108,7 +108,7 @@ TEST(New, RefusesEachBrokenRuleWithItsOwnText) {
        {"L2.string.empty: applies_to.field_types is empty, and any and none mean different things",
         "L2.string.empty: applies_to.formats is empty, and any and none mean different things",
         "L2.string.empty: applies_to.providers is empty, and any and none mean different things"}},
-      {"none is a value, not an empty list", [](Entry& e) { e.AppliesTo.Formats = {"none"}; }, {}},
+      {"none is a value, not an empty list", [](Entry& e) { e.AppliesTo.Formats = ReadCovered({"none"}); }, {}},
       {"parameter without a name, and one without a description",
        [](Entry& e) {
          e.Parameters = {{" ", "Described.", Null{}}, {"unit", "", Null{}}, {"", "", Null{}}};
@@ -186,6 +186,20 @@ TEST(New, SortsProblemsOfSeveralEntriesByteWise) {
                           "the catalog carries no version, and the manifest header quotes it"));
 }
 
+// Each word of a list is read once: any and none as themselves, every other word as a name, and
+// each is written back as the word it was read from.
+TEST(Covered, ReadsAnyAndNoneAndNamesOnce) {
+  const std::vector<std::string> words = {"any", "none", "string", "Any", "", "PL.pesel"};
+  const std::vector<Covered> read = ReadCovered(words);
+  EXPECT_EQ(read, (std::vector<Covered>{{Cover::kAny, ""},
+                                         {Cover::kNone, ""},
+                                         {Cover::kNamed, "string"},
+                                         {Cover::kNamed, "Any"},
+                                         {Cover::kNamed, ""},
+                                         {Cover::kNamed, "PL.pesel"}}));
+  EXPECT_EQ(Words(read), words);
+}
+
 TEST(Entry, CoversFieldTypeWalksTheListInOrder) {
   struct Case {
     std::vector<std::string> types;
@@ -203,11 +217,12 @@ TEST(Entry, CoversFieldTypeWalksTheListInOrder) {
       {{"integer", "decimal"}, "Decimal", false},
       {{"integer", "any"}, "money", true},
       {{}, "string", false},
-      {{"none"}, "none", true},
+      // none stops the walk, whatever the type is called.
+      {{"none"}, "none", false},
   };
   for (const Case& c : cases) {
     Entry e;
-    e.AppliesTo.FieldTypes = c.types;
+    e.AppliesTo.FieldTypes = ReadCovered(c.types);
     EXPECT_EQ(e.CoversFieldType(c.asked), c.want) << ::testing::PrintToString(c.types) << " " << c.asked;
   }
 }
@@ -230,7 +245,7 @@ TEST(Entry, CoversSchemeNeedsAnyOrTheExactOne) {
   };
   for (const Case& c : cases) {
     Entry e;
-    e.AppliesTo.Providers = c.providers;
+    e.AppliesTo.Providers = ReadCovered(c.providers);
     EXPECT_EQ(e.CoversScheme(c.asked), c.want) << ::testing::PrintToString(c.providers) << " " << c.asked;
   }
 }
