@@ -115,8 +115,8 @@ struct Fixture {
 
   std::string valueOf(std::string_view scheme) const {
     const provider::Scheme* p = source.SchemeNamed(scheme);
-    provider::Ask request{kDemo, {"person", 0, "x", "value"}, provider::NewAgreement({})};
-    return *p->Generate(request);
+    provider::Ask ask{kDemo, {"person", 0, "x", "value"}, provider::NewAgreement({})};
+    return *p->Generate(ask);
   }
 };
 

@@ -20,10 +20,10 @@ using namespace rvane;
 const seed::Draws kDemo("demo");
 
 generate::ValueSpec requestAt(std::string_view field) {
-  generate::ValueSpec request;
-  request.At = seed::Coordinate{"customer", 0, field, "value"};
-  request.Unit = recipe::kCharacters;
-  return request;
+  generate::ValueSpec spec;
+  spec.At = seed::Coordinate{"customer", 0, field, "value"};
+  spec.Unit = recipe::kCharacters;
+  return spec;
 }
 
 void BM_OneDraw(benchmark::State& state) {
@@ -37,11 +37,11 @@ void BM_OneDraw(benchmark::State& state) {
 BENCHMARK(BM_OneDraw);
 
 template <auto produce>
-void runProducer(benchmark::State& state, generate::ValueSpec request) {
+void runProducer(benchmark::State& state, generate::ValueSpec spec) {
   for (auto _ : state) {
-    fault::Result<std::string> value = produce(kDemo, request);
+    fault::Result<std::string> value = produce(kDemo, spec);
     benchmark::DoNotOptimize(value);
-    ++request.At.Row;
+    ++spec.At.Row;
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -56,39 +56,39 @@ void BM_Sku(benchmark::State& state) { runProducer<values::Sku>(state, requestAt
 BENCHMARK(BM_Sku);
 
 void BM_Integer(benchmark::State& state) {
-  generate::ValueSpec request = requestAt("quantity");
-  request.Type = "integer";
-  request.MinValue = "-50";
-  request.MaxValue = "5000";
-  runProducer<values::FromType>(state, request);
+  generate::ValueSpec spec = requestAt("quantity");
+  spec.Type = "integer";
+  spec.MinValue = "-50";
+  spec.MaxValue = "5000";
+  runProducer<values::FromType>(state, spec);
 }
 BENCHMARK(BM_Integer);
 
 void BM_Decimal(benchmark::State& state) {
-  generate::ValueSpec request = requestAt("price");
-  request.Type = "decimal";
-  runProducer<values::FromType>(state, request);
+  generate::ValueSpec spec = requestAt("price");
+  spec.Type = "decimal";
+  runProducer<values::FromType>(state, spec);
 }
 BENCHMARK(BM_Decimal);
 
 void BM_Uuid(benchmark::State& state) {
-  generate::ValueSpec request = requestAt("id");
-  request.Type = "uuid";
-  runProducer<values::FromType>(state, request);
+  generate::ValueSpec spec = requestAt("id");
+  spec.Type = "uuid";
+  runProducer<values::FromType>(state, spec);
 }
 BENCHMARK(BM_Uuid);
 
 // An address from agreed names (the row has first and last name fields): ASCII and Polish.
 void emailFrom(benchmark::State& state, std::string given, std::string surname) {
-  generate::ValueSpec request = requestAt("email");
-  request.Agrees = provider::NewAgreement({{"given_name", given}, {"surname", surname}});
+  generate::ValueSpec spec = requestAt("email");
+  spec.Agrees = provider::NewAgreement({{"given_name", given}, {"surname", surname}});
   const values::NameEntries none = [](const generate::ValueSpec&) -> fault::Result<corpus::Held> {
     return corpus::Held(std::make_shared<const corpus::List>(corpus::List{"unused"}));
   };
   for (auto _ : state) {
-    fault::Result<std::string> value = values::Email(kDemo, request, none, none);
+    fault::Result<std::string> value = values::Email(kDemo, spec, none, none);
     benchmark::DoNotOptimize(value);
-    ++request.At.Row;
+    ++spec.At.Row;
   }
   state.SetItemsProcessed(state.iterations());
 }
@@ -99,15 +99,15 @@ BENCHMARK(BM_EmailPolish);
 
 // An address whose names are picked from lists (no name fields in the row).
 void BM_EmailPicked(benchmark::State& state) {
-  generate::ValueSpec request = requestAt("email");
+  generate::ValueSpec spec = requestAt("email");
   const auto given = std::make_shared<const corpus::List>(corpus::List{"Anna", "Zoë", "Michael", "Jürgen"});
   const auto surnames = std::make_shared<const corpus::List>(corpus::List{"Kowalski", "O'Brien", "Smith"});
   const values::NameEntries givenList = [&](const generate::ValueSpec&) -> fault::Result<corpus::Held> { return corpus::Held(given); };
   const values::NameEntries surnameList = [&](const generate::ValueSpec&) -> fault::Result<corpus::Held> { return corpus::Held(surnames); };
   for (auto _ : state) {
-    fault::Result<std::string> value = values::Email(kDemo, request, givenList, surnameList);
+    fault::Result<std::string> value = values::Email(kDemo, spec, givenList, surnameList);
     benchmark::DoNotOptimize(value);
-    ++request.At.Row;
+    ++spec.At.Row;
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -40,11 +40,11 @@ BENCHMARK(intlIntN);
 // Generate of one scheme over consecutive rows; draws is the number of seed draws (IntN or
 // Bytes) a value takes, to set the time beside intlIntN.
 void intlGenerate(benchmark::State& state, const Scheme* scheme, int draws) {
-  Ask request{kSource, kAt, {}};
+  Ask ask{kSource, kAt, {}};
   for (auto _ : state) {
-    auto value = scheme->Generate(request);
+    auto value = scheme->Generate(ask);
     benchmark::DoNotOptimize(value);
-    ++request.At.Row;
+    ++ask.At.Row;
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["draws"] = draws;

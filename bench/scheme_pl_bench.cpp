@@ -27,11 +27,11 @@ const std::string kPurpose = "value";
 // One draw at a coordinate of the same shape as the schemes' (purpose with a suffix), a new
 // row each time as in a real run.
 void PlIntN(benchmark::State& state) {
-  const rvane::seed::Draws source("demo");
+  const rvane::seed::Draws draws("demo");
   const std::string purpose = kPurpose + ":pesel-serial";
   std::int64_t row = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(source.IntN(
+    benchmark::DoNotOptimize(draws.IntN(
         {.Entity = kEntity, .Row = row++, .Field = kField, .Purpose = purpose}, 1000));
   }
   state.SetItemsProcessed(state.iterations());
@@ -40,12 +40,12 @@ BENCHMARK(PlIntN);
 
 void generate(benchmark::State& state, const Scheme& scheme,
               const rvane::provider::Agreement& agreed) {
-  Ask request{.Draws = rvane::seed::Draws("demo"),
+  Ask ask{.Draws = rvane::seed::Draws("demo"),
                   .At = {.Entity = kEntity, .Row = 0, .Field = kField, .Purpose = kPurpose},
                   .Agrees = agreed};
   for (auto _ : state) {
-    ++request.At.Row;
-    auto value = scheme.Generate(request);
+    ++ask.At.Row;
+    auto value = scheme.Generate(ask);
     benchmark::DoNotOptimize(value);
   }
   state.SetItemsProcessed(state.iterations());

@@ -38,11 +38,11 @@ BENCHMARK(usIntN);
 void usGenerate(benchmark::State& state, const Scheme* scheme, int draws,
                 std::map<std::string, std::string> agreed) {
   (void)rvane::us::Registry();  // built at start-up in the program, not in the timed loop
-  Ask request{kSource, kAt, rvane::provider::NewAgreement(agreed)};
+  Ask ask{kSource, kAt, rvane::provider::NewAgreement(agreed)};
   for (auto _ : state) {
-    auto value = scheme->Generate(request);
+    auto value = scheme->Generate(ask);
     benchmark::DoNotOptimize(value);
-    ++request.At.Row;
+    ++ask.At.Row;
   }
   state.SetItemsProcessed(state.iterations());
   state.counters["draws"] = draws;

@@ -121,10 +121,10 @@ BENCHMARK(BM_Sha256StackContextPadded);
 #pragma GCC diagnostic pop
 
 void BM_IntN(benchmark::State& state) {
-  const Draws source{std::string(kSeed)};
+  const Draws draws{std::string(kSeed)};
   Coordinate c = kTypical;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(source.IntN(c, 1000));
+    benchmark::DoNotOptimize(draws.IntN(c, 1000));
     ++c.Row;  // a new value each time, as a generator draws them
   }
   state.SetItemsProcessed(state.iterations());
@@ -133,11 +133,11 @@ BENCHMARK(BM_IntN);
 
 // A message over the stack buffer: the allocated fallback.
 void BM_IntNLongMessage(benchmark::State& state) {
-  const Draws source{std::string(128, 's')};
+  const Draws draws{std::string(128, 's')};
   const std::string entity(60, 'e'), field(30, 'f');
   Coordinate c{entity, 0, field, "value"};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(source.IntN(c, 1000));
+    benchmark::DoNotOptimize(draws.IntN(c, 1000));
     ++c.Row;
   }
   state.SetItemsProcessed(state.iterations());
@@ -170,15 +170,15 @@ void BM_IntNRowAfterRow(benchmark::State& state) {
     state.SkipWithError("this processor has no SHA instructions");
     return;
   }
-  const Draws source{"bench", hashing};
+  const Draws draws{"bench", hashing};
   std::int64_t row = 0;
   for (auto _ : state) {
     for (const RowDraw& d : kPeopleRow) {
       const Coordinate c{"person", row, d.field, "value"};
       if (d.bound == 0) {
-        benchmark::DoNotOptimize(source.Bytes(c, d.suffix));
+        benchmark::DoNotOptimize(draws.Bytes(c, d.suffix));
       } else {
-        benchmark::DoNotOptimize(source.IntN(c, d.suffix, d.bound));
+        benchmark::DoNotOptimize(draws.IntN(c, d.suffix, d.bound));
       }
     }
     ++row;

@@ -91,20 +91,20 @@ void ValuesIntN(benchmark::State& state) {
 }
 
 void produce(benchmark::State& state, const Case& c) {
-  const Maker source = Maker::New(c.locale, "demo");
+  const Maker maker = Maker::New(c.locale, "demo");
   const std::string field = c.generator;
-  ValueSpec request;
-  request.Generator = c.generator;
-  request.At = {.Entity = kEntity, .Row = 0, .Field = field, .Purpose = kPurpose};
-  request.Agrees = rvane::provider::NewAgreement(c.agreed);
-  request.Unit = rvane::recipe::LengthUnit("characters");
+  ValueSpec spec;
+  spec.Generator = c.generator;
+  spec.At = {.Entity = kEntity, .Row = 0, .Field = field, .Purpose = kPurpose};
+  spec.Agrees = rvane::provider::NewAgreement(c.agreed);
+  spec.Unit = rvane::recipe::LengthUnit("characters");
   if (c.maxLength >= 0) {
-    request.HasMaxLength = true;
-    request.MaxLength = c.maxLength;
+    spec.HasMaxLength = true;
+    spec.MaxLength = c.maxLength;
   }
   for (auto _ : state) {
-    ++request.At.Row;
-    auto value = source.Produce(request);
+    ++spec.At.Row;
+    auto value = maker.Produce(spec);
     if (!value.ok()) {
       state.SkipWithError(value.error().Text().c_str());
       break;

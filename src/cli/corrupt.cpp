@@ -28,13 +28,13 @@ void sayWhatWasWorkedOut(streams& out, const run::corrupt::Opened& opened, bool 
   out.note(table.Entity + ": " + counted(table.Rows, "row") + ", " +
            counted(static_cast<std::int64_t>(table.Columns.size()), "column") +
            ", nothing declared what any of them holds");
-  const std::vector<infer::Finding>& findings = opened.Shape().Findings();
-  for (std::size_t i = 0; i < findings.size() && static_cast<std::int64_t>(i) < run::corrupt::kColumnsListed; ++i) {
-    const infer::Finding& f = findings[i];
+  const std::vector<infer::Classification>& columns = opened.Shape().Classifications();
+  for (std::size_t i = 0; i < columns.size() && static_cast<std::int64_t>(i) < run::corrupt::kColumnsListed; ++i) {
+    const infer::Classification& f = columns[i];
     out.detail(f.Field + " taken for a column of " + (f.Scheme.empty() ? f.Type : f.Scheme) + " values, because " +
                f.Basis);
   }
-  sayHowManyMore(out, static_cast<std::int64_t>(findings.size()), "column", dryRun);
+  sayHowManyMore(out, static_cast<std::int64_t>(columns.size()), "column", dryRun);
   out.detail(std::string(infer::FreeTextRule()));
   const std::vector<infer::Relation>& relations = opened.Shape().Relations();
   for (std::size_t i = 0; i < relations.size() && static_cast<std::int64_t>(i) < run::corrupt::kColumnsListed; ++i) {
@@ -102,7 +102,7 @@ exitCode sayWhatWouldHappen(streams& out, const run::corrupt::Opened& opened, co
     out.note("in " + layer.Layer + ": " + counted(layer.Ordered, "kind") + ", of which this build implements " +
              std::to_string(layer.Implemented));
   }
-  if (fewLand(plan.value().Reach)) out.note(reachLine(plan.value().Reach));
+  if (fewLand(plan.value().Landing)) out.note(landingLine(plan.value().Landing));
   out.note("a real run would write " + listOf(plan.value().Writes) + " in " + plan.value().Out);
   sayWhatIsInTheWay(out, plan.value().Out, plan.value().There, settings.Overwrite);
   return finish(out, kCodeOK);

@@ -20,14 +20,14 @@ std::string have(const std::vector<std::string>& layers) {
 
 }  // namespace
 
-std::string reachLine(const run::damage::Reach& reach, const std::vector<std::string>* appliedIn) {
+std::string landingLine(const run::damage::Landing& landing, const std::vector<std::string>* appliedIn) {
   std::vector<std::string> parts;
-  const std::vector<std::string>& asked = reach.Asked;
-  if (appliedIn != nullptr || !reach.Applies.empty() || asked.size() > 1) {
+  const std::vector<std::string>& asked = landing.Asked;
+  if (appliedIn != nullptr || !landing.Applies.empty() || asked.size() > 1) {
     // The layers that gave damage, in the order the policy asks for them.
     std::vector<std::string> gave;
     for (const std::string& layer : asked) {
-      const std::vector<std::string>& from = appliedIn != nullptr ? *appliedIn : reach.Applies;
+      const std::vector<std::string>& from = appliedIn != nullptr ? *appliedIn : landing.Applies;
       if (std::find(from.begin(), from.end(), layer) != from.end()) gave.push_back(layer);
     }
     const std::string all = shared::Listed(asked);
@@ -54,18 +54,20 @@ std::string reachLine(const run::damage::Reach& reach, const std::vector<std::st
       said = "only " + shared::Listed(gave) + " of " + all + (gave.size() == 1 ? " holds" : " hold") +
              " damage this build can apply to these columns";
     }
-    if (reach.Landing > 0) {
-      said += ", and " + shared::Decimal(reach.Landing) + " of the " + shared::Decimal(reach.Kinds) +
+    if (landing.Lands > 0) {
+      said += ", and " + shared::Decimal(landing.Lands) + " of the " + shared::Decimal(landing.Kinds) +
               " kinds asked can land on " + (appliedIn != nullptr ? "these columns" : "them");
     }
     parts.push_back(std::move(said));
   }
-  if (!reach.Unimplemented.empty()) parts.push_back(have(reach.Unimplemented) + " none implemented");
-  if (!reach.Unsuited.empty()) parts.push_back(have(reach.Unsuited) + " none that suits these columns");
+  if (!landing.Unimplemented.empty()) parts.push_back(have(landing.Unimplemented) + " none implemented");
+  if (!landing.Unsuited.empty()) parts.push_back(have(landing.Unsuited) + " none that suits these columns");
   return shared::Sentences(parts);
 }
 
-bool fewLand(const run::damage::Reach& reach) { return !reach.Asked.empty() && 2 * reach.Landing < reach.Kinds; }
+bool fewLand(const run::damage::Landing& landing) {
+  return !landing.Asked.empty() && 2 * landing.Lands < landing.Kinds;
+}
 
 std::vector<std::string> summaryOf(const run::damage::Counts& counts, std::string_view form) {
   std::vector<std::string> lines;
@@ -75,8 +77,8 @@ std::vector<std::string> summaryOf(const run::damage::Counts& counts, std::strin
     lines.push_back(counted(counts.Missing(), "defect") +
                     " could not be applied, and the manifest carries the reason for each one");
     lines.insert(lines.end(), counts.ByKind.begin(), counts.ByKind.end());
-    if (2 * counts.Applied < counts.Requested && !counts.Reach.Asked.empty()) {
-      lines.push_back(reachLine(counts.Reach, &counts.AppliedIn));
+    if (2 * counts.Applied < counts.Requested && !counts.Landing.Asked.empty()) {
+      lines.push_back(landingLine(counts.Landing, &counts.AppliedIn));
     }
   }
   if (counts.Unpartnered > 0) {

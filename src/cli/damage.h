@@ -15,7 +15,7 @@
 namespace rvane::cli {
 
 // "12 defects ordered, 9 applied, manifest in expectation-manifest.json", then what could not be
-// applied and why by kind (and, when fewer than half were applied, reachLine), then the
+// applied and why by kind (and, when fewer than half were applied, landingLine), then the
 // set-integrity defects no second row could carry.
 std::vector<std::string> summaryOf(const run::damage::Counts& counts, std::string_view form);
 
@@ -25,10 +25,10 @@ std::vector<std::string> summaryOf(const run::damage::Counts& counts, std::strin
 // columns". After a run, given the layers it applied damage from, the first sentence says those
 // instead: "this run applied damage from only L3 of L1, L2, L3 and L5, ...", and never that a
 // layer gave damage when the run applied none of it.
-std::string reachLine(const run::damage::Reach& reach, const std::vector<std::string>* appliedIn = nullptr);
+std::string landingLine(const run::damage::Landing& landing, const std::vector<std::string>* appliedIn = nullptr);
 // Whether fewer than half the kinds the layers describe can land here: a dry run then says
-// reachLine, as a real run does when fewer than half its orders were applied.
-bool fewLand(const run::damage::Reach& reach);
+// landingLine, as a real run does when fewer than half its orders were applied.
+bool fewLand(const run::damage::Landing& landing);
 
 // The help lines of the flags generate and corrupt share.
 std::string manifestFlagHelp();

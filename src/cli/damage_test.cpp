@@ -31,7 +31,7 @@ TEST(DamageWording, SummaryOfARun) {
 
 TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
   struct Case {
-    run::damage::Reach reach;
+    run::damage::Landing landing;
     std::string line;
   } cases[] = {
       {{{"L1", "L2", "L3", "L5"}, {"L2", "L3"}, {"L1", "L5"}, {}, 27, 5},
@@ -51,28 +51,28 @@ TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
       {{{"L1"}, {}, {"L1"}, {}, 5, 0}, "L1 has none implemented"},
       {{{"L4"}, {}, {}, {"L4"}, 7, 0}, "L4 has none that suits these columns"},
   };
-  for (const Case& c : cases) EXPECT_EQ(reachLine(c.reach), c.line);
+  for (const Case& c : cases) EXPECT_EQ(landingLine(c.landing), c.line);
 
   // After a run the line says what the run applied, whatever could have landed: a run that
   // applied nothing says so.
-  const run::damage::Reach all = cases[2].reach;
+  const run::damage::Landing all = cases[2].landing;
   const std::vector<std::string> none;
   const std::vector<std::string> one = {"UNI"};
   const std::vector<std::string> both = {"UNI", "L2"};
-  EXPECT_EQ(reachLine(all, &none),
+  EXPECT_EQ(landingLine(all, &none),
             "this run applied damage from none of L2 and UNI, and 7 of the 15 kinds asked can land on these columns");
-  EXPECT_EQ(reachLine(all, &one),
+  EXPECT_EQ(landingLine(all, &one),
             "this run applied damage from only UNI of L2 and UNI, and 7 of the 15 kinds asked can land on these "
             "columns");
-  EXPECT_EQ(reachLine(all, &both),
+  EXPECT_EQ(landingLine(all, &both),
             "this run applied damage from each of L2 and UNI, and 7 of the 15 kinds asked can land on these columns");
-  EXPECT_EQ(reachLine(cases[5].reach, &none), "this run applied no damage from L1. L1 has none implemented");
+  EXPECT_EQ(landingLine(cases[5].landing, &none), "this run applied no damage from L1. L1 has none implemented");
 
   // A run says it after its refusals by kind when fewer than half its orders were applied.
   run::damage::Counts half;
   half.Requested = 4;
   half.Applied = 2;
-  half.Reach = cases[0].reach;
+  half.Landing = cases[0].landing;
   EXPECT_EQ(summaryOf(half, "").size(), 2u);
   run::damage::Counts fewer = half;
   fewer.Applied = 1;
@@ -85,9 +85,9 @@ TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
                                       "this run applied damage from only L3 of L1, L2, L3 and L5, and 5 of the 27 "
                                       "kinds asked can land on these columns. L1 and L5 have none implemented"}));
   // A dry run says it when fewer than half the kinds asked can land.
-  EXPECT_TRUE(fewLand(cases[0].reach));
-  EXPECT_FALSE(fewLand(run::damage::Reach{{"L2"}, {"L2"}, {}, {}, 4, 2}));
-  EXPECT_FALSE(fewLand(run::damage::Reach{}));
+  EXPECT_TRUE(fewLand(cases[0].landing));
+  EXPECT_FALSE(fewLand(run::damage::Landing{{"L2"}, {"L2"}, {}, {}, 4, 2}));
+  EXPECT_FALSE(fewLand(run::damage::Landing{}));
 }
 
 TEST(DamageWording, PlannedDamageOfAPolicy) {

@@ -132,10 +132,10 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
   auto replacing = run::generate::Replace(recipe, own.replacements());
   if (!replacing.ok()) return fail(out, replacing.error());
   const std::vector<run::generate::Override> replaced = std::move(replacing).value();
-  const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
-  if (auto usable = run::generate::UsableForm(recipe, source); !usable.ok()) return fail(out, usable.error());
+  const values::Maker maker = values::Maker::New(recipe.Locale, recipe.Seed);
+  if (auto usable = run::generate::UsableForm(recipe, maker); !usable.ok()) return fail(out, usable.error());
 
-  auto prepared = run::generate::Prepare(recipe, source, *watcher);
+  auto prepared = run::generate::Prepare(recipe, maker, *watcher);
   if (!prepared.ok()) return fail(out, atItsLine(prepared.error(), read.lines));
 
   run::generate::Settings settings = run::generate::SettingsFor(recipe);
@@ -154,7 +154,8 @@ exitCode generateFrom(streams& out, const std::string& path, const generateFlags
     for (const std::string& line : plannedDamage(recipe)) out.note(line);
     for (const std::string& line : overweight(recipe.Policy, recipe.Seed, prepared.value().Plan().Entities))
       out.warn(line);
-    if (const auto reach = run::generate::ReachOf(recipe, source); reach && fewLand(*reach)) out.note(reachLine(*reach));
+    if (const auto landing = run::generate::LandingOf(recipe, maker); landing && fewLand(*landing))
+      out.note(landingLine(*landing));
     for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
     out.note("a real run would write " + listOf(files.value().Names) + " in " + settings.Into);
     sayWhatIsInTheWay(out, settings.Into, files.value().There, settings.Replace);

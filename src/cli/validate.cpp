@@ -31,17 +31,17 @@ namespace {
 // declaration, since its tables and relations are not what the recipe meant.
 whatARunWouldDo askThePlan(const recipe::Recipe& recipe, bool readsCorrectly) {
   whatARunWouldDo answer;
-  const values::Maker source = values::Maker::New(recipe.Locale, recipe.Seed);
+  const values::Maker maker = values::Maker::New(recipe.Locale, recipe.Seed);
   if (!readsCorrectly) {
-    answer.wrong = generate::FieldRefusals(recipe, source);
+    answer.wrong = generate::FieldRefusals(recipe, maker);
     return answer;
   }
   std::vector<fault::Error> refused;
-  if (fault::Status fits = format::Fits(recipe, source); !fits.ok()) refused.push_back(std::move(fits).error());
-  for (fault::Error& e : generate::Refusals(recipe, source)) refused.push_back(std::move(e));
+  if (fault::Status fits = format::Fits(recipe, maker); !fits.ok()) refused.push_back(std::move(fits).error());
+  for (fault::Error& e : generate::Refusals(recipe, maker)) refused.push_back(std::move(e));
   std::optional<run::generate::Prepared> prepared;
   if (refused.empty()) {
-    auto made = run::generate::Prepare(recipe, source, generate::NeverStops());
+    auto made = run::generate::Prepare(recipe, maker, generate::NeverStops());
     if (made.ok()) {
       prepared.emplace(std::move(made).value());
     } else {
@@ -144,12 +144,8 @@ void writeReport(streams& out, const validate::Report& report, const whatARunWou
 void writeJSONReport(streams& out, const validate::Report& report, const whatARunWouldDo& answer) {
   json::StringSink sink;
   json::Writer doc(sink);
-  const auto text = [&doc](std::string_view key, std::string_view value) {
-    doc.Key(key);
-    doc.String(value);
-  };
   doc.BeginObject();
-  text("recipe", report.Name);
+  doc.Member("recipe", report.Name);
   doc.Key("usable");
   doc.Bool(report.Usable() && !answer.cannot);
   doc.Key("entities");
@@ -160,10 +156,10 @@ void writeJSONReport(streams& out, const validate::Report& report, const whatARu
   doc.BeginArray();
   for (const recipe::Problem& p : report.Problems) {
     doc.BeginObject();
-    text("where", p.Where);
-    text("what", p.What);
-    if (!p.Allowed.empty()) text("allowed", p.Allowed);
-    if (!p.Hint.empty()) text("hint", p.Hint);
+    doc.Member("where", p.Where);
+    doc.Member("what", p.What);
+    if (!p.Allowed.empty()) doc.Member("allowed", p.Allowed);
+    if (!p.Hint.empty()) doc.Member("hint", p.Hint);
     if (p.Line != 0) {
       doc.Key("line");
       doc.Int(p.Line);
@@ -175,9 +171,9 @@ void writeJSONReport(streams& out, const validate::Report& report, const whatARu
   doc.BeginArray();
   for (const recipe::Unchecked& n : report.Unchecked) {
     doc.BeginObject();
-    text("where", n.Where);
-    text("what", n.What);
-    text("reason", n.Reason);
+    doc.Member("where", n.Where);
+    doc.Member("what", n.What);
+    doc.Member("reason", n.Reason);
     doc.EndObject();
   }
   doc.EndArray();
@@ -185,7 +181,7 @@ void writeJSONReport(streams& out, const validate::Report& report, const whatARu
   doc.Int(answer.tables);
   doc.Key("rows");
   doc.Int(answer.rows);
-  if (answer.cannot) text("unrunnable", answer.cannot->Text());
+  if (answer.cannot) doc.Member("unrunnable", answer.cannot->Text());
   doc.EndObject();
   // A document that cannot be encoded counts as a failed write of the data channel.
   if (const fault::Status& done = doc.Flush(); !done.ok()) {

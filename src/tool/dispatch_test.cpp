@@ -201,8 +201,8 @@ TEST(Guard, ABadDrawBoundReachesTheGuardWithItsText) {
   cli::Environment env;
   env.Stdout = &out;
   env.Stderr = &err;
-  const seed::Draws source("demo");
-  EXPECT_EQ(guard(env, [&]() -> cli::exitCode { return static_cast<cli::exitCode>(source.IntN({"t", 1, "f", "p"}, 0)); }), 1);
+  const seed::Draws draws("demo");
+  EXPECT_EQ(guard(env, [&]() -> cli::exitCode { return static_cast<cli::exitCode>(draws.IntN({"t", 1, "f", "p"}, 0)); }), 1);
   EXPECT_EQ(err.Text(),
             "error: internal defect: the run stopped unexpectedly\n"
             "       seed: IntN needs a bound above zero, got 0\n"

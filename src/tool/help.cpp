@@ -28,11 +28,11 @@ std::string joinedBlocks(const std::vector<std::string>& blocks) { return shared
 
 // What a generator produces: its value type, and the identifier scheme behind it with the
 // countries it is limited to.
-std::string producedBy(const values::Maker& source, const std::string& generator) {
-  std::string text = source.TypeOf(generator).value_or("");
-  const std::optional<std::string> scheme = source.SchemeOf(generator);
+std::string producedBy(const values::Maker& maker, const std::string& generator) {
+  std::string text = maker.TypeOf(generator).value_or("");
+  const std::optional<std::string> scheme = maker.SchemeOf(generator);
   if (!scheme) return text;
-  const std::vector<std::string> countries = source.CountriesOf(generator);
+  const std::vector<std::string> countries = maker.CountriesOf(generator);
   if (countries.empty()) return text + " (" + *scheme + ")";
   return text + " (" + *scheme + ", " + shared::Joined(countries) + " only)";
 }
@@ -137,11 +137,11 @@ std::string renderHelp() {
 
 std::string renderGenerators() {
   // What a generator is does not depend on the locale or the seed: the columns ask each locale.
-  const values::Maker source = run::generate::RecipeChecker();
-  const std::vector<std::string> names = source.Names();
+  const values::Maker maker = run::generate::RecipeChecker();
+  const std::vector<std::string> names = maker.Names();
   const std::vector<std::string> locales = values::Locales();
   std::vector<std::string> produces;
-  for (const std::string& name : names) produces.push_back(producedBy(source, name));
+  for (const std::string& name : names) produces.push_back(producedBy(maker, name));
   const std::size_t nameWidth = std::max(widest(names), shared::CountRunes("generator"));
   const std::size_t producesWidth = std::max(widest(produces), shared::CountRunes("produces"));
 
@@ -153,11 +153,11 @@ std::string renderGenerators() {
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string row = "  " + padded(names[i], nameWidth) + "   " + padded(produces[i], producesWidth);
     for (const std::string& locale : locales) {
-      const fault::Status can = source.CanProduce(names[i], locale);
+      const fault::Status can = maker.CanProduce(names[i], locale);
       row += "   " + padded(can.ok() ? "yes" : "no", shared::CountRunes(locale));
       if (!can.ok()) refusals.push_back("  " + names[i] + " in " + locale + ": " + can.error().Text());
     }
-    row += "   " + shared::Joined(source.SettingsOf(names[i]));
+    row += "   " + shared::Joined(maker.SettingsOf(names[i]));
     rows.push_back(withoutTrailingBlanks(row));
   }
   std::string text =

@@ -98,27 +98,23 @@ std::string licenseText() {
 }
 
 void licenseJSON(json::Writer& w) {
-  const auto text = [&w](std::string_view key, std::string_view value) {
-    w.Key(key);
-    w.String(value);
-  };
   w.BeginObject();
   w.Key("tool");
   w.BeginObject();
-  text("name", "rvane");
-  text("version", version::Current().Tool);
-  text("license", license::kOwnSPDX);
-  text("notice", license::Own());
+  w.Member("name", "rvane");
+  w.Member("version", version::Current().Tool);
+  w.Member("license", license::kOwnSPDX);
+  w.Member("notice", license::Own());
   w.EndObject();
   w.Key("libraries");
   w.BeginArray();
   for (const license::Library& l : license::ThirdParty()) {
     w.BeginObject();
-    text("name", l.Name);
-    text("version", l.Version);
-    text("license", l.License);
-    text("source", l.Source);
-    text("notice", license::NoticeOf(l));
+    w.Member("name", l.Name);
+    w.Member("version", l.Version);
+    w.Member("license", l.License);
+    w.Member("source", l.Source);
+    w.Member("notice", license::NoticeOf(l));
     w.EndObject();
   }
   w.EndArray();
@@ -126,10 +122,10 @@ void licenseJSON(json::Writer& w) {
   w.BeginArray();
   for (const license::Group& g : license::BySource(license::DataRows())) {
     w.BeginObject();
-    text("project", g.Project);
-    text("version", g.Version);
-    text("license", g.License);
-    text("source", g.Source);
+    w.Member("project", g.Project);
+    w.Member("version", g.Version);
+    w.Member("license", g.License);
+    w.Member("source", g.Source);
     w.Key("lists");
     w.BeginArray();
     for (const std::string& corpus : g.Corpora) w.String(corpus);
@@ -137,7 +133,7 @@ void licenseJSON(json::Writer& w) {
     w.EndObject();
   }
   w.EndArray();
-  text("data_notice", license::DataNotice());
+  w.Member("data_notice", license::DataNotice());
   w.EndObject();
 }
 

@@ -168,10 +168,10 @@ bool plainNumber(std::string_view text) {
 }
 
 sqlColumn columnOf(const recipe::Field& field, const generate::Values& values) {
-  const generate::ValueSpec request = generate::FieldSpec(field);
+  const generate::ValueSpec spec = generate::FieldSpec(field);
   sqlColumn c;
   c.name = field.Name;
-  c.shape = values.ShapeOf(request);
+  c.shape = values.ShapeOf(spec);
   c.length = field.MaxLength;
   c.limited = field.HasMaxLength;
   c.unit = field.Unit();

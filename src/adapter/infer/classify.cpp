@@ -137,10 +137,10 @@ std::vector<const provider::Scheme*> Classifiers(
 
 namespace {
 
-// The finding by the values alone.
-Finding byValues(const dataset::Sample& sample,
+// The classification by the values alone.
+Classification byValues(const dataset::Sample& sample,
                  const std::vector<const provider::Scheme*>& classifiers) {
-  Finding out;
+  Classification out;
   out.Type = std::string(kString);
   if (sample.NonEmpty == 0) {
     out.Basis = "the column holds no value at all, so nothing in it could confirm a numbering scheme";
@@ -191,9 +191,9 @@ Finding byValues(const dataset::Sample& sample,
 
 }  // namespace
 
-Finding Classify(std::string_view header, const dataset::Sample& sample,
+Classification Classify(std::string_view header, const dataset::Sample& sample,
                  const std::vector<const provider::Scheme*>& classifiers) {
-  Finding out = byValues(sample, classifiers);
+  Classification out = byValues(sample, classifiers);
   out.Field = std::string(header);
   if (!out.Scheme.empty()) return out;
   if (const std::optional<recipe::NamePart> part = NamedBy(header)) {

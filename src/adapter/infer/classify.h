@@ -21,9 +21,9 @@ namespace rvane::infer {
 std::vector<const provider::Scheme*> Classifiers(
     const std::vector<const provider::Scheme*>& schemes);
 
-// The finding for one column: by the schemes (already narrowed by Classifiers) that accept
+// The classification for one column: by the schemes (already narrowed by Classifiers) that accept
 // every sampled value, and, when none was chosen, by the name part its header names.
-Finding Classify(std::string_view header, const dataset::Sample& sample,
+Classification Classify(std::string_view header, const dataset::Sample& sample,
                  const std::vector<const provider::Scheme*>& classifiers);
 
 // The sampled values counted ("60 values"), or "the first" so many of the whole column's

@@ -1,4 +1,4 @@
-// Classifying one column: a table of small samples and the finding each gives, the folding of
+// Classifying one column: a table of small samples and the classification each gives, the folding of
 // headers, and the values a column was taken by held to python-stdnum.
 
 #include "adapter/infer/classify.h"
@@ -17,7 +17,7 @@ namespace {
 
 using testing::Made;
 using testing::SampleOf;
-using testing::Scheme;
+using testing::SchemeNamed;
 
 std::vector<const provider::Scheme*> classifiers() {
   return Classifiers(testing::Values().Schemes());
@@ -158,14 +158,14 @@ std::vector<Case> cases() {
   };
 }
 
-TEST(Classify, EachSampleGivesItsFinding) {
+TEST(Classify, EachSampleGivesItsClassification) {
   const auto schemes = classifiers();
   for (const Case& c : cases()) {
     SCOPED_TRACE(c.name);
     dataset::Sample sample = SampleOf(c.header, c.values);
     if (c.nonEmpty >= 0) sample.NonEmpty = c.nonEmpty;
-    const Finding got = Classify(c.header, sample, schemes);
-    EXPECT_EQ(got, (Finding{c.header, c.type, c.scheme, c.basis, c.namePart}));
+    const Classification got = Classify(c.header, sample, schemes);
+    EXPECT_EQ(got, (Classification{c.header, c.type, c.scheme, c.basis, c.namePart}));
     EXPECT_EQ(got.Text(), c.scheme.empty());
   }
 }

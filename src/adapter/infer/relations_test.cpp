@@ -22,7 +22,7 @@ using provider::Date;
 using provider::Gender;
 using testing::Made;
 using testing::SampleOf;
-using testing::Scheme;
+using testing::SchemeNamed;
 
 TEST(Ways, CountsTheDealsUpToTheCap) {
   struct Case {
@@ -62,8 +62,8 @@ std::vector<Person> people(std::size_t n, std::size_t women, std::size_t dates) 
 
 // Real PESEL numbers made by the scheme, moved to each person's date and gender.
 std::vector<std::string> pesels(const std::vector<Person>& who) {
-  const auto* dates = provider::As<provider::DateEncoder>(Scheme("PL.pesel"));
-  const auto* genders = provider::As<provider::GenderEncoder>(Scheme("PL.pesel"));
+  const auto* dates = provider::As<provider::DateEncoder>(SchemeNamed("PL.pesel"));
+  const auto* genders = provider::As<provider::GenderEncoder>(SchemeNamed("PL.pesel"));
   std::vector<std::string> out = Made("pesel", who.size());
   for (std::size_t i = 0; i < who.size(); ++i)
     out[i] = genders->WithGender(dates->WithDate(out[i], who[i].born).value(), who[i].gender).value();
@@ -219,7 +219,7 @@ TEST(Relations, EachFileGivesItsRelationsAndRules) {
     SCOPED_TRACE(c.name);
     const fault::Result<Schema> schema = schemaOf(c.columns);
     ASSERT_TRUE(schema.ok()) << schema.error().Text();
-    EXPECT_EQ(schema->Findings()[0].Type, "identifier");
+    EXPECT_EQ(schema->Classifications()[0].Type, "identifier");
     EXPECT_EQ(schema->Relations(), c.relations);
     EXPECT_EQ(schema->RulesOf("people"), c.rules);
     // What each related column carries reaches the damage through the view.

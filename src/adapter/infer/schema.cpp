@@ -17,15 +17,15 @@ namespace {
 // Why a column no scheme took is closed, written to follow "and"; none when it is free text. A
 // column carrying what an identifier encodes holds the identifier's genders or dates; a column
 // whose header names people's names stays free text whatever its values, as names are.
-std::optional<std::string> closedBecause(const Finding& finding, const std::vector<Relation>& relations,
+std::optional<std::string> closedBecause(const Classification& classification, const std::vector<Relation>& relations,
                                          const dataset::Sample* sample) {
   for (const Relation& relation : relations) {
-    if (relation.With != finding.Field) continue;
+    if (relation.With != classification.Field) continue;
     if (relation.Kind == RelationKind::kGender)
       return "it carries the gender encoded in " + relation.Field + ", so it is read as a closed set of values";
     return "it carries the date encoded in " + relation.Field + ", so it is read as values of one fixed shape";
   }
-  if (!finding.NamePart.empty() || sample == nullptr) return std::nullopt;
+  if (!classification.NamePart.empty() || sample == nullptr) return std::nullopt;
   return ClosedBy(*sample);
 }
 
@@ -102,26 +102,26 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
     columns.push_back(sample);
     // A column the survey kept nothing of is judged as an empty one.
     const dataset::Sample none{.Field = header};
-    Finding finding = Classify(header, sample == nullptr ? none : *sample, classifiers);
+    Classification classification = Classify(header, sample == nullptr ? none : *sample, classifiers);
     recipe::FieldInfo field;
-    field.Name = finding.Field;
-    field.Type = finding.Type;
-    field.Scheme = finding.Scheme;
-    field.NamePart = finding.NamePart;
+    field.Name = classification.Field;
+    field.Type = classification.Type;
+    field.Scheme = classification.Scheme;
+    field.NamePart = classification.NamePart;
     // A column a numbering scheme was recognised in has that scheme's fixed shape; the others
     // are judged once the relations are known.
-    field.Closed = finding.Type == "identifier";
+    field.Closed = classification.Type == "identifier";
     out.fields_.push_back(std::move(field));
-    out.findings_.push_back(std::move(finding));
+    out.classifications_.push_back(std::move(classification));
   }
 
   const Neighbourhood around = NeighbourhoodOf(table, columns);
-  for (std::size_t p = 0; p < out.findings_.size(); ++p) {
-    const Finding& finding = out.findings_[p];
-    if (finding.Scheme.empty()) continue;
+  for (std::size_t p = 0; p < out.classifications_.size(); ++p) {
+    const Classification& classification = out.classifications_[p];
+    if (classification.Scheme.empty()) continue;
     if (fault::Status stopped = stop.Stopped(); !stopped) return std::move(stopped).error();
     for (const provider::Scheme* scheme : classifiers) {
-      if (scheme->ID() != finding.Scheme) continue;
+      if (scheme->ID() != classification.Scheme) continue;
       for (Relation& relation : RelationsOf(around, p, *scheme))
         out.relations_.push_back(std::move(relation));
       break;
@@ -137,19 +137,20 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
     if (found == fieldNamed.end()) continue;
     found->second->Carries = relation.Kind == RelationKind::kDate ? recipe::Carried::kDate : recipe::Carried::kGender;
   }
-  std::vector<std::optional<std::string>> reasons(out.findings_.size());
-  for (std::size_t p = 0; p < out.findings_.size(); ++p) {
-    const Finding& finding = out.findings_[p];
-    if (finding.Scheme.empty()) reasons[p] = closedBecause(finding, out.relations_, columns[p]);
+  std::vector<std::optional<std::string>> reasons(out.classifications_.size());
+  for (std::size_t p = 0; p < out.classifications_.size(); ++p) {
+    const Classification& classification = out.classifications_[p];
+    if (classification.Scheme.empty()) reasons[p] = closedBecause(classification, out.relations_, columns[p]);
   }
   // A text column may hold the values of another: a key and a reference to it are both closed,
   // whichever of the two another rule closed already.
-  const auto open = [&](std::size_t p) { return out.findings_[p].Scheme.empty() && !reasons[p]; };
+  const auto open = [&](std::size_t p) { return out.classifications_[p].Scheme.empty() && !reasons[p]; };
   if (std::any_of(columns.begin(), columns.end(), [&](const dataset::Sample* s) { return s != nullptr; })) {
     const auto all = standings(columns);
     std::vector<std::size_t> count(columns.size());
-    for (std::size_t p = 0; p < out.findings_.size(); ++p) {
-      if (!out.findings_[p].Scheme.empty() || columns[p] == nullptr || !out.findings_[p].NamePart.empty()) continue;
+    for (std::size_t p = 0; p < out.classifications_.size(); ++p) {
+      const Classification& classification = out.classifications_[p];
+      if (!classification.Scheme.empty() || columns[p] == nullptr || !classification.NamePart.empty()) continue;
       const std::optional<standsIn> in = valuesStandIn(all, *columns[p], p, count);
       if (!in) continue;
       // Of the two, the one with fewer distinct values is the reference, the other the key.
@@ -158,9 +159,10 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
       const std::size_t key = reference == p ? in->column : p;
       const std::string k = shared::Decimal(static_cast<std::int64_t>(in->shared));
       const std::string n = shared::Decimal(static_cast<std::int64_t>(reference == p ? in->distinct : theirs));
-      const std::string& referring = out.findings_[reference].Field;
+      const std::string& referring = out.classifications_[reference].Field;
       if (open(reference))
-        reasons[reference] = k + " of its " + n + " distinct sampled values stand in " + out.findings_[key].Field +
+        reasons[reference] = k + " of its " + n + " distinct sampled values stand in " +
+                             out.classifications_[key].Field +
                              " too, as a reference to a key does, so it is read as a closed set of values";
       if (open(key))
         reasons[key] = k + " of the " + n + " distinct sampled values of " + referring +
@@ -168,12 +170,12 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
                        "values";
     }
   }
-  for (std::size_t p = 0; p < out.findings_.size(); ++p) {
+  for (std::size_t p = 0; p < out.classifications_.size(); ++p) {
     if (!reasons[p]) continue;
     out.fields_[p].Closed = true;
-    out.findings_[p].Basis += ", and " + *reasons[p] +
-                              "; damage an importer is expected to take although it changes the value is aimed at "
-                              "other columns";
+    out.classifications_[p].Basis += ", and " + *reasons[p] +
+                                     "; damage an importer is expected to take although it changes the value is "
+                                     "aimed at other columns";
   }
   return out;
 }

@@ -2,7 +2,7 @@
 // The schema a corrupt run works out from a CSV file the tool did not make: what each column
 // holds, as far as its sampled values prove it, and which columns carry the date or gender an
 // identifier column encodes. From makes it once per run; it is only read afterwards, by the
-// damage engine through SchemaView and by the manifest and the command line through Findings
+// damage engine through SchemaView and by the manifest and the command line through Classifications
 // and Relations. It holds copies of everything it was made from.
 
 #include <cstddef>
@@ -28,7 +28,7 @@ inline constexpr std::string_view kIdentifier = "identifier";
 inline constexpr std::string_view kString = "string";
 
 // What was decided about one column, and why.
-struct Finding {
+struct Classification {
   std::string Field{};    // the column's header
   std::string Type{};     // "identifier" or "string"
   std::string Scheme{};   // the chosen scheme's ID; empty for a "string" column
@@ -38,7 +38,7 @@ struct Finding {
   // Whether the column is left as plain text (no scheme was chosen).
   bool Text() const { return Scheme.empty(); }
 
-  friend bool operator==(const Finding&, const Finding&) = default;
+  friend bool operator==(const Classification&, const Classification&) = default;
 };
 
 enum class RelationKind {
@@ -61,7 +61,7 @@ struct Relation {
 
 class Schema;
 
-// The schema of the table from its survey: one finding per column in header order (a column
+// The schema of the table from its survey: one classification per column in header order (a column
 // without a sample is taken as empty), then the relations of each identifier column. The stop
 // check is polled before each column and before each identifier column's relation search; its
 // failure is the only one.
@@ -83,7 +83,7 @@ class Schema final : public recipe::SchemaView {
   std::vector<recipe::Rule> RulesOf(std::string_view entity) const override;
 
   const std::string& Entity() const { return entity_; }
-  const std::vector<Finding>& Findings() const { return findings_; }
+  const std::vector<Classification>& Classifications() const { return classifications_; }
   const std::vector<Relation>& Relations() const { return relations_; }
 
  private:
@@ -94,7 +94,7 @@ class Schema final : public recipe::SchemaView {
 
   std::string entity_;
   std::vector<recipe::FieldInfo> fields_;
-  std::vector<Finding> findings_;
+  std::vector<Classification> classifications_;
   std::vector<Relation> relations_;
   std::vector<recipe::Rule> rules_;
 };

@@ -1,4 +1,4 @@
-// The inferred schema as a whole: one finding and one field per column in header order, the
+// The inferred schema as a whole: one classification and one field per column in header order, the
 // schema view the damage engine reads, and the stop check as the only failure.
 
 #include "adapter/infer/schema.h"
@@ -26,14 +26,14 @@ std::vector<dataset::Sample> samples() {
           SampleOf("pesel", Made("pesel", 9))};
 }
 
-TEST(Schema, FindingsAndFieldsFollowTheHeader) {
+TEST(Schema, ClassificationsAndFieldsFollowTheHeader) {
   const fault::Result<Schema> schema =
       From(kTable, samples(), testing::Values().Schemes(), generate::NeverStops());
   ASSERT_TRUE(schema.ok()) << schema.error().Text();
   std::vector<std::string> fields;
-  for (const Finding& f : schema->Findings()) fields.push_back(f.Field);
+  for (const Classification& f : schema->Classifications()) fields.push_back(f.Field);
   EXPECT_EQ(fields, kTable.Columns);
-  EXPECT_EQ(schema->Findings()[2].Basis,
+  EXPECT_EQ(schema->Classifications()[2].Basis,
             "the column holds no value at all, so nothing in it could confirm a numbering scheme");
 
   std::vector<recipe::FieldInfo> wanted;
@@ -62,7 +62,7 @@ TEST(Schema, FindingsAndFieldsFollowTheHeader) {
   EXPECT_TRUE(schema->Relations().empty());
 }
 
-// A text column of one value is closed, and its finding says so after the reason it is text;
+// A text column of one value is closed, and its classification says so after the reason it is text;
 // the same values under a header naming surnames stay free text, as names are.
 TEST(Schema, ClosesTextColumnsOfAClosedSetAndSaysWhy) {
   const dataset::Table table{.Entity = "people", .Columns = {"country", "nazwisko", "note"}};
@@ -78,13 +78,13 @@ TEST(Schema, ClosesTextColumnsOfAClosedSetAndSaysWhy) {
       "of them, so the column is read as text";
   const std::vector<recipe::FieldInfo> fields = schema->FieldsOf("people");
   ASSERT_EQ(fields.size(), 3u);
-  EXPECT_EQ(schema->Findings()[0].Basis,
+  EXPECT_EQ(schema->Classifications()[0].Basis,
             text + ", and every one of 8 values of this column is \"PL\", so it is read as a closed set of values; "
                    "damage an importer is expected to take although it changes the value is aimed at other columns");
   EXPECT_TRUE(fields[0].Closed);
-  EXPECT_EQ(schema->Findings()[1].Basis, text + ", and its header is one this build reads as naming surnames");
+  EXPECT_EQ(schema->Classifications()[1].Basis, text + ", and its header is one this build reads as naming surnames");
   EXPECT_FALSE(fields[1].Closed);
-  EXPECT_EQ(schema->Findings()[2].Basis, text);
+  EXPECT_EQ(schema->Classifications()[2].Basis, text);
   EXPECT_FALSE(fields[2].Closed);
 }
 
@@ -111,15 +111,15 @@ TEST(Schema, AKeyAndAReferenceToItAreClosedTogether) {
       "; damage an importer is expected to take although it changes the value is aimed at other columns";
   const std::vector<recipe::FieldInfo> fields = schema->FieldsOf("books");
   ASSERT_EQ(fields.size(), 3u);
-  const std::vector<Finding>& findings = schema->Findings();
+  const std::vector<Classification>& classifications = schema->Classifications();
   const auto after = [](const std::string& basis) { return basis.substr(basis.find(", so the column is read")); };
-  EXPECT_EQ(after(findings[0].Basis),
+  EXPECT_EQ(after(classifications[0].Basis),
             text + ", and 8 of the 9 distinct sampled values of see_also stand in this column too, as a key a "
                    "reference points at, so it is read as a closed set of values" + aimed);
-  EXPECT_EQ(after(findings[1].Basis),
+  EXPECT_EQ(after(classifications[1].Basis),
             text + ", and 8 of its 9 distinct sampled values stand in title too, as a reference to a key does, so it "
                    "is read as a closed set of values" + aimed);
-  EXPECT_EQ(after(findings[2].Basis), text);
+  EXPECT_EQ(after(classifications[2].Basis), text);
   EXPECT_TRUE(fields[0].Closed);
   EXPECT_TRUE(fields[1].Closed);
   EXPECT_FALSE(fields[2].Closed);

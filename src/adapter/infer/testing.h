@@ -22,18 +22,18 @@ inline const values::Maker& Values() {
   return kSource;
 }
 
-inline const provider::Scheme& Scheme(std::string_view id) { return *Values().SchemeNamed(id); }
+inline const provider::Scheme& SchemeNamed(std::string_view id) { return *Values().SchemeNamed(id); }
 
 // The n values the generator makes for rows 0 to n - 1.
 inline std::vector<std::string> Made(std::string_view generator, std::size_t n) {
   std::vector<std::string> out;
   for (std::size_t row = 0; row < n; ++row) {
-    generate::ValueSpec request;
-    request.Generator = std::string(generator);
-    request.At = {.Entity = "people", .Row = static_cast<std::int64_t>(row), .Field = "f",
+    generate::ValueSpec spec;
+    spec.Generator = std::string(generator);
+    spec.At = {.Entity = "people", .Row = static_cast<std::int64_t>(row), .Field = "f",
                   .Purpose = "value"};
-    request.Unit = recipe::LengthUnit(recipe::kCharacters);
-    fault::Result<std::string> made = Values().Produce(request);
+    spec.Unit = recipe::LengthUnit(recipe::kCharacters);
+    fault::Result<std::string> made = Values().Produce(spec);
     if (!made.ok()) throw fault::Bug(made.error().Text());
     out.push_back(std::move(made).value());
   }

@@ -268,7 +268,8 @@ const fault::Status& Writer::String(std::string_view text) {
   return out_.State();
 }
 
-const fault::Status& Writer::Int(std::int64_t number) {
+template <typename Whole>
+const fault::Status& Writer::whole(Whole number) {
   beforeValue("a number");
   if (!out_.State().ok()) return out_.State();
   char digits[24];
@@ -277,14 +278,8 @@ const fault::Status& Writer::Int(std::int64_t number) {
   return out_.State();
 }
 
-const fault::Status& Writer::UInt(std::uint64_t number) {
-  beforeValue("a number");
-  if (!out_.State().ok()) return out_.State();
-  char digits[24];
-  const auto done = std::to_chars(digits, digits + sizeof digits, number);
-  put(std::string_view(digits, static_cast<std::size_t>(done.ptr - digits)));
-  return out_.State();
-}
+const fault::Status& Writer::Int(std::int64_t number) { return whole(number); }
+const fault::Status& Writer::UInt(std::uint64_t number) { return whole(number); }
 
 const fault::Status& Writer::Double(double number) {
   beforeValue("a number");

@@ -162,6 +162,11 @@ class Writer {
   // The name of the next member of the object being written.
   const fault::Status& Key(std::string_view name);
   const fault::Status& String(std::string_view text);
+  // A member of the object being written whose value is a string: Key, then String.
+  const fault::Status& Member(std::string_view name, std::string_view text) {
+    Key(name);
+    return String(text);
+  }
   const fault::Status& Int(std::int64_t number);
   const fault::Status& UInt(std::uint64_t number);
   // A finite double in its shortest round-trip form; NaN and the infinities are unencodable.
@@ -190,6 +195,9 @@ class Writer {
 
   const fault::Status& begin(char bracket, bool object);
   const fault::Status& end(char bracket, bool object);
+  // A whole number in decimal digits, signed or not.
+  template <typename Whole>
+  const fault::Status& whole(Whole number);
   // Writes what goes before a value: a comma and line break inside a container.
   void beforeValue(const char* what);
   void lineBreak(std::size_t depth);

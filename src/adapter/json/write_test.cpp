@@ -158,9 +158,11 @@ TEST(WriterTest, CompactLayout) {
   w.UInt(1);
   w.EndObject();
   w.EndArray();
+  w.Member("tag", "say \"x\"");
   w.EndObject();
   ASSERT_TRUE(w.Flush().ok());
-  EXPECT_EQ(sink.Text(), R"({"id":"L2.string.empty","location":{},"list":[true,false,null,[],{"a":1}]})");
+  EXPECT_EQ(sink.Text(),
+            R"({"id":"L2.string.empty","location":{},"list":[true,false,null,[],{"a":1}],"tag":"say \"x\""})");
 }
 
 // The layout of a document whose outer lines are written by hand: compact entries streamed one

@@ -135,35 +135,31 @@ void Writer::writeLocation(const manifest::Location& location) {
 
 void Writer::writeEntry(const manifest::Defect& defect) {
   json::Writer& out = *out_;
-  const auto text = [&out](std::string_view name, std::string_view value) {
-    out.Key(name);
-    out.String(value);
-  };
   out.BeginObject();
-  text("id", defect.ID);
+  out.Member("id", defect.ID);
   out.Key("location");
   writeLocation(defect.Location);
-  text("mutator", defect.Mutator);
-  text("layer", defect.Layer);
+  out.Member("mutator", defect.Mutator);
+  out.Member("layer", defect.Layer);
   out.Key("applied");
   out.Bool(defect.Applied);
-  if (defect.HasValueBefore) text("value_before", defect.ValueBefore);
-  if (defect.HasValueAfter) text("value_after", defect.ValueAfter);
-  text("expectation", catalog::Text(defect.Expectation));
-  text("confidence", catalog::Text(defect.Confidence));
-  text("rationale", defect.Rationale);
-  if (!defect.FailureReason.empty()) text("failure_reason", defect.FailureReason);
-  if (defect.FailureKind) text("failure_kind", manifest::Text(*defect.FailureKind));
+  if (defect.HasValueBefore) out.Member("value_before", defect.ValueBefore);
+  if (defect.HasValueAfter) out.Member("value_after", defect.ValueAfter);
+  out.Member("expectation", catalog::Text(defect.Expectation));
+  out.Member("confidence", catalog::Text(defect.Confidence));
+  out.Member("rationale", defect.Rationale);
+  if (!defect.FailureReason.empty()) out.Member("failure_reason", defect.FailureReason);
+  if (defect.FailureKind) out.Member("failure_kind", manifest::Text(*defect.FailureKind));
   if (defect.Profile) {
     const manifest::Profile& profile = *defect.Profile;
     out.Key("profile");
     out.BeginObject();
-    if (!profile.Code.empty()) text("code", profile.Code);
+    if (!profile.Code.empty()) out.Member("code", profile.Code);
     if (profile.HTTPStatus != 0) {
       out.Key("http_status");
       out.Int(profile.HTTPStatus);
     }
-    if (!profile.Field.empty()) text("field", profile.Field);
+    if (!profile.Field.empty()) out.Member("field", profile.Field);
     out.EndObject();
   }
   out.EndObject();
@@ -171,36 +167,32 @@ void Writer::writeEntry(const manifest::Defect& defect) {
 
 void Writer::writeRun(const manifest::Run& run, std::int64_t requested, std::int64_t applied) {
   json::Writer& out = *out_;
-  const auto text = [&out](std::string_view name, std::string_view value) {
-    out.Key(name);
-    out.String(value);
-  };
   const auto whole = [&out](std::string_view name, std::int64_t value) {
     out.Key(name);
     out.Int(value);
   };
   out.BeginObject();
-  text("generated_at", run.GeneratedAt);
-  text("seed", run.Seed);
-  text("locale", run.Locale);
-  text("catalog_version", run.CatalogVersion);
-  if (!run.Recipe.empty()) text("recipe", run.Recipe);
-  if (!run.Policy.empty()) text("policy", run.Policy);
-  if (!run.Tag.empty()) text("tag", run.Tag);
-  if (!run.Source.empty()) text("source", run.Source);
+  out.Member("generated_at", run.GeneratedAt);
+  out.Member("seed", run.Seed);
+  out.Member("locale", run.Locale);
+  out.Member("catalog_version", run.CatalogVersion);
+  if (!run.Recipe.empty()) out.Member("recipe", run.Recipe);
+  if (!run.Policy.empty()) out.Member("policy", run.Policy);
+  if (!run.Tag.empty()) out.Member("tag", run.Tag);
+  if (!run.Source.empty()) out.Member("source", run.Source);
   if (run.Inference) {
     const manifest::Inference& inference = *run.Inference;
     out.Key("schema_inference");
     out.BeginObject();
-    text("method", inference.Method);
+    out.Member("method", inference.Method);
     out.Key("columns");
     out.BeginArray();
     for (const manifest::InferredColumn& column : inference.Columns) {
       out.BeginObject();
-      text("field", column.Field);
-      text("type", column.Type);
-      if (!column.Scheme.empty()) text("numbering_scheme", column.Scheme);
-      text("basis", column.Basis);
+      out.Member("field", column.Field);
+      out.Member("type", column.Type);
+      if (!column.Scheme.empty()) out.Member("numbering_scheme", column.Scheme);
+      out.Member("basis", column.Basis);
       out.EndObject();
     }
     out.EndArray();
@@ -209,10 +201,10 @@ void Writer::writeRun(const manifest::Run& run, std::int64_t requested, std::int
       out.BeginArray();
       for (const manifest::InferredRelation& relation : inference.Relations) {
         out.BeginObject();
-        text("field", relation.Field);
-        text("with", relation.With);
-        text("kind", relation.Kind);
-        text("basis", relation.Basis);
+        out.Member("field", relation.Field);
+        out.Member("with", relation.With);
+        out.Member("kind", relation.Kind);
+        out.Member("basis", relation.Basis);
         out.EndObject();
       }
       out.EndArray();
@@ -230,7 +222,7 @@ void Writer::writeRun(const manifest::Run& run, std::int64_t requested, std::int
   out.BeginArray();
   for (const manifest::Entity& entity : run.Entities) {
     out.BeginObject();
-    text("entity", entity.Name);
+    out.Member("entity", entity.Name);
     whole("rows_total", entity.Rows);
     out.EndObject();
   }

@@ -118,12 +118,12 @@ TEST(ChecksumOracle, EveryDamagedValueIsOneStdnumRejects) {
   };
   for (std::int64_t n = 0; n < kSeeds; ++n) {
     const std::string seed = "oracle-" + shared::Decimal(n);
-    const provider::Ask request{
+    const provider::Ask ask{
         .Draws = seed::Draws(seed),
         .At = {.Entity = testing::kEntity, .Row = n, .Field = testing::kField, .Purpose = "value"},
         .Agrees = {}};
     for (const Scheme& s : schemes) {
-      const fault::Result<std::string> value = s.scheme.Generate(request);
+      const fault::Result<std::string> value = s.scheme.Generate(ask);
       ASSERT_TRUE(value.ok()) << value.error().Text();
       judge(s, *value, "1", "generated");
       for (const Damage& d : damages) {

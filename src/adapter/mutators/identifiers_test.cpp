@@ -185,12 +185,12 @@ TEST(TransposedDigits, SwapsTheOnlyPairThereIs) {
 TEST(TransposedDigits, AfterABlindPairTriesTheNextWrappingRound) {
   const Listed loose("XX.loose", {"132"});
   const Listed strict("XX.strict", {"123"}, {}, {&loose});
-  const seed::Draws source("mutators");
+  const seed::Draws draws("mutators");
   int drewTheSecond = 0;
   for (std::int64_t row = 0; row < 32; ++row) {
     const seed::Coordinate at{
         .Entity = testing::kEntity, .Row = row, .Field = testing::kField, .Purpose = "corrupt"};
-    if (toolkit::Draw(source, at, ":transposed-digits", 2) == 1) ++drewTheSecond;
+    if (toolkit::Draw(draws, at, ":transposed-digits", 2) == 1) ++drewTheSecond;
     EXPECT_EQ(Described(testing::Damage(ChecksumTransposedDigits(),
                                         {.value = "123",
                                          .scheme = &strict,
@@ -206,12 +206,12 @@ TEST(TransposedDigits, AfterABlindPairTriesTheNextWrappingRound) {
 // no book number but a sound article number, so that draw ends at the next pair, 35.
 TEST(TransposedDigits, ABookNumberIsAlsoJudgedAsAnArticleNumber) {
   const std::string after[] = {"7983333333335", "9873333333335", "9783333333353", "9783333333353"};
-  const seed::Draws source("mutators");
+  const seed::Draws draws("mutators");
   int drewTheBlindPair = 0;
   for (std::int64_t row = 0; row < 64; ++row) {
     const seed::Coordinate at{
         .Entity = testing::kEntity, .Row = row, .Field = testing::kField, .Purpose = "corrupt"};
-    const std::int64_t d = toolkit::Draw(source, at, ":transposed-digits", 4);
+    const std::int64_t d = toolkit::Draw(draws, at, ":transposed-digits", 4);
     if (d == 2) ++drewTheBlindPair;
     EXPECT_EQ(Described(testing::Damage(ChecksumTransposedDigits(),
                                         {.value = "9783333333335",

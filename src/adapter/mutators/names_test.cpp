@@ -91,13 +91,13 @@ TEST(NameMutators, TheDrawIsKeyedOnEachMutatorsOwnPurpose) {
        {"Wójcik", "Kędzierski", "Gałązka", "Dvořák", "Müller", "Gonçalves"}},
       {NameCJK(), ":name-cjk", {"佐藤", "欧阳", "诸葛", "남궁"}},
   };
-  const seed::Draws source("mutators");
+  const seed::Draws draws("mutators");
   for (const Case& c : cases) {
     for (std::int64_t row = 0; row < 20; ++row) {
       const seed::Coordinate at{
           .Entity = testing::kEntity, .Row = row, .Field = testing::kField, .Purpose = "corrupt"};
       const auto d =
-          toolkit::Draw(source, at, c.suffix, static_cast<std::int64_t>(c.surnames.size()));
+          toolkit::Draw(draws, at, c.suffix, static_cast<std::int64_t>(c.surnames.size()));
       EXPECT_EQ(Described(testing::Damage(
                     c.m, {.value = "Smith", .field = column("surname"), .row = row})),
                 "damaged: " + c.surnames[static_cast<std::size_t>(d)])

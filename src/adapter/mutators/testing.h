@@ -51,12 +51,12 @@ struct Cell {
 };
 
 inline mutator::Outcome Damage(const mutator::Mutator& m, const Cell& cell) {
-  const seed::Draws source(cell.seed);
+  const seed::Draws draws(cell.seed);
   const mutator::Target target{
       .Value = cell.value,
       .Field = cell.field,
       .At = {.Entity = kEntity, .Row = cell.row, .Field = kField, .Purpose = "corrupt"},
-      .Draws = source,
+      .Draws = draws,
       .Scheme = cell.scheme,
       .Params = mutator::Parameters(cell.params)};
   return m.Damage(target);

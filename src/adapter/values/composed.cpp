@@ -66,18 +66,18 @@ fault::Error config(std::string message, std::string instead) {
 
 std::string number(std::int64_t n) { return shared::Decimal(n); }
 
-std::int64_t draw(const seed::Draws& seed, const generate::ValueSpec& request, std::string_view suffix,
+std::int64_t draw(const seed::Draws& seed, const generate::ValueSpec& spec, std::string_view suffix,
                   std::int64_t bound) {
-  return toolkit::Draw(seed, request.At, suffix, bound);
+  return toolkit::Draw(seed, spec.At, suffix, bound);
 }
 
 // A draw whose suffix ends in a position: ":char:" + 7. The suffix is built on the stack.
-std::int64_t drawAt(const seed::Draws& seed, const generate::ValueSpec& request, std::string_view suffix,
+std::int64_t drawAt(const seed::Draws& seed, const generate::ValueSpec& spec, std::string_view suffix,
                     std::int64_t position, std::int64_t bound) {
   char room[40];
   std::memcpy(room, suffix.data(), suffix.size());
   const auto done = std::to_chars(room + suffix.size(), room + sizeof room, position);
-  return draw(seed, request, std::string_view(room, static_cast<std::size_t>(done.ptr - room)), bound);
+  return draw(seed, spec, std::string_view(room, static_cast<std::size_t>(done.ptr - room)), bound);
 }
 
 bool formulaStart(char c) { return c == '=' || c == '+' || c == '-' || c == '@'; }
@@ -146,36 +146,36 @@ struct Name {
   corpus::Held held;  // null for an agreed name
 };
 
-fault::Result<Name> nameFor(const seed::Draws& seed, const generate::ValueSpec& request, std::string_view role,
+fault::Result<Name> nameFor(const seed::Draws& seed, const generate::ValueSpec& spec, std::string_view role,
                             const NameEntries& entries, std::string_view part) {
-  if (std::optional<std::string_view> agreed = request.Agrees.Value(role)) return Name{*agreed, nullptr};
+  if (std::optional<std::string_view> agreed = spec.Agrees.Value(role)) return Name{*agreed, nullptr};
   generate::ValueSpec bare;
-  bare.At = request.At;
+  bare.At = spec.At;
   fault::Result<corpus::Held> list = entries(bare);
   if (!list) return std::move(list).error();
   corpus::Held held = std::move(*list);
   if (!held || held->empty()) {
     return fault::Error::New(fault::Kind::kConfig, "there are no names to make an e-mail address from for " +
-                                                      std::string(request.At.Field));
+                                                      std::string(spec.At.Field));
   }
-  const auto at = draw(seed, request, part, static_cast<std::int64_t>(held->size()));
+  const auto at = draw(seed, spec, part, static_cast<std::int64_t>(held->size()));
   const std::string_view text = (*held)[static_cast<std::size_t>(at)];
   return Name{text, std::move(held)};
 }
 
 // The refusal of a maximum length below the shortest address.
-fault::Error belowShortest(const generate::ValueSpec& request) {
+fault::Error belowShortest(const generate::ValueSpec& spec) {
   return config("an email address here is at least " + number(kEmailShortest) +
                     " characters, one letter, the at sign and a domain such as " + std::string(kEmailDomains[0]) +
-                    ", and " + std::string(request.At.Field) + " accepts " + number(request.MaxLength),
+                    ", and " + std::string(spec.At.Field) + " accepts " + number(spec.MaxLength),
                 "raise max_length to " + number(kEmailShortest) + " or more");
 }
 
 // The local part cut to the room the maximum length leaves beside the domain, without a point
 // or underline left hanging at the end, then the at sign and the domain.
-void fitAddress(std::string& address, std::string_view domain, const generate::ValueSpec& request) {
-  if (request.HasMaxLength) {
-    const auto room = static_cast<std::size_t>(request.MaxLength - 1 - static_cast<std::int64_t>(domain.size()));
+void fitAddress(std::string& address, std::string_view domain, const generate::ValueSpec& spec) {
+  if (spec.HasMaxLength) {
+    const auto room = static_cast<std::size_t>(spec.MaxLength - 1 - static_cast<std::int64_t>(domain.size()));
     if (address.size() > room) {
       address.resize(room);
       while (!address.empty() && (address.back() == '.' || address.back() == '_')) address.pop_back();
@@ -352,10 +352,10 @@ std::string WriteDate(std::int64_t year, int month, int day) {
   return out;
 }
 
-fault::Result<std::string> BirthDate(const seed::Draws& seed, const generate::ValueSpec& request) {
-  const std::int64_t year = kEarliestBirth + draw(seed, request, ":year", kLatestBirth - kEarliestBirth + 1);
-  const int month = static_cast<int>(draw(seed, request, ":month", 12)) + 1;
-  const int day = static_cast<int>(draw(seed, request, ":day", DaysInMonth(year, month))) + 1;
+fault::Result<std::string> BirthDate(const seed::Draws& seed, const generate::ValueSpec& spec) {
+  const std::int64_t year = kEarliestBirth + draw(seed, spec, ":year", kLatestBirth - kEarliestBirth + 1);
+  const int month = static_cast<int>(draw(seed, spec, ":month", 12)) + 1;
+  const int day = static_cast<int>(draw(seed, spec, ":day", DaysInMonth(year, month))) + 1;
   return WriteDate(year, month, day);
 }
 
@@ -366,13 +366,13 @@ std::string AsciiName(std::string_view name) {
   return out;
 }
 
-fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueSpec& request,
+fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueSpec& spec,
                                  const NameEntries& givenNames, const NameEntries& surnames) {
-  fault::Result<Name> given = nameFor(seed, request, "given_name", givenNames, ":given");
+  fault::Result<Name> given = nameFor(seed, spec, "given_name", givenNames, ":given");
   if (!given) return std::move(given).error();
-  fault::Result<Name> surname = nameFor(seed, request, "surname", surnames, ":surname");
+  fault::Result<Name> surname = nameFor(seed, spec, "surname", surnames, ":surname");
   if (!surname) return std::move(surname).error();
-  if (fault::Status fits = EmailFits(request); !fits) return std::move(fits).error();
+  if (fault::Status fits = EmailFits(spec); !fits) return std::move(fits).error();
 
   // The plain names side by side in the one string the address is built in, then put in the
   // order of the shape. A plain name is no longer than the name it comes from, so the reserve
@@ -388,7 +388,7 @@ fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueS
   if (g == 0 && s == 0) {
     address = "user";
   } else if (g != 0 && s != 0) {
-    switch (draw(seed, request, ":shape", kShapeCount)) {
+    switch (draw(seed, spec, ":shape", kShapeCount)) {
       case kShapeDotted:
         address.insert(g, 1, '.');
         break;
@@ -407,56 +407,56 @@ fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueS
         break;
     }
   }
-  if (draw(seed, request, ":numbered", 2) == 1) {
-    const auto n = static_cast<int>(draw(seed, request, ":number", 100));
+  if (draw(seed, spec, ":numbered", 2) == 1) {
+    const auto n = static_cast<int>(draw(seed, spec, ":number", 100));
     address.push_back(static_cast<char>('0' + n / 10));
     address.push_back(static_cast<char>('0' + n % 10));
   }
-  const std::string_view domain = kEmailDomains[static_cast<std::size_t>(draw(seed, request, ":domain", 3))];
-  fitAddress(address, domain, request);
+  const std::string_view domain = kEmailDomains[static_cast<std::size_t>(draw(seed, spec, ":domain", 3))];
+  fitAddress(address, domain, spec);
   return address;
 }
 
-fault::Status EmailFits(const generate::ValueSpec& request) {
-  if (request.HasMaxLength && request.MaxLength < kEmailShortest) return belowShortest(request);
+fault::Status EmailFits(const generate::ValueSpec& spec) {
+  if (spec.HasMaxLength && spec.MaxLength < kEmailShortest) return belowShortest(spec);
   return fault::Ok();
 }
 
 namespace {
 
-std::int64_t longestPassword(const generate::ValueSpec& request) {
-  return request.HasMaxLength && request.MaxLength < kPasswordLongest ? request.MaxLength : kPasswordLongest;
+std::int64_t longestPassword(const generate::ValueSpec& spec) {
+  return spec.HasMaxLength && spec.MaxLength < kPasswordLongest ? spec.MaxLength : kPasswordLongest;
 }
 
 }  // namespace
 
-fault::Status PasswordFits(const generate::ValueSpec& request) {
-  const std::int64_t longest = longestPassword(request);
+fault::Status PasswordFits(const generate::ValueSpec& spec) {
+  const std::int64_t longest = longestPassword(spec);
   if (longest >= kPasswordFloor) return fault::Ok();
   return config("a password holds a lowercase letter, an uppercase letter, a digit and a symbol, so it needs at "
                 "least " +
-                    number(kPasswordFloor) + " characters, and " + std::string(request.At.Field) + " accepts " +
+                    number(kPasswordFloor) + " characters, and " + std::string(spec.At.Field) + " accepts " +
                     number(longest),
                 "raise max_length to " + number(kPasswordFloor) + " or more");
 }
 
-fault::Result<std::string> Password(const seed::Draws& seed, const generate::ValueSpec& request) {
-  const std::int64_t longest = longestPassword(request);
-  if (fault::Status fits = PasswordFits(request); !fits) return std::move(fits).error();
+fault::Result<std::string> Password(const seed::Draws& seed, const generate::ValueSpec& spec) {
+  const std::int64_t longest = longestPassword(spec);
+  if (fault::Status fits = PasswordFits(spec); !fits) return std::move(fits).error();
   const std::int64_t shortest = std::min(longest, kPasswordShortest);
-  const std::int64_t length = shortest + draw(seed, request, ":length", longest - shortest + 1);
+  const std::int64_t length = shortest + draw(seed, spec, ":length", longest - shortest + 1);
   std::string out(static_cast<std::size_t>(length), ' ');
   for (std::size_t i = 0; i < kPasswordClasses.size(); ++i) {
     const std::string_view part = kPasswordClasses[i];
     out[i] = part[static_cast<std::size_t>(
-        drawAt(seed, request, ":class:", static_cast<std::int64_t>(i), static_cast<std::int64_t>(part.size())))];
+        drawAt(seed, spec, ":class:", static_cast<std::int64_t>(i), static_cast<std::int64_t>(part.size())))];
   }
   for (std::int64_t i = kPasswordFloor; i < length; ++i) {
     out[static_cast<std::size_t>(i)] = kPasswordAlphabet[static_cast<std::size_t>(
-        drawAt(seed, request, ":char:", i, static_cast<std::int64_t>(kPasswordAlphabet.size())))];
+        drawAt(seed, spec, ":char:", i, static_cast<std::int64_t>(kPasswordAlphabet.size())))];
   }
   for (std::int64_t i = length - 1; i >= 1; --i) {
-    const std::int64_t j = drawAt(seed, request, ":shuffle:", i, i + 1);
+    const std::int64_t j = drawAt(seed, spec, ":shuffle:", i, i + 1);
     std::swap(out[static_cast<std::size_t>(i)], out[static_cast<std::size_t>(j)]);
   }
   if (formulaStart(out.front())) {
@@ -512,41 +512,41 @@ fault::Status CheckPattern(std::string_view pattern) {
   return fault::Ok();
 }
 
-fault::Status PatternFits(std::string_view pattern, const generate::ValueSpec& request) {
+fault::Status PatternFits(std::string_view pattern, const generate::ValueSpec& spec) {
   // An accepted pattern is ASCII, so every unit counts its values alike.
   const auto length = static_cast<std::int64_t>(pattern.size());
-  if (request.HasMaxLength && request.MaxLength < length) {
+  if (spec.HasMaxLength && spec.MaxLength < length) {
     return config("every value of the pattern " + quoted(pattern) + " is " + number(length) +
-                      " characters long, and " + std::string(request.At.Field) + " accepts " +
-                      number(request.MaxLength),
+                      " characters long, and " + std::string(spec.At.Field) + " accepts " +
+                      number(spec.MaxLength),
                   "raise max_length to " + number(length) + " or more, or write a shorter pattern");
   }
   return fault::Ok();
 }
 
-std::string DrawPattern(const seed::Draws& seed, const generate::ValueSpec& request, std::string_view pattern) {
+std::string DrawPattern(const seed::Draws& seed, const generate::ValueSpec& spec, std::string_view pattern) {
   std::string out(pattern);
   for (std::size_t p = 0; p < out.size(); ++p) {
     const std::string_view alphabet = PatternAlphabet(out[p]);
     if (alphabet.empty()) continue;
     out[p] = alphabet[static_cast<std::size_t>(
-        drawAt(seed, request, ":place:", static_cast<std::int64_t>(p), static_cast<std::int64_t>(alphabet.size())))];
+        drawAt(seed, spec, ":place:", static_cast<std::int64_t>(p), static_cast<std::int64_t>(alphabet.size())))];
   }
   return out;
 }
 
-fault::Status SkuFits(const generate::ValueSpec& request) {
-  const std::string_view pattern = request.Setting(kPatternSetting).value_or(kPatternFallback);
+fault::Status SkuFits(const generate::ValueSpec& spec) {
+  const std::string_view pattern = spec.Setting(kPatternSetting).value_or(kPatternFallback);
   // A pattern refused on its own is told where the setting is written.
   if (!CheckPattern(pattern)) return fault::Ok();
-  return PatternFits(pattern, request);
+  return PatternFits(pattern, spec);
 }
 
-fault::Result<std::string> Sku(const seed::Draws& seed, const generate::ValueSpec& request) {
-  const std::string_view pattern = request.Setting(kPatternSetting).value_or(kPatternFallback);
+fault::Result<std::string> Sku(const seed::Draws& seed, const generate::ValueSpec& spec) {
+  const std::string_view pattern = spec.Setting(kPatternSetting).value_or(kPatternFallback);
   if (fault::Status checked = CheckPattern(pattern); !checked) return std::move(checked).error();
-  if (fault::Status fits = PatternFits(pattern, request); !fits) return std::move(fits).error();
-  return DrawPattern(seed, request, pattern);
+  if (fault::Status fits = PatternFits(pattern, spec); !fits) return std::move(fits).error();
+  return DrawPattern(seed, spec, pattern);
 }
 
 }  // namespace rvane::values

@@ -47,39 +47,39 @@ std::string_view PatternAlphabet(char c);
 using NameEntries = std::function<fault::Result<corpus::Held>(const generate::ValueSpec& bare)>;
 
 // A date of birth from 1930-01-01 to 2007-12-31, written YYYY-MM-DD.
-fault::Result<std::string> BirthDate(const seed::Draws& seed, const generate::ValueSpec& request);
+fault::Result<std::string> BirthDate(const seed::Draws& seed, const generate::ValueSpec& spec);
 
 // An address at one of the example domains, its local part made from the row's agreed given
 // name and surname, or from names picked from the lists when the row agrees on none. Fitted to
 // the maximum length; a CONFIG failure when even the shortest address does not fit.
-fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueSpec& request,
+fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueSpec& spec,
                                  const NameEntries& givenNames, const NameEntries& surnames);
 
 // Whether the request's maximum length leaves room for the shortest address; the CONFIG
 // refusal Email gives when it does not.
-fault::Status EmailFits(const generate::ValueSpec& request);
+fault::Status EmailFits(const generate::ValueSpec& spec);
 
 // A password of 12 to 16 characters (fewer when the maximum length says so, never fewer than
 // 4) holding a lower-case letter, a capital, a digit and a symbol, never beginning with a
 // character a spreadsheet reads as the start of a formula.
-fault::Result<std::string> Password(const seed::Draws& seed, const generate::ValueSpec& request);
+fault::Result<std::string> Password(const seed::Draws& seed, const generate::ValueSpec& spec);
 
 // Whether the request's maximum length leaves room for a password of every character class;
 // the CONFIG refusal Password gives when it does not.
-fault::Status PasswordFits(const generate::ValueSpec& request);
+fault::Status PasswordFits(const generate::ValueSpec& spec);
 
 // An article code following the request's pattern setting, or the fallback.
-fault::Result<std::string> Sku(const seed::Draws& seed, const generate::ValueSpec& request);
+fault::Result<std::string> Sku(const seed::Draws& seed, const generate::ValueSpec& spec);
 // Whether every value of the request's pattern fits its maximum length (PatternFits); Ok for a
 // pattern CheckPattern refuses, which is told as a refusal of the setting itself.
-fault::Status SkuFits(const generate::ValueSpec& request);
+fault::Status SkuFits(const generate::ValueSpec& spec);
 
 // The check of the pattern setting: none, or the CONFIG failure saying what is wrong with it.
 fault::Status CheckPattern(std::string_view pattern);
 // Whether every value of an accepted pattern meets the request's maximum length.
-fault::Status PatternFits(std::string_view pattern, const generate::ValueSpec& request);
+fault::Status PatternFits(std::string_view pattern, const generate::ValueSpec& spec);
 // The value of an accepted pattern at the request's coordinate.
-std::string DrawPattern(const seed::Draws& seed, const generate::ValueSpec& request,
+std::string DrawPattern(const seed::Draws& seed, const generate::ValueSpec& spec,
                         std::string_view pattern);
 
 // A name made plain for an address: lower case, marks and every character other than a to z

@@ -19,16 +19,16 @@ namespace {
 // A request at a coordinate; the texts it views are literals.
 generate::ValueSpec at(std::string_view entity, std::int64_t row, std::string_view field,
                      std::string_view purpose = "value") {
-  generate::ValueSpec request;
-  request.At = seed::Coordinate{entity, row, field, purpose};
-  request.Unit = recipe::kCharacters;
-  return request;
+  generate::ValueSpec spec;
+  spec.At = seed::Coordinate{entity, row, field, purpose};
+  spec.Unit = recipe::kCharacters;
+  return spec;
 }
 
-generate::ValueSpec limited(generate::ValueSpec request, std::int64_t maxLength) {
-  request.MaxLength = maxLength;
-  request.HasMaxLength = true;
-  return request;
+generate::ValueSpec limited(generate::ValueSpec spec, std::int64_t maxLength) {
+  spec.MaxLength = maxLength;
+  spec.HasMaxLength = true;
+  return spec;
 }
 
 const seed::Draws kDemo("demo");
@@ -83,23 +83,23 @@ constexpr Pin kPins[] = {
 TEST(Pinned, EveryProducerGivesTheValueComputedApart) {
   for (const Pin& pin : kPins) {
     SCOPED_TRACE(std::string(pin.kind) + " " + pin.seed + " " + pin.entity + "/" + std::to_string(pin.row));
-    generate::ValueSpec request = at(pin.entity, pin.row, pin.field, pin.purpose);
-    if (pin.maxLength >= 0) request = limited(request, pin.maxLength);
-    request.MinValue = pin.minValue;
-    request.MaxValue = pin.maxValue;
-    if (*pin.setting != '\0') request.Settings.push_back({std::string(kPatternSetting), pin.setting});
+    generate::ValueSpec spec = at(pin.entity, pin.row, pin.field, pin.purpose);
+    if (pin.maxLength >= 0) spec = limited(spec, pin.maxLength);
+    spec.MinValue = pin.minValue;
+    spec.MaxValue = pin.maxValue;
+    if (*pin.setting != '\0') spec.Settings.push_back({std::string(kPatternSetting), pin.setting});
     const seed::Draws seed(pin.seed);
     const std::string_view kind = pin.kind;
     fault::Result<std::string> got = std::string();
     if (kind == "birth_date") {
-      got = BirthDate(seed, request);
+      got = BirthDate(seed, spec);
     } else if (kind == "password") {
-      got = Password(seed, request);
+      got = Password(seed, spec);
     } else if (kind == "sku") {
-      got = Sku(seed, request);
+      got = Sku(seed, spec);
     } else {
-      request.Type = std::string(kind);
-      got = FromType(seed, request);
+      spec.Type = std::string(kind);
+      got = FromType(seed, spec);
     }
     ASSERT_TRUE(got.ok()) << got.error().Text();
     EXPECT_EQ(*got, pin.expected);
@@ -233,9 +233,9 @@ TEST(Email, BuildsEveryShapeFromTheAgreedNames) {
   Lists lists;
   std::set<std::string> locals, domains;
   for (std::int64_t row = 0; row < 400; ++row) {
-    generate::ValueSpec request = at("customer", row, "email");
-    request.Agrees = provider::NewAgreement({{"given_name", "Łucja"}, {"surname", "Nowak-Żak"}});
-    fault::Result<std::string> address = Email(kDemo, request, lists.of(lists.given), lists.of(lists.surnames));
+    generate::ValueSpec spec = at("customer", row, "email");
+    spec.Agrees = provider::NewAgreement({{"given_name", "Łucja"}, {"surname", "Nowak-Żak"}});
+    fault::Result<std::string> address = Email(kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
     ASSERT_TRUE(address.ok());
     std::string local = localOf(*address);
     if (local.size() >= 2 && std::isdigit(static_cast<unsigned char>(local.back()))) {
@@ -301,13 +301,13 @@ TEST(Email, GivesTheAddressesComputedApart) {
   lists.given = {"Anna", "Łucja", "Zoë"};
   lists.surnames = {"Kowalski", "Nowak-Żak", "Ørsted"};
   for (const Case& c : cases) {
-    generate::ValueSpec request = at("customer", c.row, "email");
-    if (c.maxLength >= 0) request = limited(request, c.maxLength);
+    generate::ValueSpec spec = at("customer", c.row, "email");
+    if (c.maxLength >= 0) spec = limited(spec, c.maxLength);
     if (!c.picked) {
-      request.Agrees =
+      spec.Agrees =
           provider::NewAgreement({{"given_name", std::string(c.given)}, {"surname", std::string(c.surname)}});
     }
-    fault::Result<std::string> address = Email(kDemo, request, lists.of(lists.given), lists.of(lists.surnames));
+    fault::Result<std::string> address = Email(kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
     ASSERT_TRUE(address.ok()) << address.error().Text();
     EXPECT_EQ(*address, c.expected) << c.given << " " << c.surname << " row " << c.row << " limit " << c.maxLength;
   }
@@ -315,10 +315,10 @@ TEST(Email, GivesTheAddressesComputedApart) {
 
 TEST(Email, PicksNamesWithABareRequestWhenTheRowHasNone) {
   Lists lists;
-  generate::ValueSpec request = limited(at("customer", 3, "email"), 40);
-  request.Agrees = provider::NewAgreement({{"gender", "female"}});
-  request.Values = {"x"};
-  fault::Result<std::string> address = Email(kDemo, request, lists.of(lists.given), lists.of(lists.surnames));
+  generate::ValueSpec spec = limited(at("customer", 3, "email"), 40);
+  spec.Agrees = provider::NewAgreement({{"gender", "female"}});
+  spec.Values = {"x"};
+  fault::Result<std::string> address = Email(kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
   ASSERT_TRUE(address.ok());
   EXPECT_NE(address->find("anna"), std::string::npos);
   ASSERT_EQ(lists.asked.size(), 2u);
@@ -349,9 +349,9 @@ TEST(Email, NamesWithoutPlainLettersStillMakeAnAddress) {
   Lists lists;
   for (const Case& c : cases) {
     for (std::int64_t row = 0; row < 20; ++row) {
-      generate::ValueSpec request = at("customer", row, "email");
-      request.Agrees = provider::NewAgreement({{"given_name", std::string(c.given)}, {"surname", std::string(c.surname)}});
-      fault::Result<std::string> address = Email(kDemo, request, lists.of(lists.given), lists.of(lists.surnames));
+      generate::ValueSpec spec = at("customer", row, "email");
+      spec.Agrees = provider::NewAgreement({{"given_name", std::string(c.given)}, {"surname", std::string(c.surname)}});
+      fault::Result<std::string> address = Email(kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
       ASSERT_TRUE(address.ok());
       std::string local = localOf(*address);
       if (local.size() > c.local.size()) local.resize(c.local.size());  // a two-digit number may follow
@@ -383,10 +383,10 @@ TEST(Email, ACutJustAfterThePointDropsThePoint) {
   Lists lists;
   int seen = 0;
   for (std::int64_t row = 0; row < 300; ++row) {
-    const generate::ValueSpec request = at("customer", row, "email");
-    const std::string whole = *Email(kDemo, request, lists.of(lists.given), lists.of(lists.surnames));
+    const generate::ValueSpec spec = at("customer", row, "email");
+    const std::string whole = *Email(kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
     // Room for five characters: "anna." of the dotted shape is cut to "anna".
-    const std::string cut = *Email(kDemo, limited(request, 17), lists.of(lists.given), lists.of(lists.surnames));
+    const std::string cut = *Email(kDemo, limited(spec, 17), lists.of(lists.given), lists.of(lists.surnames));
     EXPECT_LE(cut.size(), 17u);
     EXPECT_EQ(domainOf(cut), domainOf(whole));
     const char last = localOf(cut).back();
@@ -412,9 +412,9 @@ TEST(Password, HoldsEveryClassWithinItsLengthAndNeverStartsAFormula) {
   for (const Case& c : cases) {
     std::set<std::size_t> lengths;
     for (std::int64_t row = 0; row < 400; ++row) {
-      generate::ValueSpec request = at("account", row, "password");
-      if (c.maxLength >= 0) request = limited(request, c.maxLength);
-      fault::Result<std::string> made = Password(kDemo, request);
+      generate::ValueSpec spec = at("account", row, "password");
+      if (c.maxLength >= 0) spec = limited(spec, c.maxLength);
+      fault::Result<std::string> made = Password(kDemo, spec);
       ASSERT_TRUE(made.ok());
       const std::string& p = *made;
       lengths.insert(p.size());
@@ -501,11 +501,11 @@ TEST(CheckPattern, RefusesWhatAPatternCannotBe) {
 }
 
 TEST(Sku, FollowsThePatternPlaceByPlace) {
-  generate::ValueSpec request = at("product", 0, "code");
-  request.Settings = {{"other", "x"}, {std::string(kPatternSetting), "PL-?\?-####"}, {"pattern", "#"}};
+  generate::ValueSpec spec = at("product", 0, "code");
+  spec.Settings = {{"other", "x"}, {std::string(kPatternSetting), "PL-?\?-####"}, {"pattern", "#"}};
   for (std::int64_t row = 0; row < 200; ++row) {
-    request.At.Row = row;
-    const std::string code = *Sku(kDemo, request);
+    spec.At.Row = row;
+    const std::string code = *Sku(kDemo, spec);
     ASSERT_EQ(code.size(), 10u);
     EXPECT_EQ(code.substr(0, 3), "PL-");
     EXPECT_EQ(code[5], '-');
@@ -518,15 +518,15 @@ TEST(Sku, FollowsThePatternPlaceByPlace) {
 }
 
 TEST(Sku, RefusesABadPatternAndATooShortField) {
-  generate::ValueSpec request = limited(at("product", 0, "code"), 8);
-  fault::Result<std::string> refused = Sku(kDemo, request);  // the fallback has 9 characters
+  generate::ValueSpec spec = limited(at("product", 0, "code"), 8);
+  fault::Result<std::string> refused = Sku(kDemo, spec);  // the fallback has 9 characters
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().Text(), "every value of the pattern \"?\?\?-#####\" is 9 characters long, and code accepts 8");
   EXPECT_EQ(refused.error().Instead(), "raise max_length to 9 or more, or write a shorter pattern");
   EXPECT_TRUE(Sku(kDemo, limited(at("product", 0, "code"), 9)).ok());
 
-  request.Settings = {{"pattern", ""}};
-  refused = Sku(kDemo, request);
+  spec.Settings = {{"pattern", ""}};
+  refused = Sku(kDemo, spec);
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().Text(), "the pattern is empty");
 }

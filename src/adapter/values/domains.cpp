@@ -42,14 +42,14 @@ struct Packed {
 
 }  // namespace
 
-std::optional<generate::Domain> TypeDomain(const generate::ValueSpec& request) {
-  if (request.Type != "integer" && request.Type != "decimal") return std::nullopt;
-  std::string key = request.Type;
-  fault::Result<Span> made = SpanOf(request);
+std::optional<generate::Domain> TypeDomain(const generate::ValueSpec& spec) {
+  if (spec.Type != "integer" && spec.Type != "decimal") return std::nullopt;
+  std::string key = spec.Type;
+  fault::Result<Span> made = SpanOf(spec);
   if (!made) return empty(std::move(key));
   Span span = *made;
-  // The span's kind views the request; the domain outlives it, so it views the literal.
-  span.Kind = request.Type == "integer" ? std::string_view("integer") : std::string_view("decimal");
+  // The span's kind views the spec; the domain outlives it, so it views the literal.
+  span.Kind = spec.Type == "integer" ? std::string_view("integer") : std::string_view("decimal");
   const std::int64_t size = span.High - span.Low + 1;  // at most 2 * 10^18: no overflow
   return generate::Domain{std::move(key), size, [span, size](std::int64_t i) {
                             inRange(span.Kind, i, size);
@@ -57,8 +57,8 @@ std::optional<generate::Domain> TypeDomain(const generate::ValueSpec& request) {
                           }};
 }
 
-generate::Domain BirthDates(const generate::ValueSpec& request) {
-  if (request.HasMaxLength && request.MaxLength < Measure(kFirstBirth, request.Unit)) return empty("birth_date");
+generate::Domain BirthDates(const generate::ValueSpec& spec) {
+  if (spec.HasMaxLength && spec.MaxLength < Measure(kFirstBirth, spec.Unit)) return empty("birth_date");
   static const std::int64_t kFirst = DaysFromCivil(kEarliestBirth, 1, 1);
   return generate::Domain{"birth_date", kBirthCount, [](std::int64_t i) {
                             inRange("birth_date", i, kBirthCount);
@@ -69,9 +69,9 @@ generate::Domain BirthDates(const generate::ValueSpec& request) {
                           }};
 }
 
-std::optional<generate::Domain> SkuDomain(const generate::ValueSpec& request) {
-  const std::string_view pattern = request.Setting(kPatternSetting).value_or(kPatternFallback);
-  if (!CheckPattern(pattern) || !PatternFits(pattern, request)) return empty("sku");
+std::optional<generate::Domain> SkuDomain(const generate::ValueSpec& spec) {
+  const std::string_view pattern = spec.Setting(kPatternSetting).value_or(kPatternFallback);
+  if (!CheckPattern(pattern) || !PatternFits(pattern, spec)) return empty("sku");
   return PatternDomain("sku:" + std::string(pattern), pattern);
 }
 
@@ -102,7 +102,7 @@ std::optional<generate::Domain> PatternDomain(std::string key, std::string_view 
 }
 
 generate::Domain ListDomain(std::string key, const std::vector<std::string>& entries,
-                            const generate::ValueSpec& request) {
+                            const generate::ValueSpec& spec) {
   if (entries.size() >= shared::kTaggedValues) {
     throw fault::Bug("ListDomain: " + shared::Decimal(static_cast<std::int64_t>(entries.size())) +
                         " entries, more than a slot can name");
@@ -117,7 +117,7 @@ generate::Domain ListDomain(std::string key, const std::vector<std::string>& ent
   const auto hashOf = [&](std::uint64_t word) { return shared::HashText(entries[shared::TaggedValue(word)]); };
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const std::string& entry = entries[i];
-    if (!Fits(request, entry)) continue;
+    if (!Fits(spec, entry)) continue;
     const std::uint64_t h = shared::HashText(entry);
     const shared::OpenTable::Spot seen = first.Find(h, [&](std::uint64_t word) {
       return shared::SameTag(word, h) && entries[shared::TaggedValue(word)] == entry;

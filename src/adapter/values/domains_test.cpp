@@ -16,22 +16,22 @@ const seed::Draws kDemo("demo");
 
 generate::ValueSpec requestOf(std::string type, std::int64_t maxLength = -1, std::string minValue = "",
                             std::string maxValue = "") {
-  generate::ValueSpec request;
-  request.Type = std::move(type);
-  request.At = seed::Coordinate{"item", 0, "code", "value"};
-  request.MaxLength = maxLength < 0 ? 0 : maxLength;
-  request.HasMaxLength = maxLength >= 0;
-  request.MinValue = std::move(minValue);
-  request.MaxValue = std::move(maxValue);
-  request.Unit = recipe::kCharacters;
-  return request;
+  generate::ValueSpec spec;
+  spec.Type = std::move(type);
+  spec.At = seed::Coordinate{"item", 0, "code", "value"};
+  spec.MaxLength = maxLength < 0 ? 0 : maxLength;
+  spec.HasMaxLength = maxLength >= 0;
+  spec.MinValue = std::move(minValue);
+  spec.MaxValue = std::move(maxValue);
+  spec.Unit = recipe::kCharacters;
+  return spec;
 }
 
 generate::ValueSpec withPattern(std::string pattern, std::int64_t maxLength = -1) {
-  generate::ValueSpec request = requestOf("string", maxLength);
-  request.Generator = "sku";
-  request.Settings = {{std::string(kPatternSetting), std::move(pattern)}};
-  return request;
+  generate::ValueSpec spec = requestOf("string", maxLength);
+  spec.Generator = "sku";
+  spec.Settings = {{std::string(kPatternSetting), std::move(pattern)}};
+  return spec;
 }
 
 // Every value of the domain, walked position by position; fails when a value repeats.
@@ -236,9 +236,9 @@ TEST(ListDomain, FitsThenDropsRepeats) {
       {{"ab", "a", "b", "ba", "abc", "ab"}, -1, "characters", {"ab", "a", "b", "ba", "abc"}},
   };
   for (const Case& c : cases) {
-    generate::ValueSpec request = requestOf("string", c.maxLength);
-    request.Unit = c.unit;
-    const generate::Domain domain = ListDomain("values", c.entries, request);
+    generate::ValueSpec spec = requestOf("string", c.maxLength);
+    spec.Unit = c.unit;
+    const generate::Domain domain = ListDomain("values", c.entries, spec);
     EXPECT_EQ(domain.Key, "values");
     ASSERT_EQ(domain.Size, static_cast<std::int64_t>(c.kept.size()));
     for (std::size_t i = 0; i < c.kept.size(); ++i) EXPECT_EQ(domain.At(static_cast<std::int64_t>(i)), c.kept[i]);

@@ -65,7 +65,7 @@ std::int64_t lengthOf(std::string_view text, bool bytes) {
   return static_cast<std::int64_t>(bytes ? text.size() : shared::CountRunes(text));
 }
 
-bool bytesUnit(const generate::ValueSpec& request) { return request.Unit.Text() == recipe::kBytes; }
+bool bytesUnit(const generate::ValueSpec& spec) { return spec.Unit.Text() == recipe::kBytes; }
 
 Listing listed(const corpus::Found& found, std::string_view list, std::string_view key) {
   return Listing{found.Entries.get(), &found.Entries, list, key, {}, nullptr};
@@ -76,33 +76,33 @@ Listing fixed(const corpus::List& entries, std::string_view list, std::string_vi
 }
 
 // A list the locale has, or the refusal naming it.
-fault::Result<Listing> entriesOf(const Maker& source, Slot slot, std::string_view list) {
-  const corpus::Found& found = Access::shared(source).Resolved(slot);
-  if (!found.Ok) return noList(list, source.Locale());
+fault::Result<Listing> entriesOf(const Maker& maker, Slot slot, std::string_view list) {
+  const corpus::Found& found = Access::shared(maker).Resolved(slot);
+  if (!found.Ok) return noList(list, maker.Locale());
   return listed(found, list, list);
 }
 
 // Two lists end to end; messages name the first, the refusal the first one missing.
-fault::Result<Listing> entriesEither(const Maker& source, Slot slot, std::string_view first,
+fault::Result<Listing> entriesEither(const Maker& maker, Slot slot, std::string_view first,
                                      std::string_view second, std::string_view key,
                                      Slot firstSlot) {
-  const corpus::Found& found = Access::shared(source).Resolved(slot);
+  const corpus::Found& found = Access::shared(maker).Resolved(slot);
   if (found.Ok) return listed(found, first, key);
-  if (!Access::shared(source).Resolved(firstSlot).Ok) return noList(first, source.Locale());
-  return noList(second, source.Locale());
+  if (!Access::shared(maker).Resolved(firstSlot).Ok) return noList(first, maker.Locale());
+  return noList(second, maker.Locale());
 }
 
 // A list derived from others; when it is empty, the surname lists it is made from are named
 // when one is missing, else the derived list itself.
-fault::Result<Listing> entriesDerived(const Maker& source, Slot slot, std::string_view name) {
-  const corpus::Found& found = Access::shared(source).Resolved(slot);
+fault::Result<Listing> entriesDerived(const Maker& maker, Slot slot, std::string_view name) {
+  const corpus::Found& found = Access::shared(maker).Resolved(slot);
   if (found.Ok) return listed(found, name, name);
-  if (fault::Status can = surnameNeeds(source.Locale()); !can.ok()) return std::move(can).error();
-  return noList(name, source.Locale());
+  if (fault::Status can = surnameNeeds(maker.Locale()); !can.ok()) return std::move(can).error();
+  return noList(name, maker.Locale());
 }
 
-std::optional<provider::Gender> agreedGender(const generate::ValueSpec& request) {
-  const std::optional<std::string_view> agreed = request.Agrees.Value("gender");
+std::optional<provider::Gender> agreedGender(const generate::ValueSpec& spec) {
+  const std::optional<std::string_view> agreed = spec.Agrees.Value("gender");
   if (!agreed) return std::nullopt;
   // The words the gender generator writes, read without the Unicode case mapping every other
   // spelling needs: a row's gender is nearly always one of them.
@@ -216,41 +216,41 @@ fault::Error noList(std::string_view list, std::string_view locale) {
   return fault::Error::New(fault::Kind::kConfig, std::move(message));
 }
 
-fault::Result<Listing> firstNames(const Maker& source, const generate::ValueSpec& request) {
-  const std::optional<provider::Gender> agreed = agreedGender(request);
-  if (agreed == provider::Gender::kMale) return entriesOf(source, Slot::kFirstMale, kFirstMale);
-  if (agreed == provider::Gender::kFemale) return entriesOf(source, Slot::kFirstFemale, kFirstFemale);
-  return entriesEither(source, Slot::kFirstEither, kFirstFemale, kFirstMale, kFirstEitherKey,
+fault::Result<Listing> firstNames(const Maker& maker, const generate::ValueSpec& spec) {
+  const std::optional<provider::Gender> agreed = agreedGender(spec);
+  if (agreed == provider::Gender::kMale) return entriesOf(maker, Slot::kFirstMale, kFirstMale);
+  if (agreed == provider::Gender::kFemale) return entriesOf(maker, Slot::kFirstFemale, kFirstFemale);
+  return entriesEither(maker, Slot::kFirstEither, kFirstFemale, kFirstMale, kFirstEitherKey,
                        Slot::kFirstFemale);
 }
 
-fault::Result<Listing> lastNames(const Maker& source, const generate::ValueSpec& request) {
-  if (!Access::shared(source).polish) return entriesOf(source, Slot::kLastNames, kLastNames);
-  const std::optional<provider::Gender> agreed = agreedGender(request);
+fault::Result<Listing> lastNames(const Maker& maker, const generate::ValueSpec& spec) {
+  if (!Access::shared(maker).polish) return entriesOf(maker, Slot::kLastNames, kLastNames);
+  const std::optional<provider::Gender> agreed = agreedGender(spec);
   if (agreed == provider::Gender::kMale) {
-    const corpus::Found& both = Access::shared(source).Resolved(Slot::kLastMale);
+    const corpus::Found& both = Access::shared(maker).Resolved(Slot::kLastMale);
     if (both.Ok) return listed(both, kLastMale, kLastMaleKey);
-    if (!corpus::Load(source.Locale(), kLastMale).Ok) return noList(kLastMale, source.Locale());
-    return noList(kLastUnisex, source.Locale());
+    if (!corpus::Load(maker.Locale(), kLastMale).Ok) return noList(kLastMale, maker.Locale());
+    return noList(kLastUnisex, maker.Locale());
   }
-  if (agreed == provider::Gender::kFemale) return entriesDerived(source, Slot::kFeminine, kFeminine);
-  return entriesDerived(source, Slot::kNeutral, kNeutral);
+  if (agreed == provider::Gender::kFemale) return entriesDerived(maker, Slot::kFeminine, kFeminine);
+  return entriesDerived(maker, Slot::kNeutral, kNeutral);
 }
 
-fault::Result<Listing> cities(const Maker& source, const generate::ValueSpec&) {
-  if (Access::shared(source).enUS) {
+fault::Result<Listing> cities(const Maker& maker, const generate::ValueSpec&) {
+  if (Access::shared(maker).enUS) {
     // The row's postal code (and region) look up the place drawn here.
     Listing places = fixed(us::Registry().PlaceNames(), kCities, kCities);
     places.Ahead = us::PrefetchPlace;
     return places;
   }
-  return entriesOf(source, Slot::kCities, kCities);
+  return entriesOf(maker, Slot::kCities, kCities);
 }
 
-fault::Result<Listing> regions(const Maker& source, const generate::ValueSpec& request) {
-  if (!Access::shared(source).enUS) return entriesOf(source, Slot::kRegions, kRegions);
+fault::Result<Listing> regions(const Maker& maker, const generate::ValueSpec& spec) {
+  if (!Access::shared(maker).enUS) return entriesOf(maker, Slot::kRegions, kRegions);
   const us::PostalRegistry& registry = us::Registry();
-  if (const std::optional<std::string_view> city = request.Agrees.Value("city")) {
+  if (const std::optional<std::string_view> city = spec.Agrees.Value("city")) {
     const corpus::List& of = registry.RegionsByPlace(*city);
     if (!of.empty()) return Listing{&of, nullptr, kRegions, kRegionsOf, *city, nullptr};
   }
@@ -265,15 +265,15 @@ fault::Result<Listing> cardNumbers(const Maker&, const generate::ValueSpec&) {
   return fixed(cardEntries(), "the published test card numbers", "card");
 }
 
-const corpus::List& entriesWithin(const Maker& source, const Listing& listing,
-                                  const generate::ValueSpec& request) {
-  if (!request.HasMaxLength) return *listing.Entries;
-  return Access::shared(source).Fitted(*listing.Entries, request.MaxLength, bytesUnit(request));
+const corpus::List& entriesWithin(const Maker& maker, const Listing& listing,
+                                  const generate::ValueSpec& spec) {
+  if (!spec.HasMaxLength) return *listing.Entries;
+  return Access::shared(maker).Fitted(*listing.Entries, spec.MaxLength, bytesUnit(spec));
 }
 
-std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::ValueSpec& request) {
+std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::ValueSpec& spec) {
   std::optional<std::int64_t> shortest;
-  const bool bytes = bytesUnit(request);
+  const bool bytes = bytesUnit(spec);
   for (const std::string& entry : *listing.Entries) {
     const std::int64_t length = lengthOf(entry, bytes);
     if (!shortest || length < *shortest) shortest = length;
@@ -281,49 +281,49 @@ std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate
   return shortest;
 }
 
-fault::Result<std::string> pick(const Maker& source, const Listing& listing,
-                                const generate::ValueSpec& request) {
-  const corpus::List& fitted = entriesWithin(source, listing, request);
+fault::Result<std::string> pick(const Maker& maker, const Listing& listing,
+                                const generate::ValueSpec& spec) {
+  const corpus::List& fitted = entriesWithin(maker, listing, spec);
   if (fitted.empty()) {
     std::string message = "no entry of ";
-    message.append(listing.List).append(" for ").append(source.Locale());
-    message.append(" is short enough for ").append(request.At.Field).append(", which accepts ");
-    shared::AppendDecimal(message, request.MaxLength);
-    message.append(" ").append(request.Unit.Text());
+    message.append(listing.List).append(" for ").append(maker.Locale());
+    message.append(" is short enough for ").append(spec.At.Field).append(", which accepts ");
+    shared::AppendDecimal(message, spec.MaxLength);
+    message.append(" ").append(spec.Unit.Text());
     return fault::Error::New(fault::Kind::kData, std::move(message));
   }
   const auto size = static_cast<std::int64_t>(fitted.size());
-  const std::int64_t at = source.Seed().IntN(request.At, size);
+  const std::int64_t at = maker.Seed().IntN(spec.At, size);
   if (listing.Ahead != nullptr && &fitted == listing.Entries) {
     // The next row's draw of the same field, which the draws have most often hashed already
     // beside this one; a hint only, so that a row that draws otherwise costs nothing but time.
-    seed::Coordinate following = request.At;
+    seed::Coordinate following = spec.At;
     following.Row = static_cast<std::int64_t>(static_cast<std::uint64_t>(following.Row) + 1);
-    const auto next = static_cast<std::size_t>(source.Seed().IntN(following, size));
+    const auto next = static_cast<std::size_t>(maker.Seed().IntN(following, size));
     listing.Ahead(static_cast<std::size_t>(at), next);
     __builtin_prefetch(&fitted[next]);  // the entry the next row copies
   }
   return fitted[static_cast<std::size_t>(at)];
 }
 
-std::array<std::string_view, 2> genderWords(const Maker& source) {
-  if (Access::shared(source).polish) return {"kobieta", "m\u0119\u017cczyzna"};
+std::array<std::string_view, 2> genderWords(const Maker& maker) {
+  if (Access::shared(maker).polish) return {"kobieta", "m\u0119\u017cczyzna"};
   return {"female", "male"};
 }
 
-fault::Result<std::string> gender(const Maker& source, const generate::ValueSpec& request) {
-  const std::array<std::string_view, 2> words = genderWords(source);
+fault::Result<std::string> gender(const Maker& maker, const generate::ValueSpec& spec) {
+  const std::array<std::string_view, 2> words = genderWords(maker);
   // Under a limit only one word fits, that word is every row's; the planner has refused a
   // limit neither fits.
   // A word is never longer in any unit than in bytes, so a limit at the longer word's bytes
   // fits both without measuring, as nearly every limit does.
   const auto longest = static_cast<std::int64_t>(std::max(words[0].size(), words[1].size()));
-  if (request.HasMaxLength && request.MaxLength < longest) {
-    const bool first = Measure(words[0], request.Unit) <= request.MaxLength;
-    const bool second = Measure(words[1], request.Unit) <= request.MaxLength;
+  if (spec.HasMaxLength && spec.MaxLength < longest) {
+    const bool first = Measure(words[0], spec.Unit) <= spec.MaxLength;
+    const bool second = Measure(words[1], spec.Unit) <= spec.MaxLength;
     if (first != second) return std::string(words[first ? 0 : 1]);
   }
-  const std::int64_t drawn = source.Seed().IntN(request.At, 2);
+  const std::int64_t drawn = maker.Seed().IntN(spec.At, 2);
   return std::string(words[drawn == 1 ? 1 : 0]);
 }
 

@@ -109,7 +109,7 @@ struct Shared {
 
 // The reach of this folder's functions into a Maker.
 struct Access {
-  static Shared& shared(const Maker& source) { return *source.shared_; }
+  static Shared& shared(const Maker& maker) { return *maker.shared_; }
 };
 
 // The 155 ISO 4217 currency codes, sorted.
@@ -122,27 +122,27 @@ fault::Error noList(std::string_view list, std::string_view locale);
 fault::Status listsLoad(const std::vector<std::string_view>& lists, std::string_view locale);
 
 // The list functions of the registry rows.
-fault::Result<Listing> firstNames(const Maker& source, const generate::ValueSpec& request);
-fault::Result<Listing> lastNames(const Maker& source, const generate::ValueSpec& request);
-fault::Result<Listing> cities(const Maker& source, const generate::ValueSpec& request);
-fault::Result<Listing> regions(const Maker& source, const generate::ValueSpec& request);
-fault::Result<Listing> currencies(const Maker& source, const generate::ValueSpec& request);
-fault::Result<Listing> cardNumbers(const Maker& source, const generate::ValueSpec& request);
+fault::Result<Listing> firstNames(const Maker& maker, const generate::ValueSpec& spec);
+fault::Result<Listing> lastNames(const Maker& maker, const generate::ValueSpec& spec);
+fault::Result<Listing> cities(const Maker& maker, const generate::ValueSpec& spec);
+fault::Result<Listing> regions(const Maker& maker, const generate::ValueSpec& spec);
+fault::Result<Listing> currencies(const Maker& maker, const generate::ValueSpec& spec);
+fault::Result<Listing> cardNumbers(const Maker& maker, const generate::ValueSpec& spec);
 
 // The listing's entries fitted to the request's maximum length (all of them without one).
-const corpus::List& entriesWithin(const Maker& source, const Listing& listing,
-                                  const generate::ValueSpec& request);
+const corpus::List& entriesWithin(const Maker& maker, const Listing& listing,
+                                  const generate::ValueSpec& spec);
 // The length of the listing's shortest entry, measured as entriesWithin fits them to the
 // request's unit; none for a listing without entries.
-std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::ValueSpec& request);
+std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::ValueSpec& spec);
 // One fitted entry at the request's coordinate; DATA when no entry is short enough.
-fault::Result<std::string> pick(const Maker& source, const Listing& listing,
-                                const generate::ValueSpec& request);
+fault::Result<std::string> pick(const Maker& maker, const Listing& listing,
+                                const generate::ValueSpec& spec);
 
 // The gender words of the Maker's locale, female then male.
-std::array<std::string_view, 2> genderWords(const Maker& source);
+std::array<std::string_view, 2> genderWords(const Maker& maker);
 // The producer of gender: IntN(2), 1 the male word.
-fault::Result<std::string> gender(const Maker& source, const generate::ValueSpec& request);
+fault::Result<std::string> gender(const Maker& maker, const generate::ValueSpec& spec);
 
 // The surname lists a locale needs; a refusal is noList of the first one missing.
 fault::Status surnameNeeds(std::string_view locale);

@@ -25,20 +25,20 @@ constexpr std::int64_t kRows = 300;
 
 generate::ValueSpec ask(std::string generator, std::int64_t row,
                       std::map<std::string, std::string> agreed = {}) {
-  generate::ValueSpec request;
-  request.Generator = std::move(generator);
-  request.At = seed::Coordinate{.Entity = "people", .Row = row, .Field = "f", .Purpose = "value"};
-  request.Agrees = provider::NewAgreement(agreed);
-  request.Unit = recipe::LengthUnit(recipe::kCharacters);
-  return request;
+  generate::ValueSpec spec;
+  spec.Generator = std::move(generator);
+  spec.At = seed::Coordinate{.Entity = "people", .Row = row, .Field = "f", .Purpose = "value"};
+  spec.Agrees = provider::NewAgreement(agreed);
+  spec.Unit = recipe::LengthUnit(recipe::kCharacters);
+  return spec;
 }
 
-generate::ValueSpec limited(generate::ValueSpec request, std::int64_t max,
+generate::ValueSpec limited(generate::ValueSpec spec, std::int64_t max,
                           std::string_view unit = recipe::kCharacters) {
-  request.HasMaxLength = true;
-  request.MaxLength = max;
-  request.Unit = recipe::LengthUnit(unit);
-  return request;
+  spec.HasMaxLength = true;
+  spec.MaxLength = max;
+  spec.Unit = recipe::LengthUnit(unit);
+  return spec;
 }
 
 std::set<std::string> listed(std::string_view locale, std::string_view list) {
@@ -54,19 +54,19 @@ bool endsWithAny(std::string_view text, std::initializer_list<std::string_view> 
 }
 
 TEST(Surnames, PolishFormsFollowTheAgreedGender) {
-  const Maker source = Maker::New("pl-PL", "surnames");
+  const Maker maker = Maker::New("pl-PL", "surnames");
   const std::set<std::string> male = listed("pl-PL", "last-names-male");
   const std::set<std::string> unisex = listed("pl-PL", "last-names-unisex");
   std::int64_t feminineForms = 0, masculineForms = 0;
   for (std::int64_t row = 0; row < kRows; ++row) {
-    const std::string woman = source.Produce(ask("last_name", row, {{"gender", "female"}})).value();
+    const std::string woman = maker.Produce(ask("last_name", row, {{"gender", "female"}})).value();
     EXPECT_FALSE(endsWithAny(woman, {"ski", "cki", "dzki"})) << woman;
     if (endsWithAny(woman, {"ska", "cka", "dzka"}) && !unisex.contains(woman)) ++feminineForms;
 
-    const std::string unknown = source.Produce(ask("last_name", row)).value();
+    const std::string unknown = maker.Produce(ask("last_name", row)).value();
     EXPECT_FALSE(endsWithAny(unknown, {"ski", "cki", "dzki", "y", "i"})) << unknown;
 
-    const std::string man = source.Produce(ask("last_name", row, {{"gender", "M"}})).value();
+    const std::string man = maker.Produce(ask("last_name", row, {{"gender", "M"}})).value();
     EXPECT_TRUE(male.contains(man) || unisex.contains(man)) << man;
     if (endsWithAny(man, {"ski", "cki", "dzki"})) ++masculineForms;
   }
@@ -103,27 +103,27 @@ TEST(Surnames, DerivedListsAreMadeFromTheirSources) {
 
 // Outside Polish locales a surname reads no gender: the one list serves both.
 TEST(Surnames, EnglishSurnamesIgnoreTheGender) {
-  const Maker source = Maker::New("en-US", "0");
+  const Maker maker = Maker::New("en-US", "0");
   for (std::int64_t row = 0; row < 50; ++row) {
-    EXPECT_EQ(source.Produce(ask("last_name", row, {{"gender", "female"}})).value(),
-              source.Produce(ask("last_name", row)).value());
+    EXPECT_EQ(maker.Produce(ask("last_name", row, {{"gender", "female"}})).value(),
+              maker.Produce(ask("last_name", row)).value());
   }
 }
 
 TEST(FirstNames, AgreedGendersAreReadLeniently) {
   for (const std::string_view locale : {"en-US", "pl-PL"}) {
-    const Maker source = Maker::New(locale, "lenient");
+    const Maker maker = Maker::New(locale, "lenient");
     const std::set<std::string> female = listed(locale, "first-names-female");
     const std::set<std::string> male = listed(locale, "first-names-male");
     for (std::int64_t row = 0; row < 100; ++row) {
-      const std::string plain = source.Produce(ask("first_name", row, {{"gender", "female"}})).value();
+      const std::string plain = maker.Produce(ask("first_name", row, {{"gender", "female"}})).value();
       EXPECT_TRUE(female.contains(plain)) << plain;
       for (const std::string_view spelling : {"K", " kobieta ", "2", "WOMAN"}) {
-        EXPECT_EQ(source.Produce(ask("first_name", row, {{"gender", std::string(spelling)}})).value(),
+        EXPECT_EQ(maker.Produce(ask("first_name", row, {{"gender", std::string(spelling)}})).value(),
                   plain)
             << spelling;
       }
-      const std::string man = source.Produce(ask("first_name", row, {{"gender", " M\u0119\u017cczyzna"}})).value();
+      const std::string man = maker.Produce(ask("first_name", row, {{"gender", " M\u0119\u017cczyzna"}})).value();
       EXPECT_TRUE(male.contains(man)) << man;
     }
   }
@@ -131,24 +131,24 @@ TEST(FirstNames, AgreedGendersAreReadLeniently) {
 
 // An unreadable gender, like none, picks from both lists joined, female first.
 TEST(FirstNames, AnUnreadableGenderDrawsFromBothLists) {
-  const Maker source = Maker::New("en-US", "0");
+  const Maker maker = Maker::New("en-US", "0");
   const corpus::Found both = corpus::Joined("en-US", "first-names-female", "first-names-male");
   ASSERT_TRUE(both.Ok);
   for (std::int64_t row = 0; row < 50; ++row) {
-    const generate::ValueSpec request = ask("first_name", row, {{"gender", "x"}});
-    const auto at = source.Seed().IntN(request.At, static_cast<std::int64_t>(both.Entries->size()));
-    EXPECT_EQ(source.Produce(request).value(), (*both.Entries)[static_cast<std::size_t>(at)]);
-    EXPECT_EQ(source.Produce(ask("first_name", row)).value(), source.Produce(request).value());
+    const generate::ValueSpec spec = ask("first_name", row, {{"gender", "x"}});
+    const auto at = maker.Seed().IntN(spec.At, static_cast<std::int64_t>(both.Entries->size()));
+    EXPECT_EQ(maker.Produce(spec).value(), (*both.Entries)[static_cast<std::size_t>(at)]);
+    EXPECT_EQ(maker.Produce(ask("first_name", row)).value(), maker.Produce(spec).value());
   }
 }
 
 TEST(FirstNames, MaxLengthFitsThePickAndItsFailureNamesTheList) {
-  const Maker source = Maker::New("en-US", "fit");
+  const Maker maker = Maker::New("en-US", "fit");
   for (std::int64_t row = 0; row < kRows; ++row) {
-    const std::string name = source.Produce(limited(ask("first_name", row), 3)).value();
+    const std::string name = maker.Produce(limited(ask("first_name", row), 3)).value();
     EXPECT_LE(shared::CountRunes(name), 3u) << name;
   }
-  const fault::Result<std::string> none = source.Produce(limited(ask("first_name", 0), 1));
+  const fault::Result<std::string> none = maker.Produce(limited(ask("first_name", 0), 1));
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error().kind(), fault::Kind::kData);
   EXPECT_EQ(none.error().Text(),
@@ -158,11 +158,11 @@ TEST(FirstNames, MaxLengthFitsThePickAndItsFailureNamesTheList) {
 
 // A Polish name with letters outside ASCII is longer in bytes than in characters.
 TEST(FirstNames, FittingCountsBytesWhenTheUnitSaysSo) {
-  const Maker source = Maker::New("pl-PL", "bytes");
+  const Maker maker = Maker::New("pl-PL", "bytes");
   std::set<std::string> byChars, byBytes;
   for (std::int64_t row = 0; row < 2000; ++row) {
-    byChars.insert(source.Produce(limited(ask("first_name", row), 5)).value());
-    byBytes.insert(source.Produce(limited(ask("first_name", row), 5, recipe::kBytes)).value());
+    byChars.insert(maker.Produce(limited(ask("first_name", row), 5)).value());
+    byBytes.insert(maker.Produce(limited(ask("first_name", row), 5, recipe::kBytes)).value());
   }
   for (const std::string& name : byBytes) EXPECT_LE(name.size(), 5u) << name;
   bool wider = false;
@@ -174,22 +174,22 @@ TEST(FirstNames, FittingCountsBytesWhenTheUnitSaysSo) {
 }
 
 TEST(Places, EnglishRegionFollowsARegisterCity) {
-  const Maker source = Maker::New("en-US", "places");
+  const Maker maker = Maker::New("en-US", "places");
   for (std::int64_t row = 0; row < 100; ++row) {
-    const std::string city = source.Produce(ask("city", row)).value();
+    const std::string city = maker.Produce(ask("city", row)).value();
     const std::vector<std::string>& regions = us::RegionsOf(city);
     ASSERT_FALSE(regions.empty()) << city;
-    const std::string region = source.Produce(ask("region", row, {{"city", city}})).value();
+    const std::string region = maker.Produce(ask("region", row, {{"city", city}})).value();
     EXPECT_NE(std::find(regions.begin(), regions.end(), region), regions.end())
         << region << " is not a region of " << city;
   }
   // A city the register does not know leaves the region to all of them.
   const generate::ValueSpec unknown = ask("region", 3, {{"city", "Atlantis"}});
-  const std::optional<generate::Domain> all = source.DomainOf(unknown);
+  const std::optional<generate::Domain> all = maker.DomainOf(unknown);
   ASSERT_TRUE(all.has_value());
   EXPECT_EQ(all->Key, "regions");
   EXPECT_EQ(all->Size, 52);
-  const std::optional<generate::Domain> of = source.DomainOf(ask("region", 3, {{"city", "Springfield"}}));
+  const std::optional<generate::Domain> of = maker.DomainOf(ask("region", 3, {{"city", "Springfield"}}));
   ASSERT_TRUE(of.has_value());
   EXPECT_EQ(of->Key, "regions of Springfield");
   EXPECT_GT(of->Size, 1);
@@ -198,12 +198,12 @@ TEST(Places, EnglishRegionFollowsARegisterCity) {
 
 // Under pl-PL the region reads nothing, so an agreed city changes nothing.
 TEST(Places, PolishRegionsComeFromTheirOwnList) {
-  const Maker source = Maker::New("pl-PL", "places");
+  const Maker maker = Maker::New("pl-PL", "places");
   const std::set<std::string> regions = listed("pl-PL", "regions");
   for (std::int64_t row = 0; row < 50; ++row) {
-    const std::string region = source.Produce(ask("region", row, {{"city", "Springfield"}})).value();
+    const std::string region = maker.Produce(ask("region", row, {{"city", "Springfield"}})).value();
     EXPECT_TRUE(regions.contains(region)) << region;
-    EXPECT_EQ(region, source.Produce(ask("region", row)).value());
+    EXPECT_EQ(region, maker.Produce(ask("region", row)).value());
   }
 }
 
@@ -222,8 +222,8 @@ TEST(Gender, WordsFollowTheLocaleAndTheDraw) {
       EXPECT_EQ(pl, "m\u0119\u017cczyzna");
     }
     // 1 is the male word.
-    const generate::ValueSpec request = ask("gender", row);
-    EXPECT_EQ(en == "male", english.Seed().IntN(request.At, 2) == 1);
+    const generate::ValueSpec spec = ask("gender", row);
+    EXPECT_EQ(en == "male", english.Seed().IntN(spec.At, 2) == 1);
   }
   EXPECT_EQ(seen.size(), 2u);
 }
@@ -241,10 +241,10 @@ TEST(Lists, MissingListsAreConfigFailuresNamingThem) {
       {"region", {}, "this build has no regions for de-DE"},
       {"email", {}, "this build has no first-names-female for de-DE"},
   };
-  const Maker source = Maker::New("de-DE", "0");
+  const Maker maker = Maker::New("de-DE", "0");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
-    const fault::Result<std::string> made = source.Produce(ask(std::string(c.generator), 0, c.agreed));
+    const fault::Result<std::string> made = maker.Produce(ask(std::string(c.generator), 0, c.agreed));
     ASSERT_FALSE(made.ok());
     EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::kConfig);
     EXPECT_EQ(made.error().Text(), c.message);
@@ -261,23 +261,23 @@ TEST(Lists, MissingListsAreConfigFailuresNamingThem) {
 }
 
 TEST(Lists, CurrencyAndCardEntries) {
-  const Maker source = Maker::New("pl-PL", "0");
+  const Maker maker = Maker::New("pl-PL", "0");
   EXPECT_TRUE(std::is_sorted(kCurrencyCodes.begin(), kCurrencyCodes.end()));
   EXPECT_EQ(std::adjacent_find(kCurrencyCodes.begin(), kCurrencyCodes.end()), kCurrencyCodes.end());
   // Without a limit a card number is the scheme's own draw on the same coordinate.
-  const provider::Scheme* card = source.SchemeNamed("card");
+  const provider::Scheme* card = maker.SchemeNamed("card");
   for (std::int64_t row = 0; row < 50; ++row) {
-    const generate::ValueSpec request = ask("card", row);
+    const generate::ValueSpec spec = ask("card", row);
     const std::string expected =
-        card->Generate(provider::Ask{source.Seed(), request.At, request.Agrees}).value();
-    EXPECT_EQ(source.Produce(request).value(), expected);
-    EXPECT_EQ(source.Produce(ask("currency", row)).value().size(), 3u);
+        card->Generate(provider::Ask{maker.Seed(), spec.At, spec.Agrees}).value();
+    EXPECT_EQ(maker.Produce(spec).value(), expected);
+    EXPECT_EQ(maker.Produce(ask("currency", row)).value().size(), 3u);
   }
   // The American Express numbers are the only ones of 15 digits.
   for (std::int64_t row = 0; row < 50; ++row) {
-    EXPECT_EQ(source.Produce(limited(ask("card", row), 15)).value().size(), 15u);
+    EXPECT_EQ(maker.Produce(limited(ask("card", row), 15)).value().size(), 15u);
   }
-  const fault::Result<std::string> none = source.Produce(limited(ask("currency", 0), 2));
+  const fault::Result<std::string> none = maker.Produce(limited(ask("currency", 0), 2));
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(none.error().Text(),
             "no entry of the ISO 4217 currency codes for pl-PL is short enough for f, which "
@@ -287,11 +287,11 @@ TEST(Lists, CurrencyAndCardEntries) {
 // Each fitting is made once and shared by the copies of a Maker; a list nothing is dropped
 // from is served as it is.
 TEST(Fitting, IsMadeOncePerListLimitAndUnitAndShared) {
-  const Maker source = Maker::New("pl-PL", "0");
-  const Maker copy = source;  // NOLINT: the copy is the point
+  const Maker maker = Maker::New("pl-PL", "0");
+  const Maker copy = maker;  // NOLINT: the copy is the point
   const corpus::Found regions = corpus::Load("pl-PL", "regions");
   ASSERT_TRUE(regions.Ok);
-  Shared& shared = Access::shared(source);
+  Shared& shared = Access::shared(maker);
   const corpus::List& fitted = shared.Fitted(*regions.Entries, 12, false);
   EXPECT_EQ(&fitted, &Access::shared(copy).Fitted(*regions.Entries, 12, false));
   EXPECT_NE(&fitted, regions.Entries.get());
@@ -309,7 +309,7 @@ TEST(Fitting, IsMadeOncePerListLimitAndUnitAndShared) {
 // Copies of one Maker share its fittings: every limit asked in turn, row by row, through
 // copies gives what a fresh Maker gives for that limit alone.
 TEST(Fitting, CopiesSharingTheCachesAgreeWithAFreshMaker) {
-  const Maker source = Maker::New("pl-PL", "threads");
+  const Maker maker = Maker::New("pl-PL", "threads");
   const std::vector<std::string> generators = {"first_name", "last_name", "city", "region"};
   const auto run = [&](const Maker& s, std::int64_t max) {
     std::vector<std::string> out;
@@ -323,7 +323,7 @@ TEST(Fitting, CopiesSharingTheCachesAgreeWithAFreshMaker) {
   std::vector<std::vector<std::string>> together(alone.size());
   for (std::int64_t row = 0; row < 200; ++row) {
     for (std::size_t i = 0; i < alone.size(); ++i) {
-      const Maker copy = source;
+      const Maker copy = maker;
       for (const std::string& g : generators) {
         together[i].push_back(copy.Produce(limited(ask(g, row), static_cast<std::int64_t>(i) + 12)).value());
       }
@@ -335,13 +335,13 @@ TEST(Fitting, CopiesSharingTheCachesAgreeWithAFreshMaker) {
 // Consistency within a row: a value agrees with what the row has already drawn.
 
 TEST(Row, EmailIsBuiltFromTheAgreedNames) {
-  const Maker source = Maker::New("pl-PL", "mail");
+  const Maker maker = Maker::New("pl-PL", "mail");
   const std::set<std::string> locals = {"lucja.nowakzak", "lnowakzak", "lucjanowakzak",
                                         "lucja_nowakzak", "nowakzak.lucja"};
   std::set<std::string> shapes;
   for (std::int64_t row = 0; row < 100; ++row) {
     const std::string address =
-        source.Produce(ask("email", row, {{"given_name", "\xc5\x81ucja"}, {"surname", "Nowak-\xc5\xbb" "ak"}}))
+        maker.Produce(ask("email", row, {{"given_name", "\xc5\x81ucja"}, {"surname", "Nowak-\xc5\xbb" "ak"}}))
             .value();
     std::string local = address.substr(0, address.find('@'));
     while (!local.empty() && local.back() >= '0' && local.back() <= '9') local.pop_back();
@@ -354,16 +354,16 @@ TEST(Row, EmailIsBuiltFromTheAgreedNames) {
 // Without agreed names an address still gets names, from both first-name lists and, under
 // pl-PL, the surnames of unknown gender.
 TEST(Row, EmailWithoutAgreedNamesPicksFromTheLists) {
-  const Maker source = Maker::New("en-US", "mail");
+  const Maker maker = Maker::New("en-US", "mail");
   for (std::int64_t row = 0; row < 50; ++row) {
-    const fault::Result<std::string> address = source.Produce(ask("email", row));
+    const fault::Result<std::string> address = maker.Produce(ask("email", row));
     ASSERT_TRUE(address.ok()) << address.error().Text();
     EXPECT_THAT(*address, HasSubstr("@"));
   }
 }
 
 TEST(Row, PeselAgreesWithTheBirthDateAndGender) {
-  const Maker source = Maker::New("pl-PL", "pesel");
+  const Maker maker = Maker::New("pl-PL", "pesel");
   const pl::PESEL scheme;
   const struct {
     std::string_view date;
@@ -378,7 +378,7 @@ TEST(Row, PeselAgreesWithTheBirthDateAndGender) {
   for (const auto& c : cases) {
     for (std::int64_t row = 0; row < 10; ++row) {
       const std::string pesel =
-          source.Produce(ask("pesel", row, {{"birth_date", std::string(c.date)}, {"gender", std::string(c.gender)}}))
+          maker.Produce(ask("pesel", row, {{"birth_date", std::string(c.date)}, {"gender", std::string(c.gender)}}))
               .value();
       EXPECT_TRUE(scheme.Validate(pesel).Valid) << pesel;
       EXPECT_EQ(scheme.EncodedDate(pesel), c.want) << pesel;
@@ -388,13 +388,13 @@ TEST(Row, PeselAgreesWithTheBirthDateAndGender) {
 }
 
 TEST(Row, PostalCodeAgreesWithTheCityAndRegion) {
-  const Maker source = Maker::New("en-US", "zip");
+  const Maker maker = Maker::New("en-US", "zip");
   const us::PostalRegistry& registry = us::Registry();
   for (std::int64_t row = 0; row < 40; ++row) {
-    const std::string city = source.Produce(ask("city", row)).value();
-    const std::string region = source.Produce(ask("region", row, {{"city", city}})).value();
+    const std::string city = maker.Produce(ask("city", row)).value();
+    const std::string region = maker.Produce(ask("region", row, {{"city", city}})).value();
     const std::string code =
-        source.Produce(ask("postal_code", row, {{"city", city}, {"region", region}})).value();
+        maker.Produce(ask("postal_code", row, {{"city", city}, {"region", region}})).value();
     const us::PostalRegistry::CodeSpan codes = registry.CodesByPlace(city, region);
     EXPECT_NE(std::find(codes.begin(), codes.end(), code), codes.end())
         << code << " is not a code of " << city << ", " << region;
@@ -433,18 +433,18 @@ TEST(Domains, CountedListsMatchAnExhaustiveWalk) {
   };
   for (const Counted& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " " + std::string(c.generator) + " " + std::to_string(c.max));
-    const Maker source = Maker::New(c.locale, "walk");
-    generate::ValueSpec request = ask(std::string(c.generator), 0, c.agreed);
-    if (c.max >= 0) request = limited(request, c.max);
-    const std::optional<generate::Domain> domain = source.DomainOf(request);
+    const Maker maker = Maker::New(c.locale, "walk");
+    generate::ValueSpec spec = ask(std::string(c.generator), 0, c.agreed);
+    if (c.max >= 0) spec = limited(spec, c.max);
+    const std::optional<generate::Domain> domain = maker.DomainOf(spec);
     ASSERT_TRUE(domain.has_value());
     EXPECT_EQ(domain->Key, c.key);
     std::set<std::string> walked;
     for (std::int64_t i = 0; i < domain->Size; ++i) walked.insert(domain->At(i));
     EXPECT_EQ(static_cast<std::int64_t>(walked.size()), domain->Size);
     for (std::int64_t row = 0; row < 200; ++row) {
-      request.At.Row = row;
-      const fault::Result<std::string> made = source.Produce(request);
+      spec.At.Row = row;
+      const fault::Result<std::string> made = maker.Produce(spec);
       ASSERT_TRUE(made.ok()) << made.error().Text();
       const std::string& value = *made;
       EXPECT_TRUE(walked.contains(value)) << value;
@@ -458,8 +458,8 @@ TEST(Domains, CountedListsMatchAnExhaustiveWalk) {
 // The walk over a list with repeats counts each text once: the en-US cities repeat a place once
 // per ZIP code.
 TEST(Domains, RepeatedEntriesAreCountedOnce) {
-  const Maker source = Maker::New("en-US", "0");
-  const std::optional<generate::Domain> domain = source.DomainOf(ask("city", 0));
+  const Maker maker = Maker::New("en-US", "0");
+  const std::optional<generate::Domain> domain = maker.DomainOf(ask("city", 0));
   ASSERT_TRUE(domain.has_value());
   const std::vector<std::string>& places = us::Registry().PlaceNames();
   EXPECT_EQ(places.size(), corpus::Load("en-US", "postal-places").Entries->size());
@@ -468,22 +468,22 @@ TEST(Domains, RepeatedEntriesAreCountedOnce) {
 }
 
 TEST(Domains, WhatIsAndIsNotCounted) {
-  const Maker source = Maker::New("pl-PL", "0");
-  EXPECT_FALSE(source.DomainOf(ask("pesel", 0)).has_value());
-  EXPECT_FALSE(source.DomainOf(ask("postal_code", 0)).has_value());
-  EXPECT_FALSE(source.DomainOf(ask("no_such", 0)).has_value());
+  const Maker maker = Maker::New("pl-PL", "0");
+  EXPECT_FALSE(maker.DomainOf(ask("pesel", 0)).has_value());
+  EXPECT_FALSE(maker.DomainOf(ask("postal_code", 0)).has_value());
+  EXPECT_FALSE(maker.DomainOf(ask("no_such", 0)).has_value());
   EXPECT_FALSE(Maker::New("de-DE", "0").DomainOf(ask("first_name", 0)).has_value());
   generate::ValueSpec values = ask("pesel", 0);
   values.Values = {"a", "b", "a"};
-  EXPECT_EQ(source.DomainOf(values)->Size, 2);
-  EXPECT_EQ(source.DomainOf(values)->Key, "values");
-  EXPECT_EQ(source.DomainOf(limited(ask("password", 0), 3))->Size, 0);
-  EXPECT_FALSE(source.DomainOf(limited(ask("password", 0), 20)).has_value());
-  EXPECT_EQ(source.DomainOf(limited(ask("email", 0), 12))->Size, 0);
-  EXPECT_EQ(source.DomainOf(ask("birth_date", 0))->Size, 28489);
-  EXPECT_EQ(source.DomainOf(ask("sku", 0))->Size, 1757600000);
+  EXPECT_EQ(maker.DomainOf(values)->Size, 2);
+  EXPECT_EQ(maker.DomainOf(values)->Key, "values");
+  EXPECT_EQ(maker.DomainOf(limited(ask("password", 0), 3))->Size, 0);
+  EXPECT_FALSE(maker.DomainOf(limited(ask("password", 0), 20)).has_value());
+  EXPECT_EQ(maker.DomainOf(limited(ask("email", 0), 12))->Size, 0);
+  EXPECT_EQ(maker.DomainOf(ask("birth_date", 0))->Size, 28489);
+  EXPECT_EQ(maker.DomainOf(ask("sku", 0))->Size, 1757600000);
   // A list no entry of which fits is known and empty.
-  EXPECT_EQ(source.DomainOf(limited(ask("currency", 0), 2))->Size, 0);
+  EXPECT_EQ(maker.DomainOf(limited(ask("currency", 0), 2))->Size, 0);
 }
 
 }  // namespace

@@ -24,66 +24,66 @@ std::string_view localeOrDefault(std::string_view locale) {
   return locale.empty() ? recipe::kDefaultLocale : locale;
 }
 
-fault::Error tooLong(std::string_view name, std::int64_t length, const generate::ValueSpec& request) {
+fault::Error tooLong(std::string_view name, std::int64_t length, const generate::ValueSpec& spec) {
   std::string message(name);
   message.append(" produced a value of ");
   shared::AppendDecimal(message, length);
-  message.append(" ").append(request.Unit.Text()).append(" for ").append(request.At.Field);
+  message.append(" ").append(spec.Unit.Text()).append(" for ").append(spec.At.Field);
   message.append(", which accepts ");
-  shared::AppendDecimal(message, request.MaxLength);
+  shared::AppendDecimal(message, spec.MaxLength);
   message.append(". Raise the limit or change the generator");
   return fault::Error::New(fault::Kind::kData, std::move(message));
 }
 
-fault::Result<std::string> fromValues(const Maker& source, const generate::ValueSpec& request) {
+fault::Result<std::string> fromValues(const Maker& maker, const generate::ValueSpec& spec) {
   const auto at =
-      source.Seed().IntN(request.At, static_cast<std::int64_t>(request.Values.size()));
-  return request.Values[static_cast<std::size_t>(at)];
+      maker.Seed().IntN(spec.At, static_cast<std::int64_t>(spec.Values.size()));
+  return spec.Values[static_cast<std::size_t>(at)];
 }
 
 // The row of the request's generator: the one Prepare found, else looked up by name.
-const generate::Resolution* rowOf(const generate::ValueSpec& request) {
-  if (request.Resolved != nullptr) return request.Resolved;
-  return Find(request.Generator);
+const generate::Resolution* rowOf(const generate::ValueSpec& spec) {
+  if (spec.Resolved != nullptr) return spec.Resolved;
+  return Find(spec.Generator);
 }
 
 // Produce's value before its length is judged; name is what a value too long is blamed on.
-fault::Result<std::string> drawn(const Maker& source, const generate::ValueSpec& request,
+fault::Result<std::string> drawn(const Maker& maker, const generate::ValueSpec& spec,
                                  std::string_view& name) {
-  if (!request.Values.empty()) {
+  if (!spec.Values.empty()) {
     // Entries of the list are judged against the field before a run, not here.
     name = "the list under values";
-    return fromValues(source, request);
+    return fromValues(maker, spec);
   }
-  if (request.Generator.empty()) {
-    name = request.Type;
-    return FromType(source.Seed(), request);
+  if (spec.Generator.empty()) {
+    name = spec.Type;
+    return FromType(maker.Seed(), spec);
   }
-  const generate::Resolution* row = rowOf(request);
+  const generate::Resolution* row = rowOf(spec);
   if (row == nullptr) {
-    return fault::Error::New(fault::Kind::kConfig, "no generator called " + request.Generator);
+    return fault::Error::New(fault::Kind::kConfig, "no generator called " + spec.Generator);
   }
   name = row->name;
-  if (row->entries == nullptr) return row->produce(source, request);
-  fault::Result<Listing> listing = row->entries(source, request);
+  if (row->entries == nullptr) return row->produce(maker, spec);
+  fault::Result<Listing> listing = row->entries(maker, spec);
   if (!listing.ok()) return listing.error();
-  return pick(source, *listing, request);
+  return pick(maker, *listing, spec);
 }
 
 // The lists a list-backed row may draw from for the request: the one of the request as it is
 // and, for a row that reads the gender of its row, the one of either gender.
-fault::Status listsFit(const Maker& source, const generate::Resolution& row, const generate::ValueSpec& request) {
-  std::vector<generate::ValueSpec> asked(1, request);
-  if (source.ReadsRole(row.name, "gender")) {
-    for (const std::string_view word : genderWords(source)) {
-      asked.push_back(request);
+fault::Status listsFit(const Maker& maker, const generate::Resolution& row, const generate::ValueSpec& spec) {
+  std::vector<generate::ValueSpec> asked(1, spec);
+  if (maker.ReadsRole(row.name, "gender")) {
+    for (const std::string_view word : genderWords(maker)) {
+      asked.push_back(spec);
       asked.back().Agrees.Set("gender", word);
     }
   }
   std::int64_t least = 0;
   std::string_view list;
   for (const generate::ValueSpec& one : asked) {
-    const fault::Result<Listing> listing = row.entries(source, one);
+    const fault::Result<Listing> listing = row.entries(maker, one);
     if (!listing.ok()) continue;  // the locale lacks it, which CanProduce tells
     const std::optional<std::int64_t> shortest = ShortestEntry(*listing, one);
     if (shortest && *shortest > least) {
@@ -91,11 +91,11 @@ fault::Status listsFit(const Maker& source, const generate::Resolution& row, con
       list = listing->List;
     }
   }
-  if (least <= request.MaxLength) return fault::Ok();
+  if (least <= spec.MaxLength) return fault::Ok();
   std::string what = "the shortest entry of ";
-  what.append(list).append(" for ").append(source.Locale()).append(" is ");
+  what.append(list).append(" for ").append(maker.Locale()).append(" is ");
   shared::AppendDecimal(what, least);
-  return BelowLeast(std::move(what), least, request);
+  return BelowLeast(std::move(what), least, spec);
 }
 
 }  // namespace
@@ -192,7 +192,7 @@ std::vector<std::string> Maker::CountriesOf(std::string_view generator) const {
 }
 
 const provider::Scheme* Maker::SchemeNamed(std::string_view scheme) const {
-  for (const Scheme& known : SchemesByID()) {
+  for (const SchemeWithID& known : SchemesByID()) {
     if (known.id == scheme) return known.scheme;
   }
   return nullptr;
@@ -200,7 +200,7 @@ const provider::Scheme* Maker::SchemeNamed(std::string_view scheme) const {
 
 std::vector<const provider::Scheme*> Maker::Schemes() const {
   std::vector<const provider::Scheme*> out;
-  for (const Scheme& known : SchemesByID()) out.push_back(known.scheme);
+  for (const SchemeWithID& known : SchemesByID()) out.push_back(known.scheme);
   return out;
 }
 
@@ -225,14 +225,14 @@ fault::Status Maker::CheckSetting(std::string_view generator, std::string_view n
   return fault::Error::New(fault::Kind::kConfig, std::move(message));
 }
 
-fault::Result<std::string> Maker::Produce(const generate::ValueSpec& request) const {
+fault::Result<std::string> Maker::Produce(const generate::ValueSpec& spec) const {
   std::string_view name;
   // One Result from the draw to the caller: each move of it is a visit of the variant and a copy
   // of a short value, once per value of a run.
-  fault::Result<std::string> made = drawn(*this, request, name);
-  if (made.ok() && request.HasMaxLength) {
-    const std::int64_t length = Measure(*made, request.Unit);
-    if (length > request.MaxLength) made = tooLong(name, length, request);
+  fault::Result<std::string> made = drawn(*this, spec, name);
+  if (made.ok() && spec.HasMaxLength) {
+    const std::int64_t length = Measure(*made, spec.Unit);
+    if (length > spec.MaxLength) made = tooLong(name, length, spec);
   }
   return made;
 }
@@ -241,53 +241,53 @@ std::unique_ptr<recipe::SchemaView> Maker::ViewOf(const recipe::Recipe& recipe) 
   return std::make_unique<Schema>(SchemaOf(recipe, *this));
 }
 
-void Maker::Prepare(generate::ValueSpec& request) const {
-  PrepareType(request);
-  request.Resolved = request.Generator.empty() ? nullptr : Find(request.Generator);
+void Maker::Prepare(generate::ValueSpec& spec) const {
+  PrepareType(spec);
+  spec.Resolved = spec.Generator.empty() ? nullptr : Find(spec.Generator);
 }
 
-fault::Status Maker::Accepts(const generate::ValueSpec& request, std::string_view value) const {
-  return values::Accepts(request, value);
+fault::Status Maker::Accepts(const generate::ValueSpec& spec, std::string_view value) const {
+  return values::Accepts(spec, value);
 }
 
-fault::Status Maker::TypeFits(const generate::ValueSpec& request) const {
-  return values::TypeFits(seed_, request);
+fault::Status Maker::TypeFits(const generate::ValueSpec& spec) const {
+  return values::TypeFits(seed_, spec);
 }
 
-fault::Status Maker::GeneratorFits(const generate::ValueSpec& request) const {
-  if (!request.HasMaxLength || request.Generator.empty()) return fault::Ok();
-  const generate::Resolution* row = rowOf(request);
+fault::Status Maker::GeneratorFits(const generate::ValueSpec& spec) const {
+  if (!spec.HasMaxLength || spec.Generator.empty()) return fault::Ok();
+  const generate::Resolution* row = rowOf(spec);
   if (row == nullptr) return fault::Ok();
-  if (row->entries != nullptr) return listsFit(*this, *row, request);
-  if (row->fits != nullptr) return row->fits(*this, request);
+  if (row->entries != nullptr) return listsFit(*this, *row, spec);
+  if (row->fits != nullptr) return row->fits(*this, spec);
   return fault::Ok();
 }
 
-bool Maker::LimitShortens(const generate::ValueSpec& request) const {
-  if (!request.HasMaxLength || request.Generator.empty()) return false;
-  const generate::Resolution* row = rowOf(request);
-  return row != nullptr && row->shortens != nullptr && row->shortens(*this, request);
+bool Maker::LimitShortens(const generate::ValueSpec& spec) const {
+  if (!spec.HasMaxLength || spec.Generator.empty()) return false;
+  const generate::Resolution* row = rowOf(spec);
+  return row != nullptr && row->shortens != nullptr && row->shortens(*this, spec);
 }
 
-generate::Shape Maker::ShapeOf(const generate::ValueSpec& request) const {
+generate::Shape Maker::ShapeOf(const generate::ValueSpec& spec) const {
   std::string_view generatorType;
-  if (!request.Generator.empty()) {
-    if (const generate::Resolution* row = rowOf(request)) generatorType = row->type;
+  if (!spec.Generator.empty()) {
+    if (const generate::Resolution* row = rowOf(spec)) generatorType = row->type;
   }
-  return values::ShapeOf(request, generatorType);
+  return values::ShapeOf(spec, generatorType);
 }
 
-std::optional<generate::Domain> Maker::DomainOf(const generate::ValueSpec& request) const {
-  if (!request.Values.empty()) return ListDomain("values", request.Values, request);
-  if (request.Generator.empty()) return TypeDomain(request);
-  const generate::Resolution* row = rowOf(request);
+std::optional<generate::Domain> Maker::DomainOf(const generate::ValueSpec& spec) const {
+  if (!spec.Values.empty()) return ListDomain("values", spec.Values, spec);
+  if (spec.Generator.empty()) return TypeDomain(spec);
+  const generate::Resolution* row = rowOf(spec);
   if (row == nullptr) return std::nullopt;
   if (row->entries != nullptr) {
-    const fault::Result<Listing> listing = row->entries(*this, request);
+    const fault::Result<Listing> listing = row->entries(*this, spec);
     if (!listing.ok()) return std::nullopt;
-    return ListDomain(listing->KeyText(), entriesWithin(*this, *listing, request), request);
+    return ListDomain(listing->KeyText(), entriesWithin(*this, *listing, spec), spec);
   }
-  if (row->counted != nullptr) return row->counted(*this, request);
+  if (row->counted != nullptr) return row->counted(*this, spec);
   return std::nullopt;
 }
 

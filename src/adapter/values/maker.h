@@ -99,20 +99,20 @@ class Maker final : public generate::Values,
 
   // The value of one request: a pick from its values list, else its generator's value, else
   // the value of its declared type; a DATA failure when it is longer than the field accepts.
-  fault::Result<std::string> Produce(const generate::ValueSpec& request) const override;
+  fault::Result<std::string> Produce(const generate::ValueSpec& spec) const override;
   // The range of a field declared by its type alone as integer or decimal, and the row of its
   // generator.
-  void Prepare(generate::ValueSpec& request) const override;
-  fault::Status Accepts(const generate::ValueSpec& request, std::string_view value) const override;
-  fault::Status TypeFits(const generate::ValueSpec& request) const override;
+  void Prepare(generate::ValueSpec& spec) const override;
+  fault::Status Accepts(const generate::ValueSpec& spec, std::string_view value) const override;
+  fault::Status TypeFits(const generate::ValueSpec& spec) const override;
   // A list-backed generator fits a limit that its shortest entry does, in every list it may
   // draw from for the row (either gender's, for one that reads the row's gender); any other
   // generator by its own check of the values it makes.
-  fault::Status GeneratorFits(const generate::ValueSpec& request) const override;
-  bool LimitShortens(const generate::ValueSpec& request) const override;
-  generate::Shape ShapeOf(const generate::ValueSpec& request) const override;
+  fault::Status GeneratorFits(const generate::ValueSpec& spec) const override;
+  bool LimitShortens(const generate::ValueSpec& spec) const override;
+  generate::Shape ShapeOf(const generate::ValueSpec& spec) const override;
   // The countable set of values of the request; none when it is not counted.
-  std::optional<generate::Domain> DomainOf(const generate::ValueSpec& request) const override;
+  std::optional<generate::Domain> DomainOf(const generate::ValueSpec& spec) const override;
 
  private:
   friend struct Access;

@@ -22,11 +22,11 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
 generate::ValueSpec ask(std::string generator, std::int64_t row = 0) {
-  generate::ValueSpec request;
-  request.Generator = std::move(generator);
-  request.At = seed::Coordinate{.Entity = "people", .Row = row, .Field = "f", .Purpose = "value"};
-  request.Unit = recipe::LengthUnit(recipe::kCharacters);
-  return request;
+  generate::ValueSpec spec;
+  spec.Generator = std::move(generator);
+  spec.At = seed::Coordinate{.Entity = "people", .Row = row, .Field = "f", .Purpose = "value"};
+  spec.Unit = recipe::LengthUnit(recipe::kCharacters);
+  return spec;
 }
 
 std::vector<std::string> split(std::string_view roles) {
@@ -114,16 +114,16 @@ TEST(Registry, AnswersForEveryGeneratorAsItsRowSays) {
 // made by a scheme's generator passes that scheme's own validation.
 TEST(Registry, EveryGeneratorProducesAndSchemeValuesValidate) {
   for (const std::string_view locale : {"en-US", "pl-PL"}) {
-    const Maker source = Maker::New(locale, "validate");
+    const Maker maker = Maker::New(locale, "validate");
     for (const Row& row : kRegistry) {
       if (locale == "pl-PL" && !row.plPL) continue;
       SCOPED_TRACE(std::string(locale) + " " + std::string(row.name));
       for (std::int64_t r = 0; r < 20; ++r) {
-        const fault::Result<std::string> made = source.Produce(ask(std::string(row.name), r));
+        const fault::Result<std::string> made = maker.Produce(ask(std::string(row.name), r));
         ASSERT_TRUE(made.ok()) << made.error().Text();
         EXPECT_FALSE(made->empty());
         if (row.scheme == "-") continue;
-        const provider::Verdict verdict = source.SchemeNamed(row.scheme)->Validate(*made);
+        const provider::Verdict verdict = maker.SchemeNamed(row.scheme)->Validate(*made);
         EXPECT_TRUE(verdict.Valid) << *made << ": " << verdict.Reason;
       }
     }
@@ -131,51 +131,51 @@ TEST(Registry, EveryGeneratorProducesAndSchemeValuesValidate) {
 }
 
 TEST(Registry, UnknownNamesAnswerNothing) {
-  const Maker source = Maker::New("", "0");
-  EXPECT_EQ(source.Locale(), "en-US");
+  const Maker maker = Maker::New("", "0");
+  EXPECT_EQ(maker.Locale(), "en-US");
   for (const std::string_view name : {"no_such", "", "PL.pesel", "Pesel"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(source.Known(name));
-    EXPECT_EQ(source.TypeOf(name), std::nullopt);
-    EXPECT_EQ(source.RoleOf(name), std::nullopt);
-    EXPECT_THAT(source.RolesRead(name), IsEmpty());
-    EXPECT_EQ(source.SchemeOf(name), std::nullopt);
-    EXPECT_THAT(source.CountriesOf(name), IsEmpty());
-    EXPECT_THAT(source.SettingsOf(name), IsEmpty());
-    EXPECT_EQ(source.NamePartOf(name), std::nullopt);
+    EXPECT_FALSE(maker.Known(name));
+    EXPECT_EQ(maker.TypeOf(name), std::nullopt);
+    EXPECT_EQ(maker.RoleOf(name), std::nullopt);
+    EXPECT_THAT(maker.RolesRead(name), IsEmpty());
+    EXPECT_EQ(maker.SchemeOf(name), std::nullopt);
+    EXPECT_THAT(maker.CountriesOf(name), IsEmpty());
+    EXPECT_THAT(maker.SettingsOf(name), IsEmpty());
+    EXPECT_EQ(maker.NamePartOf(name), std::nullopt);
     // Known answers for the name; CanProduce has nothing to refuse.
-    EXPECT_TRUE(source.CanProduce(name, "de-DE").ok());
+    EXPECT_TRUE(maker.CanProduce(name, "de-DE").ok());
   }
 }
 
 TEST(Registry, TablesOfTypesNamePartsAndCountries) {
-  const Maker source = Maker::New("en-US", "0");
-  EXPECT_TRUE(source.ProducesType("integer"));
-  EXPECT_TRUE(source.ProducesType("decimal"));
-  EXPECT_TRUE(source.ProducesType("uuid"));
-  EXPECT_FALSE(source.ProducesType("string"));
-  EXPECT_FALSE(source.ProducesType("date"));
-  EXPECT_EQ(source.FillerOf("uuid"), "uuid");
-  EXPECT_EQ(source.FillerOf("integer"), std::nullopt);
-  EXPECT_EQ(source.NamePartOf("first_name"), "given");
-  EXPECT_EQ(source.NamePartOf("last_name"), "surname");
-  EXPECT_EQ(source.NamePartOf("email"), std::nullopt);
-  EXPECT_THAT(source.CountriesOf("iban"), ElementsAre("PL"));
-  EXPECT_THAT(source.CountriesOf("pesel"), IsEmpty());
+  const Maker maker = Maker::New("en-US", "0");
+  EXPECT_TRUE(maker.ProducesType("integer"));
+  EXPECT_TRUE(maker.ProducesType("decimal"));
+  EXPECT_TRUE(maker.ProducesType("uuid"));
+  EXPECT_FALSE(maker.ProducesType("string"));
+  EXPECT_FALSE(maker.ProducesType("date"));
+  EXPECT_EQ(maker.FillerOf("uuid"), "uuid");
+  EXPECT_EQ(maker.FillerOf("integer"), std::nullopt);
+  EXPECT_EQ(maker.NamePartOf("first_name"), "given");
+  EXPECT_EQ(maker.NamePartOf("last_name"), "surname");
+  EXPECT_EQ(maker.NamePartOf("email"), std::nullopt);
+  EXPECT_THAT(maker.CountriesOf("iban"), ElementsAre("PL"));
+  EXPECT_THAT(maker.CountriesOf("pesel"), IsEmpty());
   EXPECT_THAT(Locales(), ElementsAre("en-US", "pl-PL"));
   EXPECT_THAT(SettingNames(), ElementsAre("pattern"));
 }
 
 TEST(Registry, SchemesAreFifteenSortedByID) {
-  const Maker source = Maker::New("en-US", "0");
+  const Maker maker = Maker::New("en-US", "0");
   std::vector<std::string> ids;
-  for (const provider::Scheme* scheme : source.Schemes()) ids.push_back(scheme->ID());
+  for (const provider::Scheme* scheme : maker.Schemes()) ids.push_back(scheme->ID());
   EXPECT_THAT(ids, ElementsAre("PL.id_card", "PL.nip", "PL.pesel", "PL.regon", "US.aba",
                                "US.postal", "US.ssn", "bic", "card", "ean", "iban", "imei",
                                "isbn", "uuid", "vin"));
-  for (const std::string& id : ids) EXPECT_EQ(source.SchemeNamed(id)->ID(), id);
-  EXPECT_EQ(source.SchemeNamed("pesel"), nullptr);  // a generator's name, not a scheme's
-  EXPECT_EQ(source.SchemeNamed("pl.pesel"), nullptr);
+  for (const std::string& id : ids) EXPECT_EQ(maker.SchemeNamed(id)->ID(), id);
+  EXPECT_EQ(maker.SchemeNamed("pesel"), nullptr);  // a generator's name, not a scheme's
+  EXPECT_EQ(maker.SchemeNamed("pl.pesel"), nullptr);
 }
 
 struct Refusal {
@@ -200,41 +200,41 @@ TEST(Registry, CanProduceGivesTheReasonOfTheFirstMissingList) {
                              "code cannot be produced there"},
   };
   // The Maker's own locale plays no part: the locale asked about does.
-  const Maker source = Maker::New("pl-PL", "0");
+  const Maker maker = Maker::New("pl-PL", "0");
   for (const Refusal& c : cases) {
     SCOPED_TRACE(std::string(c.generator) + " " + std::string(c.locale));
-    const fault::Status can = source.CanProduce(c.generator, c.locale);
+    const fault::Status can = maker.CanProduce(c.generator, c.locale);
     ASSERT_FALSE(can.ok());
     EXPECT_EQ(can.error().Text(), c.reason);
   }
-  EXPECT_TRUE(source.CanProduce("postal_code", "de-DE").ok());
-  EXPECT_TRUE(source.CanProduce("first_name", "").ok());
+  EXPECT_TRUE(maker.CanProduce("postal_code", "de-DE").ok());
+  EXPECT_TRUE(maker.CanProduce("first_name", "").ok());
 }
 
 TEST(Registry, SettingsAreCheckedByTheirGenerator) {
-  const Maker source = Maker::New("en-US", "0");
-  const fault::Status foreign = source.CheckSetting("email", "pattern", "???");
+  const Maker maker = Maker::New("en-US", "0");
+  const fault::Status foreign = maker.CheckSetting("email", "pattern", "???");
   ASSERT_FALSE(foreign.ok());
   EXPECT_EQ(foreign.error().kind(), fault::Kind::kConfig);
   EXPECT_EQ(foreign.error().Message(), "email takes no setting called \"pattern\"");
 
-  const fault::Status unknown = source.CheckSetting("no_such", "a\"b", "x");
+  const fault::Status unknown = maker.CheckSetting("no_such", "a\"b", "x");
   ASSERT_FALSE(unknown.ok());
   EXPECT_EQ(unknown.error().Message(), "no_such takes no setting called \"a\\\"b\"");
 
-  const fault::Status empty = source.CheckSetting("sku", "pattern", "");
+  const fault::Status empty = maker.CheckSetting("sku", "pattern", "");
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error().Text(), CheckPattern("").error().Text());
   EXPECT_EQ(empty.error().Instead(), CheckPattern("").error().Instead());
-  EXPECT_TRUE(source.CheckSetting("sku", "pattern", "PL-?" "?-####").ok());
+  EXPECT_TRUE(maker.CheckSetting("sku", "pattern", "PL-?" "?-####").ok());
 }
 
 // The Maker serves the recipe reader and validation as their own interfaces.
 TEST(Registry, MeetsTheInterfacesOfTheReaderAndValidation) {
-  const Maker source = Maker::New("pl-PL", "0");
-  const recipeyaml::Settings& settings = source;
-  const validate::Generators& generators = source;
-  const generate::Values& values = source;
+  const Maker maker = Maker::New("pl-PL", "0");
+  const recipeyaml::Settings& settings = maker;
+  const validate::Generators& generators = maker;
+  const generate::Values& values = maker;
   EXPECT_THAT(settings.SettingsOf("sku"), ElementsAre("pattern"));
   EXPECT_FALSE(settings.CheckSetting("sku", "pattern", "ABC").ok());
   EXPECT_EQ(generators.Names(), values.Names());
@@ -245,47 +245,47 @@ TEST(Registry, MeetsTheInterfacesOfTheReaderAndValidation) {
 // Precedence: the values list, then the generator, then the declared type.
 
 TEST(Produce, ValuesListComesBeforeTheGenerator) {
-  const Maker source = Maker::New("en-US", "0");
+  const Maker maker = Maker::New("en-US", "0");
   for (std::int64_t row = 0; row < 30; ++row) {
-    generate::ValueSpec request = ask("no_such", row);
-    request.Values = {"alpha", "beta", "gamma"};
-    const fault::Result<std::string> picked = source.Produce(request);
+    generate::ValueSpec spec = ask("no_such", row);
+    spec.Values = {"alpha", "beta", "gamma"};
+    const fault::Result<std::string> picked = maker.Produce(spec);
     ASSERT_TRUE(picked.ok()) << picked.error().Text();
-    EXPECT_EQ(*picked, request.Values[static_cast<std::size_t>(source.Seed().IntN(request.At, 3))]);
-    request.Generator = "nip";  // a registered generator is not consulted either
-    EXPECT_EQ(source.Produce(request).value(), *picked);
+    EXPECT_EQ(*picked, spec.Values[static_cast<std::size_t>(maker.Seed().IntN(spec.At, 3))]);
+    spec.Generator = "nip";  // a registered generator is not consulted either
+    EXPECT_EQ(maker.Produce(spec).value(), *picked);
   }
 }
 
 TEST(Produce, GeneratorComesBeforeTheDeclaredType) {
-  const Maker source = Maker::New("en-US", "0");
-  generate::ValueSpec request = ask("nip", 4);
-  request.Type = "integer";
-  const std::string nip = source.Produce(request).value();
+  const Maker maker = Maker::New("en-US", "0");
+  generate::ValueSpec spec = ask("nip", 4);
+  spec.Type = "integer";
+  const std::string nip = maker.Produce(spec).value();
   EXPECT_EQ(nip.size(), 10u);  // a NIP, not a number of six digits at most
-  EXPECT_TRUE(source.SchemeNamed("PL.nip")->Validate(nip).Valid);
+  EXPECT_TRUE(maker.SchemeNamed("PL.nip")->Validate(nip).Valid);
 
-  request.Generator.clear();
-  const fault::Result<std::string> typed = source.Produce(request);
+  spec.Generator.clear();
+  const fault::Result<std::string> typed = maker.Produce(spec);
   ASSERT_TRUE(typed.ok());
-  EXPECT_EQ(*typed, FromType(source.Seed(), request).value());
+  EXPECT_EQ(*typed, FromType(maker.Seed(), spec).value());
 }
 
 TEST(Produce, UnregisteredGeneratorIsRefused) {
-  const Maker source = Maker::New("en-US", "0");
-  const fault::Result<std::string> made = source.Produce(ask("no_such"));
+  const Maker maker = Maker::New("en-US", "0");
+  const fault::Result<std::string> made = maker.Produce(ask("no_such"));
   ASSERT_FALSE(made.ok());
   EXPECT_EQ(made.error().kind(), fault::Kind::kConfig);
   EXPECT_EQ(made.error().Text(), "no generator called no_such");
 }
 
 TEST(Produce, ATypeWithoutValuesFailsAsTheTypeSays) {
-  const Maker source = Maker::New("en-US", "0");
-  generate::ValueSpec request = ask("");
-  request.Type = "string";
-  const fault::Result<std::string> made = source.Produce(request);
+  const Maker maker = Maker::New("en-US", "0");
+  generate::ValueSpec spec = ask("");
+  spec.Type = "string";
+  const fault::Result<std::string> made = maker.Produce(spec);
   ASSERT_FALSE(made.ok());
-  EXPECT_EQ(made.error().Text(), FromType(source.Seed(), request).error().Text());
+  EXPECT_EQ(made.error().Text(), FromType(maker.Seed(), spec).error().Text());
 }
 
 struct TooLong {
@@ -312,16 +312,16 @@ TEST(Produce, AValueLongerThanTheFieldIsADataFailureNamingItsMaker) {
        "iban produced a value of 28 graphemes for f, which accepts 27. Raise the limit or change "
        "the generator"},
   };
-  const Maker source = Maker::New("en-US", "0");
+  const Maker maker = Maker::New("en-US", "0");
   for (const TooLong& c : cases) {
     SCOPED_TRACE(c.message);
-    generate::ValueSpec request = ask(std::string(c.generator), 1);
-    request.Values = c.values;
-    request.Type = c.type;
-    request.HasMaxLength = true;
-    request.MaxLength = c.max;
-    request.Unit = recipe::LengthUnit(c.unit);
-    const fault::Result<std::string> made = source.Produce(request);
+    generate::ValueSpec spec = ask(std::string(c.generator), 1);
+    spec.Values = c.values;
+    spec.Type = c.type;
+    spec.HasMaxLength = true;
+    spec.MaxLength = c.max;
+    spec.Unit = recipe::LengthUnit(c.unit);
+    const fault::Result<std::string> made = maker.Produce(spec);
     ASSERT_FALSE(made.ok());
     EXPECT_EQ(made.error().kind(), fault::Kind::kData);
     EXPECT_EQ(made.error().Text(), c.message);
@@ -331,15 +331,15 @@ TEST(Produce, AValueLongerThanTheFieldIsADataFailureNamingItsMaker) {
 // A gender word under pl-PL is 9 characters but 11 bytes: the unit decides whether it fits,
 // and a word that does not is never drawn.
 TEST(Produce, LengthIsMeasuredInTheRequestsUnit) {
-  const Maker source = Maker::New("pl-PL", "0");
+  const Maker maker = Maker::New("pl-PL", "0");
   std::int64_t row = 0;
-  while (source.Produce(ask("gender", row)).value() != "m\u0119\u017cczyzna") ++row;
-  generate::ValueSpec request = ask("gender", row);
-  request.HasMaxLength = true;
-  request.MaxLength = 10;
-  EXPECT_EQ(source.Produce(request).value(), "m\u0119\u017cczyzna");
-  request.Unit = recipe::LengthUnit(recipe::kBytes);
-  EXPECT_EQ(source.Produce(request).value(), "kobieta");
+  while (maker.Produce(ask("gender", row)).value() != "m\u0119\u017cczyzna") ++row;
+  generate::ValueSpec spec = ask("gender", row);
+  spec.HasMaxLength = true;
+  spec.MaxLength = 10;
+  EXPECT_EQ(maker.Produce(spec).value(), "m\u0119\u017cczyzna");
+  spec.Unit = recipe::LengthUnit(recipe::kBytes);
+  EXPECT_EQ(maker.Produce(spec).value(), "kobieta");
 }
 
 // The least limit GeneratorFits takes is one no value drawn afterwards breaks, whatever the
@@ -348,32 +348,32 @@ TEST(Produce, LengthIsMeasuredInTheRequestsUnit) {
 TEST(GeneratorFits, TheLeastLimitItTakesHoldsEveryValueDrawn) {
   const std::vector<std::string_view> units = {recipe::kCharacters, recipe::kBytes};
   for (const std::string_view locale : {"en-US", "pl-PL"}) {
-    const Maker source = Maker::New(locale, "fits");
-    for (const std::string& name : source.Names()) {
-      if (!source.CanProduce(name, locale).ok()) continue;
+    const Maker maker = Maker::New(locale, "fits");
+    for (const std::string& name : maker.Names()) {
+      if (!maker.CanProduce(name, locale).ok()) continue;
       for (const std::string_view unit : units) {
         SCOPED_TRACE(std::string(locale) + " " + name + " " + std::string(unit));
-        generate::ValueSpec request = ask(name);
-        request.HasMaxLength = true;
-        request.Unit = recipe::LengthUnit(std::string(unit));
-        request.MaxLength = 1;
-        while (!source.GeneratorFits(request).ok()) ++request.MaxLength;
-        if (request.MaxLength > 1) {
-          --request.MaxLength;
-          const fault::Status below = source.GeneratorFits(request);
+        generate::ValueSpec spec = ask(name);
+        spec.HasMaxLength = true;
+        spec.Unit = recipe::LengthUnit(std::string(unit));
+        spec.MaxLength = 1;
+        while (!maker.GeneratorFits(spec).ok()) ++spec.MaxLength;
+        if (spec.MaxLength > 1) {
+          --spec.MaxLength;
+          const fault::Status below = maker.GeneratorFits(spec);
           ASSERT_FALSE(below.ok());
           EXPECT_EQ(fault::KindOf(below.error()), fault::Kind::kConfig);
           EXPECT_FALSE(fault::InsteadOf(below.error()).empty());
-          ++request.MaxLength;
+          ++spec.MaxLength;
         }
         for (std::int64_t row = 0; row < 400; ++row) {
-          request.At.Row = row;
-          request.Agrees = provider::Agreement();
-          if (row % 3 != 0 && source.ReadsRole(name, "gender")) {
-            request.Agrees.Set("gender", row % 3 == 1 ? (locale == std::string_view("pl-PL") ? "kobieta" : "female")
+          spec.At.Row = row;
+          spec.Agrees = provider::Agreement();
+          if (row % 3 != 0 && maker.ReadsRole(name, "gender")) {
+            spec.Agrees.Set("gender", row % 3 == 1 ? (locale == std::string_view("pl-PL") ? "kobieta" : "female")
                                                       : (locale == std::string_view("pl-PL") ? "m\u0119\u017cczyzna" : "male"));
           }
-          const fault::Result<std::string> made = source.Produce(request);
+          const fault::Result<std::string> made = maker.Produce(spec);
           ASSERT_TRUE(made.ok()) << made.error().Text();
         }
       }
@@ -422,17 +422,17 @@ TEST(GeneratorFits, SaysTheLeastLimitThatFits) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.generator));
-    const Maker source = Maker::New(c.locale, "0");
-    generate::ValueSpec request = ask(std::string(c.generator));
-    request.HasMaxLength = true;
-    request.MaxLength = c.max;
-    request.Unit = recipe::LengthUnit(std::string(c.unit));
-    const fault::Status fits = source.GeneratorFits(request);
+    const Maker maker = Maker::New(c.locale, "0");
+    generate::ValueSpec spec = ask(std::string(c.generator));
+    spec.HasMaxLength = true;
+    spec.MaxLength = c.max;
+    spec.Unit = recipe::LengthUnit(std::string(c.unit));
+    const fault::Status fits = maker.GeneratorFits(spec);
     ASSERT_FALSE(fits.ok());
     EXPECT_EQ(fits.error().Text(), c.what);
     EXPECT_EQ(fault::InsteadOf(fits.error()), c.instead);
-    request.MaxLength = c.least;
-    EXPECT_TRUE(source.GeneratorFits(request).ok());
+    spec.MaxLength = c.least;
+    EXPECT_TRUE(maker.GeneratorFits(spec).ok());
   }
 }
 
@@ -457,20 +457,20 @@ TEST(Produce, SeveralLengthsDrawOnlyTheFormsThatFit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " " + std::string(c.generator) + " " + std::to_string(c.max));
-    const Maker source = Maker::New(c.locale, "forms");
-    generate::ValueSpec request = ask(std::string(c.generator));
-    request.HasMaxLength = true;
-    request.MaxLength = c.max;
-    request.Unit = recipe::LengthUnit(std::string(c.unit));
+    const Maker maker = Maker::New(c.locale, "forms");
+    generate::ValueSpec spec = ask(std::string(c.generator));
+    spec.HasMaxLength = true;
+    spec.MaxLength = c.max;
+    spec.Unit = recipe::LengthUnit(std::string(c.unit));
     generate::ValueSpec open = ask(std::string(c.generator));
     std::set<std::int64_t> lengths;
     for (std::int64_t row = 0; row < 200; ++row) {
-      request.At.Row = row;
+      spec.At.Row = row;
       open.At.Row = row;
-      const fault::Result<std::string> made = source.Produce(request);
+      const fault::Result<std::string> made = maker.Produce(spec);
       ASSERT_TRUE(made.ok()) << made.error().Text();
-      lengths.insert(Measure(*made, request.Unit));
-      const std::string unlimited = source.Produce(open).value();
+      lengths.insert(Measure(*made, spec.Unit));
+      const std::string unlimited = maker.Produce(open).value();
       // The form that fits is the one drawn, cut to it: the bank of a short BIC is the bank
       // the long one names.
       if (c.generator == "bic") {
@@ -500,16 +500,16 @@ TEST(LimitShortens, OnlyWhereTheLimitCutsValuesTheDomainDoesNotCount) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.locale) + " " + std::string(c.generator) + " " + std::to_string(c.max));
-    const Maker source = Maker::New(c.locale, "0");
-    generate::ValueSpec request = ask(std::string(c.generator));
-    request.HasMaxLength = c.max > 0;
-    request.MaxLength = c.max;
-    EXPECT_EQ(source.LimitShortens(request), c.shortens);
+    const Maker maker = Maker::New(c.locale, "0");
+    generate::ValueSpec spec = ask(std::string(c.generator));
+    spec.HasMaxLength = c.max > 0;
+    spec.MaxLength = c.max;
+    EXPECT_EQ(maker.LimitShortens(spec), c.shortens);
     if (!c.shortens || c.max != 13) continue;
     std::set<std::string> drawn;
     for (std::int64_t row = 0; row < 2000; ++row) {
-      request.At.Row = row;
-      drawn.insert(source.Produce(request).value());
+      spec.At.Row = row;
+      drawn.insert(maker.Produce(spec).value());
     }
     EXPECT_LE(drawn.size(), 78u);
   }
@@ -517,11 +517,11 @@ TEST(LimitShortens, OnlyWhereTheLimitCutsValuesTheDomainDoesNotCount) {
 
 TEST(Produce, PostalCodesAreRefusedUnderPolishLocales) {
   for (const std::string_view locale : {"pl-PL", "pl"}) {
-    const Maker source = Maker::New(locale, "0");
-    const fault::Result<std::string> made = source.Produce(ask("postal_code"));
+    const Maker maker = Maker::New(locale, "0");
+    const fault::Result<std::string> made = maker.Produce(ask("postal_code"));
     ASSERT_FALSE(made.ok());
     EXPECT_EQ(made.error().kind(), fault::Kind::kConfig);
-    EXPECT_EQ(made.error().Text(), source.CanProduce("postal_code", locale).error().Text());
+    EXPECT_EQ(made.error().Text(), maker.CanProduce("postal_code", locale).error().Text());
   }
   // Any other locale gets US ZIP codes.
   const Maker german = Maker::New("de-DE", "0");
@@ -535,9 +535,9 @@ TEST(Produce, BankCodesArePlacedInTheLocalesCountry) {
     std::string_view country;
   } cases[] = {{"en-US", "US"}, {"pl-PL", "PL"}, {"de-DE", "DE"}, {"sr-Latn-RS", "RS"}};
   for (const auto& c : cases) {
-    const Maker source = Maker::New(c.locale, "0");
+    const Maker maker = Maker::New(c.locale, "0");
     for (std::int64_t row = 0; row < 10; ++row) {
-      const std::string bic = source.Produce(ask("bic", row)).value();
+      const std::string bic = maker.Produce(ask("bic", row)).value();
       EXPECT_EQ(bic.substr(4, 2), c.country) << bic;
       EXPECT_EQ(bic[7], '0') << bic;  // the test form
     }
@@ -549,8 +549,8 @@ TEST(Produce, BankCodesArePlacedInTheLocalesCountry) {
 TEST(Produce, BankCodesUnderALocaleWithoutCountryFailAsConfig) {
   for (const std::string_view locale : {"en", "en-us", "x-USA"}) {
     SCOPED_TRACE(locale);
-    const Maker source = Maker::New(locale, "0");
-    const fault::Result<std::string> made = source.Produce(ask("bic"));
+    const Maker maker = Maker::New(locale, "0");
+    const fault::Result<std::string> made = maker.Produce(ask("bic"));
     ASSERT_FALSE(made.ok());
     EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::kConfig);
     EXPECT_THAT(made.error().Text(), ::testing::HasSubstr("bic: "));
@@ -559,16 +559,16 @@ TEST(Produce, BankCodesUnderALocaleWithoutCountryFailAsConfig) {
 }
 
 TEST(Produce, AnAgreedValueASchemeCannotEncodeFailsAsConfig) {
-  const Maker source = Maker::New("pl-PL", "0");
-  generate::ValueSpec request = ask("pesel");
-  request.Agrees = provider::NewAgreement({{"birth_date", "14.07.1985"}});
-  const fault::Result<std::string> made = source.Produce(request);
+  const Maker maker = Maker::New("pl-PL", "0");
+  generate::ValueSpec spec = ask("pesel");
+  spec.Agrees = provider::NewAgreement({{"birth_date", "14.07.1985"}});
+  const fault::Result<std::string> made = maker.Produce(spec);
   ASSERT_FALSE(made.ok());
   EXPECT_EQ(fault::KindOf(made.error()), fault::Kind::kConfig);
   EXPECT_THAT(made.error().Text(), ::testing::StartsWith("pesel cannot make a value for f: pesel: "));
   // A birth date no PESEL can hold keeps the scheme's own DATA failure.
-  request.Agrees = provider::NewAgreement({{"birth_date", "2350-01-01"}});
-  const fault::Result<std::string> far = source.Produce(request);
+  spec.Agrees = provider::NewAgreement({{"birth_date", "2350-01-01"}});
+  const fault::Result<std::string> far = maker.Produce(spec);
   ASSERT_FALSE(far.ok());
   EXPECT_EQ(fault::KindOf(far.error()), fault::Kind::kData);
 }
@@ -579,11 +579,11 @@ TEST(Produce, SameSpecSameValueInCopiesAndAcrossMakers) {
   const Maker again = Maker::New("pl-PL", "same");
   for (const Row& row : kRegistry) {
     if (!row.plPL) continue;
-    generate::ValueSpec request = ask(std::string(row.name), 7);
-    request.HasMaxLength = true;
-    request.MaxLength = 40;
-    EXPECT_EQ(first.Produce(request).value(), copy.Produce(request).value()) << row.name;
-    EXPECT_EQ(first.Produce(request).value(), again.Produce(request).value()) << row.name;
+    generate::ValueSpec spec = ask(std::string(row.name), 7);
+    spec.HasMaxLength = true;
+    spec.MaxLength = 40;
+    EXPECT_EQ(first.Produce(spec).value(), copy.Produce(spec).value()) << row.name;
+    EXPECT_EQ(first.Produce(spec).value(), again.Produce(spec).value()) << row.name;
   }
 }
 
@@ -610,8 +610,8 @@ recipe::Recipe peopleRecipe() {
 }
 
 TEST(Schema, FieldsReadThroughTheirGenerators) {
-  const Maker source = Maker::New("pl-PL", "0");
-  const Schema schema = SchemaOf(peopleRecipe(), source);
+  const Maker maker = Maker::New("pl-PL", "0");
+  const Schema schema = SchemaOf(peopleRecipe(), maker);
   EXPECT_THAT(schema.EntityNames(), ElementsAre("people"));
   const std::vector<recipe::FieldInfo> fields = schema.FieldsOf("people");
   ASSERT_EQ(fields.size(), 8u);
@@ -643,7 +643,7 @@ TEST(Schema, FieldsReadThroughTheirGenerators) {
   for (const auto& [generator, closed] : std::vector<std::pair<std::string, bool>>{
            {"gender", true}, {"region", true}, {"currency", true}, {"sku", true}, {"first_name", false},
            {"last_name", false}, {"city", false}, {"email", false}, {"password", false}, {"no_such", false}})
-    EXPECT_EQ(source.ClosedOf(generator), closed) << generator;
+    EXPECT_EQ(maker.ClosedOf(generator), closed) << generator;
   EXPECT_THAT(fields[4].Values, ElementsAre("a"));
   EXPECT_THAT(schema.PrimaryKeyOf("people"), ElementsAre("id"));
   EXPECT_THAT(schema.FieldsOf("nobody"), IsEmpty());
@@ -659,21 +659,21 @@ TEST(Schema, FieldsReadThroughTheirGenerators) {
 }
 
 TEST(Schema, CapabilitiesComeFromSchemesAndWordLists) {
-  const Maker source = Maker::New("pl-PL", "0");
+  const Maker maker = Maker::New("pl-PL", "0");
   const recipe::Recipe recipe = peopleRecipe();
   std::set<std::string> names;
-  for (const capability::Name& name : CapabilitiesOf(recipe, source)) {
+  for (const capability::Name& name : CapabilitiesOf(recipe, maker)) {
     EXPECT_TRUE(names.insert(name.Text()).second) << "twice: " << name.Text();
   }
   std::set<std::string> want;
-  for (const capability::Name& name : source.SchemeNamed("PL.pesel")->Capabilities()) {
+  for (const capability::Name& name : maker.SchemeNamed("PL.pesel")->Capabilities()) {
     want.insert(name.Text());
   }
   want.insert(std::string(capability::kCorpusNamesInternational));
   EXPECT_EQ(names, want);
 
   std::set<std::string> viewed;
-  for (const capability::Name& name : CapabilitiesOfView(SchemaOf(recipe, source), source)) {
+  for (const capability::Name& name : CapabilitiesOfView(SchemaOf(recipe, maker), maker)) {
     viewed.insert(name.Text());
   }
   want.erase(std::string(capability::kCorpusNamesInternational));

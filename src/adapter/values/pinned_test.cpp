@@ -140,13 +140,13 @@ TEST(Pinned, EveryGeneratorGivesItsPinnedValues) {
   const bool print = std::getenv("RVANE_PIN_PRINT") != nullptr;
   std::set<std::string_view> covered;
   for (const Pinned& p : kPinned) {
-    const Maker source = Maker::New(p.locale, std::string(p.seed));
-    generate::ValueSpec request;
-    request.Generator = std::string(p.generator);
-    request.At = seed::Coordinate{.Entity = p.entity, .Row = p.row, .Field = p.field, .Purpose = p.purpose};
-    request.Agrees = agreementOf(p.agrees);
-    request.Unit = recipe::LengthUnit(recipe::kCharacters);
-    const fault::Result<std::string> made = source.Produce(request);
+    const Maker maker = Maker::New(p.locale, std::string(p.seed));
+    generate::ValueSpec spec;
+    spec.Generator = std::string(p.generator);
+    spec.At = seed::Coordinate{.Entity = p.entity, .Row = p.row, .Field = p.field, .Purpose = p.purpose};
+    spec.Agrees = agreementOf(p.agrees);
+    spec.Unit = recipe::LengthUnit(recipe::kCharacters);
+    const fault::Result<std::string> made = maker.Produce(spec);
     ASSERT_TRUE(made.ok()) << p.generator << ": " << made.error().Text();
     covered.insert(p.generator);
     if (print) {

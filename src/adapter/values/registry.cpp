@@ -57,11 +57,11 @@ const Schemes& schemes() {
 // The provider request of a value, made without allocating in the steady state: one request per
 // thread is overwritten in place, its seed text and agreement reusing what they already hold.
 // A scheme reads the request during Generate only and calls back into no value source.
-const provider::Ask& schemeRequest(const Maker& source, const generate::ValueSpec& request) {
+const provider::Ask& schemeRequest(const Maker& maker, const generate::ValueSpec& spec) {
   thread_local provider::Ask scratch{seed::Draws(std::string()), {}, {}};
-  if (scratch.Draws.Seed() != source.Seed().Seed()) scratch.Draws = source.Seed();
-  scratch.At = request.At;
-  scratch.Agrees = request.Agrees;
+  if (scratch.Draws.Seed() != maker.Seed().Seed()) scratch.Draws = maker.Seed();
+  scratch.At = spec.At;
+  scratch.Agrees = spec.Agrees;
   return scratch;
 }
 
@@ -73,20 +73,20 @@ fault::Error schemeFailure(const fault::Error& error, std::string message) {
   return fault::Error::Wrap(fault::Kind::kConfig, error, std::move(message));
 }
 
-fault::Result<std::string> generated(const provider::Scheme& scheme, const Maker& source,
-                                     const generate::ValueSpec& request, std::string_view name) {
-  fault::Result<std::string> made = scheme.Generate(schemeRequest(source, request));
+fault::Result<std::string> generated(const provider::Scheme& scheme, const Maker& maker,
+                                     const generate::ValueSpec& spec, std::string_view name) {
+  fault::Result<std::string> made = scheme.Generate(schemeRequest(maker, spec));
   if (made.ok()) return made;
   std::string message(name);
-  message.append(" cannot make a value for ").append(request.At.Field);
+  message.append(" cannot make a value for ").append(spec.At.Field);
   return schemeFailure(made.error(), std::move(message));
 }
 
 // The producer of a row whose value is its scheme's: a captureless lambda per row, so that the
 // row holds a plain function pointer.
 #define RVANE_FROM_PROVIDER(member, label)                                     \
-  [](const Maker& source, const generate::ValueSpec& request) {                \
-    return generated(schemes().member, source, request, label);               \
+  [](const Maker& maker, const generate::ValueSpec& spec) {                \
+    return generated(schemes().member, maker, spec, label);               \
   }
 
 fault::Error postalRefusal(std::string_view locale) {
@@ -95,35 +95,35 @@ fault::Error postalRefusal(std::string_view locale) {
   return fault::Error::New(fault::Kind::kConfig, std::move(message));
 }
 
-fault::Result<std::string> postalCode(const Maker& source, const generate::ValueSpec& request) {
-  if (Access::shared(source).polish) return postalRefusal(source.Locale());
-  return generated(schemes().postal, source, request, "postal_code");
+fault::Result<std::string> postalCode(const Maker& maker, const generate::ValueSpec& spec) {
+  if (Access::shared(maker).polish) return postalRefusal(maker.Locale());
+  return generated(schemes().postal, maker, spec, "postal_code");
 }
 
-fault::Result<std::string> bankCode(const Maker& source, const generate::ValueSpec& request) {
+fault::Result<std::string> bankCode(const Maker& maker, const generate::ValueSpec& spec) {
   fault::Result<std::string> made =
-      Access::shared(source).bic.Generate(schemeRequest(source, request));
+      Access::shared(maker).bic.Generate(schemeRequest(maker, spec));
   // A code with its branch is the code of the bank's head office and "XXX": under a limit
   // below the long form, every code is written in its short form.
-  if (made.ok() && request.HasMaxLength && request.MaxLength < static_cast<std::int64_t>(intl::kBicLongLength)) {
+  if (made.ok() && spec.HasMaxLength && spec.MaxLength < static_cast<std::int64_t>(intl::kBicLongLength)) {
     made->resize(intl::kBicShortLength);
   }
   if (made.ok()) return made;
   std::string message = "bic cannot make a value under the locale ";
-  message.append(source.Locale());
+  message.append(maker.Locale());
   return schemeFailure(made.error(), std::move(message));
 }
 
-fault::Result<std::string> birthDate(const Maker& source, const generate::ValueSpec& request) {
-  return BirthDate(source.Seed(), request);
+fault::Result<std::string> birthDate(const Maker& maker, const generate::ValueSpec& spec) {
+  return BirthDate(maker.Seed(), spec);
 }
 
-fault::Result<std::string> password(const Maker& source, const generate::ValueSpec& request) {
-  return Password(source.Seed(), request);
+fault::Result<std::string> password(const Maker& maker, const generate::ValueSpec& spec) {
+  return Password(maker.Seed(), spec);
 }
 
-fault::Result<std::string> sku(const Maker& source, const generate::ValueSpec& request) {
-  return Sku(source.Seed(), request);
+fault::Result<std::string> sku(const Maker& maker, const generate::ValueSpec& spec) {
+  return Sku(maker.Seed(), spec);
 }
 
 fault::Result<corpus::Held> heldOf(fault::Result<Listing> listing) {
@@ -131,88 +131,88 @@ fault::Result<corpus::Held> heldOf(fault::Result<Listing> listing) {
   return listing->AsHeld();
 }
 
-fault::Result<std::string> email(const Maker& source, const generate::ValueSpec& request) {
+fault::Result<std::string> email(const Maker& maker, const generate::ValueSpec& spec) {
   // Both callbacks capture one reference, so neither allocates.
-  const NameEntries given = [&source](const generate::ValueSpec& bare) {
-    return heldOf(firstNames(source, bare));
+  const NameEntries given = [&maker](const generate::ValueSpec& bare) {
+    return heldOf(firstNames(maker, bare));
   };
-  const NameEntries surnames = [&source](const generate::ValueSpec& bare) {
-    return heldOf(lastNames(source, bare));
+  const NameEntries surnames = [&maker](const generate::ValueSpec& bare) {
+    return heldOf(lastNames(maker, bare));
   };
-  return Email(source.Seed(), request, given, surnames);
+  return Email(maker.Seed(), spec, given, surnames);
 }
 
-std::optional<generate::Domain> genderDomain(const Maker& source,
-                                             const generate::ValueSpec& request) {
-  const auto words = genderWords(source);
-  return ListDomain("gender", {std::string(words[0]), std::string(words[1])}, request);
+std::optional<generate::Domain> genderDomain(const Maker& maker,
+                                             const generate::ValueSpec& spec) {
+  const auto words = genderWords(maker);
+  return ListDomain("gender", {std::string(words[0]), std::string(words[1])}, spec);
 }
 
-std::optional<generate::Domain> birthDomain(const Maker&, const generate::ValueSpec& request) {
-  return BirthDates(request);
+std::optional<generate::Domain> birthDomain(const Maker&, const generate::ValueSpec& spec) {
+  return BirthDates(spec);
 }
 
 std::optional<generate::Domain> emptyBelow(std::string_view key, std::int64_t shortest,
-                                           const generate::ValueSpec& request) {
-  if (request.HasMaxLength && request.MaxLength < shortest) {
+                                           const generate::ValueSpec& spec) {
+  if (spec.HasMaxLength && spec.MaxLength < shortest) {
     return generate::Domain{std::string(key), 0, [](std::int64_t) { return std::string(); }};
   }
   return std::nullopt;
 }
 
-std::optional<generate::Domain> passwordDomain(const Maker&, const generate::ValueSpec& request) {
-  return emptyBelow("password", kPasswordFloor, request);
+std::optional<generate::Domain> passwordDomain(const Maker&, const generate::ValueSpec& spec) {
+  return emptyBelow("password", kPasswordFloor, spec);
 }
 
-std::optional<generate::Domain> emailDomain(const Maker&, const generate::ValueSpec& request) {
-  return emptyBelow("email", kEmailShortest, request);
+std::optional<generate::Domain> emailDomain(const Maker&, const generate::ValueSpec& spec) {
+  return emptyBelow("email", kEmailShortest, spec);
 }
 
-std::optional<generate::Domain> skuDomain(const Maker&, const generate::ValueSpec& request) {
-  return SkuDomain(request);
+std::optional<generate::Domain> skuDomain(const Maker&, const generate::ValueSpec& spec) {
+  return SkuDomain(spec);
 }
 
 // The refusal of a limit below the shortest value of a producer that makes its values in the
 // given lengths: an identifier of a fixed width, a date, a word. A producer of several lengths
 // draws only the forms the limit leaves (a BIC without its branch, the shorter word), so one
 // form that fits is enough.
-fault::Status fitsWidths(std::string_view name, std::vector<std::int64_t> widths, const generate::ValueSpec& request) {
+fault::Status fitsWidths(std::string_view name, std::vector<std::int64_t> widths, const generate::ValueSpec& spec) {
   std::sort(widths.begin(), widths.end());
   widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
   const std::int64_t narrowest = widths.front();
-  if (narrowest <= request.MaxLength) return fault::Ok();
+  if (narrowest <= spec.MaxLength) return fault::Ok();
   std::string what = widths.size() == 1 ? "every value of " : "a value of ";
   what.append(name).append(" is ");
   for (std::size_t i = 0; i < widths.size(); ++i) {
     if (i > 0) what += i + 1 == widths.size() ? " or " : ", ";
     shared::AppendDecimal(what, widths[i]);
   }
-  return BelowLeast(std::move(what), narrowest, request);
+  return BelowLeast(std::move(what), narrowest, spec);
 }
 
 // The check of a producer whose values are ASCII of the given widths, so that every unit counts
 // them alike.
 template <std::size_t... Widths>
-fault::Status ofWidths(const Maker&, const generate::ValueSpec& request) {
-  return fitsWidths(request.Generator, {static_cast<std::int64_t>(Widths)...}, request);
+fault::Status ofWidths(const Maker&, const generate::ValueSpec& spec) {
+  return fitsWidths(spec.Generator, {static_cast<std::int64_t>(Widths)...}, spec);
 }
 
 // A date of birth is always written YYYY-MM-DD.
 constexpr std::size_t kDateWidth = std::string_view("YYYY-MM-DD").size();
 
-fault::Status genderFits(const Maker& source, const generate::ValueSpec& request) {
+fault::Status genderFits(const Maker& maker, const generate::ValueSpec& spec) {
   std::vector<std::int64_t> widths;
-  for (const std::string_view word : genderWords(source)) widths.push_back(Measure(word, request.Unit));
-  return fitsWidths("gender", std::move(widths), request);
+  for (const std::string_view word : genderWords(maker)) widths.push_back(Measure(word, spec.Unit));
+  return fitsWidths("gender", std::move(widths), spec);
 }
 
-fault::Status emailFits(const Maker&, const generate::ValueSpec& request) { return EmailFits(request); }
+fault::Status emailFits(const Maker&, const generate::ValueSpec& spec) { return EmailFits(spec); }
 
 // An address is cut to the limit before its domain: it is shortened once the room left for the
 // part before the at sign is below the longest a given name and a surname make together with a
 // separator and a two-digit number. The names are measured in bytes, which their plain spelling
 // never exceeds, under each gender a row may agree on.
-bool emailShortens(const Maker& source, const generate::ValueSpec& request) {
+bool emailShortens(const Maker& maker, const generate::ValueSpec& spec) {
   const auto longest = [](const fault::Result<Listing>& listing) -> std::int64_t {
     if (!listing.ok()) return 0;
     std::size_t most = 0;
@@ -221,19 +221,19 @@ bool emailShortens(const Maker& source, const generate::ValueSpec& request) {
   };
   std::int64_t given = 0;
   std::int64_t surname = 0;
-  const std::array<std::string_view, 2> words = genderWords(source);
+  const std::array<std::string_view, 2> words = genderWords(maker);
   for (const std::string_view agreed : {std::string_view(), words[0], words[1]}) {
     generate::ValueSpec bare;
-    bare.Generator = request.Generator;
+    bare.Generator = spec.Generator;
     if (!agreed.empty()) bare.Agrees.Set("gender", agreed);
-    given = std::max(given, longest(firstNames(source, bare)));
-    surname = std::max(surname, longest(lastNames(source, bare)));
+    given = std::max(given, longest(firstNames(maker, bare)));
+    surname = std::max(surname, longest(lastNames(maker, bare)));
   }
-  const std::int64_t room = request.MaxLength - 1 - kEmailDomainLength;
+  const std::int64_t room = spec.MaxLength - 1 - kEmailDomainLength;
   return room < given + surname + 3;
 }
-fault::Status passwordFits(const Maker&, const generate::ValueSpec& request) { return PasswordFits(request); }
-fault::Status skuFits(const Maker&, const generate::ValueSpec& request) { return SkuFits(request); }
+fault::Status passwordFits(const Maker&, const generate::ValueSpec& spec) { return PasswordFits(spec); }
+fault::Status skuFits(const Maker&, const generate::ValueSpec& spec) { return SkuFits(spec); }
 
 // The locale functions the rows are built from.
 
@@ -351,9 +351,9 @@ const std::vector<generate::Resolution>& table() {
 
 }  // namespace
 
-fault::Error BelowLeast(std::string said, std::int64_t least, const generate::ValueSpec& request) {
-  said.append(" ").append(request.Unit.Text()).append(" long, and ").append(request.At.Field).append(" accepts ");
-  shared::AppendDecimal(said, request.MaxLength);
+fault::Error BelowLeast(std::string said, std::int64_t least, const generate::ValueSpec& spec) {
+  said.append(" ").append(spec.Unit.Text()).append(" long, and ").append(spec.At.Field).append(" accepts ");
+  shared::AppendDecimal(said, spec.MaxLength);
   std::string instead = "raise max_length to ";
   shared::AppendDecimal(instead, least);
   instead += " or more, or leave it out";
@@ -402,16 +402,16 @@ const generate::Resolution* Find(std::string_view name) {
   }
 }
 
-std::span<const Scheme> SchemesByID() {
-  static const std::vector<Scheme> kSorted = [] {
-    std::vector<Scheme> out;
+std::span<const SchemeWithID> SchemesByID() {
+  static const std::vector<SchemeWithID> kSorted = [] {
+    std::vector<SchemeWithID> out;
     for (const generate::Resolution& row : table()) {
       if (row.behind == nullptr) continue;
       std::string id = row.behind->ID();
-      const bool seen = std::any_of(out.begin(), out.end(), [&](const Scheme& s) { return s.id == id; });
+      const bool seen = std::any_of(out.begin(), out.end(), [&](const SchemeWithID& s) { return s.id == id; });
       if (!seen) out.push_back({std::move(id), row.behind});
     }
-    std::sort(out.begin(), out.end(), [](const Scheme& a, const Scheme& b) { return a.id < b.id; });
+    std::sort(out.begin(), out.end(), [](const SchemeWithID& a, const SchemeWithID& b) { return a.id < b.id; });
     return out;
   }();
   return kSorted;

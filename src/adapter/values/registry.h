@@ -75,7 +75,7 @@ namespace rvane::values {
 // The refusal of a maximum length below the least one every value fits: said (what the values
 // are, up to their length, as "every value of pesel is 11"), the unit, what the field accepts,
 // and the advice to raise the limit to least.
-fault::Error BelowLeast(std::string said, std::int64_t least, const generate::ValueSpec& request);
+fault::Error BelowLeast(std::string said, std::int64_t least, const generate::ValueSpec& spec);
 
 // Every row, sorted by name in byte order.
 std::span<const generate::Resolution> Rows();
@@ -83,10 +83,10 @@ std::span<const generate::Resolution> Rows();
 const generate::Resolution* Find(std::string_view name);
 
 // The distinct schemes behind the rows, sorted by ID, each with its ID.
-struct Scheme {
+struct SchemeWithID {
   std::string id;
   const provider::Scheme* scheme;
 };
-std::span<const Scheme> SchemesByID();
+std::span<const SchemeWithID> SchemesByID();
 
 }  // namespace rvane::values

@@ -32,12 +32,12 @@ std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const
 }
 
 std::vector<capability::Name> CapabilitiesOfView(const recipe::SchemaView& view,
-                                                 const Maker& source) {
+                                                 const Maker& maker) {
   std::set<capability::Name> names;
   for (const std::string& entity : view.EntityNames()) {
     for (const recipe::FieldInfo& field : view.FieldsOf(entity)) {
       if (field.Scheme.empty()) continue;
-      if (const provider::Scheme* scheme = source.SchemeNamed(field.Scheme)) {
+      if (const provider::Scheme* scheme = maker.SchemeNamed(field.Scheme)) {
         for (capability::Name& name : scheme->Capabilities()) names.insert(std::move(name));
       }
     }
@@ -45,8 +45,8 @@ std::vector<capability::Name> CapabilitiesOfView(const recipe::SchemaView& view,
   return {names.begin(), names.end()};
 }
 
-Schema::Schema(recipe::Recipe recipe, Maker source)
-    : rec_(std::move(recipe)), source_(std::move(source)) {}
+Schema::Schema(recipe::Recipe recipe, Maker maker)
+    : rec_(std::move(recipe)), source_(std::move(maker)) {}
 
 std::vector<std::string> Schema::EntityNames() const { return rec_.EntityNames(); }
 
@@ -84,6 +84,6 @@ std::vector<recipe::Rule> Schema::RulesOf(std::string_view entity) const {
   return generate::Rules(*e, source_);
 }
 
-Schema SchemaOf(const recipe::Recipe& recipe, const Maker& source) { return Schema(recipe, source); }
+Schema SchemaOf(const recipe::Recipe& recipe, const Maker& maker) { return Schema(recipe, maker); }
 
 }  // namespace rvane::values

@@ -15,17 +15,17 @@ namespace rvane::values {
 
 // What the generators of a recipe's fields bring: each scheme's capabilities, and
 // corpus.names-international for a word-list generator. Each name once, in no set order.
-std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const Maker& source);
+std::vector<capability::Name> CapabilitiesOf(const recipe::Recipe& recipe, const Maker& maker);
 // The capabilities of the schemes a view's fields name.
 std::vector<capability::Name> CapabilitiesOfView(const recipe::SchemaView& view,
-                                                 const Maker& source);
+                                                 const Maker& maker);
 
 // A recipe seen through the generators: field types, schemes and name parts filled in from the
 // generator of each field (or the filler of its type), and the rules as generation applies
 // them. It holds its own copy of the recipe.
 class Schema final : public recipe::SchemaView {
  public:
-  Schema(recipe::Recipe recipe, Maker source);
+  Schema(recipe::Recipe recipe, Maker maker);
 
   std::vector<std::string> EntityNames() const override;
   std::vector<recipe::FieldInfo> FieldsOf(std::string_view entity) const override;
@@ -38,6 +38,6 @@ class Schema final : public recipe::SchemaView {
   Maker source_;
 };
 
-Schema SchemaOf(const recipe::Recipe& recipe, const Maker& source);
+Schema SchemaOf(const recipe::Recipe& recipe, const Maker& maker);
 
 }  // namespace rvane::values

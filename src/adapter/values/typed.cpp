@@ -42,15 +42,15 @@ std::int64_t tenTo(std::int64_t e) {
 // One digit or more, and nothing else.
 bool allDigits(std::string_view text) { return !text.empty() && toolkit::AllDigits(text); }
 
-std::string_view unitName(const generate::ValueSpec& request) {
-  return request.Unit.Empty() ? recipe::kCharacters : std::string_view(request.Unit.Text());
+std::string_view unitName(const generate::ValueSpec& spec) {
+  return spec.Unit.Empty() ? recipe::kCharacters : std::string_view(spec.Unit.Text());
 }
 
 // A failure of a typed field's range, as the producer reports it: the field's name, with the
 // range's own failure as its cause and its hint.
-fault::Error wrapped(const generate::ValueSpec& request, fault::Error cause) {
+fault::Error wrapped(const generate::ValueSpec& spec, fault::Error cause) {
   std::string instead = cause.Instead();
-  return fault::Error::Wrap(fault::Kind::kConfig, std::move(cause), std::string(request.At.Field))
+  return fault::Error::Wrap(fault::Kind::kConfig, std::move(cause), std::string(spec.At.Field))
       .DoInstead(std::move(instead));
 }
 
@@ -98,42 +98,42 @@ fault::Result<std::int64_t> units(const Span& span, std::string_view name, std::
   return negative ? -value : value;
 }
 
-fault::Result<Span> bound(Span span, const generate::ValueSpec& request) {
-  const bool hasMin = !request.MinValue.empty();
-  const bool hasMax = !request.MaxValue.empty();
+fault::Result<Span> bound(Span span, const generate::ValueSpec& spec) {
+  const bool hasMin = !spec.MinValue.empty();
+  const bool hasMax = !spec.MaxValue.empty();
   if (hasMin) {
-    fault::Result<std::int64_t> low = units(span, "min_value", request.MinValue);
+    fault::Result<std::int64_t> low = units(span, "min_value", spec.MinValue);
     if (!low) return std::move(low).error();
     if (!hasMax && *low > span.High) {
-      return config("min_value " + shared::Shorten(request.MinValue) + " is above " + span.Text(span.High) +
+      return config("min_value " + shared::Shorten(spec.MinValue) + " is above " + span.Text(span.High) +
                         ", the largest number the field draws without max_value",
                     "add max_value");
     }
     span.Low = *low;
   }
   if (hasMax) {
-    fault::Result<std::int64_t> high = units(span, "max_value", request.MaxValue);
+    fault::Result<std::int64_t> high = units(span, "max_value", spec.MaxValue);
     if (!high) return std::move(high).error();
     if (!hasMin && *high < span.Low) {
-      return config("max_value " + shared::Shorten(request.MaxValue) + " is below " + span.Text(span.Low) +
+      return config("max_value " + shared::Shorten(spec.MaxValue) + " is below " + span.Text(span.Low) +
                         ", the smallest number the field draws without min_value",
                     "add min_value");
     }
     span.High = *high;
   }
   if (span.High < span.Low) {
-    return config("min_value " + shared::Shorten(request.MinValue) + " is above max_value " +
-                      shared::Shorten(request.MaxValue),
+    return config("min_value " + shared::Shorten(spec.MinValue) + " is above max_value " +
+                      shared::Shorten(spec.MaxValue),
                   "swap the two, or change one of them");
   }
-  if (request.HasMaxLength) {
+  if (spec.HasMaxLength) {
     const std::pair<std::int64_t, std::string_view> ends[] = {{span.Low, "smallest"}, {span.High, "largest"}};
     for (const auto& [end, which] : ends) {
       const std::string written = span.Text(end);
       const auto length = static_cast<std::int64_t>(written.size());
-      if (length > request.MaxLength) {
+      if (length > spec.MaxLength) {
         return config(written + ", the " + std::string(which) + " number the field draws, is " + number(length) +
-                          " characters long, and the field accepts " + number(request.MaxLength),
+                          " characters long, and the field accepts " + number(spec.MaxLength),
                       "raise max_length, or narrow min_value and max_value");
       }
     }
@@ -142,11 +142,11 @@ fault::Result<Span> bound(Span span, const generate::ValueSpec& request) {
 }
 
 // The span of the request read as a field of the given kind.
-fault::Result<Span> spanOf(const generate::ValueSpec& request, std::string_view kind) {
+fault::Result<Span> spanOf(const generate::ValueSpec& spec, std::string_view kind) {
   Span span;
   span.Kind = kind;
-  span.Digits = request.HasMaxLength && request.MaxLength < kDefaultDigits ? request.MaxLength : kDefaultDigits;
-  span.Bounded = !request.MinValue.empty() || !request.MaxValue.empty();
+  span.Digits = spec.HasMaxLength && spec.MaxLength < kDefaultDigits ? spec.MaxLength : kDefaultDigits;
+  span.Bounded = !spec.MinValue.empty() || !spec.MaxValue.empty();
   if (kind == kIntegerType) {
     span.Kind = kIntegerType;
     if (!span.Bounded && span.Digits < 1) {
@@ -170,38 +170,38 @@ fault::Result<Span> spanOf(const generate::ValueSpec& request, std::string_view 
                   shared::MeantOr(kind, bounded, "remove the bounds, or declare the field as integer or decimal"));
   }
   if (!span.Bounded) return span;
-  return bound(span, request);
+  return bound(span, spec);
 }
 
 // A draw at the request's coordinate with the purpose extended by suffix.
-std::int64_t draw(const seed::Draws& seed, const generate::ValueSpec& request, std::string_view suffix,
+std::int64_t draw(const seed::Draws& seed, const generate::ValueSpec& spec, std::string_view suffix,
                   std::int64_t bound) {
-  return toolkit::Draw(seed, request.At, suffix, bound);
+  return toolkit::Draw(seed, spec.At, suffix, bound);
 }
 
-std::int64_t wholeNumber(const seed::Draws& seed, const generate::ValueSpec& request, std::int64_t digits) {
+std::int64_t wholeNumber(const seed::Draws& seed, const generate::ValueSpec& spec, std::int64_t digits) {
   if (digits < 1) return 0;
-  return draw(seed, request, ":number", tenTo(std::min<std::int64_t>(digits, kWidestDrawn)));
+  return draw(seed, spec, ":number", tenTo(std::min<std::int64_t>(digits, kWidestDrawn)));
 }
 
-fault::Result<std::string> uuidValue(const seed::Draws& seed, const generate::ValueSpec& request) {
-  const provider::Ask asked{seed, request.At, request.Agrees};
+fault::Result<std::string> uuidValue(const seed::Draws& seed, const generate::ValueSpec& spec) {
+  const provider::Ask asked{seed, spec.At, spec.Agrees};
   fault::Result<std::string> made = intl::UUID().Generate(asked);
   if (!made) return made;
-  const std::int64_t length = Measure(*made, request.Unit);
-  if (request.HasMaxLength && length > request.MaxLength) {
+  const std::int64_t length = Measure(*made, spec.Unit);
+  if (spec.HasMaxLength && length > spec.MaxLength) {
     return config("a field declared as " + std::string(kUuidType) + " takes values of " + number(length) + " " +
-                      std::string(unitName(request)) + " and " + std::string(request.At.Field) + " accepts " +
-                      number(request.MaxLength),
+                      std::string(unitName(spec)) + " and " + std::string(spec.At.Field) + " accepts " +
+                      number(spec.MaxLength),
                   "raise max_length, or leave it out");
   }
   return made;
 }
 
 // The longest whole part and fraction among the listed values.
-generate::Shape listedShape(const generate::ValueSpec& request, generate::ShapeKind kind) {
+generate::Shape listedShape(const generate::ValueSpec& spec, generate::ShapeKind kind) {
   generate::Shape shape{kind, 0, 0};
-  for (std::string_view value : request.Values) {
+  for (std::string_view value : spec.Values) {
     if (!value.empty() && value.front() == '-') value.remove_prefix(1);
     const std::size_t point = value.find('.');
     const std::size_t whole = point == std::string_view::npos ? value.size() : point;
@@ -213,12 +213,12 @@ generate::Shape listedShape(const generate::ValueSpec& request, generate::ShapeK
   return shape;
 }
 
-generate::Shape numberShape(const generate::ValueSpec& request, std::string_view kind) {
+generate::Shape numberShape(const generate::ValueSpec& spec, std::string_view kind) {
   const bool decimal = kind == kDecimalType;
   const generate::ShapeKind shapeKind = decimal ? generate::ShapeKind::kDecimal : generate::ShapeKind::kInteger;
   const std::int64_t places = decimal ? kDecimalPlaces : 0;
-  if (!request.Values.empty()) return listedShape(request, shapeKind);
-  fault::Result<Span> span = spanOf(request, kind);
+  if (!spec.Values.empty()) return listedShape(spec, shapeKind);
+  fault::Result<Span> span = spanOf(spec, kind);
   if (!span) return {shapeKind, kWidestDrawn - places, places};
   auto wholeDigits = [&](std::int64_t units) {
     std::string written = span->Text(units);
@@ -231,13 +231,13 @@ generate::Shape numberShape(const generate::ValueSpec& request, std::string_view
 }
 
 // The span PrepareType kept on the request.
-Span spanFrom(const generate::ValueSpec& request) {
+Span spanFrom(const generate::ValueSpec& spec) {
   Span span;
-  span.Kind = request.Type == kIntegerType ? kIntegerType : kDecimalType;
-  span.Low = request.Range->Low;
-  span.High = request.Range->High;
-  span.Digits = request.Range->Digits;
-  span.Bounded = request.Range->Bounded;
+  span.Kind = spec.Type == kIntegerType ? kIntegerType : kDecimalType;
+  span.Low = spec.Range->Low;
+  span.High = spec.Range->High;
+  span.Digits = spec.Range->Digits;
+  span.Bounded = spec.Range->Bounded;
   return span;
 }
 
@@ -272,14 +272,14 @@ std::string Span::Text(std::int64_t units) const {
   return out;
 }
 
-fault::Result<Span> SpanOf(const generate::ValueSpec& request) { return spanOf(request, request.Type); }
+fault::Result<Span> SpanOf(const generate::ValueSpec& spec) { return spanOf(spec, spec.Type); }
 
-void PrepareType(generate::ValueSpec& request) {
-  request.Range = std::nullopt;
-  if (request.Type != kIntegerType && request.Type != kDecimalType) return;
-  const fault::Result<Span> span = SpanOf(request);
+void PrepareType(generate::ValueSpec& spec) {
+  spec.Range = std::nullopt;
+  if (spec.Type != kIntegerType && spec.Type != kDecimalType) return;
+  const fault::Result<Span> span = SpanOf(spec);
   if (!span) return;
-  request.Range = generate::NumberRange{span->Low, span->High, span->Digits, span->Bounded};
+  spec.Range = generate::NumberRange{span->Low, span->High, span->Digits, span->Bounded};
 }
 
 std::int64_t Measure(std::string_view text, const recipe::LengthUnit& unit) {
@@ -287,8 +287,8 @@ std::int64_t Measure(std::string_view text, const recipe::LengthUnit& unit) {
   return static_cast<std::int64_t>(shared::CountRunes(text));
 }
 
-bool Fits(const generate::ValueSpec& request, std::string_view text) {
-  return !request.HasMaxLength || Measure(text, request.Unit) <= request.MaxLength;
+bool Fits(const generate::ValueSpec& spec, std::string_view text) {
+  return !spec.HasMaxLength || Measure(text, spec.Unit) <= spec.MaxLength;
 }
 
 bool WholeDigits(std::string_view text) {
@@ -308,70 +308,70 @@ bool CalendarDate(std::string_view text) {
   return date && date->Year >= 1;
 }
 
-fault::Result<std::string> FromType(const seed::Draws& seed, const generate::ValueSpec& request) {
-  if (request.Type == kUuidType) {
-    if (!request.MinValue.empty() || !request.MaxValue.empty()) {
-      fault::Result<Span> span = SpanOf(request);
-      if (!span) return wrapped(request, std::move(span).error());
+fault::Result<std::string> FromType(const seed::Draws& seed, const generate::ValueSpec& spec) {
+  if (spec.Type == kUuidType) {
+    if (!spec.MinValue.empty() || !spec.MaxValue.empty()) {
+      fault::Result<Span> span = SpanOf(spec);
+      if (!span) return wrapped(spec, std::move(span).error());
     }
-    return uuidValue(seed, request);
+    return uuidValue(seed, spec);
   }
-  if (request.Type == kIntegerType || request.Type == kDecimalType) {
-    fault::Result<Span> span = request.Range ? fault::Result<Span>(spanFrom(request)) : SpanOf(request);
-    if (!span) return wrapped(request, std::move(span).error());
+  if (spec.Type == kIntegerType || spec.Type == kDecimalType) {
+    fault::Result<Span> span = spec.Range ? fault::Result<Span>(spanFrom(spec)) : SpanOf(spec);
+    if (!span) return wrapped(spec, std::move(span).error());
     std::int64_t units = 0;
     if (span->Kind == kIntegerType || span->Bounded) {
-      units = span->Low + draw(seed, request, ":number", span->High - span->Low + 1);
+      units = span->Low + draw(seed, spec, ":number", span->High - span->Low + 1);
     } else {
-      const std::int64_t whole = wholeNumber(seed, request, span->Digits - 3);
-      units = whole * kHundredths + draw(seed, request, ":fraction", kHundredths);
+      const std::int64_t whole = wholeNumber(seed, spec, span->Digits - 3);
+      units = whole * kHundredths + draw(seed, spec, ":fraction", kHundredths);
     }
     return span->Text(units);
   }
-  return config(std::string(request.At.Field) + " is declared as " + request.Type +
+  return config(std::string(spec.At.Field) + " is declared as " + spec.Type +
                     ", and this build produces values for " + std::string(kIntegerType) + " and " +
                     std::string(kDecimalType) + " only",
                 "give the field a generator, or change the type");
 }
 
-fault::Status Accepts(const generate::ValueSpec& request, std::string_view value) {
-  if (request.Type == kIntegerType && !WholeDigits(value)) {
+fault::Status Accepts(const generate::ValueSpec& spec, std::string_view value) {
+  if (spec.Type == kIntegerType && !WholeDigits(value)) {
     return fault::Error::Plain(quoted(value) + " is not a whole number written in digits, such as 42 or -7");
   }
-  if (request.Type == kDecimalType && !DecimalDigits(value)) {
+  if (spec.Type == kDecimalType && !DecimalDigits(value)) {
     return fault::Error::Plain(quoted(value) + " is not a decimal written in digits with a point, such as 4.25");
   }
-  if (request.Type == kDateType && !CalendarDate(value)) {
+  if (spec.Type == kDateType && !CalendarDate(value)) {
     return fault::Error::Plain(quoted(value) + " is not a date written as year-month-day, such as 1984-02-29");
   }
-  if (request.HasMaxLength) {
-    const std::int64_t length = Measure(value, request.Unit);
-    if (length > request.MaxLength) {
-      return fault::Error::Plain(quoted(value) + " is " + number(length) + " " + std::string(unitName(request)) +
-                                 " long, and the field accepts " + number(request.MaxLength));
+  if (spec.HasMaxLength) {
+    const std::int64_t length = Measure(value, spec.Unit);
+    if (length > spec.MaxLength) {
+      return fault::Error::Plain(quoted(value) + " is " + number(length) + " " + std::string(unitName(spec)) +
+                                 " long, and the field accepts " + number(spec.MaxLength));
     }
   }
   return fault::Ok();
 }
 
-fault::Status TypeFits(const seed::Draws& seed, const generate::ValueSpec& request) {
-  if (request.Type == kUuidType && request.HasMaxLength) {
-    fault::Result<std::string> trial = FromType(seed, request);
+fault::Status TypeFits(const seed::Draws& seed, const generate::ValueSpec& spec) {
+  if (spec.Type == kUuidType && spec.HasMaxLength) {
+    fault::Result<std::string> trial = FromType(seed, spec);
     if (!trial) return std::move(trial).error();
     return fault::Ok();
   }
-  fault::Result<Span> span = SpanOf(request);
+  fault::Result<Span> span = SpanOf(spec);
   if (!span) return std::move(span).error();
   return fault::Ok();
 }
 
-generate::Shape ShapeOf(const generate::ValueSpec& request, std::string_view generatorType) {
-  const std::string_view kind = request.Generator.empty() ? std::string_view(request.Type) : generatorType;
-  if (request.Generator == kUuidType || request.Type == kUuidType || kind == kUuidType) {
+generate::Shape ShapeOf(const generate::ValueSpec& spec, std::string_view generatorType) {
+  const std::string_view kind = spec.Generator.empty() ? std::string_view(spec.Type) : generatorType;
+  if (spec.Generator == kUuidType || spec.Type == kUuidType || kind == kUuidType) {
     return {generate::ShapeKind::kUuid, 0, 0};
   }
   if (kind == kDateType) return {generate::ShapeKind::kDate, 0, 0};
-  if (kind == kIntegerType || kind == kDecimalType) return numberShape(request, kind);
+  if (kind == kIntegerType || kind == kDecimalType) return numberShape(spec, kind);
   return {generate::ShapeKind::kText, 0, 0};
 }
 

@@ -27,28 +27,28 @@ inline constexpr std::int64_t kWidestDrawn = 18;  // digits a bound may have, pl
 // other unit (an undecodable byte counting as one).
 std::int64_t Measure(std::string_view text, const recipe::LengthUnit& unit);
 // Whether the text meets the request's maximum length (always, without one).
-bool Fits(const generate::ValueSpec& request, std::string_view text);
+bool Fits(const generate::ValueSpec& spec, std::string_view text);
 
 // The value of the request's declared type: a number for "integer" and "decimal", a version-4
 // UUID for "uuid" (the uuid scheme on the same request); a CONFIG failure for any other type.
-fault::Result<std::string> FromType(const seed::Draws& seed, const generate::ValueSpec& request);
+fault::Result<std::string> FromType(const seed::Draws& seed, const generate::ValueSpec& spec);
 
 // Sets the request's Range to the span FromType draws an integer or decimal from; leaves it
 // none for any other type or a span that cannot be drawn, so that FromType reads the bounds
 // again and gives the failure.
-void PrepareType(generate::ValueSpec& request);
+void PrepareType(generate::ValueSpec& spec);
 
 // Whether one entry of a field's values list suits the field's type and maximum length; a
 // refusal is a plain error whose text is the reason as one sentence.
-fault::Status Accepts(const generate::ValueSpec& request, std::string_view value);
+fault::Status Accepts(const generate::ValueSpec& spec, std::string_view value);
 
 // Whether the declared type, bounds and maximum length can give a value at all. Nothing is
 // drawn except one trial UUID for a "uuid" field with a maximum length.
-fault::Status TypeFits(const seed::Draws& seed, const generate::ValueSpec& request);
+fault::Status TypeFits(const seed::Draws& seed, const generate::ValueSpec& spec);
 
 // What the field's values look like. generatorType is the declared type of the request's
 // generator, empty when it names none or an unregistered one.
-generate::Shape ShapeOf(const generate::ValueSpec& request, std::string_view generatorType);
+generate::Shape ShapeOf(const generate::ValueSpec& spec, std::string_view generatorType);
 
 // The range of numbers a typed field draws, both ends included, in units: whole numbers for
 // "integer", hundredths for "decimal". Kind is the declared type; a span of any other type is
@@ -69,7 +69,7 @@ struct Span {
 // The span of an "integer" or "decimal" request with its bounds and maximum length applied, or
 // the CONFIG failure saying why none can be drawn. Any other type gives an empty span when
 // unbounded and a failure when bounded.
-fault::Result<Span> SpanOf(const generate::ValueSpec& request);
+fault::Result<Span> SpanOf(const generate::ValueSpec& spec);
 
 // Whether the text is a whole number written in digits, with at most one leading "-".
 bool WholeDigits(std::string_view text);

@@ -22,15 +22,15 @@ struct Field {
 };
 
 generate::ValueSpec requestOf(const Field& f, std::string_view name = "amount") {
-  generate::ValueSpec request;
-  request.Type = f.type;
-  request.At = seed::Coordinate{"order", 0, name, "value"};
-  request.MaxLength = f.maxLength < 0 ? 0 : f.maxLength;
-  request.HasMaxLength = f.maxLength >= 0;
-  request.MinValue = f.minValue;
-  request.MaxValue = f.maxValue;
-  request.Unit = f.unit;
-  return request;
+  generate::ValueSpec spec;
+  spec.Type = f.type;
+  spec.At = seed::Coordinate{"order", 0, name, "value"};
+  spec.MaxLength = f.maxLength < 0 ? 0 : f.maxLength;
+  spec.HasMaxLength = f.maxLength >= 0;
+  spec.MinValue = f.minValue;
+  spec.MaxValue = f.maxValue;
+  spec.Unit = f.unit;
+  return spec;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -64,10 +64,10 @@ TEST(SpanOf, DrawsTheRangeItsBoundsAndLimitLeave) {
       {{"decimal", -1, "0", "9999999999999999.99"}, "0.00", "9999999999999999.99"},
   };
   for (const Case& c : cases) {
-    const generate::ValueSpec request = requestOf(c.field);
+    const generate::ValueSpec spec = requestOf(c.field);
     SCOPED_TRACE(c.field.type + " [" + c.field.minValue + ", " + c.field.maxValue + "] max " +
                  std::to_string(c.field.maxLength));
-    fault::Result<Span> span = SpanOf(request);
+    fault::Result<Span> span = SpanOf(spec);
     if (c.low.empty()) {
       EXPECT_FALSE(span.ok());
       continue;
@@ -164,14 +164,14 @@ TEST(FromType, DrawsAcrossTheWholeRange) {
       {{"decimal", -1, "-0.02", "0.02"}, {"-0.02", "0.02"}, 300},
   };
   for (const Case& c : cases) {
-    generate::ValueSpec request = requestOf(c.field);
-    const Span span = *SpanOf(request);
+    generate::ValueSpec spec = requestOf(c.field);
+    const Span span = *SpanOf(spec);
     std::set<std::string> seen;
     for (std::int64_t row = 0; row < std::max<std::int64_t>(c.rows, 500); ++row) {
-      request.At.Row = row;
-      fault::Result<std::string> value = FromType(kDemo, request);
+      spec.At.Row = row;
+      fault::Result<std::string> value = FromType(kDemo, spec);
       ASSERT_TRUE(value.ok());
-      EXPECT_TRUE(Fits(request, *value));
+      EXPECT_TRUE(Fits(spec, *value));
       EXPECT_TRUE(c.field.type == "integer" ? WholeDigits(*value) : DecimalDigits(*value)) << *value;
       seen.insert(*value);
     }
@@ -183,10 +183,10 @@ TEST(FromType, DrawsAcrossTheWholeRange) {
 TEST(FromType, AnUnboundedDecimalTakesTwoDraws) {
   // Whole part below 100 on ":number", hundredths on ":fraction": a change of the fraction's
   // coordinate must not move the whole part.
-  generate::ValueSpec request = requestOf({"decimal", 5});
+  generate::ValueSpec spec = requestOf({"decimal", 5});
   for (std::int64_t row = 0; row < 200; ++row) {
-    request.At.Row = row;
-    const std::string value = *FromType(kDemo, request);
+    spec.At.Row = row;
+    const std::string value = *FromType(kDemo, spec);
     const std::size_t point = value.find('.');
     ASSERT_NE(point, std::string::npos);
     EXPECT_LE(point, 2u) << value;
@@ -247,8 +247,8 @@ TEST(FromType, RefusesATypeItCannotFill) {
 }
 
 TEST(FromType, AUuidFieldGetsAVersionFourIdentifierThatFitsItsLimit) {
-  generate::ValueSpec request = requestOf({"uuid"}, "id");
-  const std::string value = *FromType(kDemo, request);
+  generate::ValueSpec spec = requestOf({"uuid"}, "id");
+  const std::string value = *FromType(kDemo, spec);
   ASSERT_EQ(value.size(), 36u);
   EXPECT_EQ(value[14], '4');
   EXPECT_TRUE(std::string_view("89ab").find(value[19]) != std::string_view::npos) << value;
@@ -351,9 +351,9 @@ TEST(Measure, CountsBytesOrCodePoints) {
   EXPECT_EQ(Measure("żółw", recipe::LengthUnit("characters")), 4);
   EXPECT_EQ(Measure("e\u0301", recipe::LengthUnit("graphemes")), 2);  // code points for every other unit
   EXPECT_EQ(Measure("a\xff", recipe::LengthUnit("")), 2);
-  generate::ValueSpec request = requestOf({"string", 4});
-  EXPECT_TRUE(Fits(request, "żółw"));
-  EXPECT_FALSE(Fits(request, "żółwy"));
+  generate::ValueSpec spec = requestOf({"string", 4});
+  EXPECT_TRUE(Fits(spec, "żółw"));
+  EXPECT_FALSE(Fits(spec, "żółwy"));
   EXPECT_TRUE(Fits(requestOf({"string"}), std::string(5000, 'x')));
 }
 
@@ -383,10 +383,10 @@ TEST(ShapeOf, TellsTheKindAndWidthOfAColumn) {
       {{"string"}, "", "", {}, {generate::ShapeKind::kText, 0, 0}},
   };
   for (const Case& c : cases) {
-    generate::ValueSpec request = requestOf(c.field);
-    request.Generator = c.generator;
-    request.Values = c.values;
-    EXPECT_EQ(ShapeOf(request, c.generatorType), c.shape) << c.field.type << " " << c.generator;
+    generate::ValueSpec spec = requestOf(c.field);
+    spec.Generator = c.generator;
+    spec.Values = c.values;
+    EXPECT_EQ(ShapeOf(spec, c.generatorType), c.shape) << c.field.type << " " << c.generator;
   }
 }
 

@@ -123,10 +123,10 @@ struct Engine::attempt {
 };
 
 Engine::Engine(const catalog::Catalog& catalog, const Mutators& mutators, const provider::Schemes* schemes,
-               capability::Set can, seed::Draws source, const Typed* typed)
+               capability::Set can, seed::Draws draws, const Typed* typed)
     : schemes_(schemes),
       can_(std::move(can)),
-      source_(std::move(source)),
+      source_(std::move(draws)),
       typed_(typed) {
   prepared_.reserve(catalog.Entries().size());
   for (const catalog::Entry& entry : catalog.Entries()) {

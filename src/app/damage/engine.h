@@ -104,7 +104,7 @@ class Engine {
   // can is what the run offers (the mutator library's own capabilities included); schemes may
   // be null for a run without them.
   Engine(const catalog::Catalog& catalog, const Mutators& mutators, const provider::Schemes* schemes,
-         capability::Set can, seed::Draws source, const Typed* typed = nullptr);
+         capability::Set can, seed::Draws draws, const Typed* typed = nullptr);
 
   // Carries out the order on the record whose cells are given, taking account of and adding
   // to what the record's earlier orders did.

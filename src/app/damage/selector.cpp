@@ -150,13 +150,13 @@ bool excludes(const std::vector<std::string>& excluded, std::string_view field) 
                      [&](const std::string& e) { return shared::Trimmed(e) == name; });
 }
 
-std::int64_t drawStart(const seed::Draws& source, std::size_t walk) {
+std::int64_t drawStart(const seed::Draws& draws, std::size_t walk) {
   if (walk == 0) return 0;
-  return source.IntN({"", 0, "", "corrupt:walk"}, static_cast<std::int64_t>(walk));
+  return draws.IntN({"", 0, "", "corrupt:walk"}, static_cast<std::int64_t>(walk));
 }
 
-seed::Share shareFor(const seed::Draws& source, std::string_view entity, double percent) {
-  return source.Share({entity, 0, "", "corrupt:block"}, percent);
+seed::Share shareFor(const seed::Draws& draws, std::string_view entity, double percent) {
+  return draws.Share({entity, 0, "", "corrupt:block"}, percent);
 }
 
 }  // namespace
@@ -322,19 +322,19 @@ Selector::Selector(Selector&&) noexcept = default;
 Selector& Selector::operator=(Selector&&) noexcept = default;
 Selector::~Selector() = default;
 
-Selector::Selector(const recipe::Policy& policy, const recipe::SchemaView& view, seed::Draws source)
-    : view_(&view), source_(std::move(source)), excluded_(policy.ExcludeFields), perRow_(perRowOf(policy.PerRow)) {}
+Selector::Selector(const recipe::Policy& policy, const recipe::SchemaView& view, seed::Draws draws)
+    : view_(&view), source_(std::move(draws)), excluded_(policy.ExcludeFields), perRow_(perRowOf(policy.PerRow)) {}
 
 fault::Result<Selector> NewSelector(const recipe::Policy& policy, const catalog::Catalog& catalog,
-                                    const recipe::SchemaView& view, const seed::Draws& source) {
+                                    const recipe::SchemaView& view, const seed::Draws& draws) {
   const std::vector<recipe::Problem> problems = PolicyProblems(policy, catalog, view);
   if (!problems.empty()) return Refusal(problems.front());
-  Selector selector(policy, view, source);
+  Selector selector(policy, view, draws);
   const share s = readShare(policy.Rows).first;
   selector.percent_ = s.percent;
   selector.all_ = s.all;
   selector.entries_ = Walk(policy.Layers, catalog);
-  selector.start_ = drawStart(source, selector.entries_.size());
+  selector.start_ = drawStart(draws, selector.entries_.size());
   return selector;
 }
 
@@ -427,7 +427,7 @@ std::vector<Order> Selector::Orders(std::string_view entity, std::int64_t row, s
 }
 
 fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Catalog& catalog,
-                               const seed::Draws& source, std::string_view entity, std::int64_t rows) {
+                               const seed::Draws& draws, std::string_view entity, std::int64_t rows) {
   const auto parsed = shareOf(policy.Rows, kRows);
   if (!parsed.ok()) return parsed.error();
   const share s = *parsed;
@@ -435,8 +435,8 @@ fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Cata
   out.Rows = rows;
   const std::vector<const catalog::Entry*> walk = Walk(policy.Layers, catalog);
   if (walk.empty()) return out;
-  out.Chosen = shareFor(source, entity, s.all ? 100 : s.percent).Within(rows);
-  const std::int64_t start = drawStart(source, walk.size());
+  out.Chosen = shareFor(draws, entity, s.all ? 100 : s.percent).Within(rows);
+  const std::int64_t start = drawStart(draws, walk.size());
   const auto length = static_cast<std::int64_t>(walk.size());
   const std::int64_t c = std::min(perRowOf(policy.PerRow), length);
   // The window of the walk moves by one per chosen row, so after a full turn of the walk every

@@ -94,7 +94,7 @@ class Selector {
   struct aim;    // where one walk entry lands in one table
   struct table;  // a table the selector has met: its share and the aims of every walk entry
 
-  Selector(const recipe::Policy& policy, const recipe::SchemaView& view, seed::Draws source);
+  Selector(const recipe::Policy& policy, const recipe::SchemaView& view, seed::Draws draws);
   table& tableOf(std::string_view entity);
   bool chosen(table& t, std::int64_t row) const;
 
@@ -115,12 +115,12 @@ class Selector {
 // Refuses the policy by its first problem; otherwise the selector, its walk built and its
 // start drawn.
 fault::Result<Selector> NewSelector(const recipe::Policy& policy, const catalog::Catalog& catalog,
-                                    const recipe::SchemaView& view, const seed::Draws& source);
+                                    const recipe::SchemaView& view, const seed::Draws& draws);
 
 // How many rows and orders the policy yields for a table of `rows` rows, counted as if it were
 // the first table the selector sees; neither the exclusions nor the columns are looked at.
 fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Catalog& catalog,
-                               const seed::Draws& source, std::string_view entity, std::int64_t rows);
+                               const seed::Draws& draws, std::string_view entity, std::int64_t rows);
 
 // The refusal of a rows share as written, at policy.rows, in the words of the name the user
 // wrote it under ("policy.rows" in a recipe, "--rows" on the command line): what is wrong with

@@ -112,11 +112,11 @@ class FakeValues final : public Values {
     if (found == unserved_.end()) return fault::Ok();
     return fault::Error::Plain(found->second);
   }
-  std::optional<Domain> DomainOf(const ValueSpec& request) const override {
+  std::optional<Domain> DomainOf(const ValueSpec& spec) const override {
     ++domainAsks_;
-    auto found = counters_.find(request.Generator);
+    auto found = counters_.find(spec.Generator);
     if (found == counters_.end()) return std::nullopt;
-    return found->second(request);
+    return found->second(spec);
   }
   bool Known(std::string_view generator) const override { return reads_.contains(generator); }
   std::vector<std::string> Names() const override {
@@ -124,12 +124,12 @@ class FakeValues final : public Values {
     for (const auto& [name, _] : reads_) names.push_back(name);
     return names;
   }
-  fault::Result<std::string> Produce(const ValueSpec& request) const override {
-    drawn_.push_back(Drawn{std::string(request.At.Entity), request.At.Row, std::string(request.At.Field),
-                           std::string(request.At.Purpose), request.Agrees});
-    auto found = producers_.find(request.Generator);
-    if (found == producers_.end()) return request.Generator;
-    return found->second(request);
+  fault::Result<std::string> Produce(const ValueSpec& spec) const override {
+    drawn_.push_back(Drawn{std::string(spec.At.Entity), spec.At.Row, std::string(spec.At.Field),
+                           std::string(spec.At.Purpose), spec.Agrees});
+    auto found = producers_.find(spec.Generator);
+    if (found == producers_.end()) return spec.Generator;
+    return found->second(spec);
   }
   bool ProducesType(std::string_view type) const override {
     for (const std::string& t : unproduced_) {
@@ -148,14 +148,14 @@ class FakeValues final : public Values {
     return found->second;
   }
   Shape ShapeOf(const ValueSpec&) const override { return {}; }
-  fault::Status TypeFits(const ValueSpec& request) const override {
-    auto found = unfit_.find(request.Type);
+  fault::Status TypeFits(const ValueSpec& spec) const override {
+    auto found = unfit_.find(spec.Type);
     if (found == unfit_.end()) return fault::Ok();
     return found->second;
   }
-  fault::Status GeneratorFits(const ValueSpec& request) const override {
-    auto found = overlong_.find(request.Generator);
-    if (found == overlong_.end() || !request.HasMaxLength) return fault::Ok();
+  fault::Status GeneratorFits(const ValueSpec& spec) const override {
+    auto found = overlong_.find(spec.Generator);
+    if (found == overlong_.end() || !spec.HasMaxLength) return fault::Ok();
     return found->second;
   }
   std::optional<std::string> TypeOf(std::string_view) const override { return std::nullopt; }

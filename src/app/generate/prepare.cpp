@@ -76,10 +76,10 @@ fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe
 namespace {
 
 fault::Status checkListed(const recipe::Entity& entity, const recipe::Field& field, const Values& values) {
-  const ValueSpec request = CheckSpec(entity.Name, field);
+  const ValueSpec spec = CheckSpec(entity.Name, field);
   const std::vector<std::string>& listed = *field.Values;
   for (std::size_t i = 0; i < listed.size(); ++i) {
-    const fault::Status accepted = values.Accepts(request, listed[i]);
+    const fault::Status accepted = values.Accepts(spec, listed[i]);
     if (accepted.ok()) continue;
     return Error::Wrap(Kind::kConfig, Error::Plain(accepted.error().Text()),
                        fieldPath(entity, field) + ".values[" + Decimal(static_cast<std::int64_t>(i)) + "]")
@@ -200,11 +200,11 @@ Refused checkDomains(const recipe::Entity& entity, std::int64_t rows, const Boun
   for (const recipe::Field& field : entity.Fields) {
     if (bound.contains(field.Name) || leftBlank(field, values)) continue;
     if (field.HasEmptyShare && field.EmptyShare >= 100 && !field.Required) continue;
-    const ValueSpec request = CheckSpec(entity.Name, field);
-    const std::optional<Domain> domain = values.DomainOf(request);
+    const ValueSpec spec = CheckSpec(entity.Name, field);
+    const std::optional<Domain> domain = values.DomainOf(spec);
     if (!domain) continue;
     if (domain->Size <= 0) {
-      fault::Result<std::string> produced = values.Produce(request);
+      fault::Result<std::string> produced = values.Produce(spec);
       if (!produced.ok()) {
         refused.push_back(std::move(produced).error());
         continue;
@@ -229,8 +229,8 @@ void notesOfUncounted(const recipe::Entity& entity, std::int64_t rows, const Bou
   if (rows <= 1) return;
   for (const recipe::Field& field : entity.Fields) {
     if (!field.Unique || bound.contains(field.Name) || leftBlank(field, values)) continue;
-    const ValueSpec request = CheckSpec(entity.Name, field);
-    if (!values.LimitShortens(request) || values.DomainOf(request)) continue;
+    const ValueSpec spec = CheckSpec(entity.Name, field);
+    if (!values.LimitShortens(spec) || values.DomainOf(spec)) continue;
     notes.push_back(Note{fieldPath(entity, field),
                          "a run may stop part of the way: the field is unique, max_length " +
                              Decimal(field.MaxLength) + " cuts the values " + field.Generator +

@@ -161,8 +161,8 @@ struct keySet {
 class tableRun {
  public:
   tableRun(const dataset::Table& table, const recipe::Entity& entity, const Values& values,
-           const seed::Draws& source, bool parent)
-      : table_(table), entity_(entity), values_(values), source_(source), parent_(parent) {}
+           const seed::Draws& draws, bool parent)
+      : table_(table), entity_(entity), values_(values), source_(draws), parent_(parent) {}
 
   fault::Status start() {
     const std::vector<recipe::Rule> effective = Rules(entity_, values_);
@@ -828,11 +828,11 @@ fault::Status rowOf(tableRun& run, const dataset::Table& table, std::int64_t r, 
 }
 
 fault::Status writeTable(const dataset::Table& table, const recipe::Entity& entity, const Values& values,
-                         dataset::Sink& writer, const seed::Draws& source, const Halt& stop, bool parent) {
+                         dataset::Sink& writer, const seed::Draws& draws, const Halt& stop, bool parent) {
   if (fault::Status begun = writer.Begin(table); !begun.ok()) return begun;
   // One table's run can hold much (the sets of values taken), so it lives on the heap and only
   // while its table is written.
-  auto run = std::make_unique<tableRun>(table, entity, values, source, parent);
+  auto run = std::make_unique<tableRun>(table, entity, values, draws, parent);
   if (fault::Status started = run->start(); !started.ok()) return started;
   dataset::Record record;
   const bool owned = !table.Parent.empty();
@@ -901,7 +901,7 @@ void keyOf(std::string& out, const std::vector<std::string>& values) {
 
 fault::Status Run(const Plan& plan, const recipe::Recipe& recipe, const Values& values, dataset::Sink& writer,
                   const Halt& stop) {
-  const seed::Draws source(recipe.Seed);
+  const seed::Draws draws(recipe.Seed);
   std::set<std::string_view> parents;  // the first parent each entity names
   for (const recipe::Entity& entity : recipe.Entities) {
     if (!entity.Parents.empty()) parents.insert(entity.Parents.front().Entity);
@@ -912,7 +912,7 @@ fault::Status Run(const Plan& plan, const recipe::Recipe& recipe, const Values& 
     if (entity == nullptr) {
       return Error::New(Kind::kRuntime, "the plan names an entity the recipe does not have: " + table.Entity);
     }
-    if (fault::Status written = writeTable(table, *entity, values, writer, source, stop,
+    if (fault::Status written = writeTable(table, *entity, values, writer, draws, stop,
                                            parents.contains(std::string_view(entity->Name)));
         !written.ok()) {
       return written;

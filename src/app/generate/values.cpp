@@ -10,24 +10,24 @@ std::optional<std::string_view> ValueSpec::Setting(std::string_view name) const 
 }
 
 ValueSpec FieldSpec(const recipe::Field& field) {
-  ValueSpec request;
-  request.Generator = field.Generator;
-  request.Type = field.Type;
-  request.At = seed::Coordinate{.Entity = {}, .Row = 0, .Field = field.Name, .Purpose = {}};
-  request.MaxLength = field.MaxLength;
-  request.HasMaxLength = field.HasMaxLength;
-  request.Unit = field.Unit();
-  if (field.Values) request.Values = *field.Values;
-  request.MinValue = field.MinValue;
-  request.MaxValue = field.MaxValue;
-  request.Settings = field.Parameters;
-  return request;
+  ValueSpec spec;
+  spec.Generator = field.Generator;
+  spec.Type = field.Type;
+  spec.At = seed::Coordinate{.Entity = {}, .Row = 0, .Field = field.Name, .Purpose = {}};
+  spec.MaxLength = field.MaxLength;
+  spec.HasMaxLength = field.HasMaxLength;
+  spec.Unit = field.Unit();
+  if (field.Values) spec.Values = *field.Values;
+  spec.MinValue = field.MinValue;
+  spec.MaxValue = field.MaxValue;
+  spec.Settings = field.Parameters;
+  return spec;
 }
 
 ValueSpec CheckSpec(std::string_view entity, const recipe::Field& field) {
-  ValueSpec request = FieldSpec(field);
-  request.At = seed::Coordinate{.Entity = entity, .Row = 0, .Field = field.Name, .Purpose = "value"};
-  return request;
+  ValueSpec spec = FieldSpec(field);
+  spec.At = seed::Coordinate{.Entity = entity, .Row = 0, .Field = field.Name, .Purpose = "value"};
+  return spec;
 }
 
 std::string_view String(ShapeKind kind) {

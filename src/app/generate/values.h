@@ -110,19 +110,19 @@ class Values {
   // Whether a value listed under a field's values can stand in that field (its type, bounds
   // and maximum length as the request carries them); a refusal's text is the reason as one
   // sentence, which the caller wraps with where the value stands.
-  virtual fault::Status Accepts(const ValueSpec& request, std::string_view value) const = 0;
+  virtual fault::Status Accepts(const ValueSpec& spec, std::string_view value) const = 0;
   // Whether the generator can serve the locale (the recipe's); a refusal's text is the reason
   // as one sentence.
   virtual fault::Status CanProduce(std::string_view generator, std::string_view locale) const = 0;
   // The finite set of values the request can yield; none when the set is not counted.
-  virtual std::optional<Domain> DomainOf(const ValueSpec& request) const = 0;
+  virtual std::optional<Domain> DomainOf(const ValueSpec& spec) const = 0;
   // Whether a generator of that name exists.
   virtual bool Known(std::string_view generator) const = 0;
   // The generator names, in the order a message lists them.
   virtual std::vector<std::string> Names() const = 0;
   // The value at the request's coordinate under its agreement. A failure is passed on
   // unchanged and ends the run.
-  virtual fault::Result<std::string> Produce(const ValueSpec& request) const = 0;
+  virtual fault::Result<std::string> Produce(const ValueSpec& spec) const = 0;
   // Reads once what the request's values need read only once, for a request that is asked again
   // and again with a new coordinate and agreement. What Produce gives is the same either way.
   virtual void Prepare(ValueSpec&) const {}
@@ -138,10 +138,10 @@ class Values {
   // The roles of the same row the generator reads, each at most once.
   virtual std::vector<std::string> RolesRead(std::string_view generator) const = 0;
   // What the field's values look like.
-  virtual Shape ShapeOf(const ValueSpec& request) const = 0;
+  virtual Shape ShapeOf(const ValueSpec& spec) const = 0;
   // Whether a typed field's bounds and maximum length can be met; a refusal usually carries a
   // hint of what to do instead.
-  virtual fault::Status TypeFits(const ValueSpec& request) const = 0;
+  virtual fault::Status TypeFits(const ValueSpec& spec) const = 0;
   // Whether every value the request's generator draws fits the request's maximum length, so
   // that no value drawn later is refused for its length (a generator of values in several
   // lengths draws only those that fit); a refusal says the least limit that does, usually with

@@ -78,11 +78,11 @@ std::string plural(std::int64_t count, std::string_view word) {
   return std::to_string(count) + " " + std::string(word) + "s";
 }
 
-Checked Run(const Decoder& decode, const RecipeFile& source, const Generators* generators, const Catalog* catalog) {
-  Decoded decoded = decode(source.Data);
+Checked Run(const Decoder& decode, const RecipeFile& file, const Generators* generators, const Catalog* catalog) {
+  Decoded decoded = decode(file.Data);
   Checked out;
   Report& report = out.Report;
-  report.Name = source.Name;
+  report.Name = file.Name;
   report.Problems = std::move(decoded.Problems);
   report.Unchecked = std::move(decoded.Unchecked);
   report.Entities = static_cast<std::int64_t>(decoded.Recipe.Entities.size());
@@ -103,7 +103,7 @@ Checked Run(const Decoder& decode, const RecipeFile& source, const Generators* g
   if (catalog != nullptr && asks) whatThePolicyWillNotDo(decoded.Recipe, *catalog, report.Unchecked);
   if (!report.Problems.empty()) {
     out.Failure = fault::Error::New(fault::Kind::kConfig, plural(static_cast<std::int64_t>(report.Problems.size()), "problem") +
-                                                             " in " + source.Name);
+                                                             " in " + file.Name);
   }
   return out;
 }

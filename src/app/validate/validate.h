@@ -78,7 +78,7 @@ struct Checked {
 // Decodes the source and adds what the generators and the catalog say; either may be absent
 // (null), and then its checks are left out. The policy is checked over the generators' view of
 // the recipe, or over the recipe itself when there are no generators.
-Checked Run(const Decoder& decode, const RecipeFile& source, const Generators* generators, const Catalog* catalog);
+Checked Run(const Decoder& decode, const RecipeFile& file, const Generators* generators, const Catalog* catalog);
 
 // "1 problem", "3 problems".
 std::string plural(std::int64_t count, std::string_view word);

@@ -25,7 +25,7 @@ class Scheme {
   // The capability names the scheme brings, such as identifier.check-digit; may be empty.
   virtual std::vector<capability::Name> Capabilities() const = 0;
   // A valid value for the request. Only the value source calls it.
-  virtual fault::Result<std::string> Generate(const Ask& request) const = 0;
+  virtual fault::Result<std::string> Generate(const Ask& ask) const = 0;
   // "iban" for an international scheme; country, point and name ("PL.pesel") for a national one.
   virtual std::string ID() const = 0;
   // The verdict on a written value. Never fails.

@@ -13,8 +13,8 @@ class Dated final : public Scheme, public DateEncoder, public CheckDigited {
   std::vector<capability::Name> Capabilities() const override {
     return {capability::kIdentifierEncodesDate, capability::kIdentifierCheckDigit};
   }
-  fault::Result<std::string> Generate(const Ask& request) const override {
-    if (request.Agrees.Value("birth_date")) return std::string("dated");
+  fault::Result<std::string> Generate(const Ask& ask) const override {
+    if (ask.Agrees.Value("birth_date")) return std::string("dated");
     return fault::Error::Plain("dated: no birth date to encode");
   }
   std::string ID() const override { return "XX.dated"; }

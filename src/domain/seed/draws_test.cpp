@@ -171,14 +171,14 @@ TEST(Draws, DrawsMatchTheReference) {
   for (const Hashing hashing : Hashings()) {
     for (const Draw& d : kDraws) {
       SCOPED_TRACE(Describe(d) + (hashing == Hashing::kPortable ? ", portable" : ", instructions"));
-      const Draws source(d.seed, hashing);
+      const Draws draws(d.seed, hashing);
       const Coordinate c{d.entity, d.row, d.field, d.purpose};
-      EXPECT_EQ(source.IntN(c, d.bound), d.value);
-      EXPECT_EQ(Hex(source.Bytes(c)), d.digest);
+      EXPECT_EQ(draws.IntN(c, d.bound), d.value);
+      EXPECT_EQ(Hex(draws.Bytes(c)), d.digest);
       // The rejecting rows are chosen so that round 0 falls below 2^64 mod bound: a draw that
       // skipped the rejection would give the first round's value instead.
       const std::uint64_t n = static_cast<std::uint64_t>(d.bound);
-      EXPECT_EQ(First64(source.Bytes(c)) < (0 - n) % n, d.rejected > 0);
+      EXPECT_EQ(First64(draws.Bytes(c)) < (0 - n) % n, d.rejected > 0);
     }
   }
 }
@@ -227,13 +227,13 @@ TEST(Draws, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
           {"bench", {"person", 7, "email", "value"}, cut(n)},
       };
       for (const Case& c : cases) {
-        const Draws source{std::string(c.seed), hashing};
+        const Draws draws{std::string(c.seed), hashing};
         const Digest want = PlainDigest(c.seed, c.at, c.suffix);
-        ASSERT_EQ(Hex(source.Bytes(c.at, c.suffix)), Hex(want));
+        ASSERT_EQ(Hex(draws.Bytes(c.at, c.suffix)), Hex(want));
         // A bound of 2^62 divides 2^64, so nothing is rejected and the value is the low 62 bits
         // of the digest's first eight bytes.
         constexpr std::uint64_t kBound = std::uint64_t{1} << 62;
-        ASSERT_EQ(source.IntN(c.at, c.suffix, static_cast<std::int64_t>(kBound)),
+        ASSERT_EQ(draws.IntN(c.at, c.suffix, static_cast<std::int64_t>(kBound)),
                   static_cast<std::int64_t>(First64(want) % kBound));
       }
     }
@@ -275,8 +275,8 @@ TEST(Draws, DrawsAheadGiveTheDigestsOfTheirOwnMessages) {
         for (const Site& site : sites) {
           Coordinate at = site.at;
           at.Row = row;
-          const Draws source{std::string(site.seed), hashing};
-          ASSERT_EQ(Hex(source.Bytes(at, site.suffix)), Hex(PlainDigest(site.seed, at, site.suffix)))
+          const Draws draws{std::string(site.seed), hashing};
+          ASSERT_EQ(Hex(draws.Bytes(at, site.suffix)), Hex(PlainDigest(site.seed, at, site.suffix)))
               << "row " << row << ", " << site.at.Entity << "." << site.at.Field << " " << site.suffix;
         }
       }
@@ -322,10 +322,10 @@ TEST(Draws, BoundOfZeroOrBelowIsAProgrammingFault) {
       {-3, "seed: IntN needs a bound above zero, got -3"},
       {INT64_MIN, "seed: IntN needs a bound above zero, got -9223372036854775808"},
   };
-  const Draws source("demo");
+  const Draws draws("demo");
   for (const Case& c : cases) {
     try {
-      source.IntN({"customer", 1, "email", "value"}, c.bound);
+      draws.IntN({"customer", 1, "email", "value"}, c.bound);
       ADD_FAILURE() << "no fault for bound " << c.bound;
     } catch (const fault::Bug& defect) {
       EXPECT_EQ(defect.what(), c.text);

@@ -48,8 +48,8 @@ Share Draws::Share(const Coordinate& at, double percent) const {
   return seed::Share(*this, at, part, flipped);
 }
 
-Share::Share(Draws source, const Coordinate& at, std::int64_t part, bool flipped)
-    : source_(std::move(source)),
+Share::Share(Draws draws, const Coordinate& at, std::int64_t part, bool flipped)
+    : source_(std::move(draws)),
       entity_(at.Entity),
       field_(at.Field),
       purpose_(at.Purpose),

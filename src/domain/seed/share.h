@@ -21,7 +21,7 @@ class Share {
 
  private:
   friend class Draws;
-  Share(Draws source, const Coordinate& at, std::int64_t part, bool flipped);
+  Share(Draws draws, const Coordinate& at, std::int64_t part, bool flipped);
 
   bool picked(std::int64_t row) const;
   std::int64_t place(std::int64_t block) const;

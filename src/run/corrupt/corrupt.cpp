@@ -90,21 +90,21 @@ fault::Status usableNames(const std::vector<std::string>& names) {
 }
 
 // What the run records of the inference: every relation, and the first kColumnsDescribed
-// findings with the count of all of them.
+// columns worked out, with the count of all of them.
 manifest::Inference inferenceOf(const infer::Schema& shape, std::int64_t emptyLines) {
   manifest::Inference told;
   told.Method = "values-validated";
-  const std::vector<infer::Finding>& findings = shape.Findings();
-  const std::size_t described = std::min(findings.size(), static_cast<std::size_t>(manifest::kColumnsDescribed));
+  const std::vector<infer::Classification>& columns = shape.Classifications();
+  const std::size_t described = std::min(columns.size(), static_cast<std::size_t>(manifest::kColumnsDescribed));
   told.Columns.reserve(described);
   for (std::size_t i = 0; i < described; ++i) {
-    const infer::Finding& f = findings[i];
+    const infer::Classification& f = columns[i];
     told.Columns.push_back({f.Field, f.Type, f.Scheme, f.Basis});
   }
   for (const infer::Relation& r : shape.Relations())
     told.Relations.push_back({r.Field, r.With, std::string(infer::String(r.Kind)), r.Basis});
   told.NotInferred = infer::NotInferred();
-  told.ColumnsTotal = static_cast<std::int64_t>(findings.size());
+  told.ColumnsTotal = static_cast<std::int64_t>(columns.size());
   told.EmptyLinesLeftOut = emptyLines;
   return told;
 }
@@ -295,7 +295,7 @@ fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalo
   const std::string_view asked = shared::Trimmed(settings.Rows);
   plan.Share = asked.empty() ? rvane::damage::DefaultShare() : std::string(asked);
   plan.Planned = run::damage::PlanOf(settings.Layers, catalog);
-  plan.Reach = run::damage::ReachOf(policy, catalog, offered(), shape_);
+  plan.Landing = run::damage::LandingOf(policy, catalog, offered(), shape_);
   plan.Out = settings.Out;
   plan.There = store::FilesThere(plan.Out, plan.Writes);
   return plan;
@@ -320,18 +320,18 @@ fault::Result<Done> Opened::Corrupt(const Settings& settings, const catalog::Cat
 
   auto copy = format::NewPlainCSV(files, OutputName(path_), settings.Delimiter);
   if (!copy.ok()) return std::move(copy).error();
-  run::damage::Ask ask;
-  ask.Files = &files;
-  ask.Next = copy.value().get();
-  ask.Described = &catalog;
-  ask.Schema = &shape_;
-  ask.Policy = policy;
-  ask.Seed = settings.Seed;
-  ask.Can = offered();
-  ask.Schemes = &from_;
-  ask.Form = settings.Manifest;
-  ask.WidestRows = std::max<std::int64_t>(1, Table().Rows);
-  auto writers = run::damage::Start(ask);
+  run::damage::Inputs inputs;
+  inputs.Files = &files;
+  inputs.Next = copy.value().get();
+  inputs.Described = &catalog;
+  inputs.Schema = &shape_;
+  inputs.Policy = policy;
+  inputs.Seed = settings.Seed;
+  inputs.Can = offered();
+  inputs.Schemes = &from_;
+  inputs.Form = settings.Manifest;
+  inputs.WidestRows = std::max<std::int64_t>(1, Table().Rows);
+  auto writers = run::damage::Start(inputs);
   if (!writers.ok()) return std::move(writers).error();
 
   dataset::Counted counted = dataset::CountedBy(writers.value().Writer(), stop);

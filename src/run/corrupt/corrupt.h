@@ -92,7 +92,7 @@ struct Plan {
   run::damage::Planned Planned{};
   rvane::damage::Expected Expected{};
   std::string Share{};  // the share of rows the run damages: the one asked, or the default
-  run::damage::Reach Reach{};  // which of the asked layers can give damage in the file
+  run::damage::Landing Landing{};  // which of the asked layers can give damage in the file
   std::vector<std::string> Writes{};
   std::string Out{};
   // Those of Writes already in Out (store::FilesThere), which stop a real run unless it

@@ -147,14 +147,14 @@ std::pair<std::string, std::string> encoded(const std::string& pesel) {
 // with them, and a column of free text.
 const std::string& people() {
   static const std::string kBytes = [] {
-    const values::Maker source = values::Maker::New("pl-PL", "take");
+    const values::Maker maker = values::Maker::New("pl-PL", "take");
     std::string out = "pesel,born,sex,note\n";
     for (std::int64_t row = 0; row < 40; ++row) {
-      rvane::generate::ValueSpec request;
-      request.Generator = "pesel";
-      request.At = {.Entity = "people", .Row = row, .Field = "pesel", .Purpose = "value"};
-      request.Unit = recipe::LengthUnit(recipe::kCharacters);
-      const std::string pesel = source.Produce(request).value();
+      rvane::generate::ValueSpec spec;
+      spec.Generator = "pesel";
+      spec.At = {.Entity = "people", .Row = row, .Field = "pesel", .Purpose = "value"};
+      spec.Unit = recipe::LengthUnit(recipe::kCharacters);
+      const std::string pesel = maker.Produce(spec).value();
       const auto [born, sex] = encoded(pesel);
       out += pesel + "," + born + "," + sex + ",note " + shared::Decimal(row) + "\n";
     }

@@ -40,7 +40,7 @@ class counting final : public json::Sink {
 }  // namespace
 
 struct Writers::parts {
-  Reach reach;
+  Landing landing;
   rvane::damage::Selector selector;
   counting bytes;
   manifestjson::Writer canonical;
@@ -50,19 +50,19 @@ struct Writers::parts {
   rvane::damage::Engine engine;
   rvane::damage::DamagingWriter writer;
 
-  parts(const Ask& ask, rvane::damage::Selector s, json::Sink& manifest, json::Sink* exportTo)
-      : reach(ReachOf(ask.Policy, *ask.Described, ask.Can, *ask.Schema)),
+  parts(const Inputs& inputs, rvane::damage::Selector s, json::Sink& manifest, json::Sink* exportTo)
+      : landing(LandingOf(inputs.Policy, *inputs.Described, inputs.Can, *inputs.Schema)),
         selector(std::move(s)),
         bytes(manifest),
         canonical(manifestjson::New(bytes, kSpecVersion)),
-        exported(exportTo != nullptr ? manifestexport::New(ask.Form, *exportTo, *ask.Described, ask.WidestRows,
-                                                           ask.Schema->EntityNames())
+        exported(exportTo != nullptr ? manifestexport::New(inputs.Form, *exportTo, *inputs.Described, inputs.WidestRows,
+                                                           inputs.Schema->EntityNames())
                                      : nullptr),
         all(exported ? std::vector<manifest::Sink*>{&canonical, exported.get()}
                      : std::vector<manifest::Sink*>{&canonical}),
-        engine(*ask.Described, mutators, ask.Schemes, ask.Can.With(mutators::Brings()), seed::Draws(ask.Seed),
-               ask.Typed),
-        writer(*ask.Next, engine, selector, all, *ask.Schema) {}
+        engine(*inputs.Described, mutators, inputs.Schemes, inputs.Can.With(mutators::Brings()),
+               seed::Draws(inputs.Seed), inputs.Typed),
+        writer(*inputs.Next, engine, selector, all, *inputs.Schema) {}
 };
 
 Writers::Writers(std::unique_ptr<parts> p) : p_(std::move(p)) {}
@@ -83,7 +83,7 @@ run::damage::Counts Writers::Counts() const {
   c.ByKind = p_->writer.ByKind();
   c.Unpartnered = p_->selector.Unpartnered();
   c.ManifestBytes = p_->bytes.Bytes();
-  c.Reach = p_->reach;
+  c.Landing = p_->landing;
   c.AppliedIn = p_->writer.AppliedLayers();
   return c;
 }
@@ -98,18 +98,18 @@ fault::Status Writers::Finish(const manifest::Run& envelope) {
   return fault::Ok();
 }
 
-fault::Result<Writers> Start(const Ask& ask) {
-  auto selector = rvane::damage::NewSelector(ask.Policy, *ask.Described, *ask.Schema, seed::Draws(ask.Seed));
+fault::Result<Writers> Start(const Inputs& inputs) {
+  auto selector = rvane::damage::NewSelector(inputs.Policy, *inputs.Described, *inputs.Schema, seed::Draws(inputs.Seed));
   if (!selector.ok()) return std::move(selector).error();
-  auto manifest = ask.Files->Create(kManifestName);
+  auto manifest = inputs.Files->Create(kManifestName);
   if (!manifest.ok()) return std::move(manifest).error();
   json::Sink* exportTo = nullptr;
-  if (manifestexport::Usable(ask.Form)) {
-    auto file = ask.Files->Create(manifestexport::FileFor(ask.Form));
+  if (manifestexport::Usable(inputs.Form)) {
+    auto file = inputs.Files->Create(manifestexport::FileFor(inputs.Form));
     if (!file.ok()) return std::move(file).error();
     exportTo = file.value();
   }
-  return Writers(std::make_unique<Writers::parts>(ask, std::move(selector).value(), *manifest.value(), exportTo));
+  return Writers(std::make_unique<Writers::parts>(inputs, std::move(selector).value(), *manifest.value(), exportTo));
 }
 
 std::vector<std::string> Files(std::string_view form) {
@@ -147,12 +147,12 @@ Planned PlanOf(const std::vector<std::string>& layers, const catalog::Catalog& c
   return out;
 }
 
-Reach ReachOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const capability::Set& can,
-              const recipe::SchemaView& view) {
+Landing LandingOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const capability::Set& can,
+                  const recipe::SchemaView& view) {
   const capability::Set offered = can.With(mutators::Brings());
   std::vector<rvane::damage::Columns> tables;
   for (const std::string& entity : view.EntityNames()) tables.emplace_back(view, entity);
-  Reach out;
+  Landing out;
   out.Asked = policy.Layers;
   for (const std::string& layer : policy.Layers) {
     bool implemented = false, lands = false;
@@ -166,7 +166,7 @@ Reach ReachOf(const recipe::Policy& policy, const catalog::Catalog& catalog, con
           }))
         continue;
       lands = true;
-      ++out.Landing;
+      ++out.Lands;
     }
     (lands ? out.Applies : implemented ? out.Unsuited : out.Unimplemented).push_back(layer);
   }
@@ -295,7 +295,7 @@ fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Cata
   Weight out;
   std::int64_t bytes = kEnvelopeBytes;
   const std::vector<const catalog::Entry*> walk = rvane::damage::Walk(policy.Layers, catalog);
-  const seed::Draws source(seed);
+  const seed::Draws draws(seed);
   for (std::size_t t = 0; t < tables.size(); ++t) {
     const dataset::Table& table = tables[t];
     bytes += static_cast<std::int64_t>(table.Entity.size()) + kColumnBytes;
@@ -305,7 +305,7 @@ fault::Result<Weight> WeightOf(const recipe::Policy& policy, const catalog::Cata
       if (column.size() > longest.size()) longest = column;
     }
     if (walk.empty()) continue;
-    fault::Result<rvane::damage::Expected> expected = rvane::damage::Expect(policy, catalog, source, table.Entity,
+    fault::Result<rvane::damage::Expected> expected = rvane::damage::Expect(policy, catalog, draws, table.Entity,
                                                                             table.Rows);
     if (!expected.ok()) return std::move(expected).error();
     if (expected->Defects == 0) continue;

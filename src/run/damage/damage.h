@@ -7,7 +7,7 @@
 // what a policy would order per layer.
 //
 // What Start gives is the run's Writers: the damaging writer, the manifest writers it hands its
-// entries to, and the selector and engine it works with, all owned; they view what the Ask names
+// entries to, and the selector and engine it works with, all owned; they view what the Inputs names
 // (the files, the next writer, the catalog, the schema, the schemes), which outlive them.
 
 #include <chrono>
@@ -41,7 +41,7 @@ inline constexpr std::string_view kManifestName = "expectation-manifest.json";
 inline constexpr std::string_view kSpecVersion = "0.2";
 
 // What a damage run needs.
-struct Ask {
+struct Inputs {
   format::Files* Files = nullptr;        // where the manifest files are created
   dataset::Sink* Next = nullptr;         // the dataset writer the damage is written through
   const catalog::Catalog* Described = nullptr;
@@ -59,15 +59,15 @@ struct Ask {
 // Of the layers a policy asks for, which hold damage that can land in this dataset: a kind this
 // build implements, whose needs the run meets, and that covers some column not excluded. Each
 // asked layer is in exactly one of Applies, Unimplemented and Unsuited, in the policy's order.
-struct Reach {
+struct Landing {
   std::vector<std::string> Asked{};          // the policy's layers
   std::vector<std::string> Applies{};        // a kind of the layer can land here
   std::vector<std::string> Unimplemented{};  // no kind of the layer is implemented
   std::vector<std::string> Unsuited{};       // kinds are implemented, and none can land here
   std::int64_t Kinds = 0;                    // the kinds of damage the asked layers describe
-  std::int64_t Landing = 0;                  // of those, the ones that can land here
+  std::int64_t Lands = 0;                    // of those, the ones that can land here
 
-  friend bool operator==(const Reach&, const Reach&) = default;
+  friend bool operator==(const Landing&, const Landing&) = default;
 };
 
 // What a run did.
@@ -78,7 +78,7 @@ struct Counts {
   std::int64_t Unpartnered = 0;       // set-integrity orders dropped for want of a second row
   // Bytes of the manifest JSON file as written; known once the run is finished.
   std::int64_t ManifestBytes = 0;
-  run::damage::Reach Reach{};  // which of the asked layers can give damage in this dataset
+  run::damage::Landing Landing{};  // which of the asked layers can give damage in this dataset
   std::vector<std::string> AppliedIn{};  // the layers damage was applied from, in first-applied order
 
   std::int64_t Missing() const { return Requested - Applied; }
@@ -111,7 +111,7 @@ class Writers {
   fault::Status Finish(const manifest::Run& envelope);
 
  private:
-  friend fault::Result<Writers> Start(const Ask& ask);
+  friend fault::Result<Writers> Start(const Inputs& inputs);
   struct parts;
   explicit Writers(std::unique_ptr<parts> p);
   std::unique_ptr<parts> p_;
@@ -119,7 +119,7 @@ class Writers {
 
 // Builds the selector (its refusal is returned before any file is made), opens the manifest
 // and its export, and makes the engine and the damaging writer.
-fault::Result<Writers> Start(const Ask& ask);
+fault::Result<Writers> Start(const Inputs& inputs);
 
 // "expectation-manifest.json", then the export's file when the form is an export form.
 std::vector<std::string> Files(std::string_view form);
@@ -199,7 +199,7 @@ Planned PlanOf(const std::vector<std::string>& layers, const catalog::Catalog& c
 
 // Which of the policy's layers can give damage in the view's tables, to a run that offers can
 // (the mutator library's own capabilities are added, as a run adds them).
-Reach ReachOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const capability::Set& can,
-              const recipe::SchemaView& view);
+Landing LandingOf(const recipe::Policy& policy, const catalog::Catalog& catalog, const capability::Set& can,
+                  const recipe::SchemaView& view);
 
 }  // namespace rvane::run::damage

@@ -23,17 +23,17 @@ const rvane::damage::testing::View& people() {
   return kView;
 }
 
-Ask askFor(format::Files& files, dataset::Sink& next, std::vector<std::string> layers, std::string form = {}) {
-  Ask ask;
-  ask.Files = &files;
-  ask.Next = &next;
-  ask.Described = &BuiltIn();
-  ask.Schema = &people();
-  ask.Policy.Layers = std::move(layers);
-  ask.Policy.Rows = "100%";
-  ask.Seed = "d";
-  ask.Form = std::move(form);
-  return ask;
+Inputs inputsFor(format::Files& files, dataset::Sink& next, std::vector<std::string> layers, std::string form = {}) {
+  Inputs inputs;
+  inputs.Files = &files;
+  inputs.Next = &next;
+  inputs.Described = &BuiltIn();
+  inputs.Schema = &people();
+  inputs.Policy.Layers = std::move(layers);
+  inputs.Policy.Rows = "100%";
+  inputs.Seed = "d";
+  inputs.Form = std::move(form);
+  return inputs;
 }
 
 manifest::Run envelope(std::int64_t rows, std::int64_t mutated) {
@@ -51,8 +51,8 @@ manifest::Run envelope(std::int64_t rows, std::int64_t mutated) {
 TEST(DamageRun, APolicyRefusalComesBeforeAnyFile) {
   format::testing::MemoryFiles files;
   rvane::generate::KeptWriter next;
-  Ask ask = askFor(files, next, {"L2", "L2"});
-  const auto started = Start(ask);
+  Inputs inputs = inputsFor(files, next, {"L2", "L2"});
+  const auto started = Start(inputs);
   ASSERT_FALSE(started.ok());
   EXPECT_EQ(fault::KindOf(started.error()), fault::Kind::kConfig);
   EXPECT_TRUE(files.made.empty());
@@ -63,7 +63,7 @@ TEST(DamageRun, WritesTheManifestAndItsExportAndClosesItWithTheEnvelope) {
   const std::string dir = scratch.Dir();
   format::testing::MemoryFiles files;
   rvane::generate::KeptWriter next;
-  auto started = Start(askFor(files, next, {"UNI"}, "markdown"));
+  auto started = Start(inputsFor(files, next, {"UNI"}, "markdown"));
   ASSERT_TRUE(started.ok());
   EXPECT_EQ(files.made.size(), 2u);
   ASSERT_TRUE(files.made.count("expectation-manifest.json") && files.made.count("expectation-manifest.md"));
@@ -109,17 +109,17 @@ TEST(DamageRun, WeighsTheManifestBeforeAnythingIsWritten) {
     SCOPED_TRACE(recipe::Text(perRow));
     format::testing::MemoryFiles files;
     rvane::generate::KeptWriter next;
-    Ask ask = askFor(files, next, {"L0", "L1", "L2", "L3", "L4", "L5", "REV", "UNI"});
-    ask.Policy.Rows = "40%";
-    ask.Policy.PerRow = perRow;
+    Inputs inputs = inputsFor(files, next, {"L0", "L1", "L2", "L3", "L4", "L5", "REV", "UNI"});
+    inputs.Policy.Rows = "40%";
+    inputs.Policy.PerRow = perRow;
     dataset::Table t;
     t.Entity = "person";
     t.Columns = {"name"};
     t.Rows = 3000;
-    const auto weight = WeightOf(ask.Policy, BuiltIn(), ask.Seed, {t});
+    const auto weight = WeightOf(inputs.Policy, BuiltIn(), inputs.Seed, {t});
     ASSERT_TRUE(weight.ok()) << weight.error().Text();
 
-    auto started = Start(ask);
+    auto started = Start(inputs);
     ASSERT_TRUE(started.ok());
     run::damage::Writers writers = std::move(started).value();
     ASSERT_TRUE(writers.Writer().Begin(t).ok());
@@ -142,9 +142,9 @@ TEST(DamageRun, WeighsTheManifestBeforeAnythingIsWritten) {
 TEST(DamageRun, WeighsTheValuesEachEntryQuotes) {
   format::testing::MemoryFiles files;
   rvane::generate::KeptWriter next;
-  Ask ask = askFor(files, next, {"UNI", "L3"});
-  ask.Policy.Rows = "100%";
-  ask.Policy.PerRow = recipe::PerRow::kAny;
+  Inputs inputs = inputsFor(files, next, {"UNI", "L3"});
+  inputs.Policy.Rows = "100%";
+  inputs.Policy.PerRow = recipe::PerRow::kAny;
   dataset::Table t;
   t.Entity = "person";
   t.Columns = {"name"};
@@ -155,14 +155,14 @@ TEST(DamageRun, WeighsTheValuesEachEntryQuotes) {
     r.Values[0] += "Anna Kowalska " + std::to_string(i) + " ";
   }
   const auto bytes = static_cast<std::int64_t>(r.Values[0].size());
-  const auto typical = WeightOf(ask.Policy, BuiltIn(), ask.Seed, {t});
-  const auto weight = WeightOf(ask.Policy, BuiltIn(), ask.Seed, {t}, {{bytes}});
+  const auto typical = WeightOf(inputs.Policy, BuiltIn(), inputs.Seed, {t});
+  const auto weight = WeightOf(inputs.Policy, BuiltIn(), inputs.Seed, {t}, {{bytes}});
   ASSERT_TRUE(typical.ok() && weight.ok());
   EXPECT_EQ(typical->LongField, "");
   EXPECT_EQ(weight->LongField, "name");
   EXPECT_EQ(weight->LongBytes, bytes);
 
-  auto started = Start(ask);
+  auto started = Start(inputs);
   ASSERT_TRUE(started.ok());
   run::damage::Writers writers = std::move(started).value();
   ASSERT_TRUE(writers.Writer().Begin(t).ok());

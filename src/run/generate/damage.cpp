@@ -142,12 +142,12 @@ capability::Set CanDo(const recipe::Recipe& recipe, const values::Maker& values,
       .With(values::CapabilitiesOf(recipe, values));
 }
 
-std::optional<run::damage::Reach> ReachOf(const recipe::Recipe& recipe, const values::Maker& values) {
+std::optional<run::damage::Landing> LandingOf(const recipe::Recipe& recipe, const values::Maker& values) {
   if (!recipe.Policy.Asks()) return std::nullopt;
   const auto& described = catalogyaml::Load();
   if (!described.ok()) return std::nullopt;
   const values::Schema view = values::SchemaOf(recipe, values);
-  return run::damage::ReachOf(recipe.Policy, *described, CanDo(recipe, values, view), view);
+  return run::damage::LandingOf(recipe.Policy, *described, CanDo(recipe, values, view), view);
 }
 
 std::int64_t WidestCount(const recipe::Recipe& recipe) {
@@ -164,19 +164,19 @@ fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, 
   const auto& described = catalogyaml::Load();
   if (!described.ok()) return described.error();
   auto p = std::make_unique<Damaging::parts>(recipe, described.value(), values);
-  run::damage::Ask ask;
-  ask.Files = &manifests;
-  ask.Next = &next;
-  ask.Described = &p->described;
-  ask.Schema = &p->view;
-  ask.Policy = recipe.Policy;
-  ask.Seed = recipe.Seed;
-  ask.Can = CanDo(recipe, values, p->view);
-  ask.Schemes = &values;
-  ask.Form = std::string(form);
-  ask.WidestRows = WidestCount(recipe);
-  ask.Typed = p->typed.get();
-  auto writers = run::damage::Start(ask);
+  run::damage::Inputs inputs;
+  inputs.Files = &manifests;
+  inputs.Next = &next;
+  inputs.Described = &p->described;
+  inputs.Schema = &p->view;
+  inputs.Policy = recipe.Policy;
+  inputs.Seed = recipe.Seed;
+  inputs.Can = CanDo(recipe, values, p->view);
+  inputs.Schemes = &values;
+  inputs.Form = std::string(form);
+  inputs.WidestRows = WidestCount(recipe);
+  inputs.Typed = p->typed.get();
+  auto writers = run::damage::Start(inputs);
   if (!writers.ok()) return std::move(writers).error();
   p->writers.emplace(std::move(writers).value());
   return std::optional<Damaging>(Damaging(std::move(p)));

@@ -56,7 +56,7 @@ fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, 
 
 // Which of the policy's layers can give damage in the recipe's dataset, judged as a real run
 // judges it; none without layers, or when the built-in catalog does not load.
-std::optional<run::damage::Reach> ReachOf(const recipe::Recipe& recipe, const values::Maker& values);
+std::optional<run::damage::Landing> LandingOf(const recipe::Recipe& recipe, const values::Maker& values);
 
 // What a generate run offers the catalog: what its output form offers, what the schema view
 // tells, and what the generators' schemes and word lists bring.

@@ -49,9 +49,9 @@ TEST(Damage, TheFormDecidesWhatTheRunOffersTheCatalog) {
   for (const Case& c : cases) {
     recipe::Recipe r = recipeOf(kTable);
     r.Output.Format = dataset::ParseForm(c.format);
-    const values::Maker source = values::Maker::New("en-US", "s");
-    const values::Schema view = values::SchemaOf(r, source);
-    const capability::Set can = CanDo(r, source, view);
+    const values::Maker maker = values::Maker::New("en-US", "s");
+    const values::Schema view = values::SchemaOf(r, maker);
+    const capability::Set can = CanDo(r, maker, view);
     EXPECT_EQ(can.Has(capability::kFormatCSV), c.csv) << c.format;
     EXPECT_EQ(can.Has(capability::kFormatJSON), c.json) << c.format;
     EXPECT_TRUE(can.Has(capability::kSchemaMaxLength));

@@ -33,28 +33,28 @@ std::string inLocale(const Wanted& wanted) {
 }
 
 // The built-in locales, in order, under which the generator can produce.
-std::vector<std::string> localesOf(const values::Maker& source, std::string_view generator) {
+std::vector<std::string> localesOf(const values::Maker& maker, std::string_view generator) {
   std::vector<std::string> able;
   for (std::string& locale : values::Locales()) {
-    if (source.CanProduce(generator, locale).ok()) able.push_back(std::move(locale));
+    if (maker.CanProduce(generator, locale).ok()) able.push_back(std::move(locale));
   }
   return able;
 }
 
 // Every generator, sorted, that reads the role under the source's locale.
-std::vector<std::string> readersOf(const values::Maker& source, std::string_view role) {
+std::vector<std::string> readersOf(const values::Maker& maker, std::string_view role) {
   std::vector<std::string> readers;
-  for (std::string& name : source.Names()) {
-    if (source.ReadsRole(name, role)) readers.push_back(std::move(name));
+  for (std::string& name : maker.Names()) {
+    if (maker.ReadsRole(name, role)) readers.push_back(std::move(name));
   }
   return readers;
 }
 
 // Every generator, sorted, that takes a setting of that name.
-std::vector<std::string> takersOf(const values::Maker& source, std::string_view setting) {
+std::vector<std::string> takersOf(const values::Maker& maker, std::string_view setting) {
   std::vector<std::string> takers;
-  for (std::string& name : source.Names()) {
-    const std::vector<std::string> taken = source.SettingsOf(name);
+  for (std::string& name : maker.Names()) {
+    const std::vector<std::string> taken = maker.SettingsOf(name);
     if (std::find(taken.begin(), taken.end(), setting) != taken.end()) takers.push_back(std::move(name));
   }
   return takers;
@@ -62,8 +62,8 @@ std::vector<std::string> takersOf(const values::Maker& source, std::string_view 
 
 // The settings, name by name in sorted order: the first one the generator does not take or
 // refuses.
-fault::Status checkSettings(const values::Maker& source, const Wanted& wanted) {
-  const std::vector<std::string> taken = source.SettingsOf(wanted.Generator);
+fault::Status checkSettings(const values::Maker& maker, const Wanted& wanted) {
+  const std::vector<std::string> taken = maker.SettingsOf(wanted.Generator);
   for (const auto& [name, value] : wanted.Settings) {
     const std::string flag = "--" + shared::Shorten(name);
     if (std::find(taken.begin(), taken.end(), name) == taken.end()) {
@@ -71,9 +71,9 @@ fault::Status checkSettings(const values::Maker& source, const Wanted& wanted) {
           fault::Kind::kUsage, flag + " is not a setting of " + shared::Shorten(wanted.Generator),
           "one value is asked for here, so a setting this generator does not take would change nothing. It is "
           "refused rather than accepted and forgotten",
-          shared::Joined(takersOf(source, name)), "leave the flag out, or ask for a value that takes it");
+          shared::Joined(takersOf(maker, name)), "leave the flag out, or ask for a value that takes it");
     }
-    fault::Status checked = source.CheckSetting(wanted.Generator, name, value);
+    fault::Status checked = maker.CheckSetting(wanted.Generator, name, value);
     if (!checked.ok()) {
       // The check's own advice, when it has some, says best what to write instead.
       std::string hint = fault::InsteadOf(checked.error());
@@ -148,12 +148,12 @@ fault::Result<std::int64_t> CountFrom(std::string_view text) {
 }
 
 fault::Status Check(const Wanted& wanted) {
-  const values::Maker source = values::Maker::New(wanted.Locale, wanted.Seed);
+  const values::Maker maker = values::Maker::New(wanted.Locale, wanted.Seed);
   const std::string& generator = wanted.Generator;
   // Everything echoed back was typed by the user, so it is cut to a length a line can carry.
   const std::string named = shared::Shorten(generator);
-  if (!source.Known(generator)) {
-    const std::vector<std::string> names = source.Names();
+  if (!maker.Known(generator)) {
+    const std::vector<std::string> names = maker.Names();
     return fault::Error::Refusal(
         fault::Kind::kUsage, "no generator called " + named, "the value asked for is not one this build can produce",
         shared::Joined(names),
@@ -166,18 +166,18 @@ fault::Status Check(const Wanted& wanted) {
         "failed without printing anything",
         "one or more", std::string(kCountExample));
   }
-  if (!source.CanProduce(generator, source.Locale()).ok()) {
+  if (!maker.CanProduce(generator, maker.Locale()).ok()) {
     return fault::Error::Refusal(
         fault::Kind::kUsage, "this build cannot produce " + named + inLocale(wanted),
         "values of this kind are drawn from data this build carries for some locales, and it carries none for that "
         "one",
-        shared::Joined(localesOf(source, generator)),
+        shared::Joined(localesOf(maker, generator)),
         "choose a locale it is produced in with --locale. rvane help generators lists the locales of every "
         "generator");
   }
   // A gender or a date is judged only once the generator is known to read it: a value the
   // generator ignores is refused as such, however it is written.
-  const std::vector<std::string> read = source.RolesRead(generator);
+  const std::vector<std::string> read = maker.RolesRead(generator);
   for (const auto& [role, value] : wanted.Agrees) {
     if (std::find(read.begin(), read.end(), role) == read.end()) {
       return fault::Error::Refusal(
@@ -185,7 +185,7 @@ fault::Status Check(const Wanted& wanted) {
                                   inLocale(wanted),
           "one value is asked for here, so a value bound to something this generator ignores has no other column "
           "to be for. It is refused rather than accepted and forgotten",
-          shared::Joined(readersOf(source, role)),
+          shared::Joined(readersOf(maker, role)),
           "leave the flag out, or ask for a value that does take account of it");
     }
   }
@@ -204,11 +204,11 @@ fault::Status Check(const Wanted& wanted) {
         "a date of birth is read as a calendar date, and the scheme carrying it accepts one way of writing one",
         "a calendar date written as YYYY-MM-DD", "rvane quick pesel --birth-date 1980-05-05");
   }
-  return checkSettings(source, wanted);
+  return checkSettings(maker, wanted);
 }
 
 fault::Status Each(const Wanted& wanted, const std::function<fault::Status(std::string_view)>& take) {
-  const values::Maker source = values::Maker::New(wanted.Locale, wanted.Seed);
+  const values::Maker maker = values::Maker::New(wanted.Locale, wanted.Seed);
   // One value request serves every row: only its row changes, so nothing is copied per value.
   rvane::generate::ValueSpec asked;
   asked.Generator = wanted.Generator;
@@ -217,7 +217,7 @@ fault::Status Each(const Wanted& wanted, const std::function<fault::Status(std::
   asked.Settings = settingsOf(wanted);
   for (std::int64_t row = kFirstRow; row < wanted.Count; ++row) {
     asked.At.Row = row;
-    fault::Result<std::string> value = source.Produce(asked);
+    fault::Result<std::string> value = maker.Produce(asked);
     if (!value.ok()) return std::move(value).error();
     fault::Status taken = take(*value);
     if (!taken.ok()) return taken;

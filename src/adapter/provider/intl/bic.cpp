@@ -28,7 +28,7 @@ std::string characterReason(std::size_t zeroBased, std::string_view value,
 
 }  // namespace
 
-fault::Result<std::string> BIC::Generate(const provider::Ask& request) const {
+fault::Result<std::string> BIC::Generate(const provider::Ask& ask) const {
   if (Country.size() != kBicCountryLength || !toolkit::IsCapital(Country[0]) ||
       !toolkit::IsCapital(Country[1])) {
     return fault::Error::Plain("bic: " + provider::Show(Country) +
@@ -36,16 +36,16 @@ fault::Result<std::string> BIC::Generate(const provider::Ask& request) const {
                                "country to place the bank in");
   }
   char out[kBicLongLength];
-  auto party = static_cast<std::uint64_t>(toolkit::Draw(request, ":bic-party", 26 * 26 * 26 * 26));
+  auto party = static_cast<std::uint64_t>(toolkit::Draw(ask, ":bic-party", 26 * 26 * 26 * 26));
   for (std::size_t i = kBicPartyLength; i > 0; --i) {
     out[i - 1] = static_cast<char>('A' + party % 26);
     party /= 26;
   }
   out[4] = Country[0];
   out[5] = Country[1];
-  out[6] = static_cast<char>('A' + toolkit::Draw(request, ":bic-location", 26));
+  out[6] = static_cast<char>('A' + toolkit::Draw(ask, ":bic-location", 26));
   out[kBicTestMarkAt] = kBicTestMark;
-  if (toolkit::Draw(request, ":bic-form", 2) == 1) {
+  if (toolkit::Draw(ask, ":bic-form", 2) == 1) {
     std::memcpy(out + kBicShortLength, "XXX", kBicBranchLength);
     return std::string(out, kBicLongLength);
   }

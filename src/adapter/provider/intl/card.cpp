@@ -40,8 +40,8 @@ std::vector<capability::Name> Card::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> Card::Generate(const provider::Ask& request) const {
-  const auto at = request.Draws.IntN(request.At, static_cast<std::int64_t>(kCardPublished.size()));
+fault::Result<std::string> Card::Generate(const provider::Ask& ask) const {
+  const auto at = ask.Draws.IntN(ask.At, static_cast<std::int64_t>(kCardPublished.size()));
   return std::string(kCardPublished[static_cast<std::size_t>(at)].number);
 }
 

@@ -109,11 +109,11 @@ std::vector<capability::Name> IBAN::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> IBAN::Generate(const provider::Ask& request) const {
+fault::Result<std::string> IBAN::Generate(const provider::Ask& ask) const {
   const auto seven =
-      static_cast<std::uint64_t>(toolkit::Draw(request, ":iban-settlement", 10'000'000));
+      static_cast<std::uint64_t>(toolkit::Draw(ask, ":iban-settlement", 10'000'000));
   const auto account =
-      static_cast<std::uint64_t>(toolkit::Draw(request, ":iban-account", 10'000'000'000'000'000));
+      static_cast<std::uint64_t>(toolkit::Draw(ask, ":iban-account", 10'000'000'000'000'000));
   char out[kPolishLength];
   out[0] = 'P';
   out[1] = 'L';

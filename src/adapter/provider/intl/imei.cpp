@@ -34,12 +34,12 @@ std::vector<capability::Name> IMEI::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> IMEI::Generate(const provider::Ask& request) const {
+fault::Result<std::string> IMEI::Generate(const provider::Ask& ask) const {
   char out[kImeiLength];
   out[0] = '0';
   out[1] = '0';
   toolkit::PutDigits(
-      out + 2, static_cast<std::uint64_t>(toolkit::Draw(request, ":imei-body", 1'000'000'000'000)),
+      out + 2, static_cast<std::uint64_t>(toolkit::Draw(ask, ":imei-body", 1'000'000'000'000)),
       kImeiDrawnLength);
   out[14] = toolkit::DigitChar(toolkit::LuhnCheck(std::string_view(out, 14)));
   return std::string(out, kImeiLength);

@@ -47,8 +47,8 @@ std::string IsbnOfDraw(std::int64_t draw) {
   return std::string(out, kIsbnLength);
 }
 
-fault::Result<std::string> ISBN::Generate(const provider::Ask& request) const {
-  return IsbnOfDraw(toolkit::Draw(request, ":isbn-body", kIsbnDrawnSpace));
+fault::Result<std::string> ISBN::Generate(const provider::Ask& ask) const {
+  return IsbnOfDraw(toolkit::Draw(ask, ":isbn-body", kIsbnDrawnSpace));
 }
 
 provider::Verdict ISBN::Validate(std::string_view value) const { return kChecks.Validate(value); }

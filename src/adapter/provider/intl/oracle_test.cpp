@@ -53,7 +53,7 @@ TEST(Oracle, AcceptsEveryGeneratedValueInItsBlock) {
   if (!oracleAvailable()) GTEST_SKIP() << "python3-stdnum is not installed";
   std::vector<Line> lines;
   for (const std::string_view id : testing::kIDs) {
-    for (std::string& v : testing::Generated(testing::Scheme(id), 1000)) {
+    for (std::string& v : testing::Generated(testing::SchemeNamed(id), 1000)) {
       lines.push_back({"gen", std::string(id), std::move(v)});
     }
   }
@@ -145,7 +145,7 @@ TEST(Oracle, AgreesWithValidateOnNumbersBothJudge) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Case& c = cases[i];
     EXPECT_EQ(verdicts[i] == "1", c.oracle) << "the oracle on " << c.scheme << " " << c.value;
-    EXPECT_EQ(testing::Scheme(c.scheme).Validate(c.value).Valid, c.ours)
+    EXPECT_EQ(testing::SchemeNamed(c.scheme).Validate(c.value).Valid, c.ours)
         << "Validate of " << c.scheme << " on " << c.value;
   }
 }

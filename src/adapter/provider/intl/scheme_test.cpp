@@ -14,7 +14,7 @@ namespace {
 
 using provider::As;
 using testing::Generated;
-using testing::Scheme;
+using testing::SchemeNamed;
 using toolkit::IsCapital;
 
 TEST(Schemes, NameThemselvesAndTheirCapabilities) {
@@ -33,7 +33,7 @@ TEST(Schemes, NameThemselvesAndTheirCapabilities) {
       {"uuid", {}, false, false, false, false},
   };
   for (const Case& c : cases) {
-    const provider::Scheme& s = Scheme(c.id);
+    const provider::Scheme& s = SchemeNamed(c.id);
     EXPECT_EQ(s.ID(), c.id);
     EXPECT_EQ(s.Capabilities(), c.capabilities) << c.id;
     EXPECT_EQ(As<provider::CheckDigited>(s) != nullptr, c.checkDigited) << c.id;
@@ -94,12 +94,12 @@ TEST(Generate, GivesThePinnedValues) {
       {"uuid", "", {"", INT64_MAX, "", longPurpose}, "0899062b-32db-441d-ad9f-aabe6209c709"},
   };
   for (const Case& c : cases) {
-    const provider::Ask request{seed::Draws(c.seed), c.at, {}};
-    const auto got = Scheme(c.scheme).Generate(request);
+    const provider::Ask ask{seed::Draws(c.seed), c.at, {}};
+    const auto got = SchemeNamed(c.scheme).Generate(ask);
     ASSERT_TRUE(got.ok()) << c.scheme;
     EXPECT_EQ(*got, c.want) << c.scheme << " under " << c.seed << " at row " << c.at.Row;
-    // The same request gives the same value again.
-    EXPECT_EQ(*Scheme(c.scheme).Generate(request), *got) << c.scheme;
+    // The same ask gives the same value again.
+    EXPECT_EQ(*SchemeNamed(c.scheme).Generate(ask), *got) << c.scheme;
   }
 }
 
@@ -149,11 +149,11 @@ TEST(Generate, StaysInsideTheBlockItDrawsFrom) {
        }},
   };
   for (const Case& c : cases) {
-    const std::vector<std::string> values = Generated(Scheme(c.scheme), 1000);
+    const std::vector<std::string> values = Generated(SchemeNamed(c.scheme), 1000);
     std::set<std::string> distinct;
     for (const std::string& v : values) {
       EXPECT_TRUE(c.inBlock(v)) << c.scheme << " generated " << v;
-      EXPECT_EQ(Scheme(c.scheme).Validate(v), provider::Verdict{.Valid = true}) << v;
+      EXPECT_EQ(SchemeNamed(c.scheme).Validate(v), provider::Verdict{.Valid = true}) << v;
       distinct.insert(v);
     }
     // Draws differ from row to row and seed to seed: only the card and the BIC's short form
@@ -162,14 +162,14 @@ TEST(Generate, StaysInsideTheBlockItDrawsFrom) {
   }
   // Every generated BIC form and card appears.
   std::set<std::size_t> bicLengths;
-  for (const std::string& v : Generated(Scheme("bic"), 200)) bicLengths.insert(v.size());
+  for (const std::string& v : Generated(SchemeNamed("bic"), 200)) bicLengths.insert(v.size());
   EXPECT_EQ(bicLengths, (std::set<std::size_t>{8, 11}));
   std::set<std::string> cards;
-  for (const std::string& v : Generated(Scheme("card"), 200)) cards.insert(v);
+  for (const std::string& v : Generated(SchemeNamed("card"), 200)) cards.insert(v);
   EXPECT_EQ(cards.size(), kCardPublished.size());
   // The ISBN block's stems run over the whole block.
   long long low = INT64_MAX, high = 0;
-  for (const std::string& v : Generated(Scheme("isbn"), 1000)) {
+  for (const std::string& v : Generated(SchemeNamed("isbn"), 1000)) {
     low = std::min(low, isbnStem(v));
     high = std::max(high, isbnStem(v));
   }
@@ -181,7 +181,7 @@ TEST(Generate, VinModelYearsLeaveOutZeroUAndZ) {
   EXPECT_EQ(kVinYears.size(), 30u);
   EXPECT_EQ(kVinYears.find_first_of("0UZIOQ"), std::string_view::npos);
   std::set<char> years;
-  for (const std::string& v : Generated(Scheme("vin"), 500)) years.insert(v[9]);
+  for (const std::string& v : Generated(SchemeNamed("vin"), 500)) years.insert(v[9]);
   EXPECT_EQ(years.size(), kVinYears.size());  // every year character is drawn
 }
 
@@ -193,16 +193,16 @@ TEST(Generate, IsbnDrawsReachBothEndsOfTheBlock) {
 }
 
 TEST(Generate, BicNeedsTwoCapitalsForItsCountry) {
-  const provider::Ask request{seed::Draws("demo"), {"bank", 0, "bic", "value"}, {}};
+  const provider::Ask ask{seed::Draws("demo"), {"bank", 0, "bic", "value"}, {}};
   for (const std::string country : {"pl", "P", "", "PLN", "P1", "\xc5\xbb" "A"}) {
-    const auto got = BIC(country).Generate(request);
+    const auto got = BIC(country).Generate(ask);
     ASSERT_FALSE(got.ok()) << country;
     EXPECT_FALSE(got.error().IsFault());  // plain: the caller gives it its kind
     EXPECT_EQ(got.error().Text(), "bic: " + provider::Show(country) +
                                       " is not a country code of two capital letters, so there "
                                       "is no country to place the bank in");
   }
-  const auto us = BIC("US").Generate(request);
+  const auto us = BIC("US").Generate(ask);
   ASSERT_TRUE(us.ok());
   EXPECT_EQ(us->substr(4, 2), "US");
 }
@@ -229,7 +229,7 @@ TEST(CheckDigits, ReadsTheCheckCharactersOfAReadableValue) {
       {"card", "", std::nullopt},
   };
   for (const Case& c : cases) {
-    const auto* digited = As<provider::CheckDigited>(Scheme(c.scheme));
+    const auto* digited = As<provider::CheckDigited>(SchemeNamed(c.scheme));
     ASSERT_NE(digited, nullptr);
     EXPECT_EQ(digited->CheckDigits(c.value), c.want) << c.scheme << " of " << c.value;
   }
@@ -283,7 +283,7 @@ TEST(WithCheckDigits, MendsTheCheckCharactersOrSaysWhyNot) {
        "card: position 5 of \"4242-4242\" is not a digit, and a card number is digits throughout"},
   };
   for (const Case& c : cases) {
-    const auto* digited = As<provider::CheckDigited>(Scheme(c.scheme));
+    const auto* digited = As<provider::CheckDigited>(SchemeNamed(c.scheme));
     ASSERT_NE(digited, nullptr);
     const auto got = digited->WithCheckDigits(c.before);
     if (c.after.empty()) {
@@ -294,7 +294,7 @@ TEST(WithCheckDigits, MendsTheCheckCharactersOrSaysWhyNot) {
     }
     ASSERT_TRUE(got.ok()) << c.scheme << " of " << c.before << ": " << got.error().Text();
     EXPECT_EQ(*got, c.after) << c.scheme << " of " << c.before;
-    const auto verdict = Scheme(c.scheme).Validate(*got);
+    const auto verdict = SchemeNamed(c.scheme).Validate(*got);
     EXPECT_TRUE(verdict.Valid || verdict.Unsupported) << *got << ": " << verdict.Reason;
   }
 }

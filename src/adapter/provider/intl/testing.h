@@ -32,7 +32,7 @@ inline void PrintTo(const Verdict& v, std::ostream* os) {
 namespace rvane::intl::testing {
 
 // The scheme of an ID; a BIC placed in Poland.
-inline const provider::Scheme& Scheme(std::string_view id) {
+inline const provider::Scheme& SchemeNamed(std::string_view id) {
   static const EAN kEan;
   static const ISBN kIsbn;
   static const IMEI kImei;
@@ -64,8 +64,8 @@ inline std::vector<std::string> Generated(const provider::Scheme& scheme, std::i
   std::vector<std::string> out;
   for (const std::string& seed : Seeds()) {
     for (std::int64_t row = 0; row < rows; ++row) {
-      const provider::Ask request{seed::Draws(seed), {"table", row, "column", "value"}, {}};
-      auto value = scheme.Generate(request);
+      const provider::Ask ask{seed::Draws(seed), {"table", row, "column", "value"}, {}};
+      auto value = scheme.Generate(ask);
       if (!value.ok()) {
         ADD_FAILURE() << scheme.ID() << ": " << value.error().Text();
         continue;

@@ -54,8 +54,8 @@ bool allDigits(std::string_view value, int digit) {
 
 }  // namespace
 
-fault::Result<std::string> UUID::Generate(const provider::Ask& request) const {
-  seed::Digest bytes = request.Draws.Bytes(request.At, ":uuid");
+fault::Result<std::string> UUID::Generate(const provider::Ask& ask) const {
+  seed::Digest bytes = ask.Draws.Bytes(ask.At, ":uuid");
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // the standard variant
   char out[kUuidLength];

@@ -10,7 +10,7 @@ namespace rvane::intl {
 namespace {
 
 using provider::Verdict;
-using testing::Scheme;
+using testing::SchemeNamed;
 
 Verdict valid() { return {.Valid = true}; }
 Verdict refused(std::string reason) { return {.Reason = std::move(reason)}; }
@@ -201,13 +201,13 @@ const Case kCases[] = {
 
 TEST(Validate, GivesTheVerdictOfEachStep) {
   for (const Case& c : kCases) {
-    EXPECT_EQ(Scheme(c.scheme).Validate(c.value), c.want) << c.scheme << " of " << c.value;
+    EXPECT_EQ(SchemeNamed(c.scheme).Validate(c.value), c.want) << c.scheme << " of " << c.value;
   }
 }
 
 TEST(Validate, ShortensALongValueInTheReason) {
   const std::string value(300, '1');
-  const std::string reason = Scheme("ean").Validate(value).Reason;
+  const std::string reason = SchemeNamed("ean").Validate(value).Reason;
   EXPECT_NE(reason.find("... (shortened)\" is 300"), std::string::npos) << reason;
 }
 
@@ -218,8 +218,8 @@ TEST(Validate, BicIgnoresTheCountryItIsMadeWith) {
 }
 
 TEST(Validate, EveryBookNumberIsAnArticleNumber) {
-  EXPECT_TRUE(Scheme("ean").Validate("9780306406157").Valid);
-  EXPECT_TRUE(Scheme("ean").Validate("9790000000001").Valid);  // the music number too
+  EXPECT_TRUE(SchemeNamed("ean").Validate("9780306406157").Valid);
+  EXPECT_TRUE(SchemeNamed("ean").Validate("9790000000001").Valid);  // the music number too
 }
 
 }  // namespace

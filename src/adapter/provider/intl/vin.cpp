@@ -63,16 +63,16 @@ std::vector<capability::Name> VIN::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> VIN::Generate(const provider::Ask& request) const {
+fault::Result<std::string> VIN::Generate(const provider::Ask& ask) const {
   char out[kVinLength];
-  putBase33(out, static_cast<std::uint64_t>(toolkit::Draw(request, ":vin-front", kFrontSpace)),
+  putBase33(out, static_cast<std::uint64_t>(toolkit::Draw(ask, ":vin-front", kFrontSpace)),
             kVinFrontLength);
   out[9] = kVinYears[static_cast<std::size_t>(
-      toolkit::Draw(request, ":vin-year", static_cast<std::int64_t>(kVinYears.size())))];
-  putBase33(out + 10, static_cast<std::uint64_t>(toolkit::Draw(request, ":vin-middle", 33 * 33)),
+      toolkit::Draw(ask, ":vin-year", static_cast<std::int64_t>(kVinYears.size())))];
+  putBase33(out + 10, static_cast<std::uint64_t>(toolkit::Draw(ask, ":vin-middle", 33 * 33)),
             kVinMiddleLength);
   toolkit::PutDigits(out + 12,
-                     static_cast<std::uint64_t>(toolkit::Draw(request, ":vin-tail", 100'000)),
+                     static_cast<std::uint64_t>(toolkit::Draw(ask, ":vin-tail", 100'000)),
                      kVinTailLength);
   out[kVinCheckPosition] = '0';  // weighs nothing in the sum
   out[kVinCheckPosition] = checkOf(std::string_view(out, kVinLength));

@@ -63,11 +63,11 @@ std::vector<capability::Name> IDCard::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> IDCard::Generate(const provider::Ask& request) const {
+fault::Result<std::string> IDCard::Generate(const provider::Ask& ask) const {
   std::array<char, kIdCardLength> c{};
-  auto series = toolkit::Draw(request, ":id-card-series", kIdCardSeriesCodes);
+  auto series = toolkit::Draw(ask, ":id-card-series", kIdCardSeriesCodes);
   for (std::size_t i = 3; i > 0; --i, series /= 26) c[i - 1] = static_cast<char>('A' + series % 26);
-  auto serial = toolkit::Draw(request, ":id-card-serial", kIdCardSerialCodes);
+  auto serial = toolkit::Draw(ask, ":id-card-serial", kIdCardSerialCodes);
   toolkit::PutDigits(c.data() + kIdCardCheckPosition + 1, static_cast<std::uint64_t>(serial),
                      kIdCardLength - kIdCardCheckPosition - 1);
   c[kIdCardCheckPosition] = '0';  // weighs nothing in its own sum

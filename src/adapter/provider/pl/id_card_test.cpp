@@ -14,9 +14,9 @@ using provider::Verdict;
 const std::string kEntity = "person";
 const std::string kField = "id_card";
 
-provider::Ask requestFor(const seed::Draws& source, std::int64_t row,
+provider::Ask requestFor(const seed::Draws& draws, std::int64_t row,
                              std::string_view purpose = "value") {
-  return {.Draws = source,
+  return {.Draws = draws,
           .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = purpose},
           .Agrees = {}};
 }
@@ -74,16 +74,16 @@ TEST(IDCard, Validates) {
 // Letters are the series draw in base 26, A for 0; digits 5 to 9 the serial draw.
 TEST(IDCard, DrawsWithItsOwnPurposesOnly) {
   const IDCard card;
-  const seed::Draws source("id-card-tests");
+  const seed::Draws draws("id-card-tests");
   for (const std::string purpose : {"value", ""}) {
     for (std::int64_t row = 0; row < 2000; ++row) {
       auto draw = [&](const std::string& suffix, std::int64_t bound) {
         const std::string p = purpose + suffix;
-        return source.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = p}, bound);
+        return draws.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = p}, bound);
       };
       const std::int64_t series = draw(":id-card-series", 17576);
       const std::int64_t serial = draw(":id-card-serial", 100000);
-      const fault::Result<std::string> got = card.Generate(requestFor(source, row, purpose));
+      const fault::Result<std::string> got = card.Generate(requestFor(draws, row, purpose));
       ASSERT_TRUE(got.ok());
       ASSERT_EQ(got->size(), 9u);
       const std::string letters = {static_cast<char>('A' + series / 676),
@@ -100,22 +100,22 @@ TEST(IDCard, DrawsWithItsOwnPurposesOnly) {
 // is 00007.
 TEST(IDCard, WritesTheLowestDrawsWithLeadingAsAndZeros) {
   const IDCard card;
-  const seed::Draws source("id-card-tests");
+  const seed::Draws draws("id-card-tests");
   auto rowWhere = [&](const std::string& purpose, std::int64_t bound, std::int64_t want) {
     for (std::int64_t row = 0; row < 3'000'000; ++row)
-      if (source.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = purpose},
+      if (draws.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = purpose},
                       bound) == want)
         return row;
     return std::int64_t{-1};
   };
   const std::int64_t aaa = rowWhere(":id-card-series", 17576, 0);
   ASSERT_GE(aaa, 0);
-  const fault::Result<std::string> first = card.Generate(requestFor(source, aaa, ""));
+  const fault::Result<std::string> first = card.Generate(requestFor(draws, aaa, ""));
   ASSERT_TRUE(first.ok());
   EXPECT_EQ(first->substr(0, 3), "AAA");
   const std::int64_t seven = rowWhere(":id-card-serial", 100000, 7);
   ASSERT_GE(seven, 0);
-  const fault::Result<std::string> second = card.Generate(requestFor(source, seven, ""));
+  const fault::Result<std::string> second = card.Generate(requestFor(draws, seven, ""));
   ASSERT_TRUE(second.ok());
   EXPECT_EQ(second->substr(4), "00007");
   EXPECT_TRUE(card.Validate(*first).Valid && card.Validate(*second).Valid);

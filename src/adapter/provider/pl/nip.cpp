@@ -79,11 +79,11 @@ std::vector<capability::Name> NIP::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> NIP::Generate(const provider::Ask& request) const {
+fault::Result<std::string> NIP::Generate(const provider::Ask& ask) const {
   std::array<int, 10> d{};
-  const auto office = static_cast<int>(toolkit::Draw(request, ":nip-office", kNipOfficeCodes));
+  const auto office = static_cast<int>(toolkit::Draw(ask, ":nip-office", kNipOfficeCodes));
   d[0] = office / 81 + 1, d[1] = office / 9 % 9 + 1, d[2] = office % 9 + 1;
-  auto serial = static_cast<int>(toolkit::Draw(request, ":nip-body", kNipSerialCodes));
+  auto serial = static_cast<int>(toolkit::Draw(ask, ":nip-body", kNipSerialCodes));
   for (std::size_t i = 8; i > 3; --i, serial /= 10) d[i - 1] = serial % 10;
 
   // Seven, the ninth weight, is prime to eleven, so exactly one of 0 to 10 as the ninth digit
@@ -95,7 +95,7 @@ fault::Result<std::string> NIP::Generate(const provider::Ask& request) const {
   for (int ninth = 0; ninth <= 9; ++ninth)
     if ((partial + ninth * kNipWeights[8]) % kNipModulus != kNipNoCheckDigit)
       allowed[static_cast<std::size_t>(count++)] = ninth;
-  d[8] = allowed[static_cast<std::size_t>(toolkit::Draw(request, ":nip-ninth", count))];
+  d[8] = allowed[static_cast<std::size_t>(toolkit::Draw(ask, ":nip-ninth", count))];
   d[9] = remainderOf(d);
 
   std::string out(10, '0');

@@ -41,13 +41,13 @@ TEST(NIP, NamesItselfAndItsCapabilities) {
 // the serial, and the ninth digit picked by its place among the allowed ones.
 TEST(NIP, DrawsWithItsOwnPurposesOnly) {
   const NIP nip;
-  const seed::Draws source("nip-tests");
+  const seed::Draws draws("nip-tests");
   std::set<char> ninths;
   for (const std::string purpose : {"value", "", "x:y"}) {
     for (std::int64_t row = 0; row < 2000; ++row) {
       auto draw = [&](const std::string& suffix, std::int64_t bound) {
         const std::string p = purpose + suffix;
-        return source.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = p}, bound);
+        return draws.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = p}, bound);
       };
       const std::int64_t office = draw(":nip-office", 729);
       const std::int64_t serial = draw(":nip-body", 100000);

@@ -63,14 +63,14 @@ TEST(Oracle, StdnumAcceptsEveryGeneratedNumber) {
   if (!haveStdnum()) GTEST_SKIP() << "no python3-stdnum to judge the numbers with";
   std::vector<Asked> asked;
   for (const std::string seed : {"alpha", "beta", "12345", "\u0142\u00f3d\u017a"}) {
-    const seed::Draws source(seed);
+    const seed::Draws draws(seed);
     for (std::int64_t row = 0; row < 1000; ++row) {
-      const provider::Ask request{
-          .Draws = source,
+      const provider::Ask ask{
+          .Draws = draws,
           .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = "value"},
           .Agrees = {}};
       for (const std::string scheme : {"pesel", "nip", "regon"}) {
-        const fault::Result<std::string> got = schemeNamed(scheme).Generate(request);
+        const fault::Result<std::string> got = schemeNamed(scheme).Generate(ask);
         ASSERT_TRUE(got.ok()) << got.error().Text();
         asked.push_back({scheme, *got});
       }
@@ -86,7 +86,7 @@ TEST(Oracle, StdnumAcceptsEveryGeneratedNumber) {
 TEST(Oracle, StdnumReadsTheAgreedDateAndGenderOfEveryCentury) {
   if (!haveStdnum()) GTEST_SKIP() << "no python3-stdnum to judge the numbers with";
   const PESEL pesel;
-  const seed::Draws source("centuries");
+  const seed::Draws draws("centuries");
   std::vector<Asked> asked;
   std::vector<std::string> wanted;
   const std::string dates[] = {"1800-01-01", "1850-06-15", "1899-12-31", "1900-01-01",
@@ -96,11 +96,11 @@ TEST(Oracle, StdnumReadsTheAgreedDateAndGenderOfEveryCentury) {
   for (const std::string& date : dates) {
     for (const auto& [spelling, letter] : {std::pair{"kobieta", "F"}, std::pair{"M", "M"}}) {
       for (std::int64_t row = 0; row < 100; ++row) {
-        const provider::Ask request{
-            .Draws = source,
+        const provider::Ask ask{
+            .Draws = draws,
             .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = "value"},
             .Agrees = provider::NewAgreement({{"birth_date", date}, {"gender", spelling}})};
-        const fault::Result<std::string> got = pesel.Generate(request);
+        const fault::Result<std::string> got = pesel.Generate(ask);
         ASSERT_TRUE(got.ok()) << got.error().Text();
         asked.push_back({"pesel", *got});
         wanted.push_back("1\t" + date + "\t" + letter);
@@ -131,14 +131,14 @@ TEST(Oracle, ValidateJudgesBareNumbersAsStdnumDoes) {
       {"regon", "100000051"},   {"regon", "000000000"},   {"regon", "12345678"},
       {"regon", "1234567850"},  {"regon", "12345678X"},   {"regon", ""},
   };
-  const seed::Draws source("one-off");
+  const seed::Draws draws("one-off");
   for (std::int64_t row = 0; row < 12; ++row) {
-    const provider::Ask request{
-        .Draws = source,
+    const provider::Ask ask{
+        .Draws = draws,
         .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = "value"},
         .Agrees = {}};
     for (const std::string scheme : {"pesel", "nip", "regon"}) {
-      const fault::Result<std::string> got = schemeNamed(scheme).Generate(request);
+      const fault::Result<std::string> got = schemeNamed(scheme).Generate(ask);
       ASSERT_TRUE(got.ok());
       for (std::string& off : oneDigitOff(*got)) asked.push_back({scheme, std::move(off)});
     }

@@ -124,22 +124,22 @@ std::vector<capability::Name> PESEL::Capabilities() const {
           capability::kIdentifierEncodesGender};
 }
 
-fault::Result<std::string> PESEL::Generate(const provider::Ask& request) const {
+fault::Result<std::string> PESEL::Generate(const provider::Ask& ask) const {
   Date date;
-  if (const std::optional<std::string_view> agreed = request.Agrees.Value("birth_date")) {
+  if (const std::optional<std::string_view> agreed = ask.Agrees.Value("birth_date")) {
     const std::optional<Date> strict = toolkit::StrictDate(*agreed);
     if (!strict)
       return fault::Error::Plain("pesel: " + provider::Show(*agreed) +
                                  " is not a date written as YYYY-MM-DD");
     date = *strict;
   } else {
-    date.Year = 1940 + toolkit::Draw(request, ":pesel-year", 70);
-    date.Month = 1 + toolkit::Draw(request, ":pesel-month", 12);
-    date.Day = 1 + toolkit::Draw(request, ":pesel-day", toolkit::DaysIn(date.Year, date.Month));
+    date.Year = 1940 + toolkit::Draw(ask, ":pesel-year", 70);
+    date.Month = 1 + toolkit::Draw(ask, ":pesel-month", 12);
+    date.Day = 1 + toolkit::Draw(ask, ":pesel-day", toolkit::DaysIn(date.Year, date.Month));
   }
 
   std::optional<Gender> gender;
-  if (const std::optional<std::string_view> agreed = request.Agrees.Value("gender")) {
+  if (const std::optional<std::string_view> agreed = ask.Agrees.Value("gender")) {
     gender = genderOf(*agreed);
     if (!gender)
       return fault::Error::Plain("pesel: " + provider::Show(*agreed) +
@@ -152,9 +152,9 @@ fault::Result<std::string> PESEL::Generate(const provider::Ask& request) const {
 
   Digits d{};
   putDate(d, date, *code);
-  const auto serial = static_cast<int>(toolkit::Draw(request, ":pesel-serial", 1000));
+  const auto serial = static_cast<int>(toolkit::Draw(ask, ":pesel-serial", 1000));
   d[6] = serial / 100, d[7] = serial / 10 % 10, d[8] = serial % 10;
-  int genderDigit = static_cast<int>(toolkit::Draw(request, ":pesel-gender", 10));
+  int genderDigit = static_cast<int>(toolkit::Draw(ask, ":pesel-gender", 10));
   if (gender == Gender::kMale) genderDigit |= 1;
   if (gender == Gender::kFemale) genderDigit &= ~1;
   d[kGenderPosition] = genderDigit;

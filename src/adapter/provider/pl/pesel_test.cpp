@@ -220,12 +220,12 @@ TEST(PESEL, DrawsTheDateAndGenderDigitWithoutAgreements) {
 // purpose suffix; nothing else is drawn, and no date is drawn when one is agreed.
 TEST(PESEL, DrawsWithItsOwnPurposesOnly) {
   const PESEL pesel;
-  const seed::Draws source("pesel-tests");
+  const seed::Draws draws("pesel-tests");
   for (const std::string purpose : {"value", "", "pesel:extra"}) {
     for (std::int64_t row = 0; row < 50; ++row) {
       auto draw = [&](const std::string& suffix, std::int64_t bound) {
         const std::string p = purpose + suffix;
-        return source.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = p}, bound);
+        return draws.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = p}, bound);
       };
       const std::int64_t year = 1940 + draw(":pesel-year", 70);
       const std::int64_t month = 1 + draw(":pesel-month", 12);
@@ -255,10 +255,10 @@ TEST(PESEL, DrawsWithItsOwnPurposesOnly) {
 TEST(PESEL, DrawsTheSameWithAPurposeTooLongForTheBuffer) {
   const PESEL pesel;
   const std::string purpose(400, 'p');
-  const seed::Draws source("pesel-tests");
+  const seed::Draws draws("pesel-tests");
   const std::string p = purpose + ":pesel-serial";
   const std::int64_t serial =
-      source.IntN({.Entity = kEntity, .Row = 9, .Field = kField, .Purpose = p}, 1000);
+      draws.IntN({.Entity = kEntity, .Row = 9, .Field = kField, .Purpose = p}, 1000);
   const fault::Result<std::string> got = pesel.Generate(requestFor(9, {}, purpose));
   ASSERT_TRUE(got.ok());
   EXPECT_EQ(std::stoll(got->substr(6, 3)), serial);

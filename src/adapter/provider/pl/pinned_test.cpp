@@ -42,7 +42,7 @@ TEST(Pinned, EachSchemeGivesTheSameNumberForTheSameSeedAndCoordinate) {
   const REGON regon;
   const IDCard card;
   for (const Case& c : cases) {
-    const provider::Ask request{
+    const provider::Ask ask{
         .Draws = seed::Draws(c.seed),
         .At = {.Entity = c.entity, .Row = c.row, .Field = c.field, .Purpose = c.purpose},
         .Agrees = provider::NewAgreement(c.agreed)};
@@ -52,7 +52,7 @@ TEST(Pinned, EachSchemeGivesTheSameNumberForTheSameSeedAndCoordinate) {
       const std::string& want;
     } schemes[] = {{pesel, c.pesel}, {nip, c.nip}, {regon, c.regon}, {card, c.idCard}};
     for (const auto& s : schemes) {
-      const fault::Result<std::string> got = s.scheme.Generate(request);
+      const fault::Result<std::string> got = s.scheme.Generate(ask);
       ASSERT_TRUE(got.ok()) << got.error().Text();
       EXPECT_EQ(*got, s.want) << s.scheme.ID() << " at " << at;
     }

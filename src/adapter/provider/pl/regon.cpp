@@ -35,9 +35,9 @@ std::vector<capability::Name> REGON::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> REGON::Generate(const provider::Ask& request) const {
+fault::Result<std::string> REGON::Generate(const provider::Ask& ask) const {
   const auto body =
-      static_cast<std::uint64_t>(toolkit::Draw(request, ":regon-body", kRegonBodyCodes));
+      static_cast<std::uint64_t>(toolkit::Draw(ask, ":regon-body", kRegonBodyCodes));
   std::string out(kRegonLength, '0');
   toolkit::PutDigits(out.data(), body, kRegonLength - 1);
   out[kRegonLength - 1] = checkOf(out);

@@ -26,15 +26,15 @@ TEST(REGON, NamesItselfAndItsCapabilities) {
 // written as 0 and still valid.
 TEST(REGON, DrawsWithItsOwnPurposeOnly) {
   const REGON regon;
-  const seed::Draws source("regon-tests");
+  const seed::Draws draws("regon-tests");
   bool foldedSeen = false;
   for (const std::string purpose : {"value", ""}) {
     for (std::int64_t row = 0; row < 2000; ++row) {
       const std::string p = purpose + ":regon-body";
       const std::int64_t body =
-          source.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = p}, 100000000);
+          draws.IntN({.Entity = kEntity, .Row = row, .Field = kField, .Purpose = p}, 100000000);
       const fault::Result<std::string> got = regon.Generate(
-          {.Draws = source,
+          {.Draws = draws,
            .At = {.Entity = kEntity, .Row = row, .Field = kField, .Purpose = purpose},
            .Agrees = {}});
       ASSERT_TRUE(got.ok());

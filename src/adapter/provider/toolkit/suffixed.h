@@ -12,15 +12,15 @@
 
 namespace rvane::toolkit {
 
-// IntN of source at the coordinate with its purpose followed by suffix.
-inline std::int64_t Draw(const seed::Draws& source, const seed::Coordinate& at, std::string_view suffix,
+// IntN of draws at the coordinate with its purpose followed by suffix.
+inline std::int64_t Draw(const seed::Draws& draws, const seed::Coordinate& at, std::string_view suffix,
                          std::int64_t bound) {
-  return source.IntN(at, suffix, bound);
+  return draws.IntN(at, suffix, bound);
 }
 
-// IntN of a scheme's request: its source at its coordinate with the purpose followed by suffix.
-inline std::int64_t Draw(const provider::Ask& request, std::string_view suffix, std::int64_t bound) {
-  return request.Draws.IntN(request.At, suffix, bound);
+// IntN of a scheme's ask: its draws at its coordinate with the purpose followed by suffix.
+inline std::int64_t Draw(const provider::Ask& ask, std::string_view suffix, std::int64_t bound) {
+  return ask.Draws.IntN(ask.At, suffix, bound);
 }
 
 }  // namespace rvane::toolkit

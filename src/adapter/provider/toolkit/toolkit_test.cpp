@@ -219,16 +219,16 @@ TEST(StrictDate, ReadsYYYYMMDDOfARealDayOnly) {
 // What a suffixed draw must equal: the same draw at a coordinate whose purpose is the two
 // texts joined in a plain string.
 void expectPlainlyJoined(const seed::Coordinate& at, std::string_view suffix) {
-  const seed::Draws source("toolkit-tests");
+  const seed::Draws draws("toolkit-tests");
   const std::string joined = std::string(at.Purpose) + std::string(suffix);
   seed::Coordinate plain = at;
   plain.Purpose = joined;
   constexpr std::int64_t kBound = std::int64_t{1} << 62;
 
-  EXPECT_EQ(source.Bytes(at, suffix), source.Bytes(plain));
-  EXPECT_EQ(Draw(source, at, suffix, kBound), source.IntN(plain, kBound));
-  const provider::Ask request{.Draws = source, .At = at, .Agrees = {}};
-  EXPECT_EQ(Draw(request, suffix, kBound), source.IntN(plain, kBound));
+  EXPECT_EQ(draws.Bytes(at, suffix), draws.Bytes(plain));
+  EXPECT_EQ(Draw(draws, at, suffix, kBound), draws.IntN(plain, kBound));
+  const provider::Ask ask{.Draws = draws, .At = at, .Agrees = {}};
+  EXPECT_EQ(Draw(ask, suffix, kBound), draws.IntN(plain, kBound));
 }
 
 TEST(Draw, AnEmptyPurposeAndAnEmptySuffixDrawAsAPlainlyJoinedPurpose) {

@@ -66,9 +66,9 @@ std::vector<capability::Name> ABA::Capabilities() const {
   return {capability::kIdentifierCheckDigit, capability::kIdentifierUnassignedTarget};
 }
 
-fault::Result<std::string> ABA::Generate(const provider::Ask& request) const {
-  const auto series = static_cast<std::uint64_t>(1 + toolkit::Draw(request, ":aba-series", 12));
-  const auto body = static_cast<std::uint64_t>(toolkit::Draw(request, ":aba-body", 1'000'000));
+fault::Result<std::string> ABA::Generate(const provider::Ask& ask) const {
+  const auto series = static_cast<std::uint64_t>(1 + toolkit::Draw(ask, ":aba-series", 12));
+  const auto body = static_cast<std::uint64_t>(toolkit::Draw(ask, ":aba-body", 1'000'000));
   std::string out(kAbaLength, '0');
   toolkit::PutDigits(out.data(), series, kAbaSeriesDigits);
   toolkit::PutDigits(out.data() + kAbaSeriesDigits, body, 6);

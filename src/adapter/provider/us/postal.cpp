@@ -25,10 +25,10 @@ std::vector<capability::Name> Postal::Capabilities() const {
   return {capability::kReferencePostalToPlace};
 }
 
-fault::Result<std::string> Postal::Generate(const provider::Ask& request) const {
+fault::Result<std::string> Postal::Generate(const provider::Ask& ask) const {
   const PostalRegistry& r = registry();
-  const auto city = request.Agrees.Value("city");
-  const auto region = request.Agrees.Value("region");
+  const auto city = ask.Agrees.Value("city");
+  const auto region = ask.Agrees.Value("region");
   PostalRegistry::CodeSpan pool;
   if (city && region) pool = r.CodesByPlace(*city, *region);
   if (pool.empty() && region) pool = r.CodesByRegion(*region);
@@ -38,7 +38,7 @@ fault::Result<std::string> Postal::Generate(const provider::Ask& request) const 
   // A place has a code or two as a rule, and they lie where the draw's hashing cannot reach
   // the cache; fetching them meanwhile takes the wait for them off the value.
   __builtin_prefetch(pool.data());
-  const auto at = toolkit::Draw(request, ":postal-code", static_cast<std::int64_t>(pool.size()));
+  const auto at = toolkit::Draw(ask, ":postal-code", static_cast<std::int64_t>(pool.size()));
   return pool[static_cast<std::size_t>(at)];
 }
 

@@ -59,9 +59,9 @@ std::vector<capability::Name> SSN::Capabilities() const {
   return {capability::kIdentifierReservedRange, capability::kIdentifierUnassignedTarget};
 }
 
-fault::Result<std::string> SSN::Generate(const provider::Ask& request) const {
-  const auto group = 1 + toolkit::Draw(request, ":ssn-group", 99);
-  const auto serial = 1 + toolkit::Draw(request, ":ssn-serial", 9999);
+fault::Result<std::string> SSN::Generate(const provider::Ask& ask) const {
+  const auto group = 1 + toolkit::Draw(ask, ":ssn-group", 99);
+  const auto serial = 1 + toolkit::Draw(ask, ":ssn-serial", 9999);
   return WriteSSN(Number{kGeneratedArea, static_cast<int>(group), static_cast<int>(serial), true});
 }
 
