@@ -146,7 +146,7 @@ BENCHMARK(BM_IntNLongMessage);
 
 // The draws of one row of the generate benchmark's people table (bench/generate/people.yaml),
 // row after row, in the order a row draws them: how a run uses the draws. The argument is the
-// hashing: 0 OpenSSL's, 1 the SHA instructions, which draw the next row ahead.
+// hashing: 0 OpenSSL's, 1 the SHA instructions, which draw the next rows ahead.
 struct RowDraw {
   std::string_view field;
   std::string_view suffix;

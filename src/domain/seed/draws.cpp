@@ -88,25 +88,34 @@ constexpr std::size_t paddedSize(std::size_t size) {
 }
 
 // Drawing ahead. A run draws the same coordinate row after row (every field of every row, every
-// block of a share), and the SHA instructions hash two messages in little more time than one.
-// So where they are at hand, a draw's first round hashes its own message and the one of the
-// next row together and keeps the second digest; the next row's draw finds it and hashes
-// nothing. A kept digest is only ever given for a coordinate whose message is, byte for byte,
-// the one it was computed from, so what is kept changes no value, only the time.
+// block of a share), and the SHA instructions hash two messages in little more time than one,
+// and four in less than two pairs. So where they are at hand, a draw's first round hashes its
+// own message together with those of the next rows and keeps their digests; the next rows'
+// draws find them and hash nothing. A coordinate seen once or at scattered rows has one row
+// hashed ahead, as cheap as hashing alone; one that kept coming back row after row, and found
+// what it kept used up, has three. A kept digest is only ever given for a coordinate whose
+// message is, byte for byte, the one it was computed from, so what is kept changes no value,
+// only the time.
 //
 // Kept per thread, for every Draws of the thread (a run's draws go through copies of its seed
 // source), in slots found by bytes of the field and purpose. This is the seed package's one
 // cache, a static one: the draws of a row of the bench people table hash 17 messages alone
 // without it and about 9 pairs with it, 1.35 times as many rows a second
-// (bench/seed_bench.cpp, BM_IntNRowAfterRow, instructions against portable).
+// (bench/seed_bench.cpp, BM_IntNRowAfterRow, instructions against portable). Four rows at a
+// time once a coordinate runs make that about 4 passes of four messages, and the whole
+// generate benchmark about 3% faster than pairs.
 constexpr std::size_t kAheadBlocks = 3;  // a longer message is hashed alone
 constexpr std::size_t kAheadSlots = 256;
+constexpr std::size_t kScattered = 2;  // digests hashed at once for a coordinate seen anew
+constexpr std::size_t kRunning = kMostLanes;  // and for one that comes back row after row
 struct aheadSlot {
   // The lengths of the seed, entity, field and purpose (suffix included), each below 2^15 in a
   // message that is drawn ahead, and the top bit set; 0 for a slot never filled.
   std::uint64_t lengths;
-  std::uint64_t row;      // of the first digest; the message holds row + 1, as last hashed
-  Words words[2];         // the digests of the message with row and with row + 1
+  std::uint64_t row;   // of the first digest
+  std::uint64_t kept;  // the digests held, of the rows from row on
+  Words words[kRunning];
+  // The last message hashed, whose texts the next draws compare with their own.
   std::uint8_t message[kAheadBlocks * kBlock];
 };
 thread_local aheadSlot drawnAhead[kAheadSlots];
@@ -195,7 +204,7 @@ class Message {
     put64(data_ + padded_ - 8, std::uint64_t{size_} * 8);
   }
 
-  // The first round's digest, kept from the row before or hashed with the next row's. The kept
+  // The first round's digest, kept from a row before or hashed with the next rows'. The kept
   // message is compared with the coordinate's own texts, not with a message built for the
   // purpose: reading back bytes just written in pieces of other sizes waits for the writes.
   Words ahead() {
@@ -207,7 +216,8 @@ class Message {
     aheadSlot& slot = drawnAhead[key >> 56 & (kAheadSlots - 1)];
     const auto row = static_cast<std::uint64_t>(c_.Row);
     const std::uint64_t step = row - slot.row;
-    if (slot.lengths == lengths && step <= 1) {
+    bool running = false;
+    if (slot.lengths == lengths && step <= slot.kept) {
       const std::size_t field = rowAt_ + 16;
       const std::size_t purpose = field + c_.Field.size() + 8;
       if (sameText(seed_.data(), slot.message + 8, seed_.size()) &&
@@ -215,16 +225,26 @@ class Message {
           sameText(c_.Field.data(), slot.message + field, c_.Field.size()) &&
           sameText(c_.Purpose.data(), slot.message + purpose, c_.Purpose.size()) &&
           sameText(suffix_.data(), slot.message + purpose + c_.Purpose.size(), suffix_.size())) {
-        return slot.words[step];
+        if (step < slot.kept) return slot.words[step];
+        running = true;  // the row right after the last one kept
       }
     }
     build();
     put32(data_ + size_ - 4, 0);
-    for (std::size_t at = 0; at < padded_; at += kBlock) std::memcpy(slot.message + at, data_ + at, kBlock);
-    put64(slot.message + rowAt_, row + 1);  // two's complement: after row -1 comes row 0
-    HashPair(hashing_, data_, slot.message, padded_ / kBlock, slot.words[0], slot.words[1]);
+    const std::size_t lanes = running ? kRunning : kScattered;
+    // The rows after this one in the slot's message and, past the second, on the stack.
+    std::uint8_t later[kRunning - 2][kAheadBlocks * kBlock];
+    std::uint8_t* const after[kRunning - 1] = {slot.message, later[0], later[1]};
+    for (std::size_t l = 1; l < lanes; ++l) {
+      std::uint8_t* to = after[l - 1];
+      for (std::size_t at = 0; at < padded_; at += kBlock) std::memcpy(to + at, data_ + at, kBlock);
+      put64(to + rowAt_, row + l);  // two's complement: after row -1 comes row 0
+    }
+    const std::uint8_t* const messages[kRunning] = {data_, after[0], after[1], after[2]};
+    HashLanes(hashing_, messages, lanes, padded_ / kBlock, slot.words);
     slot.lengths = lengths;
     slot.row = row;
+    slot.kept = lanes;
     return slot.words[0];
   }
 
@@ -256,6 +276,8 @@ bool TooLong(std::string_view seed) {
 
 std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const {
   if (bound <= 0) badBound(bound);
+  // Every digest gives 0 for a bound of 1, so there is nothing to hash.
+  if (bound == 1) return 0;
   const auto n = static_cast<std::uint64_t>(bound);
   Message message(seed_, c, suffix, hashing_);
   for (std::uint32_t round = 0;; ++round) {

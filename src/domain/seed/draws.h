@@ -2,7 +2,7 @@
 // The one source of every random choice. A draw is SHA-256 of the run's seed text, a coordinate
 // that names what the draw is for, and a round counter; nothing a draw gives depends on an
 // earlier one, so the same seed and coordinate give the same value in any order of calls and
-// on any thread. (A thread keeps digests it hashed ahead for the next row, which only saves
+// on any thread. (A thread keeps digests it hashed ahead for the next rows, which only saves
 // time: draws.cpp.)
 
 #include <array>

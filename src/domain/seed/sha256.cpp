@@ -163,19 +163,17 @@ Words Hash(Hashing hashing, const std::uint8_t* padded, std::size_t blocks) {
   throw fault::Bug("seed: a hashing outside the set");
 }
 
-void HashPair(Hashing hashing, const std::uint8_t* first, const std::uint8_t* second, std::size_t blocks,
-              Words& firstWords, Words& secondWords) {
+void HashLanes(Hashing hashing, const std::uint8_t* const* messages, std::size_t count, std::size_t blocks,
+               Words* words) {
   switch (hashing) {
     case Hashing::kPortable:
-      firstWords = portable(first, blocks);
-      secondWords = portable(second, blocks);
+      for (std::size_t l = 0; l < count; ++l) words[l] = portable(messages[l], blocks);
       return;
     case Hashing::kInstructions: {
-      const std::uint8_t* const messages[2] = {first, second};
-      Words words[2];
-      rounds<2>(messages, blocks, words);
-      firstWords = words[0];
-      secondWords = words[1];
+      using lanes = void (*)(const std::uint8_t* const*, std::size_t, Words*);
+      static constexpr lanes kByCount[kMostLanes] = {rounds<1>, rounds<2>, rounds<3>, rounds<4>};
+      if (count == 0 || count > kMostLanes) throw fault::Bug("seed: HashLanes takes 1 to 4 messages");
+      kByCount[count - 1](messages, blocks, words);
       return;
     }
   }

@@ -2,8 +2,8 @@
 // SHA-256 of messages a draw has already padded to whole 64-byte blocks, as the eight words of
 // the state the last block leaves. Two ways to compute it give the same words: OpenSSL's block
 // function, one message at a time, which runs everywhere; and the processor's SHA instructions,
-// which can also take two messages at once, their rounds interleaved, in little more time than
-// one. The caller owns the messages and the words; nothing is kept between calls.
+// which can also take up to four messages at once, their rounds interleaved, two in little more
+// time than one. The caller owns the messages and the words; nothing is kept between calls.
 
 #include <array>
 #include <cstddef>
@@ -29,9 +29,13 @@ Hashing Fastest();
 // The state after the blocks of one padded message. The hashing must run here.
 Words Hash(Hashing hashing, const std::uint8_t* padded, std::size_t blocks);
 
-// The same for two padded messages of the same number of blocks: with kInstructions in one
-// pass that keeps both in flight, with kPortable one after the other.
-void HashPair(Hashing hashing, const std::uint8_t* first, const std::uint8_t* second, std::size_t blocks,
-              Words& firstWords, Words& secondWords);
+// The most messages HashLanes takes at once.
+inline constexpr std::size_t kMostLanes = 4;
+
+// The same for count padded messages of the same number of blocks, count from 1 to kMostLanes,
+// into words[0] to words[count - 1]: with kInstructions in one pass that keeps them all in
+// flight, with kPortable one after another.
+void HashLanes(Hashing hashing, const std::uint8_t* const* messages, std::size_t count, std::size_t blocks,
+               Words* words);
 
 }  // namespace rvane::seed

@@ -39,23 +39,29 @@ std::vector<std::uint8_t> Message(std::size_t size, std::uint8_t salt) {
 }
 
 // Every hashing the processor runs gives OpenSSL's digest for messages of every length up to
-// five blocks, alone and in pairs; the pair's two messages differ so that a mixed-up lane shows.
+// five blocks, alone and side by side in every number of lanes; the messages of the lanes
+// differ so that a mixed-up lane shows.
 TEST(Sha256, EveryHashingGivesTheDigestOfEveryLength) {
   std::vector<Hashing> hashings{Hashing::kPortable};
   if (Runs(Hashing::kInstructions)) hashings.push_back(Hashing::kInstructions);
   for (const Hashing hashing : hashings) {
     for (std::size_t size = 0; size <= 5 * 64; ++size) {
       SCOPED_TRACE(std::to_string(size) + (hashing == Hashing::kPortable ? " bytes, portable" : " bytes, instructions"));
-      const std::vector<std::uint8_t> first = Message(size, 1);
-      const std::vector<std::uint8_t> second = Message(size, 2);
-      const std::vector<std::uint8_t> a = Padded(first);
-      const std::vector<std::uint8_t> b = Padded(second);
-      ASSERT_EQ(Hash(hashing, a.data(), a.size() / 64), Reference(first));
-      Words pairFirst;
-      Words pairSecond;
-      HashPair(hashing, a.data(), b.data(), a.size() / 64, pairFirst, pairSecond);
-      ASSERT_EQ(pairFirst, Reference(first));
-      ASSERT_EQ(pairSecond, Reference(second));
+      std::vector<std::vector<std::uint8_t>> plain;
+      std::vector<std::vector<std::uint8_t>> padded;
+      const std::uint8_t* messages[kMostLanes];
+      for (std::size_t l = 0; l < kMostLanes; ++l) {
+        plain.push_back(Message(size, static_cast<std::uint8_t>(l + 1)));
+        padded.push_back(Padded(plain.back()));
+      }
+      for (std::size_t l = 0; l < kMostLanes; ++l) messages[l] = padded[l].data();
+      const std::size_t blocks = padded[0].size() / 64;
+      ASSERT_EQ(Hash(hashing, messages[0], blocks), Reference(plain[0]));
+      for (std::size_t count = 1; count <= kMostLanes; ++count) {
+        Words words[kMostLanes];
+        HashLanes(hashing, messages, count, blocks, words);
+        for (std::size_t l = 0; l < count; ++l) ASSERT_EQ(words[l], Reference(plain[l])) << count << " lanes, lane " << l;
+      }
     }
   }
 }
