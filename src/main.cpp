@@ -1,7 +1,8 @@
-// Process entry only: everything else lives in the command line.
+// Process entry only: everything else lives in the tool's dispatch and the commands below it.
 #include "cli/environment.h"
+#include "tool/dispatch.h"
 
 int main(int argc, char** argv) {
   rvane::cli::Environment environment = rvane::cli::FromProcess(argc, argv);
-  return rvane::cli::Run(environment);
+  return rvane::tool::Run(environment);
 }

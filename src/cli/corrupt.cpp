@@ -6,7 +6,6 @@
 #include "adapter/catalogyaml/load.h"
 #include "adapter/store/disk.h"
 #include "cli/damage.h"
-#include "cli/help.h"
 #include "cli/progress.h"
 #include "cli/recipes.h"
 #include "cli/signals.h"

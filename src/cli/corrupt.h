@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "cli/commands.h"
+#include "cli/command.h"
 #include "cli/exit.h"
 #include "cli/flags.h"
 #include "cli/streams.h"

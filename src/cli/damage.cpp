@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "adapter/catalogyaml/load.h"
+#include "adapter/manifestexport/export.h"
 #include "cli/recipes.h"
 #include "cli/wording.h"
 #include "shared/prose.h"
@@ -86,6 +87,15 @@ std::vector<std::string> summaryOf(const run::damage::Counts& counts, std::strin
                     "second record for such a defect to span");
   }
   return lines;
+}
+
+std::string manifestFlagHelp() {
+  return "Also write the manifest in this form beside the JSON one: " + shared::Joined(manifestexport::Forms()) +
+         ". Without it only the JSON is written.";
+}
+
+std::string overwriteFlagHelp() {
+  return "Write over files that are already there. Without it an existing file stops the run.";
 }
 
 std::string kindsOfDamage(std::int64_t ordered) {

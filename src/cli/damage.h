@@ -1,5 +1,5 @@
 #pragma once
-// What the commands that damage data say about it: the summary of a damage run, what a policy
+// What the commands that damage data say about it: the help of the flags they share, the summary of a damage run, what a policy
 // would order in a dry run, and the warning when the random pick took no row.
 
 #include <cstdint>
@@ -29,6 +29,10 @@ std::string landingLine(const run::damage::Landing& landing, const std::vector<s
 // Whether fewer than half the kinds the layers describe can land here: a dry run then says
 // landingLine, as a real run does when fewer than half its orders were applied.
 bool fewLand(const run::damage::Landing& landing);
+
+// The help lines of the flags generate and corrupt share.
+std::string manifestFlagHelp();
+std::string overwriteFlagHelp();
 
 // "one kind of damage", "12 kinds of damage".
 std::string kindsOfDamage(std::int64_t ordered);

@@ -24,7 +24,4 @@ struct Environment {
 // run ends as any failed write does, tidied up, rather than killed with its files left behind.
 Environment FromProcess(int argc, char** argv);
 
-// Runs one command under the crash guard and gives the exit status.
-int Run(Environment& environment);
-
 }  // namespace rvane::cli

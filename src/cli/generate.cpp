@@ -10,7 +10,6 @@
 #include "adapter/store/disk.h"
 #include "adapter/values/maker.h"
 #include "cli/damage.h"
-#include "cli/help.h"
 #include "cli/progress.h"
 #include "cli/recipes.h"
 #include "cli/signals.h"

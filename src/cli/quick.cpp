@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "cli/commands.h"
+#include "cli/command.h"
 #include "cli/wording.h"
 #include "fault/bug.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli/command.h"
 #include "cli/exit.h"
 #include "cli/flags.h"
 #include "cli/streams.h"

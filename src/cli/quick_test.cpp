@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/environment.h"
+#include "tool/dispatch.h"
 
 namespace rvane::cli {
 namespace {
@@ -39,7 +40,7 @@ Outcome run(std::vector<std::string> args, json::Sink* out = nullptr) {
   env.Args = std::move(args);
   env.Stdout = out != nullptr ? out : &data;
   env.Stderr = &log;
-  const int code = Run(env);
+  const int code = tool::Run(env);
   return {code, data.Text(), log.Text()};
 }
 

@@ -9,7 +9,7 @@
 
 #include "app/generate/plan.h"
 #include "app/validate/validate.h"
-#include "cli/commands.h"
+#include "cli/command.h"
 #include "cli/exit.h"
 #include "cli/streams.h"
 #include "fault/error.h"

@@ -4,7 +4,8 @@ below it. At the bottom are the helpers every layer uses (shared), the error mod
 the version numbers, which read their text with shared's helpers; then the domain, which includes nothing but those; the use cases (app),
 which add the domain; the adapters, which add the use cases; the runs, which add the adapters,
 where the generate and the corrupt run share the damage run and no other run includes another;
-and the command line on top. The rule is about what the libraries are built from; a test and
+the generic parts of the command line (cli); and on top the tool: dispatch, the help and the
+one list of commands. The rule is about what the libraries are built from; a test and
 the headers only tests include may use an adapter to build what they check, such as a recipe
 read by the real reader. Test code is named so: name_test.cpp and name_test.h, testing.h,
 fixture.h, fake_*.h and test_*.h, everything in src/testkit, and the fuzz targets in a folder
@@ -36,8 +37,9 @@ ALLOWED = {
     "run/generate": RUNS_BELOW + ("run/damage", "run/generate"),
     "run/corrupt": RUNS_BELOW + ("run/damage", "run/corrupt"),
     "run/quick": RUNS_BELOW + ("run/quick",),
-    "cli": RUNS_BELOW + ("license", "run/damage", "run/generate", "run/corrupt", "run/quick", "cli"),
-    ".": ("cli",),
+    "cli": RUNS_BELOW + ("run/damage", "run/generate", "run/corrupt", "run/quick", "cli"),
+    "tool": RUNS_BELOW + ("license", "run/damage", "run/generate", "run/corrupt", "run/quick", "cli", "tool"),
+    ".": ("cli", "tool"),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

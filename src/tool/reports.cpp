@@ -1,19 +1,19 @@
-#include "cli/reports.h"
+#include "tool/reports.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "adapter/json/write.h"
-#include "cli/help.h"
 #include "license/license.h"
 #include "shared/prose.h"
 #include "shared/utf8.h"
+#include "tool/help.h"
 #include "version/version.h"
 
-namespace rvane::cli {
+namespace rvane::tool {
 
-std::optional<fault::Error> printVersion(streams& out, bool json) {
+std::optional<fault::Error> printVersion(cli::streams& out, bool json) {
   const version::Set v = version::Current();
   if (json) {
     json::StringSink text;
@@ -139,7 +139,7 @@ void licenseJSON(json::Writer& w) {
 
 }  // namespace
 
-std::optional<fault::Error> printLicense(streams& out, bool json) {
+std::optional<fault::Error> printLicense(cli::streams& out, bool json) {
   if (!json) {
     out.emit(licenseText());
     return std::nullopt;
@@ -156,4 +156,4 @@ std::optional<fault::Error> printLicense(streams& out, bool json) {
   return std::nullopt;
 }
 
-}  // namespace rvane::cli
+}  // namespace rvane::tool

@@ -1,4 +1,4 @@
-#include "cli/dispatch.h"
+#include "tool/dispatch.h"
 
 #include <exception>
 #include <optional>
@@ -6,15 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/commands.h"
 #include "cli/flags.h"
-#include "cli/help.h"
-#include "cli/reports.h"
 #include "cli/streams.h"
 #include "shared/prose.h"
 #include "shared/text.h"
+#include "tool/commands.h"
+#include "tool/help.h"
+#include "tool/reports.h"
 
-namespace rvane::cli {
+namespace rvane::tool {
 
 namespace {
 
@@ -23,20 +23,20 @@ using fault::Kind;
 
 std::string firstLine(std::string_view message) { return std::string(shared::TrimmedASCII(message.substr(0, message.find('\n')))); }
 
-exitCode flagFailure(streams& out, const fault::Error& failure, const FlagSet& set, const std::string& advice) {
+cli::exitCode flagFailure(cli::streams& out, const fault::Error& failure, const cli::FlagSet& set, const std::string& advice) {
   const std::string what = firstLine(failure.Message());
-  if (failure.Is(kSwitchGivenValue)) {
-    return fail(
+  if (failure.Is(cli::kSwitchGivenValue)) {
+    return cli::fail(
         out, Error::Refusal(Kind::kUsage, what,
                             "that flag is a switch, so it is either given or not given and takes no value",
                             "the flag on its own, such as --json", "remove the equals sign and whatever follows it"));
   }
-  if (failure.Is(kValueMissing)) {
-    return fail(out, Error::Refusal(Kind::kUsage, what, "that flag takes a value, and nothing came after it to be one",
+  if (failure.Is(cli::kValueMissing)) {
+    return cli::fail(out, Error::Refusal(Kind::kUsage, what, "that flag takes a value, and nothing came after it to be one",
                                     "the flag with its value after it, or written as --flag=value", advice));
   }
-  if (failure.Is(kGivenTwice)) {
-    return fail(out, Error::Refusal(Kind::kUsage, what,
+  if (failure.Is(cli::kGivenTwice)) {
+    return cli::fail(out, Error::Refusal(Kind::kUsage, what,
                                     "that flag takes one value, so the run could follow only one of the two and drop "
                                     "the other",
                                     "the flag once, or again with the same value",
@@ -50,19 +50,19 @@ exitCode flagFailure(streams& out, const fault::Error& failure, const FlagSet& s
       instead = *meant + " in place of --" + set.Failed();
     }
   }
-  return fail(out,
+  return cli::fail(out,
               Error::Refusal(Kind::kUsage, what, std::move(why), shared::Joined(set.Spellings()), std::move(instead)));
 }
 
 // Gives a status when the two switches conflict; otherwise sets the level and gives nothing.
-std::optional<exitCode> applyVerbosity(streams& out, const crossCutting& flags) {
+std::optional<cli::exitCode> applyVerbosity(cli::streams& out, const cli::crossCutting& flags) {
   if (flags.quiet && flags.verbose) {
-    return fail(out, Error::Refusal(Kind::kUsage, "--quiet and --verbose were both given",
+    return cli::fail(out, Error::Refusal(Kind::kUsage, "--quiet and --verbose were both given",
                                            "one asks for less log output and the other for more",
                                            "one of the two, or neither", "drop the flag you did not mean"));
   }
-  if (flags.quiet) out.level = verbosity::kLevelQuiet;
-  else if (flags.verbose) out.level = verbosity::kLevelVerbose;
+  if (flags.quiet) out.level = cli::verbosity::kLevelQuiet;
+  else if (flags.verbose) out.level = cli::verbosity::kLevelVerbose;
   return std::nullopt;
 }
 
@@ -70,7 +70,7 @@ std::optional<exitCode> applyVerbosity(streams& out, const crossCutting& flags) 
 // on as without it, and the warning names what does take it.
 std::string jsonIgnored(const std::string& name) {
   std::vector<std::string> taking;
-  for (const command& other : commands()) {
+  for (const cli::Command& other : commands()) {
     if (other.json) taking.push_back(other.name);
   }
   taking.push_back("--version");
@@ -79,28 +79,28 @@ std::string jsonIgnored(const std::string& name) {
          shared::Listed(taking) + " have one";
 }
 
-exitCode runOne(streams& out, const command& v, const std::vector<std::string>& args,
-                         const crossCutting& before) {
-  FlagSet set(v.name);
-  declareFlags(set, v);
+cli::exitCode runOne(cli::streams& out, const cli::Command& v, const std::vector<std::string>& args,
+                         const cli::crossCutting& before) {
+  cli::FlagSet set(v.name);
+  cli::declareFlags(set, v);
 
-  anywhere got = parseAnywhere(set, args);
+  cli::anywhere got = cli::parseAnywhere(set, args);
   if (!got.failure.ok()) {
     const std::string advice = v.insteadOf ? v.insteadOf(set, args) : "rvane help " + v.name;
     return flagFailure(out, got.failure.error(), set, advice);
   }
   if (set.On("help") || set.On("h")) return printCommandHelp(out, v);
 
-  const crossCutting merged{before.json || set.On("json"), before.quiet || set.On("quiet"),
+  const cli::crossCutting merged{before.json || set.On("json"), before.quiet || set.On("quiet"),
                             before.verbose || set.On("verbose")};
   if (auto refused = applyVerbosity(out, merged)) return *refused;
   if (merged.json && !v.json) out.warn(jsonIgnored(v.name));
-  return v.body(out, parsed{set, std::move(got.rest), merged});
+  return v.body(out, cli::parsed{set, std::move(got.rest), merged});
 }
 
-exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global) {
+cli::exitCode runCommand(cli::streams& out, const cli::FlagSet& top, const cli::crossCutting& global) {
   if (top.On("help") || top.On("h") || top.On("version") || top.On("license")) {
-    return fail(
+    return cli::fail(
         out, Error::Refusal(Kind::kUsage, "a command and a report were asked for at once",
                                    "answering one would leave the other unanswered",
                                    "a command, or one of --help, --license and --version", "run them as two commands"));
@@ -108,7 +108,7 @@ exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global
   const std::vector<std::string>& args = top.Args();
   const std::string& word = args[0];
   out.verb = word;
-  if (const command* named = commandNamed(word)) return runOne(out, *named, {args.begin() + 1, args.end()}, global);
+  if (const cli::Command* named = commandNamed(word)) return runOne(out, *named, {args.begin() + 1, args.end()}, global);
   const std::vector<std::string> names = commandNames();
   std::string why = "this build does not define that command", instead = "rvane --help";
   if (auto near = shared::Meant(word, names)) {
@@ -125,16 +125,16 @@ exitCode runCommand(streams& out, const FlagSet& top, const crossCutting& global
     }
     instead = "rvane " + *near;
   }
-  return fail(out, Error::Refusal(Kind::kUsage, "unknown command " + word, std::move(why), shared::Joined(names),
+  return cli::fail(out, Error::Refusal(Kind::kUsage, "unknown command " + word, std::move(why), shared::Joined(names),
                                   std::move(instead)));
 }
 
-exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global) {
+cli::exitCode runReports(cli::streams& out, const cli::FlagSet& top, const cli::crossCutting& global) {
   const bool help = top.On("help") || top.On("h");
   const bool version = top.On("version"), license = top.On("license");
   const int asked = int(help) + int(version) + int(license);
   if (global.json && asked >= 2) {
-    return fail(
+    return cli::fail(
         out, Error::Refusal(Kind::kUsage, "--json was given with more than one report",
                                    "each report is its own document, and printing two of them on one channel gives a "
                                    "reader that stops after the first",
@@ -142,7 +142,7 @@ exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global
                                    "run the tool twice, once for each report"));
   }
   if (global.json && help) {
-    return fail(out, fault::Error::Refusal(
+    return cli::fail(out, fault::Error::Refusal(
                          fault::Kind::kUsage, "--json was given, but the requested output has no machine readable form",
                          "--version and --license print machine readable output, and the other reports are prose",
                          "--json with --version, or --json with --license", "drop --json to get the readable form"));
@@ -150,7 +150,7 @@ exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global
   if (asked == 0) {
     std::vector<std::string> accepted = commandNames();
     for (const std::string& s : top.Spellings()) accepted.push_back(s);
-    return fail(out, Error::Refusal(Kind::kUsage, "no command given",
+    return cli::fail(out, Error::Refusal(Kind::kUsage, "no command given",
                                            "a command says what to do, and this run said nothing",
                                            shared::Joined(accepted), "rvane --help"));
   }
@@ -161,22 +161,22 @@ exitCode runReports(streams& out, const FlagSet& top, const crossCutting& global
   };
   if (help) {
     separate();
-    if (auto failed = printHelp(out)) return finishFailed(out, *failed);
+    if (auto failed = printHelp(out)) return cli::finishFailed(out, *failed);
   }
   if (version) {
     separate();
-    if (auto failed = printVersion(out, global.json)) return finishFailed(out, *failed);
+    if (auto failed = printVersion(out, global.json)) return cli::finishFailed(out, *failed);
   }
   if (license) {
     separate();
-    if (auto failed = printLicense(out, global.json)) return finishFailed(out, *failed);
+    if (auto failed = printLicense(out, global.json)) return cli::finishFailed(out, *failed);
   }
-  return finish(out, kCodeOK);
+  return cli::finish(out, cli::kCodeOK);
 }
 
 }  // namespace
 
-bool decideColor(const Environment& environment) {
+bool decideColor(const cli::Environment& environment) {
   bool off = false;
   for (const std::string& arg : environment.Args) {
     if (arg == "--") break;
@@ -185,41 +185,41 @@ bool decideColor(const Environment& environment) {
     if (name != "-no-color" && name != "--no-color") continue;
     if (eq == std::string::npos) {
       off = true;
-    } else if (const std::optional<bool> b = parseBool(arg.substr(eq + 1))) {
+    } else if (const std::optional<bool> b = cli::parseBool(arg.substr(eq + 1))) {
       off = *b;
     }
   }
   return environment.StderrIsTerminal && !environment.NoColorRequested && !off;
 }
 
-exitCode dispatch(Environment& environment) {
-  FlagSet top("rvane");
-  declareLines(top, reportFlags());
-  declareLines(top, commonFlags());
+cli::exitCode dispatch(cli::Environment& environment) {
+  cli::FlagSet top("rvane");
+  cli::declareLines(top, reportFlags());
+  cli::declareLines(top, cli::commonFlags());
   const fault::Status parsed = top.Parse(environment.Args);
 
-  streams out(*environment.Stdout, environment.Stderr, decideColor(environment));
+  cli::streams out(*environment.Stdout, environment.Stderr, decideColor(environment));
   if (!parsed.ok()) {
     return flagFailure(out, parsed.error(), top, "rvane --help lists every flag this build accepts");
   }
-  const crossCutting global{top.On("json"), top.On("quiet"), top.On("verbose")};
+  const cli::crossCutting global{top.On("json"), top.On("quiet"), top.On("verbose")};
   if (auto refused = applyVerbosity(out, global)) return *refused;
   if (!top.Args().empty()) return runCommand(out, top, global);
   return runReports(out, top, global);
 }
 
-exitCode guard(const Environment& environment, const std::function<exitCode()>& work) {
+cli::exitCode guard(const cli::Environment& environment, const std::function<cli::exitCode()>& work) {
   try {
     return work();
   } catch (const std::exception& e) {
-    return reportCrash(environment, e.what());
+    return cli::reportCrash(environment, e.what());
   } catch (...) {
-    return reportCrash(environment, "an exception of a type this tool does not know");
+    return cli::reportCrash(environment, "an exception of a type this tool does not know");
   }
 }
 
-int Run(Environment& environment) {
+int Run(cli::Environment& environment) {
   return guard(environment, [&] { return dispatch(environment); });
 }
 
-}  // namespace rvane::cli
+}  // namespace rvane::tool

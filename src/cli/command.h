@@ -1,13 +1,11 @@
 #pragma once
-// The command table: one record per command, holding its name, its help texts, its own flags
-// and the body that runs it, in help order; and the flags of the tool itself, declared once.
-// Dispatch declares what it parses from these flag lines and the help prints the same lines,
-// so the help's flag list is the parser's. The table is built once and kept for the life of
-// the program.
+// The record of one command: its name, its help texts, its own flags and the body that runs
+// it. Each command's folder builds its own; the tool's list of commands (tool/commands.h) holds
+// them in help order, dispatch declares what it parses from their flag lines and the help
+// prints the same lines, so the help's flag list is the parser's.
 
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cli/exit.h"
@@ -31,7 +29,7 @@ struct parsed {
 };
 
 // One command.
-struct command {
+struct Command {
   std::string name;
   std::string summary;    // its line in the general help
   std::string arguments;  // "<recipe>"
@@ -47,20 +45,11 @@ struct command {
   bool json = false;
 };
 
-// The commands in help order: generate, verify, corrupt, validate, quick, help.
-const std::vector<command>& commands();
-// The command of that name; null for none.
-const command* commandNamed(std::string_view name);
-// The command names sorted in byte order.
-std::vector<std::string> commandNames();
-
 // The flags every command takes, before or after it: --json, --no-color, --quiet, --verbose
 // and -h/--help.
 const std::vector<flagLine>& commonFlags();
-// The reports asked for with no command: --version and --license.
-const std::vector<flagLine>& reportFlags();
 
 // The common flags and the command's own, declared in set as dispatch parses them.
-void declareFlags(FlagSet& set, const command& c);
+void declareFlags(FlagSet& set, const Command& c);
 
 }  // namespace rvane::cli

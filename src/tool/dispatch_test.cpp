@@ -1,4 +1,4 @@
-#include "cli/dispatch.h"
+#include "tool/dispatch.h"
 
 #include <new>
 
@@ -7,7 +7,7 @@
 #include "cli/wording.h"
 #include "domain/seed/draws.h"
 
-namespace rvane::cli {
+namespace rvane::tool {
 namespace {
 
 struct Outcome {
@@ -17,7 +17,7 @@ struct Outcome {
 
 Outcome run(std::vector<std::string> args, bool terminal = false, bool noColor = false) {
   json::StringSink out, err;
-  Environment env;
+  cli::Environment env;
   env.Args = std::move(args);
   env.Stdout = &out;
   env.Stderr = &err;
@@ -158,16 +158,16 @@ TEST(Colour, OnlyOnATerminalWithoutNoColorAndTheLastFlagWins) {
 
 TEST(Guard, AnythingThrownBecomesTheCrashReport) {
   json::StringSink out, err;
-  Environment env;
+  cli::Environment env;
   env.Stdout = &out;
   env.Stderr = &err;
   struct Case {
-    std::function<exitCode()> work;
+    std::function<cli::exitCode()> work;
     std::string shown;
   } cases[] = {
-      {[]() -> exitCode { throw std::out_of_range("index 7 out of range\n"); }, "index 7 out of range\xef\xbf\xbd"},
-      {[]() -> exitCode { throw std::bad_alloc(); }, "std::bad_alloc"},
-      {[]() -> exitCode { throw 42; }, "an exception of a type this tool does not know"},
+      {[]() -> cli::exitCode { throw std::out_of_range("index 7 out of range\n"); }, "index 7 out of range\xef\xbf\xbd"},
+      {[]() -> cli::exitCode { throw std::bad_alloc(); }, "std::bad_alloc"},
+      {[]() -> cli::exitCode { throw 42; }, "an exception of a type this tool does not know"},
   };
   for (const Case& c : cases) {
     json::StringSink log;
@@ -177,32 +177,32 @@ TEST(Guard, AnythingThrownBecomesTheCrashReport) {
                               "\n       try: report this together with the command that produced it\n");
   }
   env.Stderr = nullptr;  // no standard error: nothing is written, the status stays
-  EXPECT_EQ(guard(env, []() -> exitCode { throw 1; }), 1);
+  EXPECT_EQ(guard(env, []() -> cli::exitCode { throw 1; }), 1);
 }
 
 TEST(Wording, UncheckedHeadlineAndUnderstood) {
-  EXPECT_EQ(uncheckedHeadline(1, false), "1 declaration was not checked");
-  EXPECT_EQ(uncheckedHeadline(3, true), "3 declarations were not checked. Run without --quiet to see which.");
-  EXPECT_EQ(uncheckedHeadline(0, false), "0 declarations were not checked");
-  EXPECT_EQ(understood(1, 1), "1 entity and 1 field.");
-  EXPECT_EQ(understood(2, 0), "2 entities and 0 fields.");
+  EXPECT_EQ(cli::uncheckedHeadline(1, false), "1 declaration was not checked");
+  EXPECT_EQ(cli::uncheckedHeadline(3, true), "3 declarations were not checked. Run without --quiet to see which.");
+  EXPECT_EQ(cli::uncheckedHeadline(0, false), "0 declarations were not checked");
+  EXPECT_EQ(cli::understood(1, 1), "1 entity and 1 field.");
+  EXPECT_EQ(cli::understood(2, 0), "2 entities and 0 fields.");
 }
 
 }  // namespace
-}  // namespace rvane::cli
+}  // namespace rvane::tool
 
-namespace rvane::cli {
+namespace rvane::tool {
 namespace {
 
 // A programming fault deep in the tool, such as a draw with a bound of zero, must reach the
 // guard with its own text rather than end the process some other way.
 TEST(Guard, ABadDrawBoundReachesTheGuardWithItsText) {
   json::StringSink out, err;
-  Environment env;
+  cli::Environment env;
   env.Stdout = &out;
   env.Stderr = &err;
   const seed::Draws draws("demo");
-  EXPECT_EQ(guard(env, [&]() -> exitCode { return static_cast<exitCode>(draws.IntN({"t", 1, "f", "p"}, 0)); }), 1);
+  EXPECT_EQ(guard(env, [&]() -> cli::exitCode { return static_cast<cli::exitCode>(draws.IntN({"t", 1, "f", "p"}, 0)); }), 1);
   EXPECT_EQ(err.Text(),
             "error: internal defect: the run stopped unexpectedly\n"
             "       seed: IntN needs a bound above zero, got 0\n"
@@ -210,4 +210,4 @@ TEST(Guard, ABadDrawBoundReachesTheGuardWithItsText) {
 }
 
 }  // namespace
-}  // namespace rvane::cli
+}  // namespace rvane::tool

@@ -10,10 +10,10 @@
 #include "cli/streams.h"
 #include "fault/error.h"
 
-namespace rvane::cli {
+namespace rvane::tool {
 
-std::optional<fault::Error> printHelp(streams& out);
-std::optional<fault::Error> printVersion(streams& out, bool json);
-std::optional<fault::Error> printLicense(streams& out, bool json);
+std::optional<fault::Error> printHelp(cli::streams& out);
+std::optional<fault::Error> printVersion(cli::streams& out, bool json);
+std::optional<fault::Error> printLicense(cli::streams& out, bool json);
 
-}  // namespace rvane::cli
+}  // namespace rvane::tool

@@ -1,13 +1,13 @@
-#include "cli/help.h"
+#include "tool/help.h"
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
-#include "cli/dispatch.h"
 #include "shared/prose.h"
+#include "tool/dispatch.h"
 
-namespace rvane::cli {
+namespace rvane::tool {
 namespace {
 
 struct Outcome {
@@ -17,7 +17,7 @@ struct Outcome {
 
 Outcome run(std::vector<std::string> args) {
   json::StringSink out, err;
-  Environment env;
+  cli::Environment env;
   env.Args = std::move(args);
   env.Stdout = &out;
   env.Stderr = &err;
@@ -34,13 +34,13 @@ std::string lastLine(const std::string& text) {
 // lists is taken: a flag line printed as the parser does not read it, or the other way round,
 // fails here.
 TEST(Help, EveryDeclaredFlagIsDocumentedAndNoOther) {
-  for (const command& c : commands()) {
-    FlagSet parsedBy(c.name);
-    declareFlags(parsedBy, c);
+  for (const cli::Command& c : commands()) {
+    cli::FlagSet parsedBy(c.name);
+    cli::declareFlags(parsedBy, c);
     const std::string text = renderCommandHelp(c);
     std::vector<std::string> documented;
-    for (const std::vector<flagLine>* lines : {&c.flags, &commonFlags()}) {
-      for (const flagLine& l : *lines) {
+    for (const std::vector<cli::flagLine>* lines : {&c.flags, &cli::commonFlags()}) {
+      for (const cli::flagLine& l : *lines) {
         EXPECT_NE(text.find("\n  " + l.Shown() + " "), std::string::npos) << c.name << ": " << l.Shown();
         for (const std::string& s : l.Spellings()) documented.push_back(s);
       }
@@ -50,8 +50,8 @@ TEST(Help, EveryDeclaredFlagIsDocumentedAndNoOther) {
   }
   // The top-level flags, as the refusal of a run with no command lists them.
   std::vector<std::string> documented;
-  for (const std::vector<flagLine>* lines : {&reportFlags(), &commonFlags()}) {
-    for (const flagLine& l : *lines) {
+  for (const std::vector<cli::flagLine>* lines : {&reportFlags(), &cli::commonFlags()}) {
+    for (const cli::flagLine& l : *lines) {
       for (const std::string& s : l.Spellings()) documented.push_back(s);
     }
   }
@@ -97,7 +97,7 @@ TEST(Help, EveryWayOfAskingGivesTheSameText) {
   EXPECT_EQ(general.err, "");
   EXPECT_EQ(run({"-h"}).out, general.out);
   EXPECT_EQ(run({"help"}).out, general.out);
-  for (const command& c : commands()) {
+  for (const cli::Command& c : commands()) {
     const Outcome asked = run({"help", c.name});
     EXPECT_EQ(asked.code, 0) << c.name;
     EXPECT_EQ(asked.out, renderCommandHelp(c) + "\n");
@@ -150,7 +150,7 @@ TEST(Help, UsageLinesAndTheBlocksOfOneCommand) {
                {"quick", "quick [flags] <generator>", true},
                {"help", "help [command|generators]", false}};
   for (const Case& c : cases) {
-    const command* doc = commandNamed(c.name);
+    const cli::Command* doc = commandNamed(c.name);
     ASSERT_NE(doc, nullptr);
     EXPECT_EQ(usageLine(*doc), c.usage);
     const std::string text = renderCommandHelp(*doc);
@@ -193,4 +193,4 @@ TEST(Help, FlagListPadsByCharacters) {
 }
 
 }  // namespace
-}  // namespace rvane::cli
+}  // namespace rvane::tool

@@ -1,22 +1,22 @@
-#include "cli/commands.h"
+#include "tool/commands.h"
 
 #include <algorithm>
 
 #include "adapter/responsejson/load.h"
 #include "cli/corrupt.h"
 #include "cli/generate.h"
-#include "cli/help.h"
 #include "cli/quick.h"
 #include "cli/validate.h"
 #include "cli/verify.h"
 #include "shared/prose.h"
+#include "tool/help.h"
 
-namespace rvane::cli {
+namespace rvane::tool {
 
 namespace {
 
 // The advice for a bad flag given to help: the command it was probably meant for.
-std::string helpInsteadOf(const FlagSet& set, const std::vector<std::string>& args) {
+std::string helpInsteadOf(const cli::FlagSet& set, const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg == "--") break;
     if (arg.size() < 2 || arg[0] != '-') continue;
@@ -60,9 +60,9 @@ std::string verifyInput() {
   return text;
 }
 
-std::vector<command> buildCommands() {
-  std::vector<command> table;
-  table.push_back(command
+std::vector<cli::Command> buildCommands() {
+  std::vector<cli::Command> table;
+  table.push_back(cli::Command
       {"generate", "Produce the dataset a recipe describes.", "<recipe>",
        "Reads a recipe, produces its records and writes them as CSV, JSON or SQL statements\n"
        "beside a note of what the run made. Nothing appears under its final name until the whole\n"
@@ -71,56 +71,56 @@ std::vector<command> buildCommands() {
        "policy can name, what each needs of the data and which this build applies, are in\n"
        "docs/recipe.md.",
        "", "rvane generate --out ./data recipe.yaml",
-       linesOf(generateFlagTable()),
-       [](streams& out, const parsed& given) { return generateWith(out, given); }, nullptr, true});
-  table.push_back(command{"verify", "Compare a manifest against what your application did.", "<manifest> <response>",
+       cli::linesOf(cli::generateFlagTable()),
+       [](cli::streams& out, const cli::parsed& given) { return cli::generateWith(out, given); }, nullptr, true});
+  table.push_back(cli::Command{"verify", "Compare a manifest against what your application did.", "<manifest> <response>",
                   "Reads a run's manifest and a record of what the application did with the data, and\n"
                   "reports where they disagree. It is the only command that fails because of the\n"
                   "application rather than itself.",
                   verifyInput(), "rvane verify expectation-manifest.json response.json", {},
-                  [](streams& out, const parsed& given) { return verifyWith(out, given.rest); }, nullptr});
-  table.push_back(command
+                  [](cli::streams& out, const cli::parsed& given) { return cli::verifyWith(out, given.rest); }, nullptr});
+  table.push_back(cli::Command
       {"corrupt", "Damage a file this tool did not make.", "<file>",
        "Reads a comma separated file, works out what its columns hold from the values, and\n"
        "writes them back damaged beside a manifest of what should happen to each defect. What\n"
        "could not be worked out is listed rather than guessed. The layers --layers takes, what\n"
        "each needs of the file and which this build applies, are in docs/recipe.md.",
        "", "rvane corrupt --layers L2,L3 --rows 5% contacts.csv",
-       linesOf(corruptFlagTable()),
-       [](streams& out, const parsed& given) { return corruptWith(out, given); }, nullptr});
-  table.push_back(command{"validate", "Read a recipe and report every problem it has.", "<recipe>",
+       cli::linesOf(cli::corruptFlagTable()),
+       [](cli::streams& out, const cli::parsed& given) { return cli::corruptWith(out, given); }, nullptr});
+  table.push_back(cli::Command{"validate", "Read a recipe and report every problem it has.", "<recipe>",
                   "Reports every problem at once rather than stopping at the first, and lists\n"
                   "separately what it did not check. A passing recipe says what would be generated,\n"
                   "not that the data exists. With --json the report is one JSON document on standard\n"
                   "output, printed for a recipe with problems too, and the run still ends with the\n"
                   "status of the problems.",
                   "", "rvane validate --json recipe.yaml", {},
-                  [](streams& out, const parsed& given) { return validateWith(out, given); }, nullptr, true});
-  table.push_back(command
+                  [](cli::streams& out, const cli::parsed& given) { return cli::validateWith(out, given); }, nullptr, true});
+  table.push_back(cli::Command
       {"quick", "Produce values, with no recipe and nothing written.", "<generator>",
        "Writes values of the named kind one to a line. It is the only command whose runs differ:\n"
        "without a seed it draws a new one every time, while naming a seed makes it repeatable.",
        "", "rvane quick pesel --count 10 --gender female",
-       quickFlagLines(), [](streams& out, const parsed& given) { return quickWith(out, given); }, nullptr});
-  table.push_back(command{"help", "Print this text, the help of one command, or what this build can generate.",
+       cli::quickFlagLines(), [](cli::streams& out, const cli::parsed& given) { return cli::quickWith(out, given); }, nullptr});
+  table.push_back(cli::Command{"help", "Print this text, the help of one command, or what this build can generate.",
                   "[command|generators]",
                   "With nothing after it, prints what --help prints. A command named after it is\n"
                   "described with its flags. The word generators lists every value this build can fill\n"
                   "a field with, and the locales each can be produced in.",
                   "", "rvane help generators", {},
-                  [](streams& out, const parsed& given) { return answerHelp(out, given.rest); }, helpInsteadOf});
+                  [](cli::streams& out, const cli::parsed& given) { return answerHelp(out, given.rest); }, helpInsteadOf});
   return table;
 }
 
 }  // namespace
 
-const std::vector<command>& commands() {
-  static const std::vector<command> kTable = buildCommands();
+const std::vector<cli::Command>& commands() {
+  static const std::vector<cli::Command> kTable = buildCommands();
   return kTable;
 }
 
-const command* commandNamed(std::string_view name) {
-  for (const command& c : commands()) {
+const cli::Command* commandNamed(std::string_view name) {
+  for (const cli::Command& c : commands()) {
     if (c.name == name) return &c;
   }
   return nullptr;
@@ -128,36 +128,17 @@ const command* commandNamed(std::string_view name) {
 
 std::vector<std::string> commandNames() {
   std::vector<std::string> names;
-  for (const command& c : commands()) names.push_back(c.name);
+  for (const cli::Command& c : commands()) names.push_back(c.name);
   std::sort(names.begin(), names.end());
   return names;
 }
 
-const std::vector<flagLine>& commonFlags() {
-  static const std::vector<flagLine> kLines = {
-      {.names = {"json"},
-       .isSwitch = true,
-       .what = "Print machine readable output. Supported by --version, --license, validate and generate. One report "
-               "at a time."},
-      {.names = {"no-color"}, .isSwitch = true, .what = "Turn color off even when the output is a terminal."},
-      {.names = {"quiet"}, .isSwitch = true, .what = "Print only warnings and failures on the log channel."},
-      {.names = {"verbose"}, .isSwitch = true, .what = "Print progress detail of long runs on the log channel."},
-      {.names = {"h", "help"}, .isSwitch = true, .what = "Print this text."},
-  };
-  return kLines;
-}
-
-const std::vector<flagLine>& reportFlags() {
-  static const std::vector<flagLine> kLines = {
+const std::vector<cli::flagLine>& reportFlags() {
+  static const std::vector<cli::flagLine> kLines = {
       {.names = {"version"}, .isSwitch = true, .what = "Print the four version numbers this build speaks."},
       {.names = {"license"}, .isSwitch = true, .what = "Print the licenses of this tool and of everything inside it."},
   };
   return kLines;
 }
 
-void declareFlags(FlagSet& set, const command& c) {
-  declareLines(set, commonFlags());
-  declareLines(set, c.flags);
-}
-
-}  // namespace rvane::cli
+}  // namespace rvane::tool

@@ -7,29 +7,25 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/commands.h"
 #include "cli/exit.h"
 #include "cli/flags.h"
 #include "cli/streams.h"
+#include "tool/commands.h"
 
-namespace rvane::cli {
-
-// The help lines of the flags generate and corrupt share.
-std::string manifestFlagHelp();
-std::string overwriteFlagHelp();
+namespace rvane::tool {
 
 // The text followed by blanks up to width characters (not bytes); longer texts as they are.
 std::string padded(std::string_view text, std::size_t width);
 // "Heading" and one padded line per flag.
-std::string renderFlagList(std::string_view heading, const std::vector<flagLine>& lines);
+std::string renderFlagList(std::string_view heading, const std::vector<cli::flagLine>& lines);
 // "Commands:" with one padded line per command, and the promise every run keeps.
 std::string renderCommands();
 // One line per exit status: code, name, meaning; no final line feed.
 std::string renderExitCodes();
 // The name, "[flags]" when the command has flags of its own, and its arguments.
-std::string usageLine(const command& c);
+std::string usageLine(const cli::Command& c);
 // Its texts, its own flags and then the common ones.
-std::string renderCommandHelp(const command& c);
+std::string renderCommandHelp(const cli::Command& c);
 // The general help.
 std::string renderHelp();
 // The table of value generators, with the locales of the built-in word lists as columns and
@@ -37,10 +33,10 @@ std::string renderHelp();
 std::string renderGenerators();
 
 // The help of one command; the command's status.
-exitCode printCommandHelp(streams& out, const command& c);
+cli::exitCode printCommandHelp(cli::streams& out, const cli::Command& c);
 // What help can describe: every command's name, then "generators".
 std::vector<std::string> helpTopics();
 // The body of the help command, given its positional arguments; the command's status.
-exitCode answerHelp(streams& out, const std::vector<std::string>& subjects);
+cli::exitCode answerHelp(cli::streams& out, const std::vector<std::string>& subjects);
 
-}  // namespace rvane::cli
+}  // namespace rvane::tool

@@ -7,15 +7,17 @@
 #include "cli/environment.h"
 #include "cli/exit.h"
 
-namespace rvane::cli {
+namespace rvane::tool {
 
 // The colour decision: standard error is a terminal, NO_COLOR is not set, and the last
 // --no-color among the arguments (up to "--") does not turn it off.
-bool decideColor(const Environment& environment);
+bool decideColor(const cli::Environment& environment);
 
 // The parts of start-up, exposed for tests.
-exitCode dispatch(Environment& environment);
+cli::exitCode dispatch(cli::Environment& environment);
+// Runs one command under the crash guard and gives the exit status.
+int Run(cli::Environment& environment);
 // Runs work under the crash guard: anything thrown becomes the crash report and status 1.
-exitCode guard(const Environment& environment, const std::function<exitCode()>& work);
+cli::exitCode guard(const cli::Environment& environment, const std::function<cli::exitCode()>& work);
 
-}  // namespace rvane::cli
+}  // namespace rvane::tool

@@ -1,15 +1,15 @@
-#include "cli/help.h"
+#include "tool/help.h"
 
 #include <algorithm>
 
 #include "adapter/manifestexport/export.h"
 #include "adapter/values/maker.h"
-#include "cli/reports.h"
 #include "run/generate/generate.h"
 #include "shared/prose.h"
 #include "shared/utf8.h"
+#include "tool/reports.h"
 
-namespace rvane::cli {
+namespace rvane::tool {
 
 namespace {
 
@@ -38,9 +38,9 @@ std::string producedBy(const values::Maker& maker, const std::string& generator)
 }
 
 // The flags of the tool with no command: the reports, then the common flags.
-std::vector<flagLine> topFlags() {
-  std::vector<flagLine> lines = reportFlags();
-  lines.insert(lines.end(), commonFlags().begin(), commonFlags().end());
+std::vector<cli::flagLine> topFlags() {
+  std::vector<cli::flagLine> lines = reportFlags();
+  lines.insert(lines.end(), cli::commonFlags().begin(), cli::commonFlags().end());
   return lines;
 }
 
@@ -62,15 +62,6 @@ std::string exampleBlock() {
 
 }  // namespace
 
-std::string manifestFlagHelp() {
-  return "Also write the manifest in this form beside the JSON one: " + shared::Joined(manifestexport::Forms()) +
-         ". Without it only the JSON is written.";
-}
-
-std::string overwriteFlagHelp() {
-  return "Write over files that are already there. Without it an existing file stops the run.";
-}
-
 std::string padded(std::string_view text, std::size_t width) {
   std::string out(text);
   const std::size_t length = shared::CountRunes(text);
@@ -78,9 +69,9 @@ std::string padded(std::string_view text, std::size_t width) {
   return out;
 }
 
-std::string renderFlagList(std::string_view heading, const std::vector<flagLine>& lines) {
+std::string renderFlagList(std::string_view heading, const std::vector<cli::flagLine>& lines) {
   std::vector<std::string> shown;
-  for (const flagLine& l : lines) shown.push_back(l.Shown());
+  for (const cli::flagLine& l : lines) shown.push_back(l.Shown());
   const std::size_t width = widest(shown);
   std::string out(heading);
   for (std::size_t i = 0; i < lines.size(); ++i) out += "\n  " + padded(shown[i], width) + "   " + lines[i].what;
@@ -89,7 +80,7 @@ std::string renderFlagList(std::string_view heading, const std::vector<flagLine>
 
 std::string renderCommands() {
   std::vector<std::string> heads;
-  for (const command& c : commands()) heads.push_back(c.name + " " + c.arguments);
+  for (const cli::Command& c : commands()) heads.push_back(c.name + " " + c.arguments);
   const std::size_t width = widest(heads);
   std::string out = "Commands:";
   for (std::size_t i = 0; i < heads.size(); ++i) {
@@ -104,7 +95,7 @@ std::string renderCommands() {
 
 std::string renderExitCodes() {
   std::vector<std::string> lines;
-  for (const exitEntry& e : exitTable()) {
+  for (const cli::exitEntry& e : cli::exitTable()) {
     std::string code = std::to_string(e.code);
     code.insert(0, code.size() < 3 ? 3 - code.size() : 0, ' ');
     lines.push_back("  " + code + "  " + padded(e.name, 12) + " " + std::string(e.meaning));
@@ -112,20 +103,20 @@ std::string renderExitCodes() {
   return shared::Joined(lines, "\n");
 }
 
-std::string usageLine(const command& c) {
+std::string usageLine(const cli::Command& c) {
   std::string line = c.name;
   if (!c.flags.empty()) line += " [flags]";
   if (!c.arguments.empty()) line += " " + c.arguments;
   return line;
 }
 
-std::string renderCommandHelp(const command& c) {
+std::string renderCommandHelp(const cli::Command& c) {
   std::vector<std::string> blocks = {c.summary, c.what};
   if (!c.input.empty()) blocks.push_back(c.input);
   blocks.push_back("Usage:\n  rvane " + usageLine(c));
   blocks.push_back("Example:\n  " + c.example);
   if (!c.flags.empty()) blocks.push_back(renderFlagList("Flags of " + c.name + ":", c.flags));
-  blocks.push_back(renderFlagList("Flags of the tool, accepted before or after the command:", commonFlags()));
+  blocks.push_back(renderFlagList("Flags of the tool, accepted before or after the command:", cli::commonFlags()));
   return joinedBlocks(blocks);
 }
 
@@ -184,14 +175,14 @@ std::string renderGenerators() {
   return text;
 }
 
-std::optional<fault::Error> printHelp(streams& out) {
+std::optional<fault::Error> printHelp(cli::streams& out) {
   out.emit(renderHelp());
   return std::nullopt;
 }
 
-exitCode printCommandHelp(streams& out, const command& c) {
+cli::exitCode printCommandHelp(cli::streams& out, const cli::Command& c) {
   out.emit(renderCommandHelp(c));
-  return finish(out, kCodeOK);
+  return cli::finish(out, cli::kCodeOK);
 }
 
 std::vector<std::string> helpTopics() {
@@ -200,28 +191,28 @@ std::vector<std::string> helpTopics() {
   return topics;
 }
 
-exitCode answerHelp(streams& out, const std::vector<std::string>& subjects) {
+cli::exitCode answerHelp(cli::streams& out, const std::vector<std::string>& subjects) {
   if (subjects.empty()) {
     out.emit(renderHelp());
-    return finish(out, kCodeOK);
+    return cli::finish(out, cli::kCodeOK);
   }
   if (subjects.size() > 1) {
-    return fail(out, fault::Error::Refusal(fault::Kind::kUsage, "help describes one command at a time",
+    return cli::fail(out, fault::Error::Refusal(fault::Kind::kUsage, "help describes one command at a time",
                                            "each command has its own flags and its own answer",
                                            "one command name, or nothing at all", "rvane help " + subjects[0]));
   }
   const std::string& word = subjects[0];
   if (word == "generators") {
     out.emit(renderGenerators());
-    return finish(out, kCodeOK);
+    return cli::finish(out, cli::kCodeOK);
   }
-  if (const command* named = commandNamed(word)) return printCommandHelp(out, *named);
+  if (const cli::Command* named = commandNamed(word)) return printCommandHelp(out, *named);
   const std::vector<std::string> known = helpTopics();
   const std::optional<std::string> near = shared::Meant(word, known);
-  return fail(
+  return cli::fail(
       out, fault::Error::Refusal(fault::Kind::kUsage, "no help for " + word,
                                  "help describes a command this build has, or the generators it can fill a field with",
                                  shared::Joined(known), near ? "rvane help " + *near : "rvane help"));
 }
 
-}  // namespace rvane::cli
+}  // namespace rvane::tool
