@@ -48,7 +48,7 @@ std::optional<generate::Domain> TypeDomain(const generate::ValueSpec& spec) {
   fault::Result<Span> made = SpanOf(spec);
   if (!made) return empty(std::move(key));
   Span span = *made;
-  // The span's kind views the spec; the domain outlives it, so it views the literal.
+  // The span's kind views the field's type text, which the domain outlives, so it views the literal.
   span.Kind = spec.Type == "integer" ? std::string_view("integer") : std::string_view("decimal");
   const std::int64_t size = span.High - span.Low + 1;  // at most 2 * 10^18: no overflow
   return generate::Domain{std::move(key), size, [span, size](std::int64_t i) {
