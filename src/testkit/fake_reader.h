@@ -44,9 +44,11 @@ class BytesFile final : public store::ReadFile {
     return code;
   }
   int ReadAt(char* into, std::size_t size, off_t at, std::size_t& got) override {
-    if (failWith_ != 0 && at + static_cast<off_t>(size) > failFrom_) return failWith_;
+    // As a disk with a bad spot: a read from it on fails, one before it stops short of it.
+    if (failWith_ != 0 && at >= failFrom_) return failWith_;
     const auto from = std::min(static_cast<std::size_t>(at), bytes_.size());
     got = std::min(size, bytes_.size() - from);
+    if (failWith_ != 0) got = std::min(got, static_cast<std::size_t>(failFrom_ - at));
     if (got != 0) std::memcpy(into, bytes_.data() + from, got);
     return 0;
   }
@@ -68,7 +70,8 @@ class FakeReader final : public store::Reader {
     file.bytes = std::move(bytes);
     if (file.inode == 0) file.inode = static_cast<ino_t>(files_.size());
   }
-  // Every read of a file opened from now on that reaches offset from fails with code.
+  // Files opened from now on fail with code at offset from: a read from there on fails, one
+  // that would reach it stops short of it.
   void FailFrom(off_t from, int code) {
     failFrom_ = from;
     failWith_ = code;

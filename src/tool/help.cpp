@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "adapter/manifestexport/export.h"
 #include "adapter/values/maker.h"
 #include "run/generate/generate.h"
 #include "shared/prose.h"

@@ -122,7 +122,7 @@ fault::Result<Pieces> Pieces::Open(const std::string& path, std::size_t limit, s
   if (regular && status->st_size >= 0 && static_cast<std::uintmax_t>(status->st_size) > limit) {
     return fault::Error::Of(kErrTooLarge);
   }
-  return Pieces(std::move(file).value(), regular,
+  return Pieces(path, reader, std::move(file).value(), regular,
                 regular && status->st_size > 0 ? static_cast<std::size_t>(status->st_size) : 0, limit);
 }
 
@@ -143,7 +143,37 @@ fault::Result<bool> Pieces::More(std::string& text, std::size_t piece) {
   text.resize(at + n);
   got_ += n;
   if (got_ > limit_) return fault::Error::Of(regular_ ? kErrChangedWhileRead : kErrTooLarge);
+  if (keeping_) {
+    if (kept_.size() + n <= keep_) {
+      kept_.append(text, at, n);
+    } else {
+      keeping_ = false;
+      std::string().swap(kept_);
+    }
+  }
   return n > 0;
+}
+
+void Pieces::Keep(std::size_t most) {
+  keeping_ = !regular_;
+  keep_ = most;
+}
+
+fault::Result<std::optional<std::string>> Pieces::Whole(std::size_t spare) {
+  if (regular_) {
+    fault::Result<std::string> text = Read(path_, limit_, spare, *reader_);
+    if (!text.ok()) return text.error();
+    return std::optional<std::string>(std::move(*text));
+  }
+  for (std::string rest; keeping_;) {
+    rest.clear();
+    fault::Result<bool> more = More(rest, kPiece);
+    if (!more.ok()) return more.error();
+    if (!*more) break;
+  }
+  if (!keeping_) return std::optional<std::string>();
+  kept_.reserve(kept_.size() + spare);
+  return std::optional<std::string>(std::move(kept_));
 }
 
 }  // namespace rvane::boundedfile

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -45,9 +46,14 @@ fault::Result<std::string> Read(const std::string& path, std::size_t limit, std:
 fault::Result<std::string> ReadHead(const std::string& path, std::size_t most,
                                     store::Reader& reader = store::TheSystem());
 
+// The bytes a reader of a document as it arrives asks of its file at a time.
+inline constexpr std::size_t kPiece = std::size_t{64} << 10;
+
 // A file read a piece at a time under a byte limit, for a reader that works on a document as it
 // arrives rather than holding it whole; the same limit and the same failures as Read. The open
 // file is the reader's own and is closed with it; the store::Reader it came from outlives it.
+// What such a reading cannot take is read again whole (Whole): a regular file from its path,
+// a pipe, which cannot be, from what was kept of it as it arrived (Keep).
 class Pieces {
  public:
   // Opens path waiting for a writer, as Read does. A regular file whose status says it is
@@ -68,15 +74,30 @@ class Pieces {
   // Whether the file is a regular one, which can be read again from its start.
   bool Regular() const { return regular_; }
 
- private:
-  Pieces(std::unique_ptr<store::ReadFile> file, bool regular, std::size_t size, std::size_t limit)
-      : file_(std::move(file)), regular_(regular), size_(size), limit_(limit) {}
+  // Asked before the first piece: a file that is not regular keeps what it gives, up to most
+  // bytes, so that Whole can give it again; past most it keeps nothing.
+  void Keep(std::size_t most);
 
+  // The whole text again, with spare bytes of room after its end: a regular file read anew from
+  // its path, as Read reads it; for a pipe, what it kept, once the rest of it has been read.
+  // None when the pipe gave more than it keeps, with the rest then left unread.
+  fault::Result<std::optional<std::string>> Whole(std::size_t spare);
+
+ private:
+  Pieces(std::string path, store::Reader& reader, std::unique_ptr<store::ReadFile> file, bool regular,
+         std::size_t size, std::size_t limit)
+      : path_(std::move(path)), reader_(&reader), file_(std::move(file)), regular_(regular), size_(size), limit_(limit) {}
+
+  std::string path_;
+  store::Reader* reader_;
   std::unique_ptr<store::ReadFile> file_;
   bool regular_ = false;
   std::size_t size_ = 0;  // of a regular file, as its status gave it
   std::size_t limit_ = 0;
   std::size_t got_ = 0;
+  bool keeping_ = false;
+  std::size_t keep_ = 0;
+  std::string kept_;
 };
 
 }  // namespace rvane::boundedfile

@@ -1,5 +1,6 @@
 #include "adapter/json/parts.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "adapter/json/read.h"
@@ -201,13 +202,18 @@ class window {
 
   // The offset step gives from i, once it ends before the end of the text read or the whole
   // text is in; npos when it cannot place what it meets. A failure of more is kept in failed.
+  // Each retry at least doubles the text from i, so that a long element is walked over a few
+  // times rather than once for every piece it spans.
   template <typename Step>
   std::size_t at(std::size_t i, const Step& step) {
     for (;;) {
       const walker w(text_);
       const std::size_t j = step(w, i);
       if (done_ || (j != walker::kNpos && j < text_.size())) return j;
-      if (!fill()) return walker::kNpos;
+      const std::size_t want = text_.size() + (text_.size() - std::min(i, text_.size()));
+      do {
+        if (!fill()) return walker::kNpos;
+      } while (!done_ && text_.size() < want);
     }
   }
 

@@ -548,13 +548,7 @@ fault::Status readInto(const Members& members, std::size_t name, T& out, Read re
   const Path at = members.At(name);
   auto got = read(*value, at);
   if (!got.ok()) return std::move(got).error();
-  // A text is copied into the room out already has, so that a reader filling the same
-  // record entry after entry does not allocate for each.
-  if constexpr (std::is_same_v<T, std::string>) {
-    out.assign(*got);
-  } else {
-    out = T(*got);
-  }
+  out = T(*got);
   return fault::Ok();
 }
 

@@ -365,9 +365,6 @@ fault::Error readFailure(const std::string& path, const fault::Error& cause) {
   return Error::Wrap(Kind::kIO, cause, "cannot read the manifest " + path);
 }
 
-// The bytes asked of the file at a time, when it is read as it arrives.
-constexpr std::size_t kPiece = std::size_t{64} << 10;
-
 // What the entries read so far come to: the manifest's own checks, the entries' disagreements
 // with the catalog (judged once the envelope says which catalog they are of), and their count.
 struct gathered {
@@ -428,13 +425,9 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
   fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, kMaxSize);
   if (!opened.ok()) return readFailure(path, opened.error());
   boundedfile::Pieces& file = *opened;
-  std::string text;  // a pipe's, kept whole, since it cannot be read again
-  const auto more = [&file, &text](std::string& into) -> fault::Result<bool> {
-    const std::size_t at = into.size();
-    fault::Result<bool> piece = file.More(into, kPiece);
-    if (piece.ok() && !file.Regular()) text.append(into, at);
-    return piece;
-  };
+  // A pipe's text is kept whole, as far as the limit it is read under.
+  file.Keep(kMaxSize);
+  const auto more = [&file](std::string& into) { return file.More(into, boundedfile::kPiece); };
   // A file is read as it arrives, an entry list's part at a time, so that no more of its text is
   // held than a part and a piece; what that reading cannot take is read again whole, to be
   // refused as the whole document is. Only the entries are handed on as they come, and only
@@ -456,9 +449,7 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
         });
     if (!around.ok()) return readFailure(path, around.error());
     if (*around && !failed) {
-      std::string aroundText = std::move(**around);
-      aroundText.reserve(aroundText.size() + json::kPadding);
-      fault::Result<json::Document> parsed = json::Document::Parse(std::move(aroundText));
+      fault::Result<json::Document> parsed = json::Document::Parse(std::move(**around));
       if (parsed.ok()) {
         // The entry list is empty in what stands around it: its entries were handed on.
         read.read = decode(parsed->Root(), kept, {});
@@ -467,21 +458,10 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
     }
   }
   if (!streamed) {
-    if (file.Regular()) {
-      fault::Result<std::string> whole = boundedfile::Read(path, kMaxSize, json::kPadding);
-      if (!whole.ok()) return readFailure(path, whole.error());
-      text = std::move(*whole);
-    } else {
-      // The rest of the pipe, which the reading as it arrives may have stopped short of.
-      for (std::string ignored;;) {
-        ignored.clear();
-        fault::Result<bool> piece = more(ignored);
-        if (!piece.ok()) return readFailure(path, piece.error());
-        if (!*piece) break;
-      }
-      text.reserve(text.size() + json::kPadding);
-    }
-    read = readWhole(std::move(text), got, kept, expect);
+    fault::Result<std::optional<std::string>> whole = file.Whole(json::kPadding);
+    if (!whole.ok()) return readFailure(path, whole.error());
+    if (!*whole) throw fault::Bug("manifestjson: a pipe kept to its limit kept less than it gave");
+    read = readWhole(std::move(**whole), got, kept, expect);
   }
   if (!read.read.ok()) return notManifest(std::move(read.read).error());
   Envelope& doc = *read.read;

@@ -103,22 +103,13 @@ fault::Status Writer::Add(const manifest::Defect& defect) {
 void Writer::writeLocation(const manifest::Location& location) {
   json::Writer& out = *out_;
   out.BeginObject();
-  if (!location.Entity.empty()) {
-    out.Key("entity");
-    out.String(location.Entity);
-  }
+  if (!location.Entity.empty()) out.Member("entity", location.Entity);
   if (location.Row != 0) {
     out.Key("row");
     out.Int(location.Row);
   }
-  if (!location.Field.empty()) {
-    out.Key("field");
-    out.String(location.Field);
-  }
-  if (!location.Path.empty()) {
-    out.Key("path");
-    out.String(location.Path);
-  }
+  if (!location.Field.empty()) out.Member("field", location.Field);
+  if (!location.Path.empty()) out.Member("path", location.Path);
   if (location.HasByteOffset) {
     out.Key("byte_offset");
     out.Int(location.ByteOffset);

@@ -304,8 +304,6 @@ fault::Result<Record> loadText(const std::string& path, std::string text) {
 // How much of a pipe is kept as it is read, so that a record the reading as it arrives cannot
 // take is read again whole from what was kept: a file can be opened again, a pipe cannot.
 constexpr std::size_t kPipeKept = std::size_t{64} << 20;
-// The bytes asked of the file at a time.
-constexpr std::size_t kPiece = std::size_t{64} << 10;
 // The rows of a part of a record read as it arrives are about this many bytes: the parser's
 // memory is some twenty times a part, so a small part keeps it well below the record's size.
 constexpr std::size_t kStreamedPartBytes = std::size_t{64} << 10;
@@ -394,21 +392,8 @@ fault::Result<Envelope> Read(const std::string& path, Rows& rows) {
   fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, response::kMaxSize);
   if (!opened.ok()) return readFailure(path, opened.error());
   boundedfile::Pieces& file = *opened;
-  std::string kept;
-  bool keeping = !file.Regular();
-  const auto more = [&](std::string& text) -> fault::Result<bool> {
-    const std::size_t at = text.size();
-    fault::Result<bool> got = file.More(text, kPiece);
-    if (got.ok() && keeping) {
-      if (kept.size() + (text.size() - at) <= kPipeKept) {
-        kept.append(text, at);
-      } else {
-        keeping = false;
-        std::string().swap(kept);
-      }
-    }
-    return got;
-  };
+  file.Keep(kPipeKept);
+  const auto more = [&file](std::string& text) { return file.More(text, boundedfile::kPiece); };
   streamed reading(rows);
   fault::Result<std::optional<std::string>> around = json::StreamListParts(
       more, kRecordNames[kRows], kStreamedPartBytes,
@@ -416,32 +401,16 @@ fault::Result<Envelope> Read(const std::string& path, Rows& rows) {
   if (!around.ok()) return readFailure(path, around.error());
   std::optional<Error> unparsed = reading.Unparsed();
   if (*around && !unparsed) {
-    std::string aroundText = std::move(**around);
-    aroundText.reserve(aroundText.size() + json::kPadding);
-    fault::Result<json::Document> document = json::Document::Parse(std::move(aroundText));
+    fault::Result<json::Document> document = json::Document::Parse(std::move(**around));
     if (document.ok()) return reading.Finish(path, document->Root());
     unparsed = document.error();
   }
 
   // Read whole, so that what the parts cannot say is said as Load says it.
   rows.Restart();
-  fault::Result<Record> record = Error::Plain("");
-  if (file.Regular()) {
-    record = Load(path);
-  } else if (keeping) {
-    if (fault::Status rest = [&]() -> fault::Status {
-          for (std::string ignored;;) {
-            ignored.clear();
-            fault::Result<bool> got = more(ignored);
-            if (!got.ok()) return readFailure(path, got.error());
-            if (!*got || !keeping) return fault::Ok();
-          }
-        }();
-        !rest.ok())
-      return rest.error();
-    if (keeping) record = loadText(path, std::move(kept));
-  }
-  if (!file.Regular() && !keeping) {
+  fault::Result<std::optional<std::string>> whole = file.Whole(json::kPadding);
+  if (!whole.ok()) return readFailure(path, whole.error());
+  if (!*whole) {
     if (unparsed) return standing(path, *unparsed);
     return Error::New(Kind::kConfig, path +
                                          " is not a response record this build can read as it arrives, and a pipe "
@@ -449,6 +418,7 @@ fault::Result<Envelope> Read(const std::string& path, Rows& rows) {
                                          "under \"rows\"")
         .DoInstead("write the record to a file and compare that, to be told where it goes wrong");
   }
+  fault::Result<Record> record = loadText(path, std::move(**whole));
   if (!record.ok()) return std::move(record).error();
   for (const Row& row : record->Rows) rows.Take(row);
   return Envelope{std::move(record->SpecVersion), record->RowsTotal, record->HasRowsTotal};

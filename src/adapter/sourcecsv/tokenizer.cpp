@@ -1,9 +1,7 @@
 #include "adapter/sourcecsv/tokenizer.h"
 
-
 #include <algorithm>
 #include <cassert>
-#include <cerrno>
 #include <cstring>
 
 #include "shared/utf8.h"

@@ -105,7 +105,7 @@ fault::Result<share> shareOf(std::string_view written, std::string_view name) {
                        "write " + std::string(text) + "% if that is the share meant");
       }
       return refusal(said + ", and this build reads a percentage such as 5%. Particular row numbers are not read yet",
-                     "write a percentage, or leave " + std::string(name) + " out for the default of 5%");
+                     "write a percentage, or leave " + std::string(name) + " out for the default of " + DefaultShare());
     case shareFault::kUnreadable:
       return refusal(said + ", which is not a number followed by a percent sign", plain);
     case shareFault::kUncountable:
@@ -458,7 +458,7 @@ std::optional<recipe::Problem> ShareProblem(std::string_view written, std::strin
   const auto read = shareOf(written, name);
   if (read.ok()) return std::nullopt;
   const fault::Error& refused = read.error();
-  return recipe::Problem{std::string(kRows), refused.Message(), refused.Allowed(), refused.Instead(), 0};
+  return recipe::Problem{std::string(name), refused.Message(), refused.Allowed(), refused.Instead(), 0};
 }
 
 std::string DefaultShare() { return "5%"; }

@@ -122,8 +122,8 @@ fault::Result<Selector> NewSelector(const recipe::Policy& policy, const catalog:
 fault::Result<Expected> Expect(const recipe::Policy& policy, const catalog::Catalog& catalog,
                                const seed::Draws& draws, std::string_view entity, std::int64_t rows);
 
-// The refusal of a rows share as written, at policy.rows, in the words of the name the user
-// wrote it under ("policy.rows" in a recipe, "--rows" on the command line): what is wrong with
+// The refusal of a rows share as written, at the name the user wrote it under and in its words
+// ("policy.rows" in a recipe, "--rows" on the command line): what is wrong with
 // it, what is allowed and what to write instead. None when the share is usable.
 std::optional<recipe::Problem> ShareProblem(std::string_view written, std::string_view name);
 // "5%".

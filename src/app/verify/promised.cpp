@@ -27,15 +27,17 @@ std::string_view Promised::keep(std::string_view& last, std::string_view text) {
 void Promised::Add(const manifest::Defect& d) {
   // An entry whose one name is that of the entry before adds nothing to the names.
   const manifest::Location& place = d.Location;
-  const bool repeated = place.Related.empty() && !place.Entity.empty() && !named_.empty() &&
-                        place.Entity == lastNamed_;
+  bool repeated = false;
+  if (place.Related.empty() && !place.Entity.empty()) {
+    repeated = place.Entity == lastNamed_;
+    lastNamed_ = place.Entity;
+  }
   if (!repeated) {
     for (std::string& name : d.NameEntities()) {
       if (name.empty()) continue;
       const auto at = std::lower_bound(named_.begin(), named_.end(), name);
       if (at == named_.end() || *at != name) named_.insert(at, std::move(name));
     }
-    if (place.Related.empty() && !place.Entity.empty()) lastNamed_ = place.Entity;
   }
   if (!d.Applied) return;
   const Entry e = Entry::Of(d);

@@ -115,7 +115,7 @@ struct aheadSlot {
   std::uint64_t row;   // of the first digest
   std::uint64_t kept;  // the digests held, of the rows from row on
   Words words[kRunning];
-  // The last message hashed, whose texts the next draws compare with their own.
+  // The message of a row past row, whose texts the next draws compare with their own.
   std::uint8_t message[kAheadBlocks * kBlock];
 };
 thread_local aheadSlot drawnAhead[kAheadSlots];

@@ -240,7 +240,7 @@ TEST(Draws, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
   }
 }
 
-// A draw that finds the digest its row's message was hashed with the row before gives the
+// A draw that finds the digest its row's message was hashed with a row before gives the
 // digest of its own message only: whatever order the rows come in, however the coordinates
 // share the kept digests, and across the wrap of the row from -1 to 0 and from the largest
 // row to the smallest.

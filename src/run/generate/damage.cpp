@@ -49,9 +49,8 @@ class typedTables final : public rvane::damage::Typed {
       case rvane::generate::ShapeKind::kDecimal:
         if (!format::plainNumber(value) && (!keepsText_ || !c->largest.empty())) {
           return fault::Error::Plain(
-              keepsText_ ? provider::Quote(value) +
-                            " is not a number, and the column's check holds it to a largest one"
-                      : provider::Quote(value) + " is not a number and the column is typed as one");
+              keepsText_ ? provider::Quote(value) + " is not a number, and the column's check holds it to a largest one"
+                         : provider::Quote(value) + " is not a number and the column is typed as one");
         }
         break;
       case rvane::generate::ShapeKind::kDate:

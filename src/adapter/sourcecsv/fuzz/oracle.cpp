@@ -147,7 +147,7 @@ Verdict Judge(std::string_view input, const std::string& dir, store::Disk& disk)
     return Fired(kReadingsAgree, "the survey and the reading pass disagree on the header");
   if (bytes.size() > kWholeRunBytes) return testkit::Held();
 
-  auto plan = opened.value()->Plan(settings, builtIn);
+  auto plan = opened.value()->Plan(settings, builtIn, disk);
   auto done = opened.value()->Corrupt(settings, builtIn, stop, std::chrono::system_clock::time_point(), disk);
   if (plan.ok() != done.ok())
     return Fired(kRunsAgree, "the dry run and the real run disagree: " + (plan.ok() ? done.error().Text() : plan.error().Text()));
