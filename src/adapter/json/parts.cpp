@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "adapter/json/read.h"
 #include "adapter/json/scan.h"
@@ -13,9 +14,46 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The bytes that open or end a text or a level, the four a set holds and the fifth apart.
-constexpr shared::Stops kMarks = shared::Stops::Of('"', '{', '[', '}');
-constexpr shared::Stops kCloseList = shared::Stops::Of(']', ']', ']', ']');
+constexpr shared::Stops kQuote = shared::Stops::Of('"', '"', '"', '"');
+constexpr shared::Stops kBackslash = shared::Stops::Of('\\', '\\', '\\', '\\');
+constexpr shared::Stops kOpens = shared::Stops::Of('{', '[', '{', '[');
+constexpr shared::Stops kCloses = shared::Stops::Of('}', ']', '}', ']');
+
+// The bytes of a step that a backslash escapes, those after an odd run of backslashes, from the
+// step's backslashes; carried says whether the step before ended in such a run, and is set for
+// the next. A run is odd when it starts on an even bit and ends on an odd one or the other way
+// about; adding a run's first bit to the run carries past its end.
+std::uint64_t escaped(std::uint64_t backslashes, std::uint64_t& carried) {
+  if (backslashes == 0) {
+    const std::uint64_t first = carried;
+    carried = 0;
+    return first;
+  }
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  constexpr std::uint64_t kOdd = ~kEven;
+  const std::uint64_t starts = backslashes & ~(backslashes << 1);
+  // A run at bit 0 that continues one from the step before starts, as far as its sense goes, on
+  // an odd bit.
+  const std::uint64_t evenMask = kEven ^ carried;
+  const std::uint64_t evenEnds = (backslashes + (starts & evenMask)) & ~backslashes;
+  std::uint64_t oddCarries = 0;
+  const bool out = __builtin_add_overflow(backslashes, starts & ~evenMask, &oddCarries);
+  const std::uint64_t oddEnds = (oddCarries | carried) & ~backslashes;
+  carried = out ? 1 : 0;
+  return (evenEnds & kOdd) | (oddEnds & kEven);
+}
+
+// Each bit set when an odd number of the bits up to it, itself included, are: over the real
+// quotes of a step, the bytes from an opening quote up to the closing one.
+std::uint64_t prefixXor(std::uint64_t bits) {
+  bits ^= bits << 1;
+  bits ^= bits << 2;
+  bits ^= bits << 4;
+  bits ^= bits << 8;
+  bits ^= bits << 16;
+  bits ^= bits << 32;
+  return bits;
+}
 
 // One pass over the text. Every step gives the offset after what it passed over, or npos when
 // it meets something it cannot place.
@@ -61,41 +99,33 @@ class walker {
   }
 
   // The object or list whose bracket is at open, with everything in it, as value gives it.
-  // Sixty-four bytes are looked at a step, for the quotes and brackets among them, which are
-  // then taken in order: inside a text, only a quote after an even run of backslashes counts.
+  // Sixty-four bytes are looked at a step, as bit masks: its quotes, the bytes backslashes
+  // escape, and so the bytes that stand inside a text; only the brackets outside texts are then
+  // taken one by one. In a sound document a backslash stands only inside a text, so the escapes
+  // found over every byte are those of its texts.
   std::size_t container(std::size_t open, std::size_t room) const {
     std::size_t depth = 0;
-    bool inText = false;
+    std::uint64_t carried = 0;  // 1 when the step before ended in an odd run of backslashes
+    std::uint64_t inText = 0;   // every bit set when the step before ended inside a text
     for (std::size_t block = open; block < n_; block += 64) {
-      std::uint64_t bits = 0;
-      if (block + 64 <= n_) {
-        bits = shared::StopBits(kMarks, data_ + block) | shared::StopBits(kCloseList, data_ + block);
-      } else {
-        for (std::size_t k = block; k < n_; ++k) {
-          if (kMarks.table[static_cast<unsigned char>(data_[k])] || data_[k] == ']') bits |= std::uint64_t{1} << (k - block);
-        }
+      const char* bytes = data_ + block;
+      char last[64];
+      if (block + 64 > n_) {
+        std::memset(last, ' ', sizeof last);
+        std::memcpy(last, bytes, n_ - block);
+        bytes = last;
       }
-      for (; bits != 0; bits &= bits - 1) {
-        const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
-        const char mark = data_[at];
-        if (inText) {
-          if (mark != '"') continue;
-          std::size_t backslashes = 0;
-          while (data_[at - 1 - backslashes] == '\\') ++backslashes;
-          inText = backslashes % 2 != 0;
-          continue;
-        }
-        switch (mark) {
-          case '"':
-            inText = true;
-            break;
-          case '{':
-          case '[':
-            if (++depth > room) return kNpos;
-            break;
-          default:  // a closing bracket
-            if (--depth == 0) return at + 1;
-            break;
+      const std::uint64_t quotes = shared::StopBits(kQuote, bytes) & ~escaped(shared::StopBits(kBackslash, bytes), carried);
+      const std::uint64_t texts = prefixXor(quotes) ^ inText;
+      inText = static_cast<std::uint64_t>(static_cast<std::int64_t>(texts) >> 63);
+      const std::uint64_t opens = shared::StopBits(kOpens, bytes) & ~texts;
+      for (std::uint64_t brackets = opens | (shared::StopBits(kCloses, bytes) & ~texts); brackets != 0;
+           brackets &= brackets - 1) {
+        const auto bit = static_cast<unsigned>(__builtin_ctzll(brackets));
+        if (((opens >> bit) & 1) != 0) {
+          if (++depth > room) return kNpos;
+        } else if (--depth == 0) {
+          return block + bit + 1;
         }
       }
     }

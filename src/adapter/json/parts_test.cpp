@@ -63,6 +63,23 @@ TEST(ListPartsTest, FindsTheElementsOfTheNamedListInParts) {
   }
 }
 
+// Runs of backslashes before a quote, ending on either side of the edge of the walker's
+// sixty-four byte steps and on either parity: an even run leaves the quote to end the text, an
+// odd one escapes it, and the brackets after it stand inside the text.
+TEST(ListPartsTest, TellsAnEscapedQuoteFromTheClosingOneAcrossTheStepsEdges) {
+  for (std::size_t lead = 50; lead < 80; ++lead) {
+    for (std::size_t run = 0; run < 6; ++run) {
+      const std::string text = "\"" + std::string(lead, 'x') + std::string(run, '\\') + (run % 2 == 1 ? "\"]}\"" : "\"");
+      const std::string element = "{\"a\": " + text + ", \"b\": [\"]\"]}";
+      const std::string document = "{\"defects\": [" + element + ", 1]}";
+      ASSERT_TRUE(Document::Parse(document).ok()) << document;
+      const std::optional<ListParts> found = FindListParts(document, "defects", 1);
+      ASSERT_TRUE(found.has_value()) << document;
+      EXPECT_EQ(shown(document, *found), (std::vector<std::string>{"0+1:" + element, "1+1:1"})) << document;
+    }
+  }
+}
+
 TEST(ListPartsTest, LeavesToTheWholeReadingWhatItCannotPlainlyPlace) {
   const char* const texts[] = {
       "",
