@@ -255,6 +255,20 @@ class window {
     return true;
   }
 
+  // Hands on the text from open to close, both taken as a list's brackets for the call, with
+  // the padding a parser reads past its end.
+  template <typename Use>
+  void asList(std::size_t open, std::size_t close, const Use& use) {
+    if (text_.capacity() < close + 1 + kPadding) text_.reserve(close + 1 + kPadding);
+    const char before = text_[open];
+    const char after = text_[close];
+    text_[open] = '[';
+    text_[close] = ']';
+    use(std::string_view(text_).substr(open, close + 1 - open));
+    text_[open] = before;
+    text_[close] = after;
+  }
+
   // Drops the text before offset i, which every later offset is then counted from.
   void drop(std::size_t i) { text_.erase(0, i); }
 
@@ -339,7 +353,7 @@ fault::Result<std::optional<std::string>> StreamListParts(
     const char next = byte(i);
     if (next != ']' && next != ',') return nothing();
     if (end - begin >= partBytes || next == ']') {
-      each(std::string_view(win.text()).substr(begin, end - begin), first, count);
+      win.asList(begin - 1, end, [&](std::string_view list) { each(list, first, count); });
       first = index;
       count = 0;
       if (next == ']') break;

@@ -125,8 +125,11 @@ streamedParts streamed(std::string_view text, std::size_t piece, std::size_t par
   };
   streamedParts out;
   fault::Result<std::optional<std::string>> got = StreamListParts(
-      more, "defects", partBytes, [&](std::string_view part, std::size_t first, std::size_t count) {
-        out.parts.push_back(std::to_string(first) + "+" + std::to_string(count) + ":" + std::string(part));
+      more, "defects", partBytes, [&](std::string_view list, std::size_t first, std::size_t count) {
+        // The elements as a list, its brackets where the separators around them stand.
+        EXPECT_TRUE(list.size() >= 2 && list.front() == '[' && list.back() == ']') << list;
+        out.parts.push_back(std::to_string(first) + "+" + std::to_string(count) + ":" +
+                            std::string(list.substr(1, list.size() - 2)));
       });
   EXPECT_TRUE(got.ok());
   if (got.ok()) out.around = *got;

@@ -443,7 +443,7 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
     fault::Result<std::optional<std::string>> around = json::StreamListParts(
         more, kTopNames[kDefects], kPartBytes, [&](std::string_view part, std::size_t first, std::size_t) {
           if (failed) return;
-          fault::Result<Value> parsed = parser.Parse({"[", part, "]"});
+          fault::Result<Value> parsed = parser.ParseInPlace(part);
           fault::Result<json::List> elements = parsed.ok() ? parsed->AsList(at) : fault::Result<json::List>(parsed.error());
           failed = !elements.ok() || !decodeEntries(*elements, first, at, entry, kept).ok();
         });

@@ -318,7 +318,7 @@ class streamed {
     if (unparsed_) return;
     // Parsed even after a row neither reading takes: a text that is not JSON is refused for
     // that, wherever its flaw stands, as the whole reading refuses it.
-    fault::Result<json::Value> parsed = parser_.Parse({"[", text, "]"});
+    fault::Result<json::Value> parsed = parser_.ParseInPlace(text);
     if (!parsed.ok()) {
       unparsed_ = std::move(parsed).error();
       return;
