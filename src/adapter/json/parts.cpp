@@ -226,9 +226,11 @@ namespace {
 
 // The text read so far, past what was handed on: the steps of a walker over it are retried on
 // a longer text while what they passed over reaches its end, which may be cut in the middle.
+// The text is read into a buffer that is cleared only where it grows past its largest size
+// yet, and that keeps the padding a parser reads past a part spare after the text.
 class window {
  public:
-  explicit window(const std::function<fault::Result<bool>(std::string&)>& more) : more_(more) {}
+  explicit window(const std::function<fault::Result<std::size_t>(std::span<char>)>& more) : more_(more) {}
 
   // The offset step gives from i, once it ends before the end of the text read or the whole
   // text is in; npos when it cannot place what it meets. A failure of more is kept in failed.
@@ -237,13 +239,13 @@ class window {
   template <typename Step>
   std::size_t at(std::size_t i, const Step& step) {
     for (;;) {
-      const walker w(text_);
+      const walker w(text());
       const std::size_t j = step(w, i);
-      if (done_ || (j != walker::kNpos && j < text_.size())) return j;
-      const std::size_t want = text_.size() + (text_.size() - std::min(i, text_.size()));
+      if (done_ || (j != walker::kNpos && j < size_)) return j;
+      const std::size_t want = size_ + (size_ - std::min(i, size_));
       do {
         if (!fill()) return walker::kNpos;
-      } while (!done_ && text_.size() < want);
+      } while (!done_ && size_ < want);
     }
   }
 
@@ -259,36 +261,44 @@ class window {
   // the padding a parser reads past its end.
   template <typename Use>
   void asList(std::size_t open, std::size_t close, const Use& use) {
-    if (text_.capacity() < close + 1 + kPadding) text_.reserve(close + 1 + kPadding);
-    const char before = text_[open];
-    const char after = text_[close];
-    text_[open] = '[';
-    text_[close] = ']';
-    use(std::string_view(text_).substr(open, close + 1 - open));
-    text_[open] = before;
-    text_[close] = after;
+    const char before = buffer_[open];
+    const char after = buffer_[close];
+    buffer_[open] = '[';
+    buffer_[close] = ']';
+    use(text().substr(open, close + 1 - open));
+    buffer_[open] = before;
+    buffer_[close] = after;
   }
 
   // Drops the text before offset i, which every later offset is then counted from.
-  void drop(std::size_t i) { text_.erase(0, i); }
+  void drop(std::size_t i) {
+    std::memmove(buffer_.data(), buffer_.data() + i, size_ - i);
+    size_ -= i;
+  }
 
-  std::string& text() { return text_; }
+  std::string_view text() const { return std::string_view(buffer_.data(), size_); }
   std::optional<fault::Error>& failed() { return failed_; }
 
  private:
+  // The least room a read is given.
+  static constexpr std::size_t kRoom = std::size_t{64} << 10;
+
   bool fill() {
-    fault::Result<bool> got = more_(text_);
+    if (buffer_.size() < size_ + kRoom + kPadding) buffer_.resize(size_ + kRoom + kPadding);
+    fault::Result<std::size_t> got = more_(std::span<char>(buffer_.data() + size_, buffer_.size() - kPadding - size_));
     if (!got.ok()) {
       failed_ = std::move(got).error();
       done_ = true;
       return false;
     }
-    if (!*got) done_ = true;
+    if (*got == 0) done_ = true;
+    size_ += *got;
     return true;
   }
 
-  const std::function<fault::Result<bool>(std::string&)>& more_;
-  std::string text_;
+  const std::function<fault::Result<std::size_t>(std::span<char>)>& more_;
+  std::string buffer_;
+  std::size_t size_ = 0;  // of the text at the start of buffer_
   bool done_ = false;
   std::optional<fault::Error> failed_;
 };
@@ -296,7 +306,7 @@ class window {
 }  // namespace
 
 fault::Result<std::optional<std::string>> StreamListParts(
-    const std::function<fault::Result<bool>(std::string&)>& more, std::string_view name, std::size_t partBytes,
+    const std::function<fault::Result<std::size_t>(std::span<char>)>& more, std::string_view name, std::size_t partBytes,
     const std::function<void(std::string_view, std::size_t, std::size_t)>& each) {
   constexpr std::size_t kNpos = walker::kNpos;
   window win(more);
@@ -311,7 +321,7 @@ fault::Result<std::optional<std::string>> StreamListParts(
   std::size_t i = win.at(0, [](const walker& w, std::size_t) { return w.size() >= 3 ? std::size_t{3} : kNpos; });
   constexpr std::string_view kMark = "\xEF\xBB\xBF";
   if (win.failed()) return nothing();
-  i = std::string_view(win.text()).substr(0, 3) == kMark ? 3 : 0;
+  i = win.text().substr(0, 3) == kMark ? 3 : 0;
   i = win.at(i, space);
   const auto byte = [&](std::size_t at) { return at < win.text().size() ? win.text()[at] : '\0'; };
   if (i == kNpos || byte(i) != '{') return nothing();
@@ -336,7 +346,7 @@ fault::Result<std::optional<std::string>> StreamListParts(
     if (i == kNpos) return nothing();
   }
   if (byte(i) != '[') return nothing();
-  std::string around = win.text().substr(0, i + 1);
+  std::string around(win.text().substr(0, i + 1));
   i = win.at(i + 1, space);
   if (i == kNpos || byte(i) == ']') return nothing();  // an empty list is read whole
   std::size_t index = 0;
@@ -369,7 +379,7 @@ fault::Result<std::optional<std::string>> StreamListParts(
     if (count == 0) begin = i;
   }
   if (!win.rest()) return nothing();
-  around.append(std::string_view(win.text()).substr(i));
+  around.append(win.text().substr(i));
   return std::optional<std::string>(std::move(around));
 }
 

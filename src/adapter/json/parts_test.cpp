@@ -117,11 +117,11 @@ struct streamedParts {
 
 streamedParts streamed(std::string_view text, std::size_t piece, std::size_t partBytes) {
   std::size_t at = 0;
-  const auto more = [&](std::string& into) -> fault::Result<bool> {
-    const std::string_view next = text.substr(at, piece);
-    into.append(next);
+  const auto more = [&](std::span<char> into) -> fault::Result<std::size_t> {
+    const std::string_view next = text.substr(at, std::min(piece, into.size()));
+    std::copy(next.begin(), next.end(), into.begin());
     at += next.size();
-    return !next.empty();
+    return next.size();
   };
   streamedParts out;
   fault::Result<std::optional<std::string>> got = StreamListParts(

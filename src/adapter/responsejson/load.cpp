@@ -393,7 +393,7 @@ fault::Result<Envelope> Read(const std::string& path, Rows& rows) {
   if (!opened.ok()) return readFailure(path, opened.error());
   boundedfile::Pieces& file = *opened;
   file.Keep(kPipeKept);
-  const auto more = [&file](std::string& text) { return file.More(text, boundedfile::kPiece); };
+  const auto more = [&file](std::span<char> into) { return file.More(into); };
   streamed reading(rows);
   fault::Result<std::optional<std::string>> around = json::StreamListParts(
       more, kRecordNames[kRows], kStreamedPartBytes,
