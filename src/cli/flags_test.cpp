@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "cli/corrupt.h"
-#include "cli/generate.h"
-#include "cli/quick.h"
 #include "testkit/refusal.h"
 
 namespace rvane::cli {
@@ -146,64 +143,6 @@ TEST(ParseBool, AcceptsExactlyTheTwelveSpellings) {
   for (const char* t : {"1", "t", "T", "TRUE", "true", "True"}) EXPECT_EQ(parseBool(t), true) << t;
   for (const char* f : {"0", "f", "F", "FALSE", "false", "False"}) EXPECT_EQ(parseBool(f), false) << f;
   for (const char* n : {"", "yes", "tRUE", "2", " true"}) EXPECT_FALSE(parseBool(n).has_value()) << n;
-}
-
-// Each flag of a command's table fills its own field and no other: every flag is given a value
-// of its own, and every field is read back. A binding to the wrong member shows as a field
-// holding another flag's value.
-TEST(FlagTable, EveryFlagFillsItsOwnField) {
-  const std::vector<std::string> every = {
-      "--out", "o", "--seed", "s", "--format", "f", "--dialect", "d", "--manifest", "m", "--overwrite", "--dry-run"};
-  FlagSet g("generate");
-  declareLines(g, linesOf(generateFlagTable()));
-  ASSERT_TRUE(g.Parse(every).ok());
-  const generateFlags own = generateFlagsOf(g);
-  EXPECT_EQ(std::vector<std::string>({own.out, own.seed, own.format, own.dialect, own.manifest}),
-            std::vector<std::string>({"o", "s", "f", "d", "m"}));
-  EXPECT_TRUE(own.overwrite && own.dryRun);
-  EXPECT_EQ(own.given, std::set<std::string>({"out", "seed", "format", "dialect", "manifest", "overwrite", "dry-run"}));
-
-  FlagSet c("corrupt");
-  declareLines(c, linesOf(corruptFlagTable()));
-  ASSERT_TRUE(c.Parse({"--out", "o", "--seed", "s", "--layers", "l", "--rows", "r", "--per-row", "p",
-                       "--exclude-fields", "e", "--delimiter", "d", "--locale", "c", "--manifest", "m",
-                       "--overwrite", "--dry-run"})
-                  .ok());
-  const takeFlags taken = takeFlagsOf(c);
-  EXPECT_EQ(std::vector<std::string>({taken.out, taken.seed, taken.layers, taken.rows, taken.perRow,
-                                      taken.excludeFields, taken.delimiter, taken.locale, taken.manifest}),
-            std::vector<std::string>({"o", "s", "l", "r", "p", "e", "d", "c", "m"}));
-  EXPECT_TRUE(taken.overwrite && taken.dryRun);
-
-  FlagSet q("quick");
-  declareLines(q, quickFlagLines());
-  ASSERT_TRUE(q.Parse({"--locale", "l", "--seed", "s", "--gender", "g", "--birth-date", "b", "--count", "c"}).ok());
-  const quickFlags asked = quickFlagsOf(q);
-  EXPECT_EQ(std::vector<std::string>({asked.locale, asked.seed, asked.gender, asked.birthDate, asked.count}),
-            std::vector<std::string>({"l", "s", "g", "b", "c"}));
-}
-
-// Nothing given: every field holds its table's default, and nothing counts as given.
-TEST(FlagTable, DefaultsWhenNothingIsGiven) {
-  FlagSet g("generate");
-  declareLines(g, linesOf(generateFlagTable()));
-  ASSERT_TRUE(g.Parse({}).ok());
-  const generateFlags own = generateFlagsOf(g);
-  EXPECT_TRUE(own.out.empty() && own.seed.empty() && own.manifest.empty() && !own.overwrite && !own.dryRun);
-  EXPECT_TRUE(own.given.empty());
-
-  FlagSet c("corrupt");
-  declareLines(c, linesOf(corruptFlagTable()));
-  ASSERT_TRUE(c.Parse({}).ok());
-  const takeFlags taken = takeFlagsOf(c);
-  const run::corrupt::Settings defaults = run::corrupt::Defaults();
-  EXPECT_EQ(std::vector<std::string>({taken.out, taken.seed, taken.delimiter, taken.locale, taken.layers}),
-            std::vector<std::string>({defaults.Out, defaults.Seed, defaults.Delimiter, defaults.Locale, ""}));
-
-  FlagSet q("quick");
-  declareLines(q, quickFlagLines());
-  ASSERT_TRUE(q.Parse({}).ok());
-  EXPECT_EQ(quickFlagsOf(q).count, "1");
 }
 
 // The help's line of a flag: its spelling, the value name in angle brackets for a value flag.

@@ -1,7 +1,7 @@
 #include "cli/wording.h"
 
+#include "adapter/store/paths.h"
 #include "domain/provider/show.h"
-
 #include "domain/seed/draws.h"
 #include "shared/prose.h"
 #include "shared/text.h"
@@ -43,5 +43,19 @@ fault::Status seedNotBlank(std::string_view seed) {
 }
 
 std::string counted(std::int64_t number, std::string_view word) { return shared::Counted(number, word); }
+
+void sayWhatIsInTheWay(streams& out, const std::string& dir, const std::vector<std::string>& there,
+                       bool overwrite) {
+  if (there.empty()) return;
+  std::vector<std::string> paths;
+  paths.reserve(there.size());
+  for (const std::string& name : there) paths.push_back(store::paths::Join(dir, name));
+  if (overwrite) {
+    out.note("with --overwrite, a real run would replace what is already there: " + shared::Listed(paths));
+  } else {
+    out.warn("a real run would find " + shared::Listed(paths) +
+             " already there and stop without writing anything, unless you add --overwrite");
+  }
+}
 
 }  // namespace rvane::cli

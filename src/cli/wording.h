@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "cli/streams.h"
 #include "fault/result.h"
 
 namespace rvane::cli {
@@ -26,5 +28,10 @@ fault::Status seedNotBlank(std::string_view seed);
 
 // "1 row", "0 rows", "2 defects": the number and the word, in the plural unless the number is 1.
 std::string counted(std::int64_t number, std::string_view word);
+
+// One line about the names a dry run found already in dir (there): a warning that a real run
+// would stop, or with overwrite a note that it would replace them. Nothing when none is there.
+void sayWhatIsInTheWay(streams& out, const std::string& dir, const std::vector<std::string>& there,
+                       bool overwrite);
 
 }  // namespace rvane::cli

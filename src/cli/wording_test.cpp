@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "adapter/json/write.h"
+
 namespace rvane::cli {
 namespace {
 
@@ -51,6 +53,30 @@ TEST(Wording, SeedRefusedCountsCharactersNotBytes) {
     EXPECT_EQ(got.error().Instead(), "shorten the seed, or leave it out and let the run draw one");
     EXPECT_FALSE(got.error().Why().empty());
   }
+}
+
+TEST(Wording, SaysInOneLineWhatIsInTheWay) {
+  const std::string dir = "out/set";
+  const std::vector<std::string> there = {"a.csv", "run-note.json"};
+  struct Case {
+    bool overwrite;
+    std::string want;
+  } cases[] = {
+      {false, "warning: a real run would find " + dir + "/a.csv and " + dir +
+                  "/run-note.json already there and stop without writing anything, unless you add --overwrite\n"},
+      {true, "with --overwrite, a real run would replace what is already there: " + dir + "/a.csv and " +
+                 dir + "/run-note.json\n"},
+  };
+  for (const Case& c : cases) {
+    json::StringSink data, log;
+    streams out(data, &log, false);
+    sayWhatIsInTheWay(out, dir, there, c.overwrite);
+    EXPECT_EQ(log.Text(), c.want);
+  }
+  json::StringSink data, log;
+  streams out(data, &log, false);
+  sayWhatIsInTheWay(out, dir, {}, false);
+  EXPECT_EQ(log.Text(), "");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "adapter/values/maker.h"
-#include "run/generate/generate.h"
+#include "command/generate/generate.h"
 #include "shared/prose.h"
 #include "shared/utf8.h"
 #include "tool/reports.h"
@@ -136,7 +136,7 @@ std::string renderHelp() {
 
 std::string renderGenerators() {
   // What a generator is does not depend on the locale or the seed: the columns ask each locale.
-  const values::Maker maker = run::generate::RecipeChecker();
+  const values::Maker maker = command::generate::RecipeChecker();
   const std::vector<std::string> names = maker.Names();
   const std::vector<std::string> locales = values::Locales();
   std::vector<std::string> produces;

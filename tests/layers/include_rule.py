@@ -2,10 +2,13 @@
 """The rule of includes between the folders of src/: each folder includes only the folders
 below it. At the bottom are the helpers every layer uses (shared), the error model (fault) and
 the version numbers, which read their text with shared's helpers; then the domain, which includes nothing but those; the use cases (app),
-which add the domain; the adapters, which add the use cases; the runs, which add the adapters,
-where the generate and the corrupt run share the damage run and no other run includes another;
-the generic parts of the command line (cli); and on top the tool: dispatch, the help and the
-one list of commands. The rule is about what the libraries are built from; a test and
+which add the domain; the adapters, which add the use cases; the generic parts of the command
+line (cli), which add the adapters; then the commands, one folder each under command/, beside
+the two folders they share: what the commands that read a recipe share (command/recipes) and
+the damage run with its words, which generate and corrupt share (command/damage). No other
+command includes another, except that validate asks the generate run what a run would write.
+On top is the tool: dispatch, the help and the one list of commands. The rule is about what the
+libraries are built from; a test and
 the headers only tests include may use an adapter to build what they check, such as a recipe
 read by the real reader. Test code is named so: name_test.cpp and name_test.h, testing.h,
 fixture.h, fake_*.h and test_*.h, everything in src/testkit, and the fuzz targets in a folder
@@ -21,9 +24,11 @@ import re
 import sys
 
 BASE = ("shared", "fault", "version")
-RUNS_BELOW = BASE + ("domain", "app", "adapter")
-# What the library code of each folder may include, by the include's first folder (a run by
-# its own folder under run/). A folder of src/ missing here is a fault of this table.
+BELOW_CLI = BASE + ("domain", "app", "adapter")
+BELOW_COMMANDS = BELOW_CLI + ("cli",)
+COMMANDS = ("command/generate", "command/corrupt", "command/validate", "command/verify", "command/quick")
+# What the library code of each folder may include, by the include's first folder (a command by
+# its own folder under command/). A folder of src/ missing here is a fault of this table.
 ALLOWED = {
     "shared": ("shared",),
     "fault": ("fault",),
@@ -32,13 +37,16 @@ ALLOWED = {
     "license": ("license", "fault"),
     "domain": ("domain", "fault", "shared"),
     "app": BASE + ("domain", "app"),
-    "adapter": RUNS_BELOW,
-    "run/damage": RUNS_BELOW + ("run/damage",),
-    "run/generate": RUNS_BELOW + ("run/damage", "run/generate"),
-    "run/corrupt": RUNS_BELOW + ("run/damage", "run/corrupt"),
-    "run/quick": RUNS_BELOW + ("run/quick",),
-    "cli": RUNS_BELOW + ("run/damage", "run/generate", "run/corrupt", "run/quick", "cli"),
-    "tool": RUNS_BELOW + ("license", "run/damage", "run/generate", "run/corrupt", "run/quick", "cli", "tool"),
+    "adapter": BELOW_CLI,
+    "cli": BELOW_COMMANDS,
+    "command/recipes": BELOW_COMMANDS + ("command/recipes",),
+    "command/damage": BELOW_COMMANDS + ("command/damage",),
+    "command/generate": BELOW_COMMANDS + ("command/recipes", "command/damage", "command/generate"),
+    "command/corrupt": BELOW_COMMANDS + ("command/damage", "command/corrupt"),
+    "command/validate": BELOW_COMMANDS + ("command/recipes", "command/generate", "command/validate"),
+    "command/verify": BELOW_COMMANDS + ("command/verify",),
+    "command/quick": BELOW_COMMANDS + ("command/quick",),
+    "tool": BELOW_COMMANDS + ("license", "command/recipes", "command/damage") + COMMANDS + ("tool",),
     ".": ("cli", "tool"),
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -72,11 +80,11 @@ def library_includes(folder):
 
 
 def folder_of(relative):
-    """The folder a path below src/ belongs to in the rule: its first folder, or a run's own."""
+    """The folder a path below src/ belongs to in the rule: its first folder, or a command's own."""
     parts = relative.split("/")
     if len(parts) == 1:
         return "."
-    return "/".join(parts[:2]) if parts[0] == "run" else parts[0]
+    return "/".join(parts[:2]) if parts[0] == "command" else parts[0]
 
 
 def breaches(root):

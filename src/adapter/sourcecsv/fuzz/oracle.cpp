@@ -12,8 +12,8 @@
 #include "adapter/catalogyaml/load.h"
 #include "adapter/mutators/registry.h"
 #include "adapter/sourcecsv/file.h"
+#include "command/corrupt/corrupt.h"
 #include "domain/catalog/vocabulary.h"
-#include "run/corrupt/corrupt.h"
 
 namespace rvane::sourcecsv::fuzz {
 
@@ -123,7 +123,7 @@ Verdict Judge(std::string_view input, const std::string& dir, store::Disk& disk)
   }
 
   const std::vector<std::string> layers = mutators::Coverage(builtIn).Layers();
-  run::corrupt::Settings settings = run::corrupt::Defaults();
+  command::corrupt::Settings settings = command::corrupt::Defaults();
   settings.Out = out;
   settings.Overwrite = true;
   settings.Seed = "fuzz";
@@ -133,7 +133,7 @@ Verdict Judge(std::string_view input, const std::string& dir, store::Disk& disk)
   settings.PerRow = recipe::PerRow::kAny;
 
   neverStops stop;
-  auto opened = run::corrupt::Opened::Open(path, settings, stop);
+  auto opened = command::corrupt::Opened::Open(path, settings, stop);
   if (!opened.ok()) {
     if (fault::KindOf(opened.error()) != fault::Kind::kData)
       return Fired(kRefusal, "a file is refused as other than DATA: " + opened.error().Text());
@@ -157,7 +157,7 @@ Verdict Judge(std::string_view input, const std::string& dir, store::Disk& disk)
   }
   if (damage == 2) return testkit::Held();  // damage to the file's shape may leave a copy no reader takes
 
-  const std::string copyPath = (fs::path(out) / run::corrupt::OutputName(path)).string();
+  const std::string copyPath = (fs::path(out) / command::corrupt::OutputName(path)).string();
   contents copy;
   if (std::optional<Verdict> fired = readBack(copyPath, kRunes[pick], "the damaged copy", copy)) {
     return Fired(kCopyWhole, fired->What);

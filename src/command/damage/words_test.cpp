@@ -1,0 +1,115 @@
+#include "command/damage/words.h"
+
+#include <gtest/gtest.h>
+
+#include "cli/wording.h"
+
+namespace rvane::command::damage {
+namespace {
+
+TEST(DamageWording, SummaryOfARun) {
+  Counts all;
+  all.Requested = 3;
+  all.Applied = 3;
+  EXPECT_EQ(summaryOf(all, ""), std::vector<std::string>{"3 defects ordered, 3 applied, manifest in expectation-manifest.json"});
+
+  Counts some;
+  some.Requested = 14;
+  some.Applied = 1;
+  some.ByKind = {"  1 because the values in those rows did not suit them",
+                 "  12 because this build has no implementation of them yet"};
+  some.Unpartnered = 2;
+  EXPECT_EQ(summaryOf(some, "gherkin"),
+            (std::vector<std::string>{
+                "14 defects ordered, 1 applied, manifest in expectation-manifest.json and expectation-manifest.feature",
+                "13 defects could not be applied, and the manifest carries the reason for each one",
+                "  1 because the values in those rows did not suit them",
+                "  12 because this build has no implementation of them yet",
+                "2 defects about the integrity of the set were not ordered at all, because a table of one row has no "
+                "second record for such a defect to span"}));
+}
+
+TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
+  struct Case {
+    Landing landing;
+    std::string line;
+  } cases[] = {
+      {{{"L1", "L2", "L3", "L5"}, {"L2", "L3"}, {"L1", "L5"}, {}, 27, 5},
+       "only L2 and L3 of L1, L2, L3 and L5 hold damage this build can apply to these columns, and 5 of the 27 "
+       "kinds asked can land on them. L1 and L5 have none implemented"},
+      {{{"L1", "L2", "L3", "L5"}, {"L3"}, {"L1", "L5"}, {"L2"}, 27, 2},
+       "only L3 of L1, L2, L3 and L5 holds damage this build can apply to these columns, and 2 of the 27 kinds "
+       "asked can land on them. L1 and L5 have none implemented. L2 has none that suits these columns"},
+      {{{"L2", "UNI"}, {"L2", "UNI"}, {}, {}, 15, 7},
+       "each of L2 and UNI holds damage this build can apply to these columns, and 7 of the 15 kinds asked can "
+       "land on them"},
+      {{{"L0", "L4"}, {}, {"L0"}, {"L4"}, 12, 0},
+       "none of L0 and L4 holds damage this build can apply to these columns. L0 has none implemented. L4 has "
+       "none that suits these columns"},
+      {{{"L2"}, {"L2"}, {}, {}, 9, 3},
+       "L2 holds damage this build can apply to these columns, and 3 of the 9 kinds asked can land on them"},
+      {{{"L1"}, {}, {"L1"}, {}, 5, 0}, "L1 has none implemented"},
+      {{{"L4"}, {}, {}, {"L4"}, 7, 0}, "L4 has none that suits these columns"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(landingLine(c.landing), c.line);
+
+  // After a run the line says what the run applied, whatever could have landed: a run that
+  // applied nothing says so.
+  const Landing all = cases[2].landing;
+  const std::vector<std::string> none;
+  const std::vector<std::string> one = {"UNI"};
+  const std::vector<std::string> both = {"UNI", "L2"};
+  EXPECT_EQ(landingLine(all, &none),
+            "this run applied damage from none of L2 and UNI, and 7 of the 15 kinds asked can land on these columns");
+  EXPECT_EQ(landingLine(all, &one),
+            "this run applied damage from only UNI of L2 and UNI, and 7 of the 15 kinds asked can land on these "
+            "columns");
+  EXPECT_EQ(landingLine(all, &both),
+            "this run applied damage from each of L2 and UNI, and 7 of the 15 kinds asked can land on these columns");
+  EXPECT_EQ(landingLine(cases[5].landing, &none), "this run applied no damage from L1. L1 has none implemented");
+
+  // A run says it after its refusals by kind when fewer than half its orders were applied.
+  Counts half;
+  half.Requested = 4;
+  half.Applied = 2;
+  half.Landing = cases[0].landing;
+  EXPECT_EQ(summaryOf(half, "").size(), 2u);
+  Counts fewer = half;
+  fewer.Applied = 1;
+  fewer.AppliedIn = {"L3"};
+  fewer.ByKind = {"  3 because this build has no implementation of them yet"};
+  EXPECT_EQ(summaryOf(fewer, ""), (std::vector<std::string>{
+                                      "4 defects ordered, 1 applied, manifest in expectation-manifest.json",
+                                      "3 defects could not be applied, and the manifest carries the reason for each one",
+                                      "  3 because this build has no implementation of them yet",
+                                      "this run applied damage from only L3 of L1, L2, L3 and L5, and 5 of the 27 "
+                                      "kinds asked can land on these columns. L1 and L5 have none implemented"}));
+  // A dry run says it when fewer than half the kinds asked can land.
+  EXPECT_TRUE(fewLand(cases[0].landing));
+  EXPECT_FALSE(fewLand(Landing{{"L2"}, {"L2"}, {}, {}, 4, 2}));
+  EXPECT_FALSE(fewLand(Landing{}));
+}
+
+TEST(DamageWording, PlannedDamageOfAPolicy) {
+  recipe::Recipe r;
+  EXPECT_TRUE(plannedDamage(r).empty());
+  r.Policy.Layers = {"L2", "UNI"};
+  EXPECT_EQ(plannedDamage(r), std::vector<std::string>{
+                                  "the policy draws on 15 kinds of damage described in L2, UNI, and this build "
+                                  "implements 9 of them. A real run writes one manifest entry per ordered defect, "
+                                  "applied or not"});
+}
+
+TEST(DamageWording, ABlankSeedIsRefused) {
+  for (const char* seed : {"", " ", "\t\u3000"}) {
+    const fault::Status refused = cli::seedNotBlank(seed);
+    ASSERT_FALSE(refused.ok()) << seed;
+    EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kUsage);
+    EXPECT_EQ(refused.error().Allowed(), "a text with at least one character that is not white space");
+  }
+  EXPECT_TRUE(cli::seedNotBlank(" 0 ").ok());
+  EXPECT_EQ(cli::seedNotBlank(" ").error().Text(), "a blank seed: \" \"");
+}
+
+}  // namespace
+}  // namespace rvane::command::damage

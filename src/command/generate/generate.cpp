@@ -1,0 +1,185 @@
+#include "command/generate/generate.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "adapter/format/choose.h"
+#include "adapter/format/files.h"
+#include "adapter/format/json_writer.h"
+#include "adapter/store/names.h"
+#include "adapter/store/paths.h"
+#include "adapter/store/set.h"
+#include "app/generate/prepare.h"
+#include "app/generate/rows.h"
+#include "command/generate/damage.h"
+#include "command/generate/held.h"
+
+namespace rvane::command::generate {
+
+namespace {
+
+// The plan a trial draws: at most rows rows of every table, with the ownership of child rows
+// cut to match; no implied rules. A child row is kept only with its parent row: the first
+// rows of a child table may belong to a parent row past the cut, and a trial row without its
+// parent would be refused by the nested document, which a real run of the whole plan is not.
+rvane::generate::Plan cut(const rvane::generate::Plan& plan, std::int64_t rows) {
+  rvane::generate::Plan small;
+  small.Notes = plan.Notes;
+  small.Seed = plan.Seed;
+  small.Locale = plan.Locale;
+  small.Tag = plan.Tag;
+  small.Entities = plan.Entities;
+  std::map<std::string, std::int64_t, std::less<>> kept;  // parents come before their children
+  for (dataset::Table& t : small.Entities) {
+    std::int64_t keep = std::min(t.Rows, rows);
+    if (!t.Parent.empty()) {
+      const auto parent = kept.find(t.Parent);
+      const std::vector<std::int64_t>& ends = t.Ownership.Ends();
+      const auto parents = static_cast<std::size_t>(parent == kept.end() ? 0 : parent->second);
+      keep = std::min(keep, parents == 0 || ends.empty() ? 0 : ends[std::min(parents, ends.size()) - 1]);
+    }
+    if (keep < t.Rows) {
+      t.Rows = keep;
+      t.Ownership = t.Ownership.Cut(keep);
+    }
+    kept[t.Entity] = keep;
+  }
+  return small;
+}
+
+// The refusal a real run meets at the first of names whose final path in dir is one of the
+// files the run reads; the same test the staged set makes (the final path looked at without
+// following a link, a read file followed), so a dry run that passes is not refused for it later.
+fault::Status overReads(const std::string& dir, const std::vector<std::string>& names,
+                        const std::vector<std::string>& reads, store::Disk& disk) {
+  for (const std::string& name : names) {
+    const std::string final = store::paths::Join(dir, name);
+    const std::optional<struct stat> there = store::LookAt(disk, final);
+    if (!there) continue;
+    for (const std::string& read : reads) {
+      const std::optional<struct stat> kept = store::StatusOf(disk, read);
+      if (!kept) continue;
+      if (kept->st_dev == there->st_dev && kept->st_ino == there->st_ino) {
+        return fault::Error::New(fault::Kind::kConfig,
+                                 final + " is a file this run reads, and a run never writes over what it reads")
+            .DoInstead("choose another directory to write to, or rename the entity");
+      }
+    }
+  }
+  return fault::Ok();
+}
+
+// The real writer fed a cut plan; the held files are left in files.
+fault::Status tryOut(held& files, const rvane::generate::Plan& plan, const recipe::Recipe& recipe,
+                     const values::Maker& values) {
+  auto writer = format::For(files, recipe, values, rvane::generate::NeverStops());
+  if (!writer.ok()) return writer.error();
+  return rvane::generate::Run(plan, recipe, values, *writer.value(), rvane::generate::NeverStops());
+}
+
+}  // namespace
+
+values::Maker RecipeChecker() { return values::Maker::New(recipe::kDefaultLocale, ""); }
+
+std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::string_view form) {
+  if (damaged)
+    for (std::string& name : command::damage::Files(form)) data.push_back(std::move(name));
+  data.emplace_back(kRunNoteName);
+  return data;
+}
+
+fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Maker& values,
+                                const rvane::generate::Halt& stop) {
+  auto plan = rvane::generate::Prepare(recipe, values, stop);
+  if (!plan.ok()) return plan.error();
+  if (auto usable = PolicyUsable(recipe, values); !usable.ok()) return usable.error();
+  rvane::generate::Plan planned = std::move(plan).value();
+  // The nested JSON layout holds the whole dataset until the end: refused here, before a row is
+  // drawn, when the plan already shows it would not fit.
+  if (auto fits = format::NestedFits(recipe, planned.Entities); !fits.ok()) return fits.error();
+  for (rvane::generate::Note& n : UnreadSettings(recipe)) planned.Notes.push_back(std::move(n));
+  return Prepared(recipe, values, std::move(planned));
+}
+
+fault::Result<Outputs> Prepared::Files(const Settings& settings, store::Disk& disk) const {
+  // The directory a real run could not make refuses the dry run too.
+  if (fault::Status usable = store::DirectoryUsable(settings.Into, disk); !usable.ok()) return usable.error();
+  held files;
+  if (auto ran = tryOut(files, cut(plan_, 1), recipe_, values_); !ran.ok()) return ran.error();
+  // The names in the order a real run stages them, repeats kept: the held files fold a repeat
+  // into one, and the staged set refuses it.
+  const bool damaged = recipe_.Policy.Asks();
+  const std::vector<std::string> staged = Writes(files.asked(), damaged, settings.Manifest);
+  if (auto usable = store::CheckNames(staged); !usable.ok()) return usable.error();
+  std::vector<std::string> names;
+  for (const File& f : files.files()) names.push_back(f.Name);
+  std::vector<std::string> listed = Writes(std::move(names), damaged, settings.Manifest);
+  if (auto spared = overReads(settings.Into, listed, settings.Reads, disk); !spared.ok()) return spared.error();
+  std::vector<std::string> there = store::FilesThere(settings.Into, listed, disk);
+  return Outputs{std::move(listed), std::move(there)};
+}
+
+fault::Result<std::vector<File>> Prepared::Trial() const {
+  held files;
+  if (auto ran = tryOut(files, cut(plan_, 1), recipe_, values_); !ran.ok()) return ran.error();
+  return files.files();
+}
+
+fault::Result<Written> Prepared::Write(const Settings& settings, rvane::generate::Halt& stop,
+                                      std::chrono::system_clock::time_point start, store::Disk& disk) const {
+  // The names the run writes, claimed before its first row: the data files as the writer
+  // names them for a run of no rows, which draws nothing. Should that trial fail, the data
+  // files are claimed as they come, and the run meets its own failures where it meets them.
+  held trial;
+  std::vector<std::string> data;
+  if (tryOut(trial, cut(plan_, 0), recipe_, values_).ok()) data = trial.asked();
+  const std::vector<std::string> names = Writes(std::move(data), recipe_.Policy.Asks(), settings.Manifest);
+
+  // Every way out before the commit discards the set with it: the temporary files and claims go.
+  store::Set set = store::Set::New(settings.Into, settings.Replace, disk);
+  for (const std::string& path : settings.Reads) set.Protect(path);
+  if (auto claimed = set.Claim(names); !claimed.ok()) return claimed.error();
+  // The manifest files have a maker of their own, so that they never count among the data files.
+  format::StagedFiles files(set);
+  format::StagedFiles manifests(set);
+  auto writer = format::For(files, recipe_, values_, stop);
+  if (!writer.ok()) return writer.error();
+  auto damaging = WithDamage(recipe_, values_, *writer.value(), manifests, settings.Manifest);
+  if (!damaging.ok()) return damaging.error();
+  std::optional<Damaging>& damaged = damaging.value();
+  dataset::Sink& through = damaged ? damaged->Writer() : *writer.value();
+  dataset::Counted counted = dataset::CountedBy(through, stop);
+  if (auto ran = rvane::generate::Run(plan_, recipe_, values_, counted, stop); !ran.ok()) return ran.error();
+
+  Written written;
+  written.Rows = plan_.TotalRows();
+  written.Plan = plan_;
+  written.Damaged = damaged.has_value();
+  RunNote runNote = NoteOf(recipe_, plan_, settings.Overrides);
+  if (damaged) {
+    if (auto closed = damaged->Close(plan_, start); !closed.ok()) return closed.error();
+    written.Counts = damaged->Counts();
+    // The size is known from what was written, so the note can say so before the commit.
+    written.Oversized = command::damage::Oversized(written.Counts);
+    for (const command::damage::Oversize& big : written.Oversized) runNote.NotDone.push_back({big.Name, command::damage::OversizeSentence(big)});
+  }
+
+  auto note = Encode(runNote);
+  if (!note.ok()) return note.error();
+  auto file = set.Create(kRunNoteName);
+  if (!file.ok()) return file.error();
+  if (auto wrote = file.value()->Write(note.value()); !wrote.ok()) {
+    return fault::Error::Wrap(fault::Kind::kIO, wrote.error(), "cannot write the run note");
+  }
+  if (auto committed = set.Commit(); !committed.ok()) return committed.error();
+  written.Files = Writes(files.Created(), written.Damaged, settings.Manifest);
+  written.Leftovers = set.Leftovers();
+  return written;
+}
+
+}  // namespace rvane::command::generate

@@ -1,0 +1,94 @@
+#include "command/recipes/recipes.h"
+
+#include <cstddef>
+
+#include "adapter/boundedfile/boundedfile.h"
+#include "adapter/recipeyaml/decode.h"
+#include "cli/wording.h"
+#include "shared/prose.h"
+#include "shared/text.h"
+
+namespace rvane::command::recipes {
+
+namespace {
+
+// A recipe may begin with a UTF-8 byte order mark that the reader drops before it measures the
+// size, so the read takes room for the mark too: a file just too large, with a mark, still
+// reaches the reader too large rather than cut down to a size it would accept.
+constexpr std::size_t kRecipeMark = 3;
+constexpr std::size_t kReadAtMost = recipeyaml::kMaxSize + kRecipeMark + 1;
+
+}  // namespace
+
+fault::Result<std::string> readRecipe(const std::string& path) { return boundedfile::ReadHead(path, kReadAtMost); }
+
+recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path) {
+  auto bytes = readRecipe(path);
+  if (bytes.ok()) return {std::move(bytes).value(), cli::kCodeOK};
+  if (fault::Carries(bytes.error(), boundedfile::kErrDirectory)) {
+    out.report("cannot read the recipe at " + path, "that path is a directory and a recipe is a single file",
+               "a path to one recipe file",
+               "name the recipe inside that directory, such as rvane validate recipes/customer.yaml");
+    return {std::nullopt, cli::kCodeIO};
+  }
+  return {std::nullopt, cli::fail(out, fault::Error::Wrap(fault::Kind::kIO, bytes.error(), "cannot read " + path))};
+}
+
+void writeUnchecked(cli::streams& out, const std::vector<recipe::Unchecked>& notes) {
+  if (notes.empty()) return;
+  out.warn(cli::uncheckedHeadline(static_cast<std::int64_t>(notes.size()), out.level == cli::verbosity::kLevelQuiet));
+  for (const recipe::Unchecked& n : notes) out.detail(n.Where + ": " + n.What + " - " + n.Reason);
+}
+
+std::string problemLine(const recipe::Problem& p) {
+  if (p.Where.empty()) return p.What;
+  std::string line = p.Where;
+  if (p.Line != 0) line += " (line " + shared::Decimal(p.Line) + ")";
+  return line + ": " + p.What;
+}
+
+namespace {
+
+// The line of the key a refusal of the planner is about: its message, when that is a key path
+// of the recipe and the refusal wraps the reason. A path the recipe has no line for itself (an
+// entry of a list) is placed at the line of the nearest key that holds it.
+const std::int64_t* lineOfKey(const fault::Error& refusal,
+                              const std::map<std::string, std::int64_t, std::less<>>& lines) {
+  if (!refusal.IsFault() || refusal.Unwrap() == nullptr) return nullptr;
+  std::string_view key = refusal.Message();
+  if (!key.starts_with("entities.") && !key.starts_with("output.") && !key.starts_with("policy.")) {
+    const auto found = lines.find(key);
+    return found == lines.end() ? nullptr : &found->second;
+  }
+  while (!key.empty()) {
+    if (const auto found = lines.find(key); found != lines.end()) return &found->second;
+    const std::size_t cut = key.find_last_of(".[");
+    if (cut == std::string_view::npos) break;
+    key = key.substr(0, cut);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines) {
+  if (const std::int64_t* line = lineOfKey(refusal, lines)) {
+    return {refusal.Message(), refusal.Unwrap()->Text(), "", fault::InsteadOf(refusal), *line};
+  }
+  return {"", refusal.Text(), "", fault::InsteadOf(refusal), 0};
+}
+
+fault::Error atItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines) {
+  const std::int64_t* line = lineOfKey(refusal, lines);
+  if (line == nullptr) return refusal;
+  return fault::Error::Wrap(refusal.kind(), *refusal.Unwrap(),
+                            refusal.Message() + " (line " + shared::Decimal(*line) + ")")
+      .DoInstead(fault::InsteadOf(refusal));
+}
+
+std::string impliedLine(const rvane::generate::Implied& implied) {
+  return implied.Entity + ": " + implied.Rule.Field + " follows " + shared::Listed(implied.Rule.With) +
+         ", though no rule says so";
+}
+
+}  // namespace rvane::command::recipes

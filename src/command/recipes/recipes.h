@@ -1,0 +1,58 @@
+#pragma once
+// What the commands that read a recipe share: reading the file, printing what the reader could
+// not check, the line of an agreement the planner added, and the warning about output files
+// already in the way.
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/generate/plan.h"
+#include "cli/exit.h"
+#include "cli/streams.h"
+#include "domain/recipe/problem.h"
+#include "fault/result.h"
+
+namespace rvane::command::recipes {
+
+// The bytes of a recipe file, at most one byte more than the recipe reader takes, so that a
+// larger file reaches the reader too long and is refused there with its size problem. Failures
+// to open, examine or read are plain errors carrying the system's reason; a directory's carries
+// boundedfile::kErrDirectory.
+fault::Result<std::string> readRecipe(const std::string& path);
+
+// The bytes of the recipe at path, or, when there are none, the status a command ends with
+// once this has said why: the fixed report of a directory (status 6), or the IO failure
+// "cannot read <path>" around the system's reason.
+struct recipeBytes {
+  std::optional<std::string> bytes;
+  cli::exitCode status = cli::kCodeOK;
+};
+recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path);
+
+// The headline and one detail line per note the recipe reader could not check; nothing for
+// none.
+void writeUnchecked(cli::streams& out, const std::vector<recipe::Unchecked>& notes);
+
+// "entities.a.count (line 5): the number of rows is below zero": a problem as validate and
+// generate print it. A problem of the whole file is its text alone: the syntax problems say
+// their line in the text.
+std::string problemLine(const recipe::Problem& p);
+
+// A refusal of the planner as a problem of the recipe. A refusal about one key (its message the
+// key path, wrapping the reason) stands at that key with its line; any other stands at no key,
+// its whole text the problem.
+recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
+
+// The refusal of the planner with the line of the key it is about, when it is about one, for a
+// command that ends with it as its failure.
+fault::Error atItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
+
+// "person: pesel follows birth and sex, though no rule says so".
+std::string impliedLine(const rvane::generate::Implied& implied);
+
+}  // namespace rvane::command::recipes

@@ -1,0 +1,117 @@
+#include "command/recipes/recipes.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "adapter/boundedfile/boundedfile.h"
+#include "adapter/json/write.h"
+#include "adapter/recipeyaml/decode.h"
+#include "testkit/scratch.h"
+
+namespace rvane::command::recipes {
+namespace {
+
+class RecipeFiles : public testing::Test {
+ protected:
+  std::string write(const std::string& name, const std::string& bytes) { return scratch_.Write(name, bytes); }
+  const testkit::ScratchDir scratch_{"recipes"};
+  const std::string dir_ = scratch_.Dir();
+};
+
+TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {
+  const std::size_t limit = recipeyaml::kMaxSize;
+  const std::string mark = "\xEF\xBB\xBF";
+  struct Case {
+    std::string bytes;
+    bool accepted;  // after the reader drops a leading mark, within the limit
+  } cases[] = {
+      {std::string(limit, 'a'), true},
+      {std::string(limit + 1, 'a'), false},
+      {std::string(limit * 3, 'a'), false},
+      {mark + std::string(limit, 'a'), true},
+      {mark + std::string(limit + 1, 'a'), false},
+      {mark + std::string(limit * 2, 'a'), false},
+  };
+  for (const Case& c : cases) {
+    auto read = readRecipe(write("r.yaml", c.bytes));
+    ASSERT_TRUE(read.ok());
+    std::string_view seen = read.value();
+    if (seen.starts_with(mark)) seen.remove_prefix(mark.size());
+    if (c.accepted) {
+      EXPECT_EQ(read.value(), c.bytes);
+    } else {
+      // Never cut down to a size the reader would accept.
+      EXPECT_GT(seen.size(), limit) << c.bytes.size();
+    }
+  }
+}
+
+TEST_F(RecipeFiles, ADirectoryCarriesItsMarkAndAMissingFileItsReason) {
+  auto dir = readRecipe(dir_);
+  ASSERT_FALSE(dir.ok());
+  EXPECT_TRUE(fault::Carries(dir.error(), boundedfile::kErrDirectory));
+  auto missing = readRecipe(dir_ + "/none.yaml");
+  ASSERT_FALSE(missing.ok());
+  EXPECT_FALSE(fault::Carries(missing.error(), boundedfile::kErrDirectory));
+  EXPECT_NE(missing.error().Text().find("No such file or directory"), std::string::npos);
+}
+
+// A refusal at a key path is placed at that key's line, or at the line of the nearest key that
+// holds it (an entry of a list has none of its own); anything else is a problem of the whole
+// file, its text as it is.
+TEST(ProblemOf, PlacesARefusalAtTheLineOfItsKeyOrOfTheKeyHoldingIt) {
+  const std::map<std::string, std::int64_t, std::less<>> lines = {
+      {"entities.t", 3}, {"entities.t.fields.a", 6}, {"entities.t.fields.a.values", 7}, {"policy", 9}};
+  const auto at = [](std::string where) {
+    return fault::Error::Wrap(fault::Kind::kConfig, fault::Error::Plain("it is wrong"), std::move(where))
+        .DoInstead("mend it");
+  };
+  struct Case {
+    fault::Error refusal;
+    std::string where;
+    std::int64_t line;
+    std::string what;
+  } cases[] = {
+      {at("entities.t.fields.a"), "entities.t.fields.a", 6, "it is wrong"},
+      {at("entities.t.fields.a.values[2]"), "entities.t.fields.a.values[2]", 7, "it is wrong"},
+      {at("entities.t.fields.b"), "entities.t.fields.b", 3, "it is wrong"},
+      {at("entities.u.fields.b"), "", 0, "entities.u.fields.b: it is wrong"},
+      {at("elsewhere.t"), "", 0, "elsewhere.t: it is wrong"},
+      {fault::Error::New(fault::Kind::kConfig, "entities.t.fields.a is unique"), "", 0,
+       "entities.t.fields.a is unique"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const recipe::Problem p = problemOf(c.refusal, lines);
+    EXPECT_EQ(p.Where, c.where);
+    EXPECT_EQ(p.Line, c.line);
+    EXPECT_EQ(p.What, c.what);
+    EXPECT_EQ(p.Hint, c.refusal.Instead());
+  }
+}
+
+TEST(ImpliedLine, NamesThePartnersInProse) {
+  EXPECT_EQ(impliedLine({"person", {"pesel", recipe::RuleKind::kMatches, {"birth", "sex"}}}),
+            "person: pesel follows birth and sex, though no rule says so");
+  EXPECT_EQ(impliedLine({"person", {"pesel", recipe::RuleKind::kMatches, {"birth"}}}),
+            "person: pesel follows birth, though no rule says so");
+}
+
+TEST(WriteUnchecked, HeadlineThenOneDetailPerNote) {
+  json::StringSink data, log;
+  cli::streams out(data, &log, false);
+  out.level = cli::verbosity::kLevelVerbose;
+  writeUnchecked(out, {{"entities.a.fields.b.style", "the setting style", "nobody asked"}});
+  EXPECT_NE(log.Text().find("entities.a.fields.b.style: the setting style - nobody asked"), std::string::npos)
+      << log.Text();
+}
+
+}  // namespace
+}  // namespace rvane::command::recipes
