@@ -1,13 +1,14 @@
 #pragma once
-// The record of one command: its name, its help texts, its own flags and the body that runs
-// it. Each command's folder builds its own; the tool's list of commands (tool/commands.h) holds
-// them in help order, dispatch declares what it parses from their flag lines and the help
-// prints the same lines, so the help's flag list is the parser's.
+// The record of one command: its name, its help texts, its own flags, the body that runs it
+// and its advice after a failure. Each command's folder builds its own; the tool's list of
+// commands (tool/commands.h) holds them in help order, dispatch declares what it parses from
+// their flag lines and the help prints the same lines, so the help's flag list is the parser's.
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "cli/advice.h"
 #include "cli/exit.h"
 #include "cli/flags.h"
 #include "cli/streams.h"
@@ -30,19 +31,21 @@ struct parsed {
 
 // One command.
 struct Command {
-  std::string name;
-  std::string summary;    // its line in the general help
-  std::string arguments;  // "<recipe>"
-  std::string what;       // a paragraph
-  std::string input;      // an extra paragraph; only verify has one
-  std::string example;    // one command line
+  std::string name{};
+  std::string summary{};    // its line in the general help
+  std::string arguments{};  // "<recipe>"
+  std::string what{};       // a paragraph
+  std::string input{};      // an extra paragraph; only verify has one
+  std::string example{};    // one command line
   // Its own flags, in printed order; every command takes commonFlags besides.
-  std::vector<flagLine> flags;
-  std::function<exitCode(streams&, const parsed&)> body;
+  std::vector<flagLine> flags{};
+  std::function<exitCode(streams&, const parsed&)> body{};
   // The advice for a bad flag, when the command words its own; null for the common wording.
-  std::function<std::string(const FlagSet&, const std::vector<std::string>&)> insteadOf;
+  std::function<std::string(const FlagSet&, const std::vector<std::string>&)> insteadOf{};
   // Whether --json gives the command's output as JSON; for the others it is a warning.
   bool json = false;
+  // What it advises after a failure where commands differ.
+  Advice advice{};
 };
 
 // The flags every command takes, before or after it: --json, --no-color, --quiet, --verbose

@@ -41,11 +41,8 @@ const exitEntry* codeFor(Kind kind) {
   return nullptr;
 }
 
-std::string closingRule(std::string_view verb) {
-  if (verb == "verify") {
-    return "check that each file is the document it is meant to be. The message above names "
-           "which one and what was wrong with it";
-  }
+// The advice a command that words none of its own gives after a refusal of what it was given.
+std::string checkTheFlags(std::string_view verb) {
   return "check the flags of this command. rvane help " + std::string(verb) +
          " lists them with what each one takes";
 }
@@ -65,7 +62,7 @@ fault::Error stdoutFailure(const fault::Error& held, std::string_view done = {})
 
 }  // namespace
 
-std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view verb) {
+std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view verb, const Advice& advice) {
   if (fault::Carries(err, store::kErrTaken)) {
     return "delete it, choose another directory with --out, or add --overwrite to replace it";
   }
@@ -79,23 +76,11 @@ std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view ver
     case Kind::kUsage:
       return {};
     case Kind::kConfig:
-      if (verb == "validate") {
-        return "the message above is what this command found in the recipe. Change it there and "
-               "run this again";
-      }
-      if (verb == "generate") return "rvane validate <recipe> reports every problem the recipe has at once";
-      return closingRule(verb);
+      return advice.config.empty() ? checkTheFlags(verb) : advice.config;
     case Kind::kData:
-      if (verb == "validate" || verb == "generate") {
-        return "the recipe is valid and cannot be satisfied, so change what it asks for";
-      }
-      if (verb == "corrupt") {
-        return "the file cannot be used as it stands, so change the file or the flags describing it";
-      }
-      return closingRule(verb);
+      return advice.data.empty() ? checkTheFlags(verb) : advice.data;
     case Kind::kIO:
-      // These two only read; the others read their input and write their output.
-      if (verb == "validate" || verb == "verify") return "check the path exists and that this account may read it";
+      if (advice.onlyReads) return "check the path exists and that this account may read it";
       return "check the path exists and that this account may read it, and write where the output goes";
     case Kind::kInterrupted:
     case Kind::kTerminated:
@@ -117,7 +102,7 @@ exitCode fail(streams& out, const fault::Error& err) {
                "report this together with the command that produced it");
     return kCodeRuntime;
   }
-  out.report(err.Text(), first->Why(), first->Allowed(), nextMoveFor(err, kind, out.verb));
+  out.report(err.Text(), first->Why(), first->Allowed(), nextMoveFor(err, kind, out.verb, out.advice));
   // A run a signal stopped ends as the signal would have ended it, whichever of them it was.
   if (const exitCode stopped = stoppedStatus(err); stopped != 0) return stopped;
   return row->code;

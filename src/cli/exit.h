@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "cli/advice.h"
 #include "cli/environment.h"
 #include "cli/streams.h"
 #include "fault/error.h"
@@ -55,7 +56,7 @@ exitCode fail(streams& out, const fault::Error& err);
 // The three-line crash report, straight to standard error; status 1.
 exitCode reportCrash(const Environment& environment, std::string_view caught);
 
-// The advice of the "try: " line for a failure of the command verb.
-std::string nextMoveFor(const fault::Error& err, fault::Kind kind, std::string_view verb);
+// The advice of the "try: " line for a failure of the command verb, which advises as given.
+std::string nextMoveFor(const fault::Error& err, fault::Kind kind, std::string_view verb, const Advice& advice);
 
 }  // namespace rvane::cli

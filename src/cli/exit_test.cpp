@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "adapter/store/taken.h"
+#include "tool/commands.h"
 
 namespace rvane::cli {
 namespace {
@@ -46,6 +47,7 @@ TEST(Fail, AFailureWithoutKindIsAnInternalDefect) {
 TEST(Fail, PrintsTheFullTextOnOneLineWithTheAdvice) {
   Channels r;
   r.out.verb = "generate";
+  r.out.advice = tool::commandNamed("generate")->advice;
   fail(r.out, Error::Wrap(Kind::kConfig, Error::Plain("line one\nline two"), "recipe.yaml is not valid"));
   EXPECT_EQ(r.log.Text(),
             "error: recipe.yaml is not valid: line one\xef\xbf\xbdline two\n"
@@ -70,6 +72,7 @@ TEST(Fail, PrintsTheReasonAndWhatIsAllowedOnLinesOfTheirOwn) {
   }
 }
 
+// Each command advises as its record says; the advice of a mark or a hint comes first.
 TEST(NextMove, ChoosesTakenThenHintThenKindAndCommand) {
   const std::string checkTheFlags = "check the flags of this command. rvane help quick lists them with what each one takes";
   const std::string checkTheDocuments =
@@ -105,7 +108,10 @@ TEST(NextMove, ChoosesTakenThenHintThenKindAndCommand) {
       {Error::New(Kind::kExpectation, "e"), "verify", defect},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(nextMoveFor(c.err, fault::KindOf(c.err), c.verb), c.advice) << c.err.Text() << " / " << c.verb;
+    const Command* named = tool::commandNamed(c.verb);
+    ASSERT_NE(named, nullptr) << c.verb;
+    EXPECT_EQ(nextMoveFor(c.err, fault::KindOf(c.err), c.verb, named->advice), c.advice)
+        << c.err.Text() << " / " << c.verb;
   }
 }
 
@@ -147,6 +153,7 @@ TEST(Finish, AReaderThatWentAwayLeavesTheStatusAsItWas) {
     json::StringSink log;
     streams out(gone, &log, false);
     out.verb = "generate";
+    out.advice = tool::commandNamed("generate")->advice;
     out.emit("value");
     EXPECT_EQ(c.failed ? finishFailed(out, Error::New(Kind::kData, "own")) : finish(out, 0), c.code);
     EXPECT_EQ(log.Text(), c.log);

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "adapter/json/write.h"
+#include "cli/advice.h"
 #include "fault/error.h"
 
 namespace rvane::cli {
@@ -54,6 +55,7 @@ class streams {
 
   verbosity level = verbosity::kLevelNormal;
   std::string verb;  // the command being run; empty while only reports run
+  Advice advice;     // what the command being run advises after a failure
 
  private:
   void writeData(std::string_view bytes);

@@ -34,13 +34,15 @@ std::string helpInsteadOf(const cli::FlagSet& set, const std::vector<std::string
 std::vector<cli::Command> buildCommands() {
   return {command::generate::Record(), command::verify::Record(), command::corrupt::Record(),
           command::validate::Record(), command::quick::Record(),
-          cli::Command{"help", "Print this text, the help of one command, or what this build can generate.",
-                   "[command|generators]",
-                   "With nothing after it, prints what --help prints. A command named after it is\n"
+          {.name = "help",
+           .summary = "Print this text, the help of one command, or what this build can generate.",
+           .arguments = "[command|generators]",
+           .what = "With nothing after it, prints what --help prints. A command named after it is\n"
                    "described with its flags. The word generators lists every value this build can fill\n"
                    "a field with, and the locales each can be produced in.",
-                   "", "rvane help generators", {},
-                   [](cli::streams& out, const cli::parsed& given) { return answerHelp(out, given.rest); }, helpInsteadOf}};
+           .example = "rvane help generators",
+           .body = [](cli::streams& out, const cli::parsed& given) { return answerHelp(out, given.rest); },
+           .insteadOf = helpInsteadOf}};
 }
 
 }  // namespace

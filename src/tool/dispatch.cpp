@@ -108,7 +108,10 @@ cli::exitCode runCommand(cli::streams& out, const cli::FlagSet& top, const cli::
   const std::vector<std::string>& args = top.Args();
   const std::string& word = args[0];
   out.verb = word;
-  if (const cli::Command* named = commandNamed(word)) return runOne(out, *named, {args.begin() + 1, args.end()}, global);
+  if (const cli::Command* named = commandNamed(word)) {
+    out.advice = named->advice;
+    return runOne(out, *named, {args.begin() + 1, args.end()}, global);
+  }
   const std::vector<std::string> names = commandNames();
   std::string why = "this build does not define that command", instead = "rvane --help";
   if (auto near = shared::Meant(word, names)) {

@@ -87,7 +87,7 @@ void sayWhatWouldBeChosen(cli::streams& out, const Plan& plan, const Settings& s
   }
 }
 
-cli::exitCode sayWhatWouldHappen(cli::streams& out, const Opened& opened, const takeFlags& flags,
+cli::exitCode sayWhatWouldHappen(cli::streams& out, const Opened& opened, const corruptFlags& flags,
                             const catalog::Catalog& described) {
   const Settings settings = flags.settings();
   auto plan = opened.Plan(settings, described, store::TheSystem());
@@ -109,7 +109,7 @@ cli::exitCode sayWhatWouldHappen(cli::streams& out, const Opened& opened, const 
   return cli::finish(out, cli::kCodeOK);
 }
 
-cli::exitCode writeDamaged(cli::streams& out, Opened& opened, const takeFlags& flags, const catalog::Catalog& described,
+cli::exitCode writeDamaged(cli::streams& out, Opened& opened, const corruptFlags& flags, const catalog::Catalog& described,
                       cli::halt& watcher, bool verbose) {
   const Settings settings = flags.settings();
   // With --verbose the copy counts its records into the progress, which passes the watcher's
@@ -132,7 +132,7 @@ cli::exitCode writeDamaged(cli::streams& out, Opened& opened, const takeFlags& f
   return cli::finish(out, cli::kCodeOK);
 }
 
-cli::exitCode corruptFile(cli::streams& out, const std::string& path, const takeFlags& flags, bool verbose) {
+cli::exitCode corruptFile(cli::streams& out, const std::string& path, const corruptFlags& flags, bool verbose) {
   // A seed nothing could repeat the run from is refused before anything is read.
   if (fault::Status blank = cli::seedNotBlank(flags.seed); !blank.ok()) {
     return cli::fail(out, std::move(blank).error().DoInstead(
@@ -171,7 +171,7 @@ cli::exitCode corruptFile(cli::streams& out, const std::string& path, const take
 
 }  // namespace
 
-Settings takeFlags::settings() const {
+Settings corruptFlags::settings() const {
   Settings s;
   s.Out = out;
   s.Seed = seed;
@@ -190,8 +190,8 @@ Settings takeFlags::settings() const {
   return s;
 }
 
-const cli::flagTable<takeFlags>& corruptFlagTable() {
-  using F = takeFlags;
+const cli::flagTable<corruptFlags>& corruptFlagTable() {
+  using F = corruptFlags;
   static const cli::flagTable<F> kTable = [] {
     const Settings defaults = Defaults();
     return cli::flagTable<F>{
@@ -243,8 +243,8 @@ const cli::flagTable<takeFlags>& corruptFlagTable() {
   return kTable;
 }
 
-takeFlags takeFlagsOf(const cli::FlagSet& set) {
-  takeFlags f;
+corruptFlags corruptFlagsOf(const cli::FlagSet& set) {
+  corruptFlags f;
   cli::readAll(set, corruptFlagTable(), f);
   return f;
 }
@@ -259,18 +259,21 @@ cli::exitCode corruptWith(cli::streams& out, const cli::parsed& given) {
                              sourcecsv::Separated(DelimiterIn(given.set.ValueOf("delimiter"))) + " file",
                          std::string(kLayersExample)));
   }
-  return corruptFile(out, given.rest[0], takeFlagsOf(given.set), given.flags.verbose);
+  return corruptFile(out, given.rest[0], corruptFlagsOf(given.set), given.flags.verbose);
 }
 
 cli::Command Record() {
-  return cli::Command{"corrupt", "Damage a file this tool did not make.", "<file>",
-       "Reads a comma separated file, works out what its columns hold from the values, and\n"
-       "writes them back damaged beside a manifest of what should happen to each defect. What\n"
-       "could not be worked out is listed rather than guessed. The layers --layers takes, what\n"
-       "each needs of the file and which this build applies, are in docs/recipe.md.",
-       "", "rvane corrupt --layers L2,L3 --rows 5% contacts.csv",
-       cli::linesOf(corruptFlagTable()),
-       [](cli::streams& out, const cli::parsed& given) { return corruptWith(out, given); }, nullptr};
+  return {.name = "corrupt",
+          .summary = "Damage a file this tool did not make.",
+          .arguments = "<file>",
+          .what = "Reads a comma separated file, works out what its columns hold from the values, and\n"
+                  "writes them back damaged beside a manifest of what should happen to each defect. What\n"
+                  "could not be worked out is listed rather than guessed. The layers --layers takes, what\n"
+                  "each needs of the file and which this build applies, are in docs/recipe.md.",
+          .example = "rvane corrupt --layers L2,L3 --rows 5% contacts.csv",
+          .flags = cli::linesOf(corruptFlagTable()),
+          .body = [](cli::streams& out, const cli::parsed& given) { return corruptWith(out, given); },
+          .advice = {.data = "the file cannot be used as it stands, so change the file or the flags describing it"}};
 }
 
 }  // namespace rvane::command::corrupt

@@ -14,7 +14,7 @@
 
 namespace rvane::command::corrupt {
 
-struct takeFlags {
+struct corruptFlags {
   std::string out, seed, layers, rows, perRow, excludeFields, delimiter, locale;
   bool overwrite = false;
   bool dryRun = false;
@@ -26,8 +26,8 @@ struct takeFlags {
 // Every flag of corrupt, bound to its field, with the run's defaults, in help order: --layers,
 // --rows, --out, --seed, --delimiter, --per-row, --exclude-fields, --locale, --manifest,
 // --overwrite and --dry-run.
-const cli::flagTable<takeFlags>& corruptFlagTable();
-takeFlags takeFlagsOf(const cli::FlagSet& set);
+const cli::flagTable<corruptFlags>& corruptFlagTable();
+corruptFlags corruptFlagsOf(const cli::FlagSet& set);
 
 // The verb's body.
 cli::exitCode corruptWith(cli::streams& out, const cli::parsed& given);

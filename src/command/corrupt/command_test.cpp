@@ -18,7 +18,7 @@ TEST(CorruptFlags, EveryFlagFillsItsOwnField) {
                        "--exclude-fields", "e", "--delimiter", "d", "--locale", "c", "--manifest", "m",
                        "--overwrite", "--dry-run"})
                   .ok());
-  const takeFlags taken = takeFlagsOf(c);
+  const corruptFlags taken = corruptFlagsOf(c);
   EXPECT_EQ(std::vector<std::string>({taken.out, taken.seed, taken.layers, taken.rows, taken.perRow,
                                       taken.excludeFields, taken.delimiter, taken.locale, taken.manifest}),
             std::vector<std::string>({"o", "s", "l", "r", "p", "e", "d", "c", "m"}));
@@ -30,7 +30,7 @@ TEST(CorruptFlags, DefaultsWhenNothingIsGiven) {
   cli::FlagSet c("corrupt");
   cli::declareLines(c, cli::linesOf(corruptFlagTable()));
   ASSERT_TRUE(c.Parse({}).ok());
-  const takeFlags taken = takeFlagsOf(c);
+  const corruptFlags taken = corruptFlagsOf(c);
   const Settings defaults = Defaults();
   EXPECT_EQ(std::vector<std::string>({taken.out, taken.seed, taken.delimiter, taken.locale, taken.layers}),
             std::vector<std::string>({defaults.Out, defaults.Seed, defaults.Delimiter, defaults.Locale, ""}));

@@ -243,16 +243,21 @@ cli::exitCode generateWith(cli::streams& out, const cli::parsed& given) {
 }
 
 cli::Command Record() {
-  return cli::Command{"generate", "Produce the dataset a recipe describes.", "<recipe>",
-       "Reads a recipe, produces its records and writes them as CSV, JSON or SQL statements\n"
-       "beside a note of what the run made. Nothing appears under its final name until the whole\n"
-       "run has succeeded, so a failed or stopped run leaves nothing behind. With --verbose the\n"
-       "log channel shows each table's progress and how long it took. The layers of damage a\n"
-       "policy can name, what each needs of the data and which this build applies, are in\n"
-       "docs/recipe.md.",
-       "", "rvane generate --out ./data recipe.yaml",
-       cli::linesOf(generateFlagTable()),
-       [](cli::streams& out, const cli::parsed& given) { return generateWith(out, given); }, nullptr, true};
+  return {.name = "generate",
+          .summary = "Produce the dataset a recipe describes.",
+          .arguments = "<recipe>",
+          .what = "Reads a recipe, produces its records and writes them as CSV, JSON or SQL statements\n"
+                  "beside a note of what the run made. Nothing appears under its final name until the whole\n"
+                  "run has succeeded, so a failed or stopped run leaves nothing behind. With --verbose the\n"
+                  "log channel shows each table's progress and how long it took. The layers of damage a\n"
+                  "policy can name, what each needs of the data and which this build applies, are in\n"
+                  "docs/recipe.md.",
+          .example = "rvane generate --out ./data recipe.yaml",
+          .flags = cli::linesOf(generateFlagTable()),
+          .body = [](cli::streams& out, const cli::parsed& given) { return generateWith(out, given); },
+          .json = true,
+          .advice = {.config = "rvane validate <recipe> reports every problem the recipe has at once",
+                     .data = std::string(recipes::kCannotBeSatisfied)}};
 }
 
 }  // namespace rvane::command::generate

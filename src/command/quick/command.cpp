@@ -142,11 +142,14 @@ cli::exitCode quickWith(cli::streams& out, const cli::parsed& given) {
 }
 
 cli::Command Record() {
-  return cli::Command{"quick", "Produce values, with no recipe and nothing written.", "<generator>",
-       "Writes values of the named kind one to a line. It is the only command whose runs differ:\n"
-       "without a seed it draws a new one every time, while naming a seed makes it repeatable.",
-       "", "rvane quick pesel --count 10 --gender female",
-       quickFlagLines(), [](cli::streams& out, const cli::parsed& given) { return quickWith(out, given); }, nullptr};
+  return {.name = "quick",
+          .summary = "Produce values, with no recipe and nothing written.",
+          .arguments = "<generator>",
+          .what = "Writes values of the named kind one to a line. It is the only command whose runs differ:\n"
+                  "without a seed it draws a new one every time, while naming a seed makes it repeatable.",
+          .example = "rvane quick pesel --count 10 --gender female",
+          .flags = quickFlagLines(),
+          .body = [](cli::streams& out, const cli::parsed& given) { return quickWith(out, given); }};
 }
 
 }  // namespace rvane::command::quick

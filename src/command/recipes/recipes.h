@@ -19,6 +19,11 @@
 
 namespace rvane::command::recipes {
 
+// The advice after a recipe that reads correctly and cannot be satisfied, which generate and
+// validate give alike.
+inline constexpr std::string_view kCannotBeSatisfied =
+    "the recipe is valid and cannot be satisfied, so change what it asks for";
+
 // The bytes of a recipe file, at most one byte more than the recipe reader takes, so that a
 // larger file reaches the reader too long and is refused there with its size problem. Failures
 // to open, examine or read are plain errors carrying the system's reason; a directory's carries

@@ -4,18 +4,14 @@
 
 #include <unicode/uchar.h>
 
-#include "adapter/catalogyaml/load.h"
-#include "adapter/manifestjson/load.h"
 #include "adapter/responsejson/load.h"
-#include "adapter/responsejson/placing.h"
-#include "app/verify/compare.h"
+#include "command/verify/verify.h"
 #include "domain/provider/show.h"
 #include "shared/prose.h"
 #include "shared/text.h"
 #include "shared/utf8.h"
 
 namespace rvane::command::verify {
-
 
 cli::exitCode verifyWith(cli::streams& out, const std::vector<std::string>& given) {
   if (given.size() != 2) {
@@ -30,25 +26,7 @@ cli::exitCode verifyWith(cli::streams& out, const std::vector<std::string>& give
 }
 
 cli::exitCode compareAt(cli::streams& out, const std::string& manifestPath, const std::string& responsePath) {
-  // The manifest first, so that a wrong manifest is reported even when the record is wrong too.
-  // Of its entries only what the comparison reads is kept, as they are read.
-  // The entries are held to the catalog they were made from, which is this build's.
-  const fault::Result<catalog::Catalog>& described = catalogyaml::Load();
-  if (!described.ok()) return cli::fail(out, described.error());
-  rvane::verify::Promised promised;
-  fault::Result<manifestjson::Envelope> envelope = manifestjson::Read(
-      manifestPath, *described, [&promised](const manifest::Defect& entry) { promised.Add(entry); },
-      [&promised](std::size_t entries) { promised.Expect(entries); });
-  if (!envelope.ok()) return cli::fail(out, envelope.error());
-  promised.Close(std::move(envelope->SpecVersion), envelope->Run);
-  // The record's rows are placed as they are read, and only what judging them needs is kept.
-  const manifest::Tables data = manifest::Tables::Of(promised.Entities(), promised.RowsTotal(), promised.Named());
-  rvane::verify::Answers answers(promised, data);
-  responsejson::Placing rows(answers);
-  fault::Result<responsejson::Envelope> heard = responsejson::Read(responsePath, rows);
-  if (!heard.ok()) return cli::fail(out, heard.error());
-  fault::Result<rvane::verify::Report> report =
-      rvane::verify::Compare(promised, data, answers, rvane::verify::Heard{heard->SpecVersion, heard->HasRowsTotal});
+  const fault::Result<rvane::verify::Report> report = Compare(manifestPath, responsePath);
   if (!report.ok()) return cli::fail(out, report.error());
   say(out, *report);
   return cli::finish(out, report->Failed() ? cli::kCodeExpectation : cli::kCodeOK);
@@ -176,12 +154,20 @@ std::string verifyInput() {
 }  // namespace
 
 cli::Command Record() {
-  return cli::Command{"verify", "Compare a manifest against what your application did.", "<manifest> <response>",
-                  "Reads a run's manifest and a record of what the application did with the data, and\n"
+  // A refused document is one of the two files, whichever kind the refusal is.
+  const std::string checkTheDocuments =
+      "check that each file is the document it is meant to be. The message above names which one and what was "
+      "wrong with it";
+  return {.name = "verify",
+          .summary = "Compare a manifest against what your application did.",
+          .arguments = "<manifest> <response>",
+          .what = "Reads a run's manifest and a record of what the application did with the data, and\n"
                   "reports where they disagree. It is the only command that fails because of the\n"
                   "application rather than itself.",
-                  verifyInput(), "rvane verify expectation-manifest.json response.json", {},
-                  [](cli::streams& out, const cli::parsed& given) { return verifyWith(out, given.rest); }, nullptr};
+          .input = verifyInput(),
+          .example = "rvane verify expectation-manifest.json response.json",
+          .body = [](cli::streams& out, const cli::parsed& given) { return verifyWith(out, given.rest); },
+          .advice = {.config = checkTheDocuments, .data = checkTheDocuments, .onlyReads = true}};
 }
 
 }  // namespace rvane::command::verify

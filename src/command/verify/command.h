@@ -17,8 +17,8 @@ namespace rvane::command::verify {
 // The verb's entry: given holds the positional arguments left after flag parsing.
 cli::exitCode verifyWith(cli::streams& out, const std::vector<std::string>& given);
 
-// The road of the command: read both documents, compare, say the report, end with 4 when any
-// finding is hard and 0 otherwise.
+// The road of the command: the run compares the two documents, then the report is said, and
+// the command ends with 4 when any finding is hard and 0 otherwise.
 cli::exitCode compareAt(cli::streams& out, const std::string& manifestPath, const std::string& responsePath);
 
 // Prints a report on the log channel: hard findings as failures, soft ones and unsettled
