@@ -20,6 +20,9 @@ const fault::Sentinel kErrDirectory{"the path is a directory"};
 
 namespace {
 
+// The bytes Whole asks of a pipe at a time, for what is left of it to keep.
+constexpr std::size_t kPiece = std::size_t{64} << 10;
+
 fault::Error systemError(int code) { return fault::Error::Plain(std::strerror(code)); }
 
 // How much a buffer of unknown final size grows by at least, so that a pipe is read in a few
@@ -126,32 +129,25 @@ fault::Result<Pieces> Pieces::Open(const std::string& path, std::size_t limit, s
                 regular && status->st_size > 0 ? static_cast<std::size_t>(status->st_size) : 0, limit);
 }
 
-fault::Result<bool> Pieces::More(std::string& text, std::size_t piece) {
-  const std::size_t at = text.size();
+fault::Result<std::size_t> Pieces::More(std::span<char> into) {
   // One byte beyond the limit is enough to know the file is longer. A regular file is asked
-  // for what its status said is left and a byte, so that the room made for it (which is
-  // cleared) is not a whole piece for a small file; past that size it grew, and is read in
-  // whole pieces again.
-  std::size_t want = std::min(piece, limit_ - std::min(limit_, got_) + 1);
+  // for what its status said is left and a byte; past that size it grew, and is read as far as
+  // there is room again.
+  std::size_t want = std::min(into.size(), limit_ - std::min(limit_, got_) + 1);
   if (regular_ && got_ < size_) want = std::min(want, size_ - got_ + 1);
-  text.resize(at + want);
   std::size_t n = 0;
-  if (const int code = file_->Read(text.data() + at, text.size() - at, n); code != 0) {
-    text.resize(at);
-    return systemError(code);
-  }
-  text.resize(at + n);
+  if (const int code = file_->Read(into.data(), want, n); code != 0) return systemError(code);
   got_ += n;
   if (got_ > limit_) return fault::Error::Of(regular_ ? kErrChangedWhileRead : kErrTooLarge);
   if (keeping_) {
     if (kept_.size() + n <= keep_) {
-      kept_.append(text, at, n);
+      kept_.append(into.data(), n);
     } else {
       keeping_ = false;
       std::string().swap(kept_);
     }
   }
-  return n > 0;
+  return n;
 }
 
 void Pieces::Keep(std::size_t most) {
@@ -165,11 +161,10 @@ fault::Result<std::optional<std::string>> Pieces::Whole(std::size_t spare) {
     if (!text.ok()) return text.error();
     return std::optional<std::string>(std::move(*text));
   }
-  for (std::string rest; keeping_;) {
-    rest.clear();
-    fault::Result<bool> more = More(rest, kPiece);
+  for (std::string rest(kPiece, '\0'); keeping_;) {
+    fault::Result<std::size_t> more = More(rest);
     if (!more.ok()) return more.error();
-    if (!*more) break;
+    if (*more == 0) break;
   }
   if (!keeping_) return std::optional<std::string>();
   kept_.reserve(kept_.size() + spare);

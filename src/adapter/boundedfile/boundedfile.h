@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -46,9 +47,6 @@ fault::Result<std::string> Read(const std::string& path, std::size_t limit, std:
 fault::Result<std::string> ReadHead(const std::string& path, std::size_t most,
                                     store::Reader& reader = store::TheSystem());
 
-// The bytes a reader of a document as it arrives asks of its file at a time.
-inline constexpr std::size_t kPiece = std::size_t{64} << 10;
-
 // A file read a piece at a time under a byte limit, for a reader that works on a document as it
 // arrives rather than holding it whole; the same limit and the same failures as Read. The open
 // file is the reader's own and is closed with it; the store::Reader it came from outlives it.
@@ -66,10 +64,11 @@ class Pieces {
   Pieces(const Pieces&) = delete;
   ~Pieces() = default;
 
-  // Appends up to piece bytes of what follows to text: false once the end was met, true while
-  // more may follow. More than limit bytes in all is kErrTooLarge, or kErrChangedWhileRead for
-  // a regular file.
-  fault::Result<bool> More(std::string& text, std::size_t piece);
+  // Reads what follows into into, which is not empty, as far as it has room: how many bytes
+  // that was, none once the end was met. It is written to only as far as it is read, so that a
+  // reader keeping a buffer of its own clears none of it. More than limit bytes in all is
+  // kErrTooLarge, or kErrChangedWhileRead for a regular file.
+  fault::Result<std::size_t> More(std::span<char> into);
 
   // Whether the file is a regular one, which can be read again from its start.
   bool Regular() const { return regular_; }

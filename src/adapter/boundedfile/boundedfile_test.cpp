@@ -248,10 +248,12 @@ TEST_F(BoundedFileTest, ADocumentInANamedPipeIsReadFromItsLateWriter) {
 // Everything Pieces gives, piece after piece, to the end or the first failure.
 fault::Result<std::string> allPieces(Pieces& pieces, std::size_t piece) {
   std::string text;
+  std::string room(piece, '\0');
   for (;;) {
-    fault::Result<bool> more = pieces.More(text, piece);
+    fault::Result<std::size_t> more = pieces.More(room);
     if (!more.ok()) return more.error();
-    if (!*more) return text;
+    if (*more == 0) return text;
+    text.append(room, 0, *more);
   }
 }
 

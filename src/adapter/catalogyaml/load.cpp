@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/catalogyaml/compiled.h"
 #include "adapter/catalogyaml/document.h"
 #include "data.h"
 #include "domain/provider/show.h"
@@ -133,9 +134,15 @@ fault::Result<catalog::Catalog> parse(std::string_view data) {
 }
 
 const fault::Result<catalog::Catalog>& Load() {
-  // Parsing the document costs more than the rest of a dry run, and a run asks for the catalog
-  // at each of its steps, so it is parsed once.
+  // Parsing the document costs more than the rest of a dry run or of verifying a small manifest,
+  // so the build reads it once for every run, and a run that asks for the catalog at each of its
+  // steps builds it once.
   static const fault::Result<catalog::Catalog> kBuiltIn = []() -> fault::Result<catalog::Catalog> {
+    if (std::optional<compiledDocument> built = compiled()) {
+      auto [made, problems] =
+          catalog::New(std::move(built->Version), std::move(built->Status), std::move(built->Entries));
+      if (problems.empty()) return std::move(made);
+    }
     const std::optional<std::string_view> document = data::Find("catalog.yaml");
     if (!document) {
       return fault::Error::New(fault::Kind::kRuntime, refusal("this build carries no catalog document at all"));

@@ -1,4 +1,6 @@
 #include "adapter/catalogyaml/load.h"
+#include "adapter/catalogyaml/compiled.h"
+#include "data.h"
 #include "testkit/oracle.h"
 
 #include <gmock/gmock.h>
@@ -133,6 +135,23 @@ TEST(Load, TheBuiltInCatalogLoadsWithEveryEntry) {
   const catalog::Entry* nul = c.Lookup("L0.byte.nul_injected");
   ASSERT_NE(nul, nullptr);
   EXPECT_EQ(nul->Example.After, std::string("Kowa\0lska", 9));
+}
+
+// What the build read of the document is what a run reads of it, entry for entry, and it is
+// what the run's catalog is built from.
+TEST(Load, TheCatalogCompiledIntoTheBuildIsTheDocumentAsRead) {
+  const std::optional<compiledDocument> built = compiled();
+  ASSERT_TRUE(built.has_value());
+  const std::optional<std::string_view> document = data::Find("catalog.yaml");
+  ASSERT_TRUE(document.has_value());
+  const fault::Result<catalog::Catalog> read = parse(*document);
+  ASSERT_TRUE(read.ok()) << read.error().Text();
+  EXPECT_EQ(built->Version, read->Version());
+  EXPECT_EQ(built->Status, read->Status());
+  EXPECT_EQ(built->Entries, read->Entries());
+  const fault::Result<catalog::Catalog>& loaded = Load();
+  ASSERT_TRUE(loaded.ok()) << loaded.error().Text();
+  EXPECT_EQ(loaded->Entries(), read->Entries());
 }
 
 // The built-in document read by PyYAML, rendered line by line as dump_catalog.py renders it.

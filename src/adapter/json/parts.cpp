@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "adapter/json/read.h"
 #include "adapter/json/scan.h"
@@ -13,9 +14,46 @@ namespace {
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-// The bytes that open or end a text or a level, the four a set holds and the fifth apart.
-constexpr shared::Stops kMarks = shared::Stops::Of('"', '{', '[', '}');
-constexpr shared::Stops kCloseList = shared::Stops::Of(']', ']', ']', ']');
+constexpr shared::Stops kQuote = shared::Stops::Of('"', '"', '"', '"');
+constexpr shared::Stops kBackslash = shared::Stops::Of('\\', '\\', '\\', '\\');
+constexpr shared::Stops kOpens = shared::Stops::Of('{', '[', '{', '[');
+constexpr shared::Stops kCloses = shared::Stops::Of('}', ']', '}', ']');
+
+// The bytes of a step that a backslash escapes, those after an odd run of backslashes, from the
+// step's backslashes; carried says whether the step before ended in such a run, and is set for
+// the next. A run is odd when it starts on an even bit and ends on an odd one or the other way
+// about; adding a run's first bit to the run carries past its end.
+std::uint64_t escaped(std::uint64_t backslashes, std::uint64_t& carried) {
+  if (backslashes == 0) {
+    const std::uint64_t first = carried;
+    carried = 0;
+    return first;
+  }
+  constexpr std::uint64_t kEven = 0x5555555555555555;
+  constexpr std::uint64_t kOdd = ~kEven;
+  const std::uint64_t starts = backslashes & ~(backslashes << 1);
+  // A run at bit 0 that continues one from the step before starts, as far as its sense goes, on
+  // an odd bit.
+  const std::uint64_t evenMask = kEven ^ carried;
+  const std::uint64_t evenEnds = (backslashes + (starts & evenMask)) & ~backslashes;
+  std::uint64_t oddCarries = 0;
+  const bool out = __builtin_add_overflow(backslashes, starts & ~evenMask, &oddCarries);
+  const std::uint64_t oddEnds = (oddCarries | carried) & ~backslashes;
+  carried = out ? 1 : 0;
+  return (evenEnds & kOdd) | (oddEnds & kEven);
+}
+
+// Each bit set when an odd number of the bits up to it, itself included, are: over the real
+// quotes of a step, the bytes from an opening quote up to the closing one.
+std::uint64_t prefixXor(std::uint64_t bits) {
+  bits ^= bits << 1;
+  bits ^= bits << 2;
+  bits ^= bits << 4;
+  bits ^= bits << 8;
+  bits ^= bits << 16;
+  bits ^= bits << 32;
+  return bits;
+}
 
 // One pass over the text. Every step gives the offset after what it passed over, or npos when
 // it meets something it cannot place.
@@ -61,41 +99,33 @@ class walker {
   }
 
   // The object or list whose bracket is at open, with everything in it, as value gives it.
-  // Sixty-four bytes are looked at a step, for the quotes and brackets among them, which are
-  // then taken in order: inside a text, only a quote after an even run of backslashes counts.
+  // Sixty-four bytes are looked at a step, as bit masks: its quotes, the bytes backslashes
+  // escape, and so the bytes that stand inside a text; only the brackets outside texts are then
+  // taken one by one. In a sound document a backslash stands only inside a text, so the escapes
+  // found over every byte are those of its texts.
   std::size_t container(std::size_t open, std::size_t room) const {
     std::size_t depth = 0;
-    bool inText = false;
+    std::uint64_t carried = 0;  // 1 when the step before ended in an odd run of backslashes
+    std::uint64_t inText = 0;   // every bit set when the step before ended inside a text
     for (std::size_t block = open; block < n_; block += 64) {
-      std::uint64_t bits = 0;
-      if (block + 64 <= n_) {
-        bits = shared::StopBits(kMarks, data_ + block) | shared::StopBits(kCloseList, data_ + block);
-      } else {
-        for (std::size_t k = block; k < n_; ++k) {
-          if (kMarks.table[static_cast<unsigned char>(data_[k])] || data_[k] == ']') bits |= std::uint64_t{1} << (k - block);
-        }
+      const char* bytes = data_ + block;
+      char last[64];
+      if (block + 64 > n_) {
+        std::memset(last, ' ', sizeof last);
+        std::memcpy(last, bytes, n_ - block);
+        bytes = last;
       }
-      for (; bits != 0; bits &= bits - 1) {
-        const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
-        const char mark = data_[at];
-        if (inText) {
-          if (mark != '"') continue;
-          std::size_t backslashes = 0;
-          while (data_[at - 1 - backslashes] == '\\') ++backslashes;
-          inText = backslashes % 2 != 0;
-          continue;
-        }
-        switch (mark) {
-          case '"':
-            inText = true;
-            break;
-          case '{':
-          case '[':
-            if (++depth > room) return kNpos;
-            break;
-          default:  // a closing bracket
-            if (--depth == 0) return at + 1;
-            break;
+      const std::uint64_t quotes = shared::StopBits(kQuote, bytes) & ~escaped(shared::StopBits(kBackslash, bytes), carried);
+      const std::uint64_t texts = prefixXor(quotes) ^ inText;
+      inText = static_cast<std::uint64_t>(static_cast<std::int64_t>(texts) >> 63);
+      const std::uint64_t opens = shared::StopBits(kOpens, bytes) & ~texts;
+      for (std::uint64_t brackets = opens | (shared::StopBits(kCloses, bytes) & ~texts); brackets != 0;
+           brackets &= brackets - 1) {
+        const auto bit = static_cast<unsigned>(__builtin_ctzll(brackets));
+        if (((opens >> bit) & 1) != 0) {
+          if (++depth > room) return kNpos;
+        } else if (--depth == 0) {
+          return block + bit + 1;
         }
       }
     }
@@ -196,9 +226,11 @@ namespace {
 
 // The text read so far, past what was handed on: the steps of a walker over it are retried on
 // a longer text while what they passed over reaches its end, which may be cut in the middle.
+// The text is read into a buffer that is cleared only where it grows past its largest size
+// yet, and that keeps the padding a parser reads past a part spare after the text.
 class window {
  public:
-  explicit window(const std::function<fault::Result<bool>(std::string&)>& more) : more_(more) {}
+  explicit window(const std::function<fault::Result<std::size_t>(std::span<char>)>& more) : more_(more) {}
 
   // The offset step gives from i, once it ends before the end of the text read or the whole
   // text is in; npos when it cannot place what it meets. A failure of more is kept in failed.
@@ -207,13 +239,13 @@ class window {
   template <typename Step>
   std::size_t at(std::size_t i, const Step& step) {
     for (;;) {
-      const walker w(text_);
+      const walker w(text());
       const std::size_t j = step(w, i);
-      if (done_ || (j != walker::kNpos && j < text_.size())) return j;
-      const std::size_t want = text_.size() + (text_.size() - std::min(i, text_.size()));
+      if (done_ || (j != walker::kNpos && j < size_)) return j;
+      const std::size_t want = size_ + (size_ - std::min(i, size_));
       do {
         if (!fill()) return walker::kNpos;
-      } while (!done_ && text_.size() < want);
+      } while (!done_ && size_ < want);
     }
   }
 
@@ -225,26 +257,48 @@ class window {
     return true;
   }
 
-  // Drops the text before offset i, which every later offset is then counted from.
-  void drop(std::size_t i) { text_.erase(0, i); }
+  // Hands on the text from open to close, both taken as a list's brackets for the call, with
+  // the padding a parser reads past its end.
+  template <typename Use>
+  void asList(std::size_t open, std::size_t close, const Use& use) {
+    const char before = buffer_[open];
+    const char after = buffer_[close];
+    buffer_[open] = '[';
+    buffer_[close] = ']';
+    use(text().substr(open, close + 1 - open));
+    buffer_[open] = before;
+    buffer_[close] = after;
+  }
 
-  std::string& text() { return text_; }
+  // Drops the text before offset i, which every later offset is then counted from.
+  void drop(std::size_t i) {
+    std::memmove(buffer_.data(), buffer_.data() + i, size_ - i);
+    size_ -= i;
+  }
+
+  std::string_view text() const { return std::string_view(buffer_.data(), size_); }
   std::optional<fault::Error>& failed() { return failed_; }
 
  private:
+  // The least room a read is given.
+  static constexpr std::size_t kRoom = std::size_t{64} << 10;
+
   bool fill() {
-    fault::Result<bool> got = more_(text_);
+    if (buffer_.size() < size_ + kRoom + kPadding) buffer_.resize(size_ + kRoom + kPadding);
+    fault::Result<std::size_t> got = more_(std::span<char>(buffer_.data() + size_, buffer_.size() - kPadding - size_));
     if (!got.ok()) {
       failed_ = std::move(got).error();
       done_ = true;
       return false;
     }
-    if (!*got) done_ = true;
+    if (*got == 0) done_ = true;
+    size_ += *got;
     return true;
   }
 
-  const std::function<fault::Result<bool>(std::string&)>& more_;
-  std::string text_;
+  const std::function<fault::Result<std::size_t>(std::span<char>)>& more_;
+  std::string buffer_;
+  std::size_t size_ = 0;  // of the text at the start of buffer_
   bool done_ = false;
   std::optional<fault::Error> failed_;
 };
@@ -252,7 +306,7 @@ class window {
 }  // namespace
 
 fault::Result<std::optional<std::string>> StreamListParts(
-    const std::function<fault::Result<bool>(std::string&)>& more, std::string_view name, std::size_t partBytes,
+    const std::function<fault::Result<std::size_t>(std::span<char>)>& more, std::string_view name, std::size_t partBytes,
     const std::function<void(std::string_view, std::size_t, std::size_t)>& each) {
   constexpr std::size_t kNpos = walker::kNpos;
   window win(more);
@@ -267,7 +321,7 @@ fault::Result<std::optional<std::string>> StreamListParts(
   std::size_t i = win.at(0, [](const walker& w, std::size_t) { return w.size() >= 3 ? std::size_t{3} : kNpos; });
   constexpr std::string_view kMark = "\xEF\xBB\xBF";
   if (win.failed()) return nothing();
-  i = std::string_view(win.text()).substr(0, 3) == kMark ? 3 : 0;
+  i = win.text().substr(0, 3) == kMark ? 3 : 0;
   i = win.at(i, space);
   const auto byte = [&](std::size_t at) { return at < win.text().size() ? win.text()[at] : '\0'; };
   if (i == kNpos || byte(i) != '{') return nothing();
@@ -292,7 +346,7 @@ fault::Result<std::optional<std::string>> StreamListParts(
     if (i == kNpos) return nothing();
   }
   if (byte(i) != '[') return nothing();
-  std::string around = win.text().substr(0, i + 1);
+  std::string around(win.text().substr(0, i + 1));
   i = win.at(i + 1, space);
   if (i == kNpos || byte(i) == ']') return nothing();  // an empty list is read whole
   std::size_t index = 0;
@@ -309,7 +363,7 @@ fault::Result<std::optional<std::string>> StreamListParts(
     const char next = byte(i);
     if (next != ']' && next != ',') return nothing();
     if (end - begin >= partBytes || next == ']') {
-      each(std::string_view(win.text()).substr(begin, end - begin), first, count);
+      win.asList(begin - 1, end, [&](std::string_view list) { each(list, first, count); });
       first = index;
       count = 0;
       if (next == ']') break;
@@ -325,7 +379,7 @@ fault::Result<std::optional<std::string>> StreamListParts(
     if (count == 0) begin = i;
   }
   if (!win.rest()) return nothing();
-  around.append(std::string_view(win.text()).substr(i));
+  around.append(win.text().substr(i));
   return std::optional<std::string>(std::move(around));
 }
 

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,16 +48,19 @@ struct ListParts {
 std::optional<ListParts> FindListParts(std::string_view text, std::string_view name, std::size_t partBytes);
 
 // The same list found in a text that arrives a piece at a time, for a document larger than is
-// worth holding: more appends the next piece of the text to its argument and gives false at
-// the end (its failure ends the reading with that failure). Each part of about partBytes is
-// handed to each as the text of its elements, with the number of the first and how many there
+// worth holding: more writes what follows of the text into its argument, as far as it has room,
+// and gives how many bytes that was, none at the end (its failure ends the reading with that
+// failure). Each part of about partBytes is
+// handed to each as a list of its elements, with the number of the first and how many there
 // are, and then dropped, so that no more of the text is held than a part, a piece and what
-// stands around the list. The result is the document with the list emptied, as Around gives it,
+// stands around the list. The list is the text where it lies, from the byte before the first
+// element to the one after the last, which stand apart from them and read "[" and "]" during
+// the call, with kPadding bytes readable after it: Parser::ParseInPlace reads it as it is. The result is the document with the list emptied, as Around gives it,
 // or nothing when FindListParts would give nothing for the same text (a leading byte order mark
 // is passed over, as the parser passes over it); parts handed on before that are to be thrown
 // away. What stands after the list is not checked here: parsing the result does that.
 fault::Result<std::optional<std::string>> StreamListParts(
-    const std::function<fault::Result<bool>(std::string&)>& more, std::string_view name, std::size_t partBytes,
+    const std::function<fault::Result<std::size_t>(std::span<char>)>& more, std::string_view name, std::size_t partBytes,
     const std::function<void(std::string_view, std::size_t, std::size_t)>& each);
 
 }  // namespace rvane::json

@@ -63,6 +63,23 @@ TEST(ListPartsTest, FindsTheElementsOfTheNamedListInParts) {
   }
 }
 
+// Runs of backslashes before a quote, ending on either side of the edge of the walker's
+// sixty-four byte steps and on either parity: an even run leaves the quote to end the text, an
+// odd one escapes it, and the brackets after it stand inside the text.
+TEST(ListPartsTest, TellsAnEscapedQuoteFromTheClosingOneAcrossTheStepsEdges) {
+  for (std::size_t lead = 50; lead < 80; ++lead) {
+    for (std::size_t run = 0; run < 6; ++run) {
+      const std::string text = "\"" + std::string(lead, 'x') + std::string(run, '\\') + (run % 2 == 1 ? "\"]}\"" : "\"");
+      const std::string element = "{\"a\": " + text + ", \"b\": [\"]\"]}";
+      const std::string document = "{\"defects\": [" + element + ", 1]}";
+      ASSERT_TRUE(Document::Parse(document).ok()) << document;
+      const std::optional<ListParts> found = FindListParts(document, "defects", 1);
+      ASSERT_TRUE(found.has_value()) << document;
+      EXPECT_EQ(shown(document, *found), (std::vector<std::string>{"0+1:" + element, "1+1:1"})) << document;
+    }
+  }
+}
+
 TEST(ListPartsTest, LeavesToTheWholeReadingWhatItCannotPlainlyPlace) {
   const char* const texts[] = {
       "",
@@ -100,16 +117,19 @@ struct streamedParts {
 
 streamedParts streamed(std::string_view text, std::size_t piece, std::size_t partBytes) {
   std::size_t at = 0;
-  const auto more = [&](std::string& into) -> fault::Result<bool> {
-    const std::string_view next = text.substr(at, piece);
-    into.append(next);
+  const auto more = [&](std::span<char> into) -> fault::Result<std::size_t> {
+    const std::string_view next = text.substr(at, std::min(piece, into.size()));
+    std::copy(next.begin(), next.end(), into.begin());
     at += next.size();
-    return !next.empty();
+    return next.size();
   };
   streamedParts out;
   fault::Result<std::optional<std::string>> got = StreamListParts(
-      more, "defects", partBytes, [&](std::string_view part, std::size_t first, std::size_t count) {
-        out.parts.push_back(std::to_string(first) + "+" + std::to_string(count) + ":" + std::string(part));
+      more, "defects", partBytes, [&](std::string_view list, std::size_t first, std::size_t count) {
+        // The elements as a list, its brackets where the separators around them stand.
+        EXPECT_TRUE(list.size() >= 2 && list.front() == '[' && list.back() == ']') << list;
+        out.parts.push_back(std::to_string(first) + "+" + std::to_string(count) + ":" +
+                            std::string(list.substr(1, list.size() - 2)));
       });
   EXPECT_TRUE(got.ok());
   if (got.ok()) out.around = *got;

@@ -442,14 +442,18 @@ fault::Result<Value> Parser::Parse(std::initializer_list<std::string_view> piece
   copy.clear();
   for (const std::string_view piece : pieces) copy.append(piece);
   if (copy.capacity() - copy.size() < kPadding) copy.reserve(copy.size() + kPadding);
+  return ParseInPlace(copy);
+}
+
+fault::Result<Value> Parser::ParseInPlace(std::string_view text) {
   dom::parser& parser = held_->parser;
   // Grown only for a larger part than any before it, with the nesting bound of a whole document.
-  if (parser.capacity() < copy.size() || parser.max_depth() < kMaxDepth + 1) {
-    if (const auto code = parser.allocate(std::max(copy.size(), parser.capacity()), kMaxDepth + 1)) {
+  if (parser.capacity() < text.size() || parser.max_depth() < kMaxDepth + 1) {
+    if (const auto code = parser.allocate(std::max(text.size(), parser.capacity()), kMaxDepth + 1)) {
       return parserRefusal(code);
     }
   }
-  const auto root = parser.parse(copy.data(), copy.size(), false);
+  const auto root = parser.parse(text.data(), text.size(), false);
   if (root.error() != simdjson::SUCCESS) return parserRefusal(root.error());
   Value value;
   value.handle_ = pack(root.value_unsafe());

@@ -201,6 +201,10 @@ class Parser {
   // The root of the document the pieces make one after another; they are copied and need not
   // outlive the call.
   fault::Result<Value> Parse(std::initializer_list<std::string_view> pieces);
+  // The root of the document text is, read where it lies: kPadding bytes after its end must be
+  // readable, as they are in a string with that much capacity to spare. The values hold
+  // nothing of the text, which need not outlive the call.
+  fault::Result<Value> ParseInPlace(std::string_view text);
 
  private:
   struct held;

@@ -427,7 +427,7 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
   boundedfile::Pieces& file = *opened;
   // A pipe's text is kept whole, as far as the limit it is read under.
   file.Keep(kMaxSize);
-  const auto more = [&file](std::string& into) { return file.More(into, boundedfile::kPiece); };
+  const auto more = [&file](std::span<char> into) { return file.More(into); };
   // A file is read as it arrives, an entry list's part at a time, so that no more of its text is
   // held than a part and a piece; what that reading cannot take is read again whole, to be
   // refused as the whole document is. Only the entries are handed on as they come, and only
@@ -443,7 +443,7 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
     fault::Result<std::optional<std::string>> around = json::StreamListParts(
         more, kTopNames[kDefects], kPartBytes, [&](std::string_view part, std::size_t first, std::size_t) {
           if (failed) return;
-          fault::Result<Value> parsed = parser.Parse({"[", part, "]"});
+          fault::Result<Value> parsed = parser.ParseInPlace(part);
           fault::Result<json::List> elements = parsed.ok() ? parsed->AsList(at) : fault::Result<json::List>(parsed.error());
           failed = !elements.ok() || !decodeEntries(*elements, first, at, entry, kept).ok();
         });

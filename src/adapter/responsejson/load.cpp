@@ -318,7 +318,7 @@ class streamed {
     if (unparsed_) return;
     // Parsed even after a row neither reading takes: a text that is not JSON is refused for
     // that, wherever its flaw stands, as the whole reading refuses it.
-    fault::Result<json::Value> parsed = parser_.Parse({"[", text, "]"});
+    fault::Result<json::Value> parsed = parser_.ParseInPlace(text);
     if (!parsed.ok()) {
       unparsed_ = std::move(parsed).error();
       return;
@@ -393,7 +393,7 @@ fault::Result<Envelope> Read(const std::string& path, Rows& rows) {
   if (!opened.ok()) return readFailure(path, opened.error());
   boundedfile::Pieces& file = *opened;
   file.Keep(kPipeKept);
-  const auto more = [&file](std::string& text) { return file.More(text, boundedfile::kPiece); };
+  const auto more = [&file](std::span<char> into) { return file.More(into); };
   streamed reading(rows);
   fault::Result<std::optional<std::string>> around = json::StreamListParts(
       more, kRecordNames[kRows], kStreamedPartBytes,
