@@ -6,9 +6,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "fault/bug.h"
 
@@ -16,6 +18,7 @@ namespace rvane::us {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 // Two Springfields, one of them with two codes; a Salem in another state; one more place.
@@ -49,6 +52,35 @@ TEST(PostalRegistry, IndexesKeepRegisterOrderAndOneEntryPerCode) {
   EXPECT_THAT(r.CodesByRegion("MA"), ElementsAre("01101", "01109", "01970"));
   EXPECT_EQ(r.IndexOf("01970"), 5u);  // found though the lines are not in code order
   EXPECT_EQ(r.IndexOf("99999"), std::nullopt);
+}
+
+TEST(PostalRegistry, ALookUpAfterAPickAnswersTheNameAskedFor) {
+  const PostalRegistry& r = small();
+  // The built-in register's own Springfield, picked last, says nothing of this register's.
+  const PostalRegistry& builtIn = Registry();
+  const auto springfield = std::find(builtIn.PlaceNames().begin(), builtIn.PlaceNames().end(), "Springfield");
+  ASSERT_NE(springfield, builtIn.PlaceNames().end());
+  const auto inBuiltIn = static_cast<std::size_t>(springfield - builtIn.PlaceNames().begin());
+  struct Case {
+    const PostalRegistry* picked;
+    std::size_t entry;
+    std::string name;
+    std::vector<std::string> byName;
+    std::vector<std::string> inMA;
+  };
+  const Case cases[] = {
+      {&r, 4, "Salem", {"97301", "01970"}, {"01970"}},
+      {&r, 4, "Springfield", {"01101", "01109", "62701"}, {"01101", "01109"}},
+      {&r, 3, "Springfield", {"01101", "01109", "62701"}, {"01101", "01109"}},
+      {&r, 2, "Amherst", {"03031"}, {}},
+      {&r, 0, "Boston", {}, {}},
+      {&builtIn, inBuiltIn, "Springfield", {"01101", "01109", "62701"}, {"01101", "01109"}},
+  };
+  for (const Case& c : cases) {
+    c.picked->Picked(c.entry, 0);
+    EXPECT_THAT(r.CodesByName(c.name), ElementsAreArray(c.byName)) << c.name << " after " << c.entry;
+    EXPECT_THAT(r.CodesByPlace(c.name, "MA"), ElementsAreArray(c.inMA)) << c.name << " after " << c.entry;
+  }
 }
 
 TEST(PostalRegistry, ALineOfOtherThanThreeFieldsIsRefused) {

@@ -1,8 +1,9 @@
 // Building the postal register and its indexes, once.
 //
 // Every index is a few flat arrays: the look-up of a place drawn at random for a row reaches
-// a slot, a record holding everything of its name, and the codes, a cache line each; and the
-// build allocates per array rather than per name.
+// a record holding everything of its name and the codes, a cache line each (and a slot of the
+// names' table first, for a name other than the one last picked); and the build allocates per
+// array rather than per name.
 
 #include "adapter/provider/us/register.h"
 
@@ -36,14 +37,22 @@ std::optional<std::uint32_t> probe(const shared::OpenTable& table, std::string_v
 }
 
 // Puts a key the table lacks into a table made with room for all its keys, so that no word
-// moves and the slot it took (which a look-ahead names) stays its own.
-std::uint32_t put(shared::OpenTable& table, std::string_view key, std::uint32_t value) {
+// moves.
+void put(shared::OpenTable& table, std::string_view key, std::uint32_t value) {
   const std::uint64_t h = shared::HashText(key);
   const auto grown = [](std::uint64_t) -> std::uint64_t {
     throw fault::Bug("us: a table of the postal registry grew after its room was made");
   };
-  return static_cast<std::uint32_t>(table.Put(h, shared::Tagged(h, value), grown));
+  table.Put(h, shared::Tagged(h, value), grown);
 }
+
+// The record of the place last picked on this thread, and the register it is of: a row looks
+// up the city it has just drawn, so the name asked for is nearly always that record's.
+struct picked {
+  const void* registry = nullptr;
+  std::uint32_t record = 0;
+};
+thread_local picked lastPicked;
 
 // The distinct texts of a list, numbered in order of first appearance.
 struct Numbered {
@@ -113,7 +122,6 @@ struct PostalRegistry::building {
   std::vector<std::uint32_t> groupOf{};     // of each entry, in groups
   Numbered lists{};                         // each name's list of regions, shared
   std::vector<std::uint32_t> recordAt{};    // of each name, in records_
-  std::vector<std::uint32_t> slotOf{};      // of each name, in nameSlots_
 
   fault::Status entries(const corpus::List& lines);
   void regionIndex();
@@ -251,7 +259,6 @@ void PostalRegistry::building::records() {
   r.records_.resize((end + kLine - 1) / kLine);
   char* bytes = reinterpret_cast<char*>(r.records_.data());
   r.nameSlots_ = shared::OpenTable(nameCount);
-  slotOf.assign(nameCount, 0);
   for (std::uint32_t id = 0; id < nameCount; ++id) {
     const std::string& name = r.names_[names.first[id]];
     const Named header{nameStart[id], nameStart[id + 1] - nameStart[id],
@@ -264,7 +271,7 @@ void PostalRegistry::building::records() {
       std::memcpy(at, &groups[g], sizeof(Group));
     }
     std::memcpy(at, name.data(), name.size());
-    slotOf[id] = put(r.nameSlots_, name, recordAt[id]);
+    put(r.nameSlots_, name, recordAt[id]);
   }
 }
 
@@ -273,7 +280,7 @@ void PostalRegistry::building::lookAhead() {
   r.ahead_.reserve(count);
   for (std::size_t e = 0; e < count; ++e) {
     const std::uint32_t id = names.of[e];
-    r.ahead_.push_back(Ahead{slotOf[id], recordAt[id], nameStart[id], groups[groupOf[e]].at});
+    r.ahead_.push_back(Ahead{recordAt[id], nameStart[id], groups[groupOf[e]].at});
   }
 }
 
@@ -304,13 +311,16 @@ PostalRegistry::Group PostalRegistry::group(std::uint32_t record, std::uint32_t 
   return g;
 }
 
+std::string_view PostalRegistry::nameOf(std::uint32_t record) const {
+  const Named h = header(record);
+  const char* text = reinterpret_cast<const char*>(records_.data()) + record + sizeof(Named) +
+                     h.groups * sizeof(Group);
+  return {text, h.nameSize};
+}
+
 std::optional<std::uint32_t> PostalRegistry::named(std::string_view name) const {
-  return probe(nameSlots_, name, [&](std::uint32_t record) {
-    const Named h = header(record);
-    const char* text = reinterpret_cast<const char*>(records_.data()) + record + sizeof(Named) +
-                       h.groups * sizeof(Group);
-    return std::string_view(text, h.nameSize) == name;
-  });
+  if (lastPicked.registry == this && nameOf(lastPicked.record) == name) return lastPicked.record;
+  return probe(nameSlots_, name, [&](std::uint32_t record) { return nameOf(record) == name; });
 }
 
 std::optional<std::uint32_t> PostalRegistry::regionOf(std::string_view region) const {
@@ -370,7 +380,17 @@ const PostalRegistry& Registry() {
   return *kRegistry;
 }
 
-void PrefetchPlace(std::size_t entry, std::size_t next) { Registry().Prefetch(entry, next); }
+void PostalRegistry::Picked(std::size_t entry, std::size_t next) const {
+  __builtin_prefetch(&ahead_[next]);
+  const Ahead& a = ahead_[entry];
+  const char* record = reinterpret_cast<const char*>(records_.data()) + a.record;
+  __builtin_prefetch(record);
+  __builtin_prefetch(&grouped_[a.codes]);
+  __builtin_prefetch(&grouped_[a.place]);  // the same line, for a name in one region
+  lastPicked = {this, a.record};
+}
+
+void PrefetchPlace(std::size_t entry, std::size_t next) { Registry().Picked(entry, next); }
 
 const corpus::List& RegionsOf(std::string_view name) {
   return Registry().RegionsByPlace(name);

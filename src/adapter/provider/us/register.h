@@ -57,18 +57,12 @@ class PostalRegistry {
   // the city it has just drawn. What to load is read from the entry's own hint, which is a miss
   // of its own that the loads wait on; so the hint of next, the entry a later look-up will
   // likely ask for, starts loading too, and when that look-up comes its loads start at once.
-  // Both are below Entries().size(). Changes nothing. Always inlined: GCC 12 takes a function
-  // that only prefetches for one without effects, and drops the call when it does not inline it.
-  [[gnu::always_inline]] void Prefetch(std::size_t entry, std::size_t next) const {
-    __builtin_prefetch(&ahead_[next]);
-    const Ahead& a = ahead_[entry];
-    const char* record = reinterpret_cast<const char*>(records_.data()) + a.record;
-    nameSlots_.PrefetchSlot(a.slot);
-    __builtin_prefetch(record);
-    __builtin_prefetch(&grouped_[a.codes]);
-    __builtin_prefetch(&grouped_[a.place]);  // the same line, for a name in one region
-  }
+  // Both are below Entries().size(). The entry's record is remembered too, for this thread:
+  // the next look-up of a name compares the name with it before hashing. No look-up gives
+  // anything else for it, only sooner.
+  void Picked(std::size_t entry, std::size_t next) const;
 
+ private:
  private:
   // One place name, kept in records_ at a multiple of 4 bytes and, unless the name is long,
   // within one cache line: this header, its groups, then the name's bytes.
@@ -89,10 +83,9 @@ class PostalRegistry {
   struct alignas(64) Line {
     char bytes[64];
   };
-  // Where a look-up of an entry's place reads: its name's slot, record (a byte offset) and
-  // codes, and the codes of the entry's own region.
+  // Where a look-up of an entry's place reads: its name's record (a byte offset) and codes,
+  // and the codes of the entry's own region.
   struct Ahead {
-    std::uint32_t slot;
     std::uint32_t record;
     std::uint32_t codes;
     std::uint32_t place;
@@ -102,6 +95,7 @@ class PostalRegistry {
 
   // The record of the place name at its byte offset in records_, or none.
   std::optional<std::uint32_t> named(std::string_view name) const;
+  std::string_view nameOf(std::uint32_t record) const;
   Named header(std::uint32_t record) const;
   Group group(std::uint32_t record, std::uint32_t n) const;
   std::optional<std::uint32_t> regionOf(std::string_view region) const;
@@ -131,7 +125,7 @@ class PostalRegistry {
 // binary", or "us: the postal registry has a line that is not code, place and region: " and
 // the line.
 const PostalRegistry& Registry();
-// Registry().Prefetch(entry, next), for a list of the register's place names to call at its
+// Registry().Picked(entry, next), for a list of the register's place names to call at its
 // pick.
 void PrefetchPlace(std::size_t entry, std::size_t next);
 
