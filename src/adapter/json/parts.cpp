@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "adapter/json/read.h"
 #include "adapter/json/scan.h"
@@ -226,8 +227,11 @@ namespace {
 
 // The text read so far, past what was handed on: the steps of a walker over it are retried on
 // a longer text while what they passed over reaches its end, which may be cut in the middle.
-// The text is read into a buffer that is cleared only where it grows past its largest size
-// yet, and that keeps the padding a parser reads past a part spare after the text.
+// Offsets count from the start of the whole text. It is read into a buffer that is never
+// cleared beforehand and keeps the padding a parser reads past a part spare after the text,
+// cleared; what was handed on is dropped only when the buffer is short of room, by moving the
+// rest to its start where it is most of the text and otherwise into a larger buffer, so that
+// each byte is moved a fraction of a time.
 class window {
  public:
   explicit window(const std::function<fault::Result<std::size_t>(std::span<char>)>& more) : more_(more) {}
@@ -235,17 +239,17 @@ class window {
   // The offset step gives from i, once it ends before the end of the text read or the whole
   // text is in; npos when it cannot place what it meets. A failure of more is kept in failed.
   // Each retry at least doubles the text from i, so that a long element is walked over a few
-  // times rather than once for every piece it spans.
+  // times rather than once for every piece it spans. i is not before what was let go.
   template <typename Step>
   std::size_t at(std::size_t i, const Step& step) {
     for (;;) {
       const walker w(text());
-      const std::size_t j = step(w, i);
-      if (done_ || (j != walker::kNpos && j < size_)) return j;
-      const std::size_t want = size_ + (size_ - std::min(i, size_));
+      const std::size_t j = step(w, i - base_);
+      if (done_ || (j != walker::kNpos && j < size_)) return j == walker::kNpos ? j : base_ + j;
+      const std::size_t want = end() + (end() - std::min(i, end()));
       do {
         if (!fill()) return walker::kNpos;
-      } while (!done_ && size_ < want);
+      } while (!done_ && end() < want);
     }
   }
 
@@ -257,35 +261,53 @@ class window {
     return true;
   }
 
+  // The byte at i, or a zero byte past the text read.
+  char byte(std::size_t i) const { return i < end() ? buffer_[i - base_] : '\0'; }
+  // The text read from i on.
+  std::string_view from(std::size_t i) const { return text().substr(i - base_); }
+
   // Hands on the text from open to close, both taken as a list's brackets for the call, with
   // the padding a parser reads past its end.
   template <typename Use>
   void asList(std::size_t open, std::size_t close, const Use& use) {
-    const char before = buffer_[open];
-    const char after = buffer_[close];
-    buffer_[open] = '[';
-    buffer_[close] = ']';
-    use(text().substr(open, close + 1 - open));
-    buffer_[open] = before;
-    buffer_[close] = after;
+    char& before = buffer_[open - base_];
+    char& after = buffer_[close - base_];
+    const char was[2] = {before, after};
+    before = '[';
+    after = ']';
+    use(from(open).substr(0, close + 1 - open));
+    before = was[0];
+    after = was[1];
   }
 
-  // Drops the text before offset i, which every later offset is then counted from.
-  void drop(std::size_t i) {
-    std::memmove(buffer_.data(), buffer_.data() + i, size_ - i);
-    size_ -= i;
-  }
+  // The text before i is no longer needed.
+  void letGo(std::size_t i) { spent_ = i; }
 
-  std::string_view text() const { return std::string_view(buffer_.data(), size_); }
   std::optional<fault::Error>& failed() { return failed_; }
 
  private:
   // The least room a read is given.
   static constexpr std::size_t kRoom = std::size_t{64} << 10;
 
+  std::string_view text() const { return std::string_view(buffer_.get(), size_); }
+  std::size_t end() const { return base_ + size_; }
+
   bool fill() {
-    if (buffer_.size() < size_ + kRoom + kPadding) buffer_.resize(size_ + kRoom + kPadding);
-    fault::Result<std::size_t> got = more_(std::span<char>(buffer_.data() + size_, buffer_.size() - kPadding - size_));
+    if (room_ < size_ + kRoom + kPadding) {
+      const std::size_t spent = spent_ - base_;
+      if (spent > 0 && 4 * spent >= 3 * size_) {
+        std::memmove(buffer_.get(), buffer_.get() + spent, size_ - spent);
+      } else {
+        const std::size_t grown = std::max(2 * room_, size_ - spent + kRoom + kPadding);
+        std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(grown);
+        if (size_ > spent) std::memcpy(larger.get(), buffer_.get() + spent, size_ - spent);
+        buffer_ = std::move(larger);
+        room_ = grown;
+      }
+      size_ -= spent;
+      base_ = spent_;
+    }
+    fault::Result<std::size_t> got = more_(std::span<char>(buffer_.get() + size_, room_ - kPadding - size_));
     if (!got.ok()) {
       failed_ = std::move(got).error();
       done_ = true;
@@ -293,12 +315,16 @@ class window {
     }
     if (*got == 0) done_ = true;
     size_ += *got;
+    std::memset(buffer_.get() + size_, 0, kPadding);
     return true;
   }
 
   const std::function<fault::Result<std::size_t>(std::span<char>)>& more_;
-  std::string buffer_;
-  std::size_t size_ = 0;  // of the text at the start of buffer_
+  std::unique_ptr<char[]> buffer_;
+  std::size_t room_ = 0;   // of the buffer
+  std::size_t base_ = 0;   // the offset of the buffer's first byte
+  std::size_t size_ = 0;   // of the text at the start of the buffer
+  std::size_t spent_ = 0;  // the offset before which the text may go
   bool done_ = false;
   std::optional<fault::Error> failed_;
 };
@@ -321,12 +347,11 @@ fault::Result<std::optional<std::string>> StreamListParts(
   std::size_t i = win.at(0, [](const walker& w, std::size_t) { return w.size() >= 3 ? std::size_t{3} : kNpos; });
   constexpr std::string_view kMark = "\xEF\xBB\xBF";
   if (win.failed()) return nothing();
-  i = win.text().substr(0, 3) == kMark ? 3 : 0;
+  i = win.from(0).substr(0, 3) == kMark ? 3 : 0;
   i = win.at(i, space);
-  const auto byte = [&](std::size_t at) { return at < win.text().size() ? win.text()[at] : '\0'; };
-  if (i == kNpos || byte(i) != '{') return nothing();
+  if (i == kNpos || win.byte(i) != '{') return nothing();
   i = win.at(i + 1, space);
-  if (i == kNpos || byte(i) == '}') return nothing();
+  if (i == kNpos || win.byte(i) == '}') return nothing();
   // The members before the list, each found whole before it is passed over.
   for (;;) {
     std::string_view member;
@@ -334,21 +359,21 @@ fault::Result<std::optional<std::string>> StreamListParts(
     if (i == kNpos) return nothing();
     const bool found = EqualFold(member, name);
     i = win.at(i, space);
-    if (i == kNpos || byte(i) != ':') return nothing();
+    if (i == kNpos || win.byte(i) != ':') return nothing();
     i = win.at(i + 1, space);
     if (i == kNpos) return nothing();
     if (found) break;
     i = win.at(i, value);
     if (i == kNpos) return nothing();
     i = win.at(i, space);
-    if (i == kNpos || byte(i) != ',') return nothing();
+    if (i == kNpos || win.byte(i) != ',') return nothing();
     i = win.at(i + 1, space);
     if (i == kNpos) return nothing();
   }
-  if (byte(i) != '[') return nothing();
-  std::string around(win.text().substr(0, i + 1));
+  if (win.byte(i) != '[') return nothing();
+  std::string around(win.from(0).substr(0, i + 1));
   i = win.at(i + 1, space);
-  if (i == kNpos || byte(i) == ']') return nothing();  // an empty list is read whole
+  if (i == kNpos || win.byte(i) == ']') return nothing();  // an empty list is read whole
   std::size_t index = 0;
   std::size_t first = 0;
   std::size_t begin = i;
@@ -360,26 +385,21 @@ fault::Result<std::optional<std::string>> StreamListParts(
     ++index;
     i = win.at(end, space);
     if (i == kNpos) return nothing();
-    const char next = byte(i);
+    const char next = win.byte(i);
     if (next != ']' && next != ',') return nothing();
     if (end - begin >= partBytes || next == ']') {
       win.asList(begin - 1, end, [&](std::string_view list) { each(list, first, count); });
       first = index;
       count = 0;
       if (next == ']') break;
-      // What was handed on is dropped once it is most of the text, so that each byte is moved
-      // about once however small the parts are beside the pieces.
-      if (2 * i >= win.text().size()) {
-        win.drop(i);
-        i = 0;
-      }
+      win.letGo(i);
     }
     i = win.at(i + 1, space);
     if (i == kNpos) return nothing();
     if (count == 0) begin = i;
   }
   if (!win.rest()) return nothing();
-  around.append(win.text().substr(i));
+  around.append(win.from(i));
   return std::optional<std::string>(std::move(around));
 }
 

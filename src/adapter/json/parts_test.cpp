@@ -191,6 +191,31 @@ TEST(ListPartsTest, ATextArrivingInPiecesIsPartedAsTheWholeTextIs) {
   }
 }
 
+// A list far longer than what the reading holds at a time, so that the text it has handed on
+// is dropped and the rest moved, in place or into more room, many times over: the parts are
+// still those of the whole text, whatever the pieces it arrives in.
+TEST(ListPartsTest, ALongTextArrivingInPiecesIsPartedAsTheWholeTextIs) {
+  std::string text = R"({"v": "1", "defects": [)";
+  for (int i = 0; i < 40000; ++i) {
+    std::string x;
+    for (int k = 0; k < i % 37; ++k) x += i % 2 == 0 ? "a]" : "\\\"}";
+    text += (i == 0 ? "" : ",\n  ") + std::string(R"({"id": )") + std::to_string(i) + R"(, "x": ")" + x + R"("})";
+  }
+  text += R"(], "run": {}})";
+  ASSERT_TRUE(Document::Parse(text).ok());
+  for (const std::size_t partBytes : {std::size_t{1000}, std::size_t{70000}}) {
+    const std::optional<ListParts> whole = FindListParts(text, "defects", partBytes);
+    ASSERT_TRUE(whole.has_value());
+    for (const std::size_t piece : {std::size_t{4093}, std::size_t{65536}, std::size_t{300000}}) {
+      SCOPED_TRACE("pieces of " + std::to_string(piece) + ", parts of " + std::to_string(partBytes));
+      const streamedParts got = streamed(text, piece, partBytes);
+      ASSERT_TRUE(got.around.has_value());
+      EXPECT_EQ(got.parts, shown(text, *whole));
+      EXPECT_EQ(*got.around, whole->Around(text));
+    }
+  }
+}
+
 TEST(ParserTest, ParsesOneDocumentAfterAnotherInTheSameMemory) {
   Parser parser;
   const Path at;

@@ -489,6 +489,33 @@ fault::Error twice(const Object& object, std::span<const std::string_view> known
   return refusal(std::move(text));
 }
 
+// Whether two names are the same bytes, without a call: a member name is mostly a few bytes,
+// where calling memcmp costs more than comparing them. Up to sixteen bytes are two loads of
+// each that may overlap, of eight, four or one byte at a time.
+bool sameName(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const char* x = a.data();
+  const char* y = b.data();
+  const auto two = [&](auto width) {
+    using word = decltype(width);
+    word p[2];
+    word q[2];
+    std::memcpy(&p[0], x, sizeof(word));
+    std::memcpy(&p[1], x + n - sizeof(word), sizeof(word));
+    std::memcpy(&q[0], y, sizeof(word));
+    std::memcpy(&q[1], y + n - sizeof(word), sizeof(word));
+    return ((p[0] ^ q[0]) | (p[1] ^ q[1])) == 0;
+  };
+  if (n > 16) return std::memcmp(x, y, n) == 0;
+  if (n >= 8) return two(std::uint64_t{});
+  if (n >= 4) return two(std::uint32_t{});
+  for (std::size_t i = 0; i < n; ++i) {
+    if (x[i] != y[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 fault::Result<Members> Members::Of(const Object& object, std::span<const std::string_view> known, Unknown unknown,
@@ -502,11 +529,11 @@ fault::Result<Members> Members::Of(const Object& object, std::span<const std::st
   std::size_t next = 0;
   for (const Member member : object) {
     std::size_t match = known.size();
-    if (next < known.size() && member.name == known[next]) {
+    if (next < known.size() && sameName(member.name, known[next])) {
       match = next;
     } else {
       for (std::size_t i = 0; i < known.size(); ++i) {
-        if (member.name == known[i]) {
+        if (sameName(member.name, known[i])) {
           match = i;
           break;
         }

@@ -227,7 +227,9 @@ enum class Unknown { kRefuse, kIgnore };
 // Members, and a Members must outlive the paths At gives.
 class Members {
  public:
-  static constexpr std::size_t kMostNames = 32;
+  // As many names as the largest table of a reader, and a few more: a Members is returned by
+  // value, and every name of room is copied with it.
+  static constexpr std::size_t kMostNames = 16;
 
   // Refuses a value that is not an object; a known name given twice, in any letter case; and,
   // with Unknown::kRefuse, the first member whose name is not known.

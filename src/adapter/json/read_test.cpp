@@ -389,6 +389,31 @@ TEST(MembersTest, Refusals) {
   }
 }
 
+// A name matches only a name of the same bytes: one of every length up to beyond sixteen, and
+// each byte of it changed in turn to one no folding equates it with.
+TEST(MembersTest, TellsNamesApartByEveryByte) {
+  const Path top;
+  for (std::size_t n = 1; n <= 20; ++n) {
+    std::string name;
+    for (std::size_t i = 0; i < n; ++i) name += static_cast<char>('a' + i % 26);
+    const std::array<std::string_view, 1> known = {name};
+    fault::Result<Document> same = Document::Parse("{\"" + name + "\": 1}");
+    ASSERT_TRUE(same.ok());
+    fault::Result<Members> matched = Members::Of(same->Root(), known, Unknown::kRefuse, top);
+    ASSERT_TRUE(matched.ok()) << name;
+    EXPECT_TRUE(matched->Has(0)) << name;
+    for (std::size_t at = 0; at < n; ++at) {
+      std::string other = name;
+      other[at] = '0';
+      fault::Result<Document> doc = Document::Parse("{\"" + other + "\": 1}");
+      ASSERT_TRUE(doc.ok());
+      fault::Result<Members> members = Members::Of(doc->Root(), known, Unknown::kRefuse, top);
+      ASSERT_FALSE(members.ok()) << other;
+      EXPECT_EQ(members.error().Text(), "the document has the member \"" + other + "\", which this build does not know");
+    }
+  }
+}
+
 TEST(MembersTest, PathsOfNestedMembers) {
   Document doc = parsed(R"({"rows": [{"row": 1}, {"row": 2, "extra": true}]})");
   constexpr std::array<std::string_view, 1> kTop = {"rows"};
