@@ -109,7 +109,7 @@ bool write(const std::filesystem::path& dir, const std::string& name, const Samp
   json::StringSink feature;
   std::vector<std::string> entities;
   for (const manifest::Defect& d : sample.defects) entities.push_back(d.Location.Entity);
-  auto out = manifestexport::New("gherkin", feature, described(), 1000, entities);
+  auto out = manifestexport::New(manifestexport::Form::kGherkin, feature, described(), 1000, entities);
   for (const manifest::Defect& d : sample.defects) {
     if (!out->Add(d).ok()) return false;
   }

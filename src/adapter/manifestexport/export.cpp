@@ -2,42 +2,44 @@
 
 #include <array>
 
+#include "shared/text.h"
+
 namespace rvane::manifestexport {
 
 namespace {
 
-struct Form {
-  std::string_view name;
-  std::string_view file;
-};
-
-// The table of forms; its order is the order the forms are named in.
-constexpr std::array<Form, 3> kFiles{{
-    {"gherkin", "expectation-manifest.feature"},
-    {"csv", "expectation-manifest.csv"},
-    {"markdown", "expectation-manifest.md"},
-}};
-
-constexpr std::array<std::string_view, 3> kForms{kFiles[0].name, kFiles[1].name, kFiles[2].name};
+constexpr std::array<std::string_view, 3> kForms{"gherkin", "csv", "markdown"};
 
 }  // namespace
 
 std::span<const std::string_view> Forms() { return kForms; }
 
-std::string_view FileFor(std::string_view form) {
-  for (const Form& f : kFiles) {
-    if (f.name == form) return f.file;
+std::optional<Form> ParseForm(std::string_view name) { return shared::ValueOfWord<Form>(kForms, name); }
+
+std::string_view Text(Form form) { return kForms[static_cast<std::size_t>(form)]; }
+
+std::string_view FileFor(Form form) {
+  switch (form) {
+    case Form::kGherkin:
+      return "expectation-manifest.feature";
+    case Form::kCSV:
+      return "expectation-manifest.csv";
+    case Form::kMarkdown:
+      return "expectation-manifest.md";
   }
   return {};
 }
 
-bool Usable(std::string_view form) { return !FileFor(form).empty(); }
-
-std::unique_ptr<Export> New(std::string_view form, json::Sink& to, const catalog::Catalog& described,
-                            std::int64_t rows, std::span<const std::string> entities) {
-  if (form == kFiles[0].name) return NewGherkin(to, described, rows, entities);
-  if (form == kFiles[1].name) return NewCSV(to);
-  if (form == kFiles[2].name) return NewMarkdown(to, described, rows, entities);
+std::unique_ptr<Export> New(Form form, json::Sink& to, const catalog::Catalog& described, std::int64_t rows,
+                            std::span<const std::string> entities) {
+  switch (form) {
+    case Form::kGherkin:
+      return NewGherkin(to, described, rows, entities);
+    case Form::kCSV:
+      return NewCSV(to);
+    case Form::kMarkdown:
+      return NewMarkdown(to, described, rows, entities);
+  }
   return nullptr;
 }
 

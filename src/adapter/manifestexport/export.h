@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,20 +27,24 @@ class Export : public manifest::Sink {
   virtual fault::Status Finish() = 0;
 };
 
-// The form names in the order help texts and refusals name them: "gherkin", "csv", "markdown".
-std::span<const std::string_view> Forms();
-// The file a form is written to ("expectation-manifest.feature", ...), or the empty text for a
-// form not in the table. Forms are matched exactly: case matters.
-std::string_view FileFor(std::string_view form);
-// Whether the form is one of Forms().
-bool Usable(std::string_view form);
+// The forms, in the order help texts and refusals name them.
+enum class Form { kGherkin, kCSV, kMarkdown };
 
-// An export of the form writing to `to`, or null for a form not in the table. Every form names
+// Their names, in that order: "gherkin", "csv", "markdown".
+std::span<const std::string_view> Forms();
+// The form a name stands for, matched exactly (case matters); none for a name outside Forms().
+std::optional<Form> ParseForm(std::string_view name);
+// The form's name, as Forms() gives it.
+std::string_view Text(Form form);
+// The file a form is written to ("expectation-manifest.feature", ...).
+std::string_view FileFor(Form form);
+
+// An export of the form writing to `to`. Every form names
 // the table of each entry after its row, so that rows of two tables stay apart. `described` is
 // the run's catalog: its longest identifier sets the width of the mutator column. `rows` is the
 // largest row count of any table of the run: its digits set the width of the row column.
 // `entities` are the run's table names: the longest sets the width of the entity column.
-std::unique_ptr<Export> New(std::string_view form, json::Sink& to, const catalog::Catalog& described,
+std::unique_ptr<Export> New(Form form, json::Sink& to, const catalog::Catalog& described,
                             std::int64_t rows, std::span<const std::string> entities);
 
 // The three forms, for callers that know which one they want.

@@ -30,10 +30,13 @@ TEST(ExportForms, NameTheTableInItsOrderAndMatchExactly) {
   const catalog::Catalog described = fixture::Described();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.form));
-    EXPECT_EQ(FileFor(c.form), c.file);
-    EXPECT_EQ(Usable(c.form), !c.file.empty());
+    const std::optional<Form> form = ParseForm(c.form);
+    ASSERT_EQ(form.has_value(), !c.file.empty());
+    if (!form) continue;
+    EXPECT_EQ(FileFor(*form), c.file);
+    EXPECT_EQ(Text(*form), c.form);
     json::StringSink sink;
-    EXPECT_EQ(New(c.form, sink, described, 10, kEntities) != nullptr, !c.file.empty());
+    EXPECT_NE(New(*form, sink, described, 10, kEntities), nullptr);
   }
 }
 
@@ -63,8 +66,9 @@ TEST(ExportWidths, FollowTheRowCountTheTableNamesAndTheLongestIdentifier) {
 // one return the same IO failure naming the file, and nothing more is sent.
 TEST(ManifestExports, KeepTheFirstFailedWrite) {
   const catalog::Catalog described = fixture::Described();
-  for (const std::string_view form : Forms()) {
-    SCOPED_TRACE(std::string(form));
+  for (const std::string_view name : Forms()) {
+    SCOPED_TRACE(std::string(name));
+    const Form form = *ParseForm(name);
     const std::string want = "cannot write " + std::string(FileFor(form)) + ": no space left on device";
 
     // Small lines wait in the buffer: the refusal comes with the flush of Finish.
@@ -98,8 +102,9 @@ TEST(ManifestExports, KeepTheFirstFailedWrite) {
 // The destination gets the export in pieces of at most the buffer's size, not a write per line.
 TEST(ManifestExports, WriteInPiecesOfTheBuffersSize) {
   const catalog::Catalog described = fixture::Described();
-  for (const std::string_view form : Forms()) {
-    SCOPED_TRACE(std::string(form));
+  for (const std::string_view name : Forms()) {
+    SCOPED_TRACE(std::string(name));
+    const Form form = *ParseForm(name);
     fixture::Recording sink;
     auto out = New(form, sink, described, 5000, kEntities);
     for (int row = 1; row <= 5000; ++row) ASSERT_TRUE(out->Add(fixture::Applied(row, "email")).ok());
@@ -115,8 +120,9 @@ TEST(ManifestExports, WriteInPiecesOfTheBuffersSize) {
 // text as its readers expect, as the JSON manifest is.
 TEST(ManifestExports, WriteBrokenBytesAsTheReplacementCharacter) {
   const catalog::Catalog described = fixture::Described();
-  for (const std::string_view form : Forms()) {
-    SCOPED_TRACE(std::string(form));
+  for (const std::string_view name : Forms()) {
+    SCOPED_TRACE(std::string(name));
+    const Form form = *ParseForm(name);
     json::StringSink sink;
     auto out = New(form, sink, described, 10, kEntities);
     ASSERT_TRUE(out->Add(fixture::Applied(1, "na\xffme\xc3")).ok());

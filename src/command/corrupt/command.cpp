@@ -186,7 +186,11 @@ Settings corruptFlags::settings() const {
   s.Delimiter = DelimiterIn(delimiter);
   s.Locale = locale;
   s.Overwrite = overwrite;
-  s.Manifest = manifest;
+  if (const std::optional<manifestexport::Form> form = manifestexport::ParseForm(manifest)) {
+    s.Manifest = *form;
+  } else if (!manifest.empty()) {
+    s.ManifestUnread = manifest;
+  }
   return s;
 }
 

@@ -171,10 +171,10 @@ fault::Status Check(const Settings& settings, const catalog::Catalog& catalog) {
         // Quoted: pasted into a shell, a bare semicolon would end the command there.
         "rvane corrupt --delimiter ';' --layers L2,L3 records.csv");
   }
-  if (fault::Status form = command::damage::UsableExport(settings.Manifest,
-                                                     "rvane corrupt --manifest gherkin --layers L2,L3 records.csv");
-      !form.ok())
-    return form;
+  if (!settings.ManifestUnread.empty()) {
+    return command::damage::UnknownExport(settings.ManifestUnread,
+                                          "rvane corrupt --manifest gherkin --layers L2,L3 records.csv");
+  }
   if (const std::optional<recipe::Problem> share = rvane::damage::ShareProblem(settings.Rows, "--rows")) {
     return fault::Error::Refusal(fault::Kind::kUsage, share->What, "", share->Allowed, share->Hint);
   }

@@ -10,11 +10,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "adapter/infer/schema.h"
+#include "adapter/manifestexport/export.h"
 #include "adapter/sourcecsv/file.h"
 #include "adapter/store/disk.h"
 #include "adapter/store/reader.h"
@@ -49,7 +51,10 @@ struct Settings {
   std::string Delimiter{};  // of the source, and used again for the damaged copy
   std::string Locale{};     // the data's locale, recorded in the manifest
   bool Overwrite = false;
-  std::string Manifest{};  // the extra export form of the manifest, or empty
+  std::optional<manifestexport::Form> Manifest{};  // the extra export form of the manifest, or none
+  // The word --manifest gave outside manifestexport::Forms(), kept as typed only so that Check
+  // can refuse it in its turn; empty when the flag named a form or was not given.
+  std::string ManifestUnread{};
 
   // The damage policy of the run: the layers, rows share, per-row setting and exclusions.
   recipe::Policy Policy() const;

@@ -65,9 +65,9 @@ TEST(Check, TheFirstRefusalInOrder) {
       {"two characters", with([](Settings& s) { s.Delimiter = ";;"; }), badDelimiter + "\";;\"", oneCharacter, delimiterExample},
       {"empty delimiter", with([](Settings& s) { s.Delimiter = ""; }), badDelimiter + "\"\"", oneCharacter, delimiterExample},
       {"quote", with([](Settings& s) { s.Delimiter = "\""; }), badDelimiter + "\"\\\"\"", oneCharacter, delimiterExample},
-      {"delimiter before form", with([](Settings& s) { s.Delimiter = "\n"; s.Manifest = "xml"; }), badDelimiter + "\"\\n\"",
+      {"delimiter before form", with([](Settings& s) { s.Delimiter = "\n"; s.ManifestUnread = "xml"; }), badDelimiter + "\"\\n\"",
        oneCharacter, delimiterExample},
-      {"form", with([](Settings& s) { s.Manifest = "Gherkin"; }), "this build does not write a manifest in the form Gherkin",
+      {"form", with([](Settings& s) { s.ManifestUnread = "Gherkin"; }), "this build does not write a manifest in the form Gherkin",
        "gherkin, csv, markdown", "gherkin in place of Gherkin"},
       {"share", with([](Settings& s) { s.Rows = "five"; }),
        "--rows says \"five\", and this build reads a percentage such as 5%. Particular row numbers are not read yet",
@@ -95,7 +95,7 @@ TEST(Check, TheFirstRefusalInOrder) {
        "exactly_one in place of exactly_on"},
       {"locale", with([](Settings& s) { s.Locale = "de-DE"; }), noLocale + "de-DE", "en-US, pl-PL", localeExample},
       {"empty locale", with([](Settings& s) { s.Locale = ""; }), noLocale, "en-US, pl-PL", localeExample},
-      {"usable", with([](Settings& s) { s.Delimiter = "\t"; s.Rows = ""; s.PerRow = recipe::PerRow::kAny; s.Manifest = "csv"; }), "", "",
+      {"usable", with([](Settings& s) { s.Delimiter = "\t"; s.Rows = ""; s.PerRow = recipe::PerRow::kAny; s.Manifest = manifestexport::Form::kCSV; }), "", "",
        ""},
       {"a character of two bytes", with([](Settings& s) { s.Delimiter = "§"; }), "", "", ""},
   };
@@ -200,13 +200,13 @@ TEST_F(Take, CheckOutputRefusesWritingOverTheSource) {
   fs::create_directories(out());
   const std::string there = Write("out/expectation-manifest.csv", people());
   Settings s = settings();
-  s.Manifest = "csv";
+  s.Manifest = manifestexport::Form::kCSV;
   const std::string overwrites = "this run would write over the file it is reading, ";
   EXPECT_EQ(RefusalText(CheckOutput(there, s)), overwrites + there);
   // Another spelling of the same path.
   const std::string spelled = (dir_ / "out/../out/./expectation-manifest.csv").string();
   EXPECT_EQ(RefusalText(CheckOutput(spelled, s)), overwrites + spelled);
-  s.Manifest = "";
+  s.Manifest.reset();
   EXPECT_EQ(RefusalText(CheckOutput(there, s)), "");
 
   // A link at an output name that leads to the source.
@@ -228,7 +228,7 @@ TEST_F(Take, CheckOutputRefusesWritingOverTheSource) {
 TEST_F(Take, PlanCountsWhatARealRunWouldOrderAndWrite) {
   const std::string path = Write("people.csv", people());
   Settings s = settings();
-  s.Manifest = "markdown";
+  s.Manifest = manifestexport::Form::kMarkdown;
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->Table().Entity, "people");

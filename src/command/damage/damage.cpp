@@ -55,7 +55,7 @@ struct Writers::parts {
         selector(std::move(s)),
         bytes(manifest),
         canonical(manifestjson::New(bytes, kSpecVersion)),
-        exported(exportTo != nullptr ? manifestexport::New(inputs.Form, *exportTo, *inputs.Described, inputs.WidestRows,
+        exported(exportTo != nullptr ? manifestexport::New(*inputs.Form, *exportTo, *inputs.Described, inputs.WidestRows,
                                                            inputs.Schema->EntityNames())
                                      : nullptr),
         all(exported ? std::vector<manifest::Sink*>{&canonical, exported.get()}
@@ -104,27 +104,26 @@ fault::Result<Writers> Start(const Inputs& inputs) {
   auto manifest = inputs.Files->Create(kManifestName);
   if (!manifest.ok()) return std::move(manifest).error();
   json::Sink* exportTo = nullptr;
-  if (manifestexport::Usable(inputs.Form)) {
-    auto file = inputs.Files->Create(manifestexport::FileFor(inputs.Form));
+  if (inputs.Form) {
+    auto file = inputs.Files->Create(manifestexport::FileFor(*inputs.Form));
     if (!file.ok()) return std::move(file).error();
     exportTo = file.value();
   }
   return Writers(std::make_unique<Writers::parts>(inputs, std::move(selector).value(), *manifest.value(), exportTo));
 }
 
-std::vector<std::string> Files(std::string_view form) {
+std::vector<std::string> Files(std::optional<manifestexport::Form> form) {
   std::vector<std::string> out = {std::string(kManifestName)};
-  if (manifestexport::Usable(form)) out.emplace_back(manifestexport::FileFor(form));
+  if (form) out.emplace_back(manifestexport::FileFor(*form));
   return out;
 }
 
-fault::Status UsableExport(const std::string& form, std::string_view example) {
-  if (form.empty() || manifestexport::Usable(form)) return {};
+fault::Error UnknownExport(const std::string& written, std::string_view example) {
   const std::span<const std::string_view> forms = manifestexport::Forms();
   return fault::Error::Refusal(
-      fault::Kind::kUsage, "this build does not write a manifest in the form " + shared::Shorten(form),
+      fault::Kind::kUsage, "this build does not write a manifest in the form " + shared::Shorten(written),
       "the manifest is always written as JSON, and this flag asks for an extra form of it beside that one",
-      shared::Joined(forms), shared::MeantOr(form, forms, example));
+      shared::Joined(forms), shared::MeantOr(written, forms, example));
 }
 
 std::vector<Oversize> Oversized(const Counts& counts) {

@@ -13,11 +13,13 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "adapter/format/files.h"
+#include "adapter/manifestexport/export.h"
 #include "adapter/manifestjson/load.h"
 #include "app/damage/engine.h"
 #include "app/damage/run.h"
@@ -50,7 +52,7 @@ struct Inputs {
   std::string Seed{};
   capability::Set Can{};                 // what the run offers
   const provider::Schemes* Schemes = nullptr;  // the value source; null: no column then follows a scheme
-  std::string Form{};                    // the export form ("gherkin", "csv", "markdown") or empty
+  std::optional<manifestexport::Form> Form{};  // the export form beside the JSON manifest, or none
   std::int64_t WidestRows = 1;           // the largest row count to expect, for the export
   // A table that refuses values beyond the schema (typed SQL tables); null for none.
   const rvane::damage::Typed* Typed = nullptr;
@@ -121,12 +123,13 @@ class Writers {
 // and its export, and makes the engine and the damaging writer.
 fault::Result<Writers> Start(const Inputs& inputs);
 
-// "expectation-manifest.json", then the export's file when the form is an export form.
-std::vector<std::string> Files(std::string_view form);
+// "expectation-manifest.json", then the export's file when there is an export form.
+std::vector<std::string> Files(std::optional<manifestexport::Form> form);
 
-// The refusal of an extra manifest form this build does not write, advising the nearest form
-// or else example; none when form is empty or one it writes. Both runs ask it of --manifest.
-fault::Status UsableExport(const std::string& form, std::string_view example);
+// The refusal of an extra manifest form this build does not write (written, what --manifest
+// gave outside manifestexport::Forms()), advising the nearest form or else example. Both runs
+// ask it of --manifest.
+fault::Error UnknownExport(const std::string& written, std::string_view example);
 
 // The manifest of a finished run when it came out larger than kReadBackLimit, from the bytes the
 // run counted as it wrote, so a run can say so before its files are committed.

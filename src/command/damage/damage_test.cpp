@@ -23,7 +23,7 @@ const rvane::damage::testing::View& people() {
   return kView;
 }
 
-Inputs inputsFor(format::Files& files, dataset::Sink& next, std::vector<std::string> layers, std::string form = {}) {
+Inputs inputsFor(format::Files& files, dataset::Sink& next, std::vector<std::string> layers, std::optional<manifestexport::Form> form = std::nullopt) {
   Inputs inputs;
   inputs.Files = &files;
   inputs.Next = &next;
@@ -32,7 +32,7 @@ Inputs inputsFor(format::Files& files, dataset::Sink& next, std::vector<std::str
   inputs.Policy.Layers = std::move(layers);
   inputs.Policy.Rows = "100%";
   inputs.Seed = "d";
-  inputs.Form = std::move(form);
+  inputs.Form = form;
   return inputs;
 }
 
@@ -63,7 +63,7 @@ TEST(DamageRun, WritesTheManifestAndItsExportAndClosesItWithTheEnvelope) {
   const std::string dir = scratch.Dir();
   format::testing::MemoryFiles files;
   rvane::generate::KeptWriter next;
-  auto started = Start(inputsFor(files, next, {"UNI"}, "markdown"));
+  auto started = Start(inputsFor(files, next, {"UNI"}, manifestexport::Form::kMarkdown));
   ASSERT_TRUE(started.ok());
   EXPECT_EQ(files.made.size(), 2u);
   ASSERT_TRUE(files.made.count("expectation-manifest.json") && files.made.count("expectation-manifest.md"));
@@ -238,9 +238,9 @@ TEST(DamageRun, WeighsTheSmallestRecordThatAnswersEveryRow) {
 }
 
 TEST(DamageRun, TheFilesItWritesAndTheOnesTooLargeToReadBack) {
-  EXPECT_EQ(Files(""), std::vector<std::string>{"expectation-manifest.json"});
-  EXPECT_EQ(Files("xml"), std::vector<std::string>{"expectation-manifest.json"});
-  EXPECT_EQ(Files("markdown"), (std::vector<std::string>{"expectation-manifest.json", "expectation-manifest.md"}));
+  EXPECT_EQ(Files(std::nullopt), std::vector<std::string>{"expectation-manifest.json"});
+  EXPECT_EQ(Files(manifestexport::ParseForm("xml")), std::vector<std::string>{"expectation-manifest.json"});
+  EXPECT_EQ(Files(manifestexport::Form::kMarkdown), (std::vector<std::string>{"expectation-manifest.json", "expectation-manifest.md"}));
   command::damage::Counts counts;
   EXPECT_TRUE(Oversized(counts).empty());
   counts.ManifestBytes = kReadBackLimit;

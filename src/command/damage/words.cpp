@@ -68,7 +68,7 @@ bool fewLand(const Landing& landing) {
   return !landing.Asked.empty() && 2 * landing.Lands < landing.Kinds;
 }
 
-std::vector<std::string> summaryOf(const Counts& counts, std::string_view form) {
+std::vector<std::string> summaryOf(const Counts& counts, std::optional<manifestexport::Form> form) {
   std::vector<std::string> lines;
   lines.push_back(cli::counted(counts.Requested, "defect") + " ordered, " + std::to_string(counts.Applied) +
                   " applied, manifest in " + shared::Listed(Files(form)));

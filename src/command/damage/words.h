@@ -17,7 +17,7 @@ namespace rvane::command::damage {
 // "12 defects ordered, 9 applied, manifest in expectation-manifest.json", then what could not be
 // applied and why by kind (and, when fewer than half were applied, landingLine), then the
 // set-integrity defects no second row could carry.
-std::vector<std::string> summaryOf(const Counts& counts, std::string_view form);
+std::vector<std::string> summaryOf(const Counts& counts, std::optional<manifestexport::Form> form);
 
 // Which of the asked layers can give damage here, and why the others cannot, in sentences: "only
 // L3 of L1, L2, L3 and L5 holds damage this build can apply to these columns, and 2 of the 27

@@ -11,7 +11,7 @@ TEST(DamageWording, SummaryOfARun) {
   Counts all;
   all.Requested = 3;
   all.Applied = 3;
-  EXPECT_EQ(summaryOf(all, ""), std::vector<std::string>{"3 defects ordered, 3 applied, manifest in expectation-manifest.json"});
+  EXPECT_EQ(summaryOf(all, std::nullopt), std::vector<std::string>{"3 defects ordered, 3 applied, manifest in expectation-manifest.json"});
 
   Counts some;
   some.Requested = 14;
@@ -19,7 +19,7 @@ TEST(DamageWording, SummaryOfARun) {
   some.ByKind = {"  1 because the values in those rows did not suit them",
                  "  12 because this build has no implementation of them yet"};
   some.Unpartnered = 2;
-  EXPECT_EQ(summaryOf(some, "gherkin"),
+  EXPECT_EQ(summaryOf(some, manifestexport::Form::kGherkin),
             (std::vector<std::string>{
                 "14 defects ordered, 1 applied, manifest in expectation-manifest.json and expectation-manifest.feature",
                 "13 defects could not be applied, and the manifest carries the reason for each one",
@@ -73,12 +73,12 @@ TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
   half.Requested = 4;
   half.Applied = 2;
   half.Landing = cases[0].landing;
-  EXPECT_EQ(summaryOf(half, "").size(), 2u);
+  EXPECT_EQ(summaryOf(half, std::nullopt).size(), 2u);
   Counts fewer = half;
   fewer.Applied = 1;
   fewer.AppliedIn = {"L3"};
   fewer.ByKind = {"  3 because this build has no implementation of them yet"};
-  EXPECT_EQ(summaryOf(fewer, ""), (std::vector<std::string>{
+  EXPECT_EQ(summaryOf(fewer, std::nullopt), (std::vector<std::string>{
                                       "4 defects ordered, 1 applied, manifest in expectation-manifest.json",
                                       "3 defects could not be applied, and the manifest carries the reason for each one",
                                       "  3 because this build has no implementation of them yet",

@@ -102,7 +102,7 @@ void writePlan(cli::streams& out, const rvane::generate::Plan& plan, const std::
 
 std::vector<std::string> unusedForm(const recipe::Recipe& recipe, const Settings& settings) {
   if (!settings.FormUnused(recipe)) return {};
-  return {"--manifest " + settings.Manifest +
+  return {"--manifest " + std::string(manifestexport::Text(*settings.Manifest)) +
           " has nothing to export, because this recipe orders no damage and so no manifest is written. A policy "
           "section in the recipe is what makes a run write one"};
 }
@@ -115,7 +115,8 @@ void damageTold(cli::streams& out, const Written& written, const Settings& setti
   for (const command::damage::Oversize& big : written.Oversized) out.warn(command::damage::OversizeSentence(big));
 }
 
-cli::exitCode generateFrom(cli::streams& out, const std::string& path, const generateFlags& own, const cli::crossCutting& flags) {
+cli::exitCode generateFrom(cli::streams& out, const std::string& path, const generateFlags& own,
+                           std::optional<manifestexport::Form> manifest, const cli::crossCutting& flags) {
   if (own.given.count("seed")) {
     if (fault::Status blank = cli::seedNotBlank(own.seed); !blank.ok()) return cli::fail(out, blank.error());
     if (fault::Status fits = cli::seedFits(own.seed); !fits.ok()) {
@@ -142,7 +143,7 @@ cli::exitCode generateFrom(cli::streams& out, const std::string& path, const gen
 
   Settings settings = SettingsFor(recipe);
   settings.Replace = own.overwrite;
-  settings.Manifest = own.manifest;
+  settings.Manifest = manifest;
   settings.Overrides = replaced;
   settings.Reads = {path};
 
@@ -238,8 +239,11 @@ cli::exitCode generateWith(cli::streams& out, const cli::parsed& given) {
                                            "it reads a recipe and writes the dataset that recipe describes",
                                            "one path to a recipe file", "rvane generate recipe.yaml"));
   }
-  if (fault::Status form = command::damage::UsableExport(own.manifest, "rvane generate --manifest gherkin recipe.yaml"); !form.ok()) return cli::fail(out, form.error());
-  return generateFrom(out, given.rest[0], own, given.flags);
+  const std::optional<manifestexport::Form> form = manifestexport::ParseForm(own.manifest);
+  if (!form && !own.manifest.empty()) {
+    return cli::fail(out, command::damage::UnknownExport(own.manifest, "rvane generate --manifest gherkin recipe.yaml"));
+  }
+  return generateFrom(out, given.rest[0], own, form, given.flags);
 }
 
 cli::Command Record() {

@@ -158,7 +158,7 @@ std::int64_t WidestCount(const recipe::Recipe& recipe) {
 
 fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, const values::Maker& values,
                                                   dataset::Sink& next, format::Files& manifests,
-                                                  std::string_view form) {
+                                                  std::optional<manifestexport::Form> form) {
   if (!recipe.Policy.Asks()) return std::optional<Damaging>();
   const auto& described = catalogyaml::Load();
   if (!described.ok()) return described.error();
@@ -172,7 +172,7 @@ fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, 
   inputs.Seed = recipe.Seed;
   inputs.Can = CanDo(recipe, values, p->view);
   inputs.Schemes = &values;
-  inputs.Form = std::string(form);
+  inputs.Form = form;
   inputs.WidestRows = WidestCount(recipe);
   inputs.Typed = p->typed.get();
   auto writers = command::damage::Start(inputs);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "adapter/format/files.h"
+#include "adapter/manifestexport/export.h"
 #include "adapter/values/maker.h"
 #include "app/generate/plan.h"
 #include "command/damage/damage.h"
@@ -42,7 +43,8 @@ class Damaging {
 
  private:
   friend fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe&, const values::Maker&,
-                                                           dataset::Sink&, format::Files&, std::string_view);
+                                                           dataset::Sink&, format::Files&,
+                                                           std::optional<manifestexport::Form>);
   struct parts;
   explicit Damaging(std::unique_ptr<parts> p);
   std::unique_ptr<parts> p_;
@@ -52,7 +54,7 @@ class Damaging {
 // made by manifests in the export form.
 fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, const values::Maker& values,
                                                   dataset::Sink& next, format::Files& manifests,
-                                                  std::string_view form);
+                                                  std::optional<manifestexport::Form> form);
 
 // Which of the policy's layers can give damage in the recipe's dataset, judged as a real run
 // judges it; none without layers, or when the built-in catalog does not load.

@@ -86,7 +86,7 @@ fault::Status tryOut(held& files, const rvane::generate::Plan& plan, const recip
 
 values::Maker RecipeChecker() { return values::Maker::New(recipe::kDefaultLocale, ""); }
 
-std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::string_view form) {
+std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::optional<manifestexport::Form> form) {
   if (damaged)
     for (std::string& name : command::damage::Files(form)) data.push_back(std::move(name));
   data.emplace_back(kRunNoteName);

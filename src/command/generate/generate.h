@@ -93,6 +93,6 @@ values::Maker RecipeChecker();
 
 // The names a run writes: the data files, the manifest files when damage is ordered, and the
 // run note last.
-std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::string_view form);
+std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std::optional<manifestexport::Form> form);
 
 }  // namespace rvane::command::generate

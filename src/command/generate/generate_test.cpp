@@ -420,7 +420,7 @@ TEST(Write, EveryNameARunWritesIsClaimedBeforeItsFirstRow) {
     const Prepared run = prepared(recipeOf(tables + c.output));
     Settings settings;
     settings.Into = freshDir();
-    settings.Manifest = "csv";
+    settings.Manifest = manifestexport::Form::kCSV;
     auto clean = run.Write(settings, going(), std::chrono::system_clock::time_point());
     ASSERT_TRUE(clean.ok()) << clean.error().Text();
     // A name the run writes, taken by a file or by another run's claim, refuses the run
@@ -488,7 +488,7 @@ TEST(Write, ADiskWithNoRoomLeavesNothingBehind) {
     });
     Settings settings;
     settings.Into = dir + "/made/on/the/way";
-    settings.Manifest = "csv";
+    settings.Manifest = manifestexport::Form::kCSV;
     auto written = run.Write(settings, going(), std::chrono::system_clock::time_point(), full);
     ASSERT_FALSE(written.ok());
     EXPECT_GT(failed, 0);

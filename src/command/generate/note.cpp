@@ -14,7 +14,7 @@ const std::string_view kSyntheticSentence =
     "anything, and it must not be treated as one.";
 
 bool Settings::FormUnused(const recipe::Recipe& recipe) const {
-  return !Manifest.empty() && !recipe.Policy.Asks();
+  return Manifest.has_value() && !recipe.Policy.Asks();
 }
 
 Settings SettingsFor(const recipe::Recipe& recipe) {

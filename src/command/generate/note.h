@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "adapter/json/write.h"
+#include "adapter/manifestexport/export.h"
 #include "app/generate/plan.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
@@ -27,7 +28,7 @@ struct Override {
 struct Settings {
   std::string Into = ".";  // the output directory
   bool Replace = false;    // existing files of the same names are replaced
-  std::string Manifest{};  // the extra manifest form ("gherkin", "csv", "markdown"), or empty
+  std::optional<manifestexport::Form> Manifest{};  // the extra manifest form, or none
   std::vector<Override> Overrides{};  // in the order they were applied
   // Files the run reads (its recipe) that must never become one of its outputs, whatever
   // name reaches them.

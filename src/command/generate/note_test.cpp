@@ -124,7 +124,7 @@ TEST(Settings, FormUnusedOnlyForAFormWithoutDamage) {
   recipe::Recipe r;
   Settings s;
   EXPECT_FALSE(s.FormUnused(r));
-  s.Manifest = "csv";
+  s.Manifest = manifestexport::Form::kCSV;
   EXPECT_TRUE(s.FormUnused(r));
   r.Policy.Layers = {"L1"};
   EXPECT_FALSE(s.FormUnused(r));
@@ -137,7 +137,7 @@ TEST(SettingsFor, WritesIntoTheRecipesDirectoryOrTheWorkingOne) {
   const Settings s = SettingsFor(r);
   EXPECT_EQ(s.Into, "out/data");
   EXPECT_FALSE(s.Replace);
-  EXPECT_TRUE(s.Manifest.empty() && s.Overrides.empty() && s.Reads.empty());
+  EXPECT_TRUE(!s.Manifest && s.Overrides.empty() && s.Reads.empty());
 }
 
 // Each setting given replaces the recipe's and is recorded, in the fixed order whatever the
