@@ -342,7 +342,20 @@ fault::Result<std::optional<std::string>> StreamListParts(
   };
   const auto space = [](const walker& w, std::size_t i) { return w.space(i); };
   const auto value = [](const walker& w, std::size_t i) { return w.value(i); };
-  const auto element = [](const walker& w, std::size_t i) { return w.value(i, kMaxDepth - 2); };
+  // An element from just after the bracket or comma before it, to the comma or bracket after it,
+  // which is where it ends. Where the element stands is kept as distances, the white space
+  // before it (lead) and after it (trail), which stay true wherever the window moves its text.
+  std::size_t lead = 0;
+  std::size_t trail = 0;
+  const auto element = [&lead, &trail](const walker& w, std::size_t at) {
+    const std::size_t start = w.space(at);
+    const std::size_t end = w.value(start, kMaxDepth - 2);
+    if (end == kNpos) return kNpos;
+    const std::size_t after = w.space(end);
+    lead = start - at;
+    trail = after - end;
+    return after;
+  };
   // The byte order mark, once three bytes are there to tell.
   std::size_t i = win.at(0, [](const walker& w, std::size_t) { return w.size() >= 3 ? std::size_t{3} : kNpos; });
   constexpr std::string_view kMark = "\xEF\xBB\xBF";
@@ -379,12 +392,13 @@ fault::Result<std::optional<std::string>> StreamListParts(
   std::size_t begin = i;
   std::size_t count = 0;
   for (;;) {
-    const std::size_t end = win.at(i, element);
-    if (end == kNpos) return nothing();
+    const std::size_t from = i;
+    i = win.at(from, element);
+    if (i == kNpos) return nothing();
+    const std::size_t end = i - trail;
+    if (count == 0) begin = from + lead;
     ++count;
     ++index;
-    i = win.at(end, space);
-    if (i == kNpos) return nothing();
     const char next = win.byte(i);
     if (next != ']' && next != ',') return nothing();
     if (end - begin >= partBytes || next == ']') {
@@ -394,9 +408,7 @@ fault::Result<std::optional<std::string>> StreamListParts(
       if (next == ']') break;
       win.letGo(i);
     }
-    i = win.at(i + 1, space);
-    if (i == kNpos) return nothing();
-    if (count == 0) begin = i;
+    ++i;
   }
   if (!win.rest()) return nothing();
   around.append(win.from(i));
