@@ -108,12 +108,29 @@ constexpr std::size_t kAheadBlocks = 3;  // a longer message is hashed alone
 constexpr std::size_t kAheadSlots = 256;
 constexpr std::size_t kScattered = 2;  // digests hashed at once for a coordinate seen anew
 constexpr std::size_t kRunning = kMostLanes;  // and for one that comes back row after row
+__extension__ using wide = unsigned __int128;
+
+// v mod n without dividing: m is 2^128 / n rounded up, worked out once for n, and for every
+// 64-bit v and every n above 1 the top 64 bits of the 192-bit product of n and the low 128 bits
+// of m * v are exactly v mod n (128 bits of m are enough for 64-bit dividends and divisors).
+std::uint64_t remainderBy(std::uint64_t v, wide m, std::uint64_t n) {
+  const wide low = m * v;
+  const wide bottom = static_cast<wide>(static_cast<std::uint64_t>(low)) * n >> 64;
+  const wide top = static_cast<wide>(static_cast<std::uint64_t>(low >> 64)) * n;
+  return static_cast<std::uint64_t>((bottom + top) >> 64);
+}
+
 struct aheadSlot {
   // The lengths of the seed, entity, field and purpose (suffix included), each below 2^15 in a
   // message that is drawn ahead, and the top bit set; 0 for a slot never filled.
   std::uint64_t lengths;
   std::uint64_t row;   // of the first digest
   std::uint64_t kept;  // the digests held, of the rows from row on
+  // The last bound a kept digest was reduced by, above 1 (0 for none yet), and its m for
+  // remainderBy: a coordinate drawn row after row has the same bound every row, so the
+  // division that makes m is paid once, not a 64-bit division a row.
+  std::uint64_t bound;
+  wide magic;
   Words words[kRunning];
   // The message of a row past row, whose texts the next draws compare with their own.
   std::uint8_t message[kAheadBlocks * kBlock];
@@ -175,6 +192,17 @@ class Message {
   Message(const Message&) = delete;
   Message& operator=(const Message&) = delete;
 
+  // v mod n, n above 1, for the value of the last digest derive gave: by the kept bound's m
+  // when that digest was one kept from an earlier row.
+  std::uint64_t remainder(std::uint64_t v, std::uint64_t n) {
+    if (kept_ == nullptr) return v % n;
+    if (kept_->bound != n) {
+      kept_->bound = n;
+      kept_->magic = ~wide{0} / n + 1;
+    }
+    return remainderBy(v, kept_->magic, n);
+  }
+
   Words derive(std::uint32_t round) {
     if (round == 0 && hashing_ == Hashing::kInstructions && padded_ <= kAheadBlocks * kBlock) return ahead();
     build();
@@ -225,7 +253,10 @@ class Message {
           sameText(c_.Field.data(), slot.message + field, c_.Field.size()) &&
           sameText(c_.Purpose.data(), slot.message + purpose, c_.Purpose.size()) &&
           sameText(suffix_.data(), slot.message + purpose + c_.Purpose.size(), suffix_.size())) {
-        if (step < slot.kept) return slot.words[step];
+        if (step < slot.kept) {
+          kept_ = &slot;
+          return slot.words[step];
+        }
         running = true;  // the row right after the last one kept
       }
     }
@@ -255,6 +286,7 @@ class Message {
   std::size_t padded_;  // the message with its padding
   std::size_t rowAt_;   // where the row lies in it
   Hashing hashing_;
+  aheadSlot* kept_ = nullptr;  // the slot whose kept digest derive gave last, if it gave one
   std::unique_ptr<std::uint8_t[]> spill_;  // only for a message longer than kMessageRoom
   std::uint8_t* data_ = nullptr;           // once built
   // The message within kMessageRoom, its padding and the block of zeros cleared past it; left
@@ -287,7 +319,8 @@ std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int6
     // others, so they are drawn again. That threshold is below n, so a value of n or more is
     // taken without working it out: for a bound far below 2^64 the first round serves, at the
     // cost of one division.
-    if (v >= n || v >= (0 - n) % n) return static_cast<std::int64_t>(v % n);
+    if (v >= n) return static_cast<std::int64_t>(message.remainder(v, n));
+    if (v >= (0 - n) % n) return static_cast<std::int64_t>(v);  // below n, its own remainder
   }
 }
 

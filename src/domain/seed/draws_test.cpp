@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -279,6 +280,30 @@ TEST(Draws, DrawsAheadGiveTheDigestsOfTheirOwnMessages) {
           ASSERT_EQ(Hex(draws.Bytes(at, site.suffix)), Hex(PlainDigest(site.seed, at, site.suffix)))
               << "row " << row << ", " << site.at.Entity << "." << site.at.Field << " " << site.suffix;
         }
+      }
+    }
+  }
+}
+
+// A draw row after row takes digests kept from the rows before, and reduces them by a bound it
+// has seen before without dividing: every bound, and bounds that change between rows, give the
+// remainder of the digest's first 8 bytes, rows whose first round is rejected aside.
+TEST(Draws, RowAfterRowGivesTheRemainderOfEveryBound) {
+  const std::uint64_t bounds[] = {2, 3, 7, 1000, 999999999, 4294967295u, 4294967297u, 3 * (std::uint64_t{1} << 40) + 5,
+                                  (std::uint64_t{1} << 62) + 1, (std::uint64_t{1} << 62), INT64_MAX};
+  const Coordinate site{"person", 0, "id", "value"};
+  for (const Hashing hashing : Hashings()) {
+    const Draws draws("bench", hashing);
+    for (std::size_t b = 0; b < std::size(bounds); ++b) {
+      for (std::int64_t row = 0; row < 40; ++row) {
+        // Every fifth row, another bound on the same coordinate.
+        const std::uint64_t n = row % 5 == 4 ? bounds[(b + 1) % std::size(bounds)] : bounds[b];
+        Coordinate at = site;
+        at.Row = row;
+        const std::int64_t value = draws.IntN(at, static_cast<std::int64_t>(n));
+        const std::uint64_t v = First64(PlainDigest("bench", at, ""));
+        if (v < n && v < (0 - n) % n) continue;  // drawn again in a later round
+        ASSERT_EQ(static_cast<std::uint64_t>(value), v % n) << "bound " << n << ", row " << row;
       }
     }
   }
