@@ -46,13 +46,21 @@ void put(shared::OpenTable& table, std::string_view key, std::uint32_t value) {
   table.Put(h, shared::Tagged(h, value), grown);
 }
 
-// The record of the place last picked on this thread, and the register it is of: a row looks
-// up the city it has just drawn, so the name asked for is nearly always that record's.
+// The entry last picked on this thread, the register it is of, and its name's record and
+// codes: a row looks up the city it has just drawn, so the name asked for is nearly always that
+// entry's, and the entry's name, just copied by the pick, is at hand to compare.
 struct picked {
   const void* registry = nullptr;
+  std::size_t entry = 0;
   std::uint32_t record = 0;
+  std::uint32_t codes = 0;
+  std::uint32_t count = 0;
 };
 thread_local picked lastPicked;
+
+bool lastPickedIs(const void* registry, const std::vector<std::string>& names, std::string_view name) {
+  return lastPicked.registry == registry && names[lastPicked.entry] == name;
+}
 
 // The distinct texts of a list, numbered in order of first appearance.
 struct Numbered {
@@ -280,7 +288,7 @@ void PostalRegistry::building::lookAhead() {
   r.ahead_.reserve(count);
   for (std::size_t e = 0; e < count; ++e) {
     const std::uint32_t id = names.of[e];
-    r.ahead_.push_back(Ahead{recordAt[id], nameStart[id], groups[groupOf[e]].at});
+    r.ahead_.push_back(Ahead{recordAt[id], nameStart[id], nameStart[id + 1] - nameStart[id], groups[groupOf[e]].at});
   }
 }
 
@@ -319,7 +327,7 @@ std::string_view PostalRegistry::nameOf(std::uint32_t record) const {
 }
 
 std::optional<std::uint32_t> PostalRegistry::named(std::string_view name) const {
-  if (lastPicked.registry == this && nameOf(lastPicked.record) == name) return lastPicked.record;
+  if (lastPickedIs(this, names_, name)) return lastPicked.record;
   return probe(nameSlots_, name, [&](std::uint32_t record) { return nameOf(record) == name; });
 }
 
@@ -346,6 +354,7 @@ PostalRegistry::CodeSpan PostalRegistry::CodesByPlace(std::string_view name,
 }
 
 PostalRegistry::CodeSpan PostalRegistry::CodesByName(std::string_view name) const {
+  if (lastPickedIs(this, names_, name)) return CodeSpan(grouped_.data() + lastPicked.codes, lastPicked.count);
   const auto found = named(name);
   if (!found) return {};
   const Named h = header(*found);
@@ -387,7 +396,7 @@ void PostalRegistry::Picked(std::size_t entry, std::size_t next) const {
   __builtin_prefetch(record);
   __builtin_prefetch(&grouped_[a.codes]);
   __builtin_prefetch(&grouped_[a.place]);  // the same line, for a name in one region
-  lastPicked = {this, a.record};
+  lastPicked = {this, entry, a.record, a.codes, a.count};
 }
 
 void PrefetchPlace(std::size_t entry, std::size_t next) { Registry().Picked(entry, next); }

@@ -57,9 +57,9 @@ class PostalRegistry {
   // the city it has just drawn. What to load is read from the entry's own hint, which is a miss
   // of its own that the loads wait on; so the hint of next, the entry a later look-up will
   // likely ask for, starts loading too, and when that look-up comes its loads start at once.
-  // Both are below Entries().size(). The entry's record is remembered too, for this thread:
-  // the next look-up of a name compares the name with it before hashing. No look-up gives
-  // anything else for it, only sooner.
+  // Both are below Entries().size(). The entry is remembered too, for this thread: a look-up
+  // of a name compares it with the entry's before hashing, and the entry's own name finds its
+  // record and codes at once. No look-up gives anything else for it, only sooner.
   void Picked(std::size_t entry, std::size_t next) const;
 
  private:
@@ -83,11 +83,12 @@ class PostalRegistry {
   struct alignas(64) Line {
     char bytes[64];
   };
-  // Where a look-up of an entry's place reads: its name's record (a byte offset) and codes,
-  // and the codes of the entry's own region.
+  // Where a look-up of an entry's place reads: its name's record (a byte offset) and codes
+  // (where they start in grouped_ and how many), and the codes of the entry's own region.
   struct Ahead {
     std::uint32_t record;
     std::uint32_t codes;
+    std::uint32_t count;
     std::uint32_t place;
   };
   // The steps of From and what they hand on to each other (register.cpp).
