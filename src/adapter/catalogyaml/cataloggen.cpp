@@ -39,7 +39,8 @@ using rvane::catalog::Entry;
 // the backslash, as three octal digits, which no following digit can extend.
 std::string text(const std::string& bytes) {
   std::string out = "\"";
-  for (const unsigned char c : bytes) {
+  for (const char byte : bytes) {
+    const auto c = static_cast<unsigned char>(byte);
     if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
       out += static_cast<char>(c);
       continue;
