@@ -15,7 +15,7 @@ namespace {
 cli::exitCode validateRecipeAt(cli::streams& out, const std::string& path, const cli::crossCutting& flags) {
   const recipes::recipeBytes file = recipes::readRecipeOrSay(out, path);
   if (!file.bytes) return file.status;
-  const fault::Result<Found> found = Check(path, *file.bytes);
+  const fault::Result<outcome> found = Check(path, *file.bytes);
   if (!found.ok()) return cli::fail(out, found.error());
   if (flags.json) {
     writeJSONReport(out, found->report, found->answer);

@@ -94,7 +94,7 @@ fault::Status alsoAskTheEngine(rvane::validate::Report& report, const recipeyaml
 
 }  // namespace
 
-fault::Result<Found> Check(const std::string& path, const std::string& bytes) {
+fault::Result<outcome> Check(const std::string& path, const std::string& bytes) {
   const auto& described = catalogyaml::Load();
   if (!described.ok()) return described.error();
 
@@ -108,7 +108,7 @@ fault::Result<Found> Check(const std::string& path, const std::string& bytes) {
   rvane::validate::Checked checked =
       rvane::validate::Run(decoded, rvane::validate::RecipeFile{path, bytes}, &checking, &coverage);
 
-  Found found;
+  outcome found;
   found.failure = alsoAskTheEngine(checked.Report, read, path, found.answer);
   found.report = std::move(checked.Report);
   return found;

@@ -33,7 +33,7 @@ struct whatARunWouldDo {
 
 // What validate found in one recipe: the report of its problems, the planner's answer, and the
 // failure the command ends with once it has said them, success for a recipe without problems.
-struct Found {
+struct outcome {
   rvane::validate::Report report;
   whatARunWouldDo answer;
   fault::Status failure = fault::Ok();
@@ -41,6 +41,6 @@ struct Found {
 
 // Checks the recipe of those bytes, read from path. A refusal (the built-in catalog not loading)
 // leaves nothing to report.
-fault::Result<Found> Check(const std::string& path, const std::string& bytes);
+fault::Result<outcome> Check(const std::string& path, const std::string& bytes);
 
 }  // namespace rvane::command::validate
