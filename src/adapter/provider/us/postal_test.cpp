@@ -94,7 +94,7 @@ TEST(PostalRegistry, ALineOfOtherThanThreeFieldsIsRefused) {
   // Fields are taken as they stand, empty ones included.
   const auto odd = PostalRegistry::From({"12345||"});
   ASSERT_TRUE(odd.ok());
-  EXPECT_EQ(odd->Entries()[0].place, (provider::Place{"", ""}));
+  EXPECT_EQ(odd->PlaceOf(0), (provider::Place{"", ""}));
 }
 
 TEST(PostalRegistry, TheBuiltInRegisterServesTheValueSource) {
