@@ -156,6 +156,32 @@ fault::Result<postalColumns> columnsOf(const corpus::List& lines) {
   return c;
 }
 
+std::string packed(const std::vector<std::string_view>& texts) {
+  std::string bytes;
+  for (const std::string_view text : texts) {
+    std::size_t size = text.size();
+    for (; size >= 0x80; size >>= 7) bytes += static_cast<char>(0x80 | (size & 0x7f));
+    bytes += static_cast<char>(size);
+    bytes.append(text);
+  }
+  return bytes;
+}
+
+std::vector<std::string_view> unpacked(std::span<const unsigned char> bytes) {
+  std::vector<std::string_view> texts;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t size = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const unsigned char digit = bytes[at++];
+      size |= std::size_t{digit & 0x7fu} << shift;
+      if ((digit & 0x80) == 0) break;
+    }
+    texts.emplace_back(reinterpret_cast<const char*>(bytes.data() + at), size);
+    at += size;
+  }
+  return texts;
+}
+
 // One build, from the columns to the finished indexes: each step fills some of the register's
 // arrays and leaves what the later steps read here.
 struct PostalRegistry::building {
@@ -416,6 +442,9 @@ const PostalRegistry& Registry() {
   // Never destroyed: the process ends without walking its arrays, and the pointer keeps the
   // register reachable, so a leak check counts it as in use.
   static const PostalRegistry* const kRegistry = [] {
+    // The columns the build read of the list, so that a run reads none of its lines; the list
+    // itself only when the build could not read it, to say why.
+    if (const std::optional<postalColumns> built = compiled()) return new PostalRegistry(PostalRegistry::of(*built));
     const corpus::Found list = corpus::Load("en-US", "postal-places");
     if (!list.Ok) throw fault::Bug("us: the postal registry is missing from the binary");
     auto built = PostalRegistry::From(*list.Entries);

@@ -3,7 +3,8 @@
 // and the indexes the Postal scheme and the value source read (names, regions, codes by place).
 //
 // The register is built once, on first use (the command line asks for it at start-up), and is
-// read without locks afterwards. A list that is missing or malformed is a defect of the build.
+// read without locks afterwards; the built-in one from the columns the build read of its list
+// (columns.h). A list that is missing or malformed is a defect of the build.
 
 #include <cstdint>
 #include <optional>
@@ -94,6 +95,7 @@ class PostalRegistry {
 
   // The register of the columns, which it copies what it keeps of.
   static PostalRegistry of(const postalColumns& columns);
+  friend const PostalRegistry& Registry();
 
   // The record of the place name at its byte offset in records_, or none.
   std::optional<std::uint32_t> named(std::string_view name) const;
