@@ -66,3 +66,19 @@ function(rvane_embed name)
   add_library(rvane_${name} STATIC ${out}/${name}.cpp)
   target_include_directories(rvane_${name} PUBLIC ${out} ${PROJECT_SOURCE_DIR}/src)
 endfunction()
+
+# rvane_compiled(<tool> <out-file> SOURCES <files...> DEPS <targets...> COMMENT <text>)
+# A build-time tool rvane_<tool>, built from the folder's own reading code, that writes the
+# source out-file of what it read; a library lists out-file among its sources.
+function(rvane_compiled tool out)
+  cmake_parse_arguments(ARG "" "COMMENT" "SOURCES;DEPS" ${ARGN})
+  add_executable(rvane_${tool} ${ARG_SOURCES})
+  target_compile_options(rvane_${tool} PRIVATE ${RVANE_WARNINGS})
+  target_link_libraries(rvane_${tool} PRIVATE ${ARG_DEPS})
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND rvane_${tool} ${out}
+    DEPENDS rvane_${tool}
+    COMMENT "${ARG_COMMENT}"
+    VERBATIM)
+endfunction()

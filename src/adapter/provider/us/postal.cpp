@@ -59,7 +59,7 @@ std::optional<provider::Place> Postal::PlaceFor(std::string_view code) const {
   const PostalRegistry& r = registry();
   const auto at = r.IndexOf(code.substr(0, kZip));
   if (!at) return std::nullopt;
-  return r.Entries()[*at].place;
+  return r.PlaceOf(*at);
 }
 
 fault::Result<std::string> Postal::WithDifferentPlace(std::string_view code) const {
@@ -73,14 +73,17 @@ fault::Result<std::string> Postal::WithDifferentPlace(std::string_view code) con
     return fault::Error::Plain("postal: " + provider::Show(code) +
                                " is not a code of the postal register");
   }
-  const auto& entries = r.Entries();
-  const provider::Place& here = entries[*at].place;
-  for (std::size_t step = 1; step < entries.size(); ++step) {
-    const PostalEntry& other = entries[(*at + step) % entries.size()];
-    if (other.place != here) return other.code + std::string(code.substr(kZip));
+  const std::vector<std::string>& names = r.PlaceNames();
+  const std::vector<std::string>& regions = r.Regions();
+  const std::size_t entries = names.size();
+  for (std::size_t step = 1; step < entries; ++step) {
+    const std::size_t other = (*at + step) % entries;
+    if (names[other] != names[*at] || regions[other] != regions[*at]) {
+      return r.Codes()[other] + std::string(code.substr(kZip));
+    }
   }
   return fault::Error::Plain("postal: every code of the postal register belongs to " +
-                             provider::Show(here.Name) + ", " + here.Region);
+                             provider::Show(names[*at]) + ", " + regions[*at]);
 }
 
 std::vector<std::string> Postal::Masks() const { return {"#####", "#####-####"}; }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "adapter/provider/corpus/corpus.h"
+#include "adapter/provider/us/columns.h"
 #include "fault/bug.h"
 
 namespace rvane::us {
@@ -94,7 +96,7 @@ TEST(PostalRegistry, ALineOfOtherThanThreeFieldsIsRefused) {
   // Fields are taken as they stand, empty ones included.
   const auto odd = PostalRegistry::From({"12345||"});
   ASSERT_TRUE(odd.ok());
-  EXPECT_EQ(odd->Entries()[0].place, (provider::Place{"", ""}));
+  EXPECT_EQ(odd->PlaceOf(0), (provider::Place{"", ""}));
 }
 
 TEST(PostalRegistry, TheBuiltInRegisterServesTheValueSource) {
@@ -112,6 +114,62 @@ TEST(PostalRegistry, TheBuiltInRegisterServesTheValueSource) {
   EXPECT_EQ(ny.size(), r.CodesByPlace("New York", "NY").size());
   EXPECT_THAT(RegionsOf("No Such Place Anywhere"), IsEmpty());
   EXPECT_EQ(Postal().PlaceFor("10001"), (provider::Place{"New York", "NY"}));
+}
+
+TEST(PostalRegistry, PackedTextsUnpackAsTheyWere) {
+  const std::string longest(20000, 'x');
+  const std::vector<std::string_view> texts = {
+      "", "a", std::string_view(longest).substr(0, 127), std::string_view(longest).substr(0, 128),
+      std::string_view("\0|\xff", 3), longest, "",
+  };
+  const std::string bytes = packed(texts);
+  // A length of one byte each, but two for 128 and three for 20000.
+  EXPECT_EQ(bytes.size(), (1 + 1 + 1 + 2 + 1 + 3 + 1) + (1 + 127 + 128 + 3 + 20000));
+  EXPECT_EQ(bytes.substr(0, 3), std::string("\0\1a", 3));
+  EXPECT_EQ(bytes.substr(3, 1), "\x7f");
+  EXPECT_EQ(bytes.substr(3 + 1 + 127, 2), "\x80\x01");
+  EXPECT_EQ(bytes.substr(bytes.size() - 1 - 20000 - 3, 3), "\xa0\x9c\x01");  // 32 + 28 * 128 + 1 * 128 * 128
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  EXPECT_EQ(unpacked({data, bytes.size()}), texts);
+  EXPECT_THAT(unpacked({}), IsEmpty());
+}
+
+// What the build read of the built-in list is what a run reads of it, column for column, and
+// the register a run builds from it answers every look-up as the one built from the lines.
+TEST(PostalRegistry, TheColumnsCompiledIntoTheBuildAreTheListAsRead) {
+  const std::optional<postalColumns> built = compiled();
+  ASSERT_TRUE(built.has_value());
+  const corpus::Found list = corpus::Load("en-US", "postal-places");
+  ASSERT_TRUE(list.Ok);
+  const fault::Result<postalColumns> read = columnsOf(*list.Entries);
+  ASSERT_TRUE(read.ok()) << read.error().Text();
+  EXPECT_EQ(built->codes, read->codes);
+  EXPECT_EQ(built->names, read->names);
+  EXPECT_EQ(built->nameOf, read->nameOf);
+  EXPECT_EQ(built->regions, read->regions);
+  EXPECT_EQ(built->regionOf, read->regionOf);
+
+  const PostalRegistry& run = Registry();
+  const PostalRegistry lines = *PostalRegistry::From(*list.Entries);
+  EXPECT_EQ(run.Codes(), lines.Codes());
+  EXPECT_EQ(run.PlaceNames(), lines.PlaceNames());
+  EXPECT_EQ(run.Regions(), lines.Regions());
+  const auto same = [](PostalRegistry::CodeSpan a, PostalRegistry::CodeSpan b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+  };
+  for (const std::string_view region : read->regions) {
+    EXPECT_TRUE(same(run.CodesByRegion(region), lines.CodesByRegion(region))) << region;
+  }
+  for (const std::string_view name : read->names) {
+    EXPECT_EQ(run.RegionsByPlace(name), lines.RegionsByPlace(name)) << name;
+    EXPECT_TRUE(same(run.CodesByName(name), lines.CodesByName(name))) << name;
+    for (const std::string& region : lines.RegionsByPlace(name)) {
+      EXPECT_TRUE(same(run.CodesByPlace(name, region), lines.CodesByPlace(name, region))) << name;
+    }
+  }
+  for (std::size_t entry = 0; entry < run.Codes().size(); entry += 97) {
+    EXPECT_EQ(run.IndexOf(run.Codes()[entry]), lines.IndexOf(run.Codes()[entry]));
+  }
 }
 
 TEST(Postal, GenerateFollowsTheAgreedPlace) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adapter/provider/us/columns.h"
 #include "fault/bug.h"
 #include "shared/hash.h"
 
@@ -68,7 +69,8 @@ struct Numbered {
   std::vector<std::uint32_t> first;  // the position of each number's first text
 };
 
-Numbered number(const std::vector<std::string>& texts) {
+template <typename Texts>
+Numbered number(const Texts& texts) {
   // Grown as the numbers are given, and dropped once they are known: the register has tens
   // of thousands of entries, but about fifty regions.
   shared::OpenTable table;
@@ -78,7 +80,7 @@ Numbered number(const std::vector<std::string>& texts) {
     return shared::HashText(texts[n.first[shared::TaggedValue(word)]]);
   };
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    const std::string& text = texts[i];
+    const std::string_view text = texts[i];
     const std::uint64_t h = shared::HashText(text);
     const shared::OpenTable::Spot seen = table.Find(h, [&](std::uint64_t word) {
       return shared::SameTag(word, h) && texts[n.first[shared::TaggedValue(word)]] == text;
@@ -95,33 +97,97 @@ Numbered number(const std::vector<std::string>& texts) {
   return n;
 }
 
+// The distinct texts of a numbering, in the order of their numbers.
+std::vector<std::string_view> distinct(const std::vector<std::string_view>& texts, const Numbered& n) {
+  std::vector<std::string_view> out;
+  out.reserve(n.first.size());
+  for (const std::uint32_t at : n.first) out.push_back(texts[at]);
+  return out;
+}
+
 // The start of each number's run when the positions are sorted by number, stably; one more
 // at the end.
-std::vector<std::uint32_t> runsOf(const Numbered& n) {
-  std::vector<std::uint32_t> start(n.first.size() + 1, 0);
-  for (const std::uint32_t id : n.of) ++start[id + 1];
+std::vector<std::uint32_t> runsOf(const std::vector<std::uint32_t>& of, std::size_t numbers) {
+  std::vector<std::uint32_t> start(numbers + 1, 0);
+  for (const std::uint32_t id : of) ++start[id + 1];
   for (std::size_t id = 1; id < start.size(); ++id) start[id] += start[id - 1];
   return start;
 }
 
 // The positions sorted by number, stably, given the runs.
-std::vector<std::uint32_t> sortedBy(const Numbered& n, std::vector<std::uint32_t> cursor) {
-  std::vector<std::uint32_t> order(n.of.size());
-  for (std::size_t i = 0; i < n.of.size(); ++i) {
-    order[cursor[n.of[i]]++] = static_cast<std::uint32_t>(i);
-  }
+std::vector<std::uint32_t> sortedBy(const std::vector<std::uint32_t>& of, std::vector<std::uint32_t> cursor) {
+  std::vector<std::uint32_t> order(of.size());
+  for (std::size_t i = 0; i < of.size(); ++i) order[cursor[of[i]]++] = static_cast<std::uint32_t>(i);
   return order;
+}
+
+// The texts as strings, one each.
+std::vector<std::string> copied(const std::vector<std::string_view>& texts) {
+  return {texts.begin(), texts.end()};
 }
 
 }  // namespace
 
-// One build, from the lines to the finished indexes: each step fills some of the register's
+fault::Result<postalColumns> columnsOf(const corpus::List& lines) {
+  std::vector<std::string_view> names;
+  std::vector<std::string_view> regions;
+  postalColumns c;
+  c.codes.reserve(lines.size());
+  names.reserve(lines.size());
+  regions.reserve(lines.size());
+  for (const std::string& line : lines) {
+    const auto first = line.find('|');
+    const auto second = first == std::string::npos ? first : line.find('|', first + 1);
+    if (second == std::string::npos || line.find('|', second + 1) != std::string::npos) {
+      return fault::Error::Plain(
+          "us: the postal registry has a line that is not code, place and region: " + line);
+    }
+    const std::string_view text = line;
+    c.codes.push_back(text.substr(0, first));
+    names.push_back(text.substr(first + 1, second - first - 1));
+    regions.push_back(text.substr(second + 1));
+  }
+  Numbered byName = number(names);
+  Numbered byRegion = number(regions);
+  c.names = distinct(names, byName);
+  c.nameOf = std::move(byName.of);
+  c.regions = distinct(regions, byRegion);
+  c.regionOf = std::move(byRegion.of);
+  return c;
+}
+
+std::string packed(const std::vector<std::string_view>& texts) {
+  std::string bytes;
+  for (const std::string_view text : texts) {
+    std::size_t size = text.size();
+    for (; size >= 0x80; size >>= 7) bytes += static_cast<char>(0x80 | (size & 0x7f));
+    bytes += static_cast<char>(size);
+    bytes.append(text);
+  }
+  return bytes;
+}
+
+std::vector<std::string_view> unpacked(std::span<const unsigned char> bytes) {
+  std::vector<std::string_view> texts;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t size = 0;
+    for (unsigned shift = 0;; shift += 7) {
+      const unsigned char digit = bytes[at++];
+      size |= std::size_t{digit & 0x7fu} << shift;
+      if ((digit & 0x80) == 0) break;
+    }
+    texts.emplace_back(reinterpret_cast<const char*>(bytes.data() + at), size);
+    at += size;
+  }
+  return texts;
+}
+
+// One build, from the columns to the finished indexes: each step fills some of the register's
 // arrays and leaves what the later steps read here.
 struct PostalRegistry::building {
   PostalRegistry& r;
+  const postalColumns& c;
   std::size_t count = 0;  // entries
-  Numbered regions{};
-  Numbered names{};
   std::size_t nameCount = 0;
   std::vector<std::uint32_t> nameStart{};  // of each name's run in order, and one more
   std::vector<std::uint32_t> order{};      // the entries sorted by name, stably
@@ -131,7 +197,7 @@ struct PostalRegistry::building {
   Numbered lists{};                         // each name's list of regions, shared
   std::vector<std::uint32_t> recordAt{};    // of each name, in records_
 
-  fault::Status entries(const corpus::List& lines);
+  void entries();
   void regionIndex();
   void nameGroups();
   void regionListsOfNames();
@@ -139,68 +205,53 @@ struct PostalRegistry::building {
   void lookAhead();
 };
 
-// The entries, their columns and the order of their codes.
-fault::Status PostalRegistry::building::entries(const corpus::List& lines) {
-  r.entries_.reserve(lines.size());
-  for (const auto& line : lines) {
-    const auto first = line.find('|');
-    const auto second = first == std::string::npos ? first : line.find('|', first + 1);
-    if (second == std::string::npos || line.find('|', second + 1) != std::string::npos) {
-      return fault::Error::Plain(
-          "us: the postal registry has a line that is not code, place and region: " + line);
-    }
-    r.entries_.push_back(PostalEntry{line.substr(0, first),
-                                     {line.substr(first + 1, second - first - 1),
-                                      line.substr(second + 1)}});
+// The entries' columns and the order of their codes.
+void PostalRegistry::building::entries() {
+  count = c.codes.size();
+  r.names_.reserve(count);
+  for (const std::uint32_t id : c.nameOf) r.names_.emplace_back(c.names[id]);
+  r.regions_.reserve(count);
+  for (const std::uint32_t id : c.regionOf) r.regions_.emplace_back(c.regions[id]);
+  r.codes_ = copied(c.codes);
+  // The built-in list is sorted by code already, and is taken as it is; the order of positions
+  // keeps IndexOf right for any list, and a stable sort puts the first of two equal codes first.
+  r.byCode_.resize(count);
+  for (std::size_t i = 0; i < count; ++i) r.byCode_[i] = i;
+  if (!std::is_sorted(c.codes.begin(), c.codes.end())) {
+    std::stable_sort(r.byCode_.begin(), r.byCode_.end(),
+                     [this](std::size_t a, std::size_t b) { return c.codes[a] < c.codes[b]; });
   }
-  r.names_.reserve(r.entries_.size());
-  for (const auto& e : r.entries_) r.names_.push_back(e.place.Name);
-  r.regions_.reserve(r.entries_.size());
-  for (const auto& e : r.entries_) r.regions_.push_back(e.place.Region);
-  r.codes_.reserve(r.entries_.size());
-  for (const auto& e : r.entries_) r.codes_.push_back(e.code);
-  // The built-in list is sorted by code already; the order of positions keeps IndexOf right for
-  // any list, and a stable sort puts the first of two equal codes first.
-  r.byCode_.resize(r.codes_.size());
-  for (std::size_t i = 0; i < r.byCode_.size(); ++i) r.byCode_[i] = i;
-  std::stable_sort(r.byCode_.begin(), r.byCode_.end(),
-                   [this](std::size_t a, std::size_t b) { return r.codes_[a] < r.codes_[b]; });
-  count = r.entries_.size();
-  return fault::Ok();
 }
 
 // The regions, each with its codes in register order.
 void PostalRegistry::building::regionIndex() {
-  regions = number(r.regions_);
-  r.regionSlots_ = shared::OpenTable(regions.first.size());
-  r.regionNames_.reserve(regions.first.size());
-  for (std::uint32_t id = 0; id < regions.first.size(); ++id) {
-    r.regionNames_.push_back(r.regions_[regions.first[id]]);
-    put(r.regionSlots_, r.regionNames_.back(), id);
-  }
-  const std::vector<std::uint32_t> regionStart = runsOf(regions);
-  for (std::uint32_t id = 0; id < regions.first.size(); ++id) {
+  r.regionNames_ = copied(c.regions);
+  r.regionSlots_ = shared::OpenTable(c.regions.size());
+  for (std::uint32_t id = 0; id < c.regions.size(); ++id) put(r.regionSlots_, c.regions[id], id);
+  const std::vector<std::uint32_t> regionStart = runsOf(c.regionOf, c.regions.size());
+  r.regionCodes_.reserve(c.regions.size());
+  for (std::uint32_t id = 0; id < c.regions.size(); ++id) {
     r.regionCodes_.emplace_back(regionStart[id], regionStart[id + 1] - regionStart[id]);
   }
   r.byRegion_.reserve(count);
-  for (const std::uint32_t e : sortedBy(regions, regionStart)) r.byRegion_.push_back(r.codes_[e]);
+  for (const std::uint32_t e : sortedBy(c.regionOf, regionStart)) r.byRegion_.emplace_back(c.codes[e]);
 }
 
 // The codes of each name in register order, then its groups by region, in the order the
 // regions first appear among its entries.
 void PostalRegistry::building::nameGroups() {
-  names = number(r.names_);
-  nameCount = names.first.size();
-  nameStart = runsOf(names);
-  order = sortedBy(names, nameStart);
+  nameCount = c.names.size();
+  nameStart = runsOf(c.nameOf, nameCount);
+  order = sortedBy(c.nameOf, nameStart);
   r.grouped_.reserve(count);
-  for (const std::uint32_t e : order) r.grouped_.push_back(r.codes_[e]);
+  for (const std::uint32_t e : order) r.grouped_.emplace_back(c.codes[e]);
   groupStart.assign(nameCount + 1, 0);
   groupOf.assign(count, 0);
+  std::vector<std::uint32_t> filled;  // of each group of a name, as its codes are placed
   for (std::uint32_t id = 0; id < nameCount; ++id) {
     groupStart[id] = static_cast<std::uint32_t>(groups.size());
     for (std::uint32_t k = nameStart[id]; k < nameStart[id + 1]; ++k) {
-      const std::uint32_t region = regions.of[order[k]];
+      const std::uint32_t region = c.regionOf[order[k]];
       auto g = groupStart[id];
       while (g < groups.size() && groups[g].region != region) ++g;
       if (g == groups.size()) groups.push_back(Group{region, 0, 0});
@@ -219,32 +270,38 @@ void PostalRegistry::building::nameGroups() {
       at += groups[g].count;
     }
     r.grouped_.resize(at);
-    std::vector<std::uint32_t> filled(groupStart[id + 1] - groupStart[id], 0);
+    filled.assign(groupStart[id + 1] - groupStart[id], 0);
     for (std::uint32_t k = nameStart[id]; k < nameStart[id + 1]; ++k) {
       const std::uint32_t g = groupOf[order[k]];
-      r.grouped_[groups[g].at + filled[g - groupStart[id]]++] = r.codes_[order[k]];
+      r.grouped_[groups[g].at + filled[g - groupStart[id]]++] = c.codes[order[k]];
     }
   }
 }
 
 // The regions of each name, one per code; names with the same ones share the list.
 void PostalRegistry::building::regionListsOfNames() {
-  std::vector<std::string> regionKeys(nameCount);
-  for (std::uint32_t id = 0; id < nameCount; ++id) {
-    std::string& key = regionKeys[id];
-    key.resize(4 * (nameStart[id + 1] - nameStart[id]));
-    for (std::uint32_t k = nameStart[id]; k < nameStart[id + 1]; ++k) {
-      std::memcpy(&key[4 * (k - nameStart[id])], &regions.of[order[k]], 4);
-    }
-  }
-  lists = number(regionKeys);
+  // The regions of the entries in name order, each name's a run of them, and each run's bytes
+  // the key its list is numbered by.
+  std::vector<std::uint32_t> regionInOrder(count);
+  for (std::size_t k = 0; k < count; ++k) regionInOrder[k] = c.regionOf[order[k]];
+  const auto keyOf = [&](std::uint32_t id) {
+    return std::string_view(reinterpret_cast<const char*>(regionInOrder.data() + nameStart[id]),
+                            sizeof(std::uint32_t) * (nameStart[id + 1] - nameStart[id]));
+  };
+  struct keys {
+    const decltype(keyOf)& of;
+    std::size_t count;
+    std::size_t size() const { return count; }
+    std::string_view operator[](std::size_t id) const { return of(static_cast<std::uint32_t>(id)); }
+  };
+  lists = number(keys{keyOf, nameCount});
   r.regionLists_.resize(lists.first.size());
   for (std::uint32_t list = 0; list < lists.first.size(); ++list) {
     const std::uint32_t id = lists.first[list];
     corpus::List& of = r.regionLists_[list];
     of.reserve(nameStart[id + 1] - nameStart[id]);
     for (std::uint32_t k = nameStart[id]; k < nameStart[id + 1]; ++k) {
-      of.push_back(r.regions_[order[k]]);
+      of.emplace_back(c.regions[regionInOrder[k]]);
     }
   }
 }
@@ -254,8 +311,7 @@ void PostalRegistry::building::records() {
   recordAt.assign(nameCount, 0);
   std::size_t end = 0;
   const auto sizeOf = [&](std::uint32_t id) {
-    return sizeof(Named) + sizeof(Group) * (groupStart[id + 1] - groupStart[id]) +
-           r.names_[names.first[id]].size();
+    return sizeof(Named) + sizeof(Group) * (groupStart[id + 1] - groupStart[id]) + c.names[id].size();
   };
   for (std::uint32_t id = 0; id < nameCount; ++id) {
     const std::size_t size = sizeOf(id);
@@ -268,7 +324,7 @@ void PostalRegistry::building::records() {
   char* bytes = reinterpret_cast<char*>(r.records_.data());
   r.nameSlots_ = shared::OpenTable(nameCount);
   for (std::uint32_t id = 0; id < nameCount; ++id) {
-    const std::string& name = r.names_[names.first[id]];
+    const std::string_view name = c.names[id];
     const Named header{nameStart[id], nameStart[id + 1] - nameStart[id],
                        groupStart[id + 1] - groupStart[id], lists.of[id],
                        static_cast<std::uint32_t>(name.size())};
@@ -287,21 +343,27 @@ void PostalRegistry::building::records() {
 void PostalRegistry::building::lookAhead() {
   r.ahead_.reserve(count);
   for (std::size_t e = 0; e < count; ++e) {
-    const std::uint32_t id = names.of[e];
+    const std::uint32_t id = c.nameOf[e];
     r.ahead_.push_back(Ahead{recordAt[id], nameStart[id], nameStart[id + 1] - nameStart[id], groups[groupOf[e]].at});
   }
 }
 
-fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
+PostalRegistry PostalRegistry::of(const postalColumns& columns) {
   PostalRegistry r;
-  building b{r};
-  if (fault::Status read = b.entries(lines); !read.ok()) return std::move(read).error();
+  building b{r, columns};
+  b.entries();
   b.regionIndex();
   b.nameGroups();
   b.regionListsOfNames();
   b.records();
   b.lookAhead();
   return r;
+}
+
+fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
+  fault::Result<postalColumns> columns = columnsOf(lines);
+  if (!columns.ok()) return std::move(columns).error();
+  return of(*columns);
 }
 
 PostalRegistry::Named PostalRegistry::header(std::uint32_t record) const {
@@ -380,6 +442,9 @@ const PostalRegistry& Registry() {
   // Never destroyed: the process ends without walking its arrays, and the pointer keeps the
   // register reachable, so a leak check counts it as in use.
   static const PostalRegistry* const kRegistry = [] {
+    // The columns the build read of the list, so that a run reads none of its lines; the list
+    // itself only when the build could not read it, to say why.
+    if (const std::optional<postalColumns> built = compiled()) return new PostalRegistry(PostalRegistry::of(*built));
     const corpus::Found list = corpus::Load("en-US", "postal-places");
     if (!list.Ok) throw fault::Bug("us: the postal registry is missing from the binary");
     auto built = PostalRegistry::From(*list.Entries);

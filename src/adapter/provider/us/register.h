@@ -3,7 +3,8 @@
 // and the indexes the Postal scheme and the value source read (names, regions, codes by place).
 //
 // The register is built once, on first use (the command line asks for it at start-up), and is
-// read without locks afterwards. A list that is missing or malformed is a defect of the build.
+// read without locks afterwards; the built-in one from the columns the build read of its list
+// (columns.h). A list that is missing or malformed is a defect of the build.
 
 #include <cstdint>
 #include <optional>
@@ -20,10 +21,7 @@
 
 namespace rvane::us {
 
-struct PostalEntry {
-  std::string code;       // five digits
-  provider::Place place;  // the place name and the two-letter state, DC or PR
-};
+struct postalColumns;
 
 class PostalRegistry {
  public:
@@ -34,7 +32,9 @@ class PostalRegistry {
   // line that does not split into exactly three fields.
   static fault::Result<PostalRegistry> From(const corpus::List& lines);
 
-  const std::vector<PostalEntry>& Entries() const { return entries_; }
+  // The place of an entry (below Codes().size()): the place name and the two-letter state, DC
+  // or PR.
+  provider::Place PlaceOf(std::size_t entry) const { return {names_[entry], regions_[entry]}; }
   // postalPlaceNames, postalRegions, postalCodesOfRegistry: one per entry, in register order.
   const std::vector<std::string>& PlaceNames() const { return names_; }
   const std::vector<std::string>& Regions() const { return regions_; }
@@ -63,7 +63,6 @@ class PostalRegistry {
   void Picked(std::size_t entry, std::size_t next) const;
 
  private:
- private:
   // One place name, kept in records_ at a multiple of 4 bytes and, unless the name is long,
   // within one cache line: this header, its groups, then the name's bytes.
   struct Named {
@@ -91,8 +90,12 @@ class PostalRegistry {
     std::uint32_t count;
     std::uint32_t place;
   };
-  // The steps of From and what they hand on to each other (register.cpp).
+  // The steps of a build and what they hand on to each other (register.cpp).
   struct building;
+
+  // The register of the columns, which it copies what it keeps of.
+  static PostalRegistry of(const postalColumns& columns);
+  friend const PostalRegistry& Registry();
 
   // The record of the place name at its byte offset in records_, or none.
   std::optional<std::uint32_t> named(std::string_view name) const;
@@ -101,7 +104,6 @@ class PostalRegistry {
   Group group(std::uint32_t record, std::uint32_t n) const;
   std::optional<std::uint32_t> regionOf(std::string_view region) const;
 
-  std::vector<PostalEntry> entries_;
   std::vector<std::string> names_;
   std::vector<std::string> regions_;
   std::vector<std::string> codes_;
