@@ -330,8 +330,9 @@ TEST(RangeUnassigned, AsksTheSchemeForItsNeverIssuedBlock) {
 class Unmoved final : public provider::Scheme, public provider::DateEncoder {
  public:
   std::vector<capability::Name> Capabilities() const override { return {}; }
-  fault::Result<std::string> Generate(const provider::Ask&) const override {
-    return std::string("x");
+  fault::Status GenerateInto(const provider::Ask&, std::string& out) const override {
+    out = "x";
+    return fault::Ok();
   }
   std::string ID() const override { return "XX.unmoved"; }
   provider::Verdict Validate(std::string_view) const override { return {.Valid = true}; }
@@ -411,8 +412,9 @@ TEST(NationalIDVsBirthdate, MovesTheEncodedDateByWholeYears) {
 class Stubborn final : public provider::Scheme, public provider::GenderEncoder {
  public:
   std::vector<capability::Name> Capabilities() const override { return {}; }
-  fault::Result<std::string> Generate(const provider::Ask&) const override {
-    return std::string("x");
+  fault::Status GenerateInto(const provider::Ask&, std::string& out) const override {
+    out = "x";
+    return fault::Ok();
   }
   std::string ID() const override { return "XX.stubborn"; }
   provider::Verdict Validate(std::string_view) const override { return {.Valid = true}; }

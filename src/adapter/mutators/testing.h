@@ -74,7 +74,7 @@ class Listed final : public provider::Scheme, public provider::Narrower {
         wider_(std::move(wider)) {}
 
   std::vector<capability::Name> Capabilities() const override { return {}; }
-  fault::Result<std::string> Generate(const provider::Ask&) const override {
+  fault::Status GenerateInto(const provider::Ask&, std::string&) const override {
     return fault::Error::Plain(id_ + ": generates nothing");
   }
   std::string ID() const override { return id_; }

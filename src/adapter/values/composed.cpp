@@ -337,9 +337,14 @@ void CivilFromDays(std::int64_t days, std::int64_t& year, int& month, int& day) 
   day = static_cast<int>(left) + 1;
 }
 
-std::string WriteDate(std::int64_t year, int month, int day) {
+namespace {
+
+constexpr std::size_t kDateLength = 10;  // YYYY-MM-DD
+
+// WriteDate's text in out, in place of what it held.
+void putDate(std::string& out, std::int64_t year, int month, int day) {
   if (year < 0 || year > 9999) throw fault::Bug("WriteDate: year " + number(year) + " out of range");
-  std::string out(10, '-');
+  out.assign(kDateLength, '-');
   const auto y = static_cast<int>(year);
   out[0] = static_cast<char>('0' + y / 1000);
   out[1] = static_cast<char>('0' + y / 100 % 10);
@@ -349,14 +354,22 @@ std::string WriteDate(std::int64_t year, int month, int day) {
   out[6] = static_cast<char>('0' + month % 10);
   out[8] = static_cast<char>('0' + day / 10);
   out[9] = static_cast<char>('0' + day % 10);
+}
+
+}  // namespace
+
+std::string WriteDate(std::int64_t year, int month, int day) {
+  std::string out;
+  putDate(out, year, month, day);
   return out;
 }
 
-fault::Result<std::string> BirthDate(const seed::Draws& seed, const generate::ValueSpec& spec) {
+fault::Status BirthDate(const seed::Draws& seed, const generate::ValueSpec& spec, std::string& out) {
   const std::int64_t year = kEarliestBirth + draw(seed, spec, ":year", kLatestBirth - kEarliestBirth + 1);
   const int month = static_cast<int>(draw(seed, spec, ":month", 12)) + 1;
   const int day = static_cast<int>(draw(seed, spec, ":day", DaysInMonth(year, month))) + 1;
-  return WriteDate(year, month, day);
+  putDate(out, year, month, day);
+  return fault::Ok();
 }
 
 std::string AsciiName(std::string_view name) {
@@ -366,8 +379,8 @@ std::string AsciiName(std::string_view name) {
   return out;
 }
 
-fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueSpec& spec,
-                                 const NameEntries& givenNames, const NameEntries& surnames) {
+fault::Status Email(const seed::Draws& seed, const generate::ValueSpec& spec, const NameEntries& givenNames,
+                    const NameEntries& surnames, std::string& address) {
   fault::Result<Name> given = nameFor(seed, spec, "given_name", givenNames, ":given");
   if (!given) return std::move(given).error();
   fault::Result<Name> surname = nameFor(seed, spec, "surname", surnames, ":surname");
@@ -379,7 +392,7 @@ fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueS
   // covers a separator, a two-digit number, the at sign and the domain as well. The shape is
   // drawn only when both names are there; no draw depends on another, so leaving it out
   // changes no other.
-  std::string address;
+  address.clear();
   address.reserve(given->text.size() + surname->text.size() + 4 + kEmailDomainLength);
   appendPlain(address, given->text);
   const std::size_t g = address.size();
@@ -414,7 +427,7 @@ fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueS
   }
   const std::string_view domain = kEmailDomains[static_cast<std::size_t>(draw(seed, spec, ":domain", 3))];
   fitAddress(address, domain, spec);
-  return address;
+  return fault::Ok();
 }
 
 fault::Status EmailFits(const generate::ValueSpec& spec) {

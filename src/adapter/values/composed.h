@@ -46,14 +46,17 @@ std::string_view PatternAlphabet(char c);
 // original); the registry's list functions supply it.
 using NameEntries = std::function<fault::Result<corpus::Held>(const generate::ValueSpec& bare)>;
 
+// The producers below that take out write their value into it as generate::Values::ProduceInto
+// does.
+
 // A date of birth from 1930-01-01 to 2007-12-31, written YYYY-MM-DD.
-fault::Result<std::string> BirthDate(const seed::Draws& seed, const generate::ValueSpec& spec);
+fault::Status BirthDate(const seed::Draws& seed, const generate::ValueSpec& spec, std::string& out);
 
 // An address at one of the example domains, its local part made from the row's agreed given
 // name and surname, or from names picked from the lists when the row agrees on none. Fitted to
 // the maximum length; a CONFIG failure when even the shortest address does not fit.
-fault::Result<std::string> Email(const seed::Draws& seed, const generate::ValueSpec& spec,
-                                 const NameEntries& givenNames, const NameEntries& surnames);
+fault::Status Email(const seed::Draws& seed, const generate::ValueSpec& spec, const NameEntries& givenNames,
+                    const NameEntries& surnames, std::string& out);
 
 // Whether the request's maximum length leaves room for the shortest address; the CONFIG
 // refusal Email gives when it does not.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/values/testing.h"
 #include "adapter/values/typed.h"
 #include "domain/provider/agreement.h"
 #include "fault/error.h"
@@ -92,14 +93,14 @@ TEST(Pinned, EveryProducerGivesTheValueComputedApart) {
     const std::string_view kind = pin.kind;
     fault::Result<std::string> got = std::string();
     if (kind == "birth_date") {
-      got = BirthDate(seed, spec);
+      got = testing::Written(BirthDate, seed, spec);
     } else if (kind == "password") {
       got = Password(seed, spec);
     } else if (kind == "sku") {
       got = Sku(seed, spec);
     } else {
       spec.Type = std::string(kind);
-      got = FromType(seed, spec);
+      got = testing::Written(FromType, seed, spec);
     }
     ASSERT_TRUE(got.ok()) << got.error().Text();
     EXPECT_EQ(*got, pin.expected);
@@ -112,7 +113,7 @@ TEST(Pinned, EveryProducerGivesTheValueComputedApart) {
 TEST(BirthDate, StaysWithinTheRangeAndTheCalendar) {
   std::set<int> years;
   for (std::int64_t row = 0; row < 3000; ++row) {
-    fault::Result<std::string> date = BirthDate(kDemo, at("person", row, "born"));
+    fault::Result<std::string> date = testing::Written(BirthDate, kDemo, at("person", row, "born"));
     ASSERT_TRUE(date.ok());
     EXPECT_TRUE(CalendarDate(*date)) << *date;
     EXPECT_GE(*date, "1930-01-01");
@@ -128,7 +129,7 @@ TEST(BirthDate, ReadsNoAgreementAndNoLimit) {
   generate::ValueSpec plain = at("person", 5, "born");
   generate::ValueSpec agreed = limited(plain, 3);
   agreed.Agrees = provider::NewAgreement({{"birth_date", "1999-09-09"}});
-  EXPECT_EQ(*BirthDate(kDemo, plain), *BirthDate(kDemo, agreed));
+  EXPECT_EQ(*testing::Written(BirthDate, kDemo, plain), *testing::Written(BirthDate, kDemo, agreed));
 }
 
 TEST(Calendar, LeapYearsOfTheGregorianCalendar) {
@@ -235,7 +236,7 @@ TEST(Email, BuildsEveryShapeFromTheAgreedNames) {
   for (std::int64_t row = 0; row < 400; ++row) {
     generate::ValueSpec spec = at("customer", row, "email");
     spec.Agrees = provider::NewAgreement({{"given_name", "Łucja"}, {"surname", "Nowak-Żak"}});
-    fault::Result<std::string> address = Email(kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
+    fault::Result<std::string> address = testing::Written(Email, kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
     ASSERT_TRUE(address.ok());
     std::string local = localOf(*address);
     if (local.size() >= 2 && std::isdigit(static_cast<unsigned char>(local.back()))) {
@@ -307,7 +308,7 @@ TEST(Email, GivesTheAddressesComputedApart) {
       spec.Agrees =
           provider::NewAgreement({{"given_name", std::string(c.given)}, {"surname", std::string(c.surname)}});
     }
-    fault::Result<std::string> address = Email(kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
+    fault::Result<std::string> address = testing::Written(Email, kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
     ASSERT_TRUE(address.ok()) << address.error().Text();
     EXPECT_EQ(*address, c.expected) << c.given << " " << c.surname << " row " << c.row << " limit " << c.maxLength;
   }
@@ -318,7 +319,7 @@ TEST(Email, PicksNamesWithABareRequestWhenTheRowHasNone) {
   generate::ValueSpec spec = limited(at("customer", 3, "email"), 40);
   spec.Agrees = provider::NewAgreement({{"gender", "female"}});
   spec.Values = {"x"};
-  fault::Result<std::string> address = Email(kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
+  fault::Result<std::string> address = testing::Written(Email, kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
   ASSERT_TRUE(address.ok());
   EXPECT_NE(address->find("anna"), std::string::npos);
   ASSERT_EQ(lists.asked.size(), 2u);
@@ -337,7 +338,7 @@ TEST(Email, PassesOnAFailureOfTheLists) {
   Lists lists;
   lists.fail = true;
   fault::Result<std::string> address =
-      Email(kDemo, at("customer", 1, "email"), lists.of(lists.given), lists.of(lists.surnames));
+      testing::Written(Email, kDemo, at("customer", 1, "email"), lists.of(lists.given), lists.of(lists.surnames));
   ASSERT_FALSE(address.ok());
   EXPECT_EQ(address.error().Text(), "this build has no first-names-female for xx-XX");
 }
@@ -351,7 +352,7 @@ TEST(Email, NamesWithoutPlainLettersStillMakeAnAddress) {
     for (std::int64_t row = 0; row < 20; ++row) {
       generate::ValueSpec spec = at("customer", row, "email");
       spec.Agrees = provider::NewAgreement({{"given_name", std::string(c.given)}, {"surname", std::string(c.surname)}});
-      fault::Result<std::string> address = Email(kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
+      fault::Result<std::string> address = testing::Written(Email, kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
       ASSERT_TRUE(address.ok());
       std::string local = localOf(*address);
       if (local.size() > c.local.size()) local.resize(c.local.size());  // a two-digit number may follow
@@ -364,13 +365,13 @@ TEST(Email, FitsTheLimitAndRefusesOneBelowTheShortest) {
   Lists lists;
   for (std::int64_t row = 0; row < 50; ++row) {
     fault::Result<std::string> address =
-        Email(kDemo, limited(at("customer", row, "email"), 13), lists.of(lists.given), lists.of(lists.surnames));
+        testing::Written(Email, kDemo, limited(at("customer", row, "email"), 13), lists.of(lists.given), lists.of(lists.surnames));
     ASSERT_TRUE(address.ok());
     EXPECT_EQ(address->size(), 13u) << *address;
     EXPECT_EQ(address->find('@'), 1u) << *address;
   }
   fault::Result<std::string> refused =
-      Email(kDemo, limited(at("customer", 0, "email"), 12), lists.of(lists.given), lists.of(lists.surnames));
+      testing::Written(Email, kDemo, limited(at("customer", 0, "email"), 12), lists.of(lists.given), lists.of(lists.surnames));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kConfig);
   EXPECT_EQ(refused.error().Text(),
@@ -384,9 +385,9 @@ TEST(Email, ACutJustAfterThePointDropsThePoint) {
   int seen = 0;
   for (std::int64_t row = 0; row < 300; ++row) {
     const generate::ValueSpec spec = at("customer", row, "email");
-    const std::string whole = *Email(kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
+    const std::string whole = *testing::Written(Email, kDemo, spec, lists.of(lists.given), lists.of(lists.surnames));
     // Room for five characters: "anna." of the dotted shape is cut to "anna".
-    const std::string cut = *Email(kDemo, limited(spec, 17), lists.of(lists.given), lists.of(lists.surnames));
+    const std::string cut = *testing::Written(Email, kDemo, limited(spec, 17), lists.of(lists.given), lists.of(lists.surnames));
     EXPECT_LE(cut.size(), 17u);
     EXPECT_EQ(domainOf(cut), domainOf(whole));
     const char last = localOf(cut).back();

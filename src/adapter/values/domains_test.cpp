@@ -6,6 +6,7 @@
 #include <string>
 
 #include "adapter/values/composed.h"
+#include "adapter/values/testing.h"
 #include "adapter/values/typed.h"
 #include "fault/bug.h"
 
@@ -47,6 +48,14 @@ std::set<std::string> walk(const generate::Domain& domain) {
 
 using Producer = fault::Result<std::string> (*)(const seed::Draws&, const generate::ValueSpec&);
 
+fault::Result<std::string> typed(const seed::Draws& seed, const generate::ValueSpec& spec) {
+  return testing::Written(FromType, seed, spec);
+}
+
+fault::Result<std::string> born(const seed::Draws& seed, const generate::ValueSpec& spec) {
+  return testing::Written(BirthDate, seed, spec);
+}
+
 // Each countable case: the size counted, and the producer of the same request, whose every draw
 // must be one of the values the walk finds.
 TEST(Domain, EveryCountedSizeIsWhatAWalkFindsAndHoldsEveryDraw) {
@@ -60,14 +69,14 @@ TEST(Domain, EveryCountedSizeIsWhatAWalkFindsAndHoldsEveryDraw) {
       {withPattern("?-#"), 260, Sku},
       {withPattern("A#B"), 10, Sku},
       {withPattern("##-##", 5), 10000, Sku},
-      {requestOf("integer", -1, "1", "3"), 3, FromType},
-      {requestOf("integer", -1, "-50", "5"), 56, FromType},
-      {requestOf("integer", 2), 100, FromType},
-      {requestOf("integer", 3, "-99"), 1099, FromType},
-      {requestOf("decimal", -1, "-0.02", "0.02"), 5, FromType},
-      {requestOf("decimal", 4), 1000, FromType},
-      {requestOf("decimal", -1, "1", "2"), 101, FromType},
-      {requestOf("date"), 28489, BirthDate},
+      {requestOf("integer", -1, "1", "3"), 3, typed},
+      {requestOf("integer", -1, "-50", "5"), 56, typed},
+      {requestOf("integer", 2), 100, typed},
+      {requestOf("integer", 3, "-99"), 1099, typed},
+      {requestOf("decimal", -1, "-0.02", "0.02"), 5, typed},
+      {requestOf("decimal", 4), 1000, typed},
+      {requestOf("decimal", -1, "1", "2"), 101, typed},
+      {requestOf("date"), 28489, born},
   };
   for (const Case& c : cases) {
     const bool isDate = c.request.Type == "date";

@@ -281,8 +281,8 @@ std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate
   return shortest;
 }
 
-fault::Result<std::string> pick(const Maker& maker, const Listing& listing,
-                                const generate::ValueSpec& spec) {
+fault::Status pick(const Maker& maker, const Listing& listing, const generate::ValueSpec& spec,
+                   std::string& out) {
   const corpus::List& fitted = entriesWithin(maker, listing, spec);
   if (fitted.empty()) {
     std::string message = "no entry of ";
@@ -303,7 +303,8 @@ fault::Result<std::string> pick(const Maker& maker, const Listing& listing,
     listing.Ahead(static_cast<std::size_t>(at), next);
     __builtin_prefetch(&fitted[next]);  // the entry the next row copies
   }
-  return fitted[static_cast<std::size_t>(at)];
+  out = fitted[static_cast<std::size_t>(at)];
+  return fault::Ok();
 }
 
 std::array<std::string_view, 2> genderWords(const Maker& maker) {
@@ -311,7 +312,7 @@ std::array<std::string_view, 2> genderWords(const Maker& maker) {
   return {"female", "male"};
 }
 
-fault::Result<std::string> gender(const Maker& maker, const generate::ValueSpec& spec) {
+fault::Status gender(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
   const std::array<std::string_view, 2> words = genderWords(maker);
   // Under a limit only one word fits, that word is every row's; the planner has refused a
   // limit neither fits.
@@ -321,10 +322,14 @@ fault::Result<std::string> gender(const Maker& maker, const generate::ValueSpec&
   if (spec.HasMaxLength && spec.MaxLength < longest) {
     const bool first = Measure(words[0], spec.Unit) <= spec.MaxLength;
     const bool second = Measure(words[1], spec.Unit) <= spec.MaxLength;
-    if (first != second) return std::string(words[first ? 0 : 1]);
+    if (first != second) {
+      out = words[first ? 0 : 1];
+      return fault::Ok();
+    }
   }
   const std::int64_t drawn = maker.Seed().IntN(spec.At, 2);
-  return std::string(words[drawn == 1 ? 1 : 0]);
+  out = words[drawn == 1 ? 1 : 0];
+  return fault::Ok();
 }
 
 fault::Status listsLoad(const std::vector<std::string_view>& lists, std::string_view locale) {

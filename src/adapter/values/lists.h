@@ -135,14 +135,14 @@ const corpus::List& entriesWithin(const Maker& maker, const Listing& listing,
 // The length of the listing's shortest entry, measured as entriesWithin fits them to the
 // request's unit; none for a listing without entries.
 std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::ValueSpec& spec);
-// One fitted entry at the request's coordinate; DATA when no entry is short enough.
-fault::Result<std::string> pick(const Maker& maker, const Listing& listing,
-                                const generate::ValueSpec& spec);
+// One fitted entry at the request's coordinate, into out; DATA when no entry is short enough.
+fault::Status pick(const Maker& maker, const Listing& listing, const generate::ValueSpec& spec,
+                   std::string& out);
 
 // The gender words of the Maker's locale, female then male.
 std::array<std::string_view, 2> genderWords(const Maker& maker);
 // The producer of gender: IntN(2), 1 the male word.
-fault::Result<std::string> gender(const Maker& maker, const generate::ValueSpec& spec);
+fault::Status gender(const Maker& maker, const generate::ValueSpec& spec, std::string& out);
 
 // The surname lists a locale needs; a refusal is noList of the first one missing.
 fault::Status surnameNeeds(std::string_view locale);

@@ -35,10 +35,10 @@ fault::Error tooLong(std::string_view name, std::int64_t length, const generate:
   return fault::Error::New(fault::Kind::kData, std::move(message));
 }
 
-fault::Result<std::string> fromValues(const Maker& maker, const generate::ValueSpec& spec) {
+void fromValues(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
   const auto at =
       maker.Seed().IntN(spec.At, static_cast<std::int64_t>(spec.Values.size()));
-  return spec.Values[static_cast<std::size_t>(at)];
+  out = spec.Values[static_cast<std::size_t>(at)];
 }
 
 // The row of the request's generator: the one Prepare found, else looked up by name.
@@ -47,27 +47,28 @@ const generate::Resolution* rowOf(const generate::ValueSpec& spec) {
   return Find(spec.Generator);
 }
 
-// Produce's value before its length is judged; name is what a value too long is blamed on.
-fault::Result<std::string> drawn(const Maker& maker, const generate::ValueSpec& spec,
-                                 std::string_view& name) {
+// ProduceInto's value before its length is judged; name is what a value too long is blamed on.
+fault::Status drawn(const Maker& maker, const generate::ValueSpec& spec, std::string_view& name,
+                    std::string& out) {
   if (!spec.Values.empty()) {
     // Entries of the list are judged against the field before a run, not here.
     name = "the list under values";
-    return fromValues(maker, spec);
+    fromValues(maker, spec, out);
+    return fault::Ok();
   }
   if (spec.Generator.empty()) {
     name = spec.Type;
-    return FromType(maker.Seed(), spec);
+    return FromType(maker.Seed(), spec, out);
   }
   const generate::Resolution* row = rowOf(spec);
   if (row == nullptr) {
     return fault::Error::New(fault::Kind::kConfig, "no generator called " + spec.Generator);
   }
   name = row->name;
-  if (row->entries == nullptr) return row->produce(maker, spec);
+  if (row->entries == nullptr) return row->produce(maker, spec, out);
   fault::Result<Listing> listing = row->entries(maker, spec);
   if (!listing.ok()) return listing.error();
-  return pick(maker, *listing, spec);
+  return pick(maker, *listing, spec, out);
 }
 
 // The lists a list-backed row may draw from for the request: the one of the request as it is
@@ -225,16 +226,14 @@ fault::Status Maker::CheckSetting(std::string_view generator, std::string_view n
   return fault::Error::New(fault::Kind::kConfig, std::move(message));
 }
 
-fault::Result<std::string> Maker::Produce(const generate::ValueSpec& spec) const {
+fault::Status Maker::ProduceInto(const generate::ValueSpec& spec, std::string& out) const {
   std::string_view name;
-  // One Result from the draw to the caller: each move of it is a visit of the variant and a copy
-  // of a short value, once per value of a run.
-  fault::Result<std::string> made = drawn(*this, spec, name);
-  if (made.ok() && spec.HasMaxLength) {
-    const std::int64_t length = Measure(*made, spec.Unit);
-    if (length > spec.MaxLength) made = tooLong(name, length, spec);
+  if (fault::Status made = drawn(*this, spec, name, out); !made.ok()) return made;
+  if (spec.HasMaxLength) {
+    const std::int64_t length = Measure(out, spec.Unit);
+    if (length > spec.MaxLength) return tooLong(name, length, spec);
   }
-  return made;
+  return fault::Ok();
 }
 
 std::unique_ptr<recipe::SchemaView> Maker::ViewOf(const recipe::Recipe& recipe) const {

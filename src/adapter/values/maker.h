@@ -99,7 +99,7 @@ class Maker final : public generate::Values,
 
   // The value of one request: a pick from its values list, else its generator's value, else
   // the value of its declared type; a DATA failure when it is longer than the field accepts.
-  fault::Result<std::string> Produce(const generate::ValueSpec& spec) const override;
+  fault::Status ProduceInto(const generate::ValueSpec& spec, std::string& out) const override;
   // The range of a field declared by its type alone as integer or decimal, and the row of its
   // generator.
   void Prepare(generate::ValueSpec& spec) const override;

@@ -11,6 +11,7 @@
 
 #include "adapter/values/composed.h"
 #include "adapter/values/schema.h"
+#include "adapter/values/testing.h"
 #include "adapter/values/typed.h"
 #include "domain/capability/name.h"
 #include "domain/provider/agreement.h"
@@ -268,7 +269,7 @@ TEST(Produce, GeneratorComesBeforeTheDeclaredType) {
   spec.Generator.clear();
   const fault::Result<std::string> typed = maker.Produce(spec);
   ASSERT_TRUE(typed.ok());
-  EXPECT_EQ(*typed, FromType(maker.Seed(), spec).value());
+  EXPECT_EQ(*typed, testing::Written(FromType, maker.Seed(), spec).value());
 }
 
 TEST(Produce, UnregisteredGeneratorIsRefused) {
@@ -285,7 +286,7 @@ TEST(Produce, ATypeWithoutValuesFailsAsTheTypeSays) {
   spec.Type = "string";
   const fault::Result<std::string> made = maker.Produce(spec);
   ASSERT_FALSE(made.ok());
-  EXPECT_EQ(made.error().Text(), FromType(maker.Seed(), spec).error().Text());
+  EXPECT_EQ(made.error().Text(), testing::Written(FromType, maker.Seed(), spec).error().Text());
 }
 
 struct TooLong {

@@ -73,9 +73,16 @@ fault::Error schemeFailure(const fault::Error& error, std::string message) {
   return fault::Error::Wrap(fault::Kind::kConfig, error, std::move(message));
 }
 
-fault::Result<std::string> generated(const provider::Scheme& scheme, const Maker& maker,
-                                     const generate::ValueSpec& spec, std::string_view name) {
-  fault::Result<std::string> made = scheme.Generate(schemeRequest(maker, spec));
+// Out takes the value made, or the failure is handed on.
+fault::Status into(fault::Result<std::string> made, std::string& out) {
+  if (!made.ok()) return std::move(made).error();
+  out = std::move(made).value();
+  return fault::Ok();
+}
+
+fault::Status generated(const provider::Scheme& scheme, const Maker& maker, const generate::ValueSpec& spec,
+                        std::string_view name, std::string& out) {
+  fault::Status made = scheme.GenerateInto(schemeRequest(maker, spec), out);
   if (made.ok()) return made;
   std::string message(name);
   message.append(" cannot make a value for ").append(spec.At.Field);
@@ -85,8 +92,8 @@ fault::Result<std::string> generated(const provider::Scheme& scheme, const Maker
 // The producer of a row whose value is its scheme's: a captureless lambda per row, so that the
 // row holds a plain function pointer.
 #define RVANE_FROM_PROVIDER(member, label)                                     \
-  [](const Maker& maker, const generate::ValueSpec& spec) {                \
-    return generated(schemes().member, maker, spec, label);               \
+  [](const Maker& maker, const generate::ValueSpec& spec, std::string& out) { \
+    return generated(schemes().member, maker, spec, label, out);               \
   }
 
 fault::Error postalRefusal(std::string_view locale) {
@@ -95,18 +102,17 @@ fault::Error postalRefusal(std::string_view locale) {
   return fault::Error::New(fault::Kind::kConfig, std::move(message));
 }
 
-fault::Result<std::string> postalCode(const Maker& maker, const generate::ValueSpec& spec) {
+fault::Status postalCode(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
   if (Access::shared(maker).polish) return postalRefusal(maker.Locale());
-  return generated(schemes().postal, maker, spec, "postal_code");
+  return generated(schemes().postal, maker, spec, "postal_code", out);
 }
 
-fault::Result<std::string> bankCode(const Maker& maker, const generate::ValueSpec& spec) {
-  fault::Result<std::string> made =
-      Access::shared(maker).bic.Generate(schemeRequest(maker, spec));
+fault::Status bankCode(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
+  fault::Status made = Access::shared(maker).bic.GenerateInto(schemeRequest(maker, spec), out);
   // A code with its branch is the code of the bank's head office and "XXX": under a limit
   // below the long form, every code is written in its short form.
   if (made.ok() && spec.HasMaxLength && spec.MaxLength < static_cast<std::int64_t>(intl::kBicLongLength)) {
-    made->resize(intl::kBicShortLength);
+    out.resize(intl::kBicShortLength);
   }
   if (made.ok()) return made;
   std::string message = "bic cannot make a value under the locale ";
@@ -114,16 +120,16 @@ fault::Result<std::string> bankCode(const Maker& maker, const generate::ValueSpe
   return schemeFailure(made.error(), std::move(message));
 }
 
-fault::Result<std::string> birthDate(const Maker& maker, const generate::ValueSpec& spec) {
-  return BirthDate(maker.Seed(), spec);
+fault::Status birthDate(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
+  return BirthDate(maker.Seed(), spec, out);
 }
 
-fault::Result<std::string> password(const Maker& maker, const generate::ValueSpec& spec) {
-  return Password(maker.Seed(), spec);
+fault::Status password(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
+  return into(Password(maker.Seed(), spec), out);
 }
 
-fault::Result<std::string> sku(const Maker& maker, const generate::ValueSpec& spec) {
-  return Sku(maker.Seed(), spec);
+fault::Status sku(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
+  return into(Sku(maker.Seed(), spec), out);
 }
 
 fault::Result<corpus::Held> heldOf(fault::Result<Listing> listing) {
@@ -131,7 +137,7 @@ fault::Result<corpus::Held> heldOf(fault::Result<Listing> listing) {
   return listing->AsHeld();
 }
 
-fault::Result<std::string> email(const Maker& maker, const generate::ValueSpec& spec) {
+fault::Status email(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
   // Both callbacks capture one reference, so neither allocates.
   const NameEntries given = [&maker](const generate::ValueSpec& bare) {
     return heldOf(firstNames(maker, bare));
@@ -139,7 +145,7 @@ fault::Result<std::string> email(const Maker& maker, const generate::ValueSpec& 
   const NameEntries surnames = [&maker](const generate::ValueSpec& bare) {
     return heldOf(lastNames(maker, bare));
   };
-  return Email(maker.Seed(), spec, given, surnames);
+  return Email(maker.Seed(), spec, given, surnames, out);
 }
 
 std::optional<generate::Domain> genderDomain(const Maker& maker,

@@ -20,7 +20,8 @@
 
 namespace rvane::values {
 
-using Producer = fault::Result<std::string> (*)(const Maker&, const generate::ValueSpec&);
+// Writes the value into out as generate::Values::ProduceInto does.
+using Producer = fault::Status (*)(const Maker&, const generate::ValueSpec&, std::string& out);
 using Entries = fault::Result<Listing> (*)(const Maker&, const generate::ValueSpec&);
 // The countable set of a producer's values; none when it is not counted.
 using Counted = std::optional<generate::Domain> (*)(const Maker&, const generate::ValueSpec&);

@@ -184,18 +184,17 @@ std::int64_t wholeNumber(const seed::Draws& seed, const generate::ValueSpec& spe
   return draw(seed, spec, ":number", tenTo(std::min<std::int64_t>(digits, kWidestDrawn)));
 }
 
-fault::Result<std::string> uuidValue(const seed::Draws& seed, const generate::ValueSpec& spec) {
+fault::Status uuidValue(const seed::Draws& seed, const generate::ValueSpec& spec, std::string& out) {
   const provider::Ask asked{seed, spec.At, spec.Agrees};
-  fault::Result<std::string> made = intl::UUID().Generate(asked);
-  if (!made) return made;
-  const std::int64_t length = Measure(*made, spec.Unit);
+  if (fault::Status made = intl::UUID().GenerateInto(asked, out); !made.ok()) return made;
+  const std::int64_t length = Measure(out, spec.Unit);
   if (spec.HasMaxLength && length > spec.MaxLength) {
     return config("a field declared as " + std::string(kUuidType) + " takes values of " + number(length) + " " +
                       std::string(unitName(spec)) + " and " + std::string(spec.At.Field) + " accepts " +
                       number(spec.MaxLength),
                   "raise max_length, or leave it out");
   }
-  return made;
+  return fault::Ok();
 }
 
 // The longest whole part and fraction among the listed values.
@@ -308,13 +307,13 @@ bool CalendarDate(std::string_view text) {
   return date && date->Year >= 1;
 }
 
-fault::Result<std::string> FromType(const seed::Draws& seed, const generate::ValueSpec& spec) {
+fault::Status FromType(const seed::Draws& seed, const generate::ValueSpec& spec, std::string& out) {
   if (spec.Type == kUuidType) {
     if (!spec.MinValue.empty() || !spec.MaxValue.empty()) {
       fault::Result<Span> span = SpanOf(spec);
       if (!span) return wrapped(spec, std::move(span).error());
     }
-    return uuidValue(seed, spec);
+    return uuidValue(seed, spec, out);
   }
   if (spec.Type == kIntegerType || spec.Type == kDecimalType) {
     fault::Result<Span> span = spec.Range ? fault::Result<Span>(spanFrom(spec)) : SpanOf(spec);
@@ -326,7 +325,9 @@ fault::Result<std::string> FromType(const seed::Draws& seed, const generate::Val
       const std::int64_t whole = wholeNumber(seed, spec, span->Digits - 3);
       units = whole * kHundredths + draw(seed, spec, ":fraction", kHundredths);
     }
-    return span->Text(units);
+    out.clear();
+    span->AppendText(out, units);
+    return fault::Ok();
   }
   return config(std::string(spec.At.Field) + " is declared as " + spec.Type +
                     ", and this build produces values for " + std::string(kIntegerType) + " and " +
@@ -356,9 +357,8 @@ fault::Status Accepts(const generate::ValueSpec& spec, std::string_view value) {
 
 fault::Status TypeFits(const seed::Draws& seed, const generate::ValueSpec& spec) {
   if (spec.Type == kUuidType && spec.HasMaxLength) {
-    fault::Result<std::string> trial = FromType(seed, spec);
-    if (!trial) return std::move(trial).error();
-    return fault::Ok();
+    std::string trial;
+    return FromType(seed, spec, trial);
   }
   fault::Result<Span> span = SpanOf(spec);
   if (!span) return std::move(span).error();

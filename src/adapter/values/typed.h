@@ -29,9 +29,10 @@ std::int64_t Measure(std::string_view text, const recipe::LengthUnit& unit);
 // Whether the text meets the request's maximum length (always, without one).
 bool Fits(const generate::ValueSpec& spec, std::string_view text);
 
-// The value of the request's declared type: a number for "integer" and "decimal", a version-4
-// UUID for "uuid" (the uuid scheme on the same request); a CONFIG failure for any other type.
-fault::Result<std::string> FromType(const seed::Draws& seed, const generate::ValueSpec& spec);
+// The value of the request's declared type, into out as generate::Values::ProduceInto writes
+// it: a number for "integer" and "decimal", a version-4 UUID for "uuid" (the uuid scheme on the
+// same request); a CONFIG failure for any other type.
+fault::Status FromType(const seed::Draws& seed, const generate::ValueSpec& spec, std::string& out);
 
 // Sets the request's Range to the span FromType draws an integer or decimal from; leaves it
 // none for any other type or a span that cannot be drawn, so that FromType reads the bounds

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "adapter/values/testing.h"
 #include "fault/error.h"
 #include "testkit/refusal.h"
 
@@ -169,7 +170,7 @@ TEST(FromType, DrawsAcrossTheWholeRange) {
     std::set<std::string> seen;
     for (std::int64_t row = 0; row < std::max<std::int64_t>(c.rows, 500); ++row) {
       spec.At.Row = row;
-      fault::Result<std::string> value = FromType(kDemo, spec);
+      fault::Result<std::string> value = testing::Written(FromType, kDemo, spec);
       ASSERT_TRUE(value.ok());
       EXPECT_TRUE(Fits(spec, *value));
       EXPECT_TRUE(c.field.type == "integer" ? WholeDigits(*value) : DecimalDigits(*value)) << *value;
@@ -186,7 +187,7 @@ TEST(FromType, AnUnboundedDecimalTakesTwoDraws) {
   generate::ValueSpec spec = requestOf({"decimal", 5});
   for (std::int64_t row = 0; row < 200; ++row) {
     spec.At.Row = row;
-    const std::string value = *FromType(kDemo, spec);
+    const std::string value = *testing::Written(FromType, kDemo, spec);
     const std::size_t point = value.find('.');
     ASSERT_NE(point, std::string::npos);
     EXPECT_LE(point, 2u) << value;
@@ -208,14 +209,14 @@ TEST(FromType, DrawsTheSameFromARangeReadOnce) {
     for (std::int64_t row = 0; row < 300; ++row) {
       plain.At.Row = row;
       prepared.At.Row = row;
-      EXPECT_EQ(*FromType(kDemo, prepared), *FromType(kDemo, plain)) << field.type << " row " << row;
+      EXPECT_EQ(*testing::Written(FromType, kDemo, prepared), *testing::Written(FromType, kDemo, plain)) << field.type << " row " << row;
     }
   }
   // A span that cannot be drawn is left unread, so the value still gives the failure.
   generate::ValueSpec refused = requestOf({"integer", 0}, "quantity");
   PrepareType(refused);
   EXPECT_FALSE(refused.Range.has_value());
-  fault::Result<std::string> value = FromType(kDemo, refused);
+  fault::Result<std::string> value = testing::Written(FromType, kDemo, refused);
   ASSERT_FALSE(value.ok());
   EXPECT_EQ(value.error().Text(), "quantity: an integer needs at least one digit, and the field accepts 0");
   generate::ValueSpec text = requestOf({"string"}, "note");
@@ -224,7 +225,7 @@ TEST(FromType, DrawsTheSameFromARangeReadOnce) {
 }
 
 TEST(FromType, WrapsARangeFailureInTheFieldsName) {
-  fault::Result<std::string> value = FromType(kDemo, requestOf({"integer", 0}, "quantity"));
+  fault::Result<std::string> value = testing::Written(FromType, kDemo, requestOf({"integer", 0}, "quantity"));
   ASSERT_FALSE(value.ok());
   EXPECT_EQ(fault::KindOf(value.error()), fault::Kind::kConfig);
   EXPECT_EQ(value.error().Message(), "quantity");
@@ -232,14 +233,14 @@ TEST(FromType, WrapsARangeFailureInTheFieldsName) {
   EXPECT_EQ(value.error().Instead(), "raise max_length");
   ASSERT_NE(value.error().Unwrap(), nullptr);
 
-  value = FromType(kDemo, requestOf({"uuid", -1, "1"}, "id"));
+  value = testing::Written(FromType, kDemo, requestOf({"uuid", -1, "1"}, "id"));
   ASSERT_FALSE(value.ok());
   EXPECT_EQ(value.error().Text(),
             "id: min_value and max_value bound a field of type integer or decimal, and this one is declared as uuid");
 }
 
 TEST(FromType, RefusesATypeItCannotFill) {
-  fault::Result<std::string> value = FromType(kDemo, requestOf({"string"}, "note"));
+  fault::Result<std::string> value = testing::Written(FromType, kDemo, requestOf({"string"}, "note"));
   ASSERT_FALSE(value.ok());
   EXPECT_EQ(fault::KindOf(value.error()), fault::Kind::kConfig);
   EXPECT_EQ(value.error().Text(), "note is declared as string, and this build produces values for integer and decimal only");
@@ -248,11 +249,11 @@ TEST(FromType, RefusesATypeItCannotFill) {
 
 TEST(FromType, AUuidFieldGetsAVersionFourIdentifierThatFitsItsLimit) {
   generate::ValueSpec spec = requestOf({"uuid"}, "id");
-  const std::string value = *FromType(kDemo, spec);
+  const std::string value = *testing::Written(FromType, kDemo, spec);
   ASSERT_EQ(value.size(), 36u);
   EXPECT_EQ(value[14], '4');
   EXPECT_TRUE(std::string_view("89ab").find(value[19]) != std::string_view::npos) << value;
-  EXPECT_TRUE(FromType(kDemo, requestOf({"uuid", 36}, "id")).ok());
+  EXPECT_TRUE(testing::Written(FromType, kDemo, requestOf({"uuid", 36}, "id")).ok());
 
   for (const std::string unit : {"characters", "bytes"}) {
     fault::Status fits = TypeFits(kDemo, requestOf({"uuid", 35, "", "", unit}, "id"));

@@ -124,12 +124,18 @@ class FakeValues final : public Values {
     for (const auto& [name, _] : reads_) names.push_back(name);
     return names;
   }
-  fault::Result<std::string> Produce(const ValueSpec& spec) const override {
+  fault::Status ProduceInto(const ValueSpec& spec, std::string& out) const override {
     drawn_.push_back(Drawn{std::string(spec.At.Entity), spec.At.Row, std::string(spec.At.Field),
                            std::string(spec.At.Purpose), spec.Agrees});
     auto found = producers_.find(spec.Generator);
-    if (found == producers_.end()) return spec.Generator;
-    return found->second(spec);
+    if (found == producers_.end()) {
+      out = spec.Generator;
+      return fault::Ok();
+    }
+    fault::Result<std::string> made = found->second(spec);
+    if (!made.ok()) return std::move(made).error();
+    out = std::move(made).value();
+    return fault::Ok();
   }
   bool ProducesType(std::string_view type) const override {
     for (const std::string& t : unproduced_) {

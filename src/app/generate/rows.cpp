@@ -540,9 +540,13 @@ class tableRun {
       return fault::Ok();
     }
     absent_[i] = false;
-    fault::Result<std::string> value = c.field->Unique ? uniqueValue(i, r) : values_.Produce(c.request);
-    if (!value.ok()) return std::move(value).error();
-    built_[i] = std::move(value).value();
+    if (c.field->Unique) {
+      fault::Result<std::string> value = uniqueValue(i, r);
+      if (!value.ok()) return std::move(value).error();
+      built_[i] = std::move(value).value();
+    } else if (fault::Status made = values_.ProduceInto(c.request, built_[i]); !made.ok()) {
+      return made;
+    }
     // The key is looked up once the whole row is built; a key of one part can be fetched now.
     if (c.part != kNone && key_->parts.size() == 1) key_->taken.prefetch(built_[i]);
     return fault::Ok();
@@ -561,9 +565,7 @@ class tableRun {
       return fault::Ok();
     }
     absent_[i] = false;
-    fault::Result<std::string> value = values_.Produce(c.request);
-    if (!value.ok()) return std::move(value).error();
-    built_[i] = std::move(value).value();
+    if (fault::Status made = values_.ProduceInto(c.request, built_[i]); !made.ok()) return made;
     c.seen.prefetch(built_[i]);
     deferred_.push_back(i);
     return fault::Ok();

@@ -9,6 +9,12 @@ std::optional<std::string_view> ValueSpec::Setting(std::string_view name) const 
   return std::nullopt;
 }
 
+fault::Result<std::string> Values::Produce(const ValueSpec& spec) const {
+  std::string out;
+  if (fault::Status made = ProduceInto(spec, out); !made.ok()) return std::move(made).error();
+  return out;
+}
+
 ValueSpec FieldSpec(const recipe::Field& field) {
   ValueSpec spec;
   spec.Generator = field.Generator;

@@ -120,9 +120,13 @@ class Values {
   virtual bool Known(std::string_view generator) const = 0;
   // The generator names, in the order a message lists them.
   virtual std::vector<std::string> Names() const = 0;
-  // The value at the request's coordinate under its agreement. A failure is passed on
-  // unchanged and ends the run.
-  virtual fault::Result<std::string> Produce(const ValueSpec& spec) const = 0;
+  // The value at the request's coordinate under its agreement, written into out in place of
+  // what out held: only its room is kept, so a row drawn into the same strings row after row
+  // stops allocating, and the value is copied once on its way from its maker to the row. A
+  // failure is passed on unchanged and ends the run, and what out holds then is no value.
+  virtual fault::Status ProduceInto(const ValueSpec& spec, std::string& out) const = 0;
+  // ProduceInto a string of its own.
+  fault::Result<std::string> Produce(const ValueSpec& spec) const;
   // Reads once what the request's values need read only once, for a request that is asked again
   // and again with a new coordinate and agreement. What Produce gives is the same either way.
   virtual void Prepare(ValueSpec&) const {}

@@ -24,8 +24,12 @@ class Scheme {
 
   // The capability names the scheme brings, such as identifier.check-digit; may be empty.
   virtual std::vector<capability::Name> Capabilities() const = 0;
-  // A valid value for the request. Only the value source calls it.
-  virtual fault::Result<std::string> Generate(const Ask& ask) const = 0;
+  // A valid value for the request, written into out in place of what out held: only its room
+  // is kept, so that a value source writing into the same strings value after value stops
+  // allocating. Only the value source calls it.
+  virtual fault::Status GenerateInto(const Ask& ask, std::string& out) const = 0;
+  // GenerateInto a string of its own.
+  fault::Result<std::string> Generate(const Ask& ask) const;
   // "iban" for an international scheme; country, point and name ("PL.pesel") for a national one.
   virtual std::string ID() const = 0;
   // The verdict on a written value. Never fails.

@@ -13,9 +13,10 @@ class Dated final : public Scheme, public DateEncoder, public CheckDigited {
   std::vector<capability::Name> Capabilities() const override {
     return {capability::kIdentifierEncodesDate, capability::kIdentifierCheckDigit};
   }
-  fault::Result<std::string> Generate(const Ask& ask) const override {
-    if (ask.Agrees.Value("birth_date")) return std::string("dated");
-    return fault::Error::Plain("dated: no birth date to encode");
+  fault::Status GenerateInto(const Ask& ask, std::string& out) const override {
+    if (!ask.Agrees.Value("birth_date")) return fault::Error::Plain("dated: no birth date to encode");
+    out = "dated";
+    return fault::Ok();
   }
   std::string ID() const override { return "XX.dated"; }
   Verdict Validate(std::string_view value) const override {
@@ -35,7 +36,10 @@ class Dated final : public Scheme, public DateEncoder, public CheckDigited {
 class Bare final : public Scheme {
  public:
   std::vector<capability::Name> Capabilities() const override { return {}; }
-  fault::Result<std::string> Generate(const Ask&) const override { return std::string("x"); }
+  fault::Status GenerateInto(const Ask&, std::string& out) const override {
+    out = "x";
+    return fault::Ok();
+  }
   std::string ID() const override { return "bare"; }
   Verdict Validate(std::string_view) const override {
     return {.Unsupported = true, .Reason = "any form"};

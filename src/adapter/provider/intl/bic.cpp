@@ -28,7 +28,7 @@ std::string characterReason(std::size_t zeroBased, std::string_view value,
 
 }  // namespace
 
-fault::Result<std::string> BIC::Generate(const provider::Ask& ask) const {
+fault::Status BIC::GenerateInto(const provider::Ask& ask, std::string& value) const {
   if (Country.size() != kBicCountryLength || !toolkit::IsCapital(Country[0]) ||
       !toolkit::IsCapital(Country[1])) {
     return fault::Error::Plain("bic: " + provider::Show(Country) +
@@ -47,9 +47,11 @@ fault::Result<std::string> BIC::Generate(const provider::Ask& ask) const {
   out[kBicTestMarkAt] = kBicTestMark;
   if (toolkit::Draw(ask, ":bic-form", 2) == 1) {
     std::memcpy(out + kBicShortLength, "XXX", kBicBranchLength);
-    return std::string(out, kBicLongLength);
+    value.assign(out, kBicLongLength);
+    return fault::Ok();
   }
-  return std::string(out, kBicShortLength);
+  value.assign(out, kBicShortLength);
+  return fault::Ok();
 }
 
 provider::Verdict BIC::Validate(std::string_view value) const {

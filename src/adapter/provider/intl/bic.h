@@ -37,7 +37,7 @@ class BIC final : public provider::Scheme {
   std::vector<capability::Name> Capabilities() const override { return {}; }
   // Four drawn capitals, Country, a drawn capital, "0", and either nothing or "XXX"; an error
   // when Country is not two capital letters.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   std::string ID() const override { return "bic"; }
   // The shape only: no country list, no test mark required, Country plays no part.
   provider::Verdict Validate(std::string_view value) const override;

@@ -40,9 +40,10 @@ std::vector<capability::Name> Card::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> Card::Generate(const provider::Ask& ask) const {
+fault::Status Card::GenerateInto(const provider::Ask& ask, std::string& value) const {
   const auto at = ask.Draws.IntN(ask.At, static_cast<std::int64_t>(kCardPublished.size()));
-  return std::string(kCardPublished[static_cast<std::size_t>(at)].number);
+  value.assign(kCardPublished[static_cast<std::size_t>(at)].number);
+  return fault::Ok();
 }
 
 provider::Verdict Card::Validate(std::string_view value) const {

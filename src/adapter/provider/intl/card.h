@@ -45,7 +45,7 @@ class Card final : public provider::Scheme, public provider::CheckDigited {
   std::vector<capability::Name> Capabilities() const override;
   // One of the published test numbers, picked by a draw at the request's coordinate with its
   // purpose unchanged; cannot fail.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   std::string ID() const override { return "card"; }
   provider::Verdict Validate(std::string_view value) const override;
 

@@ -30,14 +30,15 @@ std::vector<capability::Name> EAN::Capabilities() const {
   return {capability::kIdentifierCheckDigit, capability::kIdentifierReservedRange};
 }
 
-fault::Result<std::string> EAN::Generate(const provider::Ask& ask) const {
+fault::Status EAN::GenerateInto(const provider::Ask& ask, std::string& value) const {
   char out[kEanLength];
   std::memcpy(out, kDemonstrationPrefix.data(), kDemonstrationPrefix.size());
   toolkit::PutDigits(out + 3,
                      static_cast<std::uint64_t>(toolkit::Draw(ask, ":ean-body", 1'000'000'000)),
                      kEanDrawnLength);
   out[12] = toolkit::DigitChar(toolkit::GS1Check(std::string_view(out, 12)));
-  return std::string(out, kEanLength);
+  value.assign(out, kEanLength);
+  return fault::Ok();
 }
 
 provider::Verdict EAN::Validate(std::string_view value) const { return kChecks.Validate(value); }

@@ -24,7 +24,7 @@ class EAN final : public provider::Scheme,
  public:
   std::vector<capability::Name> Capabilities() const override;
   // "952", nine drawn digits and the check digit; cannot fail.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   std::string ID() const override { return "ean"; }
   // Any thirteen digits with a right check digit; the prefix is not judged.
   provider::Verdict Validate(std::string_view value) const override;

@@ -109,7 +109,7 @@ std::vector<capability::Name> IBAN::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> IBAN::Generate(const provider::Ask& ask) const {
+fault::Status IBAN::GenerateInto(const provider::Ask& ask, std::string& value) const {
   const auto seven =
       static_cast<std::uint64_t>(toolkit::Draw(ask, ":iban-settlement", 10'000'000));
   const auto account =
@@ -131,7 +131,8 @@ fault::Result<std::string> IBAN::Generate(const provider::Ask& ask) const {
   r = (r * 100 + ('L' - 'A' + 10)) % 97;
   r = r * 100 % 97;
   toolkit::PutDigits(out + 2, 98 - r, 2);
-  return std::string(out, kPolishLength);
+  value.assign(out, kPolishLength);
+  return fault::Ok();
 }
 
 provider::Verdict IBAN::Validate(std::string_view value) const {

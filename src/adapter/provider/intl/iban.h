@@ -43,7 +43,7 @@ class IBAN final : public provider::Scheme,
  public:
   std::vector<capability::Name> Capabilities() const override;
   // A Polish number of 28 characters without spaces whose settlement number closes; cannot fail.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   std::string ID() const override { return "iban"; }
   provider::Verdict Validate(std::string_view value) const override;
 

@@ -34,7 +34,7 @@ std::vector<capability::Name> IMEI::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> IMEI::Generate(const provider::Ask& ask) const {
+fault::Status IMEI::GenerateInto(const provider::Ask& ask, std::string& value) const {
   char out[kImeiLength];
   out[0] = '0';
   out[1] = '0';
@@ -42,7 +42,8 @@ fault::Result<std::string> IMEI::Generate(const provider::Ask& ask) const {
       out + 2, static_cast<std::uint64_t>(toolkit::Draw(ask, ":imei-body", 1'000'000'000'000)),
       kImeiDrawnLength);
   out[14] = toolkit::DigitChar(toolkit::LuhnCheck(std::string_view(out, 14)));
-  return std::string(out, kImeiLength);
+  value.assign(out, kImeiLength);
+  return fault::Ok();
 }
 
 provider::Verdict IMEI::Validate(std::string_view value) const {

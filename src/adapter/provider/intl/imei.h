@@ -24,7 +24,7 @@ class IMEI final : public provider::Scheme, public provider::CheckDigited {
  public:
   std::vector<capability::Name> Capabilities() const override;
   // "00", twelve drawn digits and the check digit; cannot fail.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   std::string ID() const override { return "imei"; }
   provider::Verdict Validate(std::string_view value) const override;
 

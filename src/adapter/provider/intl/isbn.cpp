@@ -47,8 +47,9 @@ std::string IsbnOfDraw(std::int64_t draw) {
   return std::string(out, kIsbnLength);
 }
 
-fault::Result<std::string> ISBN::Generate(const provider::Ask& ask) const {
-  return IsbnOfDraw(toolkit::Draw(ask, ":isbn-body", kIsbnDrawnSpace));
+fault::Status ISBN::GenerateInto(const provider::Ask& ask, std::string& value) const {
+  value = IsbnOfDraw(toolkit::Draw(ask, ":isbn-body", kIsbnDrawnSpace));
+  return fault::Ok();
 }
 
 provider::Verdict ISBN::Validate(std::string_view value) const { return kChecks.Validate(value); }

@@ -30,7 +30,7 @@ class ISBN final : public provider::Scheme,
  public:
   std::vector<capability::Name> Capabilities() const override;
   // "978", a seven-digit stem of the unallocated block, two free digits and the check digit.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   std::string ID() const override { return "isbn"; }
   provider::Verdict Validate(std::string_view value) const override;
 

@@ -54,7 +54,7 @@ bool allDigits(std::string_view value, int digit) {
 
 }  // namespace
 
-fault::Result<std::string> UUID::Generate(const provider::Ask& ask) const {
+fault::Status UUID::GenerateInto(const provider::Ask& ask, std::string& value) const {
   seed::Digest bytes = ask.Draws.Bytes(ask.At, ":uuid");
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // the standard variant
@@ -65,7 +65,8 @@ fault::Result<std::string> UUID::Generate(const provider::Ask& ask) const {
     out[o++] = kHexDigits[bytes[i] >> 4];
     out[o++] = kHexDigits[bytes[i] & 0x0F];
   }
-  return std::string(out, kUuidLength);
+  value.assign(out, kUuidLength);
+  return fault::Ok();
 }
 
 provider::Verdict UUID::Validate(std::string_view value) const {

@@ -25,7 +25,7 @@ class UUID final : public provider::Scheme {
  public:
   std::vector<capability::Name> Capabilities() const override { return {}; }
   // Version 4, standard variant, lower case, from Bytes at the purpose + ":uuid"; cannot fail.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   std::string ID() const override { return "uuid"; }
   provider::Verdict Validate(std::string_view value) const override;
 

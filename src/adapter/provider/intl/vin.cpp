@@ -63,7 +63,7 @@ std::vector<capability::Name> VIN::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> VIN::Generate(const provider::Ask& ask) const {
+fault::Status VIN::GenerateInto(const provider::Ask& ask, std::string& value) const {
   char out[kVinLength];
   putBase33(out, static_cast<std::uint64_t>(toolkit::Draw(ask, ":vin-front", kFrontSpace)),
             kVinFrontLength);
@@ -76,7 +76,8 @@ fault::Result<std::string> VIN::Generate(const provider::Ask& ask) const {
                      kVinTailLength);
   out[kVinCheckPosition] = '0';  // weighs nothing in the sum
   out[kVinCheckPosition] = checkOf(std::string_view(out, kVinLength));
-  return std::string(out, kVinLength);
+  value.assign(out, kVinLength);
+  return fault::Ok();
 }
 
 provider::Verdict VIN::Validate(std::string_view value) const {

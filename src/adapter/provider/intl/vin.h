@@ -36,7 +36,7 @@ class VIN final : public provider::Scheme, public provider::CheckDigited {
   std::vector<capability::Name> Capabilities() const override;
   // Eight drawn characters, the check character, a model year, two drawn characters and five
   // drawn digits; cannot fail.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   std::string ID() const override { return "vin"; }
   provider::Verdict Validate(std::string_view value) const override;
 

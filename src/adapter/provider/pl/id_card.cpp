@@ -63,7 +63,7 @@ std::vector<capability::Name> IDCard::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> IDCard::Generate(const provider::Ask& ask) const {
+fault::Status IDCard::GenerateInto(const provider::Ask& ask, std::string& value) const {
   std::array<char, kIdCardLength> c{};
   auto series = toolkit::Draw(ask, ":id-card-series", kIdCardSeriesCodes);
   for (std::size_t i = 3; i > 0; --i, series /= 26) c[i - 1] = static_cast<char>('A' + series % 26);
@@ -72,7 +72,8 @@ fault::Result<std::string> IDCard::Generate(const provider::Ask& ask) const {
                      kIdCardLength - kIdCardCheckPosition - 1);
   c[kIdCardCheckPosition] = '0';  // weighs nothing in its own sum
   c[kIdCardCheckPosition] = toolkit::DigitChar(checkOf(c));
-  return std::string(c.data(), c.size());
+  value.assign(c.data(), c.size());
+  return fault::Ok();
 }
 
 std::string IDCard::ID() const { return "PL.id_card"; }

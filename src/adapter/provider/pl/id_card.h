@@ -25,7 +25,7 @@ class IDCard final : public provider::Scheme, public provider::CheckDigited {
   // identifier.check-digit.
   std::vector<capability::Name> Capabilities() const override;
   // Nine characters with no space: a drawn series, the check digit and a drawn serial.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   // "PL.id_card".
   std::string ID() const override;
   provider::Verdict Validate(std::string_view value) const override;

@@ -79,7 +79,7 @@ std::vector<capability::Name> NIP::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> NIP::Generate(const provider::Ask& ask) const {
+fault::Status NIP::GenerateInto(const provider::Ask& ask, std::string& value) const {
   std::array<int, 10> d{};
   const auto office = static_cast<int>(toolkit::Draw(ask, ":nip-office", kNipOfficeCodes));
   d[0] = office / 81 + 1, d[1] = office / 9 % 9 + 1, d[2] = office % 9 + 1;
@@ -98,9 +98,9 @@ fault::Result<std::string> NIP::Generate(const provider::Ask& ask) const {
   d[8] = allowed[static_cast<std::size_t>(toolkit::Draw(ask, ":nip-ninth", count))];
   d[9] = remainderOf(d);
 
-  std::string out(10, '0');
-  for (std::size_t i = 0; i < 10; ++i) out[i] = toolkit::DigitChar(d[i]);
-  return out;
+  value.assign(10, '0');
+  for (std::size_t i = 0; i < 10; ++i) value[i] = toolkit::DigitChar(d[i]);
+  return fault::Ok();
 }
 
 std::string NIP::ID() const { return "PL.nip"; }

@@ -26,7 +26,7 @@ class NIP final : public provider::Scheme, public provider::CheckDigited {
   std::vector<capability::Name> Capabilities() const override;
   // Ten bare digits: a tax-office part of digits 1 to 9, a serial, and a ninth digit drawn
   // among those that leave the number a check digit.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   // "PL.nip".
   std::string ID() const override;
   provider::Verdict Validate(std::string_view value) const override;

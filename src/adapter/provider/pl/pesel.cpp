@@ -124,7 +124,7 @@ std::vector<capability::Name> PESEL::Capabilities() const {
           capability::kIdentifierEncodesGender};
 }
 
-fault::Result<std::string> PESEL::Generate(const provider::Ask& ask) const {
+fault::Status PESEL::GenerateInto(const provider::Ask& ask, std::string& value) const {
   Date date;
   if (const std::optional<std::string_view> agreed = ask.Agrees.Value("birth_date")) {
     const std::optional<Date> strict = toolkit::StrictDate(*agreed);
@@ -159,7 +159,8 @@ fault::Result<std::string> PESEL::Generate(const provider::Ask& ask) const {
   if (gender == Gender::kFemale) genderDigit &= ~1;
   d[kGenderPosition] = genderDigit;
   d[kCheckPosition] = checkOf(d);
-  return written(d);
+  value = written(d);
+  return fault::Ok();
 }
 
 std::string PESEL::ID() const { return "PL.pesel"; }

@@ -46,7 +46,7 @@ class PESEL final : public provider::Scheme,
   std::vector<capability::Name> Capabilities() const override;
   // A number agreeing with the row's "birth_date" and "gender" where they are agreed; without
   // a birth date the date is drawn from 1940-01-01 to 2009-12-31.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   // "PL.pesel".
   std::string ID() const override;
   provider::Verdict Validate(std::string_view value) const override;

@@ -35,13 +35,13 @@ std::vector<capability::Name> REGON::Capabilities() const {
   return {capability::kIdentifierCheckDigit};
 }
 
-fault::Result<std::string> REGON::Generate(const provider::Ask& ask) const {
+fault::Status REGON::GenerateInto(const provider::Ask& ask, std::string& value) const {
   const auto body =
       static_cast<std::uint64_t>(toolkit::Draw(ask, ":regon-body", kRegonBodyCodes));
-  std::string out(kRegonLength, '0');
-  toolkit::PutDigits(out.data(), body, kRegonLength - 1);
-  out[kRegonLength - 1] = checkOf(out);
-  return out;
+  value.assign(kRegonLength, '0');
+  toolkit::PutDigits(value.data(), body, kRegonLength - 1);
+  value[kRegonLength - 1] = checkOf(value);
+  return fault::Ok();
 }
 
 std::string REGON::ID() const { return "PL.regon"; }

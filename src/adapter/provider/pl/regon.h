@@ -25,7 +25,7 @@ class REGON final : public provider::Scheme, public provider::CheckDigited {
   // identifier.check-digit.
   std::vector<capability::Name> Capabilities() const override;
   // Nine bare digits: eight drawn, then the check digit.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   // "PL.regon".
   std::string ID() const override;
   // Valid or not for nine digits; unsupported for the fourteen digits of a local unit.

@@ -66,16 +66,16 @@ std::vector<capability::Name> ABA::Capabilities() const {
   return {capability::kIdentifierCheckDigit, capability::kIdentifierUnassignedTarget};
 }
 
-fault::Result<std::string> ABA::Generate(const provider::Ask& ask) const {
+fault::Status ABA::GenerateInto(const provider::Ask& ask, std::string& value) const {
   const auto series = static_cast<std::uint64_t>(1 + toolkit::Draw(ask, ":aba-series", 12));
   const auto body = static_cast<std::uint64_t>(toolkit::Draw(ask, ":aba-body", 1'000'000));
-  std::string out(kAbaLength, '0');
-  toolkit::PutDigits(out.data(), series, kAbaSeriesDigits);
-  toolkit::PutDigits(out.data() + kAbaSeriesDigits, body, 6);
+  value.assign(kAbaLength, '0');
+  toolkit::PutDigits(value.data(), series, kAbaSeriesDigits);
+  toolkit::PutDigits(value.data() + kAbaSeriesDigits, body, 6);
   std::array<int, 9> digits{};
-  for (std::size_t i = 0; i < kAbaCheckPosition; ++i) digits[i] = toolkit::DigitValue(out[i]);
-  out[kAbaCheckPosition] = toolkit::DigitChar(AbaCheckDigit(digits));
-  return out;
+  for (std::size_t i = 0; i < kAbaCheckPosition; ++i) digits[i] = toolkit::DigitValue(value[i]);
+  value[kAbaCheckPosition] = toolkit::DigitChar(AbaCheckDigit(digits));
+  return fault::Ok();
 }
 
 provider::Verdict ABA::Validate(std::string_view value) const {

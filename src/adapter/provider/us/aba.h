@@ -54,7 +54,7 @@ class ABA final : public provider::Scheme,
  public:
   std::vector<capability::Name> Capabilities() const override;
   // Nine bare digits: series 01..12, six drawn digits, the check digit; two draws, never fails.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   std::string ID() const override { return "US.aba"; }
   provider::Verdict Validate(std::string_view value) const override;
 

@@ -25,7 +25,7 @@ std::vector<capability::Name> Postal::Capabilities() const {
   return {capability::kReferencePostalToPlace};
 }
 
-fault::Result<std::string> Postal::Generate(const provider::Ask& ask) const {
+fault::Status Postal::GenerateInto(const provider::Ask& ask, std::string& value) const {
   const PostalRegistry& r = registry();
   const auto city = ask.Agrees.Value("city");
   const auto region = ask.Agrees.Value("region");
@@ -34,12 +34,16 @@ fault::Result<std::string> Postal::Generate(const provider::Ask& ask) const {
   if (pool.empty() && region) pool = r.CodesByRegion(*region);
   if (pool.empty() && city) pool = r.CodesByName(*city);
   if (pool.empty()) pool = r.Codes();
-  if (pool.empty()) return std::string();  // only a register without lines; never built in
+  if (pool.empty()) {  // only a register without lines; never built in
+    value.clear();
+    return fault::Ok();
+  }
   // A place has a code or two as a rule, and they lie where the draw's hashing cannot reach
   // the cache; fetching them meanwhile takes the wait for them off the value.
   __builtin_prefetch(pool.data());
   const auto at = toolkit::Draw(ask, ":postal-code", static_cast<std::int64_t>(pool.size()));
-  return pool[static_cast<std::size_t>(at)];
+  value = pool[static_cast<std::size_t>(at)];
+  return fault::Ok();
 }
 
 provider::Verdict Postal::Validate(std::string_view value) const {

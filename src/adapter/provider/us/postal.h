@@ -30,7 +30,7 @@ class Postal final : public provider::Scheme, public provider::PostalLinked {
   std::vector<capability::Name> Capabilities() const override;
   // A code of the agreed city in the agreed region, else of the region, else of the city in any
   // region, else any code of the register; one draw, never fails.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   std::string ID() const override { return "US.postal"; }
   // 12345 or 12345-6789; the register is not consulted.
   provider::Verdict Validate(std::string_view value) const override;

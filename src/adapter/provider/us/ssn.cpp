@@ -59,10 +59,11 @@ std::vector<capability::Name> SSN::Capabilities() const {
   return {capability::kIdentifierReservedRange, capability::kIdentifierUnassignedTarget};
 }
 
-fault::Result<std::string> SSN::Generate(const provider::Ask& ask) const {
+fault::Status SSN::GenerateInto(const provider::Ask& ask, std::string& value) const {
   const auto group = 1 + toolkit::Draw(ask, ":ssn-group", 99);
   const auto serial = 1 + toolkit::Draw(ask, ":ssn-serial", 9999);
-  return WriteSSN(Number{kGeneratedArea, static_cast<int>(group), static_cast<int>(serial), true});
+  value = WriteSSN(Number{kGeneratedArea, static_cast<int>(group), static_cast<int>(serial), true});
+  return fault::Ok();
 }
 
 provider::Verdict SSN::Validate(std::string_view value) const {

@@ -42,7 +42,7 @@ class SSN final : public provider::Scheme,
  public:
   std::vector<capability::Name> Capabilities() const override;
   // 666-gg-ssss with group 01..99 and serial 0001..9999; two draws, never fails.
-  fault::Result<std::string> Generate(const provider::Ask& ask) const override;
+  fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
   std::string ID() const override { return "US.ssn"; }
   provider::Verdict Validate(std::string_view value) const override;
 
