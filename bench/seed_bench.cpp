@@ -146,7 +146,8 @@ BENCHMARK(BM_IntNLongMessage);
 
 // The draws of one row of the generate benchmark's people table (bench/generate/people.yaml),
 // row after row, in the order a row draws them: how a run uses the draws. The argument is the
-// hashing: 0 OpenSSL's, 1 the SHA instructions, which draw the next rows ahead.
+// hashing: 0 OpenSSL's, 1 the SHA instructions, which draw the next rows ahead, 2 those beside the
+// vector lanes, which draw sixteen rows at once.
 struct RowDraw {
   std::string_view field;
   std::string_view suffix;
@@ -165,9 +166,11 @@ constexpr RowDraw kPeopleRow[] = {
 };
 
 void BM_IntNRowAfterRow(benchmark::State& state) {
-  const auto hashing = state.range(0) == 0 ? rvane::seed::Hashing::kPortable : rvane::seed::Hashing::kInstructions;
+  constexpr rvane::seed::Hashing kByArg[] = {rvane::seed::Hashing::kPortable, rvane::seed::Hashing::kInstructions,
+                                             rvane::seed::Hashing::kVectors};
+  const auto hashing = kByArg[state.range(0)];
   if (!rvane::seed::Runs(hashing)) {
-    state.SkipWithError("this processor has no SHA instructions");
+    state.SkipWithError("this processor lacks the instructions of this hashing");
     return;
   }
   const Draws draws{"bench", hashing};
@@ -186,7 +189,7 @@ void BM_IntNRowAfterRow(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
   state.SetLabel("rows");
 }
-BENCHMARK(BM_IntNRowAfterRow)->Arg(0)->Arg(1);
+BENCHMARK(BM_IntNRowAfterRow)->Arg(0)->Arg(1)->Arg(2);
 
 void BM_ShareTakes(benchmark::State& state) {
   const auto share = Draws{std::string(kSeed)}.Share({"customer", 0, "email", "empty"}, 5);

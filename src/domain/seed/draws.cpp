@@ -89,13 +89,14 @@ constexpr std::size_t paddedSize(std::size_t size) {
 
 // Drawing ahead. A run draws the same coordinate row after row (every field of every row, every
 // block of a share), and the SHA instructions hash two messages in little more time than one,
-// and four in less than two pairs. So where they are at hand, a draw's first round hashes its
-// own message together with those of the next rows and keeps their digests; the next rows'
-// draws find them and hash nothing. A coordinate seen once or at scattered rows has one row
-// hashed ahead, as cheap as hashing alone; one that kept coming back row after row, and found
-// what it kept used up, has three. A kept digest is only ever given for a coordinate whose
-// message is, byte for byte, the one it was computed from, so what is kept changes no value,
-// only the time.
+// and four in less than two pairs; AVX-512's lanes hash sixteen rows of one message in less
+// time than four fours. So where either is at hand, a draw's first round hashes its own message
+// together with those of the next rows and keeps their digests; the next rows' draws find them
+// and hash nothing. A coordinate seen once or at scattered rows has one row hashed ahead, as
+// cheap as hashing alone; one that kept coming back row after row, and found what it kept used
+// up, has three, or fifteen in the vector lanes. A kept digest is only ever given for a
+// coordinate whose message is, byte for byte, the one it was computed from, so what is kept
+// changes no value, only the time.
 //
 // Kept per thread, for every Draws of the thread (a run's draws go through copies of its seed
 // source), in slots found by bytes of the field and purpose. This is the seed package's one
@@ -103,11 +104,13 @@ constexpr std::size_t paddedSize(std::size_t size) {
 // without it and about 9 pairs with it, 1.35 times as many rows a second
 // (bench/seed_bench.cpp, BM_IntNRowAfterRow, instructions against portable). Four rows at a
 // time once a coordinate runs make that about 4 passes of four messages, and the whole
-// generate benchmark about 3% faster than pairs.
-constexpr std::size_t kAheadBlocks = 3;  // a longer message is hashed alone
+// generate benchmark about 3% faster than pairs; sixteen in the vector lanes about a tenth
+// faster again.
+constexpr std::size_t kAheadBlocks = kMostRowBlocks;  // a longer message is hashed alone
 constexpr std::size_t kAheadSlots = 256;
 constexpr std::size_t kScattered = 2;  // digests hashed at once for a coordinate seen anew
-constexpr std::size_t kRunning = kMostLanes;  // and for one that comes back row after row
+// The digests hashed at once for a coordinate that comes back row after row.
+constexpr std::size_t running(Hashing hashing) { return hashing == Hashing::kVectors ? kMostRows : kMostLanes; }
 __extension__ using wide = unsigned __int128;
 
 // v mod n without dividing: m is 2^128 / n rounded up, worked out once for n, and for every
@@ -131,8 +134,9 @@ struct aheadSlot {
   // division that makes m is paid once, not a 64-bit division a row.
   std::uint64_t bound;
   wide magic;
-  Words words[kRunning];
-  // The message of a row past row, whose texts the next draws compare with their own.
+  Words words[kMostRows];
+  // The message the digests were hashed from, whose texts the next draws compare with their own
+  // (its row is not compared).
   std::uint8_t message[kAheadBlocks * kBlock];
 };
 thread_local aheadSlot drawnAhead[kAheadSlots];
@@ -151,7 +155,7 @@ std::uint32_t load32(const void* at) {
 
 // Whether the text is the n bytes at b, read in fixed-size pieces that overlap rather than byte
 // by byte, and never past the text's end.
-bool sameText(const char* a, const std::uint8_t* b, std::size_t n) {
+[[gnu::always_inline]] inline bool sameText(const char* a, const std::uint8_t* b, std::size_t n) {
   if (n >= 8) {
     std::uint64_t differ = load64(a + n - 8) ^ load64(b + n - 8);
     for (std::size_t i = 0; i + 8 < n; i += 8) differ |= load64(a + i) ^ load64(b + i);
@@ -203,11 +207,13 @@ class Message {
     return remainderBy(v, kept_->magic, n);
   }
 
-  Words derive(std::uint32_t round) {
-    if (round == 0 && hashing_ == Hashing::kInstructions && padded_ <= kAheadBlocks * kBlock) return ahead();
+  // The words stay until the next derive: kept in a slot, or in the message's own.
+  const Words& derive(std::uint32_t round) {
+    if (round == 0 && hashing_ != Hashing::kPortable && padded_ <= kAheadBlocks * kBlock) return ahead();
     build();
     put32(data_ + size_ - 4, round);
-    return Hash(hashing_, data_, padded_ / kBlock);
+    hashed_ = Hash(hashing_, data_, padded_ / kBlock);
+    return hashed_;
   }
 
  private:
@@ -235,7 +241,7 @@ class Message {
   // The first round's digest, kept from a row before or hashed with the next rows'. The kept
   // message is compared with the coordinate's own texts, not with a message built for the
   // purpose: reading back bytes just written in pieces of other sizes waits for the writes.
-  Words ahead() {
+  const Words& ahead() {
     const std::uint64_t lengths = std::uint64_t{seed_.size()} | std::uint64_t{c_.Entity.size()} << 16 |
                                   std::uint64_t{c_.Field.size()} << 32 |
                                   std::uint64_t{c_.Purpose.size() + suffix_.size()} << 48 | std::uint64_t{1} << 63;
@@ -244,7 +250,7 @@ class Message {
     aheadSlot& slot = drawnAhead[key >> 56 & (kAheadSlots - 1)];
     const auto row = static_cast<std::uint64_t>(c_.Row);
     const std::uint64_t step = row - slot.row;
-    bool running = false;
+    bool runs = false;
     if (slot.lengths == lengths && step <= slot.kept) {
       const std::size_t field = rowAt_ + 16;
       const std::size_t purpose = field + c_.Field.size() + 8;
@@ -257,22 +263,14 @@ class Message {
           kept_ = &slot;
           return slot.words[step];
         }
-        running = true;  // the row right after the last one kept
+        runs = true;  // the row right after the last one kept
       }
     }
     build();
     put32(data_ + size_ - 4, 0);
-    const std::size_t lanes = running ? kRunning : kScattered;
-    // The rows after this one in the slot's message and, past the second, on the stack.
-    std::uint8_t later[kRunning - 2][kAheadBlocks * kBlock];
-    std::uint8_t* const after[kRunning - 1] = {slot.message, later[0], later[1]};
-    for (std::size_t l = 1; l < lanes; ++l) {
-      std::uint8_t* to = after[l - 1];
-      for (std::size_t at = 0; at < padded_; at += kBlock) std::memcpy(to + at, data_ + at, kBlock);
-      put64(to + rowAt_, row + l);  // two's complement: after row -1 comes row 0
-    }
-    const std::uint8_t* const messages[kRunning] = {data_, after[0], after[1], after[2]};
-    HashLanes(hashing_, messages, lanes, padded_ / kBlock, slot.words);
+    const std::size_t lanes = runs ? running(hashing_) : kScattered;
+    std::memcpy(slot.message, data_, padded_);
+    HashRows(hashing_, data_, padded_ / kBlock, rowAt_, row, lanes, slot.words);
     slot.lengths = lengths;
     slot.row = row;
     slot.kept = lanes;
@@ -289,6 +287,7 @@ class Message {
   aheadSlot* kept_ = nullptr;  // the slot whose kept digest derive gave last, if it gave one
   std::unique_ptr<std::uint8_t[]> spill_;  // only for a message longer than kMessageRoom
   std::uint8_t* data_ = nullptr;           // once built
+  Words hashed_;                           // of a round not drawn ahead
   // The message within kMessageRoom, its padding and the block of zeros cleared past it; left
   // unset, since every byte hashed is written first.
   std::uint8_t room_[kMessageRoom + 2 * kBlock];
@@ -313,7 +312,7 @@ std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int6
   const auto n = static_cast<std::uint64_t>(bound);
   Message message(seed_, c, suffix, hashing_);
   for (std::uint32_t round = 0;; ++round) {
-    const Words words = message.derive(round);
+    const Words& words = message.derive(round);
     const std::uint64_t v = std::uint64_t{words[0]} << 32 | words[1];  // the digest's first 8 bytes
     // The values below 2^64 mod n are the surplus that would make some results likelier than
     // others, so they are drawn again. That threshold is below n, so a value of n or more is

@@ -161,17 +161,30 @@ std::string Describe(const Draw& d) {
 }
 
 // Every hashing this processor runs: OpenSSL's everywhere, and the SHA instructions, which
-// also draw the next row ahead, where the processor has them.
+// also draw the next rows ahead, alone and beside the vector lanes, where the processor has them.
 std::vector<Hashing> Hashings() {
   std::vector<Hashing> all{Hashing::kPortable};
   if (Runs(Hashing::kInstructions)) all.push_back(Hashing::kInstructions);
+  if (Runs(Hashing::kVectors)) all.push_back(Hashing::kVectors);
   return all;
+}
+
+std::string Name(Hashing hashing) {
+  switch (hashing) {
+    case Hashing::kPortable:
+      return "portable";
+    case Hashing::kInstructions:
+      return "instructions";
+    case Hashing::kVectors:
+      return "vectors";
+  }
+  return "?";
 }
 
 TEST(Draws, DrawsMatchTheReference) {
   for (const Hashing hashing : Hashings()) {
     for (const Draw& d : kDraws) {
-      SCOPED_TRACE(Describe(d) + (hashing == Hashing::kPortable ? ", portable" : ", instructions"));
+      SCOPED_TRACE(Describe(d) + ", " + Name(hashing));
       const Draws draws(d.seed, hashing);
       const Coordinate c{d.entity, d.row, d.field, d.purpose};
       EXPECT_EQ(draws.IntN(c, d.bound), d.value);
@@ -213,7 +226,7 @@ TEST(Draws, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
   const auto cut = [&letters](std::size_t n) { return std::string_view(letters).substr(0, n); };
   for (const Hashing hashing : Hashings()) {
     for (std::size_t n = 0; n <= letters.size(); ++n) {
-      SCOPED_TRACE(std::to_string(n) + (hashing == Hashing::kPortable ? ", portable" : ", instructions"));
+      SCOPED_TRACE(std::to_string(n) + ", " + Name(hashing));
       const struct Case {
         std::string_view seed;
         Coordinate at;
@@ -261,7 +274,7 @@ TEST(Draws, DrawsAheadGiveTheDigestsOfTheirOwnMessages) {
       {"a seed long enough to take the message past two blocks of sixty-four", {"person", 0, "email", "value"}, ""},
       {"bench", {"person", 0, longField, "value"}, ""},
   };
-  const std::vector<std::int64_t> orders[] = {
+  std::vector<std::vector<std::int64_t>> orders = {
       {0, 1, 2, 3, 4, 5, 6, 7},
       {7, 6, 5, 4, 3, 2, 1, 0},
       {3, 3, 4, 4, 4, 3, 5, 2, 4},
@@ -269,6 +282,10 @@ TEST(Draws, DrawsAheadGiveTheDigestsOfTheirOwnMessages) {
       {-3, -2, -1, 0, 1, -1, 0},
       {INT64_MAX - 1, INT64_MAX, INT64_MIN, INT64_MIN + 1, INT64_MAX},
   };
+  // A long run, past several sixteens of rows kept, and back into one.
+  std::vector<std::int64_t>& run = orders.emplace_back();
+  for (std::int64_t row = -20; row <= 40; ++row) run.push_back(row);
+  run.insert(run.end(), {30, 31, 12, 41});
   for (const Hashing hashing : Hashings()) {
     for (const std::vector<std::int64_t>& rows : orders) {
       for (const std::int64_t row : rows) {

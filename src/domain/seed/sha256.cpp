@@ -2,6 +2,7 @@
 
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "fault/bug.h"
@@ -57,6 +58,150 @@ bool hasInstructions() {
   if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0) return false;
   const bool sha = (b & bit_SHA) != 0;
   return ssse3 && sse41 && sha;
+}
+
+// AVX-512's foundation, and the system saving the vector and mask registers on a switch (the
+// SSE, AVX, mask and both upper halves of XCR0), beside the SHA instructions.
+bool hasVectors() {
+  unsigned a = 0, b = 0, c = 0, d = 0;
+  if (!hasInstructions() || __get_cpuid(1, &a, &b, &c, &d) == 0 || (c & bit_OSXSAVE) == 0) return false;
+  if (__get_cpuid_count(7, 0, &a, &b, &c, &d) == 0 || (b & bit_AVX512F) == 0) return false;
+  unsigned low = 0, high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  constexpr unsigned kSaved = 0xE6;
+  return (low & kSaved) == kSaved;
+}
+
+std::uint32_t bigEndian32(const std::uint8_t* at) {
+  return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
+}
+
+// The 64 words of a block's schedule, each with its round's constant added: rows whose block is
+// the same share it, so it is worked out once for all lanes, four words at a time by the SHA
+// instructions' own schedule steps.
+__attribute__((target("sha,sse4.1,ssse3"))) void scheduled(const std::uint32_t* words, std::uint32_t* plus) {
+  __m128i w[4];
+  for (int g = 0; g < 16; ++g) {
+    if (g < 4) {
+      w[g] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words + 4 * g));
+    } else {
+      const __m128i older = _mm_sha256msg1_epu32(w[g & 3], w[(g + 1) & 3]);
+      const __m128i middle = _mm_alignr_epi8(w[(g + 3) & 3], w[(g + 2) & 3], 4);
+      w[g & 3] = _mm_sha256msg2_epu32(_mm_add_epi32(older, middle), w[(g + 3) & 3]);
+    }
+    const __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(kRound + 4 * g));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(plus + 4 * g), _mm_add_epi32(w[g & 3], k));
+  }
+}
+
+// A rotation and a shift of every lane, in the forms that take every lane from their operand:
+// the plain forms start from an undefined vector, which GCC's warning takes for one never set.
+constexpr __mmask16 kEveryLane = 0xFFFF;
+template <int N>
+__attribute__((target("avx512f"), always_inline)) inline __m512i rotated(__m512i x) {
+  return _mm512_maskz_ror_epi32(kEveryLane, x, N);
+}
+template <unsigned N>
+__attribute__((target("avx512f"), always_inline)) inline __m512i shifted(__m512i x) {
+  return _mm512_maskz_srli_epi32(kEveryLane, x, N);
+}
+
+// One block on sixteen lanes, each 32-bit element of a vector the same word of another lane's
+// state: the words of the block are in w, one vector a word, or, when Shared, the same for
+// every lane and already scheduled in plus.
+template <bool Shared>
+__attribute__((target("avx512f"), always_inline)) inline void vectorBlock(__m512i* state, __m512i* w,
+                                                                         const std::uint32_t* plus) {
+  __m512i a = state[0], b = state[1], c = state[2], d = state[3];
+  __m512i e = state[4], f = state[5], g = state[6], h = state[7];
+#pragma GCC unroll 64
+  for (int t = 0; t < 64; ++t) {
+    __m512i wk;
+    if constexpr (Shared) {
+      wk = _mm512_set1_epi32(static_cast<int>(plus[t]));
+    } else {
+      if (t >= 16) {
+        const __m512i older = w[(t - 15) & 15], newer = w[(t - 2) & 15];
+        // 0x96 is the exclusive or of three.
+        const __m512i s0 = _mm512_ternarylogic_epi32(rotated<7>(older), rotated<18>(older),
+                                                     shifted<3>(older), 0x96);
+        const __m512i s1 = _mm512_ternarylogic_epi32(rotated<17>(newer), rotated<19>(newer),
+                                                     shifted<10>(newer), 0x96);
+        w[t & 15] = _mm512_add_epi32(_mm512_add_epi32(w[t & 15], s0), _mm512_add_epi32(w[(t - 7) & 15], s1));
+      }
+      wk = _mm512_add_epi32(w[t & 15], _mm512_set1_epi32(static_cast<int>(kRound[t])));
+    }
+    const __m512i bigSigma1 =
+        _mm512_ternarylogic_epi32(rotated<6>(e), rotated<11>(e), rotated<25>(e), 0x96);
+    const __m512i choice = _mm512_ternarylogic_epi32(e, f, g, 0xCA);  // e ? f : g
+    const __m512i t1 = _mm512_add_epi32(_mm512_add_epi32(h, bigSigma1), _mm512_add_epi32(choice, wk));
+    const __m512i bigSigma0 =
+        _mm512_ternarylogic_epi32(rotated<2>(a), rotated<13>(a), rotated<22>(a), 0x96);
+    const __m512i majority = _mm512_ternarylogic_epi32(a, b, c, 0xE8);
+    h = g;
+    g = f;
+    f = e;
+    e = _mm512_add_epi32(d, t1);
+    d = c;
+    c = b;
+    b = a;
+    a = _mm512_add_epi32(t1, _mm512_add_epi32(bigSigma0, majority));
+  }
+  state[0] = _mm512_add_epi32(state[0], a);
+  state[1] = _mm512_add_epi32(state[1], b);
+  state[2] = _mm512_add_epi32(state[2], c);
+  state[3] = _mm512_add_epi32(state[3], d);
+  state[4] = _mm512_add_epi32(state[4], e);
+  state[5] = _mm512_add_epi32(state[5], f);
+  state[6] = _mm512_add_epi32(state[6], g);
+  state[7] = _mm512_add_epi32(state[7], h);
+}
+
+// Sixteen rows of one message in AVX-512's lanes. The rows differ only in the two or three
+// words the row lies in, so every other word is loaded once for all lanes, and a block the row
+// does not touch is scheduled once.
+__attribute__((target("avx512f"))) void rowsInVectors(const std::uint8_t* padded, std::size_t blocks,
+                                                      std::size_t rowAt, std::uint64_t row, std::size_t count,
+                                                      Words* out) {
+  std::uint32_t common[kMostRowBlocks * 16];
+  for (std::size_t i = 0; i < blocks * 16; ++i) common[i] = bigEndian32(padded + 4 * i);
+  // The words the row lies in, lane by lane: two when it starts a word, else three, read as one
+  // big-endian number with the row's 64 bits put in at its place. (Bytes written one size and
+  // read back another would wait on the stores.)
+  const std::size_t first = rowAt / 4, last = (rowAt + 7) / 4, spread = last - first + 1;
+  __extension__ using wide = unsigned __int128;
+  wide around = 0;
+  for (std::size_t k = 0; k < spread; ++k) around = around << 32 | common[first + k];
+  const unsigned low = 32 * static_cast<unsigned>(spread) - 8 * static_cast<unsigned>(rowAt % 4) - 64;
+  around &= ~(wide{~std::uint64_t{0}} << low);
+  alignas(64) std::uint32_t byRow[3][kMostRows];
+  for (std::size_t l = 0; l < kMostRows; ++l) {
+    const wide words = around | wide{row + l} << low;
+    for (std::size_t k = 0; k < spread; ++k) byRow[k][l] = static_cast<std::uint32_t>(words >> (32 * (spread - 1 - k)));
+  }
+  __m512i state[8];
+  for (int i = 0; i < 8; ++i) state[i] = _mm512_set1_epi32(static_cast<int>(kInitial[i]));
+  for (std::size_t b = 0; b < blocks; ++b) {
+    const std::size_t from = 16 * b;
+    if (last < from || first >= from + 16) {
+      std::uint32_t plus[64];
+      scheduled(common + from, plus);
+      vectorBlock<true>(state, nullptr, plus);
+      continue;
+    }
+    __m512i w[16];
+    for (std::size_t t = 0; t < 16; ++t) {
+      const std::size_t at = from + t;
+      w[t] = at >= first && at <= last ? _mm512_load_si512(byRow[at - first])
+                                       : _mm512_set1_epi32(static_cast<int>(common[at]));
+    }
+    vectorBlock<false>(state, w, nullptr);
+  }
+  alignas(64) std::uint32_t lanes[8][kMostRows];
+  for (int i = 0; i < 8; ++i) _mm512_store_si512(lanes[i], state[i]);
+  for (std::size_t l = 0; l < count; ++l) {
+    for (std::size_t i = 0; i < 8; ++i) out[l][i] = lanes[i][l];
+  }
 }
 
 // The rounds of Lanes messages side by side: each lane's rounds depend on the one before, so one
@@ -123,10 +268,15 @@ __attribute__((target("sha,sse4.1,ssse3"))) void rounds(const std::uint8_t* cons
 #else
 
 bool hasInstructions() { return false; }
+bool hasVectors() { return false; }
 
 template <int Lanes>
 void rounds(const std::uint8_t* const*, std::size_t, Words*) {
   throw fault::Bug("seed: the SHA instructions were asked for where this build has none");
+}
+
+void rowsInVectors(const std::uint8_t*, std::size_t, std::size_t, std::uint64_t, std::size_t, Words*) {
+  throw fault::Bug("seed: the vector lanes were asked for where this build has none");
 }
 
 #endif
@@ -141,12 +291,18 @@ bool Runs(Hashing hashing) {
       static const bool kHas = hasInstructions();
       return kHas;
     }
+    case Hashing::kVectors: {
+      static const bool kHas = hasVectors();
+      return kHas;
+    }
   }
   return false;
 }
 
 Hashing Fastest() {
-  static const Hashing kFastest = Runs(Hashing::kInstructions) ? Hashing::kInstructions : Hashing::kPortable;
+  static const Hashing kFastest = Runs(Hashing::kVectors)        ? Hashing::kVectors
+                                  : Runs(Hashing::kInstructions) ? Hashing::kInstructions
+                                                                 : Hashing::kPortable;
   return kFastest;
 }
 
@@ -154,7 +310,8 @@ Words Hash(Hashing hashing, const std::uint8_t* padded, std::size_t blocks) {
   switch (hashing) {
     case Hashing::kPortable:
       return portable(padded, blocks);
-    case Hashing::kInstructions: {
+    case Hashing::kInstructions:
+    case Hashing::kVectors: {
       Words words;
       rounds<1>(&padded, blocks, &words);
       return words;
@@ -169,7 +326,8 @@ void HashLanes(Hashing hashing, const std::uint8_t* const* messages, std::size_t
     case Hashing::kPortable:
       for (std::size_t l = 0; l < count; ++l) words[l] = portable(messages[l], blocks);
       return;
-    case Hashing::kInstructions: {
+    case Hashing::kInstructions:
+    case Hashing::kVectors: {
       using lanes = void (*)(const std::uint8_t* const*, std::size_t, Words*);
       static constexpr lanes kByCount[kMostLanes] = {rounds<1>, rounds<2>, rounds<3>, rounds<4>};
       if (count == 0 || count > kMostLanes) throw fault::Bug("seed: HashLanes takes 1 to 4 messages");
@@ -178,6 +336,30 @@ void HashLanes(Hashing hashing, const std::uint8_t* const* messages, std::size_t
     }
   }
   throw fault::Bug("seed: a hashing outside the set");
+}
+
+void HashRows(Hashing hashing, const std::uint8_t* padded, std::size_t blocks, std::size_t rowAt, std::uint64_t row,
+              std::size_t count, Words* words) {
+  if (count == 0 || count > kMostRows || blocks == 0 || blocks > kMostRowBlocks || rowAt + 8 > blocks * kBlock) {
+    throw fault::Bug("seed: HashRows takes 1 to 16 rows of a message of 1 to 3 blocks");
+  }
+  // Beyond eight rows the sixteen lanes cost less than the SHA instructions' fours.
+  if (hashing == Hashing::kVectors && count > 8) {
+    rowsInVectors(padded, blocks, rowAt, row, count, words);
+    return;
+  }
+  std::uint8_t copies[kMostLanes][kMostRowBlocks * kBlock];
+  for (std::size_t done = 0; done < count; done += kMostLanes) {
+    const std::size_t lanes = std::min(kMostLanes, count - done);
+    const std::uint8_t* messages[kMostLanes];
+    for (std::size_t l = 0; l < lanes; ++l) {
+      std::memcpy(copies[l], padded, blocks * kBlock);
+      const std::uint64_t r = row + done + l;
+      for (std::size_t i = 0; i < 8; ++i) copies[l][rowAt + i] = static_cast<std::uint8_t>(r >> (56 - 8 * i));
+      messages[l] = copies[l];
+    }
+    HashLanes(hashing, messages, lanes, blocks, words + done);
+  }
 }
 
 }  // namespace rvane::seed

@@ -1,9 +1,11 @@
 #pragma once
 // SHA-256 of messages a draw has already padded to whole 64-byte blocks, as the eight words of
-// the state the last block leaves. Two ways to compute it give the same words: OpenSSL's block
-// function, one message at a time, which runs everywhere; and the processor's SHA instructions,
+// the state the last block leaves. Three ways to compute it give the same words: OpenSSL's block
+// function, one message at a time, which runs everywhere; the processor's SHA instructions,
 // which can also take up to four messages at once, their rounds interleaved, two in little more
-// time than one. The caller owns the messages and the words; nothing is kept between calls.
+// time than one; and those instructions beside AVX-512's sixteen vector lanes, which hash
+// sixteen rows of one coordinate at once. The caller owns the messages and the words; nothing
+// is kept between calls.
 
 #include <array>
 #include <cstddef>
@@ -17,13 +19,15 @@ using Words = std::array<std::uint32_t, 8>;
 enum class Hashing {
   kPortable,      // OpenSSL's block function
   kInstructions,  // the SHA extensions of x86 processors
+  kVectors,       // the SHA extensions, and AVX-512 for many rows of one message
 };
 
 // Whether this processor can run the hashing: kPortable always, kInstructions where it has the
-// SHA extensions with SSE4.1.
+// SHA extensions with SSE4.1, kVectors where it also has AVX-512 and the system keeps its
+// registers.
 bool Runs(Hashing hashing);
 
-// kInstructions where this processor runs it, else kPortable; looked up once.
+// The last of kVectors, kInstructions and kPortable this processor runs; looked up once.
 Hashing Fastest();
 
 // The state after the blocks of one padded message. The hashing must run here.
@@ -37,5 +41,17 @@ inline constexpr std::size_t kMostLanes = 4;
 // flight, with kPortable one after another.
 void HashLanes(Hashing hashing, const std::uint8_t* const* messages, std::size_t count, std::size_t blocks,
                Words* words);
+
+// The most rows HashRows takes at once, and the most blocks of their message.
+inline constexpr std::size_t kMostRows = 16;
+inline constexpr std::size_t kMostRowBlocks = 3;
+
+// The states of count messages, count from 1 to kMostRows, that are the padded message with the
+// eight bytes at rowAt (rowAt + 8 within the message) replaced by the big-endian numbers row,
+// row + 1, ..., wrapping past 2^64 - 1: the messages of one coordinate at the rows from row on.
+// With kVectors, more than eight rows go through the vector lanes at once, the words they share
+// loaded once; otherwise each row's message is written out and hashed as HashLanes does.
+void HashRows(Hashing hashing, const std::uint8_t* padded, std::size_t blocks, std::size_t rowAt, std::uint64_t row,
+              std::size_t count, Words* words);
 
 }  // namespace rvane::seed

@@ -4,6 +4,7 @@
 #include <openssl/sha.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rvane::seed {
@@ -38,15 +39,21 @@ std::vector<std::uint8_t> Message(std::size_t size, std::uint8_t salt) {
   return message;
 }
 
+// Every hashing this processor runs, with its name for a failure's trace.
+std::vector<std::pair<Hashing, std::string>> Hashings() {
+  std::vector<std::pair<Hashing, std::string>> all{{Hashing::kPortable, "portable"}};
+  if (Runs(Hashing::kInstructions)) all.emplace_back(Hashing::kInstructions, "instructions");
+  if (Runs(Hashing::kVectors)) all.emplace_back(Hashing::kVectors, "vectors");
+  return all;
+}
+
 // Every hashing the processor runs gives OpenSSL's digest for messages of every length up to
 // five blocks, alone and side by side in every number of lanes; the messages of the lanes
 // differ so that a mixed-up lane shows.
 TEST(Sha256, EveryHashingGivesTheDigestOfEveryLength) {
-  std::vector<Hashing> hashings{Hashing::kPortable};
-  if (Runs(Hashing::kInstructions)) hashings.push_back(Hashing::kInstructions);
-  for (const Hashing hashing : hashings) {
+  for (const auto& [hashing, name] : Hashings()) {
     for (std::size_t size = 0; size <= 5 * 64; ++size) {
-      SCOPED_TRACE(std::to_string(size) + (hashing == Hashing::kPortable ? " bytes, portable" : " bytes, instructions"));
+      SCOPED_TRACE(std::to_string(size) + " bytes, " + name);
       std::vector<std::vector<std::uint8_t>> plain;
       std::vector<std::vector<std::uint8_t>> padded;
       const std::uint8_t* messages[kMostLanes];
@@ -61,6 +68,40 @@ TEST(Sha256, EveryHashingGivesTheDigestOfEveryLength) {
         Words words[kMostLanes];
         HashLanes(hashing, messages, count, blocks, words);
         for (std::size_t l = 0; l < count; ++l) ASSERT_EQ(words[l], Reference(plain[l])) << count << " lanes, lane " << l;
+      }
+    }
+  }
+}
+
+// The rows of one message, hashed together, are the messages with each row written in at its
+// place, hashed alone by OpenSSL: for every length of up to three blocks, a row at every place
+// in the first two words, across the first block's end and at the message's end, every count
+// of rows, and rows whose low half carries into the high one or that wrap past 2^64 - 1.
+TEST(Sha256, RowsOfOneMessageAreEachRowsOwnDigest) {
+  const std::uint64_t starts[] = {0, 0xFFFFFFF8u, ~std::uint64_t{0} - 6, 0x0123456789ABCDEFu};
+  const std::size_t counts[] = {1, 2, 4, 5, 9, kMostRows};
+  for (const auto& [hashing, name] : Hashings()) {
+    for (std::size_t size = 8; size <= 3 * 64 - 9; ++size) {
+      const std::vector<std::uint8_t> message = Message(size, 3);
+      const std::vector<std::uint8_t> padded = Padded(message);
+      const std::size_t blocks = padded.size() / 64;
+      std::vector<std::size_t> places{0, 1, 2, 3, 5, 7, size - 8};
+      for (std::size_t at = 56; at <= 60 && at + 8 <= size; ++at) places.push_back(at);
+      for (const std::size_t at : places) {
+        if (at + 8 > size) continue;
+        for (const std::uint64_t start : starts) {
+          for (const std::size_t count : counts) {
+            SCOPED_TRACE(std::to_string(size) + " bytes, row at " + std::to_string(at) + ", " +
+                         std::to_string(count) + " rows from " + std::to_string(start) + ", " + name);
+            Words words[kMostRows];
+            HashRows(hashing, padded.data(), blocks, at, start, count, words);
+            for (std::size_t l = 0; l < count; ++l) {
+              std::vector<std::uint8_t> own = message;
+              for (std::size_t i = 0; i < 8; ++i) own[at + i] = static_cast<std::uint8_t>((start + l) >> (56 - 8 * i));
+              ASSERT_EQ(words[l], Reference(own)) << "row " << l;
+            }
+          }
+        }
       }
     }
   }
