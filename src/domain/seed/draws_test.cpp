@@ -160,31 +160,10 @@ std::string Describe(const Draw& d) {
          ", " + d.purpose + "}, bound " + std::to_string(d.bound);
 }
 
-// Every hashing this processor runs: OpenSSL's everywhere, and the SHA instructions, which
-// also draw the next rows ahead, alone and beside the vector lanes, where the processor has them.
-std::vector<Hashing> Hashings() {
-  std::vector<Hashing> all{Hashing::kPortable};
-  if (Runs(Hashing::kInstructions)) all.push_back(Hashing::kInstructions);
-  if (Runs(Hashing::kVectors)) all.push_back(Hashing::kVectors);
-  return all;
-}
-
-std::string Name(Hashing hashing) {
-  switch (hashing) {
-    case Hashing::kPortable:
-      return "portable";
-    case Hashing::kInstructions:
-      return "instructions";
-    case Hashing::kVectors:
-      return "vectors";
-  }
-  return "?";
-}
-
 TEST(Draws, DrawsMatchTheReference) {
-  for (const Hashing hashing : Hashings()) {
+  for (const Hashing hashing : Running()) {
     for (const Draw& d : kDraws) {
-      SCOPED_TRACE(Describe(d) + ", " + Name(hashing));
+      SCOPED_TRACE(Describe(d) + ", " + std::string(Name(hashing)));
       const Draws draws(d.seed, hashing);
       const Coordinate c{d.entity, d.row, d.field, d.purpose};
       EXPECT_EQ(draws.IntN(c, d.bound), d.value);
@@ -224,9 +203,9 @@ TEST(Draws, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
   // lengths of a typical coordinate, and the suffix with and without a purpose.
   const std::string letters(300, 'x');
   const auto cut = [&letters](std::size_t n) { return std::string_view(letters).substr(0, n); };
-  for (const Hashing hashing : Hashings()) {
+  for (const Hashing hashing : Running()) {
     for (std::size_t n = 0; n <= letters.size(); ++n) {
-      SCOPED_TRACE(std::to_string(n) + ", " + Name(hashing));
+      SCOPED_TRACE(std::to_string(n) + ", " + std::string(Name(hashing)));
       const struct Case {
         std::string_view seed;
         Coordinate at;
@@ -286,7 +265,7 @@ TEST(Draws, DrawsAheadGiveTheDigestsOfTheirOwnMessages) {
   std::vector<std::int64_t>& run = orders.emplace_back();
   for (std::int64_t row = -20; row <= 40; ++row) run.push_back(row);
   run.insert(run.end(), {30, 31, 12, 41});
-  for (const Hashing hashing : Hashings()) {
+  for (const Hashing hashing : Running()) {
     for (const std::vector<std::int64_t>& rows : orders) {
       for (const std::int64_t row : rows) {
         // Every site at the row before the next row: sites that share a kept digest take it in turn.
@@ -309,7 +288,7 @@ TEST(Draws, RowAfterRowGivesTheRemainderOfEveryBound) {
   const std::uint64_t bounds[] = {2, 3, 7, 1000, 999999999, 4294967295u, 4294967297u, 3 * (std::uint64_t{1} << 40) + 5,
                                   (std::uint64_t{1} << 62) + 1, (std::uint64_t{1} << 62), INT64_MAX};
   const Coordinate site{"person", 0, "id", "value"};
-  for (const Hashing hashing : Hashings()) {
+  for (const Hashing hashing : Running()) {
     const Draws draws("bench", hashing);
     for (std::size_t b = 0; b < std::size(bounds); ++b) {
       for (std::int64_t row = 0; row < 40; ++row) {

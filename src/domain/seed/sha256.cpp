@@ -306,6 +306,26 @@ Hashing Fastest() {
   return kFastest;
 }
 
+std::vector<Hashing> Running() {
+  std::vector<Hashing> all{Hashing::kPortable};
+  for (const Hashing hashing : {Hashing::kInstructions, Hashing::kVectors}) {
+    if (Runs(hashing)) all.push_back(hashing);
+  }
+  return all;
+}
+
+std::string_view Name(Hashing hashing) {
+  switch (hashing) {
+    case Hashing::kPortable:
+      return "portable";
+    case Hashing::kInstructions:
+      return "instructions";
+    case Hashing::kVectors:
+      return "vectors";
+  }
+  throw fault::Bug("seed: a hashing outside the set");
+}
+
 Words Hash(Hashing hashing, const std::uint8_t* padded, std::size_t blocks) {
   switch (hashing) {
     case Hashing::kPortable:

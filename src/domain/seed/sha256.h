@@ -10,6 +10,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace rvane::seed {
 
@@ -29,6 +31,12 @@ bool Runs(Hashing hashing);
 
 // The last of kVectors, kInstructions and kPortable this processor runs; looked up once.
 Hashing Fastest();
+
+// Every hashing this processor runs, kPortable first: what a test compares with each other.
+std::vector<Hashing> Running();
+
+// The hashing's word for a log or a test's trace: "portable", "instructions", "vectors".
+std::string_view Name(Hashing hashing);
 
 // The state after the blocks of one padded message. The hashing must run here.
 Words Hash(Hashing hashing, const std::uint8_t* padded, std::size_t blocks);

@@ -4,7 +4,6 @@
 #include <openssl/sha.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace rvane::seed {
@@ -39,19 +38,12 @@ std::vector<std::uint8_t> Message(std::size_t size, std::uint8_t salt) {
   return message;
 }
 
-// Every hashing this processor runs, with its name for a failure's trace.
-std::vector<std::pair<Hashing, std::string>> Hashings() {
-  std::vector<std::pair<Hashing, std::string>> all{{Hashing::kPortable, "portable"}};
-  if (Runs(Hashing::kInstructions)) all.emplace_back(Hashing::kInstructions, "instructions");
-  if (Runs(Hashing::kVectors)) all.emplace_back(Hashing::kVectors, "vectors");
-  return all;
-}
-
 // Every hashing the processor runs gives OpenSSL's digest for messages of every length up to
 // five blocks, alone and side by side in every number of lanes; the messages of the lanes
 // differ so that a mixed-up lane shows.
 TEST(Sha256, EveryHashingGivesTheDigestOfEveryLength) {
-  for (const auto& [hashing, name] : Hashings()) {
+  for (const Hashing hashing : Running()) {
+    const std::string name(Name(hashing));
     for (std::size_t size = 0; size <= 5 * 64; ++size) {
       SCOPED_TRACE(std::to_string(size) + " bytes, " + name);
       std::vector<std::vector<std::uint8_t>> plain;
@@ -80,7 +72,8 @@ TEST(Sha256, EveryHashingGivesTheDigestOfEveryLength) {
 TEST(Sha256, RowsOfOneMessageAreEachRowsOwnDigest) {
   const std::uint64_t starts[] = {0, 0xFFFFFFF8u, ~std::uint64_t{0} - 6, 0x0123456789ABCDEFu};
   const std::size_t counts[] = {1, 2, 4, 5, 9, kMostRows};
-  for (const auto& [hashing, name] : Hashings()) {
+  for (const Hashing hashing : Running()) {
+    const std::string name(Name(hashing));
     for (std::size_t size = 8; size <= 3 * 64 - 9; ++size) {
       const std::vector<std::uint8_t> message = Message(size, 3);
       const std::vector<std::uint8_t> padded = Padded(message);
