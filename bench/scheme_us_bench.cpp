@@ -1,13 +1,17 @@
 // What each US scheme's Generate costs beside the one seed draw it is built on. A scheme's time
 // should stay close to its own number of draws (the "draws" counter) times the time of IntN:
 // the digits around the draws, and for Postal the look-up of the agreed place, should add little.
+// Beside them, what every run that draws a place pays once at start-up: the postal register built
+// from the columns compiled into the build, and, for scale, from the list's lines.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "adapter/provider/corpus/corpus.h"
 #include "adapter/provider/us/aba.h"
 #include "adapter/provider/us/postal.h"
 #include "adapter/provider/us/register.h"
@@ -58,5 +62,31 @@ BENCHMARK_CAPTURE(usGenerate, PostalAnyCode, &kPostal, 1, {});
 BENCHMARK_CAPTURE(usGenerate, PostalCityAndRegion, &kPostal, 1,
                   {{"city", "Springfield"}, {"region", "MA"}});
 BENCHMARK_CAPTURE(usGenerate, PostalRegion, &kPostal, 1, {{"region", "TX"}});
+
+void usRegisterCompiled(benchmark::State& state) {
+  std::size_t entries = 0;
+  for (auto _ : state) {
+    std::optional<rvane::us::PostalRegistry> built = rvane::us::PostalRegistry::Compiled();
+    if (!built) {
+      state.SkipWithError("this build has no compiled postal register");
+      return;
+    }
+    entries = built->Codes().size();
+    benchmark::DoNotOptimize(built);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(entries));
+}
+BENCHMARK(usRegisterCompiled)->Unit(benchmark::kMillisecond);
+
+// The lines are read once, as the word lists keep them; only the register is built each time.
+void usRegisterFromLines(benchmark::State& state) {
+  const rvane::corpus::Found list = rvane::corpus::Load("en-US", "postal-places");
+  for (auto _ : state) {
+    auto built = rvane::us::PostalRegistry::From(*list.Entries);
+    benchmark::DoNotOptimize(built);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(list.Entries->size()));
+}
+BENCHMARK(usRegisterFromLines)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -227,10 +227,12 @@ void PostalRegistry::building::nameGroups() {
   nameCount = c.names.size();
   nameStart = runsOf(c.nameOf, nameCount);
   order = sortedBy(c.nameOf, nameStart);
-  r.grouped_.reserve(count);
-  for (const std::uint32_t e : order) r.grouped_.emplace_back(c.codes[e]);
+  // The entries whose codes grouped_ holds, in its order: by name, then the names in several
+  // regions again by region.
+  std::vector<std::uint32_t> placed(order);
   groupStart.assign(nameCount + 1, 0);
   groupOf.assign(count, 0);
+  groups.reserve(nameCount);
   std::vector<std::uint32_t> filled;  // of each group of a name, as its codes are placed
   for (std::uint32_t id = 0; id < nameCount; ++id) {
     groupStart[id] = static_cast<std::uint32_t>(groups.size());
@@ -248,18 +250,20 @@ void PostalRegistry::building::nameGroups() {
       groups[groupStart[id]].at = nameStart[id];
       continue;
     }
-    std::uint32_t at = static_cast<std::uint32_t>(r.grouped_.size());
+    auto at = static_cast<std::uint32_t>(placed.size());
     for (auto g = groupStart[id]; g < groupStart[id + 1]; ++g) {
       groups[g].at = at;
       at += groups[g].count;
     }
-    r.grouped_.resize(at);
+    placed.resize(at);
     filled.assign(groupStart[id + 1] - groupStart[id], 0);
     for (std::uint32_t k = nameStart[id]; k < nameStart[id + 1]; ++k) {
       const std::uint32_t g = groupOf[order[k]];
-      r.grouped_[groups[g].at + filled[g - groupStart[id]]++] = c.codes[order[k]];
+      placed[groups[g].at + filled[g - groupStart[id]]++] = order[k];
     }
   }
+  r.grouped_.reserve(placed.size());
+  for (const std::uint32_t e : placed) r.grouped_.emplace_back(c.codes[e]);
 }
 
 // The regions of each name, one per code; names with the same ones share the list.
@@ -268,17 +272,37 @@ void PostalRegistry::building::regionListsOfNames() {
   // the key its list is numbered by.
   std::vector<std::uint32_t> regionInOrder(count);
   for (std::size_t k = 0; k < count; ++k) regionInOrder[k] = c.regionOf[order[k]];
-  const auto keyOf = [&](std::uint32_t id) {
-    return std::string_view(reinterpret_cast<const char*>(regionInOrder.data() + nameStart[id]),
-                            sizeof(std::uint32_t) * (nameStart[id + 1] - nameStart[id]));
-  };
+  // Most names have one entry, and their list is told by its one region; only the lists of the
+  // others are numbered by their keys. Either way a list is numbered where it first appears.
+  std::vector<std::uint32_t> several;  // the names of more than one entry
+  for (std::uint32_t id = 0; id < nameCount; ++id) {
+    if (nameStart[id + 1] - nameStart[id] > 1) several.push_back(id);
+  }
   struct keys {
-    const decltype(keyOf)& of;
-    std::size_t count;
-    std::size_t size() const { return count; }
-    std::string_view operator[](std::size_t id) const { return of(static_cast<std::uint32_t>(id)); }
+    const building& b;
+    const std::vector<std::uint32_t>& regionInOrder;
+    const std::vector<std::uint32_t>& names;
+    std::size_t size() const { return names.size(); }
+    std::string_view operator[](std::size_t n) const {
+      const std::uint32_t id = names[n];
+      return {reinterpret_cast<const char*>(regionInOrder.data() + b.nameStart[id]),
+              sizeof(std::uint32_t) * (b.nameStart[id + 1] - b.nameStart[id])};
+    }
   };
-  lists = number(keys{keyOf, nameCount});
+  const Numbered keyed = number(keys{*this, regionInOrder, several});
+  constexpr std::uint32_t kUnseen = ~std::uint32_t{0};
+  std::vector<std::uint32_t> ofRegion(c.regions.size(), kUnseen);
+  std::vector<std::uint32_t> ofKey(keyed.first.size(), kUnseen);
+  lists.of.resize(nameCount);
+  for (std::uint32_t id = 0, n = 0; id < nameCount; ++id) {
+    std::uint32_t& list = nameStart[id + 1] - nameStart[id] > 1 ? ofKey[keyed.of[n++]]
+                                                                 : ofRegion[regionInOrder[nameStart[id]]];
+    if (list == kUnseen) {
+      list = static_cast<std::uint32_t>(lists.first.size());
+      lists.first.push_back(id);
+    }
+    lists.of[id] = list;
+  }
   r.regionLists_.resize(lists.first.size());
   for (std::uint32_t list = 0; list < lists.first.size(); ++list) {
     const std::uint32_t id = lists.first[list];
@@ -325,10 +349,10 @@ void PostalRegistry::building::records() {
 
 // Where a look-up of each entry's place reads.
 void PostalRegistry::building::lookAhead() {
-  r.ahead_.reserve(count);
+  r.ahead_.resize(count);
   for (std::size_t e = 0; e < count; ++e) {
     const std::uint32_t id = c.nameOf[e];
-    r.ahead_.push_back(Ahead{recordAt[id], nameStart[id], nameStart[id + 1] - nameStart[id], groups[groupOf[e]].at});
+    r.ahead_[e] = Ahead{recordAt[id], nameStart[id], nameStart[id + 1] - nameStart[id], groups[groupOf[e]].at};
   }
 }
 
@@ -347,6 +371,12 @@ PostalRegistry PostalRegistry::of(const postalColumns& columns) {
 fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
   fault::Result<postalColumns> columns = columnsOf(lines);
   if (!columns.ok()) return std::move(columns).error();
+  return of(*columns);
+}
+
+std::optional<PostalRegistry> PostalRegistry::Compiled() {
+  const std::optional<postalColumns> columns = compiled();
+  if (!columns) return std::nullopt;
   return of(*columns);
 }
 
@@ -430,9 +460,8 @@ const PostalRegistry& Registry() {
   // Never destroyed: the process ends without walking its arrays, and the pointer keeps the
   // register reachable, so a leak check counts it as in use.
   static const PostalRegistry* const kRegistry = [] {
-    // The columns the build read of the list, so that a run reads none of its lines; the list
-    // itself only when the build could not read it, to say why.
-    if (const std::optional<postalColumns> built = compiled()) return new PostalRegistry(PostalRegistry::of(*built));
+    // The list itself only when the build could not read it, to say why.
+    if (std::optional<PostalRegistry> built = PostalRegistry::Compiled()) return new PostalRegistry(std::move(*built));
     const corpus::Found list = corpus::Load("en-US", "postal-places");
     if (!list.Ok) throw fault::Bug("us: the postal registry is missing from the binary");
     auto built = PostalRegistry::From(*list.Entries);

@@ -32,6 +32,9 @@ class PostalRegistry {
   // The register of the lines "code|place|region" in their order; an error naming the first
   // line that does not split into exactly three fields.
   static fault::Result<PostalRegistry> From(const corpus::List& lines);
+  // The register of the built-in list as the build read it (columns.h), which reads none of
+  // the list's lines; none when the build could not read the list.
+  static std::optional<PostalRegistry> Compiled();
 
   // The place of an entry (below Codes().size()): the place name and the two-letter state, DC
   // or PR.
@@ -97,7 +100,6 @@ class PostalRegistry {
 
   // The register of the columns, which it copies what it keeps of.
   static PostalRegistry of(const postalColumns& columns);
-  friend const PostalRegistry& Registry();
 
   // The record of the place name at its byte offset in records_, or none; from as the look-ups
   // take it.
