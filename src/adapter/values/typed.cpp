@@ -229,41 +229,48 @@ generate::Shape numberShape(const generate::ValueSpec& spec, std::string_view ki
   return {shapeKind, std::max(wholeDigits(span->Low), wholeDigits(span->High)), places};
 }
 
-// The span PrepareType kept on the request.
-Span spanFrom(const generate::ValueSpec& spec) {
-  Span span;
-  span.Kind = spec.Type == kIntegerType ? kIntegerType : kDecimalType;
-  span.Low = spec.Range->Low;
-  span.High = spec.Range->High;
-  span.Digits = spec.Range->Digits;
-  span.Bounded = spec.Range->Bounded;
-  return span;
-}
-
 std::string quoted(std::string_view value) { return provider::Show(value); }
 
-}  // namespace
-
-void Span::AppendText(std::string& out, std::int64_t units) const {
+// Span::AppendText of a count of ones, or of hundredths, made on the stack and appended at once.
+void appendUnits(std::string& out, std::int64_t units, bool hundredths) {
   // Every span holds at most 18 digits, but the magnitude is taken unsigned so that no count
-  // can overflow on its way to text.
+  // can overflow on its way to text: a sign, 20 digits, or 18 digits, a point and two places.
   const bool negative = units < 0;
   const std::uint64_t magnitude =
       negative ? std::uint64_t{0} - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
   char buffer[24];
-  if (negative) out.push_back('-');
-  if (Kind != kDecimalType) {
-    const auto done = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
-    out.append(buffer, done.ptr);
-    return;
+  char* const end = buffer + sizeof buffer;
+  char* at = buffer;
+  if (negative) *at++ = '-';
+  if (!hundredths) {
+    at = std::to_chars(at, end, magnitude).ptr;
+  } else {
+    at = std::to_chars(at, end, magnitude / kHundredths).ptr;
+    const auto cents = static_cast<unsigned>(magnitude % kHundredths);
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + cents / 10);
+    *at++ = static_cast<char>('0' + cents % 10);
   }
-  const auto done = std::to_chars(buffer, buffer + sizeof buffer, magnitude / kHundredths);
-  out.append(buffer, done.ptr);
-  const auto cents = static_cast<unsigned>(magnitude % kHundredths);
-  out.push_back('.');
-  out.push_back(static_cast<char>('0' + cents / 10));
-  out.push_back(static_cast<char>('0' + cents % 10));
+  out.append(buffer, at);
 }
+
+// The number of the range PrepareType kept on the request, as FromType draws it from the span.
+void rangeValue(const seed::Draws& seed, const generate::ValueSpec& spec, std::string& out) {
+  const generate::NumberRange& range = *spec.Range;
+  std::int64_t units = 0;
+  if (!range.Hundredths || range.Bounded) {
+    units = range.Low + draw(seed, spec, ":number", range.High - range.Low + 1);
+  } else {
+    const std::int64_t whole = wholeNumber(seed, spec, range.Digits - 3);
+    units = whole * kHundredths + draw(seed, spec, ":fraction", kHundredths);
+  }
+  out.clear();
+  appendUnits(out, units, range.Hundredths);
+}
+
+}  // namespace
+
+void Span::AppendText(std::string& out, std::int64_t units) const { appendUnits(out, units, Kind == kDecimalType); }
 
 std::string Span::Text(std::int64_t units) const {
   std::string out;
@@ -278,7 +285,7 @@ void PrepareType(generate::ValueSpec& spec) {
   if (spec.Type != kIntegerType && spec.Type != kDecimalType) return;
   const fault::Result<Span> span = SpanOf(spec);
   if (!span) return;
-  spec.Range = generate::NumberRange{span->Low, span->High, span->Digits, span->Bounded};
+  spec.Range = generate::NumberRange{span->Low, span->High, span->Digits, span->Bounded, span->Kind == kDecimalType};
 }
 
 std::int64_t Measure(std::string_view text, const recipe::LengthUnit& unit) {
@@ -308,6 +315,10 @@ bool CalendarDate(std::string_view text) {
 }
 
 fault::Status FromType(const seed::Draws& seed, const generate::ValueSpec& spec, std::string& out) {
+  if (spec.Range) {  // only an integer or decimal field is prepared with one
+    rangeValue(seed, spec, out);
+    return fault::Ok();
+  }
   if (spec.Type == kUuidType) {
     if (!spec.MinValue.empty() || !spec.MaxValue.empty()) {
       fault::Result<Span> span = SpanOf(spec);
@@ -316,7 +327,7 @@ fault::Status FromType(const seed::Draws& seed, const generate::ValueSpec& spec,
     return uuidValue(seed, spec, out);
   }
   if (spec.Type == kIntegerType || spec.Type == kDecimalType) {
-    fault::Result<Span> span = spec.Range ? fault::Result<Span>(spanFrom(spec)) : SpanOf(spec);
+    fault::Result<Span> span = SpanOf(spec);
     if (!span) return wrapped(spec, std::move(span).error());
     std::int64_t units = 0;
     if (span->Kind == kIntegerType || span->Bounded) {

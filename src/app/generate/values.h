@@ -26,6 +26,7 @@ struct NumberRange {
   std::int64_t High = 0;
   std::int64_t Digits = 0;  // the characters an unbounded number may take
   bool Bounded = false;     // min_value or max_value was given
+  bool Hundredths = false;  // a decimal's, counted in hundredths; an integer's in ones
 };
 
 // What a value source found for a request's generator when it prepared the request: opaque to
