@@ -25,8 +25,9 @@ class ShapingValues : public generate::Values {
   }
   bool Known(std::string_view g) const override { return fake_.Known(g); }
   std::vector<std::string> Names() const override { return fake_.Names(); }
-  fault::Status ProduceInto(const generate::ValueSpec& r, std::string& out) const override {
-    return fake_.ProduceInto(r, out);
+  fault::Status ProduceInto(const generate::ValueSpec& r, std::string& out,
+                            provider::Origin& from) const override {
+    return fake_.ProduceInto(r, out, from);
   }
   bool ProducesType(std::string_view t) const override { return fake_.ProducesType(t); }
   std::optional<std::string> RoleOf(std::string_view g) const override { return fake_.RoleOf(g); }

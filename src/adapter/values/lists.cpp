@@ -250,8 +250,9 @@ fault::Result<Listing> cities(const Maker& maker, const generate::ValueSpec&) {
 fault::Result<Listing> regions(const Maker& maker, const generate::ValueSpec& spec) {
   if (!Access::shared(maker).enUS) return entriesOf(maker, Slot::kRegions, kRegions);
   const us::PostalRegistry& registry = us::Registry();
-  if (const std::optional<std::string_view> city = spec.Agrees.Value("city")) {
-    const corpus::List& of = registry.RegionsByPlace(*city);
+  provider::Origin from;
+  if (const std::optional<std::string_view> city = spec.Agrees.Value("city", from)) {
+    const corpus::List& of = registry.RegionsByPlace(*city, from);
     if (!of.empty()) return Listing{&of, nullptr, kRegions, kRegionsOf, *city, nullptr};
   }
   return fixed(registry.Regions(), kRegions, kRegions);
@@ -282,7 +283,7 @@ std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate
 }
 
 fault::Status pick(const Maker& maker, const Listing& listing, const generate::ValueSpec& spec,
-                   std::string& out) {
+                   std::string& out, provider::Origin& from) {
   const corpus::List& fitted = entriesWithin(maker, listing, spec);
   if (fitted.empty()) {
     std::string message = "no entry of ";
@@ -304,6 +305,7 @@ fault::Status pick(const Maker& maker, const Listing& listing, const generate::V
     __builtin_prefetch(&fitted[next]);  // the entry the next row copies
   }
   out = fitted[static_cast<std::size_t>(at)];
+  from = {&fitted, static_cast<std::size_t>(at)};
   return fault::Ok();
 }
 

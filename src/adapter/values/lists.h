@@ -18,6 +18,7 @@
 #include "adapter/provider/intl/bic.h"
 #include "adapter/values/maker.h"
 #include "app/generate/values.h"
+#include "domain/provider/agreement.h"
 #include "fault/result.h"
 
 namespace rvane::values {
@@ -135,9 +136,10 @@ const corpus::List& entriesWithin(const Maker& maker, const Listing& listing,
 // The length of the listing's shortest entry, measured as entriesWithin fits them to the
 // request's unit; none for a listing without entries.
 std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::ValueSpec& spec);
-// One fitted entry at the request's coordinate, into out; DATA when no entry is short enough.
+// One fitted entry at the request's coordinate, into out, and the list and position it was
+// picked at into from; DATA when no entry is short enough.
 fault::Status pick(const Maker& maker, const Listing& listing, const generate::ValueSpec& spec,
-                   std::string& out);
+                   std::string& out, provider::Origin& from);
 
 // The gender words of the Maker's locale, female then male.
 std::array<std::string_view, 2> genderWords(const Maker& maker);

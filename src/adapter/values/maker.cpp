@@ -49,7 +49,7 @@ const generate::Resolution* rowOf(const generate::ValueSpec& spec) {
 
 // ProduceInto's value before its length is judged; name is what a value too long is blamed on.
 fault::Status drawn(const Maker& maker, const generate::ValueSpec& spec, std::string_view& name,
-                    std::string& out) {
+                    std::string& out, provider::Origin& from) {
   if (!spec.Values.empty()) {
     // Entries of the list are judged against the field before a run, not here.
     name = "the list under values";
@@ -68,7 +68,7 @@ fault::Status drawn(const Maker& maker, const generate::ValueSpec& spec, std::st
   if (row->entries == nullptr) return row->produce(maker, spec, out);
   fault::Result<Listing> listing = row->entries(maker, spec);
   if (!listing.ok()) return listing.error();
-  return pick(maker, *listing, spec, out);
+  return pick(maker, *listing, spec, out, from);
 }
 
 // The lists a list-backed row may draw from for the request: the one of the request as it is
@@ -226,9 +226,11 @@ fault::Status Maker::CheckSetting(std::string_view generator, std::string_view n
   return fault::Error::New(fault::Kind::kConfig, std::move(message));
 }
 
-fault::Status Maker::ProduceInto(const generate::ValueSpec& spec, std::string& out) const {
+fault::Status Maker::ProduceInto(const generate::ValueSpec& spec, std::string& out,
+                                 provider::Origin& from) const {
   std::string_view name;
-  if (fault::Status made = drawn(*this, spec, name, out); !made.ok()) return made;
+  from = {};
+  if (fault::Status made = drawn(*this, spec, name, out, from); !made.ok()) return made;
   if (spec.HasMaxLength) {
     const std::int64_t length = Measure(out, spec.Unit);
     if (length > spec.MaxLength) return tooLong(name, length, spec);

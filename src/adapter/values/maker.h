@@ -25,6 +25,7 @@
 #include "app/generate/values.h"
 #include "app/validate/validate.h"
 #include "domain/capability/name.h"
+#include "domain/provider/agreement.h"
 #include "domain/provider/scheme.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/recipe/recipe.h"
@@ -99,7 +100,8 @@ class Maker final : public generate::Values,
 
   // The value of one request: a pick from its values list, else its generator's value, else
   // the value of its declared type; a DATA failure when it is longer than the field accepts.
-  fault::Status ProduceInto(const generate::ValueSpec& spec, std::string& out) const override;
+  fault::Status ProduceInto(const generate::ValueSpec& spec, std::string& out,
+                            provider::Origin& from) const override;
   // The range of a field declared by its type alone as integer or decimal, and the row of its
   // generator.
   void Prepare(generate::ValueSpec& spec) const override;

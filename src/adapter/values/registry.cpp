@@ -104,7 +104,8 @@ fault::Error postalRefusal(std::string_view locale) {
 
 fault::Status postalCode(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
   if (Access::shared(maker).polish) return postalRefusal(maker.Locale());
-  return generated(schemes().postal, maker, spec, "postal_code", out);
+  schemes().postal.CodeInto(maker.Seed(), spec.At, spec.Agrees, out);  // it never fails
+  return fault::Ok();
 }
 
 fault::Status bankCode(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {

@@ -4,6 +4,7 @@
 // Planning and row tests give generators values, domains and refusals of their own, and read
 // back what was drawn.
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -52,10 +53,12 @@ class FakeValues final : public Values {
     return *this;
   }
   // The generator picks one of values by a seeded draw on the request's coordinate, and counts
-  // them as the domain of that key. The empty name stands for fields without a generator, which
-  // then pick from their own listed values (key "values") instead.
+  // them as the domain of that key; a value picked from them has them as its origin, at the
+  // first position that holds it. The empty name stands for fields without a generator, which
+  // then pick from their own listed values (key "values") instead, with no origin.
   FakeValues& Picks(std::string name, std::string key, std::vector<std::string> values) {
     auto held = std::make_shared<const std::vector<std::string>>(std::move(values));
+    lists_[name] = held;
     const seed::Draws seed("fake");
     Produces(name, [held, seed](const ValueSpec& r) -> fault::Result<std::string> {
       const std::vector<std::string>& from = r.Values.empty() ? *held : r.Values;
@@ -124,7 +127,8 @@ class FakeValues final : public Values {
     for (const auto& [name, _] : reads_) names.push_back(name);
     return names;
   }
-  fault::Status ProduceInto(const ValueSpec& spec, std::string& out) const override {
+  fault::Status ProduceInto(const ValueSpec& spec, std::string& out, provider::Origin& from) const override {
+    from = {};
     drawn_.push_back(Drawn{std::string(spec.At.Entity), spec.At.Row, std::string(spec.At.Field),
                            std::string(spec.At.Purpose), spec.Agrees});
     auto found = producers_.find(spec.Generator);
@@ -135,6 +139,10 @@ class FakeValues final : public Values {
     fault::Result<std::string> made = found->second(spec);
     if (!made.ok()) return std::move(made).error();
     out = std::move(made).value();
+    if (const auto list = lists_.find(spec.Generator); list != lists_.end() && spec.Values.empty()) {
+      const std::vector<std::string>& held = *list->second;
+      from = {&held, static_cast<std::size_t>(std::find(held.begin(), held.end(), out) - held.begin())};
+    }
     return fault::Ok();
   }
   bool ProducesType(std::string_view type) const override {
@@ -170,6 +178,7 @@ class FakeValues final : public Values {
   std::map<std::string, std::string, std::less<>> plays_;
   std::map<std::string, std::vector<std::string>, std::less<>> reads_;
   std::map<std::string, Producer, std::less<>> producers_;
+  std::map<std::string, std::shared_ptr<const std::vector<std::string>>, std::less<>> lists_;  // of Picks
   std::map<std::string, DomainAnswer, std::less<>> counters_;
   std::map<std::string, std::string, std::less<>> refused_;
   std::map<std::string, std::string, std::less<>> unserved_;

@@ -176,6 +176,7 @@ class tableRun {
     markDeferred();
     markRecallable();
     built_.resize(columns_.size());
+    origins_.resize(columns_.size());
     absent_.resize(columns_.size());
     drawn_.resize(columns_.size());
     return fault::Ok();
@@ -476,6 +477,7 @@ class tableRun {
       }
       if (forced && columns_[i].part != kNone) {
         built_[i] = forced_[columns_[i].part];
+        origins_[i] = {};
         absent_[i] = false;
         drawn_[i] = true;
         continue;
@@ -519,10 +521,14 @@ class tableRun {
     }
     for (std::size_t k = 0; k < s.roles.size(); ++k) {
       std::optional<std::string_view> value;
+      provider::Origin from;
       for (const std::size_t column : s.players[k]) {
-        if (drawn_[column] && !built_[column].empty()) value = built_[column];
+        if (drawn_[column] && !built_[column].empty()) {
+          value = built_[column];
+          from = origins_[column];
+        }
       }
-      agreement.Set(s.roles[k], value);
+      agreement.Set(s.roles[k], value, from);
     }
     return fault::Ok();
   }
@@ -536,6 +542,7 @@ class tableRun {
     c.request.At.Purpose = purpose;
     if (c.blank || (c.empty && c.empty->Takes(r))) {
       built_[i].clear();
+      origins_[i] = {};
       absent_[i] = true;
       return fault::Ok();
     }
@@ -544,7 +551,8 @@ class tableRun {
       fault::Result<std::string> value = uniqueValue(i, r);
       if (!value.ok()) return std::move(value).error();
       built_[i] = std::move(value).value();
-    } else if (fault::Status made = values_.ProduceInto(c.request, built_[i]); !made.ok()) {
+      origins_[i] = {};
+    } else if (fault::Status made = values_.ProduceInto(c.request, built_[i], origins_[i]); !made.ok()) {
       return made;
     }
     // The key is looked up once the whole row is built; a key of one part can be fetched now.
@@ -561,11 +569,12 @@ class tableRun {
     c.request.At.Purpose = kFirstPurpose;
     if (c.empty && c.empty->Takes(r)) {
       built_[i].clear();
+      origins_[i] = {};
       absent_[i] = true;
       return fault::Ok();
     }
     absent_[i] = false;
-    if (fault::Status made = values_.ProduceInto(c.request, built_[i]); !made.ok()) return made;
+    if (fault::Status made = values_.ProduceInto(c.request, built_[i], origins_[i]); !made.ok()) return made;
     c.seen.prefetch(built_[i]);
     deferred_.push_back(i);
     return fault::Ok();
@@ -580,6 +589,7 @@ class tableRun {
         return std::move(value).error();
       }
       built_[i] = std::move(value).value();
+      origins_[i] = {};  // it may be a later draw than the one picked
     }
     deferred_.clear();
     return fault::Ok();
@@ -801,8 +811,10 @@ class tableRun {
   std::vector<std::size_t> deferred_;  // deferred columns drawn and not yet told from the taken
   std::optional<Domain> fresh_;
 
-  // The row being built, by column.
+  // The row being built, by column, and where each value was picked from, for the agreements
+  // of the fields that follow.
   std::vector<std::string> built_;
+  std::vector<provider::Origin> origins_;
   // Bytes rather than bits: they are set and read for every value.
   std::vector<char> absent_;
   std::vector<char> drawn_;

@@ -244,6 +244,35 @@ TEST(Run, BoundPartnersAreDrawnFirst) {
   EXPECT_EQ(column(w.Records["person"], 0), (std::vector<std::string>{"p(d(g0))", "p(d(g1))", "p(d(g2))"}));
 }
 
+// A field's agreement says where its partner's value was picked from, and nothing for a
+// partner left empty.
+TEST(Run, AnAgreementCarriesWhereThePartnerWasPicked) {
+  const std::vector<std::string> towns = {"Ash", "Birch", "Cedar"};
+  FakeValues v;
+  v.Generator("town", "city")
+      .Generator("zip", "", {"city"})
+      .Picks("town", "towns", towns)
+      .Produces("zip", [](const ValueSpec& r) -> fault::Result<std::string> {
+        provider::Origin from;
+        const std::string city(r.Agrees.Value("city", from).value_or("-"));
+        return city + "@" + (from.List == nullptr ? std::string("none") : std::to_string(from.Position));
+      });
+  const recipe::Recipe r = R({Root("person", 60, {F("zip", "zip"), Emptied(F("place", "town"), 30)})});
+  KeptWriter w;
+  ASSERT_TRUE(generate::Run(prepared(r, v), r, v, w, NeverStops()).ok());
+  const std::vector<std::string> zips = column(w.Records["person"], 0);
+  const std::vector<std::string> places = column(w.Records["person"], 1);
+  std::set<std::string> seen;
+  for (std::size_t row = 0; row < zips.size(); ++row) {
+    const auto at = std::find(towns.begin(), towns.end(), places[row]);
+    const std::string expected =
+        at == towns.end() ? "-@none" : places[row] + "@" + std::to_string(at - towns.begin());
+    EXPECT_EQ(zips[row], expected) << "row " << row;
+    seen.insert(zips[row]);
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"-@none", "Ash@0", "Birch@1", "Cedar@2"}));
+}
+
 TEST(Run, EmptySharesExpressionsAndAbsentFlags) {
   const FakeValues v = stuckValues();
   recipe::Field expression = F("calc");

@@ -11,7 +11,8 @@ std::optional<std::string_view> ValueSpec::Setting(std::string_view name) const 
 
 fault::Result<std::string> Values::Produce(const ValueSpec& spec) const {
   std::string out;
-  if (fault::Status made = ProduceInto(spec, out); !made.ok()) return std::move(made).error();
+  provider::Origin from;
+  if (fault::Status made = ProduceInto(spec, out, from); !made.ok()) return std::move(made).error();
   return out;
 }
 

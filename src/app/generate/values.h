@@ -122,9 +122,11 @@ class Values {
   virtual std::vector<std::string> Names() const = 0;
   // The value at the request's coordinate under its agreement, written into out in place of
   // what out held: only its room is kept, so a row drawn into the same strings row after row
-  // stops allocating, and the value is copied once on its way from its maker to the row. A
-  // failure is passed on unchanged and ends the run, and what out holds then is no value.
-  virtual fault::Status ProduceInto(const ValueSpec& spec, std::string& out) const = 0;
+  // stops allocating, and the value is copied once on its way from its maker to the row. From
+  // is set to where the value was picked from, for the row's agreement to hand on (no list for
+  // a value not picked from one). A failure is passed on unchanged and ends the run, and what
+  // out holds then is no value.
+  virtual fault::Status ProduceInto(const ValueSpec& spec, std::string& out, provider::Origin& from) const = 0;
   // ProduceInto a string of its own.
   fault::Result<std::string> Produce(const ValueSpec& spec) const;
   // Reads once what the request's values need read only once, for a request that is asked again

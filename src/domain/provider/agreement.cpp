@@ -15,16 +15,27 @@ std::optional<std::string_view> Agreement::Value(std::string_view role) const {
   return e->value;
 }
 
-void Agreement::Set(std::string_view role, std::optional<std::string_view> value) {
+std::optional<std::string_view> Agreement::Value(std::string_view role, Origin& from) const {
+  const entry* e = find(role);
+  if (e == nullptr || !e->present) {
+    from = {};
+    return std::nullopt;
+  }
+  from = e->origin;
+  return e->value;
+}
+
+void Agreement::Set(std::string_view role, std::optional<std::string_view> value, Origin origin) {
   entry* e = nullptr;
   for (entry& kept : values_) {
     if (kept.role == role) e = &kept;
   }
   if (e == nullptr) {
     if (!value) return;
-    e = &values_.emplace_back(entry{std::string(role), std::string(), false});
+    e = &values_.emplace_back(entry{std::string(role), std::string(), {}, false});
   }
   e->present = value.has_value();
+  e->origin = value ? origin : Origin{};
   if (value) e->value.assign(*value);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace rvane::provider {
 namespace {
 
@@ -35,6 +38,27 @@ TEST(Agreement, SetReplacesAddsAndRemovesRoles) {
   EXPECT_EQ(agreement, NewAgreement({{"city", "Lodz"}}));
   agreement.Set("city", "");
   EXPECT_EQ(agreement.Value("city"), "");
+}
+
+TEST(Agreement, AValueKeepsTheOriginItWasSetWithAndNoOther) {
+  const std::vector<std::string> list = {"Lodz", "Lublin"};
+  const auto originOf = [](const Agreement& agreement, std::string_view role) {
+    Origin from{&role, 7};  // overwritten either way
+    const std::optional<std::string_view> value = agreement.Value(role, from);
+    EXPECT_EQ(value, agreement.Value(role));
+    return from;
+  };
+  Agreement agreement;
+  agreement.Set("city", "Lublin", Origin{&list, 1});
+  EXPECT_EQ(originOf(agreement, "city").List, &list);
+  EXPECT_EQ(originOf(agreement, "city").Position, 1u);
+  EXPECT_EQ(agreement, NewAgreement({{"city", "Lublin"}}));  // an origin is no part of the value
+  agreement.Set("city", "Lodz");  // set again without one
+  EXPECT_EQ(originOf(agreement, "city").List, nullptr);
+  agreement.Set("city", "Lodz", Origin{&list, 0});
+  agreement.Set("city", std::nullopt);
+  EXPECT_EQ(originOf(agreement, "city").List, nullptr);
+  EXPECT_EQ(originOf(agreement, "region").List, nullptr);
 }
 
 }  // namespace

@@ -26,24 +26,30 @@ std::vector<capability::Name> Postal::Capabilities() const {
 }
 
 fault::Status Postal::GenerateInto(const provider::Ask& ask, std::string& value) const {
+  CodeInto(ask.Draws, ask.At, ask.Agrees, value);
+  return fault::Ok();
+}
+
+void Postal::CodeInto(const seed::Draws& draws, const seed::Coordinate& at, const provider::Agreement& agreed,
+                      std::string& value) const {
   const PostalRegistry& r = registry();
-  const auto city = ask.Agrees.Value("city");
-  const auto region = ask.Agrees.Value("region");
+  provider::Origin from;  // of a city picked from the register, its entry
+  const auto city = agreed.Value("city", from);
+  const auto region = agreed.Value("region");
   PostalRegistry::CodeSpan pool;
-  if (city && region) pool = r.CodesByPlace(*city, *region);
+  if (city && region) pool = r.CodesByPlace(*city, *region, from);
   if (pool.empty() && region) pool = r.CodesByRegion(*region);
-  if (pool.empty() && city) pool = r.CodesByName(*city);
+  if (pool.empty() && city) pool = r.CodesByName(*city, from);
   if (pool.empty()) pool = r.Codes();
   if (pool.empty()) {  // only a register without lines; never built in
     value.clear();
-    return fault::Ok();
+    return;
   }
   // A place has a code or two as a rule, and they lie where the draw's hashing cannot reach
   // the cache; fetching them meanwhile takes the wait for them off the value.
   __builtin_prefetch(pool.data());
-  const auto at = toolkit::Draw(ask, ":postal-code", static_cast<std::int64_t>(pool.size()));
-  value = pool[static_cast<std::size_t>(at)];
-  return fault::Ok();
+  const auto drawn = toolkit::Draw(draws, at, ":postal-code", static_cast<std::int64_t>(pool.size()));
+  value = pool[static_cast<std::size_t>(drawn)];
 }
 
 provider::Verdict Postal::Validate(std::string_view value) const {

@@ -31,6 +31,10 @@ class Postal final : public provider::Scheme, public provider::PostalLinked {
   // A code of the agreed city in the agreed region, else of the region, else of the city in any
   // region, else any code of the register; one draw, never fails.
   fault::Status GenerateInto(const provider::Ask& ask, std::string& value) const override;
+  // GenerateInto of an ask of these parts, for a value source that holds them apart: the
+  // agreement is read where it lies rather than copied into an ask.
+  void CodeInto(const seed::Draws& draws, const seed::Coordinate& at, const provider::Agreement& agreed,
+                std::string& value) const;
   std::string ID() const override { return "US.postal"; }
   // 12345 or 12345-6789; the register is not consulted.
   provider::Verdict Validate(std::string_view value) const override;

@@ -56,32 +56,35 @@ TEST(PostalRegistry, IndexesKeepRegisterOrderAndOneEntryPerCode) {
   EXPECT_EQ(r.IndexOf("99999"), std::nullopt);
 }
 
-TEST(PostalRegistry, ALookUpAfterAPickAnswersTheNameAskedFor) {
+TEST(PostalRegistry, ALookUpByTheEntryPickedAnswersAsByItsName) {
   const PostalRegistry& r = small();
-  // The built-in register's own Springfield, picked last, says nothing of this register's.
-  const PostalRegistry& builtIn = Registry();
-  const auto springfield = std::find(builtIn.PlaceNames().begin(), builtIn.PlaceNames().end(), "Springfield");
-  ASSERT_NE(springfield, builtIn.PlaceNames().end());
-  const auto inBuiltIn = static_cast<std::size_t>(springfield - builtIn.PlaceNames().begin());
+  // The same lines in another register: an entry of its list says nothing of this register's,
+  // though its position is one of this register's too.
+  const PostalRegistry other = *PostalRegistry::From(kLines);
+  const corpus::List places = r.PlaceNames();  // a copy: a list of the same names elsewhere
   struct Case {
-    const PostalRegistry* picked;
-    std::size_t entry;
+    provider::Origin from;
     std::string name;
     std::vector<std::string> byName;
     std::vector<std::string> inMA;
+    std::vector<std::string> regions;
   };
   const Case cases[] = {
-      {&r, 4, "Salem", {"97301", "01970"}, {"01970"}},
-      {&r, 4, "Springfield", {"01101", "01109", "62701"}, {"01101", "01109"}},
-      {&r, 3, "Springfield", {"01101", "01109", "62701"}, {"01101", "01109"}},
-      {&r, 2, "Amherst", {"03031"}, {}},
-      {&r, 0, "Boston", {}, {}},
-      {&builtIn, inBuiltIn, "Springfield", {"01101", "01109", "62701"}, {"01101", "01109"}},
+      {{&r.PlaceNames(), 4}, "Salem", {"97301", "01970"}, {"01970"}, {"OR", "MA"}},
+      {{&r.PlaceNames(), 5}, "Salem", {"97301", "01970"}, {"01970"}, {"OR", "MA"}},
+      {{&r.PlaceNames(), 3}, "Springfield", {"01101", "01109", "62701"}, {"01101", "01109"}, {"MA", "MA", "IL"}},
+      {{&r.PlaceNames(), 0}, "Springfield", {"01101", "01109", "62701"}, {"01101", "01109"}, {"MA", "MA", "IL"}},
+      {{&r.PlaceNames(), 2}, "Amherst", {"03031"}, {}, {"NH"}},
+      {{&other.PlaceNames(), 4}, "Springfield", {"01101", "01109", "62701"}, {"01101", "01109"}, {"MA", "MA", "IL"}},
+      {{&places, 0}, "Salem", {"97301", "01970"}, {"01970"}, {"OR", "MA"}},
+      {{}, "Boston", {}, {}, {}},
   };
   for (const Case& c : cases) {
-    c.picked->Picked(c.entry, 0);
-    EXPECT_THAT(r.CodesByName(c.name), ElementsAreArray(c.byName)) << c.name << " after " << c.entry;
-    EXPECT_THAT(r.CodesByPlace(c.name, "MA"), ElementsAreArray(c.inMA)) << c.name << " after " << c.entry;
+    SCOPED_TRACE(c.name + " at " + std::to_string(c.from.Position));
+    r.Picked(c.from.Position, 0);  // loads only: no answer changes for it
+    EXPECT_THAT(r.CodesByName(c.name, c.from), ElementsAreArray(c.byName));
+    EXPECT_THAT(r.CodesByPlace(c.name, "MA", c.from), ElementsAreArray(c.inMA));
+    EXPECT_THAT(r.RegionsByPlace(c.name, c.from), ElementsAreArray(c.regions));
   }
 }
 
@@ -185,6 +188,26 @@ TEST(Postal, GenerateFollowsTheAgreedPlace) {
       seen.insert(*code);
     }
     EXPECT_EQ(seen, c.codes) << (c.agreed.empty() ? "nothing" : c.agreed.begin()->second);
+  }
+}
+
+TEST(Postal, ACityPickedFromTheRegisterDrawsAsItsNameDoes) {
+  const PostalRegistry& r = small();
+  const Postal postal(r);
+  for (std::size_t entry = 0; entry < r.PlaceNames().size(); ++entry) {
+    const std::string& name = r.PlaceNames()[entry];
+    for (const std::string_view region : {"", "MA", "ZZ"}) {
+      for (std::int64_t row = 0; row < 50; ++row) {
+        provider::Ask named = request(row, {{"city", name}});
+        provider::Ask picked = request(row, {});
+        picked.Agrees.Set("city", name, provider::Origin{&r.PlaceNames(), entry});
+        if (!region.empty()) {
+          named.Agrees.Set("region", region);
+          picked.Agrees.Set("region", region);
+        }
+        EXPECT_EQ(*postal.Generate(picked), *postal.Generate(named)) << name << " " << region << " row " << row;
+      }
+    }
   }
 }
 

@@ -2,8 +2,8 @@
 //
 // Every index is a few flat arrays: the look-up of a place drawn at random for a row reaches
 // a record holding everything of its name and the codes, a cache line each (and a slot of the
-// names' table first, for a name other than the one last picked); and the build allocates per
-// array rather than per name.
+// names' table first, for a name not handed over with the entry it was picked from); and the
+// build allocates per array rather than per name.
 
 #include "adapter/provider/us/register.h"
 
@@ -45,22 +45,6 @@ void put(shared::OpenTable& table, std::string_view key, std::uint32_t value) {
     throw fault::Bug("us: a table of the postal registry grew after its room was made");
   };
   table.Put(h, shared::Tagged(h, value), grown);
-}
-
-// The entry last picked on this thread, the register it is of, and its name's record and
-// codes: a row looks up the city it has just drawn, so the name asked for is nearly always that
-// entry's, and the entry's name, just copied by the pick, is at hand to compare.
-struct picked {
-  const void* registry = nullptr;
-  std::size_t entry = 0;
-  std::uint32_t record = 0;
-  std::uint32_t codes = 0;
-  std::uint32_t count = 0;
-};
-thread_local picked lastPicked;
-
-bool lastPickedIs(const void* registry, const std::vector<std::string>& names, std::string_view name) {
-  return lastPicked.registry == registry && names[lastPicked.entry] == name;
 }
 
 // The distinct texts of a list, numbered in order of first appearance.
@@ -401,8 +385,12 @@ std::string_view PostalRegistry::nameOf(std::uint32_t record) const {
   return {text, h.nameSize};
 }
 
-std::optional<std::uint32_t> PostalRegistry::named(std::string_view name) const {
-  if (lastPickedIs(this, names_, name)) return lastPicked.record;
+const PostalRegistry::Ahead* PostalRegistry::aheadOf(const provider::Origin& from) const {
+  return from.List == &names_ ? &ahead_[from.Position] : nullptr;
+}
+
+std::optional<std::uint32_t> PostalRegistry::named(std::string_view name, const provider::Origin& from) const {
+  if (const Ahead* a = aheadOf(from)) return a->record;
   return probe(nameSlots_, name, [&](std::uint32_t record) { return nameOf(record) == name; });
 }
 
@@ -411,14 +399,14 @@ std::optional<std::uint32_t> PostalRegistry::regionOf(std::string_view region) c
                [&](std::uint32_t id) { return regionNames_[id] == region; });
 }
 
-const corpus::List& PostalRegistry::RegionsByPlace(std::string_view name) const {
-  const auto found = named(name);
+const corpus::List& PostalRegistry::RegionsByPlace(std::string_view name, const provider::Origin& from) const {
+  const auto found = named(name, from);
   return found ? regionLists_[header(*found).regions] : none();
 }
 
-PostalRegistry::CodeSpan PostalRegistry::CodesByPlace(std::string_view name,
-                                                   std::string_view region) const {
-  const auto found = named(name);
+PostalRegistry::CodeSpan PostalRegistry::CodesByPlace(std::string_view name, std::string_view region,
+                                                   const provider::Origin& from) const {
+  const auto found = named(name, from);
   if (!found) return {};
   const Named h = header(*found);
   for (std::uint32_t n = 0; n < h.groups; ++n) {
@@ -428,9 +416,9 @@ PostalRegistry::CodeSpan PostalRegistry::CodesByPlace(std::string_view name,
   return {};
 }
 
-PostalRegistry::CodeSpan PostalRegistry::CodesByName(std::string_view name) const {
-  if (lastPickedIs(this, names_, name)) return CodeSpan(grouped_.data() + lastPicked.codes, lastPicked.count);
-  const auto found = named(name);
+PostalRegistry::CodeSpan PostalRegistry::CodesByName(std::string_view name, const provider::Origin& from) const {
+  if (const Ahead* a = aheadOf(from)) return CodeSpan(grouped_.data() + a->codes, a->count);
+  const auto found = named(name, from);
   if (!found) return {};
   const Named h = header(*found);
   return CodeSpan(grouped_.data() + h.codesAt, h.codes);
@@ -480,7 +468,6 @@ void PostalRegistry::Picked(std::size_t entry, std::size_t next) const {
   __builtin_prefetch(record);
   __builtin_prefetch(&grouped_[a.codes]);
   __builtin_prefetch(&grouped_[a.place]);  // the same line, for a name in one region
-  lastPicked = {this, entry, a.record, a.codes, a.count};
 }
 
 void PrefetchPlace(std::size_t entry, std::size_t next) { Registry().Picked(entry, next); }

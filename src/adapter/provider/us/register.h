@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "adapter/provider/corpus/corpus.h"
+#include "domain/provider/agreement.h"
 #include "domain/provider/values.h"
 #include "fault/result.h"
 #include "shared/open_table.h"
@@ -45,12 +46,15 @@ class PostalRegistry {
 
   // The regions of the entries of a place name, one per entry; empty for an unknown name.
   // Names with the same regions share one list.
-  const corpus::List& RegionsByPlace(std::string_view name) const;
+  const corpus::List& RegionsByPlace(std::string_view name, const provider::Origin& from = {}) const;
   // The codes of a place (name and region), of a place name in any region, of a region; each
   // in register order and empty when the register has none.
-  CodeSpan CodesByPlace(std::string_view name, std::string_view region) const;
-  CodeSpan CodesByName(std::string_view name) const;
+  CodeSpan CodesByPlace(std::string_view name, std::string_view region, const provider::Origin& from = {}) const;
+  CodeSpan CodesByName(std::string_view name, const provider::Origin& from = {}) const;
   CodeSpan CodesByRegion(std::string_view region) const;
+  // From, given to a look-up by a place name, is where the name was picked from: when it is
+  // PlaceNames(), whose entry at that position is the name, the look-up reads the entry's
+  // record and codes at once rather than finding the name.
   // The position of a code in the register (the first, should a code occur twice); a binary
   // search.
   std::optional<std::size_t> IndexOf(std::string_view code) const;
@@ -60,9 +64,7 @@ class PostalRegistry {
   // the city it has just drawn. What to load is read from the entry's own hint, which is a miss
   // of its own that the loads wait on; so the hint of next, the entry a later look-up will
   // likely ask for, starts loading too, and when that look-up comes its loads start at once.
-  // Both are below Entries().size(). The entry is remembered too, for this thread: a look-up
-  // of a name compares it with the entry's before hashing, and the entry's own name finds its
-  // record and codes at once. No look-up gives anything else for it, only sooner.
+  // Both are below Entries().size(). No look-up gives anything else for it, only sooner.
   void Picked(std::size_t entry, std::size_t next) const;
 
  private:
@@ -99,8 +101,11 @@ class PostalRegistry {
   // The register of the columns, which it copies what it keeps of.
   static PostalRegistry of(const postalColumns& columns);
 
-  // The record of the place name at its byte offset in records_, or none.
-  std::optional<std::uint32_t> named(std::string_view name) const;
+  // The record of the place name at its byte offset in records_, or none; from as the look-ups
+  // take it.
+  std::optional<std::uint32_t> named(std::string_view name, const provider::Origin& from) const;
+  // The entry from names, when it is one of PlaceNames().
+  const Ahead* aheadOf(const provider::Origin& from) const;
   std::string_view nameOf(std::uint32_t record) const;
   Named header(std::uint32_t record) const;
   Group group(std::uint32_t record, std::uint32_t n) const;
