@@ -3,9 +3,10 @@
 // the built-in list as this build read them when the program was built, written out as code by
 // rvane_postalgen, so that a run builds its register without reading the list's lines again.
 //
-// Columns are views: of the lines they were read from, which outlive them, or of the program's
-// own data.
+// Columns are views: of the storage of the columns read from lines, which outlives them, or of
+// the program's own data.
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -18,25 +19,50 @@
 
 namespace rvane::us {
 
-// Each column's distinct texts, numbered in the order they first appear among the entries.
-struct postalColumns {
-  std::vector<std::string_view> codes{};    // one per entry
-  std::vector<std::string_view> names{};    // the distinct place names
-  std::vector<std::uint32_t> nameOf{};      // one per entry: its place name, in names
-  std::vector<std::string_view> regions{};  // the distinct regions
-  std::vector<std::uint32_t> regionOf{};    // one per entry: its region, in regions
+// A column of texts: their bytes one after another, and where each starts in them, with one
+// more bound where the last ends.
+struct textColumn {
+  std::string_view bytes{};
+  std::span<const std::uint32_t> bounds{};
 
-  friend bool operator==(const postalColumns&, const postalColumns&) = default;
+  std::size_t size() const { return bounds.empty() ? 0 : bounds.size() - 1; }
+  std::string_view operator[](std::size_t at) const {
+    return {bytes.data() + bounds[at], bounds[at + 1] - bounds[at]};
+  }
+  friend bool operator==(const textColumn& a, const textColumn& b) {
+    return a.bytes == b.bytes && std::ranges::equal(a.bounds, b.bounds);
+  }
+};
+
+// Each column's distinct texts, numbered in the order they first appear among the entries;
+// views of storage the columns do not own.
+struct postalColumns {
+  textColumn codes{};                        // one per entry
+  textColumn names{};                        // the distinct place names
+  std::span<const std::uint32_t> nameOf{};   // one per entry: its place name, in names
+  textColumn regions{};                      // the distinct regions
+  std::span<const std::uint32_t> regionOf{};  // one per entry: its region, in regions
+
+  friend bool operator==(const postalColumns& a, const postalColumns& b) {
+    return a.codes == b.codes && a.names == b.names && std::ranges::equal(a.nameOf, b.nameOf) &&
+           a.regions == b.regions && std::ranges::equal(a.regionOf, b.regionOf);
+  }
+};
+
+// The columns of lines, holding what they view.
+struct readColumns {
+  std::string codes{}, names{}, regions{};  // the bytes of each column's texts
+  std::vector<std::uint32_t> codeBounds{0}, nameBounds{0}, regionBounds{0};
+  std::vector<std::uint32_t> nameOf{}, regionOf{};
+
+  postalColumns view() const {
+    return {{codes, codeBounds}, {names, nameBounds}, nameOf, {regions, regionBounds}, regionOf};
+  }
 };
 
 // The columns of the lines "code|place|region", in their order; an error naming the first line
 // that does not split into exactly three fields.
-fault::Result<postalColumns> columnsOf(const corpus::List& lines);
-
-// A column's texts packed into bytes: each text's length in base 128, low digits first, the high
-// bit of each byte but the last set, then the text's bytes. Unpacked gives the texts back.
-std::string packed(const std::vector<std::string_view>& texts);
-std::vector<std::string_view> unpacked(std::span<const unsigned char> bytes);
+fault::Result<readColumns> columnsOf(const corpus::List& lines);
 
 // The columns of the built-in list as they were read at build time; nothing when the list was
 // missing or refused, so that a run reads it and says why as it would.

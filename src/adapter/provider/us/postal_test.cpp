@@ -119,24 +119,6 @@ TEST(PostalRegistry, TheBuiltInRegisterServesTheValueSource) {
   EXPECT_EQ(Postal().PlaceFor("10001"), (provider::Place{"New York", "NY"}));
 }
 
-TEST(PostalRegistry, PackedTextsUnpackAsTheyWere) {
-  const std::string longest(20000, 'x');
-  const std::vector<std::string_view> texts = {
-      "", "a", std::string_view(longest).substr(0, 127), std::string_view(longest).substr(0, 128),
-      std::string_view("\0|\xff", 3), longest, "",
-  };
-  const std::string bytes = packed(texts);
-  // A length of one byte each, but two for 128 and three for 20000.
-  EXPECT_EQ(bytes.size(), (1 + 1 + 1 + 2 + 1 + 3 + 1) + (1 + 127 + 128 + 3 + 20000));
-  EXPECT_EQ(bytes.substr(0, 3), std::string("\0\1a", 3));
-  EXPECT_EQ(bytes.substr(3, 1), "\x7f");
-  EXPECT_EQ(bytes.substr(3 + 1 + 127, 2), "\x80\x01");
-  EXPECT_EQ(bytes.substr(bytes.size() - 1 - 20000 - 3, 3), "\xa0\x9c\x01");  // 32 + 28 * 128 + 1 * 128 * 128
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  EXPECT_EQ(unpacked({data, bytes.size()}), texts);
-  EXPECT_THAT(unpacked({}), IsEmpty());
-}
-
 // What the build read of the built-in list is what a run reads of it, column for column, and
 // the register a run builds from it answers every look-up as the one built from the lines.
 TEST(PostalRegistry, TheColumnsCompiledIntoTheBuildAreTheListAsRead) {
@@ -144,13 +126,16 @@ TEST(PostalRegistry, TheColumnsCompiledIntoTheBuildAreTheListAsRead) {
   ASSERT_TRUE(built.has_value());
   const corpus::Found list = corpus::Load("en-US", "postal-places");
   ASSERT_TRUE(list.Ok);
-  const fault::Result<postalColumns> read = columnsOf(*list.Entries);
+  const fault::Result<readColumns> read = columnsOf(*list.Entries);
   ASSERT_TRUE(read.ok()) << read.error().Text();
-  EXPECT_EQ(built->codes, read->codes);
-  EXPECT_EQ(built->names, read->names);
-  EXPECT_EQ(built->nameOf, read->nameOf);
-  EXPECT_EQ(built->regions, read->regions);
-  EXPECT_EQ(built->regionOf, read->regionOf);
+  const postalColumns columns = read->view();
+  EXPECT_TRUE(*built == columns);
+  ASSERT_EQ(columns.codes.size(), list.Entries->size());
+  for (std::size_t entry = 0; entry < list.Entries->size(); entry += 97) {
+    EXPECT_EQ(std::string(columns.codes[entry]) + "|" + std::string(columns.names[columns.nameOf[entry]]) + "|" +
+                  std::string(columns.regions[columns.regionOf[entry]]),
+              (*list.Entries)[entry]);
+  }
 
   const PostalRegistry& run = Registry();
   const PostalRegistry lines = *PostalRegistry::From(*list.Entries);
@@ -160,10 +145,11 @@ TEST(PostalRegistry, TheColumnsCompiledIntoTheBuildAreTheListAsRead) {
   const auto same = [](PostalRegistry::CodeSpan a, PostalRegistry::CodeSpan b) {
     return std::equal(a.begin(), a.end(), b.begin(), b.end());
   };
-  for (const std::string_view region : read->regions) {
-    EXPECT_TRUE(same(run.CodesByRegion(region), lines.CodesByRegion(region))) << region;
+  for (std::size_t region = 0; region < columns.regions.size(); ++region) {
+    EXPECT_TRUE(same(run.CodesByRegion(columns.regions[region]), lines.CodesByRegion(columns.regions[region])));
   }
-  for (const std::string_view name : read->names) {
+  for (std::size_t n = 0; n < columns.names.size(); ++n) {
+    const std::string_view name = columns.names[n];
     EXPECT_EQ(run.RegionsByPlace(name), lines.RegionsByPlace(name)) << name;
     EXPECT_TRUE(same(run.CodesByName(name), lines.CodesByName(name))) << name;
     for (const std::string& region : lines.RegionsByPlace(name)) {

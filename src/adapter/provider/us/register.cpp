@@ -81,17 +81,20 @@ Numbered number(const Texts& texts) {
   return n;
 }
 
-// The distinct texts of a numbering, in the order of their numbers.
-std::vector<std::string_view> distinct(const std::vector<std::string_view>& texts, const Numbered& n) {
-  std::vector<std::string_view> out;
-  out.reserve(n.first.size());
-  for (const std::uint32_t at : n.first) out.push_back(texts[at]);
-  return out;
+// The distinct texts of a numbering, in the order of their numbers, as a column held by bytes
+// and bounds.
+void distinct(const std::vector<std::string_view>& texts, const Numbered& n, std::string& bytes,
+              std::vector<std::uint32_t>& bounds) {
+  bounds.reserve(n.first.size() + 1);
+  for (const std::uint32_t at : n.first) {
+    bytes.append(texts[at]);
+    bounds.push_back(static_cast<std::uint32_t>(bytes.size()));
+  }
 }
 
 // The start of each number's run when the positions are sorted by number, stably; one more
 // at the end.
-std::vector<std::uint32_t> runsOf(const std::vector<std::uint32_t>& of, std::size_t numbers) {
+std::vector<std::uint32_t> runsOf(std::span<const std::uint32_t> of, std::size_t numbers) {
   std::vector<std::uint32_t> start(numbers + 1, 0);
   for (const std::uint32_t id : of) ++start[id + 1];
   for (std::size_t id = 1; id < start.size(); ++id) start[id] += start[id - 1];
@@ -99,24 +102,27 @@ std::vector<std::uint32_t> runsOf(const std::vector<std::uint32_t>& of, std::siz
 }
 
 // The positions sorted by number, stably, given the runs.
-std::vector<std::uint32_t> sortedBy(const std::vector<std::uint32_t>& of, std::vector<std::uint32_t> cursor) {
+std::vector<std::uint32_t> sortedBy(std::span<const std::uint32_t> of, std::vector<std::uint32_t> cursor) {
   std::vector<std::uint32_t> order(of.size());
   for (std::size_t i = 0; i < of.size(); ++i) order[cursor[of[i]]++] = static_cast<std::uint32_t>(i);
   return order;
 }
 
 // The texts as strings, one each.
-std::vector<std::string> copied(const std::vector<std::string_view>& texts) {
-  return {texts.begin(), texts.end()};
+std::vector<std::string> copied(const textColumn& texts) {
+  std::vector<std::string> out;
+  out.reserve(texts.size());
+  for (std::size_t at = 0; at < texts.size(); ++at) out.emplace_back(texts[at]);
+  return out;
 }
 
 }  // namespace
 
-fault::Result<postalColumns> columnsOf(const corpus::List& lines) {
+fault::Result<readColumns> columnsOf(const corpus::List& lines) {
   std::vector<std::string_view> names;
   std::vector<std::string_view> regions;
-  postalColumns c;
-  c.codes.reserve(lines.size());
+  readColumns c;
+  c.codeBounds.reserve(lines.size() + 1);
   names.reserve(lines.size());
   regions.reserve(lines.size());
   for (const std::string& line : lines) {
@@ -127,43 +133,18 @@ fault::Result<postalColumns> columnsOf(const corpus::List& lines) {
           "us: the postal registry has a line that is not code, place and region: " + line);
     }
     const std::string_view text = line;
-    c.codes.push_back(text.substr(0, first));
+    c.codes.append(text.substr(0, first));
+    c.codeBounds.push_back(static_cast<std::uint32_t>(c.codes.size()));
     names.push_back(text.substr(first + 1, second - first - 1));
     regions.push_back(text.substr(second + 1));
   }
   Numbered byName = number(names);
   Numbered byRegion = number(regions);
-  c.names = distinct(names, byName);
+  distinct(names, byName, c.names, c.nameBounds);
   c.nameOf = std::move(byName.of);
-  c.regions = distinct(regions, byRegion);
+  distinct(regions, byRegion, c.regions, c.regionBounds);
   c.regionOf = std::move(byRegion.of);
   return c;
-}
-
-std::string packed(const std::vector<std::string_view>& texts) {
-  std::string bytes;
-  for (const std::string_view text : texts) {
-    std::size_t size = text.size();
-    for (; size >= 0x80; size >>= 7) bytes += static_cast<char>(0x80 | (size & 0x7f));
-    bytes += static_cast<char>(size);
-    bytes.append(text);
-  }
-  return bytes;
-}
-
-std::vector<std::string_view> unpacked(std::span<const unsigned char> bytes) {
-  std::vector<std::string_view> texts;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t size = 0;
-    for (unsigned shift = 0;; shift += 7) {
-      const unsigned char digit = bytes[at++];
-      size |= std::size_t{digit & 0x7fu} << shift;
-      if ((digit & 0x80) == 0) break;
-    }
-    texts.emplace_back(reinterpret_cast<const char*>(bytes.data() + at), size);
-    at += size;
-  }
-  return texts;
 }
 
 // One build, from the columns to the finished indexes: each step fills some of the register's
@@ -197,14 +178,16 @@ void PostalRegistry::building::entries() {
   r.regions_.reserve(count);
   for (const std::uint32_t id : c.regionOf) r.regions_.emplace_back(c.regions[id]);
   r.codes_ = copied(c.codes);
-  // The built-in list is sorted by code already, and is taken as it is; the order of positions
-  // keeps IndexOf right for any list, and a stable sort puts the first of two equal codes first.
+  // The built-in list is sorted by code already, and IndexOf searches its codes as they stand;
+  // the order of positions keeps it right for any other list, and a stable sort puts the first
+  // of two equal codes first.
+  bool sorted = true;
+  for (std::size_t e = 1; e < count && sorted; ++e) sorted = !(c.codes[e] < c.codes[e - 1]);
+  if (sorted) return;
   r.byCode_.resize(count);
-  for (std::size_t i = 0; i < count; ++i) r.byCode_[i] = i;
-  if (!std::is_sorted(c.codes.begin(), c.codes.end())) {
-    std::stable_sort(r.byCode_.begin(), r.byCode_.end(),
-                     [this](std::size_t a, std::size_t b) { return c.codes[a] < c.codes[b]; });
-  }
+  for (std::size_t e = 0; e < count; ++e) r.byCode_[e] = e;
+  std::stable_sort(r.byCode_.begin(), r.byCode_.end(),
+                   [this](std::size_t a, std::size_t b) { return c.codes[a] < c.codes[b]; });
 }
 
 // The regions, each with its codes in register order.
@@ -369,9 +352,9 @@ PostalRegistry PostalRegistry::of(const postalColumns& columns) {
 }
 
 fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
-  fault::Result<postalColumns> columns = columnsOf(lines);
+  fault::Result<readColumns> columns = columnsOf(lines);
   if (!columns.ok()) return std::move(columns).error();
-  return of(*columns);
+  return of(columns->view());
 }
 
 std::optional<PostalRegistry> PostalRegistry::Compiled() {
@@ -449,11 +432,18 @@ PostalRegistry::CodeSpan PostalRegistry::CodesByRegion(std::string_view region) 
 }
 
 std::optional<std::size_t> PostalRegistry::IndexOf(std::string_view code) const {
-  const auto it = std::lower_bound(
-      byCode_.begin(), byCode_.end(), code,
-      [this](std::size_t i, std::string_view c) { return std::string_view(codes_[i]) < c; });
-  if (it == byCode_.end() || codes_[*it] != code) return std::nullopt;
-  return *it;
+  const auto entry = [this](std::size_t n) { return byCode_.empty() ? n : byCode_[n]; };
+  std::size_t low = 0;
+  for (std::size_t high = codes_.size(); low < high;) {
+    const std::size_t middle = low + (high - low) / 2;
+    if (std::string_view(codes_[entry(middle)]) < code) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  if (low == codes_.size() || codes_[entry(low)] != code) return std::nullopt;
+  return entry(low);
 }
 
 const PostalRegistry& Registry() {

@@ -114,7 +114,7 @@ class PostalRegistry {
   std::vector<std::string> names_;
   std::vector<std::string> regions_;
   std::vector<std::string> codes_;
-  std::vector<std::size_t> byCode_;  // positions in code order
+  std::vector<std::size_t> byCode_;  // positions in code order; none when codes_ is in order
   // The place names, each slot a tagged word of its record's offset.
   shared::OpenTable nameSlots_;
   std::vector<Line> records_;
