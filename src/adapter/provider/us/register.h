@@ -64,7 +64,7 @@ class PostalRegistry {
   // the city it has just drawn. What to load is read from the entry's own hint, which is a miss
   // of its own that the loads wait on; so the hint of next, the entry a later look-up will
   // likely ask for, starts loading too, and when that look-up comes its loads start at once.
-  // Both are below Entries().size(). No look-up gives anything else for it, only sooner.
+  // Both are below Codes().size(). No look-up gives anything else for it, only sooner.
   void Picked(std::size_t entry, std::size_t next) const;
 
  private:
