@@ -257,8 +257,9 @@ fault::Status decodeRun(const Value& value, const Path& at, manifest::Run& out) 
 
 // The entries of a part are about this many bytes: enough that parsing them costs little beyond
 // the work, few enough that the parser's memory (some twenty times a part: its index, tape and
-// strings) stays small beside the text and is reused part after part.
-constexpr std::size_t kPartBytes = std::size_t{64} << 10;
+// strings) stays small beside the text and is reused part after part: at 16 KiB about 330 KB,
+// small even beside a manifest of one mebibyte, for no more work than larger parts.
+constexpr std::size_t kPartBytes = std::size_t{16} << 10;
 
 // Makes entry a default one again, keeping the room its texts have, so that decoding entry
 // after entry into it allocates for none of the texts once the first few are read. Every

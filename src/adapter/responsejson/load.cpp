@@ -305,8 +305,9 @@ fault::Result<Record> loadText(const std::string& path, std::string text) {
 // take is read again whole from what was kept: a file can be opened again, a pipe cannot.
 constexpr std::size_t kPipeKept = std::size_t{64} << 20;
 // The rows of a part of a record read as it arrives are about this many bytes: the parser's
-// memory is some twenty times a part, so a small part keeps it well below the record's size.
-constexpr std::size_t kStreamedPartBytes = std::size_t{64} << 10;
+// memory is some twenty times a part, so a small part keeps it well below the record's size,
+// even for a record of a few hundred kilobytes.
+constexpr std::size_t kStreamedPartBytes = std::size_t{16} << 10;
 
 // The reading of a record's rows as they arrive, one part after another.
 class streamed {
