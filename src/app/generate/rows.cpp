@@ -135,6 +135,9 @@ struct step {
   // For each of roles, the columns of the partners playing it, in partner order: found once, so
   // that a row compares no role names.
   std::vector<std::vector<std::size_t>> players;
+  // Where roles and others are held in the subject's agreement, found once for the same reason.
+  std::vector<std::size_t> places;
+  std::vector<std::size_t> otherPlaces;
 };
 
 // What keeps the keys of a table distinct: the parts' values taken together, and, for a table
@@ -171,6 +174,7 @@ class tableRun {
     prepareColumns(BoundFields(*ordered));
     makeSteps(*ordered);
     setApartOtherRoles();
+    placeRoles();
     makeKey();
     markRedrawn();
     markDeferred();
@@ -284,6 +288,15 @@ class tableRun {
           if (!own && std::find(s.others.begin(), s.others.end(), role) == s.others.end()) s.others.push_back(role);
         }
       }
+    }
+  }
+
+  // Where each step's roles are held in its subject's agreement.
+  void placeRoles() {
+    for (step& s : steps_) {
+      provider::Agreement& agreement = columns_[s.subject].request.Agrees;
+      for (const std::string& role : s.roles) s.places.push_back(agreement.Place(role));
+      for (const std::string& role : s.others) s.otherPlaces.push_back(agreement.Place(role));
     }
   }
 
@@ -508,7 +521,7 @@ class tableRun {
   // its texts are reused rather than made anew.
   fault::Status agreeFor(const step& s) {
     provider::Agreement& agreement = columns_[s.subject].request.Agrees;
-    for (const std::string& role : s.others) agreement.Set(role, std::nullopt);
+    for (const std::size_t place : s.otherPlaces) agreement.ClearAt(place);
     if (s.roles.empty()) return fault::Ok();
     for (const step::partner& p : s.partners) {
       if (!drawn_[p.column] && columns_[p.column].bound && p.read) {
@@ -520,15 +533,15 @@ class tableRun {
       }
     }
     for (std::size_t k = 0; k < s.roles.size(); ++k) {
-      std::optional<std::string_view> value;
-      provider::Origin from;
+      std::size_t played = kNone;  // the last partner playing the role that has a value
       for (const std::size_t column : s.players[k]) {
-        if (drawn_[column] && !built_[column].empty()) {
-          value = built_[column];
-          from = origins_[column];
-        }
+        if (drawn_[column] && !built_[column].empty()) played = column;
       }
-      agreement.Set(s.roles[k], value, from);
+      if (played == kNone) {
+        agreement.ClearAt(s.places[k]);
+      } else {
+        agreement.SetAt(s.places[k], built_[played], origins_[played]);
+      }
     }
     return fault::Ok();
   }

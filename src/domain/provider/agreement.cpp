@@ -26,17 +26,30 @@ std::optional<std::string_view> Agreement::Value(std::string_view role, Origin& 
 }
 
 void Agreement::Set(std::string_view role, std::optional<std::string_view> value, Origin origin) {
-  entry* e = nullptr;
-  for (entry& kept : values_) {
-    if (kept.role == role) e = &kept;
+  if (!value) {
+    if (const entry* e = find(role)) ClearAt(static_cast<std::size_t>(e - values_.data()));
+    return;
   }
-  if (e == nullptr) {
-    if (!value) return;
-    e = &values_.emplace_back(entry{std::string(role), std::string(), {}, false});
-  }
-  e->present = value.has_value();
-  e->origin = value ? origin : Origin{};
-  if (value) e->value.assign(*value);
+  SetAt(Place(role), *value, origin);
+}
+
+std::size_t Agreement::Place(std::string_view role) {
+  if (const entry* e = find(role)) return static_cast<std::size_t>(e - values_.data());
+  values_.push_back(entry{std::string(role), std::string(), {}, false});
+  return values_.size() - 1;
+}
+
+void Agreement::SetAt(std::size_t place, std::string_view value, Origin origin) {
+  entry& e = values_[place];
+  e.present = true;
+  e.origin = origin;
+  e.value.assign(value);
+}
+
+void Agreement::ClearAt(std::size_t place) {
+  entry& e = values_[place];
+  e.present = false;
+  e.origin = {};
 }
 
 bool operator==(const Agreement& a, const Agreement& b) {

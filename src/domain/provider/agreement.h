@@ -38,6 +38,15 @@ class Agreement {
   // the same roles row after row stops allocating once they have grown to size.
   void Set(std::string_view role, std::optional<std::string_view> value, Origin origin = {});
 
+  // The place of the role among those held, for SetAt and ClearAt: the role is added, absent,
+  // when it is not held yet. A place stays the role's for as long as the agreement, and in its
+  // copies.
+  std::size_t Place(std::string_view role);
+  // Set of the role at that place to a value, and to none: for a row producer that sets the
+  // same roles row after row, without comparing their names each time.
+  void SetAt(std::size_t place, std::string_view value, Origin origin);
+  void ClearAt(std::size_t place);
+
   // The same roles present, each with the same value; origins are not compared.
   friend bool operator==(const Agreement& a, const Agreement& b);
 

@@ -40,6 +40,28 @@ TEST(Agreement, SetReplacesAddsAndRemovesRoles) {
   EXPECT_EQ(agreement.Value("city"), "");
 }
 
+TEST(Agreement, ARoleSetAtItsPlaceIsSetAsByItsName) {
+  Agreement byName = NewAgreement({{"gender", "female"}});
+  Agreement byPlace = byName;
+  const std::size_t gender = byPlace.Place("gender");
+  const std::size_t city = byPlace.Place("city");  // added, absent
+  EXPECT_EQ(byPlace.Place("gender"), gender);
+  EXPECT_EQ(byPlace.Value("city"), std::nullopt);
+  EXPECT_EQ(byPlace, byName);
+  const Agreement copied = byPlace;
+  byName.Set("city", "Lodz");
+  byPlace.SetAt(city, "Lodz", {});
+  EXPECT_EQ(byPlace, byName);
+  byName.Set("gender", std::nullopt);
+  byPlace.ClearAt(gender);
+  EXPECT_EQ(byPlace, byName);
+  EXPECT_EQ(byPlace, NewAgreement({{"city", "Lodz"}}));
+  byName.Set("gender", "male");
+  byPlace.SetAt(gender, "male", {});
+  EXPECT_EQ(byPlace, byName);
+  EXPECT_EQ(copied, NewAgreement({{"gender", "female"}}));  // a copy keeps what it held
+}
+
 TEST(Agreement, AValueKeepsTheOriginItWasSetWithAndNoOther) {
   const std::vector<std::string> list = {"Lodz", "Lublin"};
   const auto originOf = [](const Agreement& agreement, std::string_view role) {
@@ -59,6 +81,11 @@ TEST(Agreement, AValueKeepsTheOriginItWasSetWithAndNoOther) {
   agreement.Set("city", std::nullopt);
   EXPECT_EQ(originOf(agreement, "city").List, nullptr);
   EXPECT_EQ(originOf(agreement, "region").List, nullptr);
+  const std::size_t city = agreement.Place("city");
+  agreement.SetAt(city, "Lublin", Origin{&list, 1});
+  EXPECT_EQ(originOf(agreement, "city").Position, 1u);
+  agreement.ClearAt(city);
+  EXPECT_EQ(originOf(agreement, "city").List, nullptr);
 }
 
 }  // namespace
