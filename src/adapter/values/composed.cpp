@@ -385,7 +385,9 @@ constexpr std::size_t kDateLength = 10;  // YYYY-MM-DD
 // WriteDate's text in out, in place of what it held.
 void putDate(std::string& out, std::int64_t year, int month, int day) {
   if (year < 0 || year > 9999) throw fault::Bug("WriteDate: year " + number(year) + " out of range");
-  out.assign(kDateLength, '-');
+  out.resize(kDateLength);  // every byte written below
+  out[4] = '-';
+  out[7] = '-';
   const auto y = static_cast<int>(year);
   out[0] = static_cast<char>('0' + y / 1000);
   out[1] = static_cast<char>('0' + y / 100 % 10);
