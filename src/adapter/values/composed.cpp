@@ -241,13 +241,54 @@ const std::array<LatinPlain, kLatinEnd - kLatinFirst>& latinPlains() {
   return kTable;
 }
 
-// AsciiName of the name appended to out. A name of ASCII and the letters of latinPlains, the
-// common case, is folded in place in one pass, never growing; at the first byte of anything
-// else what was folded is taken back and ICU does it all.
+// Whether the bytes of the word are all ASCII letters, each byte tested apart from the others: a
+// letter with 0x20 set is 'a' to 'z', and no sum below carries into the next byte.
+template <typename Word>
+bool asciiLetters(Word word) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 0x01 in every byte
+  constexpr Word kHigh = kOnes * 0x80;
+  if ((word & kHigh) != 0) return false;
+  const Word lower = word | kOnes * 0x20;
+  const Word fromA = lower + kOnes * (0x80 - 'a');      // the high bit set from 'a' on
+  const Word pastZ = lower + kOnes * (0x80 - 'z' - 1);  // ... and from past 'z' on
+  return (fromA & ~pastZ & kHigh) == kHigh;
+}
+
+// The word of letters at from lower-cased to to; false, writing nothing, when it holds anything
+// else.
+template <typename Word>
+bool lowerLetters(const char* from, char* to) {
+  Word word;
+  std::memcpy(&word, from, sizeof word);
+  if (!asciiLetters(word)) return false;
+  word |= static_cast<Word>(~Word{0}) / 0xFF * 0x20;
+  std::memcpy(to, &word, sizeof word);
+  return true;
+}
+
+// AsciiName of a name of four or more ASCII letters, the common case, written to to a word at
+// a time, the last word overlapping the one before it; false when the name is shorter or holds
+// anything else, with some of to written.
+bool lettersLowered(std::string_view name, char* to) {
+  const char* from = name.data();
+  const std::size_t n = name.size();
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+      if (!lowerLetters<std::uint64_t>(from + i, to + i)) return false;
+    }
+    return lowerLetters<std::uint64_t>(from + n - 8, to + n - 8);
+  }
+  return n >= 4 && lowerLetters<std::uint32_t>(from, to) && lowerLetters<std::uint32_t>(from + n - 4, to + n - 4);
+}
+
+// AsciiName of the name appended to out. A name of ASCII letters is lowered a word at a time;
+// one of ASCII and the letters of latinPlains is folded in one pass, never growing; at the first
+// byte of anything else what was folded is taken back and ICU does it all.
 void appendPlain(std::string& out, std::string_view name) {
   const std::size_t start = out.size();
   out.resize(start + name.size());
   char* to = out.data() + start;
+  if (lettersLowered(name, to)) return;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const unsigned char plain = kPlainBytes[static_cast<unsigned char>(name[i])];
     if (plain != kBeyondAscii) {
@@ -344,7 +385,9 @@ constexpr std::size_t kDateLength = 10;  // YYYY-MM-DD
 // WriteDate's text in out, in place of what it held.
 void putDate(std::string& out, std::int64_t year, int month, int day) {
   if (year < 0 || year > 9999) throw fault::Bug("WriteDate: year " + number(year) + " out of range");
-  out.assign(kDateLength, '-');
+  out.resize(kDateLength);  // every byte written below
+  out[4] = '-';
+  out[7] = '-';
   const auto y = static_cast<int>(year);
   out[0] = static_cast<char>('0' + y / 1000);
   out[1] = static_cast<char>('0' + y / 100 % 10);

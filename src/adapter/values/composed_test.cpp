@@ -189,6 +189,31 @@ TEST(AsciiName, SpellsNamesInPlainLetters) {
   for (const Case& c : cases) EXPECT_EQ(AsciiName(c.name), c.plain) << c.name;
 }
 
+// An ASCII name keeps its letters, lower-cased, and its digits, and drops every other byte:
+// every byte at every place of names of every length up to 20, around the word-wide steps.
+TEST(AsciiName, KeepsTheLettersAndDigitsOfAnAsciiNameAtEveryPlace) {
+  const std::string_view letters = "aZbYcXdWeVfUgThSiRjQkP";
+  const auto plain = [](std::string_view name) {
+    std::string out;
+    for (const char c : name) {
+      if (c >= 'A' && c <= 'Z') out += static_cast<char>(c - 'A' + 'a');
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
+    }
+    return out;
+  };
+  for (std::size_t length = 1; length <= 20; ++length) {
+    const std::string base(letters.substr(0, length));
+    EXPECT_EQ(AsciiName(base), plain(base));
+    for (std::size_t at = 0; at < length; ++at) {
+      for (int byte = 1; byte < 0x80; ++byte) {
+        std::string name = base;
+        name[at] = static_cast<char>(byte);
+        ASSERT_EQ(AsciiName(name), plain(name)) << "byte " << byte << " at " << at << " of " << length;
+      }
+    }
+  }
+}
+
 // A name ending in a combining mark, which is dropped, is spelled by ICU as a whole; without
 // the mark a name of ASCII and letters below U+0250 is spelled letter by letter. Both agree
 // for every such letter, alone and between others.

@@ -114,7 +114,8 @@ fault::Status IBAN::GenerateInto(const provider::Ask& ask, std::string& value) c
       static_cast<std::uint64_t>(toolkit::Draw(ask, ":iban-settlement", 10'000'000));
   const auto account =
       static_cast<std::uint64_t>(toolkit::Draw(ask, ":iban-account", 10'000'000'000'000'000));
-  char out[kPolishLength];
+  value.resize(kPolishLength);  // written in place, every byte
+  char* const out = value.data();
   out[0] = 'P';
   out[1] = 'L';
   char* const settlement = out + 4;
@@ -131,7 +132,6 @@ fault::Status IBAN::GenerateInto(const provider::Ask& ask, std::string& value) c
   r = (r * 100 + ('L' - 'A' + 10)) % 97;
   r = r * 100 % 97;
   toolkit::PutDigits(out + 2, 98 - r, 2);
-  value.assign(out, kPolishLength);
   return fault::Ok();
 }
 

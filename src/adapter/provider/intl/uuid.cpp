@@ -58,14 +58,14 @@ fault::Status UUID::GenerateInto(const provider::Ask& ask, std::string& value) c
   seed::Digest bytes = ask.Draws.Bytes(ask.At, ":uuid");
   bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);  // version 4
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // the standard variant
-  char out[kUuidLength];
+  value.resize(kUuidLength);  // written in place, every byte
+  char* const out = value.data();
   std::size_t o = 0;
   for (std::size_t i = 0; i < 16; ++i) {
     if (i == 4 || i == 6 || i == 8 || i == 10) out[o++] = '-';
     out[o++] = kHexDigits[bytes[i] >> 4];
     out[o++] = kHexDigits[bytes[i] & 0x0F];
   }
-  value.assign(out, kUuidLength);
   return fault::Ok();
 }
 
