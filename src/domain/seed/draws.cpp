@@ -155,7 +155,7 @@ std::uint32_t load32(const void* at) {
 
 // Whether the text is the n bytes at b, read in fixed-size pieces that overlap rather than byte
 // by byte, and never past the text's end.
-[[gnu::always_inline]] inline bool sameText(const char* a, const std::uint8_t* b, std::size_t n) {
+bool sameText(const char* a, const std::uint8_t* b, std::size_t n) {
   if (n >= 8) {
     std::uint64_t differ = load64(a + n - 8) ^ load64(b + n - 8);
     for (std::size_t i = 0; i + 8 < n; i += 8) differ |= load64(a + i) ^ load64(b + i);
@@ -207,13 +207,11 @@ class Message {
     return remainderBy(v, kept_->magic, n);
   }
 
-  // The words stay until the next derive: kept in a slot, or in the message's own.
-  const Words& derive(std::uint32_t round) {
+  Words derive(std::uint32_t round) {
     if (round == 0 && hashing_ != Hashing::kPortable && padded_ <= kAheadBlocks * kBlock) return ahead();
     build();
     put32(data_ + size_ - 4, round);
-    hashed_ = Hash(hashing_, data_, padded_ / kBlock);
-    return hashed_;
+    return Hash(hashing_, data_, padded_ / kBlock);
   }
 
  private:
@@ -241,7 +239,7 @@ class Message {
   // The first round's digest, kept from a row before or hashed with the next rows'. The kept
   // message is compared with the coordinate's own texts, not with a message built for the
   // purpose: reading back bytes just written in pieces of other sizes waits for the writes.
-  const Words& ahead() {
+  Words ahead() {
     const std::uint64_t lengths = std::uint64_t{seed_.size()} | std::uint64_t{c_.Entity.size()} << 16 |
                                   std::uint64_t{c_.Field.size()} << 32 |
                                   std::uint64_t{c_.Purpose.size() + suffix_.size()} << 48 | std::uint64_t{1} << 63;
@@ -287,7 +285,6 @@ class Message {
   aheadSlot* kept_ = nullptr;  // the slot whose kept digest derive gave last, if it gave one
   std::unique_ptr<std::uint8_t[]> spill_;  // only for a message longer than kMessageRoom
   std::uint8_t* data_ = nullptr;           // once built
-  Words hashed_;                           // of a round not drawn ahead
   // The message within kMessageRoom, its padding and the block of zeros cleared past it; left
   // unset, since every byte hashed is written first.
   std::uint8_t room_[kMessageRoom + 2 * kBlock];
@@ -312,7 +309,7 @@ std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int6
   const auto n = static_cast<std::uint64_t>(bound);
   Message message(seed_, c, suffix, hashing_);
   for (std::uint32_t round = 0;; ++round) {
-    const Words& words = message.derive(round);
+    const Words words = message.derive(round);
     const std::uint64_t v = std::uint64_t{words[0]} << 32 | words[1];  // the digest's first 8 bytes
     // The values below 2^64 mod n are the surplus that would make some results likelier than
     // others, so they are drawn again. That threshold is below n, so a value of n or more is
