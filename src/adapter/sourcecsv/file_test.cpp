@@ -152,7 +152,8 @@ TEST_F(FileTest, RefusesMalformedFiles) {
        "<path> has a first line that fills only 2 of its 5 fields, under which line 2 names each of its 5, so the "
        "first line looks like a note or counts above the header" + kHeaderless,
        "remove the first line, so that the file begins with the line that names its columns, and run this again"},
-      {"a header with one empty name over records", "id,,city\n1,x,Oslo\n", fault::Kind::kData,
+      {"a header missing one name of three over a line of names", "id,,city\nname,kind,town\n1,x,Oslo\n",
+       fault::Kind::kData,
        "<path> has a column with no name, at position 2. Every column needs a name, because the manifest says "
        "which column each defect landed in" + kHeaderless,
        "add a header name and run this again, or a header line if the file has none"},
