@@ -1,26 +1,26 @@
 """rvane corrupt beside DuckDB on one thread copying the same CSV file, in CPU time per row.
 
-measure.py <path to rvane> [--rows N] [--runs N] [--work DIR] [--text]
+measure.py <path to rvane> [--rows N] [--runs N] [--work DIR] [--typed]
 
 A script writes an 11-column file of people (identifiers with check digits, names, dates,
-amounts, free text with commas and quotes) of --rows rows (10,000,000 by default, about 1.7 GB),
+amounts, free text with commas and quotes) of --rows rows (10,000,000 by default, about 1.5 GB),
 a tenth of that, and 1,000 rows. Over each file, pinned to one processor, the two take turns for
 --runs runs each, and the least CPU time (user and system) of each is kept:
 - rvane corrupt --layers L2,L3 --rows 5% over it (the survey and inference of its columns, the
   damaged copy and its manifest);
 - DuckDB, from the npm package in bench/duckdb (installed by this script with `npm ci` from the
   committed lock file), on one thread (threads=1) running
-      COPY (SELECT * FROM read_csv(source)) TO copy (HEADER)
+      COPY (SELECT * FROM read_csv(source, all_varchar = true)) TO copy (HEADER)
   in duckdb/copy.mjs.
 
-Why that is the yardstick: it is the nearest DuckDB comes to what corrupt does. read_csv sniffs
-the dialect, the header and each column's type from a sample, as corrupt's survey finds its
-columns' kinds; it then splits every record into its fields and parses each into its column's
-type, and COPY prints every value back as CSV, quoting where a value needs it, as corrupt writes
-every record of its copy. DuckDB does less in that it damages nothing and writes no manifest,
-and more in that it turns numbers and dates into binary and back where corrupt keeps each
-field's bytes. With --text, DuckDB also reads every column as text (all_varchar), which spares it
-that conversion; the figures are printed for information, the aim is judged on the default.
+Why that is the yardstick: it is DuckDB's copy of a CSV file, the part of a corrupt run that any
+CSV tool has to do. read_csv sniffs the dialect and the header from a sample, then splits every
+record into its fields; COPY writes every record back, quoting where a field needs it. Read as
+text, the copy has the source's bytes, as corrupt's copy has outside the rows it damages (checked
+here on the 1,000-row file). corrupt does more: it surveys every value of every column for its kind,
+damages a share of rows and writes a manifest. DuckDB's default read_csv, which also finds each
+column's type and parses every value into it, does more than a copy and prints some values back
+otherwise ("0.00" as "0.0"); with --typed it is timed too, for information.
 
 Both start with a fixed cost (DuckDB's is a Node.js process and the engine's start), which a
 ratio of whole runs at one size would mix with the cost per row. So the 1,000-row run stands for
@@ -114,13 +114,20 @@ def verdict(met):
     return "met" if met else "MISSED"
 
 
+def judged(mine, theirs):
+    """The ratio of two costs and whether it meets the aim, or why it cannot be told."""
+    if theirs <= 0 or mine < 0:
+        return "not measurable: too few rows for the time to show"
+    return f"ratio {mine / theirs:.2f} (aim at most {AIM_RATIO:.2f}) {verdict(mine / theirs <= AIM_RATIO)}"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("rvane")
     parser.add_argument("--rows", type=int, default=10_000_000)
     parser.add_argument("--runs", type=int, default=3)
     parser.add_argument("--work", default=None)
-    parser.add_argument("--text", action="store_true", help="also time DuckDB reading every column as text")
+    parser.add_argument("--typed", action="store_true", help="also time DuckDB reading every column into its type")
     a = parser.parse_args()
     if a.rows < 10 * START_ROWS:
         raise SystemExit(f"--rows must be at least {10 * START_ROWS}")
@@ -146,27 +153,31 @@ def main():
             commands = [[a.rvane, "corrupt", "--layers", "L2,L3", "--rows", "5%", "--out", out, "--overwrite",
                          "--quiet", path],
                         ["node", os.path.join(DUCKDB, "copy.mjs"), path, copy]]
-            if a.text:
-                commands.append(["node", os.path.join(DUCKDB, "copy.mjs"), path, copy, "text"])
+            if a.typed:
+                commands.append(["node", os.path.join(DUCKDB, "copy.mjs"), path, copy, "typed"])
             results[rows] = measure(commands, a.runs, core, cleanup)
             line = ", ".join(f"{who} {r.cpu:7.2f} s CPU, peak {mib(r.peak)}"
-                             for who, r in zip(("rvane corrupt", "DuckDB", "DuckDB as text"), results[rows]))
+                             for who, r in zip(("rvane corrupt", "DuckDB", "DuckDB typed"), results[rows]))
             print(f"  {rows:>11,} rows, {size / 1e6:8.1f} MB: {line}")
+            if rows == START_ROWS:
+                subprocess.run(commands[1], check=True)
+                with open(path, "rb") as source, open(copy, "rb") as copied:
+                    same = source.read() == copied.read()
+                cleanup()
+                if not same:
+                    raise SystemExit("FAIL: DuckDB's copy read as text differs from its source, so it is no copy")
             os.remove(path)
         start = results[START_ROWS]
         for rows in sizes[1:]:
             per_row = [(r.cpu - s.cpu) / (rows - START_ROWS) * 1e9 for r, s in zip(results[rows], start)]
-            ratio = per_row[0] / per_row[1]
-            text = f", DuckDB as text {per_row[2]:.0f} ns, ratio {per_row[0] / per_row[2]:.2f}" if a.text else ""
+            text = f"; DuckDB typed {per_row[2]:.0f} ns" if a.typed else ""
             print(f"  at {rows:,} rows, CPU per row above the start: rvane {per_row[0]:.0f} ns, "
-                  f"DuckDB {per_row[1]:.0f} ns, ratio {ratio:.2f} (aim at most {AIM_RATIO:.2f}) "
-                  f"{verdict(ratio <= AIM_RATIO)}{text}")
+                  f"DuckDB {per_row[1]:.0f} ns, {judged(per_row[0], per_row[1])}{text}")
         small, large = results[sizes[1]], results[sizes[2]]
         slope = [(b.cpu - s.cpu) / (sizes[2] - sizes[1]) * 1e9 for b, s in zip(large, small)]
-        ratio = slope[0] / slope[1]
-        text = f"; DuckDB as text {slope[2]:.0f} ns, ratio {slope[0] / slope[2]:.2f}" if a.text else ""
+        text = f"; DuckDB typed {slope[2]:.0f} ns a row" if a.typed else ""
         print(f"slope from {sizes[1]:,} to {sizes[2]:,} rows: rvane {slope[0]:.0f} ns a row, DuckDB {slope[1]:.0f} ns "
-              f"a row, ratio {ratio:.2f} (aim at most {AIM_RATIO:.2f}) {verdict(ratio <= AIM_RATIO)}{text}")
+              f"a row, {judged(slope[0], slope[1])}{text}")
         peaks = [results[rows][0].peak for rows in sizes]
         print(f"corrupt peak memory: {', '.join(f'{mib(p)} at {rows:,} rows' for p, rows in zip(peaks, sizes))} "
               f"(aim at most {mib(AIM_MEMORY)}) {verdict(max(peaks) <= AIM_MEMORY)}; DuckDB "
