@@ -113,6 +113,17 @@ constexpr std::size_t kScattered = 2;  // digests hashed at once for a coordinat
 constexpr std::size_t running(Hashing hashing) { return hashing == Hashing::kVectors ? kMostRows : kMostLanes; }
 __extension__ using wide = unsigned __int128;
 
+thread_local Hashed hashedHere;
+
+void tally(std::size_t blocks, std::size_t messages) {
+  if (blocks <= kMostRowBlocks) {
+    ++hashedHere.Calls[blocks][messages];
+  } else {
+    ++hashedHere.Long;
+    hashedHere.LongBlocks += blocks;
+  }
+}
+
 // v mod n without dividing: m is 2^128 / n rounded up, worked out once for n, and for every
 // 64-bit v and every n above 1 the top 64 bits of the 192-bit product of n and the low 128 bits
 // of m * v are exactly v mod n (128 bits of m are enough for 64-bit dividends and divisors).
@@ -211,6 +222,7 @@ class Message {
     if (round == 0 && hashing_ != Hashing::kPortable && padded_ <= kAheadBlocks * kBlock) return ahead();
     build();
     put32(data_ + size_ - 4, round);
+    tally(padded_ / kBlock, 1);
     return Hash(hashing_, data_, padded_ / kBlock);
   }
 
@@ -268,6 +280,7 @@ class Message {
     put32(data_ + size_ - 4, 0);
     const std::size_t lanes = runs ? running(hashing_) : kScattered;
     std::memcpy(slot.message, data_, padded_);
+    tally(padded_ / kBlock, lanes);
     HashRows(hashing_, data_, padded_ / kBlock, rowAt_, row, lanes, slot.words);
     slot.lengths = lengths;
     slot.row = row;
@@ -297,6 +310,8 @@ class Message {
 }
 
 }  // namespace
+
+Hashed HashedSoFar() { return hashedHere; }
 
 bool TooLong(std::string_view seed) {
   return seed.size() > kLongest && shared::CountRunes(seed) > kLongest;

@@ -39,6 +39,20 @@ bool TooLong(std::string_view seed);
 
 class Share;  // domain/seed/share.h
 
+// What the draws of this thread have hashed since it began, by hashing call: how many blocks
+// each message had and how many messages the call took at once. Counting costs one increment a
+// call; the generate benchmark reads it to hash as many messages of the same lengths, the same
+// way, with nothing else around them: the floor generate is measured against.
+struct Hashed {
+  // Calls by the blocks of their messages (1 to kMostRowBlocks) and the messages they took at
+  // once (1 to kMostRows).
+  std::array<std::array<std::uint64_t, kMostRows + 1>, kMostRowBlocks + 1> Calls{};
+  // Messages of more than kMostRowBlocks blocks, each hashed alone, and their blocks together.
+  std::uint64_t Long = 0;
+  std::uint64_t LongBlocks = 0;
+};
+Hashed HashedSoFar();
+
 // The run's seed text and the way its messages are hashed: a plain value, copied freely. Every
 // hashing gives the same digests; the fastest this processor runs is the one a run takes.
 class Draws {
