@@ -329,11 +329,6 @@ inline void wordsOf(std::string_view text, std::uint64_t* two) {
   }
 }
 
-// The most entries a Kept holds: a field draws with a few purposes and suffixes row after row,
-// and a later attempt at a unique value with one more for each attempt, which the shared
-// slots serve.
-constexpr std::size_t kKeptEntries = 8;
-
 std::atomic<std::uint64_t> seedSources{0};
 
 }  // namespace
@@ -359,7 +354,7 @@ Kept::~Kept() = default;
 Draws::Draws(std::string seed, Hashing hashing)
     : seed_(std::move(seed)), hashing_(hashing), source_(seedSources.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
-const Words* Draws::kept(const Coordinate& c, std::string_view suffix, Kept::entry*& from) const {
+inline const Words* Draws::kept(const Coordinate& c, std::string_view suffix, Kept::entry*& from) const {
   Kept& k = *c.Ahead;
   if (k.source_ != source_ || k.entity_ != c.Entity.data() || k.entitySize_ != c.Entity.size() ||
       k.field_ != c.Field.data() || k.fieldSize_ != c.Field.size()) {
@@ -374,30 +369,41 @@ const Words* Draws::kept(const Coordinate& c, std::string_view suffix, Kept::ent
   asked.lengths = std::uint64_t{c.Purpose.size()} | std::uint64_t{suffix.size()} << 32;
   wordsOf(c.Purpose, asked.purpose);
   wordsOf(suffix, asked.suffix);
-  const bool shortTexts = c.Purpose.size() <= 16 && suffix.size() <= 16;
-  Kept::entry* e = nullptr;
-  for (std::size_t i = 0; i < k.keys_.size(); ++i) {
+  for (std::size_t i = 0; i < k.held_; ++i) {
     const Kept::key& held = k.keys_[i];
     if (((held.lengths ^ asked.lengths) | (held.purpose[0] ^ asked.purpose[0]) | (held.purpose[1] ^ asked.purpose[1]) |
          (held.suffix[0] ^ asked.suffix[0]) | (held.suffix[1] ^ asked.suffix[1])) != 0) {
       continue;
     }
-    Kept::entry* candidate = k.entries_[i].get();
-    if (shortTexts ||
-        (sameText(c.Purpose.data(), candidate->lanes[0] + candidate->purposeAt, c.Purpose.size()) &&
-         sameText(suffix.data(), candidate->lanes[0] + candidate->purposeAt + c.Purpose.size(), suffix.size()))) {
-      e = candidate;
-      break;
+    Kept::entry* e = k.entries_[i].get();
+    if ((c.Purpose.size() > 16 || suffix.size() > 16) &&
+        !(sameText(c.Purpose.data(), e->lanes[0] + e->purposeAt, c.Purpose.size()) &&
+          sameText(suffix.data(), e->lanes[0] + e->purposeAt + c.Purpose.size(), suffix.size()))) {
+      continue;
     }
+    const std::uint64_t step = static_cast<std::uint64_t>(c.Row) - e->row;
+    if (step < e->kept) {
+      from = e;
+      return &e->words[step];
+    }
+    return hashKept(c, suffix, asked, e, from);
   }
+  return hashKept(c, suffix, asked, nullptr, from);
+}
+
+__attribute__((noinline)) const Words* Draws::hashKept(const Coordinate& c, std::string_view suffix,
+                                                       const Kept::key& asked, Kept::entry* e,
+                                                       Kept::entry*& from) const {
+  Kept& k = *c.Ahead;
   const auto row = static_cast<std::uint64_t>(c.Row);
   bool runs = false;
   if (e == nullptr) {
     const std::size_t size =
         kFraming + seed_.size() + c.Entity.size() + c.Field.size() + c.Purpose.size() + suffix.size();
-    if (k.entries_.size() == kKeptEntries || paddedSize(size) > kAheadBlocks * kBlock) return nullptr;
-    e = k.entries_.emplace_back(std::make_unique<Kept::entry>()).get();
-    k.keys_.push_back(asked);
+    if (k.held_ == Kept::kEntries || paddedSize(size) > kAheadBlocks * kBlock) return nullptr;
+    k.entries_[k.held_] = std::make_unique<Kept::entry>();
+    k.keys_[k.held_] = asked;
+    e = k.entries_[k.held_++].get();
     e->blocks = paddedSize(size) / kBlock;
     e->rowAt = 8 + seed_.size() + 8 + c.Entity.size();
     e->purposeAt = e->rowAt + 16 + c.Field.size() + 8;
@@ -417,12 +423,7 @@ const Words* Draws::kept(const Coordinate& c, std::string_view suffix, Kept::ent
     put64(e->lanes[0] + e->blocks * kBlock - 8, std::uint64_t{size} * 8);
     for (std::size_t l = 1; l < kMostLanes; ++l) std::memcpy(e->lanes[l], e->lanes[0], e->blocks * kBlock);
   } else {
-    const std::uint64_t step = row - e->row;
-    if (step < e->kept) {
-      from = e;
-      return &e->words[step];
-    }
-    runs = step == e->kept;  // the row right after the last one kept
+    runs = row - e->row == e->kept;  // the row right after the last one kept
   }
   const std::size_t count = runs ? running(hashing_) : kScattered;
   tally(e->blocks, count);

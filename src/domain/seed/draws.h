@@ -74,8 +74,13 @@ class Kept {
     std::uint64_t purpose[2] = {0, 0};
     std::uint64_t suffix[2] = {0, 0};
   };
-  std::vector<key> keys_;
-  std::vector<std::unique_ptr<entry>> entries_;
+  // The most entries it holds: a field draws with a few purposes and suffixes row after row,
+  // and a later attempt at a unique value with one more each, which the shared slots serve
+  // once these are taken.
+  static constexpr std::size_t kEntries = 8;
+  std::size_t held_ = 0;
+  key keys_[kEntries];
+  std::unique_ptr<entry> entries_[kEntries];
 };
 
 // True when the seed has more than kLongest characters (UTF-8 code points, an invalid byte
@@ -127,6 +132,10 @@ class Draws {
   // The digest of round 0 for the coordinate, from its field's kept entries, hashing its next
   // rows with it when they hold none; null when the coordinate's Kept cannot serve it.
   const Words* kept(const Coordinate& c, std::string_view suffix, Kept::entry*& from) const;
+  // What kept does when the entry holds no digest for the row: the entry (null when it is to
+  // be made) hashed at the row and the next rows.
+  const Words* hashKept(const Coordinate& c, std::string_view suffix, const Kept::key& asked, Kept::entry* e,
+                        Kept::entry*& from) const;
 
   std::string seed_;
   Hashing hashing_;
