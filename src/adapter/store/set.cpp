@@ -378,8 +378,12 @@ fault::Status Set::place() {
             .DoInstead("delete it, choose another directory, or allow replacing")
             .Marked(kErrTaken);
       }
-      // With overwrite the name was cleared a moment ago: another run has put its file there since.
-      if (code == EEXIST) return racing(final, report);
+      // With overwrite the name was cleared a moment ago: a file there now is another run's,
+      // put there since. Anything else in the way (a directory) is told as it is.
+      if (code == EEXIST) {
+        const std::optional<struct stat> there = LookAt(*disk_, final);
+        if (there && S_ISREG(there->st_mode)) return racing(final, report);
+      }
       return Error::Wrap(Kind::kIO, systemError(code), "cannot put " + final + " in place" + report);
     }
     done.push_back({temporary, earlier, final});
