@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "embed/changed.h"
+
 namespace {
 
 std::string readAll(const std::string& path) {
@@ -25,20 +27,6 @@ std::string readAll(const std::string& path) {
     std::exit(1);
   }
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void writeIfChanged(const std::string& path, const std::string& content) {
-  std::ifstream old(path, std::ios::binary);
-  if (old) {
-    std::string was((std::istreambuf_iterator<char>(old)), std::istreambuf_iterator<char>());
-    if (was == content) return;
-  }
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-  if (!out) {
-    std::cerr << "embedgen: cannot write " << path << "\n";
-    std::exit(1);
-  }
 }
 
 std::string literal(const std::string& text) {
@@ -114,7 +102,7 @@ int main(int argc, char** argv) {
          << "}  // namespace " << ns << "\n";
 
   std::filesystem::create_directories(outDir);
-  writeIfChanged(outDir + "/" + name + ".h", header.str());
-  writeIfChanged(outDir + "/" + name + ".cpp", source.str());
+  if (rvane::embed::WriteIfChanged(outDir + "/" + name + ".h", header.str(), "embedgen") != 0) return 1;
+  if (rvane::embed::WriteIfChanged(outDir + "/" + name + ".cpp", source.str(), "embedgen") != 0) return 1;
   return 0;
 }

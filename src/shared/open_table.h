@@ -102,11 +102,10 @@ class OpenTable {
     --used_;
   }
 
-  // Asks the processor to fetch the first slot of a hash, or a slot Put gave; nothing changes.
+  // Asks the processor to fetch the first slot of a hash; nothing changes.
   void Prefetch(std::uint64_t hash) const {
     if (!slots_.empty()) __builtin_prefetch(&slots_[home(hash)]);
   }
-  void PrefetchSlot(std::size_t at) const { __builtin_prefetch(&slots_[at]); }
 
  private:
   // The first slot of a hash: the high half of the 128-bit product of the hash and the number

@@ -3,6 +3,7 @@
 // lists of names, and reasons grouped by the rows they concern.
 
 #include <cstdint>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <span>
@@ -36,6 +37,21 @@ std::string Joined(const Names& names, std::string_view between = ", ") {
     if (!first) out += between;
     first = false;
     out += name;
+  }
+  return out;
+}
+
+// "a", "a or b", "a, b or c": the choices of a help text; empty for none. Takes any list of
+// texts.
+template <typename Names>
+std::string Alternatives(const Names& names) {
+  std::string out;
+  std::size_t at = 0;
+  const std::size_t count = std::size(names);
+  for (const auto& name : names) {
+    if (at > 0) out += at + 1 == count ? " or " : ", ";
+    out += name;
+    ++at;
   }
   return out;
 }

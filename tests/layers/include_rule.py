@@ -33,11 +33,11 @@ ALLOWED = {
     "shared": ("shared",),
     "fault": ("fault",),
     "version": ("version", "shared"),
-    "embed": (),
+    "embed": ("embed",),
     "license": ("license", "fault"),
     "domain": ("domain", "fault", "shared"),
     "app": BASE + ("domain", "app"),
-    "adapter": BELOW_CLI,
+    "adapter": BELOW_CLI + ("embed",),  # the build-time generators write through embed/changed.h
     "cli": BELOW_COMMANDS,
     "command/recipes": BELOW_COMMANDS + ("command/recipes",),
     "command/damage": BELOW_COMMANDS + ("command/damage",),

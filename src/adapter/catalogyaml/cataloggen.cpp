@@ -11,9 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <limits>
 #include <optional>
 #include <sstream>
@@ -23,6 +21,7 @@
 
 #include "adapter/catalogyaml/compiled.h"
 #include "adapter/catalogyaml/load.h"
+#include "embed/changed.h"
 
 namespace rvane::catalogyaml {
 
@@ -150,13 +149,5 @@ int main(int argc, char** argv) {
       "std::optional<compiledDocument> compiled() {\n" +
       body() + "}\n\n}  // namespace rvane::catalogyaml\n";
 
-  std::ifstream old(path, std::ios::binary);
-  if (old && std::string(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>()) == source) return 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << source;
-  if (!out) {
-    std::cerr << "cataloggen: cannot write " << path << "\n";
-    return 1;
-  }
-  return 0;
+  return rvane::embed::WriteIfChanged(path, source, "cataloggen");
 }

@@ -519,7 +519,7 @@ fault::Status JSON::place(jsonTable& child) {
   jsonTable* parent = child.up;
   if (parent == nullptr && child.kept() == 0) return fault::Ok();
   const std::size_t parents = parent == nullptr ? 0 : parent->kept();
-  // familyOf: a counting sort that keeps the order of the rows of each parent.
+  // A counting sort that keeps the order of the rows of each parent.
   child.starts.assign(parents + 1, 0);
   std::size_t placed = 0;
   for (const std::int64_t p : child.parents) {

@@ -93,7 +93,7 @@ class keys {
     char digits_[24] = {};
   };
 
-  // newKeys: the first parent named by each entity that names one is a parent; nothing is
+  // The first parent named by each entity that names one is a parent; nothing is
   // counted yet.
   explicit keys(const recipe::Recipe& rec);
   keys(keys&&) noexcept = default;

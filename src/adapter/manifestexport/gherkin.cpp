@@ -9,15 +9,12 @@
 
 #include <string>
 
-#include "adapter/manifestexport/written.h"
 #include "adapter/manifestexport/export.h"
 #include "adapter/manifestexport/table.h"
 
 namespace rvane::manifestexport {
 
 namespace {
-
-constexpr std::string_view kFile = "expectation-manifest.feature";
 
 // The comment lines, then the smallest frame a Gherkin parser takes an Examples table in: a
 // feature and a scenario outline whose steps name every column, so each row expands into a
@@ -38,76 +35,37 @@ constexpr std::string_view kOpening =
     "\n"
     "    Examples:\n";
 
-constexpr std::string_view kIndent = "      ";
-
-class Gherkin final : public Export {
- public:
-  Gherkin(json::Sink& to, const Widths& widths) : to_(to), widths_(widths) {
-    line_.assign(kOpening);
-    line_.append(kIndent).push_back('|');
-    for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
-      appendCell(line_, kTableColumns[i], widths_[i], Escaping::kNone);
-    }
-    line_.push_back('\n');
-    to_.Put(line_);
+// The closing comment: the counts, and why damage expecting a warning is not in the table.
+void closing(std::string& line, const Tally& tally) {
+  if (tally.Written == 0) line.append("# No damage was applied in this run, so this table has no rows.\n");
+  line.append("# ");
+  shared::AppendDecimal(line, tally.Written);
+  line.append(" applied, ");
+  shared::AppendDecimal(line, tally.Skipped);
+  line.append(" ordered and not applied.\n");
+  if (tally.LeftOut > 0) {
+    line.append("# ");
+    shared::AppendDecimal(line, tally.LeftOut);
+    line.append(
+        " more were applied and are not here, because they expect the application to take the value and say "
+        "something about it, which is knowledge about one application rather than about the data. The canonical "
+        "manifest carries them.\n");
   }
+}
 
-  fault::Status Add(const manifest::Defect& defect) override {
-    if (!to_.State().ok()) return written(to_, kFile);
-    if (!defect.Applied) {
-      ++skipped_;
-      return written(to_, kFile);
-    }
-    if (defect.Expectation == catalog::Expectation::kWarning) {
-      ++unassertable_;
-      return written(to_, kFile);
-    }
-    line_.assign(kIndent).push_back('|');
-    appendDefectCells(line_, digits_, defect, widths_, Escaping::kGherkin);
-    line_.push_back('\n');
-    to_.Put(line_);
-    ++written_;
-    return written(to_, kFile);
-  }
-
-  fault::Status Finish() override {
-    if (!to_.State().ok()) return written(to_, kFile);
-    line_.clear();
-    if (written_ == 0) line_.append("# No damage was applied in this run, so this table has no rows.\n");
-    line_.append("# ");
-    shared::AppendDecimal(line_, written_);
-    line_.append(" applied, ");
-    shared::AppendDecimal(line_, skipped_);
-    line_.append(" ordered and not applied.\n");
-    if (unassertable_ > 0) {
-      line_.append("# ");
-      shared::AppendDecimal(line_, unassertable_);
-      line_.append(
-          " more were applied and are not here, because they expect the application to take the value and say "
-          "something about it, which is knowledge about one application rather than about the data. The canonical "
-          "manifest carries them.\n");
-    }
-    to_.Put(line_);
-    to_.Flush();
-    return written(to_, kFile);
-  }
-
- private:
-
-  json::Buffered to_;
-  Widths widths_;
-  std::int64_t written_ = 0;
-  std::int64_t skipped_ = 0;
-  std::int64_t unassertable_ = 0;
-  std::string line_;
-  std::string digits_;
-};
+constexpr Layout kGherkin{.For = Form::kGherkin,
+                          .Opening = kOpening,
+                          .Indent = "      ",
+                          .Cells = Escaping::kGherkin,
+                          .LeavesOutWarnings = true,
+                          .RuleLine = false,
+                          .Closing = closing};
 
 }  // namespace
 
 std::unique_ptr<Export> NewGherkin(json::Sink& to, const catalog::Catalog& described, std::int64_t rows,
                                    std::span<const std::string> entities) {
-  return std::make_unique<Gherkin>(to, widthsFor(described, rows, entities));
+  return NewTable(kGherkin, to, widthsFor(described, rows, entities));
 }
 
 }  // namespace rvane::manifestexport

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "adapter/manifestexport/written.h"
 #include "shared/utf8.h"
 
 namespace rvane::manifestexport {
@@ -32,7 +33,69 @@ std::string_view escapeOf(unsigned char byte, Escaping escaping) {
   }
 }
 
+// The walk both table forms are written by; the layout says what sets the form apart.
+class table final : public Export {
+ public:
+  table(const Layout& layout, json::Sink& to, const Widths& widths)
+      : layout_(layout), file_(FileFor(layout.For)), to_(to), widths_(widths) {
+    line_.assign(layout_.Opening);
+    line_.append(layout_.Indent).push_back('|');
+    for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
+      appendCell(line_, kTableColumns[i], widths_[i], Escaping::kNone);
+    }
+    if (layout_.RuleLine) {
+      line_.append("\n").append(layout_.Indent).push_back('|');
+      for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
+        const std::size_t width = widths_[i] < 3 ? 3 : widths_[i];
+        appendCell(line_, std::string(width, '-'), widths_[i], Escaping::kNone);
+      }
+    }
+    line_.push_back('\n');
+    to_.Put(line_);
+  }
+
+  fault::Status Add(const manifest::Defect& defect) override {
+    if (!to_.State().ok()) return written(to_, file_);
+    if (!defect.Applied) {
+      ++tally_.Skipped;
+      return written(to_, file_);
+    }
+    if (layout_.LeavesOutWarnings && defect.Expectation == catalog::Expectation::kWarning) {
+      ++tally_.LeftOut;
+      return written(to_, file_);
+    }
+    line_.assign(layout_.Indent).push_back('|');
+    appendDefectCells(line_, digits_, defect, widths_, layout_.Cells);
+    line_.push_back('\n');
+    to_.Put(line_);
+    ++tally_.Written;
+    return written(to_, file_);
+  }
+
+  fault::Status Finish() override {
+    if (!to_.State().ok()) return written(to_, file_);
+    line_.clear();
+    layout_.Closing(line_, tally_);
+    to_.Put(line_);
+    to_.Flush();
+    return written(to_, file_);
+  }
+
+ private:
+  Layout layout_;
+  std::string_view file_;
+  json::Buffered to_;
+  Widths widths_;
+  Tally tally_;
+  std::string line_;
+  std::string digits_;
+};
+
 }  // namespace
+
+std::unique_ptr<Export> NewTable(const Layout& layout, json::Sink& to, const Widths& widths) {
+  return std::make_unique<table>(layout, to, widths);
+}
 
 Widths widthsFor(const catalog::Catalog& described, std::int64_t rows, std::span<const std::string> entities) {
   std::size_t digits = 1;

@@ -1,18 +1,21 @@
 #pragma once
 // The table layout the Gherkin and Markdown exports share: five padded columns between bars,
-// and the cell escaping each form needs so that no text can break a row or inject markup.
+// the cell escaping each form needs so that no text can break a row or inject markup, and the
+// one walk over the entries that both forms are written by.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
-#include "shared/text.h"
-
+#include "adapter/json/write.h"
+#include "adapter/manifestexport/export.h"
 #include "domain/catalog/catalog.h"
 #include "domain/manifest/defect.h"
+#include "shared/text.h"
 
 namespace rvane::manifestexport {
 
@@ -58,6 +61,32 @@ void appendDefectCells(std::string& line, std::string& digits, const manifest::D
 // Appends the cell text escaped, with every byte that is not part of well-formed UTF-8 written
 // as U+FFFD so that the file is UTF-8 whatever the text held.
 void appendEscaped(std::string& out, std::string_view text, Escaping escaping);
+
+// What a table form writes, counted as the entries pass: the rows in the table, the entries
+// ordered and not applied, and the applied ones the form leaves out.
+struct Tally {
+  std::int64_t Written = 0;
+  std::int64_t Skipped = 0;
+  std::int64_t LeftOut = 0;
+};
+
+// What sets one table form apart from the other: its form (which names its file), the lines before the table (the
+// header line is made from the widths), what stands before each table line, how cells are
+// escaped, whether damage that expects a warning is left out of the table, and the closing lines
+// made from the tally.
+struct Layout {
+  Form For = Form::kMarkdown;
+  std::string_view Opening;
+  std::string_view Indent;
+  Escaping Cells = Escaping::kNone;
+  bool LeavesOutWarnings = false;
+  // Whether a rule line of dashes follows the header line.
+  bool RuleLine = false;
+  void (*Closing)(std::string& line, const Tally& tally) = nullptr;
+};
+
+// A table export of the layout: one row an applied defect, written as the entries come.
+std::unique_ptr<Export> NewTable(const Layout& layout, json::Sink& to, const Widths& widths);
 
 
 }  // namespace rvane::manifestexport

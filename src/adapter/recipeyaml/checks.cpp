@@ -44,7 +44,7 @@ void reader::checkField(const recipe::Field& field, const std::string& path) {
     report(path + ".counted_in", "the field says how to count a length it does not declare", {},
            "add max_length, or remove counted_in");
   }
-  // checkSource
+  // Where the value comes from: exactly one of a list, a type, a generator and an expression.
   if (field.Values.has_value()) {
     if (!field.Generator.empty() || !field.Expression.empty()) {
       report(path + ".values", "the field draws from the list under values and also names a generator or an expression",
@@ -60,7 +60,7 @@ void reader::checkField(const recipe::Field& field, const std::string& path) {
              "keep the one you meant");
     }
   }
-  // checkBounds
+  // Bounds are for a number drawn from the type, not for a value that comes from elsewhere.
   if (field.Bounded()) {
     std::string source;
     if (field.Values.has_value()) {

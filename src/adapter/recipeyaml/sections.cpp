@@ -78,7 +78,7 @@ recipe::Recipe reader::recipe(const value& top) {
              shared::MeantOr(key, kTopLevelKeys, kNoSuchKeyHint));
     }
   });
-  // requireVersion: a version that did not read as text has its problem already.
+  // The version is required; a version that did not read as text has its problem already.
   if (!sawVersion || (version && version->empty())) {
     report("version", "the recipe does not say which schema version it is written for", "0.1",
            "add version: \"0.1\" as the first line");

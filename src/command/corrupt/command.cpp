@@ -226,7 +226,7 @@ const cli::flagTable<corruptFlags>& corruptFlagTable() {
         {.name = "per-row",
          .value = &F::perRow,
          .valueName = "how",
-         .what = "exactly_one or any, for how many defects one damaged row carries."},
+         .what = shared::Alternatives(recipe::PerRowChoices()) + ", for how many defects one damaged row carries."},
         {.name = "exclude-fields",
          .value = &F::excludeFields,
          .valueName = "list",

@@ -18,6 +18,7 @@
 #include "command/generate/form.h"
 #include "command/generate/generate.h"
 #include "command/recipes/recipes.h"
+#include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/recipe.h"
 #include "shared/prose.h"
@@ -200,11 +201,12 @@ const cli::flagTable<generateFlags>& generateFlagTable() {
       {.name = "format",
        .value = &F::format,
        .valueName = "name",
-       .what = "Write csv, json or sql rather than the format the recipe asks for."},
+       .what = "Write " + shared::Alternatives(dataset::Forms()) + " rather than the format the recipe asks for."},
       {.name = "dialect",
        .value = &F::dialect,
        .valueName = "name",
-       .what = "Write sql for postgresql, mysql, sqlserver or sqlite. sql needs one, from here or from the recipe."},
+       .what = "Write sql for " + shared::Alternatives(dataset::Dialects()) +
+               ". sql needs one, from here or from the recipe."},
       {.name = "manifest", .value = &F::manifest, .valueName = "form", .what = damage::manifestFlagHelp()},
       {.name = "overwrite", .on = &F::overwrite, .what = damage::overwriteFlagHelp()},
       {.name = "dry-run", .on = &F::dryRun, .what = "Say what would be produced and write nothing."},

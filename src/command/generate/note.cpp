@@ -1,8 +1,11 @@
 #include "command/generate/note.h"
 
+#include <array>
+#include <string_view>
 #include <utility>
 
 #include "command/generate/form.h"
+#include "shared/text.h"
 #include "version/version.h"
 
 namespace rvane::command::generate {
@@ -23,8 +26,18 @@ Settings SettingsFor(const recipe::Recipe& recipe) {
   return settings;
 }
 
+namespace {
+
+// The recipe settings a flag can replace, each by its key path, read from the path once.
+enum class Replaceable { kSeed, kDir, kFormat, kDialect };
+constexpr std::array<std::string_view, 4> kReplaceable{"seed", "output.dir", "output.format", "output.dialect"};
+
+std::string keyPath(Replaceable setting) { return std::string(kReplaceable[static_cast<std::size_t>(setting)]); }
+
+}  // namespace
+
 Override MoveDir(recipe::Recipe& recipe, std::string dir) {
-  Override o{"output.dir", recipe.Output.Dir, dir};
+  Override o{keyPath(Replaceable::kDir), recipe.Output.Dir, dir};
   recipe.Output.Dir = std::move(dir);
   return o;
 }
@@ -42,32 +55,38 @@ std::string named(const std::optional<Enum>& value) {
 fault::Result<std::vector<Override>> Replace(recipe::Recipe& recipe, const Replacements& given) {
   std::vector<Override> done;
   if (given.Seed) {
-    done.push_back({"seed", recipe.SeedGiven ? recipe.Seed : std::string(), *given.Seed});
+    done.push_back({keyPath(Replaceable::kSeed), recipe.SeedGiven ? recipe.Seed : std::string(), *given.Seed});
     recipe.Seed = *given.Seed;
   }
   if (given.Dir) done.push_back(MoveDir(recipe, *given.Dir));
   if (given.Format) {
-    done.push_back({"output.format", named(recipe.Output.Format), *given.Format});
+    done.push_back({keyPath(Replaceable::kFormat), named(recipe.Output.Format), *given.Format});
     auto form = FormGiven(*given.Format);
     if (!form.ok()) return std::move(form).error();
     recipe.Output.Format = form.value();
   }
   if (given.Dialect) {
-    done.push_back({"output.dialect", named(recipe.Output.Dialect), *given.Dialect});
+    done.push_back({keyPath(Replaceable::kDialect), named(recipe.Output.Dialect), *given.Dialect});
     if (fault::Status dialect = DialectGiven(recipe.Output, *given.Dialect); !dialect.ok()) return dialect.error();
   }
   return done;
 }
 
 bool Replaced(const recipe::Problem& problem, const recipe::Recipe& read, const Replacements& given) {
-  if (problem.Where == "seed") return given.Seed.has_value();
-  if (problem.Where == "output.dir") return given.Dir.has_value();
-  if (problem.Where == "output.dialect") return given.Dialect.has_value();
-  if (problem.Where == "output.format") {
-    // A form that was read, and still has a problem here, is sql without a dialect.
-    return given.Format || (given.Dialect && read.Output.Format == dataset::Form::kSQL);
+  const std::optional<Replaceable> setting = shared::ValueOfWord<Replaceable>(kReplaceable, problem.Where);
+  if (!setting) return false;
+  switch (*setting) {
+    case Replaceable::kSeed:
+      return given.Seed.has_value();
+    case Replaceable::kDir:
+      return given.Dir.has_value();
+    case Replaceable::kDialect:
+      return given.Dialect.has_value();
+    case Replaceable::kFormat:
+      // A form that was read, and still has a problem here, is sql without a dialect.
+      return given.Format || (given.Dialect && read.Output.Format == dataset::Form::kSQL);
   }
-  return false;
+  return false;  // not reached: every enumerator is answered above
 }
 
 std::vector<NoteTable> Tables(const rvane::generate::Plan& plan) {

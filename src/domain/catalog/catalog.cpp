@@ -54,6 +54,12 @@ void shapeProblems(const Entry& entry, std::vector<std::string>& problems) {
   for (const auto& [key, list] : lists) {
     if (list->empty()) {
       problems.push_back(about(entry, "applies_to." + std::string(key) + " is empty, and any and none mean different things"));
+    } else if (list->size() > 1 && std::any_of(list->begin(), list->end(), [](const Covered& covered) {
+                 return covered.Is == Cover::kNone;
+               })) {
+      problems.push_back(about(entry, "applies_to." + std::string(key) +
+                                          " holds none beside other words, and a list that covers nothing cannot "
+                                          "also cover something"));
     }
   }
   for (const Parameter& parameter : entry.Parameters) {
@@ -120,34 +126,29 @@ std::vector<std::string> Words(const std::vector<Covered>& list) {
   return words;
 }
 
-bool Entry::CoversFieldType(std::string_view type) const {
-  for (const Covered& covered : AppliesTo.FieldTypes) {
-    switch (covered.Is) {
-      case Cover::kAny:
-        return true;
-      case Cover::kNone:
-        return false;
-      case Cover::kNamed:
-        if (covered.Name == type) return true;
-        break;
-    }
-  }
-  return false;
-}
+namespace {
 
-bool Entry::CoversScheme(std::string_view scheme) const {
-  return std::any_of(AppliesTo.Providers.begin(), AppliesTo.Providers.end(), [scheme](const Covered& covered) {
+// The one rule of an applies_to list: it covers a name when it holds any or the name itself.
+// none covers nothing, and the reader refuses a list that holds it beside another word.
+bool covers(const std::vector<Covered>& list, std::string_view name) {
+  return std::any_of(list.begin(), list.end(), [name](const Covered& covered) {
     switch (covered.Is) {
       case Cover::kAny:
         return true;
       case Cover::kNone:
         return false;
       case Cover::kNamed:
-        return covered.Name == scheme;
+        return covered.Name == name;
     }
     return false;  // not reached: every enumerator is answered above
   });
 }
+
+}  // namespace
+
+bool Entry::CoversFieldType(std::string_view type) const { return covers(AppliesTo.FieldTypes, type); }
+
+bool Entry::CoversScheme(std::string_view scheme) const { return covers(AppliesTo.Providers, scheme); }
 
 std::span<const Entry> Catalog::InLayer(std::string_view layer) const {
   std::string prefix(layer);

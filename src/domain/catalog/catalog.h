@@ -90,10 +90,9 @@ struct Entry {
   std::string ApplicabilityCondition{};  // may be empty
   std::string Limitation{};              // may be empty
 
-  // Walks FieldTypes in order: any or the type itself gives true, none stops the walk with
-  // false, and the end of the list gives false.
+  // Whether FieldTypes, or Providers, holds any or exactly the name; none covers nothing (the
+  // catalog refuses a list that holds none beside another word).
   bool CoversFieldType(std::string_view type) const;
-  // Providers holds any or exactly the scheme identifier; none covers no scheme.
   bool CoversScheme(std::string_view scheme) const;
 
   friend bool operator==(const Entry&, const Entry&) = default;

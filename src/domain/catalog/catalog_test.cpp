@@ -109,6 +109,15 @@ TEST(New, RefusesEachBrokenRuleWithItsOwnText) {
         "L2.string.empty: applies_to.formats is empty, and any and none mean different things",
         "L2.string.empty: applies_to.providers is empty, and any and none mean different things"}},
       {"none is a value, not an empty list", [](Entry& e) { e.AppliesTo.Formats = ReadCovered({"none"}); }, {}},
+      {"none beside another word, in either order",
+       [](Entry& e) {
+         e.AppliesTo.FieldTypes = ReadCovered({"string", "none"});
+         e.AppliesTo.Providers = ReadCovered({"none", "any"});
+       },
+       {"L2.string.empty: applies_to.field_types holds none beside other words, and a list that covers nothing "
+        "cannot also cover something",
+        "L2.string.empty: applies_to.providers holds none beside other words, and a list that covers nothing "
+        "cannot also cover something"}},
       {"parameter without a name, and one without a description",
        [](Entry& e) {
          e.Parameters = {{" ", "Described.", Null{}}, {"unit", "", Null{}}, {"", "", Null{}}};
@@ -200,24 +209,20 @@ TEST(Covered, ReadsAnyAndNoneAndNamesOnce) {
   EXPECT_EQ(Words(read), words);
 }
 
-TEST(Entry, CoversFieldTypeWalksTheListInOrder) {
+TEST(Entry, CoversFieldTypeNeedsAnyOrTheExactOne) {
   struct Case {
     std::vector<std::string> types;
     const char* asked;
     bool want;
   };
   const Case cases[] = {
-      {{"none", "string"}, "string", false},
-      {{"string", "none"}, "string", true},
-      {{"string", "none"}, "date", false},
-      {{"none", "any"}, "date", false},
       {{"any"}, "string", true},
       {{"any"}, "", true},
       {{"integer", "decimal"}, "decimal", true},
       {{"integer", "decimal"}, "Decimal", false},
       {{"integer", "any"}, "money", true},
       {{}, "string", false},
-      // none stops the walk, whatever the type is called.
+      // none covers nothing, whatever the type is called.
       {{"none"}, "none", false},
   };
   for (const Case& c : cases) {
@@ -239,7 +244,6 @@ TEST(Entry, CoversSchemeNeedsAnyOrTheExactOne) {
       {{"PL.pesel", "iban"}, "PL.nip", false},
       {{"PL.pesel"}, "pl.pesel", false},
       {{"PL.pesel"}, "PL", false},
-      {{"none", "any"}, "vin", true},
       {{"none"}, "vin", false},
       {{}, "vin", false},
   };

@@ -8,9 +8,7 @@
 // itself, refusal and all. The output is rewritten only when its content changes.
 
 #include <cstdint>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <span>
 #include <sstream>
@@ -20,6 +18,7 @@
 
 #include "adapter/provider/corpus/corpus.h"
 #include "adapter/provider/us/columns.h"
+#include "embed/changed.h"
 
 namespace rvane::us {
 
@@ -102,13 +101,5 @@ int main(int argc, char** argv) {
   }
   const std::string path = argv[1];
   const std::string made = source();
-  std::ifstream old(path, std::ios::binary);
-  if (old && std::string(std::istreambuf_iterator<char>(old), std::istreambuf_iterator<char>()) == made) return 0;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << made;
-  if (!out) {
-    std::cerr << "postalgen: cannot write " << path << "\n";
-    return 1;
-  }
-  return 0;
+  return rvane::embed::WriteIfChanged(path, made, "postalgen");
 }
