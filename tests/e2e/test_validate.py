@@ -37,6 +37,11 @@ entities:
         generator: first_name
 """
 
+# What the recipe fuzz target found: seventeen tables, an escaped value in the eighteenth, then
+# the first table's name again.
+with open(os.path.join(HERE, "..", "recipes", "invalid", "repeated_table_after_escape.yaml"), encoding="utf-8") as f:
+    REPEATED_AFTER_ESCAPE = f.read()
+
 # The damage policy's problems, as a damage run refuses them: what, allowed, try.
 LAYER_ALLOWED = "L0, L1, L2, L3, L4, L5, REV, UNI"
 LAYER_TRY = "name only layers that hold damage, or remove this one"
@@ -116,6 +121,12 @@ RECIPES = [
      report("line 2 is not valid YAML: a [ opened here is never closed (the YAML reader says: flow sequence "
             "without a closing bracket)", "", "", "close it with ] before the end of the value")
      + "error: 1 problem in broken.yaml\n" + CONFIG_TRY),
+    # A table named again after sixteen others and an escaped value: the repeat is found
+    # however the reader's text has grown (once missed, and the recipe read as usable).
+    ("repeated.yaml", REPEATED_AFTER_ESCAPE, 3,
+     report("line 94 is not valid YAML: it repeats the key table0 from line 3 (the YAML reader says: "
+            'duplicate key "table0" (first at [3:3]))', "", "", "keep one of the two lines")
+     + "error: 1 problem in repeated.yaml\n" + CONFIG_TRY),
     # Planning fails with CONFIG: one more problem of the recipe, of the whole file.
     ("loop.yaml", 'version: "0.1"\nentities:\n  a:\n    belongs_to: {b: 1-2}\n    fields:\n'
      "      x: {type: integer}\n  b:\n    belongs_to: {a: 1-2}\n    fields:\n      y: {type: integer}\n", 3,

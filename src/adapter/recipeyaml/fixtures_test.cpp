@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "adapter/recipeyaml/decode.h"
 
@@ -62,6 +63,34 @@ TEST(Fixtures, ShopReadsIntoTheModel) {
   ASSERT_NE(tier, nullptr);
   EXPECT_DOUBLE_EQ(tier->EmptyShare, 10);
   EXPECT_EQ(r.Lines.at("entities.order.fields.total.max_value"), 41);
+}
+
+// What the coverage-guided target found, and the same fault made small: a key repeated in a
+// mapping of sixteen keys or more, after an escaped value has grown the reader's text. The
+// repeat is a problem of the file at the line it stands on.
+TEST(Fixtures, RepeatedKeyAfterAnEscapeInALargeMapping) {
+  const auto invalid = recipesIn("invalid");
+  struct Case {
+    std::string_view file;
+    std::string_view what;
+  } cases[] = {
+      {"repeated_table_after_escape.yaml",
+       "line 94 is not valid YAML: it repeats the key table0 from line 3 (the YAML reader says: duplicate key "
+       "\"table0\" (first at [3:3]))"},
+      {"repeated_field_after_escape.yaml",
+       "line 22 is not valid YAML: it repeats the key f0 from line 5 (the YAML reader says: duplicate key \"f0\" "
+       "(first at [5:7]))"},
+  };
+  for (const Case& c : cases) {
+    const auto found = std::find_if(invalid.begin(), invalid.end(), [&](const auto& r) { return r.first == c.file; });
+    ASSERT_NE(found, invalid.end()) << c.file;
+    const Decoding r = Decode(found->second);
+    EXPECT_EQ(r.Problems.size(), 1u) << c.file;
+    if (r.Problems.empty()) continue;
+    EXPECT_EQ(r.Problems[0].Where, "") << c.file;
+    EXPECT_EQ(r.Problems[0].What, c.what) << c.file;
+    EXPECT_EQ(r.Problems[0].Line, std::stoi(std::string(c.what.substr(5)))) << c.file;
+  }
 }
 
 // A seeded mutation loop over the fixtures: whatever the bytes, Decode returns, its problems are

@@ -63,13 +63,31 @@ std::string_view textOf(fy_token* token) {
 
 // Turns events into nodes. Every collection open on the way down is a frame; nothing recurses.
 struct builder {
+  // A key node's value, aliases resolved, read afresh on every hash and comparison.
+  struct keyHash {
+    const Stream* stream;
+    std::size_t operator()(std::uint32_t key) const {
+      return std::hash<std::string_view>{}(stream->Value(stream->Resolved(key)));
+    }
+  };
+  struct keySame {
+    const Stream* stream;
+    bool operator()(std::uint32_t a, std::uint32_t b) const {
+      return stream->Value(stream->Resolved(a)) == stream->Value(stream->Resolved(b));
+    }
+  };
+
   struct frame {
     std::uint32_t node = kNone;
     std::uint32_t last = kNone;
     std::uint32_t height = 0;  // collections below, aliases expanded
     std::uint64_t size = 1;    // nodes, aliases expanded
     std::vector<std::uint32_t> keys;
-    std::unordered_set<std::string_view> seen;  // keys of a large mapping
+    // The keys of a large mapping, held as nodes and compared through the stream each time:
+    // the stream's text grows as later scalars are read, so no view of it may be kept.
+    std::unordered_set<std::uint32_t, keyHash, keySame> seen;
+
+    explicit frame(const Stream& stream) : seen(0, keyHash{&stream}, keySame{&stream}) {}
   };
 
   Stream& out;
@@ -143,13 +161,11 @@ struct builder {
         if (out.Value(out.Resolved(k)) == name) earlier = k;
       }
       if (earlier == kNone && f.keys.size() == 15) {
-        for (std::uint32_t k : f.keys) f.seen.insert(out.Value(out.Resolved(k)));
-        f.seen.insert(name);
+        f.seen.insert(f.keys.begin(), f.keys.end());
+        f.seen.insert(index);
       }
-    } else if (!f.seen.insert(name).second) {
-      for (std::uint32_t k : f.keys) {
-        if (out.Value(out.Resolved(k)) == name) earlier = k;
-      }
+    } else if (const auto [found, added] = f.seen.insert(index); !added) {
+      earlier = *found;
     }
     if (earlier != kNone) {
       const Node& first = out.nodes_[earlier];
@@ -258,7 +274,7 @@ struct builder {
     n.flow = type == FYTT_FLOW_SEQUENCE_START || type == FYTT_FLOW_MAPPING_START;
     open[index] = 1;
     anchor(mapping ? event->mapping_start.anchor : event->sequence_start.anchor, index);
-    if (frames.size() <= depth) frames.emplace_back();
+    if (frames.size() <= depth) frames.emplace_back(out);
     frame& f = frames[depth++];
     f.node = index;
     f.last = kNone;

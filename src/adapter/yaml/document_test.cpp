@@ -78,6 +78,41 @@ TEST(Parse, RepeatedKeyInTheLibraryWordingWithBothPlaces) {
   EXPECT_EQ(Parse(many + "k7: 2\n").trouble->Text(), "[41:1] duplicate key \"k7\" (first at [8:1])");
 }
 
+// A scalar that is not its text as written (an escape) grows the stream's text while a large
+// mapping's keys are being compared: whatever the keys are compared through must survive that.
+// The first key stands at the text's very start, where a freed buffer is overwritten first.
+TEST(Parse, RepeatedKeyOfALargeMappingIsFoundAfterEscapesGrowTheText) {
+  const auto keys = [](int from, int to, const std::string& value) {
+    std::string out;
+    for (int i = from; i < to; ++i) out += "k" + std::to_string(i) + ": " + value + "\n";
+    return out;
+  };
+  const std::string longEscape = "\"" + std::string(30, 'x') + "\\x41\"";
+  struct Case {
+    std::string text;
+    std::string said;  // empty: no trouble
+  } cases[] = {
+      // Seventeen keys, an escaped value in the eighteenth, then the first again.
+      {keys(0, 17, "1") + "k17: \"\\x41\"\nk0: 2\n", "[19:1] duplicate key \"k0\" (first at [1:1])"},
+      // Every value escaped, so the text grows again and again before the repeat.
+      {keys(0, 400, longEscape) + "k3: 1\n", "[401:1] duplicate key \"k3\" (first at [4:1])"},
+      // The repeat itself written with an escape ("\x6b" is "k").
+      {keys(0, 16, "1") + "\"\\x6b0\": 2\n", "[17:1] duplicate key \"k0\" (first at [1:1])"},
+      // An alias as the repeated key, after escapes.
+      {"&a k0: 1\n" + keys(1, 20, "\"\\x41\"") + "*a : 2\n", "[21:1] duplicate key \"k0\" (first at [1:4])"},
+      // Escapes everywhere and no key twice: nothing is refused.
+      {keys(0, 300, longEscape) + "\"\\x6b300\": 1\n", ""},
+  };
+  for (const Case& c : cases) {
+    const Parsed parsed = Parse(c.text);
+    if (c.said.empty()) {
+      EXPECT_FALSE(parsed.trouble.has_value()) << parsed.trouble->Text();
+    } else {
+      EXPECT_EQ(parsed.trouble ? parsed.trouble->Text() : "no trouble", c.said);
+    }
+  }
+}
+
 TEST(Parse, NodesCarryTextLinePathAndType) {
   const Parsed parsed = Parse("entities:\n  customer:\n    count: 0x10\n    tags: [a, 'b']\n");
   ASSERT_FALSE(parsed.trouble.has_value());
