@@ -124,7 +124,7 @@ cli::exitCode writeDamaged(cli::streams& out, Opened& opened, const corruptFlags
   auto done = opened.Corrupt(settings, described, stop, at, store::TheSystem());
   if (!done.ok()) return cli::fail(out, done.error());
   out.note(shared::Listed(done.value().Written) + " written to " + done.value().Out);
-  for (const std::string& line : damage::summaryOf(done.value().Counts, settings.Manifest)) out.note(line);
+  for (const std::string& line : damage::summaryOf(done.value().Counts, settings.Manifest, "a larger --rows or another --seed")) out.note(line);
   damage::sayNothingDamaged(out, done.value().Counts, opened.Table().Rows, "--rows");
   // A warning, not a note: --quiet must not hide that verify will refuse the manifest.
   for (const command::damage::Oversize& big : done.value().Oversized) out.warn(command::damage::OversizeSentence(big));
@@ -138,6 +138,7 @@ cli::exitCode corruptFile(cli::streams& out, const std::string& path, const corr
     return cli::fail(out, std::move(blank).error().DoInstead(
                          "give a seed such as --seed 42, or leave --seed out to run with seed 0"));
   }
+  if (fault::Status given = cli::outNotEmpty(flags.out); !given.ok()) return cli::fail(out, given.error());
   if (fault::Status fits = cli::seedFits(flags.seed); !fits.ok())
     return cli::fail(out, std::move(fits).error().DoInstead("shorten the seed, or leave --seed out to run with seed 0"));
   const auto& described = catalogyaml::Load();
