@@ -324,7 +324,7 @@ int main(int argc, char** argv) {
   for (const table& t : tables) rec.Entities.push_back(t.entity);
 
   const rvane::format::testing::TypedValues values;
-  rvane::store::Set set(dir, false);
+  rvane::store::Set set(dir, false, rvane::store::TheSystem());
   rvane::format::StagedFiles files(set);
   auto made = rvane::format::NewSQL(files, rec, &values);
   if (!made.ok()) {

@@ -39,15 +39,15 @@ fault::Result<std::string> Read(store::ReadFile& file, std::size_t limit, std::s
 // The same for a file named by its path, opened waiting for a writer (store::Reader::Opening)
 // and closed on every path: a document given as a named pipe is read as its writer writes it,
 // however late that starts.
-fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare = 0,
-                                store::Reader& reader = store::TheSystem());
+fault::Result<std::string> Read(const std::string& path, std::size_t limit, std::size_t spare,
+                                store::Reader& reader);
 
 // At most the first most bytes of the file at path, for a reader that measures the size itself
 // and refuses a longer text in its own words: a file of more than most bytes gives most of
 // them, never the whole of it. It opens without waiting for a writer, so that a named pipe
 // nobody writes to cannot hold the open forever. Failures are those of Read.
 fault::Result<std::string> ReadHead(const std::string& path, std::size_t most,
-                                    store::Reader& reader = store::TheSystem());
+                                    store::Reader& reader);
 
 // A file read a piece at a time under a byte limit, for a reader that works on a document as it
 // arrives rather than holding it whole; the same limit and the same failures as Read. The open
@@ -59,7 +59,7 @@ class Pieces {
   // Opens path waiting for a writer, as Read does. A regular file whose status says it is
   // longer than limit is refused with kErrTooLarge at once; a directory carries kErrDirectory.
   static fault::Result<Pieces> Open(const std::string& path, std::size_t limit,
-                                    store::Reader& reader = store::TheSystem());
+                                    store::Reader& reader);
 
   Pieces(Pieces&& other) noexcept = default;
   Pieces& operator=(Pieces&& other) = delete;

@@ -107,12 +107,12 @@ TEST_F(BoundedFileTest, RegularFilesAgainstTheLimit) {
 TEST_F(BoundedFileTest, ByPathAndWithSpareRoom) {
   const std::string content = pattern(5000);
   const std::string path = write("f", content);
-  fault::Result<std::string> got = Read(path, 5000, 64);
+  fault::Result<std::string> got = Read(path, 5000, 64, store::TheSystem());
   ASSERT_TRUE(got.ok()) << got.error().Text();
   EXPECT_EQ(*got, content);
   EXPECT_GE(got->capacity(), got->size() + 64);
 
-  fault::Result<std::string> over = Read(path, 4999);
+  fault::Result<std::string> over = Read(path, 4999, 0, store::TheSystem());
   ASSERT_FALSE(over.ok());
   EXPECT_TRUE(fault::Carries(over.error(), kErrTooLarge));
 }
@@ -136,7 +136,7 @@ TEST_F(BoundedFileTest, PipesAreCutOffOneByteBeyondTheLimit) {
     SCOPED_TRACE("size " + std::to_string(c.size) + " limit " + std::to_string(c.limit));
     const std::string content = pattern(c.size);
     Pipe pipe(content);
-    fault::Result<std::string> got = Read("/dev/fd/" + std::to_string(pipe.in), c.limit, 64);
+    fault::Result<std::string> got = Read("/dev/fd/" + std::to_string(pipe.in), c.limit, 64, store::TheSystem());
     if (c.tooLarge) {
       ASSERT_FALSE(got.ok());
       EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge));
@@ -182,13 +182,13 @@ TEST_F(BoundedFileTest, AFileThatGrowsAfterItsStatus) {
 TEST_F(BoundedFileTest, ADeviceIsRefusedBeforeItIsRead) {
   // An endless one and an empty one alike: neither is a document, whatever the limit.
   for (const std::string device : {"/dev/zero", "/dev/null"}) {
-    for (const auto& read : {+[](const std::string& p) { return Read(p, 1000); },
-                             +[](const std::string& p) { return ReadHead(p, 1000); }}) {
+    for (const auto& read : {+[](const std::string& p) { return Read(p, 1000, 0, store::TheSystem()); },
+                             +[](const std::string& p) { return ReadHead(p, 1000, store::TheSystem()); }}) {
       fault::Result<std::string> got = read(device);
       ASSERT_FALSE(got.ok()) << device;
       EXPECT_TRUE(fault::Carries(got.error(), kErrDevice)) << device << ": " << got.error().Text();
     }
-    fault::Result<Pieces> pieces = Pieces::Open(device, 1000);
+    fault::Result<Pieces> pieces = Pieces::Open(device, 1000, store::TheSystem());
     ASSERT_FALSE(pieces.ok()) << device;
     EXPECT_TRUE(fault::Carries(pieces.error(), kErrDevice)) << device;
   }
@@ -242,7 +242,7 @@ TEST_F(BoundedFileTest, ADocumentInANamedPipeIsReadFromItsLateWriter) {
       }
       ::close(writer);
     });
-    fault::Result<std::string> got = Read(fifo, c.limit);
+    fault::Result<std::string> got = Read(fifo, c.limit, 0, store::TheSystem());
     late.join();
     if (c.fits) {
       ASSERT_TRUE(got.ok()) << c.size << ": " << got.error().Text();
@@ -279,8 +279,8 @@ TEST_F(BoundedFileTest, PiecesKeepTheLimitOfAWholeReading) {
                  std::to_string(c.piece));
     const std::string content = pattern(c.size);
     const std::string path = write("f", content);
-    const fault::Result<std::string> whole = Read(path, c.limit);
-    fault::Result<Pieces> file = Pieces::Open(path, c.limit);
+    const fault::Result<std::string> whole = Read(path, c.limit, 0, store::TheSystem());
+    fault::Result<Pieces> file = Pieces::Open(path, c.limit, store::TheSystem());
     if (c.size > c.limit) {
       // A regular file is refused by its status, before a byte is read.
       ASSERT_FALSE(file.ok());
@@ -297,7 +297,7 @@ TEST_F(BoundedFileTest, PiecesKeepTheLimitOfAWholeReading) {
     }
 
     Pipe pipe(content);
-    fault::Result<Pieces> piped = Pieces::Open("/dev/fd/" + std::to_string(pipe.in), c.limit);
+    fault::Result<Pieces> piped = Pieces::Open("/dev/fd/" + std::to_string(pipe.in), c.limit, store::TheSystem());
     ASSERT_TRUE(piped.ok()) << piped.error().Text();
     EXPECT_FALSE(piped->Regular());
     const fault::Result<std::string> got = allPieces(*piped, c.piece);
@@ -312,15 +312,15 @@ TEST_F(BoundedFileTest, PiecesKeepTheLimitOfAWholeReading) {
 
   // A file that grows past the limit after it was opened changed while it was read.
   const std::string path = write("growing", pattern(10));
-  fault::Result<Pieces> file = Pieces::Open(path, 20);
+  fault::Result<Pieces> file = Pieces::Open(path, 20, store::TheSystem());
   ASSERT_TRUE(file.ok());
   std::ofstream(path, std::ios::app) << pattern(11);
   const fault::Result<std::string> got = allPieces(*file, 4);
   ASSERT_FALSE(got.ok());
   EXPECT_TRUE(fault::Carries(got.error(), kErrChangedWhileRead));
 
-  EXPECT_TRUE(fault::Carries(Pieces::Open(dir_.string(), 20).error(), kErrDirectory));
-  EXPECT_FALSE(Pieces::Open((dir_ / "missing").string(), 20).ok());
+  EXPECT_TRUE(fault::Carries(Pieces::Open(dir_.string(), 20, store::TheSystem()).error(), kErrDirectory));
+  EXPECT_FALSE(Pieces::Open((dir_ / "missing").string(), 20, store::TheSystem()).ok());
 }
 
 // A reader that words its own size refusal is given the head of any file, never more, and
@@ -329,30 +329,30 @@ TEST_F(BoundedFileTest, TheHeadIsAtMostTheBytesAskedFor) {
   constexpr std::size_t kMost = 100;
   for (const std::size_t size : {std::size_t{0}, kMost - 1, kMost, kMost + 1, 300 * kMost}) {
     const std::string content = pattern(size);
-    fault::Result<std::string> file = ReadHead(write("f", content), kMost);
+    fault::Result<std::string> file = ReadHead(write("f", content), kMost, store::TheSystem());
     ASSERT_TRUE(file.ok()) << size;
     EXPECT_EQ(file.value(), content.substr(0, kMost)) << size;
     EXPECT_LE(file.value().capacity(), 2 * kMost) << size << ": room for the whole file was taken";
 
     Pipe pipe(content);
     const std::string path = "/dev/fd/" + std::to_string(pipe.in);
-    fault::Result<std::string> piped = ReadHead(path, kMost);
+    fault::Result<std::string> piped = ReadHead(path, kMost, store::TheSystem());
     ASSERT_TRUE(piped.ok()) << size;
     EXPECT_EQ(piped.value(), content.substr(0, kMost)) << size;
   }
 }
 
 TEST_F(BoundedFileTest, SystemFailuresComeAsTheyAre) {
-  fault::Result<std::string> directory = Read(dir_.string(), 1000);
+  fault::Result<std::string> directory = Read(dir_.string(), 1000, 0, store::TheSystem());
   ASSERT_FALSE(directory.ok());
   EXPECT_EQ(directory.error().Text(), std::strerror(EISDIR));
   EXPECT_TRUE(fault::Carries(directory.error(), kErrDirectory));
   EXPECT_FALSE(fault::Carries(directory.error(), kErrTooLarge));
-  fault::Result<std::string> headOfDirectory = ReadHead(dir_.string(), 1000);
+  fault::Result<std::string> headOfDirectory = ReadHead(dir_.string(), 1000, store::TheSystem());
   ASSERT_FALSE(headOfDirectory.ok());
   EXPECT_TRUE(fault::Carries(headOfDirectory.error(), kErrDirectory));
 
-  fault::Result<std::string> missing = Read((dir_ / "missing").string(), 1000);
+  fault::Result<std::string> missing = Read((dir_ / "missing").string(), 1000, 0, store::TheSystem());
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().Text(), std::strerror(ENOENT));
 

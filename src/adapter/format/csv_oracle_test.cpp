@@ -69,7 +69,7 @@ class CSVOracle : public testkit::Scratch {
     orders.Parents.push_back(recipe::Parent{"customers", 0, 2});
     rec.Entities = {customers, orders};
 
-    store::Set set((dir_ / sub).string(), false);
+    store::Set set((dir_ / sub).string(), false, store::TheSystem());
     StagedFiles files(set);
     auto made = NewCSV(files, rec);
     EXPECT_TRUE(made.ok());

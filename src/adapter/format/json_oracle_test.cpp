@@ -174,7 +174,7 @@ class JSONOracle : public testkit::Scratch {
     rec.Entities = {c, o, l};
 
     const std::string sub = perTable ? "per-table" : "nested";
-    store::Set set((dir_ / sub).string(), false);
+    store::Set set((dir_ / sub).string(), false, store::TheSystem());
     StagedFiles files(set);
     auto made = NewJSON(files, rec, generate::NeverStops());
     EXPECT_TRUE(made.ok());

@@ -46,7 +46,7 @@ class File final : public damage::Records {
   // content is a DATA failure naming the file; a failure of the file system is IO.
   static fault::Result<std::unique_ptr<File>> Open(const std::string& path, char32_t delimiter,
                                                    const generate::Halt& stop,
-                                                   store::Reader& reader = store::TheSystem());
+                                                   store::Reader& reader);
 
   ~File() override;
   File(const File&) = delete;

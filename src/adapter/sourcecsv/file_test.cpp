@@ -19,7 +19,7 @@ class FileTest : public testing::Scratch {
  protected:
   fault::Result<std::unique_ptr<File>> OpenBytes(const std::string& bytes, char32_t delimiter = U',') {
     path_ = Write("data.csv", bytes);
-    return File::Open(path_, delimiter, generate::NeverStops());
+    return File::Open(path_, delimiter, generate::NeverStops(), store::TheSystem());
   }
   // The text with every "<path>" replaced by the file's path.
   std::string Placed(std::string text) const {
@@ -373,7 +373,7 @@ TEST_F(FileTest, RefusalsNameTheDelimiterGiven) {
                                          " text. It holds a zero byte near its start, which text does not, so it "
                                          "is probably a picture, an archive, a program or a spreadsheet saved in "
                                          "its own format");
-    fault::Result<std::unique_ptr<File>> directory = File::Open(dir_.string(), c.delimiter, generate::NeverStops());
+    fault::Result<std::unique_ptr<File>> directory = File::Open(dir_.string(), c.delimiter, generate::NeverStops(), store::TheSystem());
     ASSERT_FALSE(directory.ok());
     EXPECT_EQ(fault::InsteadOf(directory.error()), "give the path of a " + c.separated + " file");
   }
@@ -396,7 +396,7 @@ TEST_F(FileTest, AOneColumnHeaderHoldingASeparatorIsNoted) {
 }
 
 TEST_F(FileTest, RefusesADirectory) {
-  fault::Result<std::unique_ptr<File>> opened = File::Open(dir_.string(), U',', generate::NeverStops());
+  fault::Result<std::unique_ptr<File>> opened = File::Open(dir_.string(), U',', generate::NeverStops(), store::TheSystem());
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(fault::KindOf(opened.error()), fault::Kind::kIO);
   EXPECT_EQ(opened.error().Text(),
@@ -404,7 +404,7 @@ TEST_F(FileTest, RefusesADirectory) {
                             "the records and once to damage them, so the source has to be a file that is still "
                             "there the second time");
   const std::string missing = (dir_ / "none.csv").string();
-  fault::Result<std::unique_ptr<File>> none = File::Open(missing, U',', generate::NeverStops());
+  fault::Result<std::unique_ptr<File>> none = File::Open(missing, U',', generate::NeverStops(), store::TheSystem());
   ASSERT_FALSE(none.ok());
   EXPECT_EQ(fault::KindOf(none.error()), fault::Kind::kIO);
   EXPECT_EQ(none.error().Text(), "cannot read " + missing + ": No such file or directory");
@@ -557,7 +557,7 @@ class Stops final : public generate::Halt {
 
 TEST_F(FileTest, StopsTheSurveyWhenTold) {
   path_ = Write("data.csv", "id\n1\n");
-  fault::Result<std::unique_ptr<File>> opened = File::Open(path_, U',', Stops());
+  fault::Result<std::unique_ptr<File>> opened = File::Open(path_, U',', Stops(), store::TheSystem());
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.error().Text(), "interrupted");
 }

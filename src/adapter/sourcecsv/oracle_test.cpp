@@ -62,7 +62,7 @@ TEST_F(OracleTest, ReadsWhatPythonReads) {
   for (const Written& w : files) {
     ASSERT_GE(w.rows.size(), 2u) << w.path;
     const char32_t delimiter = shared::DecodeAt(w.delimiter, 0).rune;
-    fault::Result<std::unique_ptr<File>> opened = File::Open(w.path, delimiter, generate::NeverStops());
+    fault::Result<std::unique_ptr<File>> opened = File::Open(w.path, delimiter, generate::NeverStops(), store::TheSystem());
     ASSERT_TRUE(opened.ok()) << w.path << ": " << opened.error().Text();
     EXPECT_EQ((*opened)->Table().Rows, static_cast<std::int64_t>(w.rows.size() - 1)) << w.path;
     const testing::Read read = testing::ReadAll(**opened);

@@ -60,8 +60,8 @@ class Set {
  public:
   // An empty set for dir on disk; replacing existing files only when overwrite. Creates
   // nothing.
-  Set(std::string dir, bool overwrite, Disk& disk = TheSystem());
-  static Set New(std::string dir, bool overwrite, Disk& disk = TheSystem()) {
+  Set(std::string dir, bool overwrite, Disk& disk);
+  static Set New(std::string dir, bool overwrite, Disk& disk) {
     return Set(std::move(dir), overwrite, disk);
   }
   Set(Set&& other) noexcept;
@@ -145,12 +145,12 @@ class Set {
 // Whether dir can take a run's files before any is made: refused as a set refuses to make it
 // (IO, naming the file in the way) when dir, or the nearest of it and its parents that exists,
 // is not a directory. A path whose status cannot be read passes; the run finds out itself.
-fault::Status DirectoryUsable(const std::string& dir, Disk& disk = TheSystem());
+fault::Status DirectoryUsable(const std::string& dir, Disk& disk);
 
 // Those of names that exist in dir as something other than a directory (looked at without
 // following a symbolic link), in the order given, as given. A name whose status cannot be read
 // is not there.
 std::vector<std::string> FilesThere(const std::string& dir, const std::vector<std::string>& names,
-                                    Disk& disk = TheSystem());
+                                    Disk& disk);
 
 }  // namespace rvane::store

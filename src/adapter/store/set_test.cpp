@@ -872,9 +872,9 @@ TEST_F(SetTest, FilesThereGivesTheNamesFoundInTheOrderAsked) {
   put("a.csv", "");
   fs::create_directory(at("dir.csv"));
   fs::create_symlink(at("nowhere"), at("link.csv"));
-  EXPECT_THAT(FilesThere(dir_, {"b.csv", "missing.csv", "dir.csv", "a.csv", "link.csv"}),
+  EXPECT_THAT(FilesThere(dir_, {"b.csv", "missing.csv", "dir.csv", "a.csv", "link.csv"}, TheSystem()),
               ElementsAre("b.csv", "a.csv", "link.csv"));
-  EXPECT_THAT(FilesThere(at("no-such-dir"), {"a.csv"}), IsEmpty());
+  EXPECT_THAT(FilesThere(at("no-such-dir"), {"a.csv"}, TheSystem()), IsEmpty());
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ cli::exitCode sayWhatWouldHappen(cli::streams& out, const Opened& opened, const 
   auto plan = opened.Plan(settings, described, store::TheSystem());
   if (!plan.ok()) return cli::fail(out, plan.error());
   sayWhatWouldBeChosen(out, plan.value(), settings);
-  for (const std::string& line : damage::overweight(settings.Policy(), settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
+  for (const std::string& line : damage::overweight(settings.Policy(), described, settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
     out.warn(line);
   const command::damage::Planned& planned = plan.value().Planned;
   out.note("the policy draws on " + damage::kindsOfDamage(planned.Ordered) + " in " + flags.layers +
@@ -117,7 +117,7 @@ cli::exitCode writeDamaged(cli::streams& out, Opened& opened, const corruptFlags
   cli::progress told(out, watcher);
   rvane::generate::Halt& stop = verbose ? static_cast<rvane::generate::Halt&>(told) : watcher;
   // Said before anything is written, as a dry run says it.
-  for (const std::string& line : damage::overweight(settings.Policy(), settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
+  for (const std::string& line : damage::overweight(settings.Policy(), described, settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
     out.warn(line);
   // The one reading of the clock: when the run began, the manifest's time stamp.
   const auto at = std::chrono::system_clock::now();

@@ -86,7 +86,7 @@ fault::Status CheckSource(std::string_view source);
 // staged set words it), and of one whose written file would be the source itself, by its path
 // or, through a link or another spelling, by the file it names; worded as Check's are. disk is
 // asked what is there and where the working directory is.
-fault::Status CheckOutput(std::string_view source, const Settings& settings, store::Disk& disk = store::TheSystem());
+fault::Status CheckOutput(std::string_view source, const Settings& settings, store::Disk& disk);
 
 // The damaged copy's name: the entity of the path + ".corrupted.csv".
 std::string OutputName(std::string_view path);
@@ -124,7 +124,7 @@ class Opened {
   // source is read through reader, which outlives the Opened.
   static fault::Result<std::unique_ptr<Opened>> Open(const std::string& path, const Settings& settings,
                                                      const rvane::generate::Halt& stop,
-                                                     store::Reader& reader = store::TheSystem());
+                                                     store::Reader& reader);
 
   const dataset::Table& Table() const { return file_->Table(); }
   const infer::Schema& Shape() const { return shape_; }
@@ -149,7 +149,7 @@ class Opened {
   // and the names it would write. Nothing is written and the source is not read again; disk is
   // asked which of the names are there.
   fault::Result<command::corrupt::Plan> Plan(const Settings& settings, const catalog::Catalog& catalog,
-                                         store::Disk& disk = store::TheSystem()) const;
+                                         store::Disk& disk) const;
 
   // The real run: the source read a second time through the damage run into the staged copy
   // and manifest, committed together. On a failure nothing of the run is left in Out. The
@@ -157,7 +157,7 @@ class Opened {
   // is where the staged files are written.
   fault::Result<command::corrupt::Done> Corrupt(const Settings& settings, const catalog::Catalog& catalog,
                                       rvane::generate::Halt& stop, std::chrono::system_clock::time_point at,
-                                      store::Disk& disk = store::TheSystem());
+                                      store::Disk& disk);
 
  private:
   // The names a run writes and the policy, in the command line's words, refused as both the

@@ -176,7 +176,7 @@ class Take : public Scratch {
   }
 
   std::unique_ptr<Opened> open(const std::string& path, const Settings& s) const {
-    auto opened = Opened::Open(path, s, rvane::generate::NeverStops());
+    auto opened = Opened::Open(path, s, rvane::generate::NeverStops(), store::TheSystem());
     EXPECT_TRUE(opened.ok()) << opened.error().Text();
     return opened.ok() ? std::move(opened).value() : nullptr;
   }
@@ -203,17 +203,17 @@ TEST_F(Take, CheckOutputRefusesWritingOverTheSource) {
   Settings s = settings();
   s.Manifest = manifestexport::Form::kCSV;
   const std::string overwrites = "this run would write over the file it is reading, ";
-  EXPECT_EQ(RefusalText(CheckOutput(there, s)), overwrites + there);
+  EXPECT_EQ(RefusalText(CheckOutput(there, s, store::TheSystem())), overwrites + there);
   // Another spelling of the same path.
   const std::string spelled = (dir_ / "out/../out/./expectation-manifest.csv").string();
-  EXPECT_EQ(RefusalText(CheckOutput(spelled, s)), overwrites + spelled);
+  EXPECT_EQ(RefusalText(CheckOutput(spelled, s, store::TheSystem())), overwrites + spelled);
   s.Manifest.reset();
-  EXPECT_EQ(RefusalText(CheckOutput(there, s)), "");
+  EXPECT_EQ(RefusalText(CheckOutput(there, s, store::TheSystem())), "");
 
   // A link at an output name that leads to the source.
   const std::string source = Write("people.csv", people());
   fs::create_symlink(source, out() / "people.corrupted.csv");
-  const fault::Status linked = CheckOutput(source, s);
+  const fault::Status linked = CheckOutput(source, s, store::TheSystem());
   ASSERT_FALSE(linked.ok());
   EXPECT_EQ(fault::KindOf(linked.error()), fault::Kind::kUsage);
   EXPECT_EQ(linked.error().Text(), overwrites + source);
@@ -221,9 +221,9 @@ TEST_F(Take, CheckOutputRefusesWritingOverTheSource) {
   EXPECT_EQ(linked.error().Instead(), "rvane corrupt --out ./damaged --layers L2,L3 records.csv");
   fs::remove(out() / "people.corrupted.csv");
   fs::create_hard_link(source, out() / "expectation-manifest.json");
-  EXPECT_EQ(RefusalText(CheckOutput(source, s)), overwrites + source);
+  EXPECT_EQ(RefusalText(CheckOutput(source, s, store::TheSystem())), overwrites + source);
   fs::remove(out() / "expectation-manifest.json");
-  EXPECT_EQ(RefusalText(CheckOutput(source, s)), "");
+  EXPECT_EQ(RefusalText(CheckOutput(source, s, store::TheSystem())), "");
 }
 
 TEST_F(Take, PlanCountsWhatARealRunWouldOrderAndWrite) {
@@ -234,7 +234,7 @@ TEST_F(Take, PlanCountsWhatARealRunWouldOrderAndWrite) {
   ASSERT_NE(opened, nullptr);
   EXPECT_EQ(opened->Table().Entity, "people");
   EXPECT_EQ(opened->Table().Rows, 40);
-  auto plan = opened->Plan(s, BuiltIn());
+  auto plan = opened->Plan(s, BuiltIn(), store::TheSystem());
   ASSERT_TRUE(plan.ok()) << plan.error().Text();
   EXPECT_EQ(plan.value().Writes,
             (std::vector<std::string>{"people.corrupted.csv", "expectation-manifest.json", "expectation-manifest.md"}));
@@ -249,12 +249,12 @@ TEST_F(Take, PlanCountsWhatARealRunWouldOrderAndWrite) {
   // No share asked: the run's own, said as the dry run says it.
   Settings unsaid = s;
   unsaid.Rows.clear();
-  auto byDefault = opened->Plan(unsaid, BuiltIn());
+  auto byDefault = opened->Plan(unsaid, BuiltIn(), store::TheSystem());
   ASSERT_TRUE(byDefault.ok()) << byDefault.error().Text();
   EXPECT_EQ(byDefault.value().Share, "5%");
   // A blank share is no share: the run takes its own, and the dry run says that one.
   unsaid.Rows = " \t";
-  auto blank = opened->Plan(unsaid, BuiltIn());
+  auto blank = opened->Plan(unsaid, BuiltIn(), store::TheSystem());
   ASSERT_TRUE(blank.ok()) << blank.error().Text();
   EXPECT_EQ(blank.value().Share, "5%");
 
@@ -262,7 +262,7 @@ TEST_F(Take, PlanCountsWhatARealRunWouldOrderAndWrite) {
   fs::create_directories(out() / "people.corrupted.csv");
   Write("out/expectation-manifest.md", "x");
   Write("out/expectation-manifest.json", "x");
-  auto inTheWay = opened->Plan(s, BuiltIn());
+  auto inTheWay = opened->Plan(s, BuiltIn(), store::TheSystem());
   ASSERT_TRUE(inTheWay.ok()) << inTheWay.error().Text();
   EXPECT_EQ(inTheWay.value().There,
             (std::vector<std::string>{"expectation-manifest.json", "expectation-manifest.md"}));
@@ -296,13 +296,13 @@ TEST_F(Take, PlanRefusesWhatTheRealRunWouldRefuse) {
     s.ExcludeFields = r.excluded;
     auto opened = open(path, s);
     ASSERT_NE(opened, nullptr) << r.name;
-    auto plan = opened->Plan(s, BuiltIn());
+    auto plan = opened->Plan(s, BuiltIn(), store::TheSystem());
     ASSERT_FALSE(plan.ok()) << r.name;
     EXPECT_EQ(fault::KindOf(plan.error()), r.kind) << r.name;
     EXPECT_NE(plan.error().Text().find(r.says), std::string::npos) << r.name << ": " << plan.error().Text();
     // The real run is refused for the same, with nothing left behind.
     auto run = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
-                               std::chrono::system_clock::time_point());
+                               std::chrono::system_clock::time_point(), store::TheSystem());
     ASSERT_FALSE(run.ok()) << r.name;
     EXPECT_EQ(run.error().Text(), plan.error().Text()) << r.name;
     EXPECT_EQ(fault::KindOf(run.error()), r.kind) << r.name;
@@ -318,7 +318,7 @@ TEST_F(Take, CorruptWritesTheCopyAndTheManifestTogether) {
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
   const auto at = std::chrono::system_clock::time_point(std::chrono::seconds(1797422709));
-  auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()), at);
+  auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()), at, store::TheSystem());
   ASSERT_TRUE(done.ok()) << done.error().Text();
   EXPECT_EQ(done.value().Written, (std::vector<std::string>{"people.corrupted.csv", "expectation-manifest.json"}));
   EXPECT_EQ(listing(), (std::vector<std::string>{"expectation-manifest.json", "people.corrupted.csv"}));
@@ -346,8 +346,8 @@ TEST_F(Take, CorruptWritesTheCopyAndTheManifestTogether) {
   // Every applied defect's value stands in its cell of the copy; the other cells are the source's.
   sourcecsv::testing::Rows source, copy;
   {
-    auto a = sourcecsv::File::Open(path, U',', rvane::generate::NeverStops());
-    auto b = sourcecsv::File::Open((out() / "people.corrupted.csv").string(), U',', rvane::generate::NeverStops());
+    auto a = sourcecsv::File::Open(path, U',', rvane::generate::NeverStops(), store::TheSystem());
+    auto b = sourcecsv::File::Open((out() / "people.corrupted.csv").string(), U',', rvane::generate::NeverStops(), store::TheSystem());
     ASSERT_TRUE(a.ok() && b.ok());
     source = sourcecsv::testing::ReadAll(*a.value()).rows;
     copy = sourcecsv::testing::ReadAll(*b.value()).rows;
@@ -383,7 +383,7 @@ TEST_F(Take, ARunThatChoosesNoRowStillWritesTheCopy) {
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
   auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
-                              std::chrono::system_clock::time_point());
+                              std::chrono::system_clock::time_point(), store::TheSystem());
   ASSERT_TRUE(done.ok()) << done.error().Text();
   EXPECT_EQ(done.value().Counts.Requested, 0);
   EXPECT_EQ(bytesOf(out() / "people.corrupted.csv"), people());
@@ -412,7 +412,7 @@ TEST_F(Take, AnInterruptedRunLeavesNothingAndReleasesItsNames) {
     auto opened = open(path, s);
     ASSERT_NE(opened, nullptr);
     stopsAt stop(4);
-    auto done = opened->Corrupt(s, BuiltIn(), stop, std::chrono::system_clock::time_point());
+    auto done = opened->Corrupt(s, BuiltIn(), stop, std::chrono::system_clock::time_point(), store::TheSystem());
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::kInterrupted);
   }
@@ -421,7 +421,7 @@ TEST_F(Take, AnInterruptedRunLeavesNothingAndReleasesItsNames) {
   auto again = open(path, s);
   ASSERT_NE(again, nullptr);
   auto done = again->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
-                             std::chrono::system_clock::time_point());
+                             std::chrono::system_clock::time_point(), store::TheSystem());
   EXPECT_TRUE(done.ok()) << done.error().Text();
 }
 
@@ -443,7 +443,7 @@ TEST_F(Take, ATakenNameRefusesTheRunBeforeItsFirstRecord) {
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
   counting stop;
-  auto done = opened->Corrupt(s, BuiltIn(), stop, std::chrono::system_clock::time_point());
+  auto done = opened->Corrupt(s, BuiltIn(), stop, std::chrono::system_clock::time_point(), store::TheSystem());
   ASSERT_FALSE(done.ok());
   EXPECT_EQ(fault::KindOf(done.error()), fault::Kind::kIO) << done.error().Text();
   EXPECT_EQ(stop.asked, 0);
@@ -466,7 +466,7 @@ TEST_F(Take, AWideFileIsDescribedToTheLimitAndCountedWhole) {
   auto opened = open(path, s);
   ASSERT_NE(opened, nullptr);
   auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
-                              std::chrono::system_clock::time_point());
+                              std::chrono::system_clock::time_point(), store::TheSystem());
   ASSERT_TRUE(done.ok()) << done.error().Text();
   auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), store::TheSystem(), BuiltIn());
   ASSERT_TRUE(manifest.ok()) << manifest.error().Text();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "adapter/catalogyaml/load.h"
 #include "adapter/manifestexport/export.h"
 #include "cli/wording.h"
 #include "shared/prose.h"
@@ -114,23 +113,20 @@ std::string kindsOfDamage(std::int64_t ordered) {
   return ordered == 1 ? std::string("one kind of damage") : std::to_string(ordered) + " kinds of damage";
 }
 
-std::vector<std::string> plannedDamage(const recipe::Recipe& recipe) {
+std::vector<std::string> plannedDamage(const recipe::Recipe& recipe, const catalog::Catalog& described) {
   if (!recipe.Policy.Asks()) return {};
-  const auto& described = catalogyaml::Load();
-  if (!described.ok()) return {};
-  const Planned planned = PlanOf(recipe.Policy.Layers, *described);
+  const Planned planned = PlanOf(recipe.Policy.Layers, described);
   return {"the policy draws on " + kindsOfDamage(planned.Ordered) + " described in " + shared::Joined(recipe.Policy.Layers) +
           ", and this build implements " + std::to_string(planned.Implemented) +
           " of them. A real run writes one manifest entry per ordered defect, applied or not"};
 }
 
-std::vector<std::string> overweight(const recipe::Policy& policy, const std::string& seed,
+std::vector<std::string> overweight(const recipe::Policy& policy, const catalog::Catalog& described,
+                                    const std::string& seed,
                                     const std::vector<dataset::Table>& tables,
                                     const std::vector<std::vector<std::int64_t>>& valueBytes) {
   if (!policy.Asks()) return {};
-  const auto& described = catalogyaml::Load();
-  if (!described.ok()) return {};
-  const auto weight = WeightOf(policy, *described, seed, tables, valueBytes);
+  const auto weight = WeightOf(policy, described, seed, tables, valueBytes);
   if (!weight.ok() || !weight->Over()) return {};
   return OverweightSentences(*weight);
 }

@@ -9,6 +9,7 @@
 
 #include "cli/streams.h"
 #include "command/damage/damage.h"
+#include "domain/catalog/catalog.h"
 #include "domain/dataset/table.h"
 #include "domain/recipe/recipe.h"
 
@@ -43,16 +44,17 @@ std::string overwriteFlagHelp();
 // "one kind of damage", "12 kinds of damage".
 std::string kindsOfDamage(std::int64_t ordered);
 
-// What the recipe's policy draws on and how much of it this build implements; nothing without
-// layers or when the built-in catalog does not load.
-std::vector<std::string> plannedDamage(const recipe::Recipe& recipe);
+// What the recipe's policy draws on in described, the catalog of the run, and how much of it
+// this build implements; nothing without layers.
+std::vector<std::string> plannedDamage(const recipe::Recipe& recipe, const catalog::Catalog& described);
 
 // The warnings that a run of the policy over the tables would write a manifest, or need a
-// response record, larger than verify reads back (OverweightSentences); nothing
-// when it would not, without layers, or
-// when the built-in catalog does not load. Said before a run writes anything, and by a dry run.
-// valueBytes gives, for each table a survey read, the average bytes of each column's values.
-std::vector<std::string> overweight(const recipe::Policy& policy, const std::string& seed,
+// response record, larger than verify reads back (OverweightSentences), its defects drawn from
+// described, the catalog of the run; nothing when it would not or without layers. Said before
+// a run writes anything, and by a dry run. valueBytes gives, for each table a survey read, the
+// average bytes of each column's values.
+std::vector<std::string> overweight(const recipe::Policy& policy, const catalog::Catalog& described,
+                                    const std::string& seed,
                                     const std::vector<dataset::Table>& tables,
                                     const std::vector<std::vector<std::int64_t>>& valueBytes = {});
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/wording.h"
+#include "testkit/catalog.h"
 
 namespace rvane::command::damage {
 namespace {
@@ -106,9 +107,9 @@ TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
 
 TEST(DamageWording, PlannedDamageOfAPolicy) {
   recipe::Recipe r;
-  EXPECT_TRUE(plannedDamage(r).empty());
+  EXPECT_TRUE(plannedDamage(r, testkit::BuiltIn()).empty());
   r.Policy.Layers = {"L2", "UNI"};
-  EXPECT_EQ(plannedDamage(r), std::vector<std::string>{
+  EXPECT_EQ(plannedDamage(r, testkit::BuiltIn()), std::vector<std::string>{
                                   "the policy draws on 15 kinds of damage described in L2, UNI, and this build "
                                   "implements 9 of them. A real run writes one manifest entry per ordered defect, "
                                   "applied or not"});

@@ -7,6 +7,7 @@
 
 #include "adapter/json/write.h"
 #include "adapter/recipeyaml/decode.h"
+#include "adapter/catalogyaml/load.h"
 #include "adapter/store/disk.h"
 #include "adapter/values/maker.h"
 #include "cli/progress.h"
@@ -35,7 +36,7 @@ struct readRecipeOutcome {
 };
 
 readRecipeOutcome recipeAt(cli::streams& out, const std::string& path, const generateFlags& own) {
-  const recipes::recipeBytes bytes = recipes::readRecipeOrSay(out, path);
+  const recipes::recipeBytes bytes = recipes::readRecipeOrSay(out, path, store::TheSystem());
   if (!bytes.bytes) return {std::nullopt, bytes.status};
   const values::Maker checking = RecipeChecker();
   recipeyaml::Decoding read = recipeyaml::Decode(*bytes.bytes).ReadBy(checking);
@@ -140,7 +141,9 @@ cli::exitCode generateFrom(cli::streams& out, const std::string& path, const gen
   const values::Maker maker = values::Maker::New(recipe.Locale, recipe.Seed);
   if (auto usable = UsableForm(recipe, maker); !usable.ok()) return cli::fail(out, usable.error());
 
-  auto prepared = Prepare(recipe, maker, *watcher);
+  const auto& described = catalogyaml::Load();
+  if (!described.ok()) return cli::fail(out, described.error());
+  auto prepared = Prepare(recipe, maker, described.value(), *watcher);
   if (!prepared.ok()) return cli::fail(out, recipes::atItsLine(prepared.error(), read.lines));
 
   Settings settings = SettingsFor(recipe);
@@ -156,10 +159,10 @@ cli::exitCode generateFrom(cli::streams& out, const std::string& path, const gen
     if (fault::Status stopped = watcher->Stopped(); !stopped.ok()) return cli::fail(out, stopped.error());
     if (!files.ok()) return cli::fail(out, files.error());
     writePlan(out, prepared.value().Plan(), recipe.Unchecked, replaced, flags, true);
-    for (const std::string& line : damage::plannedDamage(recipe)) out.note(line);
-    for (const std::string& line : damage::overweight(recipe.Policy, recipe.Seed, prepared.value().Plan().Entities))
+    for (const std::string& line : damage::plannedDamage(recipe, described.value())) out.note(line);
+    for (const std::string& line : damage::overweight(recipe.Policy, described.value(), recipe.Seed, prepared.value().Plan().Entities))
       out.warn(line);
-    if (const auto landing = LandingOf(recipe, maker); landing && damage::fewLand(*landing))
+    if (const auto landing = LandingOf(recipe, maker, described.value()); landing && damage::fewLand(*landing))
       out.note(damage::landingLine(*landing));
     for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
     out.note("a real run would write " + shared::Listed(files.value().Names) + " in " + settings.Into);
@@ -169,7 +172,7 @@ cli::exitCode generateFrom(cli::streams& out, const std::string& path, const gen
 
   // Said before anything is written, so that a run whose manifest verify will refuse is not
   // found out only at its end.
-  for (const std::string& line : damage::overweight(recipe.Policy, recipe.Seed, prepared.value().Plan().Entities))
+  for (const std::string& line : damage::overweight(recipe.Policy, described.value(), recipe.Seed, prepared.value().Plan().Entities))
     out.warn(line);
   // With --verbose the run counts its writes into the progress, which passes the watcher's
   // stop check through.

@@ -4,7 +4,6 @@
 #include <map>
 #include <set>
 
-#include "adapter/catalogyaml/load.h"
 #include "adapter/format/choose.h"
 #include "adapter/format/dialect.h"
 #include "adapter/format/typing.h"
@@ -125,12 +124,11 @@ dataset::Sink& Damaging::Writer() { return p_->writers->Writer(); }
 
 command::damage::Counts Damaging::Counts() const { return p_->writers->Counts(); }
 
-fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Maker& values) {
+fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Maker& values,
+                           const catalog::Catalog& described) {
   if (!recipe.Policy.Asks()) return fault::Ok();
-  const auto& described = catalogyaml::Load();
-  if (!described.ok()) return described.error();
   const values::Schema view = values::SchemaOf(recipe, values);
-  const std::vector<recipe::Problem> problems = rvane::damage::PolicyProblems(recipe.Policy, *described, view);
+  const std::vector<recipe::Problem> problems = rvane::damage::PolicyProblems(recipe.Policy, described, view);
   if (problems.empty()) return fault::Ok();
   // At the key of the policy it is about, so that the command places it at the key's line as
   // validate does.
@@ -147,12 +145,11 @@ capability::Set CanDo(const recipe::Recipe& recipe, const values::Maker& values,
       .With(values::CapabilitiesOf(recipe, values));
 }
 
-std::optional<command::damage::Landing> LandingOf(const recipe::Recipe& recipe, const values::Maker& values) {
+std::optional<command::damage::Landing> LandingOf(const recipe::Recipe& recipe, const values::Maker& values,
+                                                  const catalog::Catalog& described) {
   if (!recipe.Policy.Asks()) return std::nullopt;
-  const auto& described = catalogyaml::Load();
-  if (!described.ok()) return std::nullopt;
   const values::Schema view = values::SchemaOf(recipe, values);
-  return command::damage::LandingOf(recipe.Policy, *described, CanDo(recipe, values, view), view);
+  return command::damage::LandingOf(recipe.Policy, described, CanDo(recipe, values, view), view);
 }
 
 std::int64_t WidestCount(const recipe::Recipe& recipe) {
@@ -163,12 +160,10 @@ std::int64_t WidestCount(const recipe::Recipe& recipe) {
 }
 
 fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, const values::Maker& values,
-                                                  dataset::Sink& next, format::Files& manifests,
+                                                  const catalog::Catalog& described, dataset::Sink& next, format::Files& manifests,
                                                   std::optional<manifestexport::Form> form) {
   if (!recipe.Policy.Asks()) return std::optional<Damaging>();
-  const auto& described = catalogyaml::Load();
-  if (!described.ok()) return described.error();
-  auto p = std::make_unique<Damaging::parts>(recipe, described.value(), values);
+  auto p = std::make_unique<Damaging::parts>(recipe, described, values);
   command::damage::Inputs inputs;
   inputs.Files = &manifests;
   inputs.Next = &next;

@@ -18,6 +18,7 @@
 #include "adapter/values/maker.h"
 #include "app/generate/plan.h"
 #include "command/damage/damage.h"
+#include "domain/catalog/catalog.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
 
@@ -25,8 +26,10 @@ namespace rvane::command::generate {
 
 // The checks of the policy a real run makes when it starts its damage run, made before
 // anything is written: a rows share it cannot read, a layer named twice or holding no damage,
-// an excluded field no table has or one that leaves a table nothing. None without layers.
-fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Maker& values);
+// an excluded field no table has or one that leaves a table nothing, against described, the
+// catalog of the run. None without layers.
+fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Maker& values,
+                           const catalog::Catalog& described);
 
 class Damaging {
  public:
@@ -43,7 +46,7 @@ class Damaging {
 
  private:
   friend fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe&, const values::Maker&,
-                                                           dataset::Sink&, format::Files&,
+                                                           const catalog::Catalog&, dataset::Sink&, format::Files&,
                                                            std::optional<manifestexport::Form>);
   struct parts;
   explicit Damaging(std::unique_ptr<parts> p);
@@ -51,14 +54,15 @@ class Damaging {
 };
 
 // None when the policy names no layer; otherwise the damage run over next, its manifest files
-// made by manifests in the export form.
+// made by manifests in the export form, its defects drawn from described.
 fault::Result<std::optional<Damaging>> WithDamage(const recipe::Recipe& recipe, const values::Maker& values,
-                                                  dataset::Sink& next, format::Files& manifests,
+                                                  const catalog::Catalog& described, dataset::Sink& next, format::Files& manifests,
                                                   std::optional<manifestexport::Form> form);
 
 // Which of the policy's layers can give damage in the recipe's dataset, judged as a real run
-// judges it; none without layers, or when the built-in catalog does not load.
-std::optional<command::damage::Landing> LandingOf(const recipe::Recipe& recipe, const values::Maker& values);
+// judges it against described; none without layers.
+std::optional<command::damage::Landing> LandingOf(const recipe::Recipe& recipe, const values::Maker& values,
+                                                  const catalog::Catalog& described);
 
 // What a generate run offers the catalog: what its output form offers, what the schema view
 // tells, and what the generators' schemes and word lists bring.

@@ -5,6 +5,7 @@
 #include "adapter/values/schema.h"
 #include "command/generate/generate.h"
 #include "command/generate/testing.h"
+#include "testkit/catalog.h"
 
 namespace rvane::command::generate {
 namespace {
@@ -61,7 +62,7 @@ TEST(Damage, TheFormDecidesWhatTheRunOffersTheCatalog) {
 
 TEST(Damage, APolicyARealRunWouldRefuseIsRefusedWhenTheRunIsPrepared) {
   const recipe::Recipe r = recipeOf(kTable + "policy:\n  layers: [L2]\n  rows: \"10\"\n");
-  const auto prepared = Prepare(r, values::Maker::New("en-US", "typed"), rvane::generate::NeverStops());
+  const auto prepared = Prepare(r, values::Maker::New("en-US", "typed"), testkit::BuiltIn(), rvane::generate::NeverStops());
   ASSERT_FALSE(prepared.ok());
   EXPECT_EQ(fault::KindOf(prepared.error()), fault::Kind::kConfig);
   // At the key it is about, which the command places at its line.
@@ -79,11 +80,11 @@ TEST(Damage, NothingTheTypedTableWouldRefuseIsApplied) {
     recipe::Recipe r = recipeOf(kTable + "output:\n  format: sql\n  dialect: postgresql\n  create_tables: " +
                                 (typed ? "true" : "false") + "\npolicy:\n  layers: [L2, UNI]\n  rows: \"100%\"\n  per_row: any\n");
     const std::string dir = freshDir();
-    auto p = Prepare(r, values::Maker::New("en-US", "typed"), rvane::generate::NeverStops());
+    auto p = Prepare(r, values::Maker::New("en-US", "typed"), testkit::BuiltIn(), rvane::generate::NeverStops());
     ASSERT_TRUE(p.ok()) << p.error().Text();
     Settings settings;
     settings.Into = dir;
-    auto written = p->Write(settings, going(), std::chrono::system_clock::time_point());
+    auto written = p->Write(settings, going(), std::chrono::system_clock::time_point(), store::TheSystem());
     ASSERT_TRUE(written.ok()) << written.error().Text();
     EXPECT_TRUE(written->Damaged);
     EXPECT_EQ(written->Files, (std::vector<std::string>{"dataset.sql", "expectation-manifest.json", "run-note.json"}));

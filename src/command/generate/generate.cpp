@@ -101,16 +101,16 @@ std::vector<std::string> Writes(std::vector<std::string> data, bool damaged, std
 }
 
 fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Maker& values,
-                                const rvane::generate::Halt& stop) {
+                                const catalog::Catalog& described, const rvane::generate::Halt& stop) {
   auto plan = rvane::generate::Prepare(recipe, values, stop);
   if (!plan.ok()) return plan.error();
-  if (auto usable = PolicyUsable(recipe, values); !usable.ok()) return usable.error();
+  if (auto usable = PolicyUsable(recipe, values, described); !usable.ok()) return usable.error();
   rvane::generate::Plan planned = std::move(plan).value();
   // The nested JSON layout holds the whole dataset until the end: refused here, before a row is
   // drawn, when the plan already shows it would not fit.
   if (auto fits = format::NestedFits(recipe, planned.Entities); !fits.ok()) return fits.error();
   for (rvane::generate::Note& n : UnreadSettings(recipe)) planned.Notes.push_back(std::move(n));
-  return Prepared(recipe, values, std::move(planned));
+  return Prepared(recipe, values, described, std::move(planned));
 }
 
 fault::Result<Outputs> Prepared::Files(const Settings& settings, store::Disk& disk) const {
@@ -159,7 +159,7 @@ fault::Result<Written> Prepared::Write(const Settings& settings, rvane::generate
   format::StagedFiles manifests(set);
   auto writer = format::For(files, recipe_, values_, stop);
   if (!writer.ok()) return writer.error();
-  auto damaging = WithDamage(recipe_, values_, *writer.value(), manifests, settings.Manifest);
+  auto damaging = WithDamage(recipe_, values_, *described_, *writer.value(), manifests, settings.Manifest);
   if (!damaging.ok()) return damaging.error();
   std::optional<Damaging>& damaged = damaging.value();
   dataset::Sink& through = damaged ? damaged->Writer() : *writer.value();

@@ -14,6 +14,7 @@
 #include "command/damage/damage.h"
 #include "command/generate/held.h"
 #include "command/generate/note.h"
+#include "domain/catalog/catalog.h"
 #include "domain/recipe/recipe.h"
 #include "fault/result.h"
 
@@ -52,7 +53,7 @@ class Prepared {
   // file on a system that does not tell capitals apart, and a name in settings.Into that is a
   // file of settings.Reads. Only Manifest, Into and Reads of the settings are read; disk is
   // asked what is there.
-  fault::Result<Outputs> Files(const Settings& settings, store::Disk& disk = store::TheSystem()) const;
+  fault::Result<Outputs> Files(const Settings& settings, store::Disk& disk) const;
   // What a run writing the manifest form given would be refused for by the names of its files,
   // as Files refuses it, without the disk and without drawing a row: validate asks it, so that it
   // refuses every name a run would.
@@ -68,27 +69,31 @@ class Prepared {
   // it outlives the call.
   fault::Result<Written> Write(const Settings& settings, rvane::generate::Halt& stop,
                                std::chrono::system_clock::time_point start,
-                               store::Disk& disk = store::TheSystem()) const;
+                               store::Disk& disk) const;
 
   const recipe::Recipe& Recipe() const { return recipe_; }
   const rvane::generate::Plan& Plan() const { return plan_; }
   const values::Maker& Values() const { return values_; }
+  // The catalog the run's damage is drawn from, as Prepare was handed it.
+  const catalog::Catalog& Described() const { return *described_; }
 
  private:
   friend fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Maker& values,
-                                         const rvane::generate::Halt& stop);
-  Prepared(recipe::Recipe recipe, values::Maker values, rvane::generate::Plan plan)
-      : recipe_(std::move(recipe)), values_(std::move(values)), plan_(std::move(plan)) {}
+                                         const catalog::Catalog& described, const rvane::generate::Halt& stop);
+  Prepared(recipe::Recipe recipe, values::Maker values, const catalog::Catalog& described, rvane::generate::Plan plan)
+      : recipe_(std::move(recipe)), values_(std::move(values)), described_(&described), plan_(std::move(plan)) {}
 
   recipe::Recipe recipe_;
   values::Maker values_;
+  const catalog::Catalog* described_;  // the caller's, which outlives the Prepared
   rvane::generate::Plan plan_;
 };
 
-// Plans the recipe (a copy is kept), refuses a damage policy a real run would refuse, and adds
-// the notes on output settings the form does not read. A planning failure is returned unchanged.
+// Plans the recipe (a copy is kept), refuses a damage policy a real run would refuse against
+// described, the catalog of the run (which outlives the Prepared), and adds the notes on output
+// settings the form does not read. A planning failure is returned unchanged.
 fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Maker& values,
-                                const rvane::generate::Halt& stop);
+                                const catalog::Catalog& described, const rvane::generate::Halt& stop);
 
 // The value maker a recipe's generator settings are checked by as the recipe is read, before
 // its own locale is known, and the one that says what each generator is: the default locale's,

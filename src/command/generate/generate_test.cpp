@@ -17,6 +17,7 @@
 #include "adapter/store/taken.h"
 #include "command/generate/testing.h"
 #include "fault/error.h"
+#include "testkit/catalog.h"
 #include "testkit/fake_disk.h"
 
 namespace rvane::command::generate {
@@ -28,7 +29,7 @@ using testing::going;
 using testing::recipeOf;
 
 Prepared prepared(const recipe::Recipe& recipe) {
-  auto p = Prepare(recipe, values::Maker::New(recipe.Locale, recipe.Seed), rvane::generate::NeverStops());
+  auto p = Prepare(recipe, values::Maker::New(recipe.Locale, recipe.Seed), testkit::BuiltIn(), rvane::generate::NeverStops());
   if (!p.ok()) ADD_FAILURE() << p.error().Message();
   return std::move(p).value();
 }
@@ -85,7 +86,7 @@ TEST(DryRun, DrawsOneRowOfEveryTableAndNamesTheRunNoteLast) {
   const Prepared run = prepared(recipe);
   ASSERT_EQ(run.Plan().TotalRows(), 10000 + 20000 + 0);
 
-  auto names = run.Files(Settings{});
+  auto names = run.Files(Settings{}, store::TheSystem());
   ASSERT_TRUE(names.ok()) << names.error().Message();
   EXPECT_EQ(names.value().Names, (std::vector<std::string>{"line.csv", "nothing.csv", "zeta.csv", "run-note.json"}));
 
@@ -109,7 +110,7 @@ TEST(DryRun, DrawsOneRowOfEveryTableAndNamesTheRunNoteLast) {
   // The row a dry run shows is the first row a real run writes.
   Settings settings;
   settings.Into = freshDir();
-  auto written = run.Write(settings, going(), std::chrono::system_clock::time_point());
+  auto written = run.Write(settings, going(), std::chrono::system_clock::time_point(), store::TheSystem());
   ASSERT_TRUE(written.ok()) << written.error().Message();
   const std::vector<std::string> real = linesOf(contentOf(settings.Into + "/zeta.csv"));
   ASSERT_EQ(real.size(), 10001U);
@@ -148,7 +149,7 @@ output:
     ASSERT_EQ(line.Entity, "line");
     if (line.Rows == 0 || line.Ownership.ParentOf(0) == 0) continue;
 
-    auto names = run.Files(Settings{});
+    auto names = run.Files(Settings{}, store::TheSystem());
     ASSERT_TRUE(names.ok()) << names.error().Message();
     EXPECT_EQ(names.value().Names, (std::vector<std::string>{"dataset.json", "run-note.json"}));
     auto held = run.Trial();
@@ -159,7 +160,7 @@ output:
 
     Settings settings;
     settings.Into = freshDir();
-    auto written = run.Write(settings, going(), std::chrono::system_clock::time_point());
+    auto written = run.Write(settings, going(), std::chrono::system_clock::time_point(), store::TheSystem());
     ASSERT_TRUE(written.ok()) << written.error().Message();
     return;
   }
@@ -171,14 +172,14 @@ TEST(DryRun, NamesTheFilesAlreadyThere) {
   const std::string dir = freshDir();
   Settings settings;
   settings.Into = dir;
-  auto none = run.Files(settings);
+  auto none = run.Files(settings, store::TheSystem());
   ASSERT_TRUE(none.ok()) << none.error().Message();
   EXPECT_EQ(none.value().There, std::vector<std::string>{});
 
   std::ofstream(dir + "/zeta.csv") << "x";
   std::ofstream(dir + "/run-note.json") << "x";
   ASSERT_EQ(mkdir((dir + "/line.csv").c_str(), 0700), 0);
-  auto some = run.Files(settings);
+  auto some = run.Files(settings, store::TheSystem());
   ASSERT_TRUE(some.ok()) << some.error().Message();
   EXPECT_EQ(some.value().There, (std::vector<std::string>{"zeta.csv", "run-note.json"}));
   EXPECT_EQ(some.value().Names, none.value().Names);
@@ -200,14 +201,14 @@ TEST(DryRun, RefusesTheNamesARealRunRefuses) {
                                            ":\n    count: 3\n    fields:\n      x:\n        type: integer\n"
                                            "output:\n  format: json\n  file_per_entity: true\n");
     const Prepared run = prepared(recipe);
-    auto names = run.Files(Settings{});
+    auto names = run.Files(Settings{}, store::TheSystem());
     ASSERT_FALSE(names.ok());
     EXPECT_EQ(fault::KindOf(names.error()), fault::Kind::kConfig);
     EXPECT_EQ(names.error().Message().rfind(c.message, 0), 0U) << names.error().Message();
 
     Settings settings;
     settings.Into = freshDir();
-    auto written = run.Write(settings, going(), std::chrono::system_clock::time_point());
+    auto written = run.Write(settings, going(), std::chrono::system_clock::time_point(), store::TheSystem());
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().Message(), names.error().Message());
     EXPECT_EQ(entriesOf(settings.Into), std::vector<std::string>{});
@@ -226,10 +227,10 @@ TEST(DryRun, RefusesToListTheRecipeAsAFileToReplace) {
     settings.Into = dir;
     settings.Replace = replace;
     settings.Reads = {recipePath};
-    auto names = run.Files(settings);
+    auto names = run.Files(settings, store::TheSystem());
     ASSERT_FALSE(names.ok());
     EXPECT_EQ(names.error().Message(), dir + "/a.csv is a file this run reads, and a run never writes over what it reads");
-    auto written = run.Write(settings, going(), std::chrono::system_clock::time_point());
+    auto written = run.Write(settings, going(), std::chrono::system_clock::time_point(), store::TheSystem());
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().Message(), names.error().Message());
     EXPECT_EQ(contentOf(recipePath), yaml);
@@ -284,7 +285,7 @@ TEST(Write, PutsTheDataAndItsNoteInPlaceAndNothingElse) {
   Settings settings;
   settings.Into = freshDir() + "/made/on/the/way";
   settings.Overrides = replaced;
-  auto written = run.Write(settings, going(), std::chrono::system_clock::time_point());
+  auto written = run.Write(settings, going(), std::chrono::system_clock::time_point(), store::TheSystem());
   ASSERT_TRUE(written.ok()) << written.error().Message();
   // Data files in the order the writer made them (plan order), then the note.
   EXPECT_EQ(written.value().Files,
@@ -301,7 +302,7 @@ TEST(Write, PutsTheDataAndItsNoteInPlaceAndNothingElse) {
   // The same prepared run written again elsewhere gives the same bytes.
   Settings again = settings;
   again.Into = freshDir();
-  ASSERT_TRUE(run.Write(again, going(), std::chrono::system_clock::time_point()).ok());
+  ASSERT_TRUE(run.Write(again, going(), std::chrono::system_clock::time_point(), store::TheSystem()).ok());
   for (const std::string& name : written.value().Files) {
     EXPECT_EQ(contentOf(again.Into + "/" + name), contentOf(settings.Into + "/" + name)) << name;
   }
@@ -363,7 +364,7 @@ entities:
     settings.Into = dir;
     settings.Replace = c.replace;
     planting stop(dir, "b.csv");
-    auto written = run.Write(settings, stop, std::chrono::system_clock::time_point());
+    auto written = run.Write(settings, stop, std::chrono::system_clock::time_point(), store::TheSystem());
     ASSERT_TRUE(stop.planted());
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(fault::KindOf(written.error()), fault::Kind::kIO);
@@ -424,7 +425,7 @@ TEST(Write, EveryNameARunWritesIsClaimedBeforeItsFirstRow) {
     Settings settings;
     settings.Into = freshDir();
     settings.Manifest = manifestexport::Form::kCSV;
-    auto clean = run.Write(settings, going(), std::chrono::system_clock::time_point());
+    auto clean = run.Write(settings, going(), std::chrono::system_clock::time_point(), store::TheSystem());
     ASSERT_TRUE(clean.ok()) << clean.error().Text();
     // A name the run writes, taken by a file or by another run's claim, refuses the run
     // before the row producer polls its stop check for the first time.
@@ -434,7 +435,7 @@ TEST(Write, EveryNameARunWritesIsClaimedBeforeItsFirstRow) {
         settings.Into = freshDir();
         std::ofstream(settings.Into + "/" + taken) << "theirs\n";
         counting stop(0);
-        auto written = run.Write(settings, stop, std::chrono::system_clock::time_point());
+        auto written = run.Write(settings, stop, std::chrono::system_clock::time_point(), store::TheSystem());
         ASSERT_FALSE(written.ok());
         EXPECT_EQ(fault::KindOf(written.error()), fault::Kind::kIO);
         EXPECT_EQ(fault::Carries(written.error(), store::kErrTaken), taken == name);
@@ -453,7 +454,7 @@ TEST(Write, AStoppedRunLeavesNoDirectoryItMade) {
     Settings settings;
     settings.Into = dir + "/made/on/the/way";
     counting stop(stopAt);
-    auto written = run.Write(settings, stop, std::chrono::system_clock::time_point());
+    auto written = run.Write(settings, stop, std::chrono::system_clock::time_point(), store::TheSystem());
     ASSERT_FALSE(written.ok());
     EXPECT_EQ(written.error().Text(), "stopped");
     EXPECT_EQ(entriesOf(dir), std::vector<std::string>{});

@@ -13,6 +13,7 @@
 #include "adapter/boundedfile/boundedfile.h"
 #include "adapter/json/write.h"
 #include "adapter/recipeyaml/decode.h"
+#include "adapter/store/disk.h"
 #include "testkit/scratch.h"
 
 namespace rvane::command::recipes {
@@ -40,7 +41,7 @@ TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {
       {mark + std::string(limit * 2, 'a'), false},
   };
   for (const Case& c : cases) {
-    auto read = readRecipe(write("r.yaml", c.bytes));
+    auto read = readRecipe(write("r.yaml", c.bytes), store::TheSystem());
     ASSERT_TRUE(read.ok());
     std::string_view seen = read.value();
     if (seen.starts_with(mark)) seen.remove_prefix(mark.size());
@@ -54,10 +55,10 @@ TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {
 }
 
 TEST_F(RecipeFiles, ADirectoryCarriesItsMarkAndAMissingFileItsReason) {
-  auto dir = readRecipe(dir_);
+  auto dir = readRecipe(dir_, store::TheSystem());
   ASSERT_FALSE(dir.ok());
   EXPECT_TRUE(fault::Carries(dir.error(), boundedfile::kErrDirectory));
-  auto missing = readRecipe(dir_ + "/none.yaml");
+  auto missing = readRecipe(dir_ + "/none.yaml", store::TheSystem());
   ASSERT_FALSE(missing.ok());
   EXPECT_FALSE(fault::Carries(missing.error(), boundedfile::kErrDirectory));
   EXPECT_NE(missing.error().Text().find("No such file or directory"), std::string::npos);

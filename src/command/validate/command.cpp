@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "adapter/catalogyaml/load.h"
 #include "adapter/json/write.h"
+#include "adapter/store/disk.h"
 #include "cli/wording.h"
 #include "command/recipes/recipes.h"
 #include "domain/recipe/recipe.h"
@@ -13,9 +15,11 @@ namespace rvane::command::validate {
 namespace {
 
 cli::exitCode validateRecipeAt(cli::streams& out, const std::string& path, const cli::crossCutting& flags) {
-  const recipes::recipeBytes file = recipes::readRecipeOrSay(out, path);
+  const auto& described = catalogyaml::Load();
+  if (!described.ok()) return cli::fail(out, described.error());
+  const recipes::recipeBytes file = recipes::readRecipeOrSay(out, path, store::TheSystem());
   if (!file.bytes) return file.status;
-  const fault::Result<outcome> found = Check(path, *file.bytes);
+  const fault::Result<outcome> found = Check(path, *file.bytes, described.value());
   if (!found.ok()) return cli::fail(out, found.error());
   if (flags.json) {
     writeJSONReport(out, found->report, found->answer);

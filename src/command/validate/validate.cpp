@@ -4,7 +4,6 @@
 #include <string_view>
 #include <utility>
 
-#include "adapter/catalogyaml/load.h"
 #include "adapter/format/choose.h"
 #include "adapter/mutators/registry.h"
 #include "adapter/recipeyaml/decode.h"
@@ -24,7 +23,7 @@ namespace {
 // first, judged before the plan in the order generate judges them, so that both commands end a
 // recipe with the same failure. One with problems has only its fields judged, each by its own
 // declaration, since its tables and relations are not what the recipe meant.
-whatARunWouldDo askThePlan(const recipe::Recipe& recipe, bool readsCorrectly) {
+whatARunWouldDo askThePlan(const recipe::Recipe& recipe, const catalog::Catalog& described, bool readsCorrectly) {
   whatARunWouldDo answer;
   const values::Maker maker = values::Maker::New(recipe.Locale, recipe.Seed);
   if (!readsCorrectly) {
@@ -36,7 +35,7 @@ whatARunWouldDo askThePlan(const recipe::Recipe& recipe, bool readsCorrectly) {
   for (fault::Error& e : rvane::generate::Refusals(recipe, maker)) refused.push_back(std::move(e));
   std::optional<command::generate::Prepared> prepared;
   if (refused.empty()) {
-    auto made = command::generate::Prepare(recipe, maker, rvane::generate::NeverStops());
+    auto made = command::generate::Prepare(recipe, maker, described, rvane::generate::NeverStops());
     if (made.ok()) {
       prepared.emplace(std::move(made).value());
       // No manifest export is asked of validate; the names of the manifest a damage run always
@@ -80,9 +79,9 @@ bool toldAt(const rvane::validate::Report& report, std::string_view where) {
 // the command's failure as it comes, so that validate ends a recipe with the status generate
 // would.
 fault::Status alsoAskTheEngine(rvane::validate::Report& report, const recipeyaml::Decoding& read, const std::string& path,
-                               whatARunWouldDo& answer) {
+                               const catalog::Catalog& described, whatARunWouldDo& answer) {
   const bool readsCorrectly = report.Problems.empty();
-  answer = askThePlan(read.Recipe, readsCorrectly);
+  answer = askThePlan(read.Recipe, described, readsCorrectly);
   if (answer.cannot) return *answer.cannot;
   const fault::Kind kind = readsCorrectly && !answer.wrong.empty() ? fault::KindOf(answer.wrong.front())
                                                                    : fault::Kind::kConfig;
@@ -97,9 +96,7 @@ fault::Status alsoAskTheEngine(rvane::validate::Report& report, const recipeyaml
 
 }  // namespace
 
-fault::Result<outcome> Check(const std::string& path, const std::string& bytes) {
-  const auto& described = catalogyaml::Load();
-  if (!described.ok()) return described.error();
+fault::Result<outcome> Check(const std::string& path, const std::string& bytes, const catalog::Catalog& described) {
 
   // The recipe is read once: the use case is handed what was read, and the planner the recipe.
   const values::Maker checking = command::generate::RecipeChecker();
@@ -107,12 +104,12 @@ fault::Result<outcome> Check(const std::string& path, const std::string& bytes) 
   const rvane::validate::Decoder decoded = [&](std::string_view) {
     return rvane::validate::Decoded{read.Recipe, read.Problems, read.Unchecked, read.Lines};
   };
-  const mutators::Coverage coverage(described.value());
+  const mutators::Coverage coverage(described);
   rvane::validate::Checked checked =
       rvane::validate::Run(decoded, rvane::validate::RecipeFile{path, bytes}, &checking, &coverage);
 
   outcome found;
-  found.failure = alsoAskTheEngine(checked.Report, read, path, found.answer);
+  found.failure = alsoAskTheEngine(checked.Report, read, path, described, found.answer);
   found.report = std::move(checked.Report);
   return found;
 }

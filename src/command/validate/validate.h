@@ -11,6 +11,7 @@
 
 #include "app/generate/plan.h"
 #include "app/validate/validate.h"
+#include "domain/catalog/catalog.h"
 #include "fault/error.h"
 #include "fault/result.h"
 
@@ -39,8 +40,8 @@ struct outcome {
   fault::Status failure = fault::Ok();
 };
 
-// Checks the recipe of those bytes, read from path. A refusal (the built-in catalog not loading)
-// leaves nothing to report.
-fault::Result<outcome> Check(const std::string& path, const std::string& bytes);
+// Checks the recipe of those bytes, read from path, its damage policy against described, the
+// catalog of the run. A refusal leaves nothing to report.
+fault::Result<outcome> Check(const std::string& path, const std::string& bytes, const catalog::Catalog& described);
 
 }  // namespace rvane::command::validate

@@ -4,6 +4,7 @@
 
 #include <unicode/uchar.h>
 
+#include "adapter/catalogyaml/load.h"
 #include "adapter/responsejson/load.h"
 #include "adapter/store/disk.h"
 #include "command/verify/verify.h"
@@ -27,7 +28,11 @@ cli::exitCode verifyWith(cli::streams& out, const std::vector<std::string>& give
 }
 
 cli::exitCode compareAt(cli::streams& out, const std::string& manifestPath, const std::string& responsePath) {
-  const fault::Result<rvane::verify::Report> report = Compare(manifestPath, responsePath, store::TheSystem());
+  // The entries are held to the catalog they were made from, which is this build's.
+  const fault::Result<catalog::Catalog>& described = catalogyaml::Load();
+  if (!described.ok()) return cli::fail(out, described.error());
+  const fault::Result<rvane::verify::Report> report =
+      Compare(manifestPath, responsePath, described.value(), store::TheSystem());
   if (!report.ok()) return cli::fail(out, report.error());
   say(out, *report);
   return cli::finish(out, report->Failed() ? cli::kCodeExpectation : cli::kCodeOK);

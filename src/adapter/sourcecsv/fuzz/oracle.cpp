@@ -46,7 +46,7 @@ struct contents {
 // Every record of the file at path, by the reader itself, into out; a refusal fires
 // kReadingsAgree with why.
 std::optional<Verdict> readBack(const std::string& path, char32_t delimiter, const std::string& what, contents& out) {
-  auto opened = File::Open(path, delimiter, generate::NeverStops());
+  auto opened = File::Open(path, delimiter, generate::NeverStops(), store::TheSystem());
   if (!opened.ok()) return Fired(kReadingsAgree, what + " is refused on reading it back: " + opened.error().Text());
   File& file = *opened.value();
   out.header = file.Table().Columns;
@@ -133,7 +133,7 @@ Verdict Judge(std::string_view input, const std::string& dir, store::Disk& disk)
   settings.PerRow = recipe::PerRow::kAny;
 
   neverStops stop;
-  auto opened = command::corrupt::Opened::Open(path, settings, stop);
+  auto opened = command::corrupt::Opened::Open(path, settings, stop, store::TheSystem());
   if (!opened.ok()) {
     if (fault::KindOf(opened.error()) != fault::Kind::kData)
       return Fired(kRefusal, "a file is refused as other than DATA: " + opened.error().Text());
