@@ -317,19 +317,21 @@ class Command(unittest.TestCase):
 
     def test_dry_run_refuses_what_the_real_run_would(self):
         device = write_csv(os.path.join(self.work, "con.csv"), [["a"], ["1"]])
+        # A value outside the set --layers takes ends 2, as the exit table lists it; a name or a
+        # column of the file ends 3.
         cases = [
-            (["--layers", "L2", device], 'error: "con.corrupted.csv" is the name of a device'),
+            (["--layers", "L2", device], 'error: "con.corrupted.csv" is the name of a device', 3),
             (["--layers", "L2", "--exclude-fields", "nmae", self.source],
-             'error: --exclude-fields names "nmae", and no table has a field of that name'),
+             'error: --exclude-fields names "nmae", and no table has a field of that name', 3),
             (["--layers", "L2", "--exclude-fields", "id,name", self.source],
-             "error: --exclude-fields leaves nothing to damage in records"),
-            (["--layers", "L2,L2", self.source], 'error: --layers names "L2" more than once'),
+             "error: --exclude-fields leaves nothing to damage in records", 3),
+            (["--layers", "L2,L2", self.source], 'error: --layers names "L2" more than once', 2),
         ]
         out = os.path.join(self.work, "out")
-        for args, first in cases:
+        for args, first, status in cases:
             for dry in (["--dry-run"], []):
                 code, _, err = run("corrupt", "--out", out, *dry, *args)
-                self.assertEqual(code, 3, (args, dry, err))
+                self.assertEqual(code, status, (args, dry, err))
                 refusal = [line for line in err.splitlines() if line.startswith("error: ")]
                 self.assertEqual(len(refusal), 1, (args, dry, err))
                 self.assertTrue(refusal[0].startswith(first), (args, dry, err))

@@ -6,6 +6,7 @@ damage run uses, a plan that cannot be carried out, the refusals of the command 
 Usage: test_validate.py <path to the rvane binary>
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -399,6 +400,50 @@ class CommandLine(Scratch):
                     self.assertEqual(err.splitlines()[0], "error: --seed is not a flag of validate")
                 else:
                     self.assertEqual(err, want)
+
+
+class Names(Scratch):
+    """validate refuses every table name a run would refuse for the files of its output form, by
+    the check the run makes, and passes the same name where the form makes no file of it."""
+
+    def test_a_name_no_file_can_have(self):
+        forbidden = "cannot be a file name because of the characters <>:\"/\\|?*"
+        cases = [
+            ("a/b", '"a/b.csv" ' + forbidden, True),
+            ("../up", '"../up.csv" ' + forbidden, True),
+            ("/abs", '"/abs.csv" ' + forbidden, True),
+            ("a\\b", '"a\\\\b.csv" ' + forbidden, True),
+            ('a"b', '"a\\"b.csv" ' + forbidden, True),
+            ("a*b", '"a*b.csv" ' + forbidden, True),
+            ("a\0b", "a name carrying a zero byte cannot become a file", False),
+            ("con", '"con.csv" is the name of a device rather than of a file', True),
+            ("LPT1", '"LPT1.csv" is the name of a device rather than of a file', True),
+        ]
+        for name, what, renamed in cases:
+            with self.subTest(name=name):
+                # JSON's escapes are YAML's: the name reaches the recipe as it is.
+                text = ('version: "0.1"\nentities:\n  %s:\n    count: 1\n    fields:\n      x: {type: integer}\n'
+                        % json.dumps(name))
+                self.recipe("names.yaml", text)
+                refusal = report(what, instead="rename the entity" if renamed else "")
+                got, out, err = self.validated("names.yaml")
+                self.assertEqual((got, out), (3, ""), err)
+                self.assertEqual(err, refusal + report("1 problem in names.yaml", instead=CONFIG_TRY[12:-1]))
+                js, _ = self.json_report("names.yaml", 3)
+                self.assertEqual(js["problems"], [dict({"where": "", "what": what},
+                                                       **({"hint": "rename the entity"} if renamed else {}))])
+                # The dry run and the run refuse it alike, and write nothing; a refusal with no advice
+                # of its own gets generate's.
+                generated = report(what, instead="rename the entity" if renamed else
+                                   "rvane validate <recipe> reports every problem the recipe has at once")
+                for dry in (["--dry-run"], []):
+                    got, out, err = run("generate", "names.yaml", "--out", "out", *dry, cwd=self.dir)
+                    self.assertEqual((got, out, err), (3, "", generated), dry)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["names.yaml"])
+                # In one nested JSON document, the table's name is no file's.
+                self.recipe("names.yaml", text + "output: {format: json}\n")
+                got, _, err = self.validated("names.yaml")
+                self.assertEqual(got, 0, err)
 
 
 if __name__ == "__main__":

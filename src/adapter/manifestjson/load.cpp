@@ -364,6 +364,10 @@ fault::Error readFailure(const std::string& path, const fault::Error& cause) {
                                       " while it was being read, so something else is " + "writing it")
         .DoInstead("compare against a manifest that a run has finished writing");
   }
+  if (fault::Carries(cause, boundedfile::kErrDevice)) {
+    return Error::Wrap(Kind::kIO, cause, "cannot read the manifest " + path)
+        .DoInstead("give the path of the manifest file a run wrote");
+  }
   return Error::Wrap(Kind::kIO, cause, "cannot read the manifest " + path);
 }
 

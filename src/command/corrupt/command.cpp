@@ -138,6 +138,7 @@ cli::exitCode corruptFile(cli::streams& out, const std::string& path, const corr
     return cli::fail(out, std::move(blank).error().DoInstead(
                          "give a seed such as --seed 42, or leave --seed out to run with seed 0"));
   }
+  if (fault::Status given = cli::outNotEmpty(flags.out); !given.ok()) return cli::fail(out, given.error());
   if (fault::Status fits = cli::seedFits(flags.seed); !fits.ok())
     return cli::fail(out, std::move(fits).error().DoInstead("shorten the seed, or leave --seed out to run with seed 0"));
   const auto& described = catalogyaml::Load();

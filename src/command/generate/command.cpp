@@ -118,6 +118,9 @@ void damageTold(cli::streams& out, const Written& written, const Settings& setti
 
 cli::exitCode generateFrom(cli::streams& out, const std::string& path, const generateFlags& own,
                            std::optional<manifestexport::Form> manifest, const cli::crossCutting& flags) {
+  if (own.given.count("out")) {
+    if (fault::Status given = cli::outNotEmpty(own.out); !given.ok()) return cli::fail(out, given.error());
+  }
   if (own.given.count("seed")) {
     if (fault::Status blank = cli::seedNotBlank(own.seed); !blank.ok()) return cli::fail(out, blank.error());
     if (fault::Status fits = cli::seedFits(own.seed); !fits.ok()) {

@@ -31,6 +31,12 @@ recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path) {
                "name the recipe inside that directory, such as rvane validate recipes/customer.yaml");
     return {std::nullopt, cli::kCodeIO};
   }
+  if (fault::Carries(bytes.error(), boundedfile::kErrDevice)) {
+    out.report("cannot read the recipe at " + path,
+               "that path is a device, which gives no document or never ends, and a recipe is a single file",
+               "a path to one recipe file", "name the recipe file, such as rvane validate recipes/customer.yaml");
+    return {std::nullopt, cli::kCodeIO};
+  }
   return {std::nullopt, cli::fail(out, fault::Error::Wrap(fault::Kind::kIO, bytes.error(), "cannot read " + path))};
 }
 

@@ -27,11 +27,11 @@ inline constexpr std::string_view kCannotBeSatisfied =
 // The bytes of a recipe file, at most one byte more than the recipe reader takes, so that a
 // larger file reaches the reader too long and is refused there with its size problem. Failures
 // to open, examine or read are plain errors carrying the system's reason; a directory's carries
-// boundedfile::kErrDirectory.
+// boundedfile::kErrDirectory, a device's boundedfile::kErrDevice.
 fault::Result<std::string> readRecipe(const std::string& path);
 
 // The bytes of the recipe at path, or, when there are none, the status a command ends with
-// once this has said why: the fixed report of a directory (status 6), or the IO failure
+// once this has said why: the fixed report of a directory or a device (status 6), or the IO failure
 // "cannot read <path>" around the system's reason.
 struct recipeBytes {
   std::optional<std::string> bytes;
