@@ -44,9 +44,7 @@ readRecipeOutcome recipeAt(cli::streams& out, const std::string& path, const gen
   std::erase_if(read.Problems,
                 [&](const recipe::Problem& p) { return Replaced(p, read.Recipe, given); });
   if (!read.Problems.empty()) {
-    for (const recipe::Problem& p : read.Problems) {
-      out.report(p.Where.empty() ? p.What : p.Where + ": " + p.What, "", p.Allowed, p.Hint);
-    }
+    recipes::writeProblems(out, read.Problems);
     const auto count = static_cast<std::int64_t>(read.Problems.size());
     return {std::nullopt,
             cli::fail(out, fault::Error::New(fault::Kind::kConfig, cli::counted(count, "problem") + " in " + path))};
