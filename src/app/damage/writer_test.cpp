@@ -189,7 +189,7 @@ TEST(DamagingWriter, AValueDamagedEmptyAloneOnItsLineIsMarkedQuoted) {
     if (!d.Applied) continue;
     const dataset::Record& written = next.Records["person"].at(static_cast<std::size_t>(d.Location.Row - 1));
     EXPECT_EQ(written.Values.front(), d.ValueAfter) << d.ID;
-    EXPECT_EQ(written.QuotedEmptyAt(0), d.ValueAfter.empty()) << d.ID;
+    EXPECT_EQ(!written.QuotedEmpty.empty() && written.QuotedEmpty[0], d.ValueAfter.empty()) << d.ID;
     emptied += d.ValueAfter.empty() ? 1 : 0;
   }
   EXPECT_GT(emptied, 0);

@@ -45,8 +45,6 @@ struct Record {
 
   // The column is below the length of Absent and marked absent.
   bool AbsentAt(std::size_t column) const { return column < Absent.size() && Absent[column]; }
-  // The column is below the length of QuotedEmpty and marked there.
-  bool QuotedEmptyAt(std::size_t column) const { return column < QuotedEmpty.size() && QuotedEmpty[column]; }
 
   // Line is left out: it says where the record was read from, not what it holds, and a record
   // kept past its reader's next record views bytes that are gone.
