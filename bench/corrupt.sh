@@ -1,9 +1,9 @@
 #!/bin/sh
-# rvane corrupt over a 1 GiB, 11-column CSV file beside Python's csv module copying it, and
-# corrupt's peak memory at 1 GiB and at a quarter of it: see corrupt/measure.py.
-# Usage: bench/corrupt.sh <path to rvane> [--gib N] [--runs N] [--work DIR]
+# rvane corrupt over an 11-column CSV file beside DuckDB on one thread copying it, in CPU time per
+# row at two sizes, with the peak memory of both: see corrupt/measure.py.
+# Usage: bench/corrupt.sh <path to rvane> [--rows N] [--runs N] [--work DIR] [--text]
 if [ $# -lt 1 ]; then
-  echo "usage: $0 <path to rvane> [--gib N] [--runs N] [--work DIR]" >&2
+  echo "usage: $0 <path to rvane> [--rows N] [--runs N] [--work DIR] [--text]" >&2
   exit 2
 fi
 exec /usr/bin/python3 "$(dirname "$0")/corrupt/measure.py" "$@"

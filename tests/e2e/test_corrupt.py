@@ -613,8 +613,8 @@ class RealFiles(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertIn("       account taken for a column of string values, because 9 of 10 values of this column "
                       "pass the iban check; the rest do not, so the column is read as text, and none of 10 values of "
-                      "this column holds a blank between two words, where free text such as names, addresses and "
-                      "descriptions mostly does, so it is read as single words or codes" + CLOSED, err.splitlines())
+                      "this column holds a blank or reads as a word of a language, as codes do, so it is read as "
+                      "values of one fixed shape" + CLOSED, err.splitlines())
 
     def test_relations_drive_the_damage_of_their_own_kind(self):
         """Birth-date damage lands on a PESEL inference tied to a date column, gender damage only
@@ -649,11 +649,12 @@ TAKEN = ("acceptance", "warning")
 SAME_TEXT = "UNI.normalization.nfc_vs_nfd"
 CLOSED = "; damage an importer is expected to take although it changes the value is aimed at other columns"
 # The survey line that says when a column is closed to such damage.
-RULE = ("       damage an importer is expected to take although it changes the value lands only on a column that reads "
-        "as free text: values that vary in length and hold letters and blanks between words, as names, addresses "
-        "and descriptions do. A column of e-mail addresses, UUIDs, numbers, hexadecimal digits or codes in capitals, "
-        "of values of one shape or one length, of a limited set of repeated values or of single words, and a column "
-        "whose values stand in another column, as a key and a reference to it do, is closed to it")
+RULE = ("       damage an importer is expected to take although it changes the value lands on every column of names, "
+        "places or prose, whatever its header and whether or not its values hold a blank. A column is closed to it "
+        "for what its values are: e-mail addresses, UUIDs, numbers, hexadecimal digits, numbers with a unit (129 lb), "
+        "codes in capitals or in a few shapes of capitals and digits (IW3R 6HA), values of one shape or one length, a "
+        "set of values that repeat far more than words of free text do (50 states over 1,000 rows), and a key with a "
+        "column of references to it, both of numbers or codes")
 
 
 class ClosedColumns(unittest.TestCase):
@@ -705,9 +706,9 @@ class ClosedColumns(unittest.TestCase):
                        CLOSED,
             "email": text + "every one of 40 values of this column is written as an e-mail address, so it is read "
                             "as values of one fixed shape" + CLOSED,
-            "weather": text + "40 values of this column hold only 5 distinct ones, fewer than half their number, "
-                              "where free text of that many values hardly repeats, so it is read as a closed set of "
-                              "values" + CLOSED,
+            "weather": text + "40 values of this column hold only 5 distinct ones, each coming back 8 times on "
+                              "average, where names, places and prose of that many values repeat far less, so it is "
+                              "read as a closed set of values" + CLOSED,
             "note": text[:-len(", and ")],
         }
         columns = manifest["run"]["schema_inference"]["columns"]
@@ -730,17 +731,12 @@ class ClosedColumns(unittest.TestCase):
                                               "without a lower-case letter, as codes and acronyms are" + shape}),
             ("states.csv", {"state": "40 values of this column hold only 15 distinct ones, fewer than half their "
                                      "number, where free text of that many values hardly repeats" + closed_set}),
-            ("units.csv", {"canonical_units": "40 values of this column hold only 8 distinct ones, fewer than half "
-                                              "their number, where free text of that many values hardly repeats" +
-                                              closed_set}),
+            ("units.csv", {"canonical_units": "40 values of this column hold only 8 distinct ones, each coming back "
+                                              "5 times on average, where names, places and prose of that many "
+                                              "values repeat far less" + closed_set}),
             ("uuids.csv", {"customer": "every one of 40 values of this column is written as a UUID" + shape}),
             ("numbers.csv", {"p_value": "none of 40 values of this column holds a letter outside the exponent of a "
                                         "number (1.5e-12), as numbers, amounts and dates do not" + shape}),
-            ("references.csv", {
-                "title": "40 of its 40 distinct sampled values stand in see_also too, as a reference to a key does" +
-                         closed_set,
-                "see_also": "40 of the 40 distinct sampled values of title stand in this column too, as a key a "
-                            "reference points at" + closed_set}),
         ]
         for name, closed in cases:
             with self.subTest(fixture=name):
@@ -759,6 +755,17 @@ class ClosedColumns(unittest.TestCase):
                                     bases[column])
                 self.assertTrue(bases["note"].endswith(", so the column is read as text"), bases["note"])
                 self.assertIn(RULE, err.splitlines())
+
+    def test_two_columns_of_words_sharing_their_values_stay_free_text(self):
+        """Titles and the titles they point at share every value, as from and to or billing and
+        shipping do; they read as words, not as a key and its reference, so both take damage."""
+        path = os.path.join(os.path.dirname(__file__), "fixtures", "closed", "references.csv")
+        manifest, err = self.damage(path, "UNI,REV")
+        bases = {c["field"]: c["basis"] for c in manifest["run"]["schema_inference"]["columns"]}
+        for column in ("title", "see_also", "note"):
+            self.assertTrue(bases[column].endswith(", so the column is read as text"), bases[column])
+        taken = {d["location"]["field"] for d in manifest["defects"] if d["applied"] and d["expectation"] in TAKEN}
+        self.assertEqual(taken, {"title", "see_also", "note"})
 
     def test_an_entry_no_column_can_carry_names_each_it_passed_over(self):
         fixtures = os.path.join(os.path.dirname(__file__), "fixtures", "closed")

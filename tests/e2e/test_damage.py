@@ -575,9 +575,9 @@ class Aim(Scratch):
                    if d["mutator"] == "REV.name.null_surname" and not d["applied"]}
         self.assertEqual(reasons, {
             'this damage needs to land on a column known to hold surnames and that no derived_from rule ties to '
-            'another column, and the column "first" is not one, nor can it land on "last", which is not a column '
-            'that no derived_from rule ties to another column, nor can it land on "nick", which is not a column '
-            'known to hold surnames'})
+            'another column, and the column "first" is not one, nor can it land on "last", which a derived_from '
+            'rule ties to another column, nor can it land on "nick", which is not a column known to hold '
+            'surnames'})
 
     def test_a_run_says_which_asked_layers_can_give_damage(self):
         table = ('version: "0.1"\nseed: "reach"\nentities:\n  t:\n    count: 10\n    fields:\n'

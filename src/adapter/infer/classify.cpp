@@ -22,14 +22,19 @@ struct Named {
   std::string_view part;
 };
 
-// Common English and Polish words for a name, folded, in byte order for a binary search.
-// Polish headers come with and without their diacritics, since files are often written without.
-constexpr std::array<Named, 23> kNamedHeaders{{
+// Common English, Polish, German and Spanish words for a name, folded, in byte order for a binary
+// search. Polish headers come with and without their diacritics, since files are often written
+// without.
+constexpr std::array<Named, 30> kNamedHeaders{{
+    {"apellido", recipe::kSurname},
+    {"apellidos", recipe::kSurname},
     {"drugieimie", recipe::kGiven},
     {"drugieimi\u0119", recipe::kGiven},
+    {"familienname", recipe::kSurname},
     {"familyname", recipe::kSurname},
     {"firstandlastname", recipe::kFull},
     {"firstname", recipe::kGiven},
+    {"fname", recipe::kGiven},
     {"forename", recipe::kGiven},
     {"fullname", recipe::kFull},
     {"givenname", recipe::kGiven},
@@ -40,7 +45,9 @@ constexpr std::array<Named, 23> kNamedHeaders{{
     {"imi\u0119inazwisko", recipe::kFull},
     {"imi\u0119nazwisko", recipe::kFull},
     {"lastname", recipe::kSurname},
+    {"lname", recipe::kSurname},
     {"middlename", recipe::kGiven},
+    {"nachname", recipe::kSurname},
     {"nameandsurname", recipe::kFull},
     {"nazwisko", recipe::kSurname},
     {"nazwiskoiimie", recipe::kFull},
@@ -48,6 +55,7 @@ constexpr std::array<Named, 23> kNamedHeaders{{
     {"nazwiskoimie", recipe::kFull},
     {"nazwiskoimi\u0119", recipe::kFull},
     {"surname", recipe::kSurname},
+    {"vorname", recipe::kGiven},
 }};
 
 static_assert(std::is_sorted(kNamedHeaders.begin(), kNamedHeaders.end(),

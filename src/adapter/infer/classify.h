@@ -34,7 +34,8 @@ std::string AmountOf(const dataset::Sample& sample);
 // First_Name, first name and FIRST-NAME all fold to firstname.
 std::string Fold(std::string_view header);
 
-// The name part a header names (imię, last_name, full name ...); none for any other header.
+// The name part a header names (imię, last_name, Nachname, full name ...); none for any other
+// header.
 std::optional<recipe::NamePart> NamedBy(std::string_view header);
 
 }  // namespace rvane::infer

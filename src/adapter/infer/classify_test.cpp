@@ -196,7 +196,17 @@ TEST(Classify, HeadersFoldToOneKey) {
       {"Nazwisko\u00a0i\u3000imię", "nazwiskoiimi\u0119", "full"},
       {"drugie_imie", "drugieimie", "given"},
       {"Family Name", "familyname", "surname"},
+      {"Nachname", "nachname", "surname"},
+      {"Vorname", "vorname", "given"},
+      {"apellidos", "apellidos", "surname"},
+      {"FName", "fname", "given"},
+      {"l_name", "lname", "surname"},
+      // A header that names no part, or names what may be no person, names none: the values
+      // decide whether such a column is free text.
       {"name", "name", std::nullopt},
+      {"customer_name", "customername", std::nullopt},
+      {"last", "last", std::nullopt},
+      {"nickname", "nickname", std::nullopt},
       {"e-mail", "email", std::nullopt},
       {"", "", std::nullopt},
   };

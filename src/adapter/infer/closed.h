@@ -4,28 +4,33 @@
 // a value the importer refuses, however much it takes in free text. Only From of schema.h
 // calls these; the tests reach them here to hold each rule on its own.
 //
-// A column takes damage an importer is expected to take although it changes the value only when
-// it reads as free text: values that vary in length and hold letters and blanks between words, as
-// names, addresses and descriptions do. The rules that close a column, over its sampled values,
-// the first that holds deciding. Those marked * count the values, and hold only when there are at
-// least kMinimumEvidence of them (fewer repeat, or look alike, by chance too often); the others
-// say what each value is, and hold of any number:
+// A column is closed for what its values are, never for lacking blanks: names, places and prose
+// take damage an importer is expected to take although it changes the value, whatever their header
+// and whether or not they hold a blank (Kowalski, Łódź, Bay Springs, O'Brien). The rules that close
+// a column, over its sampled values, the first that holds deciding. Those marked * count the
+// values, and hold only when there are at least kMinimumEvidence of them (fewer repeat, or look
+// alike, by chance too often); the others say what each value is, and hold of any number:
 // - one value*: every sampled value is the same text;
-// - e-mail addresses: every sampled value is written as one (ShapedAsEmail);
+// - e-mail addresses: every sampled value is written as one (ShapedAsEmail), or* all but one in eight;
 // - UUIDs: every sampled value is written as one (ShapedAsUuid);
 // - one shape*: every sampled value has the same ShapeOf, such as a code, a date or a time;
 // - no letters: no sampled value holds a letter, but for the exponent of a number (1.5e-12), as
 //   numbers, amounts and dates do not;
 // - hexadecimal: every sampled value is written in the digits 0 to 9 and A to F alone;
+// - measures: every sampled value is a number with a unit after it (129 lb, 2.55 kg), in a few units;
 // - capitals: every sampled value is written without a blank and without a lower-case letter,
 //   as codes and acronyms are;
-// - one length*: every sampled value is as many characters long as the first;
-// - a limited set*: fewer than half the sampled values are distinct, where free text of that
-//   many values hardly repeats (a set of states, units or flags);
-// - single words: fewer than half the sampled values hold a blank between two characters.
-// A column a relation found carrying an identifier's gender or date, and a column half of whose
-// distinct values, at least kMinimumEvidence of them, stand in another column of the file (a key
-// and a reference to it, both closed), are closed by From.
+// - codes: no sampled value holds a blank or letters that read as a word of a language (HoldsWords);
+// - one length*: every sampled value is as many characters long as the first, and reads as no word
+//   or holds a digit;
+// - a few shapes*: no sampled value reads as a word, and all fall in a few shapes, as postcodes do
+//   (IW3R 6HA, SW1A 1AA, M1 1AE);
+// - a limited set*: of values that read as no word, fewer than half are distinct; of words, the
+//   distinct ones are at most the square root of twice their number, or each comes back eight times on
+//   average: 50 states over 1,000 rows do, cities, surnames and first names hardly ever.
+// A column a relation found carrying an identifier's gender or date, and a key and a reference to
+// it (a column whose sampled values are all distinct, and another whose distinct values, at least
+// kMinimumEvidence of them, all stand in it, neither reading as words), are closed by From.
 
 #include <cstddef>
 #include <optional>
@@ -45,6 +50,11 @@ std::optional<std::string> ClosedBy(const dataset::Sample& sample);
 // "Anna" Aaaa, so that names of different lengths differ while numbers of different lengths
 // do not.
 std::string ShapeOf(std::string_view value);
+
+// Whether a sampled value holds letters that read as a word of a language: a capital followed by
+// lower case (Anna, Li), three lower-case letters in a row (drizzle), or a letter of a script
+// without case. Codes (JFK, SW1A 1AA, x7) and units (kg, lb) do not.
+bool HoldsWords(const dataset::Sample& sample);
 
 // How many distinct values the sample holds.
 std::size_t DistinctOf(const dataset::Sample& sample);

@@ -43,22 +43,23 @@ std::vector<std::pair<std::string_view, std::size_t>> standings(const std::vecto
 // The most columns one value of a key is looked for in, its own included.
 constexpr std::size_t kMostReferences = 9;
 
-// The other column most of whose distinct sampled values of column c stand in too, with how many
-// of how many; none when no column holds at least half of them, or c has fewer than
-// kMinimumEvidence distinct values. A key and a reference to it hold the same values, and a
-// reference damaged into another value points at no row.
-struct standsIn {
-  std::size_t column = 0;
-  std::size_t shared = 0;
-  std::size_t distinct = 0;
+// The key column c's sampled values point at: another column whose sampled values are all
+// distinct and hold every distinct sampled value of c, when neither column's values read as words
+// (a key is a number, a code or a UUID; two columns of names or addresses that share their values,
+// as from and to or billing and shipping do, are free text both). None when c has fewer than
+// kMinimumEvidence distinct values, which meet in two columns by chance, as yes and no do.
+struct pointsAt {
+  std::size_t key = 0;
+  std::size_t distinct = 0;  // of the reference
 };
 
-std::optional<standsIn> valuesStandIn(const std::vector<std::pair<std::string_view, std::size_t>>& all,
-                                      const dataset::Sample& sample, std::size_t c, std::vector<std::size_t>& count) {
-  std::vector<std::string_view> own(sample.Values.begin(), sample.Values.end());
+std::optional<pointsAt> keyOf(const std::vector<std::pair<std::string_view, std::size_t>>& all,
+                              const std::vector<const dataset::Sample*>& columns, std::size_t c,
+                              const std::vector<bool>& keyShaped, std::vector<std::size_t>& count) {
+  if (!keyShaped[c]) return std::nullopt;
+  std::vector<std::string_view> own(columns[c]->Values.begin(), columns[c]->Values.end());
   std::sort(own.begin(), own.end());
   own.erase(std::unique(own.begin(), own.end()), own.end());
-  // Fewer distinct values than that meet in two columns by chance, as yes and no do.
   if (own.size() < kMinimumEvidence) return std::nullopt;
   std::fill(count.begin(), count.end(), 0);
   for (const std::string_view value : own) {
@@ -67,16 +68,16 @@ std::optional<standsIn> valuesStandIn(const std::vector<std::pair<std::string_vi
         [](const auto& a, const auto& b) { return a.first < b.first; });
     // A value standing in more columns than a key has references is a common word or a number of
     // a wide table, which ties no two columns; passing it over bounds the work on such a table.
-    if (to - from > static_cast<std::ptrdiff_t>(kMostReferences)) continue;
+    if (to - from > static_cast<std::ptrdiff_t>(kMostReferences)) return std::nullopt;
     for (auto at = from; at != to; ++at)
       if (at->second != c) ++count[at->second];
   }
-  std::optional<standsIn> best;
   for (std::size_t other = 0; other < count.size(); ++other) {
-    if (2 * count[other] < own.size()) continue;
-    if (!best || count[other] > best->shared) best = standsIn{other, count[other], own.size()};
+    if (count[other] != own.size() || !keyShaped[other]) continue;
+    if (DistinctOf(*columns[other]) != columns[other]->Values.size()) continue;
+    return pointsAt{other, own.size()};
   }
-  return best;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -142,32 +143,30 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
     const Classification& classification = out.classifications_[p];
     if (classification.Scheme.empty()) reasons[p] = closedBecause(classification, out.relations_, columns[p]);
   }
-  // A text column may hold the values of another: a key and a reference to it are both closed,
-  // whichever of the two another rule closed already.
+  // A text column may hold the values of a key: the reference and the key are both closed,
+  // whichever of the two another rule closed already, since a reference damaged into another value
+  // points at no row.
   const auto open = [&](std::size_t p) { return out.classifications_[p].Scheme.empty() && !reasons[p]; };
   if (std::any_of(columns.begin(), columns.end(), [&](const dataset::Sample* s) { return s != nullptr; })) {
     const auto all = standings(columns);
     std::vector<std::size_t> count(columns.size());
+    std::vector<bool> keyShaped(columns.size());
+    for (std::size_t p = 0; p < columns.size(); ++p)
+      keyShaped[p] = columns[p] != nullptr && out.classifications_[p].NamePart.empty() && !HoldsWords(*columns[p]);
     for (std::size_t p = 0; p < out.classifications_.size(); ++p) {
-      const Classification& classification = out.classifications_[p];
-      if (!classification.Scheme.empty() || columns[p] == nullptr || !classification.NamePart.empty()) continue;
-      const std::optional<standsIn> in = valuesStandIn(all, *columns[p], p, count);
-      if (!in) continue;
-      // Of the two, the one with fewer distinct values is the reference, the other the key.
-      const std::size_t theirs = DistinctOf(*columns[in->column]);
-      const std::size_t reference = theirs < in->distinct ? in->column : p;
-      const std::size_t key = reference == p ? in->column : p;
-      const std::string k = shared::Decimal(static_cast<std::int64_t>(in->shared));
-      const std::string n = shared::Decimal(static_cast<std::int64_t>(reference == p ? in->distinct : theirs));
-      const std::string& referring = out.classifications_[reference].Field;
-      if (open(reference))
-        reasons[reference] = k + " of its " + n + " distinct sampled values stand in " +
-                             out.classifications_[key].Field +
-                             " too, as a reference to a key does, so it is read as a closed set of values";
-      if (open(key))
-        reasons[key] = k + " of the " + n + " distinct sampled values of " + referring +
-                       " stand in this column too, as a key a reference points at, so it is read as a closed set of "
-                       "values";
+      if (!out.classifications_[p].Scheme.empty()) continue;
+      const std::optional<pointsAt> at = keyOf(all, columns, p, keyShaped, count);
+      if (!at) continue;
+      const std::string n = shared::Decimal(static_cast<std::int64_t>(at->distinct));
+      const std::string& key = out.classifications_[at->key].Field;
+      if (open(p))
+        reasons[p] = "each of its " + n + " distinct sampled values stands in " + key +
+                     ", whose sampled values are all distinct, as a reference to a key does, so it is read as a "
+                     "closed set of values";
+      if (open(at->key))
+        reasons[at->key] = "its sampled values are all distinct and hold each of the " + n +
+                           " distinct sampled values of " + out.classifications_[p].Field +
+                           ", as a key a reference points at does, so it is read as a closed set of values";
     }
   }
   for (std::size_t p = 0; p < out.classifications_.size(); ++p) {
@@ -195,11 +194,12 @@ std::vector<recipe::Rule> Schema::RulesOf(std::string_view entity) const {
 }
 
 std::string_view FreeTextRule() {
-  return "damage an importer is expected to take although it changes the value lands only on a column that reads "
-         "as free text: values that vary in length and hold letters and blanks between words, as names, addresses "
-         "and descriptions do. A column of e-mail addresses, UUIDs, numbers, hexadecimal digits or codes in "
-         "capitals, of values of one shape or one length, of a limited set of repeated values or of single words, "
-         "and a column whose values stand in another column, as a key and a reference to it do, is closed to it";
+  return "damage an importer is expected to take although it changes the value lands on every column of names, "
+         "places or prose, whatever its header and whether or not its values hold a blank. A column is closed to it "
+         "for what its values are: e-mail addresses, UUIDs, numbers, hexadecimal digits, numbers with a unit "
+         "(129 lb), codes in capitals or in a few shapes of capitals and digits (IW3R 6HA), values of one shape or "
+         "one length, a set of values that repeat far more than words of free text do (50 states over 1,000 rows), "
+         "and a key with a column of references to it, both of numbers or codes";
 }
 
 const std::vector<std::string>& NotInferred() {
@@ -212,8 +212,8 @@ const std::vector<std::string>& NotInferred() {
       "relations between columns beyond the date and the gender a numbering scheme encodes, which "
       "are the only two a value can prove without being told",
       "relations between tables, because one file is one table",
-      "people's names, except in a column whose header is a common English or Polish word for a "
-      "given name, a surname or a full name, such as first_name, nazwisko or full_name",
+      "people's names, except in a column whose header is a common English, Polish, German or Spanish "
+      "word for a given name, a surname or a full name, such as first_name, nazwisko, Nachname or full_name",
       "numeric, date and postal column types, because a column of digits is not a column of numbers",
   };
   return kSentences;

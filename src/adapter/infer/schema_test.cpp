@@ -88,41 +88,47 @@ TEST(Schema, ClosesTextColumnsOfAClosedSetAndSaysWhy) {
   EXPECT_FALSE(fields[2].Closed);
 }
 
-// A column whose values stand in another column is a reference to a key, and both are closed
-// however freely their values are written; a column sharing fewer than half its values stays open.
+// A key and a reference to it are closed together: the key's sampled values all distinct, every
+// distinct value of the reference among them, and neither reading as words. Two columns of names
+// that share their values, as from and to do, stay free text; so does a column one of whose
+// values stands in no key.
 TEST(Schema, AKeyAndAReferenceToItAreClosedTogether) {
-  const std::vector<std::string> titles = {
-      "The Long Winter", "A Room of One's Own", "The Old Man and the Sea", "Of Mice and Men",
-      "The Grapes of Wrath", "East of Eden", "Brave New World", "The Sun Also Rises", "Light in August",
-      "The Sound and the Fury"};
-  const std::vector<std::string> seeAlso = {"East of Eden",       "Of Mice and Men",     "The Long Winter",
-                                            "Brave New World",    "Light in August",     "The Grapes of Wrath",
-                                            "The Sun Also Rises", "A Room of One's Own", "Not in this file at all"};
-  const std::vector<std::string> remarks = {"East of Eden", "Of Mice and Men", "a first edition", "signed copy",
-                                            "spine cracked", "library binding", "two copies here", "loaned out",
-                                            "from the estate sale"};
-  const dataset::Table table{.Entity = "books", .Columns = {"title", "see_also", "remark"}};
-  const std::vector<dataset::Sample> sampled = {SampleOf("title", titles), SampleOf("see_also", seeAlso),
-                                                SampleOf("remark", remarks)};
+  const std::vector<std::string> codes = {"ab c", "x yz", "k m n", "pq r s", "t uv", "w x", "yz ab", "cd ef g",
+                                          "hi j", "kl m"};
+  const std::vector<std::string> parents = {"x yz", "ab c", "ab c", "k m n", "t uv", "w x", "yz ab", "cd ef g",
+                                            "hi j"};
+  const std::vector<std::string> strays = {"x yz", "x yz", "k m n", "t uv", "w x", "yz ab", "cd ef g", "hi j",
+                                           "zz q"};
+  const std::vector<std::string> from = {
+      "Chicago O'Hare International", "Los Angeles International", "Warsaw Chopin", "Krak\u00F3w John Paul II",
+      "San Francisco International",  "Gda\u0144sk Lech Wa\u0142\u0119sa", "Pozna\u0144-\u0141awica",
+      "Seattle-Tacoma International", "Denver International", "Boston Logan International"};
+  std::vector<std::string> to(from.begin() + 1, from.end());
+  to.push_back(from.front());
+  const dataset::Table table{.Entity = "legs", .Columns = {"code", "parent", "stray", "from", "to"}};
+  const std::vector<dataset::Sample> sampled = {SampleOf("code", codes), SampleOf("parent", parents),
+                                                SampleOf("stray", strays), SampleOf("from", from), SampleOf("to", to)};
   const fault::Result<Schema> schema = From(table, sampled, testing::Values().Schemes(), generate::NeverStops());
   ASSERT_TRUE(schema.ok()) << schema.error().Text();
   const std::string text = ", so the column is read as text";
   const std::string aimed =
       "; damage an importer is expected to take although it changes the value is aimed at other columns";
-  const std::vector<recipe::FieldInfo> fields = schema->FieldsOf("books");
-  ASSERT_EQ(fields.size(), 3u);
+  const std::vector<recipe::FieldInfo> fields = schema->FieldsOf("legs");
+  ASSERT_EQ(fields.size(), 5u);
   const std::vector<Classification>& classifications = schema->Classifications();
   const auto after = [](const std::string& basis) { return basis.substr(basis.find(", so the column is read")); };
   EXPECT_EQ(after(classifications[0].Basis),
-            text + ", and 8 of the 9 distinct sampled values of see_also stand in this column too, as a key a "
-                   "reference points at, so it is read as a closed set of values" + aimed);
+            text + ", and its sampled values are all distinct and hold each of the 8 distinct sampled values of "
+                   "parent, as a key a reference points at does, so it is read as a closed set of values" + aimed);
   EXPECT_EQ(after(classifications[1].Basis),
-            text + ", and 8 of its 9 distinct sampled values stand in title too, as a reference to a key does, so it "
-                   "is read as a closed set of values" + aimed);
-  EXPECT_EQ(after(classifications[2].Basis), text);
+            text + ", and each of its 8 distinct sampled values stands in code, whose sampled values are all "
+                   "distinct, as a reference to a key does, so it is read as a closed set of values" + aimed);
+  for (std::size_t open = 2; open < 5; ++open) {
+    EXPECT_EQ(after(classifications[open].Basis), text) << classifications[open].Field;
+    EXPECT_FALSE(fields[open].Closed) << classifications[open].Field;
+  }
   EXPECT_TRUE(fields[0].Closed);
   EXPECT_TRUE(fields[1].Closed);
-  EXPECT_FALSE(fields[2].Closed);
 }
 
 // The check is polled before each of the four columns and before each of the two identifier

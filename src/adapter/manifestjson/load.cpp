@@ -402,7 +402,7 @@ wholly readWhole(std::string text, gathered& got,
 
 }  // namespace
 
-fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& described,
+fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, const catalog::Catalog& described,
                              const std::function<void(const manifest::Defect&)>& each,
                              const std::function<void(std::size_t)>& expect) {
   using fault::Error;
@@ -423,7 +423,7 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
     each(entry);
   };
 
-  fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, kMaxSize);
+  fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, kMaxSize, reader);
   if (!opened.ok()) return readFailure(path, opened.error());
   boundedfile::Pieces& file = *opened;
   // A pipe's text is kept whole, as far as the limit it is read under.
@@ -519,10 +519,11 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
   return std::move(read.read);
 }
 
-fault::Result<manifest::Manifest> Load(const std::string& path, const catalog::Catalog& described) {
+fault::Result<manifest::Manifest> Load(const std::string& path, store::Reader& reader,
+                                       const catalog::Catalog& described) {
   std::vector<manifest::Defect> defects;
   fault::Result<Envelope> read = Read(
-      path, described, [&defects](const manifest::Defect& entry) { defects.push_back(entry); },
+      path, reader, described, [&defects](const manifest::Defect& entry) { defects.push_back(entry); },
       [&defects](std::size_t entries) { defects.reserve(entries); });
   if (!read.ok()) return std::move(read).error();
   auto [made, problems] = manifest::New(std::move(read->SpecVersion), std::move(read->Run), std::move(defects));

@@ -9,8 +9,6 @@ namespace rvane::manifestjson {
 
 namespace {
 
-// The destination gets the file in pieces of this size.
-constexpr std::size_t kBuffer = 4096;
 
 // The envelope's layout: members four spaces in, the closing brace two, as the file's second
 // level.
@@ -44,7 +42,7 @@ bool standsIn(const manifest::Location& location) { return !location.Entity.empt
 
 }  // namespace
 
-Writer::Writer(json::Sink& to) : out_(std::make_unique<json::Writer>(to, json::Style{}, kBuffer)) {}
+Writer::Writer(json::Sink& to) : out_(std::make_unique<json::Writer>(to, json::Style{}, kPieceBytes)) {}
 Writer::Writer(Writer&&) noexcept = default;
 Writer& Writer::operator=(Writer&&) noexcept = default;
 Writer::~Writer() = default;

@@ -22,6 +22,11 @@ namespace rvane::manifestjson {
 // (the list and the location), so a deeper one would make a file the JSON reader refuses.
 inline constexpr std::size_t kMostRelated = (json::kMaxDepth - 4) / 2;
 
+// The destination gets the file in pieces of this size: the size every large output of the
+// tool is written in, since a write call per 4 KiB cost a damage run of millions of rows
+// thousands of calls more than its copy made.
+inline constexpr std::size_t kPieceBytes = json::Buffered::kSize;
+
 // One manifest file being written. The order is New, any number of Add, one Finish; the file
 // is complete only when Finish returned no failure.
 //

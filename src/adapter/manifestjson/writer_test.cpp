@@ -147,17 +147,19 @@ TEST(ManifestWriter, RefusesAnEntryThatBreaksTheRulesAndStaysBroken) {
   EXPECT_TRUE(sink.writes.empty()) << "a broken manifest is never flushed";
 }
 
-// A destination that refuses bytes is an IO failure, met when the 4096-byte buffer first goes
-// out, and kept: the destination is not asked again.
+// A destination that refuses bytes is an IO failure, met when the buffer of kPieceBytes first
+// goes out, and kept: the destination is not asked again.
 TEST(ManifestWriter, KeepsTheFirstFailedWrite) {
   fixture::Refusing sink;
   Writer w = New(sink, "0.2");
   fault::Status added = fault::Ok();
   int entries = 0;
-  while (added.ok() && entries < 1000) added = w.Add(fixture::Applied("customer", ++entries, "email"));
+  // An entry takes more than a hundred bytes, so the buffer is full after fewer than this many.
+  const int most = static_cast<int>(kPieceBytes / 100);
+  while (added.ok() && entries < 2 * most) added = w.Add(fixture::Applied("customer", ++entries, "email"));
   ASSERT_FALSE(added.ok());
   EXPECT_GT(entries, 1) << "entries wait in the buffer";
-  EXPECT_LT(entries, 30) << "the buffer holds 4096 bytes";
+  EXPECT_LT(entries, most) << "the buffer holds " << kPieceBytes << " bytes";
   EXPECT_EQ(fault::KindOf(added.error()), fault::Kind::kIO);
   EXPECT_EQ(added.error().Text(), "cannot write the manifest: no space left on device");
   EXPECT_EQ(w.Add(fixture::Applied("customer", 99, "email")).error().Text(), added.error().Text());
@@ -182,9 +184,13 @@ TEST(ManifestWriter, GoesOutInPiecesOfTheBuffer) {
   run.RowsMutated = 5000;
   for (int row = 1; row <= 5000; ++row) ASSERT_TRUE(w.Add(fixture::Applied("customer", row, "email")).ok());
   ASSERT_TRUE(w.Finish(run, 5000, 5000).ok());
-  ASSERT_GT(sink.writes.size(), 100u);
-  for (std::size_t i = 0; i + 1 < sink.writes.size(); ++i) EXPECT_LE(sink.writes[i].size(), 4096u);
-  EXPECT_LE(sink.writes.size(), sink.Text().size() / 3800 + 1);
+  ASSERT_GT(sink.writes.size(), 4u);
+  // Every piece but the last is the buffer's size, give or take what a spill leaves.
+  for (std::size_t i = 0; i + 1 < sink.writes.size(); ++i) {
+    EXPECT_LE(sink.writes[i].size(), kPieceBytes);
+    EXPECT_GT(sink.writes[i].size(), kPieceBytes * 9 / 10);
+  }
+  EXPECT_LE(sink.writes.size(), sink.Text().size() / (kPieceBytes * 9 / 10) + 1);
 }
 
 // Finish's own checks are returned without breaking the writer: a corrected envelope still

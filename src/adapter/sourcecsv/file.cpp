@@ -101,6 +101,35 @@ char likelySeparatorIn(std::string_view name) {
   return 0;
 }
 
+// Whether a first line reads as the names of columns, perhaps after a "#" some programs put before
+// the first (#id,name,city): two names or more, none empty, none beginning with a blank and none
+// of more than three words, where a comment or a title reads as a sentence.
+bool readAsNames(const std::vector<std::string>& names) {
+  if (names.size() < 2) return false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    std::string_view name = names[i];
+    if (i == 0 && name.starts_with('#')) name.remove_prefix(1);
+    if (name.empty() || name.front() == ' ' || name.front() == '\t' || shared::Trimmed(name).empty()) return false;
+    if (std::count(name.begin(), name.end(), ' ') > 2) return false;
+  }
+  return true;
+}
+
+// Whether a field is written in digits, signs and points alone, as a number is and a name is not.
+bool numeric(std::string_view field) {
+  return !field.empty() && std::all_of(field.begin(), field.end(), [](char c) {
+    return (c >= '0' && c <= '9') || c == '.' || c == ',' || c == '-' || c == '+';
+  });
+}
+
+// How many of a line's fields hold something besides blanks.
+std::size_t filledOf(const std::vector<std::string>& fields, std::size_t count) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < count && i < fields.size(); ++i)
+    if (!shared::Trimmed(fields[i]).empty()) ++out;
+  return out;
+}
+
 std::string hexByte(unsigned char byte) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   return std::string("0x") + kDigits[byte >> 4] + kDigits[byte & 0xF];
@@ -180,7 +209,27 @@ fault::Status File::readHeader(Tokenizer& pass, std::vector<std::string>& header
                                       ", the widest sheet a spreadsheet holds")
         .DoInstead("split the file into narrower ones, or leave out the columns nobody needs");
   }
-  return usableHeader(header);
+  fault::Status usable = usableHeader(header);
+  if (usable.ok() || filledOf(header, count) == count) return usable;
+  // A first line with empty names may be a line above the header, such as counts a program wrote
+  // before it: when it holds far less than the line under it, and that line names every column,
+  // removing it is the fix, not naming its columns.
+  std::vector<std::string> next;
+  std::size_t below = 0;
+  if (pass.Next(next, kMaxColumns + 1, below) != Tokenizer::Got::kRecord || below > kMaxColumns) return usable;
+  next.resize(below);
+  if (!readAsNames(next) || std::any_of(next.begin(), next.end(), [](const std::string& f) { return numeric(f); }) ||
+      2 * filledOf(header, count) > below)
+    return usable;
+  return Error::New(Kind::kData, path_ + " has a first line that fills only " +
+                                    shared::Decimal(static_cast<std::int64_t>(filledOf(header, count))) + " of its " +
+                                    shared::Counted(static_cast<std::int64_t>(count), "field") + ", under which line " +
+                                    shared::Decimal(pass.RecordLine()) + " names each of its " +
+                                    shared::Decimal(static_cast<std::int64_t>(below)) +
+                                    ", so the first line looks like a note or counts above the header. " +
+                                    kFirstLineIsTheHeader)
+      .DoInstead("remove the first line, so that the file begins with the line that names its columns, and run "
+                 "this again");
 }
 
 fault::Status File::usableHeader(const std::vector<std::string>& header) const {
@@ -348,18 +397,23 @@ fault::Error File::raggedInSurvey(Tokenizer& pass, std::vector<std::string>& fie
                                   std::int64_t rows) {
   const std::int64_t line = pass.RecordLine();
   const std::size_t columns = table_.Columns.size();
-  if (rows == 0) {
-    // The header is the file's first line.
-    const bool headerComment = table_.Columns.front().starts_with('#');
-    if (headerComment || (count > 0 && fields.front().starts_with('#'))) {
-      const std::int64_t at = headerComment ? 1 : line;
-      return failedReading(ragged(
-          line, count,
-          ". Line " + shared::Decimal(at) + " starts with \"#\", as a comment line does, and this reader takes no "
-          "line for a comment: it reads it as " + (headerComment ? "the header" : "a record"),
-          "remove the comment lines at the top of the file, so that it begins with the line that names its "
-          "columns, and run this again"));
-    }
+  // A header whose first name starts with "#" is still a header when the rest of it reads as the
+  // names of columns (#id,name,city), as some programs write one; the width rules tell its file.
+  if (rows == 0 && table_.Columns.front().starts_with('#') && !readAsNames(table_.Columns)) {
+    return failedReading(ragged(
+        line, count,
+        ". Line 1 starts with \"#\", as a comment line does, and this reader takes no line for a comment: it "
+        "reads it as the header",
+        "remove the comment lines at the top of the file, so that it begins with the line that names its "
+        "columns, and run this again"));
+  }
+  if (count > 0 && fields.front().starts_with('#')) {
+    return failedReading(ragged(
+        line, count,
+        ". Line " + shared::Decimal(line) + " starts with \"#\", as a comment line does, and this reader takes no "
+        "line for a comment: it reads it as a record",
+        "remove the comment line " + shared::Decimal(line) + " below the header, and any other line like it, "
+        "and run this again"));
   }
   if (count < columns) return failedReading(shortInSurvey(pass, fields, count, line));
   return failedReading(wideInSurvey(count, rows, line));

@@ -124,7 +124,39 @@ TEST_F(FileTest, RefusesMalformedFiles) {
        "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 3. Line 2 "
        "starts with \"#\", as a comment line does, and this reader takes no line for a comment: it reads it as a "
        "record",
-       kComments},
+       "remove the comment line 2 below the header, and any other line like it, and run this again"},
+      {"a comment line further down", "id,name,city\n1,Ann,Oslo\n2,Bo,Rome\n# part two\n3,Cy,Bern\n",
+       fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 4 has 1 field and the header row has 3. Line 4 "
+       "starts with \"#\", as a comment line does, and this reader takes no line for a comment: it reads it as a "
+       "record",
+       "remove the comment line 4 below the header, and any other line like it, and run this again"},
+      // A header some program wrote with a "#" before its first name is a header: the last field
+      // holding the delimiter unquoted is what is wrong with its file.
+      {"a header starting with # over last fields holding the delimiter",
+       "#AgencyID,Token,Code,AgencyName\n1,t1,A1,Transport for the North, Leeds\n2,t2,B2,Metro Transit\n"
+       "3,t3,C3,Bus Company, Ltd, Cardiff\n",
+       fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 5 fields and the header row has 4. On each of "
+       "the 2 records read that are wider than the header, the fields past its last column begin with a blank, as "
+       "the rest of a text does after the delimiter and a space, so the last field holds the delimiter unquoted",
+       "wrap the last field in quotation marks on each line where it holds the delimiter, with any quotation mark "
+       "inside it written twice, and run this again"},
+      {"a header starting with # over short lines", "#id,name,city\n1,Ann\n2,Bo\n", fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 3. Of the 2 "
+       "records read that are shorter than the header, 2 are short by the same 1 field, so the empty fields at "
+       "their end look left off: a line needs the delimiters of its empty fields too, even at its end",
+       writeDelimiters("1 more on line 2")},
+      // Counts a program wrote above the header: the fix is to remove the line, not to name columns.
+      {"counts above the header", "506,13,,,\nid,name,city,zip,note\n1,Ann,Oslo,0150,ok\n", fault::Kind::kData,
+       "<path> has a first line that fills only 2 of its 5 fields, under which line 2 names each of its 5, so the "
+       "first line looks like a note or counts above the header" + kHeaderless,
+       "remove the first line, so that the file begins with the line that names its columns, and run this again"},
+      {"a header missing one name of three over a line of names", "id,,city\nname,kind,town\n1,x,Oslo\n",
+       fault::Kind::kData,
+       "<path> has a column with no name, at position 2. Every column needs a name, because the manifest says "
+       "which column each defect landed in" + kHeaderless,
+       "add a header name and run this again, or a header line if the file has none"},
       {"a comment line above a wider header", "# title\nid,name\n1,Ann\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 2 has 2 fields and the header row has 1. Line 1 "
        "starts with \"#\", as a comment line does, and this reader takes no line for a comment: it reads it as the "
@@ -277,6 +309,34 @@ TEST_F(FileTest, RefusesMalformedFiles) {
     EXPECT_EQ(fault::KindOf(opened.error()), c.kind) << c.what;
     EXPECT_EQ(opened.error().Text(), Placed(c.text)) << c.what;
     EXPECT_EQ(fault::InsteadOf(opened.error()), c.hint) << c.what;
+  }
+}
+
+// Each piece of advice, followed as it says, makes the file readable: the file as refused, then as
+// the advice leaves it.
+TEST_F(FileTest, AdviceFollowedMakesTheFileReadable) {
+  struct Case {
+    const char* what;
+    std::string refused, followed;
+  };
+  const Case cases[] = {
+      {"quote the last field under a header starting with #",
+       "#AgencyID,Token,Code,AgencyName\n1,t1,A1,Transport for the North, Leeds\n2,t2,B2,Metro Transit\n"
+       "3,t3,C3,Bus Company, Ltd, Cardiff\n",
+       "#AgencyID,Token,Code,AgencyName\n1,t1,A1,\"Transport for the North, Leeds\"\n2,t2,B2,Metro Transit\n"
+       "3,t3,C3,\"Bus Company, Ltd, Cardiff\"\n"},
+      {"remove the counts above the header", "506,13,,,\nid,name,city,zip,note\n1,Ann,Oslo,0150,ok\n",
+       "id,name,city,zip,note\n1,Ann,Oslo,0150,ok\n"},
+      {"remove the comment line below the header", "id,name,city\n1,Ann,Oslo\n2,Bo,Rome\n# part two\n3,Cy,Bern\n",
+       "id,name,city\n1,Ann,Oslo\n2,Bo,Rome\n3,Cy,Bern\n"},
+      {"remove the comment lines at the top", "# compiled from the 2020 survey, all rows\n# second note\nid,name\n1,Ann\n",
+       "id,name\n1,Ann\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(OpenBytes(c.refused).ok()) << c.what;
+    fault::Result<std::unique_ptr<File>> opened = OpenBytes(c.followed);
+    ASSERT_TRUE(opened.ok()) << c.what << ": " << opened.error().Text();
+    EXPECT_EQ(testing::ReadAll(**opened).failed, "") << c.what;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 #include "shared/utf8.h"
 
@@ -217,6 +218,323 @@ Tokenizer::Got Tokenizer::startingMark() {
   return Got::kRecord;
 }
 
+// At a delimiter's first byte, pos_ there: whether the whole delimiter stands there, reading
+// on when the checked bytes end inside it.
+bool Tokenizer::delimiterHere() {
+  if (!ensure(delimiter_.size())) return false;
+  return std::memcmp(buf_.get() + pos_, delimiter_.data(), delimiter_.size()) == 0;
+}
+
+// At a line feed or carriage return outside quotes, pos_ there: the record ends, or a lone
+// return fails.
+Tokenizer::Got Tokenizer::lineEnd(std::vector<std::string_view>& fields) {
+  lineBytes_ = inRecord(pos_);
+  emptyLine_ = lineBytes_ == 0;
+  if (buf_[pos_] == '\r') {
+    if (!ensure(2) || buf_[pos_ + 1] != '\n') {
+      if (failure_.fault != Fault::kNone) return Got::kFailed;
+      return fail(Fault::kLoneReturn, absolute(pos_));
+    }
+    ++pos_;
+  }
+  ++pos_;
+  ++line_;
+  lineStart_ = absolute(pos_);
+  return endRecord(fields);
+}
+
+// The record ends with the file, pos_ there.
+Tokenizer::Got Tokenizer::fileEnd(std::vector<std::string_view>& fields) {
+  lineBytes_ = inRecord(pos_);
+  return endRecord(fields);
+}
+
+// The hot state of the tokenizer in members of the scan, a local of Next, which the stores of
+// a field would otherwise make the compiler read again from the tokenizer: written back before
+// every call that reads or moves the buffer, and read again after it. A field's start is a
+// buffer index, which such a call moves with the record. Each state returns what ends the
+// record (a record, the end or a failure) or nothing when another field follows.
+template <bool kWide>
+class Tokenizer::Scan {
+ public:
+  [[gnu::always_inline]] Scan(Tokenizer& t, std::vector<std::string_view>& fields, std::size_t keep,
+                              std::size_t& count)
+      : t_(t), fields_(fields), count_(count), keep_(keep), views_(t.kept_.data()),
+        room_(std::min(keep, t.kept_.size())), lead_(t.delimiter_[0]) {
+    reload();
+  }
+
+  // The record's fields, one per round, i_ at its first byte.
+  [[gnu::always_inline]] Got Record() {
+    for (;;) {
+      const std::size_t at = given_++;
+      if (i_ == end_) {
+        if (const std::optional<Got> ended = fieldAtEnd(at)) return *ended;
+      }
+      const std::optional<Got> ended = b_[i_] == '"' ? quoted(at) : plain(at);
+      if (ended) return *ended;
+    }
+  }
+
+ private:
+  // A quoted field being read. Its text runs from from to the closing quotation mark, close;
+  // once a quotation mark written twice is met, the text is unescaped into unescaped_ from
+  // escapedFrom on, and piece is where the text not yet moved there begins. All of them count
+  // from the record's start.
+  struct quotedField {
+    std::int64_t line;       // where the opening quotation mark stands, for kUnclosed
+    std::int64_t lineStart;
+    std::int64_t openedAt;
+    std::size_t from = 0, piece = 0, escapedFrom = 0, close = 0;
+    bool escaped = false;
+    bool quotable = false;  // the text holds what a writer quotes a field for
+    bool atEnd = false;     // the file ends right after the closing quotation mark
+  };
+
+  [[gnu::always_inline]] void reload() {
+    b_ = t_.buf_.get();
+    i_ = t_.pos_;
+    end_ = t_.end_;
+    rec_ = static_cast<std::size_t>(t_.recordStart_ - t_.base_);
+    limit_ = t_.scanEnd();
+    blockFrom_ = t_.blockFrom_;
+    bits_ = t_.block_;
+    cut_ = t_.blockCut_;
+  }
+  [[gnu::always_inline]] void sync() {
+    t_.pos_ = i_;
+    t_.blockFrom_ = blockFrom_;
+    t_.block_ = bits_;
+    t_.blockCut_ = cut_;
+    t_.keptCount_ = kept_;
+    count_ = given_;
+  }
+  // A call that may move the buffer; the second with from, a buffer index, moved along.
+  template <class Call>
+  [[gnu::always_inline]] auto slow(Call call) {
+    sync();
+    const auto result = call();
+    reload();
+    return result;
+  }
+  template <class Call>
+  [[gnu::always_inline]] auto moving(std::size_t& from, Call call) {
+    from -= rec_;
+    const auto result = slow(call);
+    from += rec_;
+    return result;
+  }
+  std::size_t width() const { return kWide ? t_.delimiter_.size() : 1; }
+
+  // The first stop from at on, before limit_; at or past limit_ when there is none. The stops
+  // of a block of 64 bytes are found at once and kept, so that the next field of the block
+  // costs a shift and a count of zero bits; the bits past limit_ are clear.
+  [[gnu::always_inline]] std::size_t stopFrom(std::size_t at) {
+    for (;;) {
+      if (at - blockFrom_ < 64) {  // at is inside the block
+        const std::uint64_t ahead = bits_ >> (at - blockFrom_);
+        if (ahead != 0) return at + static_cast<std::size_t>(__builtin_ctzll(ahead));
+        // The block's end, or limit_ when the block is cut there; never back before at.
+        at = std::max(at, std::min(blockFrom_ + 64, limit_));
+      }
+      if (at >= limit_) return at;
+      blockFrom_ = at;
+      bits_ = shared::StopBits(t_.stops_, b_ + at);
+      cut_ = limit_ - at < 64;
+      if (cut_) bits_ &= (std::uint64_t{1} << (limit_ - at)) - 1;
+    }
+  }
+
+  // Keeps the field at of the record as the buffer's [from, to), unless it is past keep_.
+  [[gnu::always_inline]] void put(std::size_t at, std::size_t from, std::size_t to) {
+    if (at >= room_) [[unlikely]] {
+      if (at >= keep_) return;
+      t_.kept_.resize(std::max<std::size_t>(16, 2 * at));
+      views_ = t_.kept_.data();
+      room_ = std::min(keep_, t_.kept_.size());
+    }
+    views_[at] = std::string_view(b_ + from, to - from);
+    kept_ = at + 1;
+  }
+
+  // A field starts where the checked bytes end: more bytes, or the end of the file right
+  // after a delimiter, which ends the record with an empty field.
+  [[gnu::always_inline]] std::optional<Got> fieldAtEnd(std::size_t at) {
+    if (slow([&] { return t_.refill(); })) return std::nullopt;
+    if (t_.failure_.fault != Fault::kNone) return Got::kFailed;
+    put(at, i_, i_);
+    sync();
+    return t_.fileEnd(fields_);
+  }
+
+  // A field that does not start with a quotation mark: its text runs to the next delimiter or
+  // line end, and a quotation mark inside it fails.
+  [[gnu::always_inline]] std::optional<Got> plain(std::size_t at) {
+    std::size_t from = i_;
+    for (;;) {
+      i_ = stopFrom(i_);
+      if (i_ >= limit_) {
+        const More more = moving(from, [&] { return t_.more(); });
+        if (more == More::kMore) continue;
+        if (more == More::kFailed) return Got::kFailed;
+        put(at, from, i_);
+        sync();
+        return t_.fileEnd(fields_);
+      }
+      const char c = b_[i_];
+      if (c == lead_) {
+        if constexpr (!kWide) {
+          break;
+        } else {
+          const bool here = moving(from, [&] { return t_.delimiterHere(); });
+          if (here) break;
+          if (t_.failure_.fault == Fault::kSystem) return Got::kFailed;
+          ++i_;
+          continue;
+        }
+      }
+      if (c == '"') {
+        sync();
+        return t_.fail(Fault::kBareQuote, t_.absolute(i_));
+      }
+      put(at, from, i_);
+      sync();
+      return t_.lineEnd(fields_);
+    }
+    put(at, from, i_);
+    i_ += width();
+    return std::nullopt;
+  }
+
+  // A field that starts with a quotation mark: its text, the field kept, and what follows the
+  // closing quotation mark.
+  [[gnu::always_inline]] std::optional<Got> quoted(std::size_t at) {
+    quotedField q{t_.line_, t_.lineStart_, t_.absolute(i_)};
+    ++i_;
+    if (t_.skipMark_) [[unlikely]] {
+      t_.skipMark_ = false;
+      t_.asWritten_ = false;
+      i_ += 3;  // startingMark saw the whole mark in the buffer
+    }
+    q.from = q.piece = i_ - rec_;
+    if (const std::optional<Got> failed = quotedText(q)) return *failed;
+    keepQuoted(at, q);
+    sync();
+    return afterQuote(q);
+  }
+
+  // The text inside the quotation marks, up to and past the closing one: a line feed inside
+  // starts a line, and it, a carriage return or the whole delimiter is a reason the field is
+  // quoted. Nothing when the text is whole; a failure when the file ends inside it.
+  [[gnu::always_inline]] std::optional<Got> quotedText(quotedField& q) {
+    for (;;) {
+      i_ = stopFrom(i_);
+      if (i_ >= limit_) {
+        const More more = slow([&] { return t_.more(); });
+        if (more == More::kMore) continue;
+        if (more == More::kFailed) return Got::kFailed;
+        return t_.fail(Fault::kUnclosed, q.line, q.lineStart, q.openedAt);
+      }
+      const char c = b_[i_];
+      if (c != '"') {
+        if (c == '\n') {
+          ++t_.line_;
+          t_.lineStart_ = t_.absolute(i_ + 1);
+          q.quotable = true;
+        } else if (c == '\r' || t_.delimiterAt(i_)) {
+          q.quotable = true;
+        }
+        ++i_;
+        continue;
+      }
+      q.close = i_ - rec_;
+      ++i_;  // a quotation mark: written twice, or the end of the field
+      if (i_ == end_) {
+        const bool more = slow([&] { return t_.ensure(1); });
+        if (!more) {
+          if (t_.failure_.fault != Fault::kNone) return Got::kFailed;
+          q.atEnd = true;
+          return std::nullopt;
+        }
+      }
+      if (b_[i_] != '"') return std::nullopt;
+      doubledQuote(q);
+    }
+  }
+
+  // A quotation mark written twice, i_ past the second: the text up to the first is moved to
+  // unescaped_, which holds the field from then on.
+  [[gnu::always_inline]] void doubledQuote(quotedField& q) {
+    if (!q.escaped) {
+      q.escaped = true;
+      q.escapedFrom = t_.unescaped_.size();
+    }
+    t_.unescaped_.append(b_ + rec_ + q.piece, q.close + 1 - q.piece);
+    ++i_;
+    q.piece = i_ - rec_;
+    q.quotable = true;
+  }
+
+  // Keeps the quoted field at: a view into the buffer, or into unescaped_ once the record is
+  // whole; and notes whether a writer would have quoted it.
+  [[gnu::always_inline]] void keepQuoted(std::size_t at, const quotedField& q) {
+    if (q.escaped) {
+      t_.unescaped_.append(b_ + rec_ + q.piece, q.close - q.piece);
+      if (at < keep_) {
+        t_.escaped_.push_back({at, q.escapedFrom, t_.unescaped_.size() - q.escapedFrom});
+        put(at, 0, 0);
+        views_[at] = std::string_view();
+      }
+    } else {
+      put(at, rec_ + q.from, rec_ + q.close);
+    }
+    if (q.close == q.from) {
+      if (at < keep_) t_.quotedEmpty_.push_back(at);
+    } else if (!q.quotable) {
+      t_.asWritten_ = false;  // a writer leaves it unquoted
+    }
+  }
+
+  // After the closing quotation mark, pos_ there: the end of the file or of the line, a
+  // delimiter and another field, or a failure.
+  [[gnu::always_inline]] std::optional<Got> afterQuote(const quotedField& q) {
+    if (q.atEnd) return t_.fileEnd(fields_);
+    const char c = b_[i_];
+    if (c == '\n' || c == '\r') return t_.lineEnd(fields_);
+    if (c == lead_) {
+      if constexpr (!kWide) {
+        ++i_;
+        return std::nullopt;
+      } else {
+        const bool here = t_.delimiterHere();
+        reload();
+        if (here) {
+          i_ += width();
+          return std::nullopt;
+        }
+      }
+    }
+    if (t_.failure_.fault != Fault::kNone) return Got::kFailed;
+    return t_.fail(Fault::kBadQuote, t_.absolute(t_.pos_));
+  }
+
+  Tokenizer& t_;
+  std::vector<std::string_view>& fields_;
+  std::size_t& count_;
+  const std::size_t keep_;
+  // pos_, end_, the record's first byte and scanEnd(), as buffer indexes, and the kept block.
+  const char* b_ = nullptr;
+  std::size_t i_ = 0, end_ = 0, rec_ = 0, limit_ = 0;
+  std::size_t blockFrom_ = 0;
+  std::uint64_t bits_ = 0;
+  bool cut_ = false;
+  std::size_t given_ = 0;  // fields met
+  std::size_t kept_ = 0;   // fields kept
+  std::string_view* views_;
+  std::size_t room_;  // fields that can be kept without growing
+  const char lead_;
+};
+
 Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count) {
   const Got got = Next(copied_, keep, count);
   if (got != Got::kRecord) return got;
@@ -249,253 +567,8 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
   // A block cut short by the last record's limit may hold fewer stops than the bytes now have.
   if (blockCut_) blockFrom_ = kNoBlock;
   if (pos_ == end_ && !refill()) return failure_.fault != Fault::kNone ? Got::kFailed : Got::kEnd;
-  return delimiter_.size() == 1 ? tokenize<false>(fields, keep, count) : tokenize<true>(fields, keep, count);
-}
-
-template <bool kWide>
-Tokenizer::Got Tokenizer::tokenize(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count) {
-  // The hot state in locals, which the stores of a field would otherwise make the compiler read
-  // again from the members: written back before every call that reads or moves the buffer, and
-  // read again after it. A field's start is a buffer index, which such a call moves with the
-  // record.
-  const char* b = nullptr;
-  std::size_t i = 0, end = 0, rec = 0, limit = 0;  // pos_, end_, the record's first byte, scanEnd()
-  std::size_t blockFrom = 0;
-  std::uint64_t bits = 0;
-  bool cut = false;
-  std::size_t given = 0;  // fields met
-  std::size_t kept = 0;   // fields kept
-  std::string_view* views = kept_.data();
-  std::size_t room = std::min(keep, kept_.size());  // fields that can be kept without growing
-  const auto reload = [&]() __attribute__((always_inline)) {
-    b = buf_.get();
-    i = pos_;
-    end = end_;
-    rec = static_cast<std::size_t>(recordStart_ - base_);
-    limit = scanEnd();
-    blockFrom = blockFrom_;
-    bits = block_;
-    cut = blockCut_;
-  };
-  const auto sync = [&]() __attribute__((always_inline)) {
-    pos_ = i;
-    blockFrom_ = blockFrom;
-    block_ = bits;
-    blockCut_ = cut;
-    keptCount_ = kept;
-    count = given;
-  };
-  // The first stop from at on, before limit; at or past limit when there is none. The stops of
-  // a block of 64 bytes are found at once and kept, so that the next field of the block costs
-  // a shift and a count of zero bits; the bits past limit are clear.
-  const auto stopFrom = [&](std::size_t at) __attribute__((always_inline)) {
-    for (;;) {
-      if (at - blockFrom < 64) {  // at is inside the block
-        const std::uint64_t ahead = bits >> (at - blockFrom);
-        if (ahead != 0) return at + static_cast<std::size_t>(__builtin_ctzll(ahead));
-        // The block's end, or limit when the block is cut there; never back before at.
-        at = std::max(at, std::min(blockFrom + 64, limit));
-      }
-      if (at >= limit) return at;
-      blockFrom = at;
-      bits = shared::StopBits(stops_, b + at);
-      cut = limit - at < 64;
-      if (cut) bits &= (std::uint64_t{1} << (limit - at)) - 1;
-    }
-  };
-  // Keeps the field at of the record as the buffer's [from, to), unless it is past keep.
-  const auto put = [&](std::size_t at, std::size_t from, std::size_t to) __attribute__((always_inline)) {
-    if (at >= room) [[unlikely]] {
-      if (at >= keep) return;
-      kept_.resize(std::max<std::size_t>(16, 2 * at));
-      views = kept_.data();
-      room = std::min(keep, kept_.size());
-    }
-    views[at] = std::string_view(b + from, to - from);
-    kept = at + 1;
-  };
-  // A call that may move the buffer; the second with from, a buffer index, moved along.
-  const auto slow = [&](auto call) __attribute__((always_inline)) {
-    sync();
-    const auto result = call();
-    reload();
-    return result;
-  };
-  const auto moving = [&](std::size_t& from, auto call) __attribute__((always_inline)) {
-    from -= rec;
-    const auto result = slow(call);
-    from += rec;
-    return result;
-  };
-  const char lead = delimiter_[0];
-  const std::size_t width = kWide ? delimiter_.size() : 1;
-  // At a delimiter's first byte, pos_ there: whether the whole delimiter stands there.
-  const auto delimiterHere = [&] {
-    if (!ensure(width)) return false;
-    return std::memcmp(buf_.get() + pos_, delimiter_.data(), width) == 0;
-  };
-  // At a line feed or carriage return outside quotes, pos_ there: the record ends, or a lone
-  // return fails.
-  const auto lineEnd = [&]() -> Got {
-    lineBytes_ = inRecord(pos_);
-    emptyLine_ = lineBytes_ == 0;
-    if (buf_[pos_] == '\r') {
-      if (!ensure(2) || buf_[pos_ + 1] != '\n') {
-        if (failure_.fault != Fault::kNone) return Got::kFailed;
-        return fail(Fault::kLoneReturn, absolute(pos_));
-      }
-      ++pos_;
-    }
-    ++pos_;
-    ++line_;
-    lineStart_ = absolute(pos_);
-    return endRecord(fields);
-  };
-  // The record ends with the file, pos_ there.
-  const auto fileEnd = [&]() -> Got {
-    lineBytes_ = inRecord(pos_);
-    return endRecord(fields);
-  };
-
-  reload();
-  for (;;) {  // one field per round, i at its first byte
-    const std::size_t at = given++;
-    if (i == end) {
-      const bool more = slow([&] { return refill(); });
-      if (!more) {
-        if (failure_.fault != Fault::kNone) return Got::kFailed;
-        put(at, i, i);
-        sync();
-        return fileEnd();  // a delimiter just before the end of the file
-      }
-    }
-
-    if (b[i] == '"') {
-      const std::int64_t quoteLine = line_, quoteLineStart = lineStart_, quoteAt = absolute(i);
-      ++i;
-      if (skipMark_) [[unlikely]] {
-        skipMark_ = false;
-        asWritten_ = false;
-        i += 3;  // startingMark saw the whole mark in the buffer
-      }
-      // The text runs from from to the closing quotation mark; once a quotation mark written
-      // twice is met, the text is unescaped into unescaped_ from escapedFrom on, and piece is
-      // where the text not yet moved there begins. All of them count from the record's start.
-      const std::size_t from = i - rec;
-      std::size_t piece = from, escapedFrom = 0, close = 0;
-      bool escaped = false;
-      bool quotable = false;  // the text holds what a writer quotes a field for
-      bool atEnd = false;
-      for (;;) {
-        i = stopFrom(i);
-        if (i >= limit) {
-          const More more = slow([&] { return this->more(); });
-          if (more == More::kMore) continue;
-          if (more == More::kFailed) return Got::kFailed;
-          return fail(Fault::kUnclosed, quoteLine, quoteLineStart, quoteAt);
-        }
-        const char c = b[i];
-        if (c != '"') {
-          if (c == '\n') {
-            ++line_;
-            lineStart_ = absolute(i + 1);
-            quotable = true;
-          } else if (c == '\r' || delimiterAt(i)) {
-            quotable = true;
-          }
-          ++i;
-          continue;
-        }
-        close = i - rec;
-        ++i;  // a quotation mark: written twice, or the end of the field
-        if (i == end) {
-          const bool more = slow([&] { return ensure(1); });
-          if (!more) {
-            if (failure_.fault != Fault::kNone) return Got::kFailed;
-            atEnd = true;
-            break;
-          }
-        }
-        if (b[i] != '"') break;
-        if (!escaped) {
-          escaped = true;
-          escapedFrom = unescaped_.size();
-        }
-        unescaped_.append(b + rec + piece, close + 1 - piece);
-        ++i;
-        piece = i - rec;
-        quotable = true;
-      }
-      if (escaped) {
-        unescaped_.append(b + rec + piece, close - piece);
-        if (at < keep) {
-          escaped_.push_back({at, escapedFrom, unescaped_.size() - escapedFrom});
-          put(at, 0, 0);
-          views[at] = std::string_view();
-        }
-      } else {
-        put(at, rec + from, rec + close);
-      }
-      if (close == from) {
-        if (at < keep) quotedEmpty_.push_back(at);
-      } else if (!quotable) {
-        asWritten_ = false;  // a writer leaves it unquoted
-      }
-      sync();
-      if (atEnd) return fileEnd();
-      const char c = b[i];
-      if (c == '\n' || c == '\r') return lineEnd();
-      if (c == lead) {
-        if constexpr (!kWide) {
-          ++i;
-          continue;
-        } else {
-          const bool here = delimiterHere();
-          reload();
-          if (here) {
-            i += width;
-            continue;
-          }
-        }
-      }
-      if (failure_.fault != Fault::kNone) return Got::kFailed;
-      return fail(Fault::kBadQuote, absolute(pos_));
-    }
-
-    std::size_t from = i;
-    for (;;) {
-      i = stopFrom(i);
-      if (i >= limit) {
-        const More more = moving(from, [&] { return this->more(); });
-        if (more == More::kMore) continue;
-        if (more == More::kFailed) return Got::kFailed;
-        put(at, from, i);
-        sync();
-        return fileEnd();
-      }
-      const char c = b[i];
-      if (c == lead) {
-        if constexpr (!kWide) {
-          break;
-        } else {
-          const bool here = moving(from, delimiterHere);
-          if (here) break;
-          if (failure_.fault == Fault::kSystem) return Got::kFailed;
-          ++i;
-          continue;
-        }
-      }
-      if (c == '"') {
-        sync();
-        return fail(Fault::kBareQuote, absolute(i));
-      }
-      put(at, from, i);
-      sync();
-      return lineEnd();
-    }
-    put(at, from, i);
-    i += width;
-  }
+  if (delimiter_.size() == 1) return Scan<false>(*this, fields, keep, count).Record();
+  return Scan<true>(*this, fields, keep, count).Record();
 }
 
 }  // namespace rvane::sourcecsv

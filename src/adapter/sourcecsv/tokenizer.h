@@ -103,9 +103,13 @@ class Tokenizer {
   Got fail(Fault fault, std::int64_t line, std::int64_t lineStart, std::int64_t at);
   Got tooLong();
   Got endRecord(std::vector<std::string_view>& fields);
-  // The fields of the record Next began, for a delimiter of one byte or of several.
+  Got lineEnd(std::vector<std::string_view>& fields);
+  Got fileEnd(std::vector<std::string_view>& fields);
+  bool delimiterHere();
+  // The scan of the fields of the record Next began, for a delimiter of one byte or of
+  // several: one function per state a field passes through.
   template <bool kWide>
-  Got tokenize(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count);
+  class Scan;
   Got startingMark();
   std::int64_t columnAt(std::int64_t lineStart, std::int64_t at) const;
   std::int64_t absolute(std::size_t index) const { return base_ + static_cast<std::int64_t>(index); }

@@ -97,28 +97,39 @@ const Column* Columns::Find(std::string_view name) const {
   return at < columns_.size() ? &columns_[at] : nullptr;
 }
 
-std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& column) {
-  std::vector<std::string> out;
-  if (column.Referenced) out.emplace_back("that no other table points at");
+std::vector<Lack> LacksOf(const catalog::Entry& entry, const Column& column) {
+  std::vector<Lack> out;
+  if (column.Referenced) out.push_back({"that no other table points at", "another table points at"});
   const std::vector<capability::Name> scoped = capability::FieldScoped(entry.Requires);
   if (!scoped.empty())
-    for (const capability::Name& name : column.Offers.Missing(scoped)) out.push_back(name.ColumnWords());
+    for (const capability::Name& name : column.Offers.Missing(scoped))
+      out.push_back({name.ColumnWords(), "is not a column " + name.ColumnWords()});
   if (Needs(entry, capability::kSchemaFieldRelations)) {
     if (Needs(entry, capability::kIdentifierEncodesDate)) {
-      if (!column.TiedToDates) out.emplace_back("tied by a consistency rule to a column of dates");
+      if (!column.TiedToDates)
+        out.push_back({"tied by a consistency rule to a column of dates", "no consistency rule ties to a column of dates"});
     } else if (Needs(entry, capability::kIdentifierEncodesGender)) {
-      if (!column.TiedToGenders) out.emplace_back("tied by a consistency rule to a column of genders");
+      if (!column.TiedToGenders)
+        out.push_back(
+            {"tied by a consistency rule to a column of genders", "no consistency rule ties to a column of genders"});
     } else if (!column.Tied) {
-      out.emplace_back("tied by a consistency rule to another column");
+      out.push_back({"tied by a consistency rule to another column", "no consistency rule ties to another column"});
     }
   }
   if (entry.Expectation == catalog::Expectation::kAcceptance && entry.Confidence == catalog::Confidence::kHard &&
       (column.Field.Unique || column.Key))
-    out.emplace_back("that is neither unique nor part of the primary key");
+    out.push_back({"that is neither unique nor part of the primary key", "is unique or part of the primary key"});
   if (column.Derived && takesOtherText(entry))
-    out.emplace_back("that no derived_from rule ties to another column");
+    out.push_back({"that no derived_from rule ties to another column", "a derived_from rule ties to another column"});
   if (column.Field.Closed && takesAChangedValue(entry))
-    out.emplace_back("of free text rather than of values from a closed set or of one fixed shape");
+    out.push_back({"of free text rather than of values from a closed set or of one fixed shape",
+                   "holds values from a closed set or of one fixed shape rather than free text"});
+  return out;
+}
+
+std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& column) {
+  std::vector<std::string> out;
+  for (Lack& lack : LacksOf(entry, column)) out.push_back(std::move(lack.Wanted));
   return out;
 }
 

@@ -81,4 +81,16 @@ bool Needs(const catalog::Entry& entry, std::string_view capability);
 // "matches" rule agrees on what a value encodes (a date, a gender), which such damage leaves be.
 std::vector<std::string> ColumnLacks(const catalog::Entry& entry, const Column& column);
 
+// One thing a column lacks for an entry: the words that finish "a column ..." (Wanted), and what
+// the column is instead, written to follow "which" (Is: "a derived_from rule ties to another
+// column", "is not a column known to hold surnames"), so that a column passed over is said for
+// what it is rather than for what it is not.
+struct Lack {
+  std::string Wanted;
+  std::string Is;
+};
+
+// What ColumnLacks gives, each with what the column is instead, in the same order.
+std::vector<Lack> LacksOf(const catalog::Entry& entry, const Column& column);
+
 }  // namespace rvane::damage

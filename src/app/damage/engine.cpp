@@ -254,14 +254,17 @@ Applied Engine::ApplyInRow(const Order& order, const Cells& cells, RowDamage& ro
     for (const std::string& column : order.Passed) {
       Cell other;
       (void)cells.Find(column, other);
-      const std::vector<std::string> lacks =
-          ColumnLacks(*p->entry, other.Column != nullptr ? *other.Column : Undescribed());
+      const std::vector<Lack> lacks = LacksOf(*p->entry, other.Column != nullptr ? *other.Column : Undescribed());
       if (lacks.empty()) continue;
-      if (lacks == aimed) {
+      std::vector<std::string> wanted, is;
+      for (const Lack& lack : lacks) {
+        wanted.push_back(lack.Wanted);
+        is.push_back(lack.Is);
+      }
+      if (wanted == aimed) {
         alike.push_back(provider::Quote(column));
       } else {
-        others +=
-            ", nor can it land on " + provider::Quote(column) + ", which is not a column " + shared::Listed(lacks);
+        others += ", nor can it land on " + provider::Quote(column) + ", which " + shared::Joined(is, ", and which ");
       }
     }
     if (!alike.empty())

@@ -124,7 +124,7 @@ cli::exitCode writeDamaged(cli::streams& out, Opened& opened, const corruptFlags
   auto done = opened.Corrupt(settings, described, stop, at, store::TheSystem());
   if (!done.ok()) return cli::fail(out, done.error());
   out.note(shared::Listed(done.value().Written) + " written to " + done.value().Out);
-  for (const std::string& line : damage::summaryOf(done.value().Counts, settings.Manifest)) out.note(line);
+  for (const std::string& line : damage::summaryOf(done.value().Counts, settings.Manifest, "a larger --rows or another --seed")) out.note(line);
   damage::sayNothingDamaged(out, done.value().Counts, opened.Table().Rows, "--rows");
   // A warning, not a note: --quiet must not hide that verify will refuse the manifest.
   for (const command::damage::Oversize& big : done.value().Oversized) out.warn(command::damage::OversizeSentence(big));

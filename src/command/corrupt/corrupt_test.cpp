@@ -12,6 +12,7 @@
 #include "adapter/manifestjson/load.h"
 #include "adapter/provider/toolkit/digits.h"
 #include "adapter/sourcecsv/testing.h"
+#include "adapter/store/disk.h"
 #include "app/generate/values.h"
 #include "shared/text.h"
 #include "testkit/catalog.h"
@@ -320,7 +321,7 @@ TEST_F(Take, CorruptWritesTheCopyAndTheManifestTogether) {
   EXPECT_GT(done.value().Counts.Requested, 0);
   EXPECT_TRUE(done.value().Oversized.empty());
 
-  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), BuiltIn());
+  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), store::TheSystem(), BuiltIn());
   ASSERT_TRUE(manifest.ok()) << manifest.error().Text();
   const manifest::Run& run = manifest.value().Run();
   EXPECT_EQ(run.GeneratedAt, "2026-12-16T12:05:09Z");
@@ -381,7 +382,7 @@ TEST_F(Take, ARunThatChoosesNoRowStillWritesTheCopy) {
   ASSERT_TRUE(done.ok()) << done.error().Text();
   EXPECT_EQ(done.value().Counts.Requested, 0);
   EXPECT_EQ(bytesOf(out() / "people.corrupted.csv"), people());
-  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), BuiltIn());
+  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), store::TheSystem(), BuiltIn());
   ASSERT_TRUE(manifest.ok()) << manifest.error().Text();
   EXPECT_TRUE(manifest.value().Defects().empty());
 }
@@ -462,7 +463,7 @@ TEST_F(Take, AWideFileIsDescribedToTheLimitAndCountedWhole) {
   auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
                               std::chrono::system_clock::time_point());
   ASSERT_TRUE(done.ok()) << done.error().Text();
-  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), BuiltIn());
+  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), store::TheSystem(), BuiltIn());
   ASSERT_TRUE(manifest.ok()) << manifest.error().Text();
   EXPECT_EQ(manifest.value().Run().Inference->Columns.size(), static_cast<std::size_t>(manifest::kColumnsDescribed));
   EXPECT_EQ(manifest.value().Run().Inference->ColumnsTotal, columns);

@@ -19,7 +19,7 @@ std::string have(const std::vector<std::string>& layers) {
 
 }  // namespace
 
-std::string landingLine(const Landing& landing, const std::vector<std::string>* appliedIn) {
+std::string landingLine(const Landing& landing, const std::vector<std::string>* appliedIn, std::string_view reach) {
   std::vector<std::string> parts;
   const std::vector<std::string>& asked = landing.Asked;
   if (appliedIn != nullptr || !landing.Applies.empty() || asked.size() > 1) {
@@ -59,6 +59,18 @@ std::string landingLine(const Landing& landing, const std::vector<std::string>* 
     }
     parts.push_back(std::move(said));
   }
+  if (appliedIn != nullptr && !reach.empty()) {
+    // A layer whose damage suits these columns and gave none was only not drawn: the pick of rows
+    // and kinds is a draw, which more rows or another seed draw again.
+    std::vector<std::string> missed;
+    for (const std::string& layer : landing.Applies)
+      if (std::find(appliedIn->begin(), appliedIn->end(), layer) == appliedIn->end()) missed.push_back(layer);
+    if (!missed.empty()) {
+      parts.push_back(have(missed) + " damage that suits these columns, but none of it was applied in this run, as the draw of rows " +
+                      "and kinds fell elsewhere; " +
+                      std::string(reach) + " can reach it");
+    }
+  }
   if (!landing.Unimplemented.empty()) parts.push_back(have(landing.Unimplemented) + " none implemented");
   if (!landing.Unsuited.empty()) parts.push_back(have(landing.Unsuited) + " none that suits these columns");
   return shared::Sentences(parts);
@@ -68,7 +80,8 @@ bool fewLand(const Landing& landing) {
   return !landing.Asked.empty() && 2 * landing.Lands < landing.Kinds;
 }
 
-std::vector<std::string> summaryOf(const Counts& counts, std::optional<manifestexport::Form> form) {
+std::vector<std::string> summaryOf(const Counts& counts, std::optional<manifestexport::Form> form,
+                                   std::string_view reach) {
   std::vector<std::string> lines;
   lines.push_back(cli::counted(counts.Requested, "defect") + " ordered, " + std::to_string(counts.Applied) +
                   " applied, manifest in " + shared::Listed(Files(form)));
@@ -77,7 +90,7 @@ std::vector<std::string> summaryOf(const Counts& counts, std::optional<manifeste
                     " could not be applied, and the manifest carries the reason for each one");
     lines.insert(lines.end(), counts.ByKind.begin(), counts.ByKind.end());
     if (2 * counts.Applied < counts.Requested && !counts.Landing.Asked.empty()) {
-      lines.push_back(landingLine(counts.Landing, &counts.AppliedIn));
+      lines.push_back(landingLine(counts.Landing, &counts.AppliedIn, reach));
     }
   }
   if (counts.Unpartnered > 0) {

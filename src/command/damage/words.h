@@ -16,16 +16,22 @@ namespace rvane::command::damage {
 
 // "12 defects ordered, 9 applied, manifest in expectation-manifest.json", then what could not be
 // applied and why by kind (and, when fewer than half were applied, landingLine), then the
-// set-integrity defects no second row could carry.
-std::vector<std::string> summaryOf(const Counts& counts, std::optional<manifestexport::Form> form);
+// set-integrity defects no second row could carry. reach, when given, says how a run draws again
+// ("a larger --rows or another --seed"), for landingLine.
+std::vector<std::string> summaryOf(const Counts& counts, std::optional<manifestexport::Form> form,
+                                   std::string_view reach = {});
 
 // Which of the asked layers can give damage here, and why the others cannot, in sentences: "only
 // L3 of L1, L2, L3 and L5 holds damage this build can apply to these columns, and 2 of the 27
 // kinds asked can land on them. L1 and L5 have none implemented. L2 has none that suits these
 // columns". After a run, given the layers it applied damage from, the first sentence says those
 // instead: "this run applied damage from only L3 of L1, L2, L3 and L5, ...", and never that a
-// layer gave damage when the run applied none of it.
-std::string landingLine(const Landing& landing, const std::vector<std::string>* appliedIn = nullptr);
+// layer gave damage when the run applied none of it. After a run given reach, the layers whose
+// damage suits these columns and gave none are said apart, with reach as the way to them: "L3
+// and L4 have damage that suits these columns, but none of it was applied in this run, as the draw
+// of rows and kinds fell elsewhere; a larger --rows or another --seed can reach it".
+std::string landingLine(const Landing& landing, const std::vector<std::string>* appliedIn = nullptr,
+                        std::string_view reach = {});
 // Whether fewer than half the kinds the layers describe can land here: a dry run then says
 // landingLine, as a real run does when fewer than half its orders were applied.
 bool fewLand(const Landing& landing);

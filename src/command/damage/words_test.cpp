@@ -68,6 +68,20 @@ TEST(DamageWording, WhichOfTheAskedLayersCanGiveDamage) {
             "this run applied damage from each of L2 and UNI, and 7 of the 15 kinds asked can land on these columns");
   EXPECT_EQ(landingLine(cases[5].landing, &none), "this run applied no damage from L1. L1 has none implemented");
 
+  // Given the way to draw again, the line says apart the layers whose damage suits these columns
+  // and gave none, and leaves the unsuited and unimplemented ones as they were.
+  const std::string reach = "a larger --rows or another --seed";
+  const Landing mixed = {{"L2", "L3", "L4", "UNI", "REV"}, {"L3", "L4", "UNI"}, {}, {"L2", "REV"}, 36, 9};
+  EXPECT_EQ(landingLine(mixed, &one, reach),
+            "this run applied damage from only UNI of L2, L3, L4, UNI and REV, and 9 of the 36 kinds asked can land "
+            "on these columns. L3 and L4 have damage that suits these columns, but none of it was applied in this "
+            "run, as the draw of rows and kinds fell elsewhere; a larger --rows or another --seed can reach it. L2 "
+            "and REV have none that suits these columns");
+  EXPECT_EQ(landingLine(all, &both, reach), landingLine(all, &both));
+  EXPECT_EQ(landingLine(mixed, &one), "this run applied damage from only UNI of L2, L3, L4, UNI and REV, and 9 of "
+                                      "the 36 kinds asked can land on these columns. L2 and REV have none that suits "
+                                      "these columns");
+
   // A run says it after its refusals by kind when fewer than half its orders were applied.
   Counts half;
   half.Requested = 4;
