@@ -221,6 +221,10 @@ Error readFailure(const std::string& path, const Error& failed) {
                                       " while it was being read, so something else is writing it")
         .DoInstead("compare against a record the application has finished writing");
   }
+  if (fault::Carries(failed, boundedfile::kErrDevice)) {
+    return Error::Wrap(Kind::kIO, failed, "cannot read the response record " + path)
+        .DoInstead("give the path of the record your test wrote, or of the named pipe it writes to");
+  }
   return Error::Wrap(Kind::kIO, failed, "cannot read the response record " + path);
 }
 

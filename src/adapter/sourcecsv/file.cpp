@@ -286,6 +286,7 @@ fault::Status File::survey(const generate::Halt& stop) {
   // Views into the tokenizer: the survey copies only the values its samples keep.
   std::vector<std::string_view> fields;
   std::int64_t rows = 0;
+  bool oneLineEach = true;  // every record so far takes one line, written as a writer writes it
   for (;;) {
     if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
     std::size_t count = 0;
@@ -303,7 +304,11 @@ fault::Status File::survey(const generate::Halt& stop) {
     }
     ++rows;
     gather(fields, rows);
+    oneLineEach = oneLineEach && pass.AsWritten() && !pass.QuotedLineFeed();
   }
+  // An empty line of a file of one column is a record, which a line alone does not tell from
+  // one the survey left out.
+  linesOnly_ = oneLineEach && columns > 1;
   if (fault::Status same = unchanged(); !same.ok()) return same;
   if (rows == 0) {
     return Error::New(Kind::kData, path_ + " has a header and no records. There is nothing to damage, so nothing "
@@ -484,7 +489,9 @@ fault::Error File::wideInSurvey(std::size_t count, std::int64_t rows, std::int64
     return true;
   };
   std::int64_t read = 0, wider = 0;
-  bool splitLast = columns > 1;
+  // How many wide records read as a last field split at its delimiters: all but one in eight is
+  // enough, since a name such as "Airpark,Inc" splits with no blank after the delimiter.
+  std::int64_t splitLast = 0;
   // Whether each record is one field wider and begins with its own number, as a file written
   // with row numbers and no name over them is.
   bool rowNumbered = true;
@@ -494,7 +501,7 @@ fault::Error File::wideInSurvey(std::size_t count, std::int64_t rows, std::int64
       rowNumbered = rowNumbered && more == columns + 1 && fields.front() == shared::Decimal(rows + read);
       if (more > columns) {
         ++wider;
-        splitLast = splitLast && lastFieldSplit();
+        if (lastFieldSplit()) ++splitLast;
       }
     }
     got = again.Next(fields, columns + kExtraKept, more);
@@ -510,11 +517,13 @@ fault::Error File::wideInSurvey(std::size_t count, std::int64_t rows, std::int64
                   "add a name for the row numbers at the start of the header line, followed by the delimiter, and "
                   "run this again");
   }
-  if (splitLast) {
+  if (columns > 1 && 8 * (wider - splitLast) <= wider) {
     return ragged(line, count,
                   (wider == 1 ? std::string(". On the one record read that is wider than the header")
-                              : ". On each of the " + shared::Counted(wider, "record") +
-                                    " read that are wider than the header") +
+                   : splitLast == wider
+                       ? ". On each of the " + shared::Counted(wider, "record") + " read that are wider than the header"
+                       : ". On " + shared::Decimal(splitLast) + " of the " + shared::Counted(wider, "record") +
+                             " read that are wider than the header") +
                       ", the fields past its last column begin with a blank, as the rest of a text does after the "
                       "delimiter and a space, so the last field holds the delimiter unquoted",
                   "wrap the last field in quotation marks on each line where it holds the delimiter, with any "
@@ -626,8 +635,11 @@ fault::Result<bool> File::next(dataset::Record& record, bool copied) {
   record.Absent.clear();
   record.Parent = dataset::kNoParent;
   std::size_t count = 0;
+  // A record that is only copied, of a file whose records the survey found each on a line of
+  // its own and as a writer writes it, is found by its line feed, without its fields.
+  const bool lineOnly = copied && linesOnly_;
   do {
-    switch (reading_->Next(fields_, columns, count)) {
+    switch (lineOnly ? reading_->NextLine() : reading_->Next(fields_, columns, count)) {
       case Tokenizer::Got::kFailed: {
         Error failed = failedReading(readFailure(reading_->failure()));
         (void)Close();
@@ -646,8 +658,8 @@ fault::Result<bool> File::next(dataset::Record& record, bool copied) {
       case Tokenizer::Got::kRecord:
         break;
     }
-  } while (count != columns && reading_->EmptyLine());  // as the survey left them out
-  if (count != columns) {
+  } while ((lineOnly || count != columns) && reading_->EmptyLine());  // as the survey left them out
+  if (!lineOnly && count != columns) {
     Error failed = failedReading(ragged(reading_->RecordLine(), count, {}, {}));
     (void)Close();
     return failed;
