@@ -35,8 +35,10 @@ esac
 # default), the dictionary of words its mutations insert ("-" for none), then the corpus
 # directories it starts from. The corpora and dictionaries hold the shapes that reach the deep
 # paths of a reader (a mapping of many keys, escapes, a key twice, anchors; rows twice and out
-# of order), which mutations of small inputs alone meet too rarely. The numbers are sized so that all of
-# them take about two minutes on two cores. The source reader runs twice: on files of up to
+# of order), which mutations of small inputs alone meet too rarely. The numbers are sized so that
+# all of them take about three minutes on two cores; the recipe reader, the cheapest to run and
+# the one whose faults need the longest mutation chains, has the largest share. The source
+# reader runs twice: on files of up to
 # 64 KiB, which are quick and go through the whole corrupt run, and, with fewer inputs, from
 # the files that reach its limits (a record of a mebibyte, a line across its 256 KiB buffer,
 # thousands of columns), which cost a hundred times as much each.
