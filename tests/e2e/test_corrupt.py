@@ -490,11 +490,13 @@ class RealFiles(unittest.TestCase):
              "3 empty lines of the source were left out: in a file of several columns a line with nothing on it "
              "is no record, so it is not damaged, takes no row number and is not in the copy, and the manifest "
              "counts it"),
-            ("single.csv", b"v\n\na\n", [], b'v\n""\na\n', 2, 0,
+            # One column: an empty line is a record, and the copy keeps it as it was, beside a "".
+            ("single.csv", b"v\n\na\n", [], b"v\n\na\n", 2, 0,
              "       the output is written as UTF-8 with newline line endings and this tool's quoting, whatever "
              "the source used, except that an empty field written \"\" keeps its quotation marks, which tell an "
-             "empty text from a missing value; every record of the source comes back, an empty line as a record "
-             "with one empty value"),
+             "empty text from a missing value; every record of the source comes back, an empty line as an empty "
+             "line, which a loader reads as it read the source's"),
+            ("both.csv", b'v\r\n\r\n""\r\na\r\n\r\n', [], b'v\n\n""\na\n\n', 4, 0, None),
             ("quoted.csv", b'id,headsign,n\n1,"",\n2,x,""\n"3","",""\n', [],
              b'id,headsign,n\n1,"",\n2,x,""\n3,"",""\n', 3, 0, None),
             ("marked.csv", b'"\xef\xbb\xbfid",b\n1,2\n', [], b"id,b\n1,2\n", 1, 0,

@@ -261,9 +261,30 @@ fault::Status decodeRun(const Value& value, const Path& at, manifest::Run& out) 
 // small even beside a manifest of one mebibyte, for no more work than larger parts.
 constexpr std::size_t kPartBytes = std::size_t{16} << 10;
 
+// Converts to any member's type, so that an aggregate built from a run of them tells how many
+// members it has.
+struct anyMember {
+  template <typename T>
+  operator T() const {
+    return T{};
+  }
+};
+
+template <typename T, typename... Given>
+constexpr std::size_t memberCount(Given... given) {
+  if constexpr (requires { T{given..., anyMember{}}; }) {
+    return memberCount<T>(given..., anyMember{});
+  } else {
+    return sizeof...(Given);
+  }
+}
+
 // Makes entry a default one again, keeping the room its texts have, so that decoding entry
 // after entry into it allocates for none of the texts once the first few are read. Every
-// member of a defect is set here: one added to Defect is added here too.
+// member of a defect and of its location is set here; the counts below stop the build when a
+// member is added to either, until it is set here too.
+static_assert(memberCount<manifest::Defect>() == 15, "recycle sets every member of a Defect: set the new one");
+static_assert(memberCount<manifest::Location>() == 7, "recycle sets every member of a Location: set the new one");
 void recycle(manifest::Defect& entry) {
   for (std::string* text : {&entry.ID, &entry.Mutator, &entry.Layer, &entry.ValueBefore, &entry.ValueAfter,
                             &entry.Rationale, &entry.FailureReason, &entry.Location.Entity, &entry.Location.Field,
