@@ -13,6 +13,7 @@
 #include "adapter/json/parts.h"
 #include "adapter/json/read.h"
 #include "adapter/manifestjson/writer.h"
+#include "domain/document/kind.h"
 #include "domain/provider/show.h"
 #include "fault/bug.h"
 #include "shared/prose.h"
@@ -514,10 +515,7 @@ fault::Result<Envelope> readStreamed(const std::string& path, store::Reader& rea
                         path + " carries neither a spec version nor a single entry, so it is not a manifest");
     }
     if (responseRecord(root)) {
-      return Error::New(Kind::kConfig,
-                        path + " is an application response record rather than a manifest. It says what an " +
-                            "application did with the rows it was given, so pass it to verify as the second path, " +
-                            "after the manifest");
+      return Error::New(Kind::kConfig, document::Misplaced(path, document::Kind::kRecord, document::Kind::kManifest));
     }
   }
 

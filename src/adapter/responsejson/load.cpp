@@ -11,6 +11,7 @@
 #include "adapter/json/read.h"
 #include "adapter/json/write.h"
 #include "adapter/responsejson/stored.h"
+#include "domain/document/kind.h"
 #include "shared/huge_pages.h"
 #include "shared/prose.h"
 #include "shared/text.h"
@@ -239,11 +240,28 @@ fault::Result<std::string> readWhole(const std::string& path, store::Reader& rea
 
 namespace {
 
-// The record a strict reading failed on, when a lenient one takes it: a document of a later
-// minor version may add members, and what this build knows of it is read. Otherwise the strict
-// failure stands, or, for another major version, that refusal. lenient is null when the lenient
-// reading failed too.
-fault::Result<Record> leniently(const std::string& path, const Error& strict, std::optional<Record> lenient) {
+// A document of another kind this build reads (a manifest, a recipe written as JSON), told by
+// its top-level members, named as what it is; none for anything else.
+std::optional<Error> anotherDocument(const std::string& path, const json::Value& root) {
+  static constexpr std::array<std::string_view, 6> kTelling = {"spec_version", "rows",     "defects",
+                                                               "run",          "entities", "version"};
+  const fault::Result<json::Members> members = json::Members::Of(root, kTelling, json::Unknown::kIgnore, json::Path());
+  if (!members.ok()) return std::nullopt;
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < kTelling.size(); ++i)
+    if (members->Has(i)) names.push_back(kTelling[i]);
+  const std::optional<document::Kind> kind = document::KindOf(names);
+  if (!kind || *kind == document::Kind::kRecord) return std::nullopt;
+  return Error::New(Kind::kConfig, document::Misplaced(path, *kind, document::Kind::kRecord));
+}
+
+// The record a strict reading of root failed on, when a lenient one takes it: a document of a
+// later minor version may add members, and what this build knows of it is read. Otherwise the
+// strict failure stands, or, for another major version, that refusal, or, for another kind of
+// document, that it is one. lenient is null when the lenient reading failed too.
+fault::Result<Record> leniently(const std::string& path, const json::Value& root, const Error& strict,
+                                std::optional<Record> lenient) {
+  if (std::optional<Error> other = anotherDocument(path, root)) return *other;
   if (!lenient) return standing(path, strict);
   switch (version::Compatibility(response::kFormatVersion, lenient->SpecVersion)) {
     case version::Reading::kLater:
@@ -273,7 +291,7 @@ fault::Result<Record> readRecord(const std::string& path, const json::Value& roo
   fault::Result<Record> record = decode(root, json::Unknown::kRefuse, parts);
   if (!record.ok()) {
     fault::Result<Record> lenient = decode(root, json::Unknown::kIgnore, parts);
-    record = leniently(path, record.error(),
+    record = leniently(path, root, record.error(),
                        lenient.ok() ? std::optional<Record>(std::move(*lenient)) : std::optional<Record>());
     if (!record.ok()) return record;
   }
@@ -371,7 +389,7 @@ class streamed {
     const std::optional<Error> failed = envelope.ok() ? strictFirst_ : std::optional<Error>(envelope.error());
     if (failed) {
       fault::Result<Record> lenient = decode(root, json::Unknown::kIgnore, nullptr);
-      envelope = leniently(path, *failed,
+      envelope = leniently(path, root, *failed,
                            lenient.ok() && !hard_ ? std::optional<Record>(std::move(*lenient)) : std::optional<Record>());
       if (!envelope.ok()) return std::move(envelope).error();
     }
