@@ -18,9 +18,10 @@ grows from 10 to 48 MiB by no more than its input does.
 
 Then the sizes between: manifests of 1, 12 and 48 MiB, each with its record, for verify's processor
 time and its peak memory over the two files (aim: at most 1.5 x at every size, the memory of a run on
-two documents of one entry, the process's own, shown beside it); and datasets of 10,000 and 100,000
-one-row tables, each with an entry on every tenth table, for the growth of verify's processor time
-with the number of tables (aim: no faster than the tables).
+two documents of one entry, the process's own, shown beside it); and datasets of 100,000 and 300,000
+one-row tables, named in a shuffled order, each with an entry on every tenth table, for the growth of
+verify's processor time and peak memory with the number of tables (aim: at most 3.3 x each for 3 x
+the tables).
 
 Usage: verify_bench.py <path to rvane> [--runs N] [--dir DIR]
 """
@@ -44,7 +45,8 @@ AIM_TIME = 0.30  # verify's wall time over python3 json.load's, at the largest d
 AIM_MEMORY = 2.0  # verify's peak memory over the two files' size
 AIM_MEMORY_EVERY_SIZE = 1.5  # the same at each of SIZES
 SIZES = (1, 12, 48)  # MiB of manifest
-TABLES = (10_000, 100_000)  # one-row tables
+TABLES = (100_000, 300_000)  # one-row tables, their names in a shuffled order
+AIM_TABLES = 3.3  # verify's processor time and peak memory at the most tables over those at the fewest
 
 # Catalog entries with the expectation and confidence the catalog gives them, a field they
 # apply to, and a value before and after.
@@ -155,18 +157,22 @@ def write_documents(manifest_path, response_path, seed=7, target=MANIFEST_TARGET
 
 
 def write_tables(manifest_path, response_path, tables):
-    """A dataset of one-row tables, an applied rejection on every tenth, answered as it asks."""
-    defects = [{"id": "t%d-1" % i, "location": {"entity": "t%d" % i, "row": 1, "field": "pesel"},
+    """A dataset of one-row tables, an applied rejection on every tenth, answered as it asks. The
+    names are listed, damaged and answered in one shuffled order, so that no cost can hide in
+    names that come sorted."""
+    names = ["t%d" % i for i in range(tables)]
+    random.Random(5).shuffle(names)
+    defects = [{"id": "%s-1" % names[i], "location": {"entity": names[i], "row": 1, "field": "pesel"},
                 "mutator": "L3.checksum.off_by_one", "layer": "L3", "applied": True, "value_before": "44051401359",
                 "value_after": "44051401358", "expectation": "rejection", "confidence": "hard",
                 "rationale": "One digit changed."} for i in range(0, tables, 10)]
     run = {"generated_at": "2024-05-01T10:00:00Z", "seed": "7", "locale": "pl_PL", "catalog_version": "0.1",
            "recipe": "tables", "rows_total": tables,
-           "entities": [{"entity": "t%d" % i, "rows_total": 1} for i in range(tables)],
+           "entities": [{"entity": name, "rows_total": 1} for name in names],
            "rows_mutated": len(defects), "defects_requested": len(defects), "defects_applied": len(defects)}
     with open(manifest_path, "w", encoding="utf-8") as m:
         json.dump({"spec_version": "0.2", "defects": defects, "run": run}, m)
-    rows = [{"entity": "t%d" % i, "row": 1, "verdict": "rejected" if i % 10 == 0 else "accepted"}
+    rows = [{"entity": names[i], "row": 1, "verdict": "rejected" if i % 10 == 0 else "accepted"}
             for i in range(tables)]
     with open(response_path, "w", encoding="utf-8") as r:
         json.dump({"spec_version": "0.2", "dataset": {"rows_total": tables}, "rows": rows}, r)
@@ -283,10 +289,11 @@ def main():
             checked.append(t)
             by_tables.append(t)
             print(f"{tables} one-row tables: cpu {t.cpu * 1000:8.1f} ms, peak {t.peak / mib:.1f} MiB")
-        grown = (by_tables[-1].cpu - empty.cpu) / max(by_tables[0].cpu - empty.cpu, 1e-3)
+        grown = by_tables[-1].cpu / max(by_tables[0].cpu, 1e-3)
+        peak_grown = by_tables[-1].peak / max(by_tables[0].peak, 1)
         print(f"from {TABLES[0]} to {TABLES[-1]} tables ({TABLES[-1] / TABLES[0]:.0f} x): verify's processor time "
-              f"above the empty run grows {grown:.1f} x (aim: no faster than the tables) "
-              f"{'met' if grown <= TABLES[-1] / TABLES[0] * 1.25 else 'MISSED'}")
+              f"grows {grown:.2f} x and its peak {peak_grown:.2f} x (aim: at most {AIM_TABLES:.1f} x each) "
+              f"{'met' if grown <= AIM_TABLES and peak_grown <= AIM_TABLES else 'MISSED'}")
     for t in checked:
         if t.status not in (0, 4):
             sys.stderr.write(t.tail.decode("utf-8", "replace"))

@@ -42,6 +42,14 @@ fault::Status seedNotBlank(std::string_view seed) {
                                "give a seed such as --seed 42, or leave --seed out to run with the recipe's seed");
 }
 
+fault::Status outNotEmpty(std::string_view dir) {
+  if (!dir.empty()) return fault::Ok();
+  return fault::Error::Refusal(fault::Kind::kUsage, "--out was given an empty directory",
+                               "an empty value is most often a variable of a script that was never set, and read "
+                               "as the current directory it would put the files where nobody asked for them",
+                               "a directory, . for the current one", "give the directory, such as --out out");
+}
+
 std::string counted(std::int64_t number, std::string_view word) { return shared::Counted(number, word); }
 
 void sayWhatIsInTheWay(streams& out, const std::string& dir, const std::vector<std::string>& there,

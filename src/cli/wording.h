@@ -26,6 +26,10 @@ fault::Status seedFits(std::string_view seed);
 // a run from; success for any other seed.
 fault::Status seedNotBlank(std::string_view seed);
 
+// The USAGE refusal of an --out given as the empty text, most often a variable of a script that
+// was never set; success for any other directory. The current directory is asked for as ".".
+fault::Status outNotEmpty(std::string_view dir);
+
 // "1 row", "0 rows", "2 defects": the number and the word, in the plural unless the number is 1.
 std::string counted(std::int64_t number, std::string_view word);
 

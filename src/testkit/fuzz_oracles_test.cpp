@@ -96,12 +96,12 @@ struct Case {
 
 Verdict jsonWith(const json::fuzz::Parser& parse, std::string_view input) { return json::fuzz::Check(input, parse); }
 
-Verdict manifestWith(const manifestjson::fuzz::Comparison& compare, std::string_view input, const ScratchDir& s) {
-  return manifestjson::fuzz::Judge(input, s.Dir() + "/expectation-manifest.json", compare);
+Verdict manifestWith(const manifestjson::fuzz::Comparison& compare, std::string_view input, const ScratchDir&) {
+  return manifestjson::fuzz::Judge(input, compare);
 }
 
-Verdict responseWith(const responsejson::fuzz::Comparison& compare, std::string_view input, const ScratchDir& s) {
-  return responsejson::fuzz::Judge(input, s.Dir() + "/response.json", compare);
+Verdict responseWith(const responsejson::fuzz::Comparison& compare, std::string_view input, const ScratchDir&) {
+  return responsejson::fuzz::Judge(input, compare);
 }
 
 Verdict csvOn(store::Disk& disk, std::string_view input, const ScratchDir& s) {

@@ -82,6 +82,30 @@ class PostgresqlLoadsTheCopy(unittest.TestCase):
         self.assertEqual(loaded.returncode, 0, loaded.stderr.decode())
         self.assertEqual(loaded.stdout.decode().split(), ["1|''|NULL", "2|'North'|'3'", "3|''|''"])
 
+    def test_a_file_of_one_column_loads_from_the_copy_as_from_the_source(self):
+        # One column: an empty line is a record, which the server reads as NULL, and "" is an
+        # empty text. The copy must give the server the same rows as the source does.
+        source = os.path.join(self.work, "notes.csv")
+        with open(source, "w", encoding="utf-8", newline="") as f:
+            f.write('note\nfirst\n\n""\nlast\n\n')
+        out = os.path.join(self.work, "out")
+        code, _, err = test_corrupt.run("corrupt", "--layers", "L2", "--rows", "0%", "--out", out, source)
+        self.assertEqual(code, 0, err)
+        copy = os.path.join(out, "notes.corrupted.csv")
+        server = os.path.join(self.work, "server")
+        os.mkdir(server)
+        give(server_user(), self.work)
+        script = ""
+        for table, path in (("source", source), ("copy", copy)):
+            script += (f"CREATE TABLE {table} (n serial, note text);\n"
+                       f"COPY {table} (note) FROM '{path}' WITH (FORMAT csv, HEADER);\n"
+                       f"SELECT quote_nullable(note) FROM {table} ORDER BY n;\n")
+        with postgresql_server(server) as psql:
+            loaded = subprocess.run(psql + ["-A", "-t"], input=script.encode(), capture_output=True)
+        self.assertEqual(loaded.returncode, 0, loaded.stderr.decode())
+        rows = ["'first'", "NULL", "''", "'last'", "NULL"]
+        self.assertEqual(loaded.stdout.decode().split(), rows + rows)
+
 
 if __name__ == "__main__":
     test_corrupt.RVANE = os.path.abspath(sys.argv[1])

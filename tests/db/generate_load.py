@@ -87,6 +87,7 @@ FAULTS = [
     "faults/empty_names.yaml",
     "faults/long_names.yaml",
     "faults/required_blank.yaml",
+    "faults/zero_byte.yaml",
 ]
 
 # The same kind of recipe for what this build does not mend yet: the database refuses the

@@ -1,11 +1,14 @@
 """validate, the dry run and the real run agree, one table of recipes near the edges: for each,
 the status validate ends with, the status of the real run (which the dry run shares, unless the
 plan can only warn that a run may stop), the lines validate must say, and what the written data
-must hold. Every recipe runs in a scratch directory of its own, removed afterwards.
+must hold. Over every recipe a table of the whole-program tests refuses (this one, test_hints.py
+and test_validate.py), both kinds of generate tell a problem in validate's words, to the byte.
+Every recipe runs in a scratch directory of its own, removed afterwards.
 
 Usage: test_agreement.py <path to the rvane binary>
 """
 
+import contextlib
 import csv
 import decimal
 import os
@@ -15,6 +18,8 @@ import tempfile
 import unittest
 
 import e2e
+import test_hints
+import test_validate
 from stdnum import bic
 from stdnum.pl import pesel
 
@@ -155,30 +160,92 @@ CASES = [
 ]
 
 
+@contextlib.contextmanager
+def recipe_in_scratch(text):
+    """A scratch directory of its own holding the recipe as r.yaml, removed afterwards."""
+    scratch = tempfile.mkdtemp(prefix="rvane-agree-")
+    try:
+        with open(os.path.join(scratch, "r.yaml"), "w", encoding="utf-8") as f:
+            f.write(text)
+        yield scratch
+    finally:
+        shutil.rmtree(scratch)
+
+
 class Agreement(unittest.TestCase):
     def test_validate_and_both_runs_end_each_recipe_alike(self):
         for name, text, validated, ran, said, check, warns in CASES:
-            with self.subTest(name):
-                scratch = tempfile.mkdtemp(prefix="rvane-agree-")
-                try:
-                    with open(os.path.join(scratch, "r.yaml"), "w", encoding="utf-8") as f:
-                        f.write(text)
-                    got, _, err = e2e.run(RVANE, "validate", "r.yaml", cwd=scratch)
-                    self.assertEqual(got, validated, err)
-                    for line in said:
-                        self.assertIn(line, err.splitlines(), err)
-                    self.assertEqual(MAY_STOP in err, warns, err)
-                    dry, _, dry_err = e2e.run(RVANE, "generate", "--dry-run", "r.yaml", cwd=scratch)
-                    self.assertEqual(dry, validated if warns else ran, dry_err)
-                    self.assertEqual(MAY_STOP in dry_err, warns, dry_err)
-                    real, _, real_err = e2e.run(RVANE, "generate", "--out", "out", "r.yaml", cwd=scratch)
-                    self.assertEqual(real, ran, real_err)
-                    if ran != 0:
-                        self.assertEqual(os.listdir(scratch), ["r.yaml"], "a refused run wrote something")
-                    if check is not None:
-                        self.assertTrue(check(os.path.join(scratch, "out")), name)
-                finally:
-                    shutil.rmtree(scratch)
+            with self.subTest(name), recipe_in_scratch(text) as scratch:
+                got, _, err = e2e.run(RVANE, "validate", "r.yaml", cwd=scratch)
+                self.assertEqual(got, validated, err)
+                for line in said:
+                    self.assertIn(line, err.splitlines(), err)
+                self.assertEqual(MAY_STOP in err, warns, err)
+                dry, _, dry_err = e2e.run(RVANE, "generate", "--dry-run", "r.yaml", cwd=scratch)
+                self.assertEqual(dry, validated if warns else ran, dry_err)
+                self.assertEqual(MAY_STOP in dry_err, warns, dry_err)
+                real, _, real_err = e2e.run(RVANE, "generate", "--out", "out", "r.yaml", cwd=scratch)
+                self.assertEqual(real, ran, real_err)
+                if ran != 0:
+                    self.assertEqual(os.listdir(scratch), ["r.yaml"], "a refused run wrote something")
+                if check is not None:
+                    self.assertTrue(check(os.path.join(scratch, "out")), name)
+
+    def test_generate_tells_each_problem_in_the_words_of_validate(self):
+        # generate stops where a run stops, so it may tell fewer problems than validate: those it
+        # tells are validate's first ones, each with the same key path, line, allowed and try lines.
+        for name, text in refused_recipes():
+            with self.subTest(name), recipe_in_scratch(text) as scratch:
+                got, _, err = e2e.run(RVANE, "validate", "r.yaml", cwd=scratch)
+                self.assertNotEqual(got, 0, err)
+                said = problems(err)
+                self.assertTrue(said, err)
+                for args in (["--dry-run"], ["--out", "out"]):
+                    code, _, ran = e2e.run(RVANE, "generate", *args, "r.yaml", cwd=scratch)
+                    self.assertEqual(code, got, ran)
+                    told = problems(ran)
+                    self.assertTrue(told, ran)
+                    self.assertEqual(told, said[:len(told)], ran)
+
+
+# The advice a command adds to a failure of the kind, in place of the refusal's own try line.
+ADVICE = ["       try: rvane validate <recipe> reports every problem the recipe has at once",
+          "       try: the message above is what this command found in the recipe. Change it there and run this "
+          "again"]
+
+
+def problems(err):
+    """The problems on the log channel: each error line with the lines indented under it, the
+    closing count of problems and a try line that is the command's own advice left out."""
+    blocks = []
+    for line in err.splitlines():
+        if line.startswith("error: "):
+            blocks.append([line])
+        elif line.startswith("       ") and blocks and blocks[-1] is not None:
+            if line not in ADVICE:
+                blocks[-1].append(line)
+        elif line.startswith("warning: "):
+            blocks.append(None)
+    told = [b for b in blocks if b is not None]
+    if told and told[-1][0].endswith(" in r.yaml") and " problem" in told[-1][0]:
+        told.pop()
+    return ["\n".join(b) for b in told]
+
+
+# The commands of test_hints.py whose status is the recipe's alone.
+RECIPE_ONLY = (["validate", "r.yaml"], ["generate", "--dry-run", "r.yaml"], ["generate", "--out", "out", "r.yaml"])
+
+
+def refused_recipes():
+    """Every recipe refused by validate in the tables of the whole-program tests, each once."""
+    found = [(name, text) for name, text, validated, *_ in CASES if validated != 0]
+    found += [("hints: " + name, files["r.yaml"]) for name, args, files, status, *_ in test_hints.CASES
+              if status != 0 and args in RECIPE_ONLY]
+    found += [("validate: " + name, text) for name, text, code, _ in test_validate.RECIPES if code != 0]
+    found += [("policy: " + policy, test_validate.SMALL + "policy:\n" + policy)
+              for policy, *_ in test_validate.POLICIES]
+    seen = set()
+    return [(name, text) for name, text in found if not (text in seen or seen.add(text))]
 
 
 if __name__ == "__main__":

@@ -151,6 +151,103 @@ class FlagMistakes(unittest.TestCase):
         self.assertEqual(run("quick", "email", "--seed", "s", "--count=2", "--seed=s", "--count", "2"), once)
 
 
+class Statuses(unittest.TestCase):
+    """Each run ends with the status the exit table gives it, and says why in the words of the flag
+    or the path it was given."""
+
+    RECIPE = ('version: "0.1"\nentities:\n  a:\n    count: 2\n    fields:\n      x: {type: integer}\n'
+              "output:\n  format: csv\n  file_per_entity: true\n")
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="rvane-statuses-")
+        self.addCleanup(lambda: subprocess.run(["rm", "-rf", self.work], check=True))
+        self.recipe = os.path.join(self.work, "recipe.yaml")
+        with open(self.recipe, "w", encoding="utf-8") as f:
+            f.write(self.RECIPE)
+
+    def test_each_status_as_the_table_gives_it(self):
+        contacts = os.path.join(ROOT, "examples", "corrupt", "contacts.csv")
+        manifest = os.path.join(ROOT, "examples", "verify", "expectation-manifest.json")
+        record = os.path.join(ROOT, "examples", "verify", "response.json")
+        out = os.path.join(self.work, "out")
+        blank_seed = ['error: a blank seed: " "',
+                      "       the seed is what makes a run reproducible, and the manifest records it so that anybody "
+                      "can repeat the run, which a seed of nothing but white space cannot do",
+                      "       allowed: a text with at least one character that is not white space"]
+        empty_out = ["error: --out was given an empty directory",
+                     "       an empty value is most often a variable of a script that was never set, and read as the "
+                     "current directory it would put the files where nobody asked for them",
+                     "       allowed: a directory, . for the current one",
+                     "       try: give the directory, such as --out out"]
+
+        def device_recipe(path):
+            return ["error: cannot read the recipe at " + path,
+                    "       that path is a device, which gives no document or never ends, and a recipe is a single "
+                    "file",
+                    "       allowed: a path to one recipe file",
+                    "       try: name the recipe file, such as rvane validate recipes/customer.yaml"]
+
+        repeated = ['error: --layers names "L3" more than once, and each layer is walked once, so a repeat would '
+                    "order the same damage twice on one row",
+                    "       try: name each layer once"]
+        cases = [
+            # A value outside the set a flag takes: 2.
+            (["quick", "pesel", "--locale", "banana", "--seed", "s"], 2,
+             ["error: this build has no data for the locale banana",
+              "       a locale names the data values are drawn from, and one this build knows nothing about is most "
+              "likely a misspelling that would pass unseen here",
+              "       allowed: en-US, pl-PL",
+              "       try: rvane quick pesel --locale pl-PL"]),
+            (["quick", "uuid", "--locale", "pl_PL"], 2,
+             ["error: this build has no data for the locale pl_PL",
+              "       a locale names the data values are drawn from, and one this build knows nothing about is most "
+              "likely a misspelling that would pass unseen here",
+              "       allowed: en-US, pl-PL",
+              "       try: pl-PL in place of pl_PL"]),
+            (["quick", "--seed", " ", "pesel"], 2,
+             blank_seed + ["       try: give a seed such as --seed 42, or leave --seed out and let the run draw one"]),
+            (["quick", "--seed", "\t", "pesel"], 2,
+             ['error: a blank seed: "\\t"'] + blank_seed[1:] +
+             ["       try: give a seed such as --seed 42, or leave --seed out and let the run draw one"]),
+            (["corrupt", "--layers", "L3,L3", "--out", out, contacts], 2, repeated),
+            (["corrupt", "--layers", "L3,L3", "--dry-run", contacts], 2, repeated),
+            # An empty --out is a flag without its value, not the current directory.
+            (["generate", self.recipe, "--out", ""], 2, empty_out),
+            (["generate", self.recipe, "--out=", "--dry-run"], 2, empty_out),
+            (["corrupt", "--layers", "L3", "--out", "", contacts], 2, empty_out),
+            # A device where a file is wanted: 6.
+            (["validate", "/dev/zero"], 6, device_recipe("/dev/zero")),
+            (["validate", "/dev/null"], 6, device_recipe("/dev/null")),
+            (["generate", "/dev/null", "--dry-run"], 6, device_recipe("/dev/null")),
+            (["verify", "/dev/zero", record], 6,
+             ["error: cannot read the manifest /dev/zero: the path is a device rather than a file",
+              "       try: give the path of the manifest file a run wrote"]),
+            (["verify", manifest, "/dev/zero"], 6,
+             ["error: cannot read the response record /dev/zero: the path is a device rather than a file",
+              "       try: give the path of the record your test wrote, or of the named pipe it writes to"]),
+        ]
+        for args, status, lines in cases:
+            with self.subTest(args=args):
+                code, stdout, err = run(*args)
+                self.assertEqual((code, stdout), (status, ""), err)
+                self.assertEqual(err.splitlines(), lines)
+        self.assertEqual(os.listdir(self.work), ["recipe.yaml"])
+
+    def test_an_empty_seed_is_none_and_a_setting_the_form_does_not_read_is_told_either_way(self):
+        code, stdout, err = run("quick", "uuid", "--seed", "")
+        self.assertEqual(code, 0, err)
+        self.assertRegex(err, r"^drawn from seed [0-9a-f]{16}\n$")
+        told = ("warning: output.file_per_entity: the csv form writes one file per table whatever this says, so it "
+                "changes nothing here. The json and sql forms are the ones that read it")
+        for value in ("true", "false"):
+            with open(self.recipe, "w", encoding="utf-8") as f:
+                f.write(self.RECIPE.replace("true", value))
+            code, stdout, err = run("validate", self.recipe)
+            self.assertEqual(code, 0, err)
+            self.assertEqual(err.splitlines(), [told, self.recipe + " can be used. Understood 1 entity and 1 field.",
+                                                "A run of it would write 2 rows in 1 table."], value)
+
+
 class JsonWithoutJson(unittest.TestCase):
     def test_a_command_without_json_output_warns_and_runs_as_without_it(self):
         contacts = os.path.join(ROOT, "examples", "corrupt", "contacts.csv")

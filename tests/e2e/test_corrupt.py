@@ -317,19 +317,21 @@ class Command(unittest.TestCase):
 
     def test_dry_run_refuses_what_the_real_run_would(self):
         device = write_csv(os.path.join(self.work, "con.csv"), [["a"], ["1"]])
+        # A value outside the set --layers takes ends 2, as the exit table lists it; a name or a
+        # column of the file ends 3.
         cases = [
-            (["--layers", "L2", device], 'error: "con.corrupted.csv" is the name of a device'),
+            (["--layers", "L2", device], 'error: "con.corrupted.csv" is the name of a device', 3),
             (["--layers", "L2", "--exclude-fields", "nmae", self.source],
-             'error: --exclude-fields names "nmae", and no table has a field of that name'),
+             'error: --exclude-fields names "nmae", and no table has a field of that name', 3),
             (["--layers", "L2", "--exclude-fields", "id,name", self.source],
-             "error: --exclude-fields leaves nothing to damage in records"),
-            (["--layers", "L2,L2", self.source], 'error: --layers names "L2" more than once'),
+             "error: --exclude-fields leaves nothing to damage in records", 3),
+            (["--layers", "L2,L2", self.source], 'error: --layers names "L2" more than once', 2),
         ]
         out = os.path.join(self.work, "out")
-        for args, first in cases:
+        for args, first, status in cases:
             for dry in (["--dry-run"], []):
                 code, _, err = run("corrupt", "--out", out, *dry, *args)
-                self.assertEqual(code, 3, (args, dry, err))
+                self.assertEqual(code, status, (args, dry, err))
                 refusal = [line for line in err.splitlines() if line.startswith("error: ")]
                 self.assertEqual(len(refusal), 1, (args, dry, err))
                 self.assertTrue(refusal[0].startswith(first), (args, dry, err))
@@ -488,11 +490,13 @@ class RealFiles(unittest.TestCase):
              "3 empty lines of the source were left out: in a file of several columns a line with nothing on it "
              "is no record, so it is not damaged, takes no row number and is not in the copy, and the manifest "
              "counts it"),
-            ("single.csv", b"v\n\na\n", [], b'v\n""\na\n', 2, 0,
+            # One column: an empty line is a record, and the copy keeps it as it was, beside a "".
+            ("single.csv", b"v\n\na\n", [], b"v\n\na\n", 2, 0,
              "       the output is written as UTF-8 with newline line endings and this tool's quoting, whatever "
              "the source used, except that an empty field written \"\" keeps its quotation marks, which tell an "
-             "empty text from a missing value; every record of the source comes back, an empty line as a record "
-             "with one empty value"),
+             "empty text from a missing value; every record of the source comes back, an empty line as an empty "
+             "line, which a loader reads as it read the source's"),
+            ("both.csv", b'v\r\n\r\n""\r\na\r\n\r\n', [], b'v\n\n""\na\n\n', 4, 0, None),
             ("quoted.csv", b'id,headsign,n\n1,"",\n2,x,""\n"3","",""\n', [],
              b'id,headsign,n\n1,"",\n2,x,""\n3,"",""\n', 3, 0, None),
             ("marked.csv", b'"\xef\xbb\xbfid",b\n1,2\n', [], b"id,b\n1,2\n", 1, 0,

@@ -651,9 +651,9 @@ class Aim(Scratch):
     def test_the_parent_column_may_be_excluded(self):
         cases = [
             ("id, customer", None),
-            ("id, custmer", 'error: policy.exclude_fields names "custmer", and no table has a field of that name, so the '
-                            'column it was meant to spare would be damaged\n       try: write "customer", as the field '
-                            "is spelled\n"),
+            ("id, custmer", 'error: policy.exclude_fields (line 34): policy.exclude_fields names "custmer", and no '
+                            "table has a field of that name, so the column it was meant to spare would be damaged\n"
+                            '       try: write "customer", as the field is spelled\n'),
         ]
         for excluded, refusal in cases:
             with self.subTest(excluded=excluded):
@@ -767,7 +767,12 @@ class Refusals(Scratch):
         ]
         for policy, want in cases:
             with self.subTest(policy=policy):
-                self.assertRefused(ledger(policy="policy:\n" + policy), [], 3, want)
+                # Each refusal stands at the key of the policy it is about, with the line of that key.
+                text = ledger(policy="policy:\n" + policy)
+                key = want[len("error: "):].split(" ", 1)[0]
+                line = next(i for i, l in enumerate(text.splitlines(), 1) if l.startswith("  %s:" % key[7:]))
+                want = want.replace("error: " + key, "error: %s (line %d): %s" % (key, line, key), 1)
+                self.assertRefused(text, [], 3, want)
 
     def test_a_blank_seed_on_the_command_line(self):
         for seed in ("", " "):

@@ -473,16 +473,16 @@ class Refusals(Scratch):
     def test_the_recipe_asks_for_a_form_this_build_does_not_write(self):
         # The recipe reader finds these itself, as problems of the recipe.
         no_dialect = report(
-            "output.format: the sql form writes statements for one database, and the recipe does not say which", "",
+            "output.format (line 9): the sql form writes statements for one database, and the recipe does not say which", "",
             "postgresql, mysql, sqlserver, sqlite", "add dialect: under output, naming the database the file will "
             "be loaded into")
         cases = [
             ("output:\n  format: sql\n", no_dialect + "error: 1 problem in form0.yaml\n" + CONFIG_TRY),
             ("output:\n  format: sql\n  dialect: oracle\n",
-             report("output.dialect: this build does not know oracle", "", "postgresql, mysql, sqlserver, sqlite")
+             report("output.dialect (line 10): this build does not know oracle", "", "postgresql, mysql, sqlserver, sqlite")
              + "error: 1 problem in form1.yaml\n" + CONFIG_TRY),
             ("output:\n  format: xml\n",
-             report("output.format: this build does not know xml", "", "csv, json, sql")
+             report("output.format (line 9): this build does not know xml", "", "csv, json, sql")
              + "error: 1 problem in form2.yaml\n" + CONFIG_TRY),
         ]
         for i, (output, want) in enumerate(cases):
@@ -512,9 +512,9 @@ class Refusals(Scratch):
         code, _, err = generate("wrong.yaml", cwd=self.dir)
         self.assertEqual(code, 3)
         self.assertEqual([l for l in err.splitlines() if l.startswith("error: ")], [
-            "error: output.dir: the value has to be text and YAML read 5 as a number",
-            "error: output.format: this build does not know xml",
-            "error: seed: the seed is longer than this tool takes",
+            "error: output.dir (line 11): the value has to be text and YAML read 5 as a number",
+            "error: output.format (line 10): this build does not know xml",
+            "error: seed (line 2): the seed is longer than this tool takes",
             "error: 3 problems in wrong.yaml",
         ])
         self.assertRefused(["sql.yaml", "--dialect", "oracle"], 3,
@@ -524,7 +524,7 @@ class Refusals(Scratch):
     def test_a_blank_seed_in_the_recipe_is_a_problem_of_the_recipe(self):
         # YAML reads "\t" and "\u3000" in a double-quoted text as a tab and an ideographic space.
         write(self.at("blank.yaml"), SMALL.replace('version: "0.1"\n', 'version: "0.1"\nseed: " \\t\\u3000"\n'))
-        want = (report("seed: the seed is blank, so the manifest of a damage run would read as naming no seed, and "
+        want = (report("seed (line 2): the seed is blank, so the manifest of a damage run would read as naming no seed, and "
                        "the run could not be repeated from it", "",
                        "a text with at least one character that is not white space",
                        "write a seed with a letter or a digit in it, or remove the line to run with the seed 0")
@@ -539,9 +539,9 @@ class Refusals(Scratch):
     def test_every_recipe_problem_is_reported_then_counted(self):
         write(self.at("bad.yaml"), SMALL.replace("    count: 3\n", "    count: -1\n    colour: red\n"))
         want = (
-            report("entities.a.colour: an entity has no such key", "",
+            report("entities.a.colour (line 5): an entity has no such key", "",
                    "count, primary_key, fields, consistency, belongs_to", "remove the line or check the spelling")
-            + report("entities.a.count: the number of rows is below zero", "", "zero or more")
+            + report("entities.a.count (line 4): the number of rows is below zero", "", "zero or more")
             + "error: 2 problems in bad.yaml\n" + CONFIG_TRY)
         self.assertRefused(["bad.yaml"], 3, want)
         self.assertRefused(["bad.yaml", "--dry-run"], 3, want)

@@ -208,7 +208,7 @@ class LongNames(unittest.TestCase):
                     self.assertEqual(code, 0, err)
                     continue
                 self.assertEqual(code, 3)
-                self.assertEqual(err, "error: entities.people.fields: a field name is %d bytes long, and %s\n"
+                self.assertEqual(err, "error: entities.people.fields (line 7): a field name is %d bytes long, and %s\n"
                                       "       try: shorten the name of the field\n"
                                       "error: 1 problem in %s\n"
                                       "       try: rvane validate <recipe> reports every problem the recipe has at "

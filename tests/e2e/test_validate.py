@@ -6,6 +6,7 @@ damage run uses, a plan that cannot be carried out, the refusals of the command 
 Usage: test_validate.py <path to the rvane binary>
 """
 
+import json
 import os
 import shutil
 import subprocess
@@ -54,6 +55,120 @@ def no_damage_in(layer):
             "nothing there" % layer)
 
 
+# The table of recipes: each with its whole report and status. test_agreement.py holds generate and its
+# dry run to the same problem lines over it.
+RECIPES = [
+    # A clean recipe: the summary lines, status 0.
+    ("clean.yaml", SMALL, 0,
+     "clean.yaml can be used. Understood 1 entity and 2 fields.\n"
+     "A run of it would write 3 rows in 1 table.\n"),
+    # Only notes: the headline and its detail line, then the planner's warning and the summary.
+    ("noted.yaml", SMALL.replace("type: integer\n", "type: integer\n        bogus: 1\n")
+     + "output:\n  file_per_entity: false\n", 0,
+     "warning: 1 declaration was not checked\n"
+     "       entities.a.fields.x.bogus: the setting bogus - a field without a generator takes no settings. "
+     "A misspelling of type, generator, expression, unique, required, max_length, counted_in, empty, values, "
+     "min_value, max_value also lands here\n"
+     "warning: output.file_per_entity: the csv form writes one file per table whatever this says, so it "
+     "changes nothing here. The json and sql forms are the ones that read it\n"
+     "noted.yaml can be used. Understood 1 entity and 2 fields.\n"
+     "A run of it would write 3 rows in 1 table.\n"),
+    # A misspelt key of a field, setting of a generator or type: each warning names the one
+    # most likely meant.
+    ("misspelt.yaml",
+     'version: "0.1"\nentities:\n  a:\n    count: 3\n    fields:\n      x: {type: int}\n'
+     '      y: {generator: first_name, uniqe: true}\n      code: {generator: sku, patern: "A-##"}\n'
+     "      n: {type: integer, requierd: true}\n      g: {type: guid}\n      t: {type: float}\n", 0,
+     "warning: 3 declarations were not checked\n"
+     "       entities.a.fields.code.patern: the setting patern - sku takes only pattern. Did you mean pattern?\n"
+     "       entities.a.fields.n.requierd: the setting requierd - a field without a generator takes no "
+     "settings. Did you mean required?\n"
+     "       entities.a.fields.y.uniqe: the setting uniqe - first_name takes no settings. Did you mean "
+     "unique?\n"
+     'warning: entities.a.fields.x: this build produces no value for a field declared only as "int", so the '
+     "column will be empty. Did you mean integer?\n"
+     'warning: entities.a.fields.g: this build produces no value for a field declared only as "guid", so the '
+     "column will be empty. Did you mean uuid?\n"
+     'warning: entities.a.fields.t: this build produces no value for a field declared only as "float", so '
+     "the column will be empty\n"
+     "misspelt.yaml can be used. Understood 1 entity and 6 fields.\n"
+     "A run of it would write 3 rows in 1 table.\n"),
+    # Several problems at once, each with its key path and line, then their count.
+    ("many.yaml",
+     'version: "0.1"\nseed: " "\nentities:\n  customer:\n    count: -1\n    colour: red\n    fields:\n'
+     "      email: {generator: emial}\n      id: {type: integer}\npolicy:\n  layers: [L2, SEC]\n"
+     '  rows: "10"\n', 3,
+     report("entities.customer.colour (line 6): an entity has no such key", "",
+            "count, primary_key, fields, consistency, belongs_to", "remove the line or check the spelling")
+     + report("entities.customer.count (line 5): the number of rows is below zero", "", "zero or more")
+     + report("seed (line 2): the seed is blank, so the manifest of a damage run would read as naming no "
+              "seed, and the run could not be repeated from it", "",
+              "a text with at least one character that is not white space",
+              "write a seed with a letter or a digit in it, or remove the line to run with the seed 0")
+     + report('entities.customer.fields.email (line 8): this build has no generator called "emial"', "",
+              "aba, bic, birth_date, card, city, currency, ean, email, first_name, gender, iban, imei, isbn, "
+              "last_name, nip, password, pesel, pl_id_card, postal_code, region, regon, sku, ssn, uuid, vin",
+              "email in place of emial")
+     + report('policy.rows (line 12): policy.rows says "10", which has no percent sign and could mean 10%, '
+              "or a count of rows, which this build does not read yet", "", ROWS_ALLOWED,
+              "write 10% if that is the share meant")
+     + report("policy.layers (line 11): " + no_damage_in("SEC"), "", LAYER_ALLOWED, LAYER_TRY)
+     + "warning: 1 declaration was not checked\n"
+     "       policy.layers: 6 kinds of damage in L2 - described in the catalog and not implemented in this "
+     "build yet, so the manifest will record every one as not applied\n"
+     "error: 6 problems in many.yaml\n" + CONFIG_TRY),
+    # A syntax problem is a problem of the whole file: its text says its line.
+    ("broken.yaml", 'version: "0.1"\nentities: [\n', 3,
+     report("line 2 is not valid YAML: a [ opened here is never closed (the YAML reader says: flow sequence "
+            "without a closing bracket)", "", "", "close it with ] before the end of the value")
+     + "error: 1 problem in broken.yaml\n" + CONFIG_TRY),
+    # A table named again after sixteen others and an escaped value: the repeat is found
+    # however the reader's text has grown (once missed, and the recipe read as usable).
+    ("repeated.yaml", REPEATED_AFTER_ESCAPE, 3,
+     report("line 94 is not valid YAML: it repeats the key table0 from line 3 (the YAML reader says: "
+            'duplicate key "table0" (first at [3:3]))', "", "", "keep one of the two lines")
+     + "error: 1 problem in repeated.yaml\n" + CONFIG_TRY),
+    # Planning fails with CONFIG: one more problem of the recipe, of the whole file.
+    ("loop.yaml", 'version: "0.1"\nentities:\n  a:\n    belongs_to: {b: 1-2}\n    fields:\n'
+     "      x: {type: integer}\n  b:\n    belongs_to: {a: 1-2}\n    fields:\n      y: {type: integer}\n", 3,
+     "error: the relations form a loop, so no entity can be produced before the one it belongs to\n"
+     "error: 1 problem in loop.yaml\n" + CONFIG_TRY),
+    # Planning fails with DATA: the recipe reads correctly, and the command fails as generate does.
+    ("unique.yaml", SMALL.replace("generator: first_name\n", "type: text\n        unique: true\n        values: [p, q]\n"),
+     5,
+     "unique.yaml reads correctly, and a run of it would not be carried out\n"
+     "error: entities.a.fields.y is unique and can take 2 different values, and the table has 3 rows\n"
+     "       try: lower the count, drop unique, or widen what the field draws from\n"),
+]
+
+# Each problem of a policy under SMALL: the policy, the line of its problem, what, allowed and try.
+POLICIES = [
+    ('  layers: [L2]\n  rows: "10"\n', 12, 'policy.rows says "10", which has no percent sign and could mean '
+     "10%, or a count of rows, which this build does not read yet", ROWS_ALLOWED,
+     "write 10% if that is the share meant"),
+    ('  layers: [L2]\n  rows: "ten"\n', 12, 'policy.rows says "ten", and this build reads a percentage such as '
+     "5%. Particular row numbers are not read yet", ROWS_ALLOWED,
+     "write a percentage, or leave policy.rows out for the default of 5%"),
+    ('  layers: [L2]\n  rows: "abc%"\n', 12, 'policy.rows says "abc%", which is not a number followed by a '
+     "percent sign", ROWS_ALLOWED, ROWS_PLAIN),
+    ('  layers: [L2]\n  rows: "150%"\n', 12, 'policy.rows says "150%", and a share of rows runs from 0% to '
+     "100%", ROWS_ALLOWED, "write 100% to damage every row"),
+    ("  layers: [SEC]\n", 11, no_damage_in("SEC"), LAYER_ALLOWED, LAYER_TRY),
+    ("  layers: [l2]\n", 11, no_damage_in("l2"), LAYER_ALLOWED, "L2 in place of l2"),
+    ('  layers: [""]\n', 11, no_damage_in(""), LAYER_ALLOWED, LAYER_TRY),
+    ("  layers: [L2, L2]\n", 11, 'policy.layers names "L2" more than once, and each layer is walked once, so a '
+     "repeat would order the same damage twice on one row", "", "name each layer once"),
+    ("  layers: [L2]\n  exclude_fields: [z]\n", 12, 'policy.exclude_fields names "z", and no table has a '
+     "field of that name, so the column it was meant to spare would be damaged", "",
+     "name fields as the tables spell them, or remove the name from the list"),
+    ("  layers: [L2]\n  exclude_fields: [X]\n", 12, 'policy.exclude_fields names "X", and no table has a '
+     "field of that name, so the column it was meant to spare would be damaged", "",
+     'write "x", as the field is spelled'),
+    ("  layers: [L2]\n  exclude_fields: [x, y]\n", 12, "policy.exclude_fields leaves nothing to damage in a, "
+     "because it names every field the entity has", "", "remove a name from the list, or drop the policy"),
+]
+
+
 def run(*args, cwd=None, stdout=subprocess.PIPE):
     return e2e.run(RVANE, *args, cwd=cwd, stdout=stdout)
 
@@ -95,90 +210,7 @@ class Recipes(Scratch):
     """The table: each recipe with its whole report and status, as text and as JSON."""
 
     def test_each_recipe_with_its_report_and_status(self):
-        cases = [
-            # A clean recipe: the summary lines, status 0.
-            ("clean.yaml", SMALL, 0,
-             "clean.yaml can be used. Understood 1 entity and 2 fields.\n"
-             "A run of it would write 3 rows in 1 table.\n"),
-            # Only notes: the headline and its detail line, then the planner's warning and the summary.
-            ("noted.yaml", SMALL.replace("type: integer\n", "type: integer\n        bogus: 1\n")
-             + "output:\n  file_per_entity: false\n", 0,
-             "warning: 1 declaration was not checked\n"
-             "       entities.a.fields.x.bogus: the setting bogus - a field without a generator takes no settings. "
-             "A misspelling of type, generator, expression, unique, required, max_length, counted_in, empty, values, "
-             "min_value, max_value also lands here\n"
-             "warning: output.file_per_entity: the csv form writes one file per table whatever this says, so it "
-             "changes nothing here. The json and sql forms are the ones that read it\n"
-             "noted.yaml can be used. Understood 1 entity and 2 fields.\n"
-             "A run of it would write 3 rows in 1 table.\n"),
-            # A misspelt key of a field, setting of a generator or type: each warning names the one
-            # most likely meant.
-            ("misspelt.yaml",
-             'version: "0.1"\nentities:\n  a:\n    count: 3\n    fields:\n      x: {type: int}\n'
-             '      y: {generator: first_name, uniqe: true}\n      code: {generator: sku, patern: "A-##"}\n'
-             "      n: {type: integer, requierd: true}\n      g: {type: guid}\n      t: {type: float}\n", 0,
-             "warning: 3 declarations were not checked\n"
-             "       entities.a.fields.code.patern: the setting patern - sku takes only pattern. Did you mean pattern?\n"
-             "       entities.a.fields.n.requierd: the setting requierd - a field without a generator takes no "
-             "settings. Did you mean required?\n"
-             "       entities.a.fields.y.uniqe: the setting uniqe - first_name takes no settings. Did you mean "
-             "unique?\n"
-             'warning: entities.a.fields.x: this build produces no value for a field declared only as "int", so the '
-             "column will be empty. Did you mean integer?\n"
-             'warning: entities.a.fields.g: this build produces no value for a field declared only as "guid", so the '
-             "column will be empty. Did you mean uuid?\n"
-             'warning: entities.a.fields.t: this build produces no value for a field declared only as "float", so '
-             "the column will be empty\n"
-             "misspelt.yaml can be used. Understood 1 entity and 6 fields.\n"
-             "A run of it would write 3 rows in 1 table.\n"),
-            # Several problems at once, each with its key path and line, then their count.
-            ("many.yaml",
-             'version: "0.1"\nseed: " "\nentities:\n  customer:\n    count: -1\n    colour: red\n    fields:\n'
-             "      email: {generator: emial}\n      id: {type: integer}\npolicy:\n  layers: [L2, SEC]\n"
-             '  rows: "10"\n', 3,
-             report("entities.customer.colour (line 6): an entity has no such key", "",
-                    "count, primary_key, fields, consistency, belongs_to", "remove the line or check the spelling")
-             + report("entities.customer.count (line 5): the number of rows is below zero", "", "zero or more")
-             + report("seed (line 2): the seed is blank, so the manifest of a damage run would read as naming no "
-                      "seed, and the run could not be repeated from it", "",
-                      "a text with at least one character that is not white space",
-                      "write a seed with a letter or a digit in it, or remove the line to run with the seed 0")
-             + report('entities.customer.fields.email (line 8): this build has no generator called "emial"', "",
-                      "aba, bic, birth_date, card, city, currency, ean, email, first_name, gender, iban, imei, isbn, "
-                      "last_name, nip, password, pesel, pl_id_card, postal_code, region, regon, sku, ssn, uuid, vin",
-                      "email in place of emial")
-             + report('policy.rows (line 12): policy.rows says "10", which has no percent sign and could mean 10%, '
-                      "or a count of rows, which this build does not read yet", "", ROWS_ALLOWED,
-                      "write 10% if that is the share meant")
-             + report("policy.layers (line 11): " + no_damage_in("SEC"), "", LAYER_ALLOWED, LAYER_TRY)
-             + "warning: 1 declaration was not checked\n"
-             "       policy.layers: 6 kinds of damage in L2 - described in the catalog and not implemented in this "
-             "build yet, so the manifest will record every one as not applied\n"
-             "error: 6 problems in many.yaml\n" + CONFIG_TRY),
-            # A syntax problem is a problem of the whole file: its text says its line.
-            ("broken.yaml", 'version: "0.1"\nentities: [\n', 3,
-             report("line 2 is not valid YAML: a [ opened here is never closed (the YAML reader says: flow sequence "
-                    "without a closing bracket)", "", "", "close it with ] before the end of the value")
-             + "error: 1 problem in broken.yaml\n" + CONFIG_TRY),
-            # A table named again after sixteen others and an escaped value: the repeat is found
-            # however the reader's text has grown (once missed, and the recipe read as usable).
-            ("repeated.yaml", REPEATED_AFTER_ESCAPE, 3,
-             report("line 94 is not valid YAML: it repeats the key table0 from line 3 (the YAML reader says: "
-                    'duplicate key "table0" (first at [3:3]))', "", "", "keep one of the two lines")
-             + "error: 1 problem in repeated.yaml\n" + CONFIG_TRY),
-            # Planning fails with CONFIG: one more problem of the recipe, of the whole file.
-            ("loop.yaml", 'version: "0.1"\nentities:\n  a:\n    belongs_to: {b: 1-2}\n    fields:\n'
-             "      x: {type: integer}\n  b:\n    belongs_to: {a: 1-2}\n    fields:\n      y: {type: integer}\n", 3,
-             "error: the relations form a loop, so no entity can be produced before the one it belongs to\n"
-             "error: 1 problem in loop.yaml\n" + CONFIG_TRY),
-            # Planning fails with DATA: the recipe reads correctly, and the command fails as generate does.
-            ("unique.yaml", SMALL.replace("generator: first_name\n", "type: text\n        unique: true\n        values: [p, q]\n"),
-             5,
-             "unique.yaml reads correctly, and a run of it would not be carried out\n"
-             "error: entities.a.fields.y is unique and can take 2 different values, and the table has 3 rows\n"
-             "       try: lower the count, drop unique, or widen what the field draws from\n"),
-        ]
-        for name, text, code, want in cases:
+        for name, text, code, want in RECIPES:
             with self.subTest(recipe=name):
                 self.recipe(name, text)
                 got, out, err = self.validated(name)
@@ -258,32 +290,7 @@ class Policy(Scratch):
     """The damage policy judged by the damage run's own checks, each problem once, with its line."""
 
     def test_each_policy_problem_in_the_words_of_a_damage_run(self):
-        cases = [
-            ('  layers: [L2]\n  rows: "10"\n', 12, 'policy.rows says "10", which has no percent sign and could mean '
-             "10%, or a count of rows, which this build does not read yet", ROWS_ALLOWED,
-             "write 10% if that is the share meant"),
-            ('  layers: [L2]\n  rows: "ten"\n', 12, 'policy.rows says "ten", and this build reads a percentage such as '
-             "5%. Particular row numbers are not read yet", ROWS_ALLOWED,
-             "write a percentage, or leave policy.rows out for the default of 5%"),
-            ('  layers: [L2]\n  rows: "abc%"\n', 12, 'policy.rows says "abc%", which is not a number followed by a '
-             "percent sign", ROWS_ALLOWED, ROWS_PLAIN),
-            ('  layers: [L2]\n  rows: "150%"\n', 12, 'policy.rows says "150%", and a share of rows runs from 0% to '
-             "100%", ROWS_ALLOWED, "write 100% to damage every row"),
-            ("  layers: [SEC]\n", 11, no_damage_in("SEC"), LAYER_ALLOWED, LAYER_TRY),
-            ("  layers: [l2]\n", 11, no_damage_in("l2"), LAYER_ALLOWED, "L2 in place of l2"),
-            ('  layers: [""]\n', 11, no_damage_in(""), LAYER_ALLOWED, LAYER_TRY),
-            ("  layers: [L2, L2]\n", 11, 'policy.layers names "L2" more than once, and each layer is walked once, so a '
-             "repeat would order the same damage twice on one row", "", "name each layer once"),
-            ("  layers: [L2]\n  exclude_fields: [z]\n", 12, 'policy.exclude_fields names "z", and no table has a '
-             "field of that name, so the column it was meant to spare would be damaged", "",
-             "name fields as the tables spell them, or remove the name from the list"),
-            ("  layers: [L2]\n  exclude_fields: [X]\n", 12, 'policy.exclude_fields names "X", and no table has a '
-             "field of that name, so the column it was meant to spare would be damaged", "",
-             'write "x", as the field is spelled'),
-            ("  layers: [L2]\n  exclude_fields: [x, y]\n", 12, "policy.exclude_fields leaves nothing to damage in a, "
-             "because it names every field the entity has", "", "remove a name from the list, or drop the policy"),
-        ]
-        for i, (policy, line, what, allowed, instead) in enumerate(cases):
+        for i, (policy, line, what, allowed, instead) in enumerate(POLICIES):
             with self.subTest(policy=policy):
                 name = self.recipe("policy%d.yaml" % i, SMALL + "policy:\n" + policy)
                 got, out, err = self.validated(name)
@@ -399,6 +406,50 @@ class CommandLine(Scratch):
                     self.assertEqual(err.splitlines()[0], "error: --seed is not a flag of validate")
                 else:
                     self.assertEqual(err, want)
+
+
+class Names(Scratch):
+    """validate refuses every table name a run would refuse for the files of its output form, by
+    the check the run makes, and passes the same name where the form makes no file of it."""
+
+    def test_a_name_no_file_can_have(self):
+        forbidden = "cannot be a file name because of the characters <>:\"/\\|?*"
+        cases = [
+            ("a/b", '"a/b.csv" ' + forbidden, True),
+            ("../up", '"../up.csv" ' + forbidden, True),
+            ("/abs", '"/abs.csv" ' + forbidden, True),
+            ("a\\b", '"a\\\\b.csv" ' + forbidden, True),
+            ('a"b', '"a\\"b.csv" ' + forbidden, True),
+            ("a*b", '"a*b.csv" ' + forbidden, True),
+            ("a\0b", "a name carrying a zero byte cannot become a file", False),
+            ("con", '"con.csv" is the name of a device rather than of a file', True),
+            ("LPT1", '"LPT1.csv" is the name of a device rather than of a file', True),
+        ]
+        for name, what, renamed in cases:
+            with self.subTest(name=name):
+                # JSON's escapes are YAML's: the name reaches the recipe as it is.
+                text = ('version: "0.1"\nentities:\n  %s:\n    count: 1\n    fields:\n      x: {type: integer}\n'
+                        % json.dumps(name))
+                self.recipe("names.yaml", text)
+                refusal = report(what, instead="rename the entity" if renamed else "")
+                got, out, err = self.validated("names.yaml")
+                self.assertEqual((got, out), (3, ""), err)
+                self.assertEqual(err, refusal + report("1 problem in names.yaml", instead=CONFIG_TRY[12:-1]))
+                js, _ = self.json_report("names.yaml", 3)
+                self.assertEqual(js["problems"], [dict({"where": "", "what": what},
+                                                       **({"hint": "rename the entity"} if renamed else {}))])
+                # The dry run and the run refuse it alike, and write nothing; a refusal with no advice
+                # of its own gets generate's.
+                generated = report(what, instead="rename the entity" if renamed else
+                                   "rvane validate <recipe> reports every problem the recipe has at once")
+                for dry in (["--dry-run"], []):
+                    got, out, err = run("generate", "names.yaml", "--out", "out", *dry, cwd=self.dir)
+                    self.assertEqual((got, out, err), (3, "", generated), dry)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["names.yaml"])
+                # In one nested JSON document, the table's name is no file's.
+                self.recipe("names.yaml", text + "output: {format: json}\n")
+                got, _, err = self.validated("names.yaml")
+                self.assertEqual(got, 0, err)
 
 
 if __name__ == "__main__":

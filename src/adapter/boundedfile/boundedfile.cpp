@@ -17,6 +17,7 @@ namespace rvane::boundedfile {
 const fault::Sentinel kErrTooLarge{"the file is longer than the limit it was read under"};
 const fault::Sentinel kErrChangedWhileRead{"the file grew past the limit while it was being read"};
 const fault::Sentinel kErrDirectory{"the path is a directory"};
+const fault::Sentinel kErrDevice{"the path is a device rather than a file"};
 
 namespace {
 
@@ -66,6 +67,9 @@ fault::Result<struct stat> statusOf(store::ReadFile& file) {
   struct stat status {};
   if (const int code = file.Status(status); code != 0) return systemError(code);
   if (S_ISDIR(status.st_mode)) return systemError(EISDIR).Marked(kErrDirectory);
+  // A device gives what it gives for ever (/dev/zero) or nothing (/dev/null), and neither is a
+  // document someone wrote; a pipe, which a writer ends, is read.
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return fault::Error::Of(kErrDevice);
   return status;
 }
 

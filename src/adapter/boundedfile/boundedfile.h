@@ -21,6 +21,7 @@ namespace rvane::boundedfile {
 extern const fault::Sentinel kErrTooLarge;          // "the file is longer than the limit it was read under"
 extern const fault::Sentinel kErrChangedWhileRead;  // "the file grew past the limit while it was being read"
 extern const fault::Sentinel kErrDirectory;         // "the path is a directory", on the system's own reason
+extern const fault::Sentinel kErrDevice;            // "the path is a device rather than a file"
 
 // The whole content of an open file, at most limit bytes. The size the file's status gives is
 // only a first guess: at most limit + 1 bytes are read whatever it said, so a file that is
@@ -28,7 +29,8 @@ extern const fault::Sentinel kErrDirectory;         // "the path is a directory"
 // unbounded. More than limit bytes is kErrTooLarge, or kErrChangedWhileRead for a regular file
 // that was within the limit when its status was read. A regular file whose status already
 // says it is longer is refused without being read. A failed status or read gives the system's
-// own reason as a plain error; a directory is such a failure, and carries kErrDirectory.
+// own reason as a plain error; a directory is such a failure, and carries kErrDirectory. A
+// character or block device is refused before it is read, with kErrDevice.
 //
 // spare: bytes of capacity the returned text keeps free after its end, so that a parser that
 // reads ahead past the end (json::kPadding) can work on it where it lies.

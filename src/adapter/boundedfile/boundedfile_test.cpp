@@ -179,10 +179,19 @@ TEST_F(BoundedFileTest, AFileThatGrowsAfterItsStatus) {
   }
 }
 
-TEST_F(BoundedFileTest, AnEndlessDeviceIsTooLarge) {
-  fault::Result<std::string> got = Read(std::string("/dev/zero"), 1000);
-  ASSERT_FALSE(got.ok());
-  EXPECT_TRUE(fault::Carries(got.error(), kErrTooLarge));
+TEST_F(BoundedFileTest, ADeviceIsRefusedBeforeItIsRead) {
+  // An endless one and an empty one alike: neither is a document, whatever the limit.
+  for (const std::string device : {"/dev/zero", "/dev/null"}) {
+    for (const auto& read : {+[](const std::string& p) { return Read(p, 1000); },
+                             +[](const std::string& p) { return ReadHead(p, 1000); }}) {
+      fault::Result<std::string> got = read(device);
+      ASSERT_FALSE(got.ok()) << device;
+      EXPECT_TRUE(fault::Carries(got.error(), kErrDevice)) << device << ": " << got.error().Text();
+    }
+    fault::Result<Pieces> pieces = Pieces::Open(device, 1000);
+    ASSERT_FALSE(pieces.ok()) << device;
+    EXPECT_TRUE(fault::Carries(pieces.error(), kErrDevice)) << device;
+  }
 }
 
 TEST_F(BoundedFileTest, ANamedPipeNeverHoldsTheOpen) {

@@ -148,7 +148,10 @@ fault::Status lines::write(const std::vector<std::string>& fields,
                            const std::vector<bool>* quotedEmpty) {
   const std::size_t count = fields.size() + (tail ? 1 : 0);
   const std::size_t quoted = quotedEmpty == nullptr ? 0 : std::min(quotedEmpty->size(), fields.size());
-  if (count == 1 && (tail ? tail->empty() : fields.front().empty())) {
+  if (count == 1 && !tail && quotedEmpty != nullptr && fields.front().empty() && !(quoted != 0 && (*quotedEmpty)[0])) {
+    // A copy keeps the empty line of its source: a loader reading it reads what it read there.
+    out_.Put('\n');
+  } else if (count == 1 && (tail ? tail->empty() : fields.front().empty())) {
     out_.Put("\"\"\n");
   } else if (count == 0 || quoted != 0 || !plain(fields, tail)) {
     for (std::size_t i = 0; i < fields.size(); ++i) {

@@ -33,8 +33,10 @@ class lines {
   // return or a line feed (its double quotes doubled), the fields joined by the delimiter, one
   // line feed at the end; a line of one empty field is written "" so that it is not an empty
   // line. The tail, when there is one, is a last field after the given ones. An empty field
-  // marked in quotedEmpty (which may be shorter than fields) is written "" as well. A failure
-  // of the file gives IO "cannot write the dataset", wrapping the cause, at the line that met it.
+  // marked in quotedEmpty (which may be shorter than fields) is written "" as well. Given
+  // quotedEmpty, a line of one empty field it does not mark is written as the source had it,
+  // empty: the line it was read from. A failure of the file gives IO "cannot write the
+  // dataset", wrapping the cause, at the line that met it.
   fault::Status write(const std::vector<std::string>& fields,
                       std::optional<std::string_view> tail = std::nullopt,
                       const std::vector<bool>* quotedEmpty = nullptr);
@@ -112,7 +114,8 @@ class CSV final : public dataset::Sink {
 fault::Result<std::unique_ptr<CSV>> NewCSV(Files& files, const recipe::Recipe& rec);
 
 // One table written to one named file with the table's columns and nothing added: no parent
-// column, and values as they are, an empty one marked QuotedEmpty written "". A record that
+// column, and values as they are, an empty one marked QuotedEmpty written "", one not marked
+// written with nothing, a record of one such value as an empty line. A record that
 // carries its Line, which its reader gives only when it was read with this writer's delimiter,
 // is written as that line. A second table is refused. The first failure is kept.
 class PlainCSV final : public dataset::Sink {

@@ -66,7 +66,8 @@ TEST(Lines, QuoteOnlyWhatNeedsIt) {
       {",", {"   ", " lead", "trail "}, "   , lead,trail \n"},
       {",", {"a;b", "tab\there"}, "a;b,tab\there\n"},
       {",", {"", ""}, ",\n"},
-      {",", {""}, "\"\"\n"},
+      // A copy keeps its source's empty line as it was.
+      {",", {""}, "\n"},
       {",", {"zażółć", "日本"}, "zażółć,日本\n"},
       {";", {"a;b", "a,b"}, "\"a;b\";a,b\n"},
       {"\t", {"a\tb", "c d"}, "\"a\tb\"\tc d\n"},
@@ -82,7 +83,8 @@ TEST(Lines, QuoteOnlyWhatNeedsIt) {
 
 TEST(Lines, NoFieldsIsAnEmptyLineAndOneEmptyFieldIsTwoQuotes) {
   EXPECT_EQ(plain(",", {}, {{}, {}}), "\n\n\n");
-  EXPECT_EQ(plain(",", {""}, {{""}, {"x"}}), "\"\"\n\"\"\nx\n");
+  // The header is the writer's own; the record's empty line is the source's.
+  EXPECT_EQ(plain(",", {""}, {{""}, {"x"}}), "\"\"\n\nx\n");
 }
 
 TEST(PlainCSV, AnEmptyFieldMarkedQuotedEmptyIsWrittenInQuotes) {
@@ -109,6 +111,29 @@ TEST(PlainCSV, AnEmptyFieldMarkedQuotedEmptyIsWrittenInQuotes) {
     ASSERT_TRUE((*w)->Write(r).ok());
     ASSERT_TRUE((*w)->End(t).ok());
     EXPECT_EQ(files.text("out.csv"), "a,b,c\n" + c.want) << c.want;
+  }
+}
+
+TEST(PlainCSV, AnEmptyLineOfOneColumnStaysEmpty) {
+  // A copy writes the source's empty line as it was, and its "" as it was.
+  struct Case {
+    std::vector<bool> quoted;
+    std::string copied;
+  };
+  const Case cases[] = {{{}, "\n"}, {{false}, "\n"}, {{true}, "\"\"\n"}};
+  for (const Case& c : cases) {
+    testing::MemoryFiles files;
+    auto w = NewPlainCSV(files, "out.csv", ",");
+    ASSERT_TRUE(w.ok());
+    const dataset::Table t = table("t", {"v"});
+    ASSERT_TRUE((*w)->Begin(t).ok());
+    for (const std::string value : {"", "x", ""}) {
+      dataset::Record r = row({value});
+      if (value.empty()) r.QuotedEmpty = c.quoted;
+      ASSERT_TRUE((*w)->Write(r).ok());
+    }
+    ASSERT_TRUE((*w)->End(t).ok());
+    EXPECT_EQ(files.text("out.csv"), "v\n" + c.copied + "x\n" + c.copied) << c.copied;
   }
 }
 

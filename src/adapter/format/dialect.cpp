@@ -283,6 +283,7 @@ dialect dialectOf(dataset::Dialect which) {
       d.begin = "BEGIN;";
       d.commit = "COMMIT;";
       d.namesApartByCase = true;
+      d.textHoldsZero = false;
       d.table.typeOf = postgresType;
       d.table.nativeUUID = true;
       d.table.refuses = postgresRefuses;

@@ -58,6 +58,9 @@ struct dialect {
   // one compares them without regard to it (MySQL on most systems, sqlite for ASCII letters, SQL
   // Server under its usual collations).
   bool namesApartByCase = false;
+  // The database's text holds a zero byte (every one but PostgreSQL, whose text cannot: its
+  // literal writes another character in its place, so such a value is refused before a script).
+  bool textHoldsZero = true;
   // The database keeps a text in a column typed as a number or a date, and does not hold a text
   // to its varchar length (sqlite).
   bool keepsTextInTypedColumns = false;

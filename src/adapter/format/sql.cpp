@@ -170,6 +170,25 @@ fault::Status keysApartWhenPadded(const recipe::Recipe& rec, const dialect& d) {
   return fault::Ok();
 }
 
+fault::Status valuesHeld(const recipe::Recipe& rec, const dialect& d) {
+  if (d.textHoldsZero) return fault::Ok();
+  for (const recipe::Entity& entity : rec.Entities) {
+    for (const recipe::Field& field : entity.Fields) {
+      if (!field.Values) continue;
+      for (const std::string& value : *field.Values) {
+        if (value.find('\0') == std::string::npos) continue;
+        return Error::Wrap(Kind::kConfig,
+                           Error::Plain("the listed value " + provider::Quote(value) + " holds a zero byte, which a " +
+                                        "text of " + d.called + " cannot hold, so the script would load another " +
+                                        "value in its place than the other forms write"),
+                           "entities." + entity.Name + ".fields." + field.Name + ".values")
+            .DoInstead("take the zero byte out of the value, or write the file for another database");
+      }
+    }
+  }
+  return fault::Ok();
+}
+
 fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values) {
   if (rec.Output.WrittenForm() != dataset::Form::kSQL) return fault::Ok();
   if (!rec.Output.Dialect) {
@@ -181,6 +200,7 @@ fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values)
   if (fault::Status s = parentsHaveOneKey(rec); !s.ok()) return s;
   if (fault::Status s = namesFit(rec, d); !s.ok()) return s;
   if (fault::Status s = keysApartWhenPadded(rec, d); !s.ok()) return s;
+  if (fault::Status s = valuesHeld(rec, d); !s.ok()) return s;
   return tablesFit(rec, values, d);
 }
 

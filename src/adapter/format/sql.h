@@ -38,8 +38,15 @@ fault::Status namesFit(const recipe::Recipe& rec, const dialect& d);
 // Refused rather than drawn again, so that every form of a recipe holds the same rows.
 fault::Status keysApartWhenPadded(const recipe::Recipe& rec, const dialect& d);
 
-// For the output form sql only: a dialect is named, then
-// parentsHaveOneKey, namesFit, keysApartWhenPadded and tablesFit, the first failure returned.
+// A listed value holding a zero byte, on a database whose text cannot hold one
+// (dialect::textHoldsZero): its literal would carry another character in its place, so the
+// database would hold a value the other forms do not write. Only listed values can hold one:
+// a pattern refuses it, and no generator draws it. A CONFIG refusal at the field's values key,
+// naming the value.
+fault::Status valuesHeld(const recipe::Recipe& rec, const dialect& d);
+
+// For the output form sql only: a dialect is named, then parentsHaveOneKey, namesFit,
+// keysApartWhenPadded, valuesHeld and tablesFit, the first failure returned.
 fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values);
 
 // One open script file.

@@ -6,6 +6,7 @@
 
 #include "adapter/format/memory_files_test.h"
 #include "adapter/format/typed_values_test.h"
+#include "testkit/refusal.h"
 
 namespace rvane::format {
 namespace {
@@ -16,6 +17,7 @@ using testing::TypedValues;
 using testing::entity;
 using testing::row;
 using testing::table;
+using testkit::RefusalText;
 
 recipe::Recipe sqlRecipe(std::string dialectName, std::vector<recipe::Entity> entities) {
   recipe::Recipe rec;
@@ -245,6 +247,42 @@ TEST(SQLFits, RefusesWhatTheDatabaseWouldRefuseLater) {
     // Another form is not asked about its dialect or names at all.
     rec.Output.Format = dataset::Form::kCSV;
     EXPECT_TRUE(SQLFits(rec, &values).ok()) << c.what;
+  }
+}
+
+TEST(SQLFits, ListedValuesAZeroByteWouldChangeAreRefusedForPostgreSQLAlone) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* dialect;
+    std::vector<std::string> listed;
+    std::string refusal;  // the whole text; empty: passes
+  };
+  const std::string where = "entities.t.fields.a.values: the listed value ";
+  const std::string why = " holds a zero byte, which a text of PostgreSQL cannot hold, so the script would load "
+                          "another value in its place than the other forms write";
+  const Case cases[] = {
+      {"postgresql", {"plain", "a\0b"s}, where + "\"a\\x00b\"" + why},
+      {"postgresql", {"\0"s}, where + "\"\\x00\"" + why},
+      {"postgresql", {"plain", "\\0 is no zero byte"}, ""},
+      // The other databases hold it as the CSV and the JSON do.
+      {"mysql", {"a\0b"s}, ""},
+      {"sqlserver", {"a\0b"s}, ""},
+      {"sqlite", {"a\0b"s}, ""},
+  };
+  const TypedValues values;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.dialect) + " " + c.listed.back());
+    recipe::Recipe rec = sqlRecipe(c.dialect, {entity("t", {"a"})});
+    rec.Entities[0].Fields[0].Values = c.listed;
+    EXPECT_EQ(RefusalText(SQLFits(rec, &values)), c.refusal);
+    if (c.refusal.empty()) continue;
+    const fault::Status s = SQLFits(rec, &values);
+    EXPECT_EQ(s.error().kind(), Kind::kConfig);
+    EXPECT_EQ(fault::InsteadOf(s.error()), "take the zero byte out of the value, or write the file for another database");
+    // The writer refuses it before it makes a file.
+    MemoryFiles files;
+    EXPECT_FALSE(NewSQL(files, rec, &values).ok());
+    EXPECT_TRUE(files.made.empty());
   }
 }
 

@@ -261,9 +261,30 @@ fault::Status decodeRun(const Value& value, const Path& at, manifest::Run& out) 
 // small even beside a manifest of one mebibyte, for no more work than larger parts.
 constexpr std::size_t kPartBytes = std::size_t{16} << 10;
 
+// Converts to any member's type, so that an aggregate built from a run of them tells how many
+// members it has.
+struct anyMember {
+  template <typename T>
+  operator T() const {
+    return T{};
+  }
+};
+
+template <typename T, typename... Given>
+constexpr std::size_t memberCount(Given... given) {
+  if constexpr (requires { T{given..., anyMember{}}; }) {
+    return memberCount<T>(given..., anyMember{});
+  } else {
+    return sizeof...(Given);
+  }
+}
+
 // Makes entry a default one again, keeping the room its texts have, so that decoding entry
 // after entry into it allocates for none of the texts once the first few are read. Every
-// member of a defect is set here: one added to Defect is added here too.
+// member of a defect and of its location is set here; the counts below stop the build when a
+// member is added to either, until it is set here too.
+static_assert(memberCount<manifest::Defect>() == 15, "recycle sets every member of a Defect: set the new one");
+static_assert(memberCount<manifest::Location>() == 7, "recycle sets every member of a Location: set the new one");
 void recycle(manifest::Defect& entry) {
   for (std::string* text : {&entry.ID, &entry.Mutator, &entry.Layer, &entry.ValueBefore, &entry.ValueAfter,
                             &entry.Rationale, &entry.FailureReason, &entry.Location.Entity, &entry.Location.Field,
@@ -363,6 +384,10 @@ fault::Error readFailure(const std::string& path, const fault::Error& cause) {
                                       " while it was being read, so something else is " + "writing it")
         .DoInstead("compare against a manifest that a run has finished writing");
   }
+  if (fault::Carries(cause, boundedfile::kErrDevice)) {
+    return Error::Wrap(Kind::kIO, cause, "cannot read the manifest " + path)
+        .DoInstead("give the path of the manifest file a run wrote");
+  }
   return Error::Wrap(Kind::kIO, cause, "cannot read the manifest " + path);
 }
 
@@ -402,7 +427,7 @@ wholly readWhole(std::string text, gathered& got,
 
 }  // namespace
 
-fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& described,
+fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, const catalog::Catalog& described,
                              const std::function<void(const manifest::Defect&)>& each,
                              const std::function<void(std::size_t)>& expect) {
   using fault::Error;
@@ -423,7 +448,7 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
     each(entry);
   };
 
-  fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, kMaxSize);
+  fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, kMaxSize, reader);
   if (!opened.ok()) return readFailure(path, opened.error());
   boundedfile::Pieces& file = *opened;
   // A pipe's text is kept whole, as far as the limit it is read under.
@@ -519,10 +544,11 @@ fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& de
   return std::move(read.read);
 }
 
-fault::Result<manifest::Manifest> Load(const std::string& path, const catalog::Catalog& described) {
+fault::Result<manifest::Manifest> Load(const std::string& path, store::Reader& reader,
+                                       const catalog::Catalog& described) {
   std::vector<manifest::Defect> defects;
   fault::Result<Envelope> read = Read(
-      path, described, [&defects](const manifest::Defect& entry) { defects.push_back(entry); },
+      path, reader, described, [&defects](const manifest::Defect& entry) { defects.push_back(entry); },
       [&defects](std::size_t entries) { defects.reserve(entries); });
   if (!read.ok()) return std::move(read).error();
   auto [made, problems] = manifest::New(std::move(read->SpecVersion), std::move(read->Run), std::move(defects));

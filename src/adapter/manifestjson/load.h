@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "adapter/store/reader.h"
 #include "domain/catalog/catalog.h"
 #include "domain/manifest/manifest.h"
 #include "domain/manifest/run.h"
@@ -18,14 +19,15 @@ namespace rvane::manifestjson {
 // damaged run of about a hundred million rows at 5 %, held in a few times that much memory.
 inline constexpr std::size_t kMaxSize = std::size_t{2} << 30;
 
-// The manifest in the file at path. Member names match without regard to letter case and
+// The manifest in the file at path, read through reader. Member names match without regard to letter case and
 // members this build does not know are passed over, but a value of the wrong JSON type is
 // refused. Failures: IO when the file cannot be read; DATA when it is larger than kMaxSize or grew
 // past it while read; CONFIG when it is not a manifest (an export, a response record, no JSON),
 // breaks the manifest rules (every problem named), contradicts the catalog it names (described,
 // when the envelope's catalog_version is its version or an earlier one), or is written to
 // another major version.
-fault::Result<manifest::Manifest> Load(const std::string& path, const catalog::Catalog& described);
+fault::Result<manifest::Manifest> Load(const std::string& path, store::Reader& reader,
+                                       const catalog::Catalog& described);
 
 // What Read gives besides the entries.
 struct Envelope {
@@ -43,7 +45,7 @@ struct Envelope {
 // expect, when given, is told how many entries the list holds before the first is handed on
 // whenever that is known before them, which it is only for a document read whole, so that the
 // caller can make room for them at once rather than growing step by step.
-fault::Result<Envelope> Read(const std::string& path, const catalog::Catalog& described,
+fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, const catalog::Catalog& described,
                              const std::function<void(const manifest::Defect&)>& each,
                              const std::function<void(std::size_t)>& expect = {});
 

@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,7 +15,9 @@
 
 #include "adapter/manifestjson/fixture.h"
 #include "adapter/manifestjson/writer.h"
+#include "adapter/store/disk.h"
 #include "testkit/catalog.h"
+#include "testkit/fake_reader.h"
 #include "testkit/oracle.h"
 #include "testkit/scratch.h"
 
@@ -115,7 +119,7 @@ TEST_F(ManifestLoad, TellsAManifestFromEverythingElse) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = file("case" + std::to_string(++n) + ".json", c.content);
-    const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
+    const fault::Result<manifest::Manifest> got = Load(path, store::TheSystem(), testkit::BuiltIn());
     if (c.kind == fault::Kind::kUnknown) {
       EXPECT_TRUE(got.ok()) << got.error().Text();
       continue;
@@ -188,7 +192,7 @@ TEST_F(ManifestLoad, HoldsEntriesToTheCatalogTheyCameFrom) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string path = file("catalog" + std::to_string(++n) + ".json", c.content);
-    const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
+    const fault::Result<manifest::Manifest> got = Load(path, store::TheSystem(), testkit::BuiltIn());
     if (c.want.empty()) {
       EXPECT_TRUE(got.ok()) << got.error().Text();
       continue;
@@ -212,7 +216,7 @@ TEST_F(ManifestLoad, ReadsMembersInAnyCaseAndPassesOverTheUnknown) {
             "Rows_Total": 1, "Entities": [{"Entity": "customer", "Rows_Total": 1}], "Rows_Mutated": 1,
             "Defects_Requested": "many", "defects_applied": {}}
   })");
-  const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
+  const fault::Result<manifest::Manifest> got = Load(path, store::TheSystem(), testkit::BuiltIn());
   ASSERT_TRUE(got.ok()) << got.error().Text();
   EXPECT_EQ(got->SpecVersion(), "0.2");
   ASSERT_EQ(got->Defects().size(), 1u);
@@ -234,10 +238,10 @@ TEST_F(ManifestLoad, ReadHandsOnTheEntriesLoadKeeps) {
   ASSERT_TRUE(w.Finish(fixture::Envelope(), 7, 6).ok());
   const std::string path = file("expectation-manifest.json", sink.Text());
 
-  const fault::Result<manifest::Manifest> kept = Load(path, testkit::BuiltIn());
+  const fault::Result<manifest::Manifest> kept = Load(path, store::TheSystem(), testkit::BuiltIn());
   ASSERT_TRUE(kept.ok()) << kept.error().Text();
   std::vector<manifest::Defect> handed;
-  const fault::Result<Envelope> read = Read(path, testkit::BuiltIn(), [&handed](const manifest::Defect& d) { handed.push_back(d); });
+  const fault::Result<Envelope> read = Read(path, store::TheSystem(), testkit::BuiltIn(), [&handed](const manifest::Defect& d) { handed.push_back(d); });
   ASSERT_TRUE(read.ok()) << read.error().Text();
   EXPECT_EQ(handed, kept->Defects());
   EXPECT_EQ(read->SpecVersion, "0.2");
@@ -250,10 +254,38 @@ TEST_F(ManifestLoad, ReadHandsOnTheEntriesLoadKeeps) {
   twice.insert(end, "," + twice.substr(from, end - from));
   const std::string bad = file("twice.json", twice);
   std::size_t count = 0;
-  const fault::Result<Envelope> refused = Read(bad, testkit::BuiltIn(), [&count](const manifest::Defect&) { ++count; });
+  const fault::Result<Envelope> refused = Read(bad, store::TheSystem(), testkit::BuiltIn(), [&count](const manifest::Defect&) { ++count; });
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(count, 2u);
   EXPECT_EQ(refused.error().Text(), bad + kWouldNot + "customer-1: two entries carry this identifier");
+}
+
+// Both readings read the bytes the reader they are handed gives, and a reader whose file fails
+// part of the way in is a failure to read.
+TEST_F(ManifestLoad, ReadsThroughTheReaderItIsHanded) {
+  json::StringSink sink;
+  Writer w = New(sink, "0.2");
+  for (const manifest::Defect& d : fixture::EveryShape()) ASSERT_TRUE(w.Add(d).ok());
+  ASSERT_TRUE(w.Finish(fixture::Envelope(), 7, 6).ok());
+  const fault::Result<manifest::Manifest> onDisk =
+      Load(file("expectation-manifest.json", sink.Text()), store::TheSystem(), testkit::BuiltIn());
+  ASSERT_TRUE(onDisk.ok()) << onDisk.error().Text();
+  testkit::FakeReader reader;
+  reader.Put("held/expectation-manifest.json", sink.Text());
+  const fault::Result<manifest::Manifest> whole = Load("held/expectation-manifest.json", reader, testkit::BuiltIn());
+  ASSERT_TRUE(whole.ok()) << whole.error().Text();
+  EXPECT_EQ(whole->Defects(), onDisk->Defects());
+  EXPECT_EQ(whole->Run(), onDisk->Run());
+  std::vector<manifest::Defect> handed;
+  const fault::Result<Envelope> read = Read("held/expectation-manifest.json", reader, testkit::BuiltIn(),
+                                            [&handed](const manifest::Defect& d) { handed.push_back(d); });
+  ASSERT_TRUE(read.ok()) << read.error().Text();
+  EXPECT_EQ(handed, onDisk->Defects());
+
+  reader.FailFrom(100, EIO);
+  const fault::Result<manifest::Manifest> failed = Load("held/expectation-manifest.json", reader, testkit::BuiltIn());
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(fault::KindOf(failed.error()), fault::Kind::kIO);
 }
 
 // A manifest of several megabytes is read a part of its entry list at a time as it arrives; a
@@ -308,10 +340,10 @@ TEST_F(ManifestLoad, ReadsALargeManifestInPartsAsItWouldWhole) {
     std::vector<manifest::Defect> partly, wholly;
     std::vector<std::size_t> expected;  // what each reading said was coming, before the first
     const fault::Result<Envelope> a = Read(
-        inParts, testkit::BuiltIn(), [&](const manifest::Defect& d) { partly.push_back(d); },
+        inParts, store::TheSystem(), testkit::BuiltIn(), [&](const manifest::Defect& d) { partly.push_back(d); },
         [&](std::size_t n) { if (partly.empty()) expected.push_back(n); });
     const fault::Result<Envelope> b = Read(
-        whole, testkit::BuiltIn(), [&](const manifest::Defect& d) { wholly.push_back(d); },
+        whole, store::TheSystem(), testkit::BuiltIn(), [&](const manifest::Defect& d) { wholly.push_back(d); },
         [&](std::size_t n) { if (wholly.empty()) expected.push_back(n); });
     ASSERT_EQ(a.ok(), b.ok());
     if (a.ok()) {
@@ -347,7 +379,7 @@ TEST_F(ManifestLoad, ReadsBackWhatTheWriterWrote) {
   ASSERT_TRUE(w.Finish(run, 7, 6).ok());
   const std::string path = file("expectation-manifest.json", sink.Text());
 
-  const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
+  const fault::Result<manifest::Manifest> got = Load(path, store::TheSystem(), testkit::BuiltIn());
   ASSERT_TRUE(got.ok()) << got.error().Text();
   for (manifest::Defect& d : defects) d.Profile.reset();
   defects[1].ValueAfter = "Zo\xEF\xBF\xBD";
@@ -382,7 +414,7 @@ TEST_F(ManifestLoad, BoundsTheNestingOfRelatedLocations) {
   manifest::Run run = fixture::Envelope();
   run.RowsMutated = 1;
   ASSERT_TRUE(w.Finish(run, 1, 1).ok());
-  const fault::Result<manifest::Manifest> deepest = Load(file("deepest.json", sink.Text()), testkit::BuiltIn());
+  const fault::Result<manifest::Manifest> deepest = Load(file("deepest.json", sink.Text()), store::TheSystem(), testkit::BuiltIn());
   ASSERT_TRUE(deepest.ok()) << deepest.error().Text();
   EXPECT_EQ(deepest->Defects()[0].Location, twin.Location);
 
@@ -392,7 +424,7 @@ TEST_F(ManifestLoad, BoundsTheNestingOfRelatedLocations) {
   for (int i = 0; i < 300; ++i) deeper += "]}";
   deeper += "}]}";
   const std::string path = file("deeper.json", deeper);
-  const fault::Result<manifest::Manifest> refused = Load(path, testkit::BuiltIn());
+  const fault::Result<manifest::Manifest> refused = Load(path, store::TheSystem(), testkit::BuiltIn());
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kConfig);
   EXPECT_EQ(refused.error().Text(), path + kNotManifest + "the document nests deeper than 512 levels");
@@ -404,7 +436,7 @@ TEST_F(ManifestLoad, ReadsAFileFarPastWhatWasOnceTheBoundAndRefusesOneByteOverIt
   std::string text = manifestText("0.2");
   text.resize(std::size_t{49} << 20, ' ');  // white space after the document is no second document
   const std::string exact = file("exact.json", text);
-  const fault::Result<manifest::Manifest> read = Load(exact, testkit::BuiltIn());
+  const fault::Result<manifest::Manifest> read = Load(exact, store::TheSystem(), testkit::BuiltIn());
   ASSERT_TRUE(read.ok()) << read.error().Text();
   EXPECT_EQ(read->Defects().size(), 1u);
 
@@ -414,7 +446,7 @@ TEST_F(ManifestLoad, ReadsAFileFarPastWhatWasOnceTheBoundAndRefusesOneByteOverIt
   ASSERT_GE(fd, 0);
   ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(kMaxSize + 1)), 0);
   ::close(fd);
-  const fault::Result<manifest::Manifest> refused = Load(over, testkit::BuiltIn());
+  const fault::Result<manifest::Manifest> refused = Load(over, store::TheSystem(), testkit::BuiltIn());
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(fault::KindOf(refused.error()), fault::Kind::kData);
   EXPECT_EQ(refused.error().Text(),
@@ -431,7 +463,7 @@ TEST_F(ManifestLoad, RefusesAFileItCannotReadAsIO) {
   const std::string folder = dir_.string();
   for (const std::string& path : {missing, folder}) {
     SCOPED_TRACE(path);
-    const fault::Result<manifest::Manifest> got = Load(path, testkit::BuiltIn());
+    const fault::Result<manifest::Manifest> got = Load(path, store::TheSystem(), testkit::BuiltIn());
     ASSERT_FALSE(got.ok());
     EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kIO);
     EXPECT_THAT(got.error().Text(), ::testing::StartsWith("cannot read the manifest " + path + ": "));

@@ -244,6 +244,12 @@ bool refuseCleverNumberSpellings(reader& r, const yaml::Stream& s, std::uint32_t
 
 Decoding finish(reader& r, recipe::Recipe recipe) {
   recipe::SortProblems(r.problems);
+  // A problem told at a key stands at the key's line, whichever check found it, so that every
+  // command that prints it says the same.
+  for (recipe::Problem& p : r.problems) {
+    if (p.Line != 0 || p.Where.empty()) continue;
+    if (const auto found = r.lines.find(p.Where); found != r.lines.end()) p.Line = found->second;
+  }
   std::stable_sort(r.unchecked.begin(), r.unchecked.end(), [](const recipe::Unchecked& a, const recipe::Unchecked& b) {
     if (a.Where != b.Where) return a.Where < b.Where;
     return a.What < b.What;

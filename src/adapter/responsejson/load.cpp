@@ -221,11 +221,15 @@ Error readFailure(const std::string& path, const Error& failed) {
                                       " while it was being read, so something else is writing it")
         .DoInstead("compare against a record the application has finished writing");
   }
+  if (fault::Carries(failed, boundedfile::kErrDevice)) {
+    return Error::Wrap(Kind::kIO, failed, "cannot read the response record " + path)
+        .DoInstead("give the path of the record your test wrote, or of the named pipe it writes to");
+  }
   return Error::Wrap(Kind::kIO, failed, "cannot read the response record " + path);
 }
 
-fault::Result<std::string> readWhole(const std::string& path) {
-  fault::Result<std::string> text = boundedfile::Read(path, response::kMaxSize, json::kPadding);
+fault::Result<std::string> readWhole(const std::string& path, store::Reader& reader) {
+  fault::Result<std::string> text = boundedfile::Read(path, response::kMaxSize, json::kPadding, reader);
   if (text.ok()) return text;
   return readFailure(path, text.error());
 }
@@ -383,14 +387,14 @@ class streamed {
 
 }  // namespace
 
-fault::Result<Record> Load(const std::string& path) {
-  fault::Result<std::string> text = readWhole(path);
+fault::Result<Record> Load(const std::string& path, store::Reader& reader) {
+  fault::Result<std::string> text = readWhole(path, reader);
   if (!text.ok()) return std::move(text).error();
   return loadText(path, std::move(*text));
 }
 
-fault::Result<Envelope> Read(const std::string& path, Rows& rows) {
-  fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, response::kMaxSize);
+fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, Rows& rows) {
+  fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, response::kMaxSize, reader);
   if (!opened.ok()) return readFailure(path, opened.error());
   boundedfile::Pieces& file = *opened;
   file.Keep(kPipeKept);

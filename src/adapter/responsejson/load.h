@@ -8,14 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "adapter/store/reader.h"
 #include "domain/response/record.h"
 #include "fault/result.h"
 
 namespace rvane::responsejson {
 
-// The usable record at path: IO when the file cannot be read, DATA when it is larger than
-// response::kMaxSize or grew while being read, CONFIG for everything about its content.
-fault::Result<response::Record> Load(const std::string& path);
+// The usable record at path, read through reader: IO when the file cannot be read, DATA when it
+// is larger than response::kMaxSize or grew while being read, CONFIG for everything about its
+// content.
+fault::Result<response::Record> Load(const std::string& path, store::Reader& reader);
 
 // What a record read a row at a time says besides its rows.
 struct Envelope {
@@ -36,13 +38,13 @@ class Rows {
   virtual void Restart() = 0;
 };
 
-// The record at path, its rows handed to rows as they are read rather than kept, so that a
+// The record at path, read through reader, its rows handed to rows as they are read rather than kept, so that a
 // record of any size within response::kMaxSize costs what rows keeps of it and a piece of its
 // text. The failures, and the strict and lenient readings, are those of Load. A record whose
 // rows do not stand plainly in one list under "rows" (and one the parser refuses, so that the
 // flaw's line and column can be told) is read whole as Load reads it, its rows handed on
 // after; a pipe longer than a whole reading keeps cannot be, and is refused.
-fault::Result<Envelope> Read(const std::string& path, Rows& rows);
+fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, Rows& rows);
 
 // The three lines of a small record, as the verify help shows it; with an entity, every row
 // names it.

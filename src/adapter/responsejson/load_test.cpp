@@ -15,9 +15,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "adapter/boundedfile/boundedfile.h"
 #include "adapter/json/read.h"
+#include "adapter/store/disk.h"
 #include "domain/response/storage.h"
+#include "testkit/fake_reader.h"
 #include "testkit/scratch.h"
 
 namespace rvane::responsejson {
@@ -45,7 +49,7 @@ TEST_F(Files, ReadsEveryMemberWithItsPresence) {
      "stored": {"email": "c@d", "name": "", "city": null}, "warnings": ["odd", ""]},
     {"entity": "orders", "row": 2, "verdict": "accepted", "stored": null, "warnings": []},
     {"row": 3, "verdict": "accepted", "stored": {}, "code": null}]})");
-  fault::Result<response::Record> got = Load(path);
+  fault::Result<response::Record> got = Load(path, store::TheSystem());
   ASSERT_TRUE(got.ok()) << got.error().Text();
   EXPECT_EQ(got->SpecVersion, "0.2");
   EXPECT_TRUE(got->HasRowsTotal);
@@ -142,7 +146,7 @@ std::vector<SmallCase> smallCases() {
 TEST_F(Files, Cases) {
   for (const SmallCase& c : smallCases()) {
     const std::string path = write(c.text);
-    fault::Result<response::Record> got = Load(path);
+    fault::Result<response::Record> got = Load(path, store::TheSystem());
     if (c.error.empty()) {
       EXPECT_TRUE(got.ok()) << c.what << ": " << got.error().Text();
       continue;
@@ -208,8 +212,8 @@ TEST_F(Files, ReadsALargeRecordInPartsAsItWouldWhole) {
     ASSERT_GT(c.text.size(), std::size_t{2} << 20);
     const std::string inParts = write(c.text, "parts.json");
     const std::string whole = write("\xEF\xBB\xBF" + c.text, "whole.json");
-    const fault::Result<response::Record> a = Load(inParts);
-    const fault::Result<response::Record> b = Load(whole);
+    const fault::Result<response::Record> a = Load(inParts, store::TheSystem());
+    const fault::Result<response::Record> b = Load(whole, store::TheSystem());
     ASSERT_EQ(a.ok(), b.ok());
     if (a.ok()) {
       EXPECT_EQ(a->Rows.size(), std::size_t{40000});
@@ -291,7 +295,7 @@ TEST_F(Files, ARecordReadAsItArrivesIsTheRecordReadWhole) {
   for (const auto& [what, text] : texts) {
     SCOPED_TRACE(what);
     const std::string path = write(text);
-    const fault::Result<response::Record> whole = Load(path);
+    const fault::Result<response::Record> whole = Load(path, store::TheSystem());
     for (const bool piped : {false, true}) {
       SCOPED_TRACE(piped ? "from a pipe" : "from a file");
       const std::string from = piped ? fifo : path;
@@ -310,7 +314,7 @@ TEST_F(Files, ARecordReadAsItArrivesIsTheRecordReadWhole) {
           ::close(fd);
         });
       }
-      const fault::Result<Envelope> got = Read(from, rows);
+      const fault::Result<Envelope> got = Read(from, store::TheSystem(), rows);
       if (writer.joinable()) writer.join();
       ASSERT_EQ(got.ok(), whole.ok()) << (got.ok() ? whole.error().Text() : got.error().Text());
       if (!got.ok()) {
@@ -327,6 +331,32 @@ TEST_F(Files, ARecordReadAsItArrivesIsTheRecordReadWhole) {
   }
 }
 
+// Both readings read the bytes the reader they are handed gives, and a reader whose file fails
+// part of the way in is a failure to read.
+TEST_F(Files, ReadsThroughTheReaderItIsHanded) {
+  const std::string text = R"({"spec_version": "0.2", "rows": [{"row": 1, "verdict": "accepted"}, {"row": 2, "verdict": "rejected"}]})";
+  const fault::Result<response::Record> onDisk = Load(write(text), store::TheSystem());
+  ASSERT_TRUE(onDisk.ok()) << onDisk.error().Text();
+  testkit::FakeReader reader;
+  reader.Put("held/response.json", text);
+  const fault::Result<response::Record> whole = Load("held/response.json", reader);
+  ASSERT_TRUE(whole.ok()) << whole.error().Text();
+  EXPECT_TRUE(whole->Rows == onDisk->Rows);
+  kept rows;
+  const fault::Result<Envelope> streamed = Read("held/response.json", reader, rows);
+  ASSERT_TRUE(streamed.ok()) << streamed.error().Text();
+  EXPECT_TRUE(rows.rows() == onDisk->Rows);
+
+  reader.FailFrom(40, EIO);
+  const fault::Result<response::Record> failed = Load("held/response.json", reader);
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(fault::KindOf(failed.error()), fault::Kind::kIO);
+  kept none;
+  const fault::Result<Envelope> failedStreamed = Read("held/response.json", reader, none);
+  ASSERT_FALSE(failedStreamed.ok());
+  EXPECT_EQ(fault::KindOf(failedStreamed.error()), fault::Kind::kIO);
+}
+
 TEST_F(Files, CausesNameWhatWasWrong) {
   struct Case {
     const char* what;
@@ -341,7 +371,7 @@ TEST_F(Files, CausesNameWhatWasWrong) {
       {"the nesting", "[" + std::string(600, '[') + std::string(600, ']') + "]", "", &json::kErrTooDeep},
   };
   for (const Case& c : cases) {
-    fault::Result<response::Record> got = Load(write(c.text));
+    fault::Result<response::Record> got = Load(write(c.text), store::TheSystem());
     ASSERT_FALSE(got.ok()) << c.what;
     EXPECT_THAT(got.error().Text(), HasSubstr(c.cause)) << c.what;
     if (c.mark != nullptr) {
@@ -351,7 +381,7 @@ TEST_F(Files, CausesNameWhatWasWrong) {
 }
 
 TEST_F(Files, MajorVersionRefusalHasItsHint) {
-  fault::Result<response::Record> got = Load(write(R"({"spec_version": "2.0", "rows": []})"));
+  fault::Result<response::Record> got = Load(write(R"({"spec_version": "2.0", "rows": []})"), store::TheSystem());
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(fault::InsteadOf(got.error()),
             "write the record to a version this build speaks, or use a build that speaks the one it is written to");
@@ -360,7 +390,7 @@ TEST_F(Files, MajorVersionRefusalHasItsHint) {
 TEST_F(Files, AFileOverTheBoundIsRefusedUnread) {
   const std::string path = write("", "large.json");
   ASSERT_EQ(::truncate(path.c_str(), static_cast<off_t>(response::kMaxSize + 1)), 0);
-  fault::Result<response::Record> got = Load(path);
+  fault::Result<response::Record> got = Load(path, store::TheSystem());
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().Text(),
             path + " is larger than 16 GiB, which is as much of a response record as this build reads");
@@ -393,7 +423,7 @@ TEST_F(Files, ALongRecordIsReadAsItArrives) {
   text.append(R"(], "dataset": {"rows_total": 1500000}, "spec_version": "0.2"})");
   ASSERT_GT(text.size(), std::size_t{48} << 20);
   const std::string path = write(text);
-  fault::Result<Envelope> got = Read(path, rows);
+  fault::Result<Envelope> got = Read(path, store::TheSystem(), rows);
   ASSERT_TRUE(got.ok()) << got.error().Text();
   EXPECT_EQ(got->SpecVersion, "0.2");
   EXPECT_TRUE(got->HasRowsTotal);
@@ -405,7 +435,7 @@ TEST_F(Files, ALongRecordIsReadAsItArrives) {
 
 TEST_F(Files, AMissingFileOrADirectoryIsAnIOFailure) {
   for (const std::string& path : {(dir_ / "absent.json").string(), dir_.string()}) {
-    fault::Result<response::Record> got = Load(path);
+    fault::Result<response::Record> got = Load(path, store::TheSystem());
     ASSERT_FALSE(got.ok());
     EXPECT_THAT(got.error().Text(), StartsWith("cannot read the response record " + path + ": "));
     EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kIO);
@@ -428,7 +458,7 @@ TEST_F(Files, TheExampleIsARecordThisReaderTakes) {
   for (const Case& c : cases) EXPECT_EQ(Example(c.entity), c.want) << c.entity;
   // An entity that JSON has to escape is still read back as itself.
   const std::array<std::string, 3> odd = Example("a \"q\" <b>");
-  fault::Result<response::Record> got = Load(write(odd[0] + "\n" + odd[1] + "\n" + odd[2] + "\n"));
+  fault::Result<response::Record> got = Load(write(odd[0] + "\n" + odd[1] + "\n" + odd[2] + "\n"), store::TheSystem());
   ASSERT_TRUE(got.ok()) << got.error().Text();
   ASSERT_EQ(got->Rows.size(), 2u);
   EXPECT_EQ(got->Rows[0].Entity, "a \"q\" <b>");

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "adapter/responsejson/load.h"
+#include "adapter/store/disk.h"
 #include "testkit/scratch.h"
 
 namespace rvane::responsejson {
@@ -59,7 +60,7 @@ TEST_F(Stored, AFieldNamedTwiceIsRefusedWithTheFieldAndTheRow) {
   };
   for (const Case& c : cases) {
     const std::string path = Write("response.json", c.text);
-    const fault::Result<response::Record> got = Load(path);
+    const fault::Result<response::Record> got = Load(path, store::TheSystem());
     if (c.cause.empty()) {
       EXPECT_TRUE(got.ok()) << c.what << ": " << got.error().Text();
       continue;
@@ -74,7 +75,7 @@ TEST_F(Stored, AFieldNamedTwiceIsRefusedWithTheFieldAndTheRow) {
 TEST_F(Stored, NullIsANullHeld) {
   const fault::Result<response::Record> got = Load(Write(
       "response.json",
-      recordOf("0.2", R"({"row": 1, "verdict": "accepted", "stored": {"city": null, "name": "", "zip": "00-950"}})")));
+      recordOf("0.2", R"({"row": 1, "verdict": "accepted", "stored": {"city": null, "name": "", "zip": "00-950"}})")), store::TheSystem());
   ASSERT_TRUE(got.ok()) << got.error().Text();
   ASSERT_EQ(got->Rows.size(), 1u);
   const response::Field want[] = {{"city", "", true}, {"name", "", false}, {"zip", "00-950", false}};

@@ -484,7 +484,9 @@ fault::Error File::wideInSurvey(std::size_t count, std::int64_t rows, std::int64
     return true;
   };
   std::int64_t read = 0, wider = 0;
-  bool splitLast = columns > 1;
+  // How many wide records read as a last field split at its delimiters: all but one in eight is
+  // enough, since a name such as "Airpark,Inc" splits with no blank after the delimiter.
+  std::int64_t splitLast = 0;
   // Whether each record is one field wider and begins with its own number, as a file written
   // with row numbers and no name over them is.
   bool rowNumbered = true;
@@ -494,7 +496,7 @@ fault::Error File::wideInSurvey(std::size_t count, std::int64_t rows, std::int64
       rowNumbered = rowNumbered && more == columns + 1 && fields.front() == shared::Decimal(rows + read);
       if (more > columns) {
         ++wider;
-        splitLast = splitLast && lastFieldSplit();
+        if (lastFieldSplit()) ++splitLast;
       }
     }
     got = again.Next(fields, columns + kExtraKept, more);
@@ -510,11 +512,13 @@ fault::Error File::wideInSurvey(std::size_t count, std::int64_t rows, std::int64
                   "add a name for the row numbers at the start of the header line, followed by the delimiter, and "
                   "run this again");
   }
-  if (splitLast) {
+  if (columns > 1 && 8 * (wider - splitLast) <= wider) {
     return ragged(line, count,
                   (wider == 1 ? std::string(". On the one record read that is wider than the header")
-                              : ". On each of the " + shared::Counted(wider, "record") +
-                                    " read that are wider than the header") +
+                   : splitLast == wider
+                       ? ". On each of the " + shared::Counted(wider, "record") + " read that are wider than the header"
+                       : ". On " + shared::Decimal(splitLast) + " of the " + shared::Counted(wider, "record") +
+                             " read that are wider than the header") +
                       ", the fields past its last column begin with a blank, as the rest of a text does after the "
                       "delimiter and a space, so the last field holds the delimiter unquoted",
                   "wrap the last field in quotation marks on each line where it holds the delimiter, with any "

@@ -188,6 +188,16 @@ TEST_F(FileTest, RefusesMalformedFiles) {
        "the rest of a text does after the delimiter and a space, so the last field holds the delimiter unquoted",
        "wrap the last field in quotation marks on each line where it holds the delimiter, with any quotation mark "
        "inside it written twice, and run this again"},
+      {"all but one in eight wide records split in their last field",
+       "id,note\na,Lawrence County Airpark,Inc\nb,left at the door, rang twice\nc,back gate, no answer\n"
+       "d,signed, by the porter\ne,to the shed, behind\nf,with a neighbour, at 12\ng,in the porch, dry\n"
+       "h,at the office, reception\ni,by the bins, sadly\n",
+       fault::Kind::kData,
+       "<path> cannot be read as comma separated data: line 2 has 3 fields and the header row has 2. On 8 of the 9 "
+       "records read that are wider than the header, the fields past its last column begin with a blank, as the "
+       "rest of a text does after the delimiter and a space, so the last field holds the delimiter unquoted",
+       "wrap the last field in quotation marks on each line where it holds the delimiter, with any quotation mark "
+       "inside it written twice, and run this again"},
       {"a split before the last column is no unquoted last field",
        "name,city,note\nSmith, Ann,Oslo,ok\nLee,Rome,fine\n", fault::Kind::kData,
        "<path> cannot be read as comma separated data: line 2 has 4 fields and the header row has 3", kQuoting},

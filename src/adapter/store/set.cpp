@@ -69,6 +69,17 @@ std::string markerOf(const std::string& dir, std::string_view name) {
   return paths::Join(dir, "." + std::string(name) + ".claim");
 }
 
+// A file of the run that went while this run was putting its own in place with overwrite: set
+// aside, or put there, by another run writing the same names at the same moment. Told as the
+// race without overwrite is told, since it is the same race: no account lacks a permission.
+const fault::Sentinel kErrMovedMeanwhile{"the file was moved away since it was looked at"};
+
+Error racing(const std::string& final, const std::string& report) {
+  return Error::New(Kind::kIO, "another run is writing " + final + " right now" +
+                                  (report.empty() ? ", and nothing has been written" : report))
+      .DoInstead("wait for that run to finish, and run this again if its files are not the ones wanted");
+}
+
 Error takenError(const std::string& final) {
   return Error::New(Kind::kIO, final + " already exists, and nothing has been written")
       .DoInstead("delete it, choose another directory, or allow replacing")
@@ -286,6 +297,8 @@ fault::Result<std::string> Set::setAside(const std::string& final) {
   // The empty file only reserved the name; the file set aside takes its place.
   if (const int code = disk_->Rename(Step::kSetAside, final, earlier); code != 0) {
     disk_->Remove(earlier);
+    // It was there a moment ago: another run has set it aside since.
+    if (code == ENOENT) return Error::Of(kErrMovedMeanwhile);
     return systemError(code);
   }
   return earlier;
@@ -351,6 +364,7 @@ fault::Status Set::place() {
       fault::Result<std::string> aside = setAside(final);
       if (!aside) {
         const std::string report = putBack(done);
+        if (fault::Carries(aside.error(), kErrMovedMeanwhile)) return racing(final, report);
         return Error::Wrap(Kind::kIO, aside.error(), "cannot move the earlier " + final + " aside" + report);
       }
       earlier = *aside;
@@ -363,6 +377,12 @@ fault::Status Set::place() {
         return Error::New(Kind::kIO, "cannot put " + final + " in place, because it already exists" + report)
             .DoInstead("delete it, choose another directory, or allow replacing")
             .Marked(kErrTaken);
+      }
+      // With overwrite the name was cleared a moment ago: a file there now is another run's,
+      // put there since. Anything else in the way (a directory) is told as it is.
+      if (code == EEXIST) {
+        const std::optional<struct stat> there = LookAt(*disk_, final);
+        if (there && S_ISREG(there->st_mode)) return racing(final, report);
       }
       return Error::Wrap(Kind::kIO, systemError(code), "cannot put " + final + " in place" + report);
     }

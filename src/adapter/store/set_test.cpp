@@ -508,10 +508,36 @@ TEST_F(SetTest, WithOverwriteAFileAppearingAfterTheSetAsideIsNotReplacedEither) 
   const fault::Status committed = set.Commit();
   ASSERT_FALSE(committed.ok());
   EXPECT_FALSE(fault::Carries(committed.error(), kErrTaken));  // replacing was allowed; the race is what failed
-  EXPECT_EQ(committed.error().Text(), "cannot put " + at("a.csv") + " in place: File exists");
+  EXPECT_EQ(committed.error().Text(), "another run is writing " + at("a.csv") + " right now, and nothing has been written");
+  EXPECT_EQ(fault::KindOf(committed.error()), fault::Kind::kIO);
   set.Discard();
   EXPECT_THAT(listing(), ElementsAre("a.csv"));
   EXPECT_EQ(content("a.csv"), "theirs");
+}
+
+TEST_F(SetTest, WithOverwriteAFileAnotherRunSetsAsideFirstIsTheRaceAsWithout) {
+  // Two runs replacing b.csv: the other one sets it aside between this run's look and its own
+  // setting aside. What this run placed before goes back, and the refusal is the race's.
+  put("a.csv", "old a");
+  put("b.csv", "old b");
+  disk_.Fail([&](Step step, const std::string& path) {
+    // The step is named by where it renames to: b.csv's set-aside name.
+    if (step == Step::kSetAside && path.rfind(at(".b.csv."), 0) == 0 && fs::exists(at("b.csv")))
+      fs::rename(at("b.csv"), at(".b.csv.theirs.old"));
+    return 0;
+  });
+  Set set(dir_, true, disk_);
+  staged(set, "a.csv", "new a");
+  staged(set, "b.csv", "new b");
+  const fault::Status committed = set.Commit();
+  ASSERT_FALSE(committed.ok());
+  EXPECT_EQ(committed.error().Text(), "another run is writing " + at("b.csv") + " right now, and nothing has been written");
+  EXPECT_EQ(fault::InsteadOf(committed.error()),
+            "wait for that run to finish, and run this again if its files are not the ones wanted");
+  EXPECT_EQ(fault::KindOf(committed.error()), fault::Kind::kIO);
+  set.Discard();
+  EXPECT_THAT(listing(), ElementsAre(".b.csv.theirs.old", "a.csv"));
+  EXPECT_EQ(content("a.csv"), "old a");
 }
 
 TEST_F(SetTest, TheFileARunReadsIsNeverOneOfItsOutputs) {

@@ -288,8 +288,8 @@ std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const 
   return out;
 }
 
-fault::Error Refusal(const recipe::Problem& problem) {
-  return fault::Error::Refusal(fault::Kind::kConfig, problem.What, "", problem.Allowed, problem.Hint);
+fault::Error Refusal(const recipe::Problem& problem, fault::Kind kind) {
+  return fault::Error::Refusal(kind, problem.What, "", problem.Allowed, problem.Hint);
 }
 
 bool Covers(const catalog::Entry& entry, const Column& column) {

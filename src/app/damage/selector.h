@@ -69,9 +69,10 @@ inline constexpr std::string_view kEmptiedTableHint = "remove a name from the li
 std::vector<recipe::Problem> PolicyProblems(const recipe::Policy& policy, const catalog::Catalog& catalog,
                                             const recipe::SchemaView& view);
 
-// The CONFIG refusal a run refuses a policy problem with: the problem's words, what is allowed
-// and its hint, each where every other refusal carries it.
-fault::Error Refusal(const recipe::Problem& problem);
+// The refusal a run refuses a policy problem with, CONFIG unless the caller knows the policy came
+// from somewhere else (a flag): the problem's words, what is allowed and its hint, each where
+// every other refusal carries it.
+fault::Error Refusal(const recipe::Problem& problem, fault::Kind kind = fault::Kind::kConfig);
 
 class Selector {
  public:

@@ -112,8 +112,14 @@ fault::Status DamagingWriter::Write(const dataset::Record& record) {
     copy_.Values[at->index] = std::move(a.Change.Value);
     // A value generation left out is written now: the damaged value must reach the file.
     if (at->index < copy_.Absent.size()) copy_.Absent[at->index] = false;
-    // And in this tool's quoting, whatever the source's quotation marks were.
-    if (at->index < copy_.QuotedEmpty.size()) copy_.QuotedEmpty[at->index] = false;
+    // And in this tool's quoting, whatever the source's quotation marks were, where an empty
+    // value alone on its line is written "": damage never makes a line with nothing on it, which
+    // a loader may pass over, and only a source's own empty lines stay empty in its copy.
+    if (copy_.Values.size() == 1 && copy_.Values.front().empty()) {
+      copy_.QuotedEmpty.assign(1, true);
+    } else if (at->index < copy_.QuotedEmpty.size()) {
+      copy_.QuotedEmpty[at->index] = false;
+    }
   }
   if (mutated) ++rowsMutated_;
   return next_.Write(copy_);

@@ -161,6 +161,40 @@ TEST(DamagingWriter, EveryOrderBecomesOneEntryAndTheRecordCarriesWhatWasApplied)
   EXPECT_EQ(lines.back().substr(lines.back().find(" because ")), " because this build has no implementation of them yet");
 }
 
+TEST(DamagingWriter, AValueDamagedEmptyAloneOnItsLineIsMarkedQuoted) {
+  // One column: a line of one empty value is an empty line unless it is quoted, and damage must
+  // not make one, while the source's own empty values stay as they came.
+  recipe::FieldInfo name = Field("name", "string");
+  name.Required = true;  // so that emptying it is damage a careful application refuses
+  damage::testing::View view{{damage::testing::Table{"person", {name}}}};
+  mutators::Registry registry;
+  Engine engine{BuiltIn(), registry, nullptr, capability::NewSet(capability::KnownNames()), seed::Draws("w")};
+  generate::KeptWriter next;
+  Kept entries;
+  auto selector = damage::NewSelector(policyOf({"L2"}, "100%"), BuiltIn(), view, seed::Draws("w"));
+  ASSERT_TRUE(selector.ok());
+  DamagingWriter w(next, engine, *selector, entries, view);
+  dataset::Table t;
+  t.Entity = "person";
+  t.Columns = {"name"};
+  t.Rows = 40;
+  ASSERT_TRUE(w.Begin(t).ok());
+  for (int i = 0; i < 40; ++i) {
+    dataset::Record r;
+    r.Values = {"Anna"};
+    ASSERT_TRUE(w.Write(r).ok());
+  }
+  int emptied = 0;
+  for (const manifest::Defect& d : entries.All) {
+    if (!d.Applied) continue;
+    const dataset::Record& written = next.Records["person"].at(static_cast<std::size_t>(d.Location.Row - 1));
+    EXPECT_EQ(written.Values.front(), d.ValueAfter) << d.ID;
+    EXPECT_EQ(written.QuotedEmptyAt(0), d.ValueAfter.empty()) << d.ID;
+    emptied += d.ValueAfter.empty() ? 1 : 0;
+  }
+  EXPECT_GT(emptied, 0);
+}
+
 TEST(DamagingWriter, ARepeatedColumnNameIsDamagedAtItsLastPlace) {
   Fixture f;
   auto selector = damage::NewSelector(policyOf({"UNI"}, "100%"), BuiltIn(), f.view, seed::Draws("w"));

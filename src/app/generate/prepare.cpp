@@ -37,6 +37,15 @@ std::string fieldPath(const recipe::Entity& entity, const recipe::Field& field) 
 
 }  // namespace
 
+fault::Error UnknownGenerator(const std::string& where, std::string_view generator,
+                              const std::vector<std::string>& names) {
+  return Error::Wrap(Kind::kConfig, Error::Plain("this build has no generator called " + provider::Quote(generator)),
+                     where)
+      .Allowing(shared::Joined(names))
+      .DoInstead(shared::MeantOr(generator, names,
+                                 "pick one of the names above, or drop the generator and give the field a type"));
+}
+
 // Passes over the entities in recipe order, each placing every entity whose parent is placed.
 // An entity whose parent is not in the recipe is never placed.
 fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe::Recipe& recipe) {
@@ -136,13 +145,7 @@ Refused checkGenerators(const recipe::Entity& entity, const Values& values, std:
                            "expressions are not evaluated by this build, so the column will be empty"});
     } else if (!field.Generator.empty()) {
       if (!values.Known(field.Generator)) {
-        const std::vector<std::string> names = values.Names();
-        refused.push_back(Error::Wrap(Kind::kConfig,
-                                      Error::Plain("this build has no generator called " +
-                                                   provider::Show(field.Generator) + ". It has " +
-                                                   (names.empty() ? std::string("none") : shared::Joined(names))),
-                                      fieldPath(entity, field))
-                              .DoInstead(shared::MeantOr(field.Generator, names, "")));
+        refused.push_back(UnknownGenerator(fieldPath(entity, field), field.Generator, values.Names()));
         continue;
       }
       const fault::Status can = values.CanProduce(field.Generator, locale);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/generate/halt.h"
@@ -37,6 +38,12 @@ std::vector<fault::Error> Refusals(const recipe::Recipe& recipe, const Values& v
 // The refusals of each field by its own declaration (its generator, listed values, type,
 // bounds and maximum length), for a recipe too broken to plan: they need no other table.
 std::vector<fault::Error> FieldRefusals(const recipe::Recipe& recipe, const Values& values);
+
+// The refusal of a field at where that names a generator this build lacks: what it asks for,
+// the generators this build has (names, in the order to show them) as what is allowed, and the
+// nearest of them as the hint. validate words the problem with it too.
+fault::Error UnknownGenerator(const std::string& where, std::string_view generator,
+                              const std::vector<std::string>& names);
 
 // The recipe's entities with parents before children, the order of the plan's tables; refused
 // when an entity has more than one parent or the relations form a loop.

@@ -400,10 +400,8 @@ TEST(Prepare, RefusesFieldsAndRules) {
        "entities.t.fields.f.values[1]: bad does not fit",
        "change the entry, or the type or max_length it has to fit"},
       {"a generator not registered", R({Root("t", 1, {F("f", "nope\"x")})}), fault::Kind::kConfig,
-       "entities.t.fields.f: this build has no generator called \"nope\\\"x\". It has a_gen, b_gen, "
-       "birth_date, "
-       "empty, four, gender, huge, loose, pesel, three",
-       ""},
+       "entities.t.fields.f: this build has no generator called \"nope\\\"x\"",
+       "pick one of the names above, or drop the generator and give the field a type"},
       {"a locale not served", R({Root("t", 1, {F("g", "gender")})}), fault::Kind::kConfig,
        "entities.t.fields.g: this build has no genders for xx-XX", ""},
       {"rules in a circle", R({circle}), fault::Kind::kConfig,
@@ -443,8 +441,13 @@ TEST(Prepare, RefusesFieldsAndRules) {
   EXPECT_TRUE(Prepare(R({Root("t", 1, {F("f", "pesel")})}), wide, NeverStops()).ok());
   fault::Result<Plan> none = Prepare(R({Root("t", 1, {F("f", "nope")})}), nameless, NeverStops());
   ASSERT_FALSE(none.ok());
-  EXPECT_EQ(none.error().Text(),
-            "entities.t.fields.f: this build has no generator called \"nope\". It has none");
+  EXPECT_EQ(none.error().Text(), "entities.t.fields.f: this build has no generator called \"nope\"");
+  EXPECT_EQ(none.error().Allowed(), "");
+  // The names this build has are what it allows, and the nearest is the hint.
+  fault::Result<Plan> near = Prepare(R({Root("t", 1, {F("f", "pesl")})}), source(), NeverStops());
+  ASSERT_FALSE(near.ok());
+  EXPECT_EQ(near.error().Allowed(), "a_gen, b_gen, birth_date, empty, four, gender, huge, loose, pesel, three");
+  EXPECT_EQ(fault::InsteadOf(near.error()), "pesel in place of pesl");
 }
 
 // Every refusal of a recipe at once, in the order planning meets them, the first being the one
@@ -458,8 +461,7 @@ TEST(Refusals, EveryProblemOnceTheFirstBeingPreparesOwn) {
   } cases[] = {
       {"every field of a table",
        R({Root("t", 1, {F("a", "nope"), F("b", "loose"), F("c", "gender")})}),
-       {"entities.t.fields.a: this build has no generator called \"nope\". It has a_gen, b_gen, birth_date, "
-        "empty, four, gender, huge, loose, pesel, three",
+       {"entities.t.fields.a: this build has no generator called \"nope\"",
         "entities.t.fields.c: this build has no genders for xx-XX"}},
       {"two unique fields and a count the relation cannot meet",
        R({Root("u", 4, {Unique(F("x", "three")), Unique(F("y", "three"))}), Child("v", "u", 1, 2, 50)}),
@@ -499,8 +501,7 @@ TEST(Refusals, EveryProblemOnceTheFirstBeingPreparesOwn) {
     fields.push_back(e.Text());
   }
   EXPECT_EQ(fields, (std::vector<std::string>{
-                        "entities.u.fields.a: this build has no generator called \"nope\". It has a_gen, b_gen, "
-                        "birth_date, empty, four, gender, huge, loose, pesel, three",
+                        "entities.u.fields.a: this build has no generator called \"nope\"",
                         "entities.v.fields.c: this build has no genders for xx-XX"}));
 }
 

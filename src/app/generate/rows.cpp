@@ -91,6 +91,9 @@ void expectBounds(takenSet& set, const recipe::Field& field) {
 struct column {
   const recipe::Field* field = nullptr;
   ValueSpec request;  // the field's request; each draw sets its coordinate and agreement
+  // Where the request's draws keep what they hash ahead for the next rows (request.At views
+  // it), on the heap so that it stays where it is when the columns move.
+  std::unique_ptr<seed::Kept> kept;
   bool blank = false;
   bool bound = false;
   std::size_t part = kNone;           // its place in the key set's parts, when it is one
@@ -240,7 +243,9 @@ class tableRun {
       // The entity and field of every draw of the column; a draw sets its row and purpose.
       c.request.At.Entity = entity_.Name;
       values_.Prepare(c.request);
-      c.again = c.request;
+      c.again = c.request;  // drawn at rows gone by, so through the shared slots
+      c.kept = std::make_unique<seed::Kept>();
+      c.request.At.Ahead = c.kept.get();
       c.blank = leftBlank(field, values_);
       c.bound = bound.contains(field.Name);
       if (field.HasEmptyShare && field.EmptyShare > 0 && !field.Required) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/generate/prepare.h"
 #include "domain/provider/show.h"
 #include "shared/prose.h"
 
@@ -10,21 +11,14 @@ namespace rvane::validate {
 namespace {
 
 void unknownGenerators(const recipe::Recipe& r, const Generators& generators, std::vector<recipe::Problem>& out) {
-  std::string names;
-  bool named = false;
   for (const recipe::Entity& entity : r.Entities) {
     for (const recipe::Field& field : entity.Fields) {
       if (field.Generator.empty()) continue;
       const std::string where = "entities." + entity.Name + ".fields." + field.Name;
       if (!generators.Known(field.Generator)) {
-        if (!named) {
-          names = shared::Joined(generators.Names());
-          named = true;
-        }
-        out.push_back({where, "this build has no generator called " + provider::Quote(field.Generator), names,
-                       shared::MeantOr(field.Generator, generators.Names(),
-                                       "pick one of the names above, or drop the generator and give the field a type"),
-                       0});
+        // In the words a run refuses the field with.
+        const fault::Error refused = generate::UnknownGenerator(where, field.Generator, generators.Names());
+        out.push_back({where, refused.Unwrap()->Text(), refused.Allowed(), refused.Instead(), 0});
         continue;
       }
       const fault::Status can = generators.CanProduce(field.Generator, r.Locale);

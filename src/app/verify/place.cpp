@@ -8,6 +8,7 @@
 
 #include "domain/provider/show.h"
 #include "fault/bug.h"
+#include "shared/hash.h"
 #include "shared/prose.h"
 #include "shared/text.h"
 
@@ -114,7 +115,7 @@ void Answers::Restart() {
   tables_.clear();
   tables_.resize(data_.All().size());
   texts_ = std::make_unique<response::Storage>();
-  ids_.clear();
+  ids_ = shared::OpenTable();
   names_.clear();
   lastText_ = {};
   lastId_ = 0;
@@ -154,13 +155,19 @@ std::size_t Answers::TableOf(const Entry& entry) const { return data_.Place(entr
 
 std::uint32_t Answers::intern(std::string_view entity) {
   if (!names_.empty() && entity == lastText_) return lastId_;
-  auto at = ids_.find(entity);
-  if (at == ids_.end()) {
-    at = ids_.emplace(std::string(entity), static_cast<std::uint32_t>(names_.size())).first;
-    names_.push_back(at->first);
+  const std::uint64_t hash = shared::HashText(entity);
+  const shared::OpenTable::Spot spot = ids_.Find(hash, [&](std::uint64_t word) {
+    return shared::SameTag(word, hash) && names_[shared::TaggedValue(word)] == entity;
+  });
+  if (spot.held) {
+    lastId_ = static_cast<std::uint32_t>(shared::TaggedValue(ids_.At(spot.at)));
+  } else {
+    lastId_ = static_cast<std::uint32_t>(names_.size());
+    names_.push_back(texts_->Keep(entity));
+    ids_.Put(spot, hash, shared::Tagged(hash, lastId_),
+             [this](std::uint64_t word) { return shared::HashText(names_[shared::TaggedValue(word)]); });
   }
-  lastText_ = at->first;
-  lastId_ = at->second;
+  lastText_ = names_[lastId_];
   return lastId_;
 }
 
@@ -231,9 +238,14 @@ void Answers::Add(const response::Row& row) {
       return away();
     }
     // Entity look-ups are skipped while consecutive rows name the same entity, which is how a
-    // record of several tables is usually written.
+    // record of several tables is usually written, and when a row names the table listed
+    // after the last one's: the names of a manifest that reached here are each one table's.
     if (lastTable_ == manifest::Tables::kNone || row.Entity != lastName_) {
-      lastTable_ = data_.Find(row.Entity);
+      const std::vector<manifest::Table>& all = data_.All();
+      const std::size_t next = lastTable_ + 1;
+      lastTable_ = lastTable_ != manifest::Tables::kNone && next < all.size() && all[next].Name == row.Entity
+                       ? next
+                       : data_.Find(row.Entity);
       lastName_ = names_[entity];
     }
     if (lastTable_ == manifest::Tables::kNone) {

@@ -26,6 +26,7 @@
 #include "domain/response/record.h"
 #include "domain/response/storage.h"
 #include "fault/result.h"
+#include "shared/open_table.h"
 #include "shared/prose.h"
 
 namespace rvane::verify {
@@ -106,8 +107,10 @@ class Answers {
   const manifest::Tables& data_;
   std::vector<table> tables_;
   std::unique_ptr<response::Storage> texts_;
-  // Every entity text the rows name, with its number; 0 is the empty text.
-  std::map<std::string, std::uint32_t, std::less<>> ids_;
+  // Every entity text the rows name, kept in texts_, by its number (names_; 0 is the empty
+  // text), and found by its hash (ids_, a tagged number), so that a record of many tables in
+  // any order costs each row a look-up or two.
+  shared::OpenTable ids_;
   std::vector<std::string_view> names_;
   std::string_view lastText_;
   std::uint32_t lastId_ = 0;

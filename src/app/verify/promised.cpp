@@ -33,11 +33,14 @@ void Promised::Add(const manifest::Defect& d) {
     lastNamed_ = place.Entity;
   }
   if (!repeated) {
+    // Gathered as they come and sorted now and then: kept sorted one insertion at a time,
+    // names in no particular order would cost the square of their number. Sorting whenever
+    // the names have doubled since the last time keeps the cost n log n, and the room at most
+    // twice the names without repeats however often a few names recur.
     for (std::string& name : d.NameEntities()) {
-      if (name.empty()) continue;
-      const auto at = std::lower_bound(named_.begin(), named_.end(), name);
-      if (at == named_.end() || *at != name) named_.insert(at, std::move(name));
+      if (!name.empty()) named_.push_back(std::move(name));
     }
+    if (named_.size() >= 2 * settled_ + 64) settle();
   }
   if (!d.Applied) return;
   const Entry e = Entry::Of(d);
@@ -45,9 +48,16 @@ void Promised::Add(const manifest::Defect& d) {
                            keep(lastMutator_, e.Mutator), e.Expectation, e.Confidence, texts_->Keep(e.ValueAfter), e.HasValueAfter});
 }
 
+void Promised::settle() {
+  std::sort(named_.begin(), named_.end());
+  named_.erase(std::unique(named_.begin(), named_.end()), named_.end());
+  settled_ = named_.size();
+}
+
 void Promised::Expect(std::size_t entries) { applied_.reserve(entries); }
 
 void Promised::Close(std::string specVersion, const manifest::Run& run) {
+  settle();
   specVersion_ = std::move(specVersion);
   rowsTotal_ = run.RowsTotal;
   fromSource_ = !run.Source.empty();

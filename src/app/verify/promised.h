@@ -57,8 +57,8 @@ class Promised {
   const std::vector<manifest::Entity>& Entities() const { return entities_; }
   // The applied entries, in manifest order.
   const std::vector<Entry>& Applied() const { return applied_; }
-  // The names the entries stand in, every one of them, not empty, sorted and without repeats:
-  // what an old manifest that lists no entity gives to go on.
+  // The names the entries stand in, every one of them, not empty, sorted and without repeats
+  // once the envelope is closed: what an old manifest that lists no entity gives to go on.
   const std::vector<std::string>& Named() const { return named_; }
   // Whether the run damaged a file it was given rather than data it made: then the rows it
   // left alone are the user's own.
@@ -66,6 +66,8 @@ class Promised {
 
  private:
   std::string_view keep(std::string_view& last, std::string_view text);
+  // Sorts the names and drops their repeats.
+  void settle();
 
   std::string specVersion_;
   std::int64_t rowsTotal_ = 0;
@@ -73,6 +75,7 @@ class Promised {
   std::vector<manifest::Entity> entities_;
   std::vector<Entry> applied_;
   std::vector<std::string> named_;
+  std::size_t settled_ = 0;  // how many names there were after the last settle
   std::unique_ptr<response::Storage> texts_;  // behind a pointer, so that moving keeps the views
   // The texts kept last, which the next entries mostly repeat.
   std::string_view lastEntity_, lastField_, lastMutator_;

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 namespace rvane::verify {
 
 bool operator==(const Entry& a, const Entry& b) {
@@ -78,6 +82,22 @@ TEST(Promised, KeepsTheAppliedEntriesOfDefectsThatAreGone) {
   EXPECT_EQ(moved.Entities(), run.Entities);
   // Every entity an entry stands in, applied or not, related ones too; never the empty name.
   EXPECT_THAT(moved.Named(), ElementsAre("customers", "lines", "orders", "zebra"));
+}
+
+// The names come sorted and without repeats however many there are and in whatever order,
+// each of them repeated, next to itself or far from it: as a set of them has them.
+TEST(Promised, NamesManyEntitiesInAnyOrderOnce) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 3000; ++i) names.push_back("t" + std::to_string(i));
+  std::vector<std::string> met = names;
+  met.insert(met.end(), names.begin(), names.begin() + 500);
+  for (int i = 0; i < 40; ++i) met.push_back("again");
+  std::shuffle(met.begin(), met.end(), std::mt19937(7));
+  Promised kept;
+  for (const std::string& name : met) kept.Add(applied(name, 1, "f", "L2.string.empty", "", false));
+  kept.Close("0.2", manifest::Run{});
+  const std::set<std::string> want(met.begin(), met.end());
+  EXPECT_THAT(kept.Named(), ElementsAreArray(want));
 }
 
 }  // namespace

@@ -59,8 +59,8 @@ void sayWhatWasWorkedOut(cli::streams& out, const Opened& opened, bool dryRun) {
   out.detail("the output is written as UTF-8 with newline line endings and this tool's quoting, whatever the source "
              "used, except that an empty field written \"\" keeps its quotation marks, which tell an empty text "
              "from a missing value; " +
-             std::string(oneColumn ? "every record of the source comes back, an empty line as a record with one "
-                                     "empty value"
+             std::string(oneColumn ? "every record of the source comes back, an empty line as an empty line, "
+                                     "which a loader reads as it read the source's"
                                    : "a line with nothing on it is not a record, so it does not come back"));
   if (const std::int64_t empty = opened.EmptyLinesLeftOut(); empty > 0) {
     out.note(cli::counted(empty, "empty line") + " of the source " + (empty == 1 ? "was" : "were") +
@@ -138,6 +138,7 @@ cli::exitCode corruptFile(cli::streams& out, const std::string& path, const corr
     return cli::fail(out, std::move(blank).error().DoInstead(
                          "give a seed such as --seed 42, or leave --seed out to run with seed 0"));
   }
+  if (fault::Status given = cli::outNotEmpty(flags.out); !given.ok()) return cli::fail(out, given.error());
   if (fault::Status fits = cli::seedFits(flags.seed); !fits.ok())
     return cli::fail(out, std::move(fits).error().DoInstead("shorten the seed, or leave --seed out to run with seed 0"));
   const auto& described = catalogyaml::Load();

@@ -60,23 +60,30 @@ bool sameFile(const std::string& written, std::string_view source, store::Disk& 
 }
 
 // A policy problem in the words of the command line: its key path, where the words begin with
-// it, becomes the flag that set it.
+// it, becomes the flag that set it, and the refusal has the status of that flag's: a value
+// outside the set the flag takes is one of how the tool was called, while a column the file
+// does not have is one of the document.
 fault::Error refusalOf(recipe::Problem problem) {
-  static constexpr std::pair<std::string_view, std::string_view> kFlags[] = {
-      {"policy.layers", "--layers"},
-      {"policy.rows", "--rows"},
-      {"policy.per_row", "--per-row"},
-      {"policy.exclude_fields", "--exclude-fields"},
+  struct flagOf {
+    std::string_view key, flag;
+    fault::Kind kind;
   };
-  for (const auto& [key, flag] : kFlags) {
-    if (problem.Where == key && problem.What.starts_with(key)) {
-      problem.What = std::string(flag) + problem.What.substr(key.size());
-      break;
-    }
+  static constexpr flagOf kFlags[] = {
+      {"policy.layers", "--layers", fault::Kind::kUsage},
+      {"policy.rows", "--rows", fault::Kind::kUsage},
+      {"policy.per_row", "--per-row", fault::Kind::kUsage},
+      {"policy.exclude_fields", "--exclude-fields", fault::Kind::kConfig},
+  };
+  fault::Kind kind = fault::Kind::kConfig;
+  for (const flagOf& f : kFlags) {
+    if (problem.Where != f.key) continue;
+    kind = f.kind;
+    if (problem.What.starts_with(f.key)) problem.What = std::string(f.flag) + problem.What.substr(f.key.size());
+    break;
   }
   // A run over a file has no policy to drop.
   if (problem.Hint == rvane::damage::kEmptiedTableHint) problem.Hint = "remove a name from the list, or name fewer columns";
-  return rvane::damage::Refusal(problem);
+  return rvane::damage::Refusal(problem, kind);
 }
 
 // The refusal the staged set would give one of the run's names, told the way a run over a file

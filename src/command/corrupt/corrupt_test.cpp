@@ -12,6 +12,7 @@
 #include "adapter/manifestjson/load.h"
 #include "adapter/provider/toolkit/digits.h"
 #include "adapter/sourcecsv/testing.h"
+#include "adapter/store/disk.h"
 #include "app/generate/values.h"
 #include "shared/text.h"
 #include "testkit/catalog.h"
@@ -274,12 +275,16 @@ TEST_F(Take, PlanRefusesWhatTheRealRunWouldRefuse) {
     std::vector<std::string> layers;
     std::vector<std::string> excluded;
     std::string says;
+    // A value outside the set a flag takes is one of how the tool was called; a name or a
+    // column of the file is one of the document.
+    fault::Kind kind = fault::Kind::kConfig;
   };
   const std::vector<row> rows = {
       {"device name", "con.csv", {"L2"}, {}, "\"con.corrupted.csv\" is the name of a device"},
       {"forbidden character", "a|b.csv", {"L2"}, {}, "|"},
       {"too long", std::string(230, 'n') + ".csv", {"L2"}, {}, "238"},
-      {"repeated layer", "people.csv", {"L2", "L2"}, {}, "--layers names \"L2\" more than once"},
+      {"repeated layer", "people.csv", {"L2", "L2"}, {}, "--layers names \"L2\" more than once",
+       fault::Kind::kUsage},
       {"excluded field nobody has", "people.csv", {"L2"}, {"notes"},
        "--exclude-fields names \"notes\", and no table has a field of that name"},
       {"every column excluded", "people.csv", {"L2"}, {"pesel", "born", "sex", "note"},
@@ -293,13 +298,14 @@ TEST_F(Take, PlanRefusesWhatTheRealRunWouldRefuse) {
     ASSERT_NE(opened, nullptr) << r.name;
     auto plan = opened->Plan(s, BuiltIn());
     ASSERT_FALSE(plan.ok()) << r.name;
-    EXPECT_EQ(fault::KindOf(plan.error()), fault::Kind::kConfig) << r.name;
+    EXPECT_EQ(fault::KindOf(plan.error()), r.kind) << r.name;
     EXPECT_NE(plan.error().Text().find(r.says), std::string::npos) << r.name << ": " << plan.error().Text();
     // The real run is refused for the same, with nothing left behind.
     auto run = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
                                std::chrono::system_clock::time_point());
     ASSERT_FALSE(run.ok()) << r.name;
     EXPECT_EQ(run.error().Text(), plan.error().Text()) << r.name;
+    EXPECT_EQ(fault::KindOf(run.error()), r.kind) << r.name;
     EXPECT_TRUE(listing().empty()) << r.name;
     fs::remove(path);
   }
@@ -320,7 +326,7 @@ TEST_F(Take, CorruptWritesTheCopyAndTheManifestTogether) {
   EXPECT_GT(done.value().Counts.Requested, 0);
   EXPECT_TRUE(done.value().Oversized.empty());
 
-  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), BuiltIn());
+  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), store::TheSystem(), BuiltIn());
   ASSERT_TRUE(manifest.ok()) << manifest.error().Text();
   const manifest::Run& run = manifest.value().Run();
   EXPECT_EQ(run.GeneratedAt, "2026-12-16T12:05:09Z");
@@ -381,7 +387,7 @@ TEST_F(Take, ARunThatChoosesNoRowStillWritesTheCopy) {
   ASSERT_TRUE(done.ok()) << done.error().Text();
   EXPECT_EQ(done.value().Counts.Requested, 0);
   EXPECT_EQ(bytesOf(out() / "people.corrupted.csv"), people());
-  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), BuiltIn());
+  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), store::TheSystem(), BuiltIn());
   ASSERT_TRUE(manifest.ok()) << manifest.error().Text();
   EXPECT_TRUE(manifest.value().Defects().empty());
 }
@@ -462,7 +468,7 @@ TEST_F(Take, AWideFileIsDescribedToTheLimitAndCountedWhole) {
   auto done = opened->Corrupt(s, BuiltIn(), const_cast<rvane::generate::Halt&>(rvane::generate::NeverStops()),
                               std::chrono::system_clock::time_point());
   ASSERT_TRUE(done.ok()) << done.error().Text();
-  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), BuiltIn());
+  auto manifest = manifestjson::Load((out() / "expectation-manifest.json").string(), store::TheSystem(), BuiltIn());
   ASSERT_TRUE(manifest.ok()) << manifest.error().Text();
   EXPECT_EQ(manifest.value().Run().Inference->Columns.size(), static_cast<std::size_t>(manifest::kColumnsDescribed));
   EXPECT_EQ(manifest.value().Run().Inference->ColumnsTotal, columns);

@@ -8,6 +8,7 @@
 
 #include "adapter/format/memory_files_test.h"
 #include "adapter/manifestjson/load.h"
+#include "adapter/store/disk.h"
 #include "app/damage/testing.h"
 #include "app/generate/fake_run.h"
 #include "testkit/scratch.h"
@@ -96,7 +97,7 @@ TEST(DamageRun, WritesTheManifestAndItsExportAndClosesItWithTheEnvelope) {
   EXPECT_EQ(writers.Counts().ManifestBytes, static_cast<std::int64_t>(text.size()));
   const std::string path = dir + "/expectation-manifest.json";
   std::ofstream(path, std::ios::binary) << text;
-  const auto read = manifestjson::Load(path, BuiltIn());
+  const auto read = manifestjson::Load(path, store::TheSystem(), BuiltIn());
   ASSERT_TRUE(read.ok()) << read.error().Text();
   EXPECT_EQ(read->Defects().size(), 2u);
   EXPECT_FALSE(files.made["expectation-manifest.md"]->text.empty());

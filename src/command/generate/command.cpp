@@ -44,9 +44,7 @@ readRecipeOutcome recipeAt(cli::streams& out, const std::string& path, const gen
   std::erase_if(read.Problems,
                 [&](const recipe::Problem& p) { return Replaced(p, read.Recipe, given); });
   if (!read.Problems.empty()) {
-    for (const recipe::Problem& p : read.Problems) {
-      out.report(p.Where.empty() ? p.What : p.Where + ": " + p.What, "", p.Allowed, p.Hint);
-    }
+    recipes::writeProblems(out, read.Problems);
     const auto count = static_cast<std::int64_t>(read.Problems.size());
     return {std::nullopt,
             cli::fail(out, fault::Error::New(fault::Kind::kConfig, cli::counted(count, "problem") + " in " + path))};
@@ -118,6 +116,9 @@ void damageTold(cli::streams& out, const Written& written, const Settings& setti
 
 cli::exitCode generateFrom(cli::streams& out, const std::string& path, const generateFlags& own,
                            std::optional<manifestexport::Form> manifest, const cli::crossCutting& flags) {
+  if (own.given.count("out")) {
+    if (fault::Status given = cli::outNotEmpty(own.out); !given.ok()) return cli::fail(out, given.error());
+  }
   if (own.given.count("seed")) {
     if (fault::Status blank = cli::seedNotBlank(own.seed); !blank.ok()) return cli::fail(out, blank.error());
     if (fault::Status fits = cli::seedFits(own.seed); !fits.ok()) {

@@ -131,8 +131,14 @@ fault::Status PolicyUsable(const recipe::Recipe& recipe, const values::Maker& va
   if (!described.ok()) return described.error();
   const values::Schema view = values::SchemaOf(recipe, values);
   const std::vector<recipe::Problem> problems = rvane::damage::PolicyProblems(recipe.Policy, *described, view);
-  if (!problems.empty()) return rvane::damage::Refusal(problems.front());
-  return fault::Ok();
+  if (problems.empty()) return fault::Ok();
+  // At the key of the policy it is about, so that the command places it at the key's line as
+  // validate does.
+  const recipe::Problem& first = problems.front();
+  if (first.Where.empty()) return rvane::damage::Refusal(first);
+  return fault::Error::Wrap(fault::Kind::kConfig, fault::Error::Plain(first.What), first.Where)
+      .Allowing(first.Allowed)
+      .DoInstead(first.Hint);
 }
 
 capability::Set CanDo(const recipe::Recipe& recipe, const values::Maker& values, const recipe::SchemaView& view) {

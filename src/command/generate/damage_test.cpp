@@ -64,7 +64,9 @@ TEST(Damage, APolicyARealRunWouldRefuseIsRefusedWhenTheRunIsPrepared) {
   const auto prepared = Prepare(r, values::Maker::New("en-US", "typed"), rvane::generate::NeverStops());
   ASSERT_FALSE(prepared.ok());
   EXPECT_EQ(fault::KindOf(prepared.error()), fault::Kind::kConfig);
-  EXPECT_EQ(prepared.error().Message(),
+  // At the key it is about, which the command places at its line.
+  EXPECT_EQ(prepared.error().Message(), "policy.rows");
+  EXPECT_EQ(prepared.error().Unwrap()->Text(),
             "policy.rows says \"10\", which has no percent sign and could mean 10%, or a count of rows, which this "
             "build does not read yet");
   EXPECT_EQ(prepared.error().Allowed(), "a percentage from 0% to 100%, such as 5%");

@@ -82,6 +82,13 @@ fault::Status tryOut(held& files, const rvane::generate::Plan& plan, const recip
   return rvane::generate::Run(plan, recipe, values, *writer.value(), rvane::generate::NeverStops());
 }
 
+// What the names of a trial's files, with the files a run writes beside them, would refuse a
+// run for, in the order a real run stages them, repeats kept: the held files fold a repeat into
+// one, and the staged set refuses it.
+fault::Status namesUsable(const held& trial, bool damaged, std::optional<manifestexport::Form> manifest) {
+  return store::CheckNames(Writes(trial.asked(), damaged, manifest));
+}
+
 }  // namespace
 
 values::Maker RecipeChecker() { return values::Maker::New(recipe::kDefaultLocale, ""); }
@@ -111,17 +118,20 @@ fault::Result<Outputs> Prepared::Files(const Settings& settings, store::Disk& di
   if (fault::Status usable = store::DirectoryUsable(settings.Into, disk); !usable.ok()) return usable.error();
   held files;
   if (auto ran = tryOut(files, cut(plan_, 1), recipe_, values_); !ran.ok()) return ran.error();
-  // The names in the order a real run stages them, repeats kept: the held files fold a repeat
-  // into one, and the staged set refuses it.
   const bool damaged = recipe_.Policy.Asks();
-  const std::vector<std::string> staged = Writes(files.asked(), damaged, settings.Manifest);
-  if (auto usable = store::CheckNames(staged); !usable.ok()) return usable.error();
+  if (auto usable = namesUsable(files, damaged, settings.Manifest); !usable.ok()) return usable.error();
   std::vector<std::string> names;
   for (const File& f : files.files()) names.push_back(f.Name);
   std::vector<std::string> listed = Writes(std::move(names), damaged, settings.Manifest);
   if (auto spared = overReads(settings.Into, listed, settings.Reads, disk); !spared.ok()) return spared.error();
   std::vector<std::string> there = store::FilesThere(settings.Into, listed, disk);
   return Outputs{std::move(listed), std::move(there)};
+}
+
+fault::Status Prepared::NamesUsable(std::optional<manifestexport::Form> manifest) const {
+  held trial;
+  if (auto ran = tryOut(trial, cut(plan_, 0), recipe_, values_); !ran.ok()) return ran.error();
+  return namesUsable(trial, recipe_.Policy.Asks(), manifest);
 }
 
 fault::Result<std::vector<File>> Prepared::Trial() const {

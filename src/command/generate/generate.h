@@ -53,6 +53,10 @@ class Prepared {
   // file of settings.Reads. Only Manifest, Into and Reads of the settings are read; disk is
   // asked what is there.
   fault::Result<Outputs> Files(const Settings& settings, store::Disk& disk = store::TheSystem()) const;
+  // What a run writing the manifest form given would be refused for by the names of its files,
+  // as Files refuses it, without the disk and without drawing a row: validate asks it, so that it
+  // refuses every name a run would.
+  fault::Status NamesUsable(std::optional<manifestexport::Form> manifest) const;
   // The data files of the dry run as held in memory, sorted by name: every table's first row
   // (none for a table of no rows) written by the real writer. Kept for the tests: only through
   // it can they hold the rows a dry run draws against the first rows a real run writes.

@@ -252,7 +252,10 @@ TEST(Prepare, NotesTheOutputSettingsTheFormDoesNotRead) {
        {"output.delimiter"},
        "the json form has no delimiter, so it changes nothing here. The csv form is the one that reads it"},
       {"  format: sql\n  dialect: sqlite\n  create_tables: true\n", {}, ""},
-      {"  file_per_entity: true\n", {}, ""},
+      {"  file_per_entity: true\n",
+       {"output.file_per_entity"},
+       "the csv form writes one file per table whatever this says, so it changes nothing here. The json and sql "
+       "forms are the ones that read it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.output);

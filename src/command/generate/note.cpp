@@ -211,7 +211,8 @@ std::vector<rvane::generate::Note> UnreadSettings(const recipe::Recipe& recipe) 
   const bool csv = written == dataset::Form::kCSV;
   const bool sql = written == dataset::Form::kSQL;
   std::vector<rvane::generate::Note> notes;
-  if (csv && o.FilePerEntityGiven && !o.FilePerEntity) {
+  // Either way: true is what the csv form does anyway, and says no more than false would.
+  if (csv && o.FilePerEntityGiven) {
     notes.push_back({"output.file_per_entity",
                      "the csv form writes one file per table whatever this says, so it changes nothing here. "
                      "The json and sql forms are the ones that read it"});

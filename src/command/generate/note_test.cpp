@@ -87,7 +87,7 @@ TEST(UnreadSettings, NotesWhatTheChosenFormDoesNotRead) {
   };
   const Case cases[] = {
       {"", true, false, "", "", false, {"output.file_per_entity"}},
-      {"", true, true, "", "", false, {}},
+      {"", true, true, "", "", false, {"output.file_per_entity"}},
       {"csv", false, false, ";", "mysql", true, {"output.dialect", "output.create_tables"}},
       {"json", false, false, ";", "", false, {"output.delimiter"}},
       {"json", false, false, "", "oracle", false, {}},

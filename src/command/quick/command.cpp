@@ -134,6 +134,14 @@ cli::exitCode quickWith(cli::streams& out, const cli::parsed& given) {
                          "one generator name, such as pesel", "rvane quick pesel"));
   }
   const quickFlags flags = quickFlagsOf(given.set);
+  // An empty seed is none, and one is drawn for it; a seed of white space alone is refused, as
+  // every command that takes one refuses it.
+  if (!flags.seed.empty()) {
+    if (fault::Status blank = cli::seedNotBlank(flags.seed); !blank.ok()) {
+      return cli::fail(out, std::move(blank).error().DoInstead(
+                           "give a seed such as --seed 42, or leave --seed out and let the run draw one"));
+    }
+  }
   if (fault::Status fits = cli::seedFits(flags.seed); !fits.ok()) return cli::fail(out, fits.error());
   const fault::Result<std::int64_t> count = CountFrom(flags.count);
   if (!count.ok()) return cli::fail(out, count.error());

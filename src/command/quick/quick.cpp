@@ -175,6 +175,19 @@ fault::Status Check(const Wanted& wanted) {
         "choose a locale it is produced in with --locale. rvane help generators lists the locales of every "
         "generator");
   }
+  // A generator that draws the same values under every locale still refuses one this build has no
+  // data for: it is most likely a misspelling, which would pass unseen until the same flag met a
+  // generator that does read the locale.
+  if (!wanted.Locale.empty()) {
+    const std::vector<std::string> locales = Locales();
+    if (std::find(locales.begin(), locales.end(), wanted.Locale) == locales.end()) {
+      return fault::Error::Refusal(
+          fault::Kind::kUsage, "this build has no data for the locale " + shared::Shorten(wanted.Locale),
+          "a locale names the data values are drawn from, and one this build knows nothing about is most likely "
+          "a misspelling that would pass unseen here",
+          shared::Joined(locales), shared::MeantOr(wanted.Locale, locales, "rvane quick pesel --locale pl-PL"));
+    }
+  }
   // A gender or a date is judged only once the generator is known to read it: a value the
   // generator ignores is refused as such, however it is written.
   const std::vector<std::string> read = maker.RolesRead(generator);

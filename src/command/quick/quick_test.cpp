@@ -113,6 +113,12 @@ TEST(Quick, CheckFindsTheFirstRefusalInOrder) {
        "this build cannot produce first_name in de-DE", "en-US, pl-PL", lacking},
       {"no postal register", asking("postal_code", "pl-PL"), "this build cannot produce postal_code in pl-PL", "en-US",
        lacking},
+      // A generator that draws alike under every locale still refuses one this build has no data
+      // for, before the values it is to agree with.
+      {"no such locale", asking("pesel", "banana", {{"gender", "x"}}), "this build has no data for the locale banana",
+       "en-US, pl-PL", "rvane quick pesel --locale pl-PL"},
+      {"a locale misspelt", asking("postal_code", "en_US"), "this build has no data for the locale en_US",
+       "en-US, pl-PL", "en-US in place of en_US"},
       {"role not read under en-US", asking("last_name", "", {{"gender", "female"}}),
        "no account is taken of that value by last_name, which was given a gender", "first_name, pesel", ignored},
       {"role refused before the gender is read", asking("iban", "", {{"gender", "x"}}),
@@ -175,7 +181,8 @@ TEST(Quick, CheckServes) {
       asking("pesel", "", {{"gender", "K"}}),
       asking("pesel", "", {{"gender", " Kobieta "}, {"birth_date", "2000-02-29"}}),
       asking("sku", "", {}, {{"pattern", "AB-##"}}),
-      asking("postal_code", "de-DE"),
+      asking("postal_code", "en-US"),
+      asking("pesel", "pl-PL"),
       asking("uuid", "", {}, {}, INT64_MAX),
   };
   for (const Wanted& w : served) EXPECT_EQ(RefusalText(Check(w)), "") << w.Generator << " " << w.Locale;

@@ -31,6 +31,12 @@ recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path) {
                "name the recipe inside that directory, such as rvane validate recipes/customer.yaml");
     return {std::nullopt, cli::kCodeIO};
   }
+  if (fault::Carries(bytes.error(), boundedfile::kErrDevice)) {
+    out.report("cannot read the recipe at " + path,
+               "that path is a device, which gives no document or never ends, and a recipe is a single file",
+               "a path to one recipe file", "name the recipe file, such as rvane validate recipes/customer.yaml");
+    return {std::nullopt, cli::kCodeIO};
+  }
   return {std::nullopt, cli::fail(out, fault::Error::Wrap(fault::Kind::kIO, bytes.error(), "cannot read " + path))};
 }
 
@@ -45,6 +51,10 @@ std::string problemLine(const recipe::Problem& p) {
   std::string line = p.Where;
   if (p.Line != 0) line += " (line " + shared::Decimal(p.Line) + ")";
   return line + ": " + p.What;
+}
+
+void writeProblems(cli::streams& out, const std::vector<recipe::Problem>& problems) {
+  for (const recipe::Problem& p : problems) out.report(problemLine(p), "", p.Allowed, p.Hint);
 }
 
 namespace {
@@ -72,17 +82,22 @@ const std::int64_t* lineOfKey(const fault::Error& refusal,
 }  // namespace
 
 recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines) {
+  const fault::Error* first = fault::FirstFault(&refusal);
+  const std::string allowed = first == nullptr ? std::string() : first->Allowed();
   if (const std::int64_t* line = lineOfKey(refusal, lines)) {
-    return {refusal.Message(), refusal.Unwrap()->Text(), "", fault::InsteadOf(refusal), *line};
+    return {refusal.Message(), refusal.Unwrap()->Text(), allowed, fault::InsteadOf(refusal), *line};
   }
-  return {"", refusal.Text(), "", fault::InsteadOf(refusal), 0};
+  return {"", refusal.Text(), allowed, fault::InsteadOf(refusal), 0};
 }
 
 fault::Error atItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines) {
   const std::int64_t* line = lineOfKey(refusal, lines);
   if (line == nullptr) return refusal;
+  const fault::Error* first = fault::FirstFault(&refusal);
   return fault::Error::Wrap(refusal.kind(), *refusal.Unwrap(),
                             refusal.Message() + " (line " + shared::Decimal(*line) + ")")
+      .Because(first->Why())
+      .Allowing(first->Allowed())
       .DoInstead(fault::InsteadOf(refusal));
 }
 

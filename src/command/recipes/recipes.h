@@ -27,11 +27,11 @@ inline constexpr std::string_view kCannotBeSatisfied =
 // The bytes of a recipe file, at most one byte more than the recipe reader takes, so that a
 // larger file reaches the reader too long and is refused there with its size problem. Failures
 // to open, examine or read are plain errors carrying the system's reason; a directory's carries
-// boundedfile::kErrDirectory.
+// boundedfile::kErrDirectory, a device's boundedfile::kErrDevice.
 fault::Result<std::string> readRecipe(const std::string& path);
 
 // The bytes of the recipe at path, or, when there are none, the status a command ends with
-// once this has said why: the fixed report of a directory (status 6), or the IO failure
+// once this has said why: the fixed report of a directory or a device (status 6), or the IO failure
 // "cannot read <path>" around the system's reason.
 struct recipeBytes {
   std::optional<std::string> bytes;
@@ -48,13 +48,18 @@ void writeUnchecked(cli::streams& out, const std::vector<recipe::Unchecked>& not
 // their line in the text.
 std::string problemLine(const recipe::Problem& p);
 
+// Each problem as its refusal block: problemLine, then its allowed and try lines. The one
+// rendering validate, generate and generate's dry run print a recipe's problems with.
+void writeProblems(cli::streams& out, const std::vector<recipe::Problem>& problems);
+
 // A refusal of the planner as a problem of the recipe. A refusal about one key (its message the
 // key path, wrapping the reason) stands at that key with its line; any other stands at no key,
 // its whole text the problem.
 recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
 
 // The refusal of the planner with the line of the key it is about, when it is about one, for a
-// command that ends with it as its failure.
+// command that ends with it as its failure: its text is problemLine of problemOf, and its
+// reason, allowed values and hint are the refusal's own.
 fault::Error atItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
 
 // "person: pesel follows birth and sex, though no rule says so".

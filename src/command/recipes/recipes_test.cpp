@@ -71,6 +71,7 @@ TEST(ProblemOf, PlacesARefusalAtTheLineOfItsKeyOrOfTheKeyHoldingIt) {
       {"entities.t", 3}, {"entities.t.fields.a", 6}, {"entities.t.fields.a.values", 7}, {"policy", 9}};
   const auto at = [](std::string where) {
     return fault::Error::Wrap(fault::Kind::kConfig, fault::Error::Plain("it is wrong"), std::move(where))
+        .Allowing("right, wrong")
         .DoInstead("mend it");
   };
   struct Case {
@@ -94,6 +95,12 @@ TEST(ProblemOf, PlacesARefusalAtTheLineOfItsKeyOrOfTheKeyHoldingIt) {
     EXPECT_EQ(p.Line, c.line);
     EXPECT_EQ(p.What, c.what);
     EXPECT_EQ(p.Hint, c.refusal.Instead());
+    EXPECT_EQ(p.Allowed, c.refusal.Allowed());
+    // A command that ends with the refusal says what validate says of the problem.
+    const fault::Error placed = atItsLine(c.refusal, lines);
+    EXPECT_EQ(placed.Text(), problemLine(p));
+    EXPECT_EQ(placed.Allowed(), p.Allowed);
+    EXPECT_EQ(fault::InsteadOf(placed), p.Hint);
   }
 }
 

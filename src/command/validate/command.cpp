@@ -29,7 +29,7 @@ cli::exitCode validateRecipeAt(cli::streams& out, const std::string& path, const
 }  // namespace
 
 void writeReport(cli::streams& out, const rvane::validate::Report& report, const whatARunWouldDo& answer) {
-  for (const recipe::Problem& p : report.Problems) out.report(recipes::problemLine(p), "", p.Allowed, p.Hint);
+  recipes::writeProblems(out, report.Problems);
   recipes::writeUnchecked(out, report.Unchecked);
   if (!report.Problems.empty()) return;
   if (answer.cannot) {

@@ -39,6 +39,9 @@ whatARunWouldDo askThePlan(const recipe::Recipe& recipe, bool readsCorrectly) {
     auto made = command::generate::Prepare(recipe, maker, rvane::generate::NeverStops());
     if (made.ok()) {
       prepared.emplace(std::move(made).value());
+      // No manifest export is asked of validate; the names of the manifest a damage run always
+      // writes are checked with the data files'.
+      if (fault::Status named = prepared->NamesUsable(std::nullopt); !named.ok()) refused.push_back(named.error());
     } else {
       refused.push_back(std::move(made).error());
     }

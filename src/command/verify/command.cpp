@@ -5,6 +5,7 @@
 #include <unicode/uchar.h>
 
 #include "adapter/responsejson/load.h"
+#include "adapter/store/disk.h"
 #include "command/verify/verify.h"
 #include "domain/provider/show.h"
 #include "shared/prose.h"
@@ -26,7 +27,7 @@ cli::exitCode verifyWith(cli::streams& out, const std::vector<std::string>& give
 }
 
 cli::exitCode compareAt(cli::streams& out, const std::string& manifestPath, const std::string& responsePath) {
-  const fault::Result<rvane::verify::Report> report = Compare(manifestPath, responsePath);
+  const fault::Result<rvane::verify::Report> report = Compare(manifestPath, responsePath, store::TheSystem());
   if (!report.ok()) return cli::fail(out, report.error());
   say(out, *report);
   return cli::finish(out, report->Failed() ? cli::kCodeExpectation : cli::kCodeOK);

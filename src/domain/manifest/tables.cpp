@@ -1,6 +1,6 @@
 #include "domain/manifest/tables.h"
 
-#include <algorithm>
+#include "shared/hash.h"
 
 namespace rvane::manifest {
 
@@ -19,19 +19,27 @@ Tables Tables::Of(const std::vector<Entity>& listed, std::int64_t rowsTotal, std
     for (const std::string& name : named) view.all_.push_back({name, 0});
     view.counted_ = false;
   }
-  view.byName_.reserve(view.all_.size());
-  for (std::size_t i = 0; i < view.all_.size(); ++i) view.byName_.emplace_back(view.all_[i].Name, i);
+  const std::vector<Table>& all = view.all_;
+  const auto hashOf = [&all](std::uint64_t word) { return shared::HashText(all[shared::TaggedValue(word)].Name); };
+  view.byName_.Reserve(all.size(), hashOf);
   // A name listed twice keeps its first position; the envelope's own checks refuse that anyway.
-  std::stable_sort(view.byName_.begin(), view.byName_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const std::uint64_t hash = shared::HashText(all[i].Name);
+    const shared::OpenTable::Spot spot = view.spotOf(all[i].Name, hash);
+    if (!spot.held) view.byName_.Put(spot, hash, shared::Tagged(hash, i), hashOf);
+  }
   return view;
 }
 
+shared::OpenTable::Spot Tables::spotOf(std::string_view name, std::uint64_t hash) const {
+  return byName_.Find(hash, [&](std::uint64_t word) {
+    return shared::SameTag(word, hash) && all_[shared::TaggedValue(word)].Name == name;
+  });
+}
+
 std::size_t Tables::Find(std::string_view name) const {
-  const auto at = std::lower_bound(byName_.begin(), byName_.end(), name,
-                                   [](const auto& entry, std::string_view n) { return entry.first < n; });
-  if (at == byName_.end() || at->first != name) return kNone;
-  return at->second;
+  const shared::OpenTable::Spot spot = spotOf(name, shared::HashText(name));
+  return spot.held ? shared::TaggedValue(byName_.At(spot.at)) : kNone;
 }
 
 }  // namespace rvane::manifest

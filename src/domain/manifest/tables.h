@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "domain/manifest/run.h"
+#include "shared/open_table.h"
 
 namespace rvane::manifest {
 
@@ -64,12 +65,16 @@ class Tables {
 
  private:
   Tables() = default;
+  // Where name is held in byName_, or where it would go.
+  shared::OpenTable::Spot spotOf(std::string_view name, std::uint64_t hash) const;
 
   std::vector<Table> all_;
   bool counted_ = true;
   std::int64_t total_ = 0;
   bool unnamed_ = false;
-  std::vector<std::pair<std::string_view, std::size_t>> byName_;  // sorted, for Find
+  // Each name's first table, for Find, a tagged place in all_: hashed, so that placing the rows
+  // of a dataset of many tables costs each a look-up or two whatever order they come in.
+  shared::OpenTable byName_;
 };
 
 }  // namespace rvane::manifest

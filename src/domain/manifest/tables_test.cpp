@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace rvane::manifest {
 namespace {
 
@@ -47,6 +49,19 @@ TEST(Tables, PlacesEveryEntityNameAnEntryGives) {
     EXPECT_EQ(tables.Total(), c.total) << c.what;
     for (const auto& [entity, want] : c.places) EXPECT_EQ(tables.Place(entity), want) << c.what << ": " << entity;
   }
+}
+
+// Many tables in a shuffled order: each name finds its own table, a name listed twice its
+// first, and a name not listed none, as a map from each name to its first place says.
+TEST(Tables, FindsEachOfManyTables) {
+  std::vector<Entity> listed;
+  for (int i = 0; i < 5000; ++i) listed.push_back({"t" + std::to_string(i * 7919 % 5000), 1});
+  listed.push_back({"t42", 1});
+  std::map<std::string, std::size_t> first;
+  for (std::size_t i = 0; i < listed.size(); ++i) first.try_emplace(listed[i].Name, i);
+  const Tables tables = Tables::Of(listed, static_cast<std::int64_t>(listed.size()), {});
+  for (const auto& [name, at] : first) EXPECT_EQ(tables.Find(name), at) << name;
+  for (const char* missing : {"", "t5000", "T1", "t1 "}) EXPECT_EQ(tables.Find(missing), kNone) << missing;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "domain/seed/draws.h"
 
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cstring>
@@ -113,6 +114,17 @@ constexpr std::size_t kScattered = 2;  // digests hashed at once for a coordinat
 constexpr std::size_t running(Hashing hashing) { return hashing == Hashing::kVectors ? kMostRows : kMostLanes; }
 __extension__ using wide = unsigned __int128;
 
+thread_local Hashed hashedHere;
+
+void tally(std::size_t blocks, std::size_t messages) {
+  if (blocks <= kMostRowBlocks) {
+    ++hashedHere.Calls[blocks][messages];
+  } else {
+    ++hashedHere.Long;
+    hashedHere.LongBlocks += blocks;
+  }
+}
+
 // v mod n without dividing: m is 2^128 / n rounded up, worked out once for n, and for every
 // 64-bit v and every n above 1 the top 64 bits of the 192-bit product of n and the low 128 bits
 // of m * v are exactly v mod n (128 bits of m are enough for 64-bit dividends and divisors).
@@ -211,6 +223,7 @@ class Message {
     if (round == 0 && hashing_ != Hashing::kPortable && padded_ <= kAheadBlocks * kBlock) return ahead();
     build();
     put32(data_ + size_ - 4, round);
+    tally(padded_ / kBlock, 1);
     return Hash(hashing_, data_, padded_ / kBlock);
   }
 
@@ -268,6 +281,7 @@ class Message {
     put32(data_ + size_ - 4, 0);
     const std::size_t lanes = runs ? running(hashing_) : kScattered;
     std::memcpy(slot.message, data_, padded_);
+    tally(padded_ / kBlock, lanes);
     HashRows(hashing_, data_, padded_ / kBlock, rowAt_, row, lanes, slot.words);
     slot.lengths = lengths;
     slot.row = row;
@@ -296,7 +310,140 @@ class Message {
   throw fault::Bug("seed: IntN needs a bound above zero, got " + std::string(digits, end));
 }
 
+// Every byte of a text of at most 16 bytes in two words, so that two texts of the same length
+// are the same exactly when their words are; only the two words' start of a longer one.
+inline void wordsOf(std::string_view text, std::uint64_t* two) {
+  const std::size_t n = text.size();
+  const char* p = text.data();
+  if (n >= 8) {
+    two[0] = load64(p);
+    two[1] = load64(p + n - 8);
+  } else if (n >= 4) {
+    two[0] = load32(p) | std::uint64_t{load32(p + n - 4)} << 32;
+    two[1] = 0;
+  } else {
+    two[0] = n == 0 ? 0
+                    : static_cast<std::uint8_t>(p[0]) | std::uint64_t{static_cast<std::uint8_t>(p[n / 2])} << 8 |
+                          std::uint64_t{static_cast<std::uint8_t>(p[n - 1])} << 16;
+    two[1] = 0;
+  }
+}
+
+std::atomic<std::uint64_t> seedSources{0};
+
 }  // namespace
+
+// One purpose and suffix of a field: the digests hashed for the rows from row on, and the
+// message they came from, written out once for each lane the SHA instructions take at once,
+// so that hashing the next rows only writes each lane's eight row bytes.
+struct Kept::entry {
+  std::uint64_t row = 0;      // of the first digest
+  std::uint64_t kept = 0;     // the digests held, of the rows from row on
+  std::uint64_t bound = 0;    // as aheadSlot's
+  wide magic = 0;
+  std::size_t purposeAt = 0;  // where the purpose's text lies in the message
+  std::size_t rowAt = 0;
+  std::size_t blocks = 0;
+  Words words[kMostRows];
+  alignas(64) std::uint8_t lanes[kMostLanes][kAheadBlocks * kBlock];
+};
+
+Kept::Kept() = default;
+Kept::~Kept() = default;
+
+Draws::Draws(std::string seed, Hashing hashing)
+    : seed_(std::move(seed)), hashing_(hashing), source_(seedSources.fetch_add(1, std::memory_order_relaxed) + 1) {}
+
+inline const Words* Draws::kept(const Coordinate& c, std::string_view suffix, Kept::entry*& from) const {
+  Kept& k = *c.Ahead;
+  if (k.source_ != source_ || k.entity_ != c.Entity.data() || k.entitySize_ != c.Entity.size() ||
+      k.field_ != c.Field.data() || k.fieldSize_ != c.Field.size()) {
+    if (k.source_ != 0) return nullptr;
+    k.source_ = source_;
+    k.entity_ = c.Entity.data();
+    k.entitySize_ = c.Entity.size();
+    k.field_ = c.Field.data();
+    k.fieldSize_ = c.Field.size();
+  }
+  Kept::key asked;
+  asked.lengths = std::uint64_t{c.Purpose.size()} | std::uint64_t{suffix.size()} << 32;
+  wordsOf(c.Purpose, asked.purpose);
+  wordsOf(suffix, asked.suffix);
+  for (std::size_t i = 0; i < k.held_; ++i) {
+    const Kept::key& held = k.keys_[i];
+    if (((held.lengths ^ asked.lengths) | (held.purpose[0] ^ asked.purpose[0]) | (held.purpose[1] ^ asked.purpose[1]) |
+         (held.suffix[0] ^ asked.suffix[0]) | (held.suffix[1] ^ asked.suffix[1])) != 0) {
+      continue;
+    }
+    Kept::entry* e = k.entries_[i].get();
+    if ((c.Purpose.size() > 16 || suffix.size() > 16) &&
+        !(sameText(c.Purpose.data(), e->lanes[0] + e->purposeAt, c.Purpose.size()) &&
+          sameText(suffix.data(), e->lanes[0] + e->purposeAt + c.Purpose.size(), suffix.size()))) {
+      continue;
+    }
+    const std::uint64_t step = static_cast<std::uint64_t>(c.Row) - e->row;
+    if (step < e->kept) {
+      from = e;
+      return &e->words[step];
+    }
+    return hashKept(c, suffix, asked, e, from);
+  }
+  return hashKept(c, suffix, asked, nullptr, from);
+}
+
+__attribute__((noinline)) const Words* Draws::hashKept(const Coordinate& c, std::string_view suffix,
+                                                       const Kept::key& asked, Kept::entry* e,
+                                                       Kept::entry*& from) const {
+  Kept& k = *c.Ahead;
+  const auto row = static_cast<std::uint64_t>(c.Row);
+  bool runs = false;
+  if (e == nullptr) {
+    const std::size_t size =
+        kFraming + seed_.size() + c.Entity.size() + c.Field.size() + c.Purpose.size() + suffix.size();
+    if (k.held_ == Kept::kEntries || paddedSize(size) > kAheadBlocks * kBlock) return nullptr;
+    k.entries_[k.held_] = std::make_unique<Kept::entry>();
+    k.keys_[k.held_] = asked;
+    e = k.entries_[k.held_++].get();
+    e->blocks = paddedSize(size) / kBlock;
+    e->rowAt = 8 + seed_.size() + 8 + c.Entity.size();
+    e->purposeAt = e->rowAt + 16 + c.Field.size() + 8;
+    std::uint8_t* at = appendFramed(e->lanes[0], seed_);
+    at = appendFramed(at, c.Entity);
+    at = put64(at, row);
+    at = appendFramed(at, c.Field);
+    at = put64(at, c.Purpose.size() + suffix.size());
+    copyText(at, c.Purpose.data(), c.Purpose.size());
+    at += c.Purpose.size();
+    copyText(at, suffix.data(), suffix.size());
+    at += suffix.size();
+    put32(at, 0);  // round 0
+    at += 4;
+    *at++ = 0x80;
+    std::memset(at, 0, static_cast<std::size_t>(e->lanes[0] + e->blocks * kBlock - at));
+    put64(e->lanes[0] + e->blocks * kBlock - 8, std::uint64_t{size} * 8);
+    for (std::size_t l = 1; l < kMostLanes; ++l) std::memcpy(e->lanes[l], e->lanes[0], e->blocks * kBlock);
+  } else {
+    runs = row - e->row == e->kept;  // the row right after the last one kept
+  }
+  const std::size_t count = runs ? running(hashing_) : kScattered;
+  tally(e->blocks, count);
+  if (count > kMostLanes) {
+    HashRows(hashing_, e->lanes[0], e->blocks, e->rowAt, row, count, e->words);
+  } else {
+    const std::uint8_t* messages[kMostLanes];
+    for (std::size_t l = 0; l < count; ++l) {
+      put64(e->lanes[l] + e->rowAt, row + l);
+      messages[l] = e->lanes[l];
+    }
+    HashLanes(hashing_, messages, count, e->blocks, e->words);
+  }
+  e->row = row;
+  e->kept = count;
+  from = e;
+  return &e->words[0];
+}
+
+Hashed HashedSoFar() { return hashedHere; }
 
 bool TooLong(std::string_view seed) {
   return seed.size() > kLongest && shared::CountRunes(seed) > kLongest;
@@ -307,8 +454,24 @@ std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int6
   // Every digest gives 0 for a bound of 1, so there is nothing to hash.
   if (bound == 1) return 0;
   const auto n = static_cast<std::uint64_t>(bound);
+  std::uint32_t first = 0;  // the round the loop below starts from
+  if (c.Ahead != nullptr && hashing_ != Hashing::kPortable) {
+    Kept::entry* e = nullptr;
+    if (const Words* words = kept(c, suffix, e)) {
+      const std::uint64_t v = std::uint64_t{(*words)[0]} << 32 | (*words)[1];
+      if (v >= n) {
+        if (e->bound != n) {
+          e->bound = n;
+          e->magic = ~wide{0} / n + 1;
+        }
+        return static_cast<std::int64_t>(remainderBy(v, e->magic, n));
+      }
+      if (v >= (0 - n) % n) return static_cast<std::int64_t>(v);
+      first = 1;
+    }
+  }
   Message message(seed_, c, suffix, hashing_);
-  for (std::uint32_t round = 0;; ++round) {
+  for (std::uint32_t round = first;; ++round) {
     const Words words = message.derive(round);
     const std::uint64_t v = std::uint64_t{words[0]} << 32 | words[1];  // the digest's first 8 bytes
     // The values below 2^64 mod n are the surplus that would make some results likelier than
@@ -321,7 +484,9 @@ std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int6
 }
 
 Digest Draws::Bytes(const Coordinate& c, std::string_view suffix) const {
-  const Words words = Message(seed_, c, suffix, hashing_).derive(0);
+  Kept::entry* e = nullptr;
+  const Words* held = c.Ahead != nullptr && hashing_ != Hashing::kPortable ? kept(c, suffix, e) : nullptr;
+  const Words words = held != nullptr ? *held : Message(seed_, c, suffix, hashing_).derive(0);
   Digest digest;
   for (std::size_t i = 0; i < words.size(); ++i) put32(digest.data() + 4 * i, words[i]);
   return digest;

@@ -8,9 +8,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "domain/seed/sha256.h"
 
@@ -26,11 +28,59 @@ using Digest = std::array<std::uint8_t, kSize>;
 // The viewed texts must outlive the call the coordinate is passed to; a Share copies what it
 // keeps. A component that needs several independent draws for one value extends Purpose with a
 // suffix of its own beginning with a colon.
+class Kept;  // below
+
 struct Coordinate {
   std::string_view Entity;
   std::int64_t Row = 0;
   std::string_view Field;
   std::string_view Purpose;
+  // Where the draws of this coordinate keep the digests they hashed ahead for the next rows: a
+  // field's own, fixed when a run prepares the field; null for the thread's shared slots.
+  Kept* Ahead = nullptr;
+};
+
+// The digests one field's draws hashed ahead for its next rows, and the messages they were
+// hashed from, kept built so that the next rows' messages differ only in the eight row bytes.
+// A draw whose coordinate carries one finds its digests among a few entries, one a purpose
+// and suffix the field draws with, instead of working out a shared slot and comparing the
+// seed, entity and field texts with the kept message's: the first draw binds it to its seed
+// source, entity and field, and a draw with any other (or past the entries it holds) goes
+// the shared way, so what it keeps is only ever given for the message it was hashed from.
+// The entity and field are recognised by where their texts lie, so they must stay as they
+// are while the Kept is drawn with them, as the names a run holds do. One thread's; a copy
+// starts empty.
+class Kept {
+ public:
+  Kept();
+  ~Kept();
+  Kept(const Kept&) : Kept() {}
+  Kept& operator=(const Kept&) { return *this; }
+
+ private:
+  friend class Draws;
+  struct entry;
+
+  std::uint64_t source_ = 0;  // the seed source bound to, 0 before the first draw
+  const char* entity_ = nullptr;
+  std::size_t entitySize_ = 0;
+  const char* field_ = nullptr;
+  std::size_t fieldSize_ = 0;
+  // What tells one entry's purpose and suffix from another's, by entry: their lengths and, for
+  // texts of at most 16 bytes, all of their bytes in two words each (entry's message holds
+  // longer ones).
+  struct key {
+    std::uint64_t lengths = 0;
+    std::uint64_t purpose[2] = {0, 0};
+    std::uint64_t suffix[2] = {0, 0};
+  };
+  // The most entries it holds: a field draws with a few purposes and suffixes row after row,
+  // and a later attempt at a unique value with one more each, which the shared slots serve
+  // once these are taken.
+  static constexpr std::size_t kEntries = 8;
+  std::size_t held_ = 0;
+  key keys_[kEntries];
+  std::unique_ptr<entry> entries_[kEntries];
 };
 
 // True when the seed has more than kLongest characters (UTF-8 code points, an invalid byte
@@ -39,11 +89,25 @@ bool TooLong(std::string_view seed);
 
 class Share;  // domain/seed/share.h
 
+// What the draws of this thread have hashed since it began, by hashing call: how many blocks
+// each message had and how many messages the call took at once. Counting costs one increment a
+// call; the generate benchmark reads it to hash as many messages of the same lengths, the same
+// way, with nothing else around them: the floor generate is measured against.
+struct Hashed {
+  // Calls by the blocks of their messages (1 to kMostRowBlocks) and the messages they took at
+  // once (1 to kMostRows).
+  std::array<std::array<std::uint64_t, kMostRows + 1>, kMostRowBlocks + 1> Calls{};
+  // Messages of more than kMostRowBlocks blocks, each hashed alone, and their blocks together.
+  std::uint64_t Long = 0;
+  std::uint64_t LongBlocks = 0;
+};
+Hashed HashedSoFar();
+
 // The run's seed text and the way its messages are hashed: a plain value, copied freely. Every
 // hashing gives the same digests; the fastest this processor runs is the one a run takes.
 class Draws {
  public:
-  explicit Draws(std::string seed, Hashing hashing = Fastest()) : seed_(std::move(seed)), hashing_(hashing) {}
+  explicit Draws(std::string seed, Hashing hashing = Fastest());
 
   const std::string& Seed() const { return seed_; }
 
@@ -65,8 +129,19 @@ class Draws {
   seed::Share Share(const Coordinate& at, double percent) const;
 
  private:
+  // The digest of round 0 for the coordinate, from its field's kept entries, hashing its next
+  // rows with it when they hold none; null when the coordinate's Kept cannot serve it.
+  const Words* kept(const Coordinate& c, std::string_view suffix, Kept::entry*& from) const;
+  // What kept does when the entry holds no digest for the row: the entry (null when it is to
+  // be made) hashed at the row and the next rows.
+  const Words* hashKept(const Coordinate& c, std::string_view suffix, const Kept::key& asked, Kept::entry* e,
+                        Kept::entry*& from) const;
+
   std::string seed_;
   Hashing hashing_;
+  // Which seed text this is, the same for its copies and for no other Draws: what a Kept is
+  // bound to.
+  std::uint64_t source_;
 };
 
 }  // namespace rvane::seed

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -277,6 +278,63 @@ TEST_P(DrawsHashing, DrawsAheadGiveTheDigestsOfTheirOwnMessages) {
         const Draws draws{std::string(site.seed), hashing};
         ASSERT_EQ(Hex(draws.Bytes(at, site.suffix)), Hex(PlainDigest(site.seed, at, site.suffix)))
             << "row " << row << ", " << site.at.Entity << "." << site.at.Field << " " << site.suffix;
+      }
+    }
+  }
+}
+
+// A field's own kept digests (Coordinate::Ahead) give each draw the digest of its own message,
+// whatever it was bound to first: every purpose and suffix the field draws with, more of them
+// than it keeps entries for; a suffix rewritten in the same place on the stack; texts past 16
+// bytes that differ only in a byte their two words leave out; a message too long to be drawn
+// ahead; and another entity, field or seed drawn with the same Kept; in every order of rows.
+TEST(Draws, AFieldsKeptDigestsAreEachMessagesOwn) {
+  const std::string entity = "person", field = "email", sameEntity = "person", longField(150, 'f');
+  const std::string longA = "value:unXque#walk", longB = "value:unYque#walk";  // 17 bytes, byte 8 apart
+  const struct Asked {
+    std::string_view purpose;
+    std::string_view suffix;
+  } asked[] = {
+      {"value", ""},          {"value", ":shape"},         {"value", ":number"}, {"value:key#1", ""},
+      {"value:key#2", ""},    {longA, ""},                 {longB, ""},          {"value", ":iban-account"},
+      {"", ":shape"},         {"value", ":iban-settlement"}, {"valu", "e:shape"},
+  };
+  std::vector<std::vector<std::int64_t>> orders = {
+      {0, 1, 2, 3, 4, 5, 6, 7}, {7, 6, 5, 4, 3, 2, 1, 0}, {3, 3, 4, 4, 4, 3, 5, 2, 4},
+      {-3, -2, -1, 0, 1, -1, 0}, {INT64_MAX - 1, INT64_MAX, INT64_MIN, INT64_MIN + 1, INT64_MAX},
+  };
+  std::vector<std::int64_t>& run = orders.emplace_back();
+  for (std::int64_t row = -20; row <= 40; ++row) run.push_back(row);
+  run.insert(run.end(), {30, 31, 12, 41});
+  constexpr std::uint64_t kBound = std::uint64_t{1} << 62;  // nothing rejected: see above
+  for (const Hashing hashing : Running()) {
+    SCOPED_TRACE(std::string(Name(hashing)));
+    const Draws draws("bench", hashing);
+    const Draws otherSeed("bencx", hashing);
+    Kept kept;
+    Kept longKept;
+    const auto check = [&](const Draws& from, std::string_view seed, const Coordinate& at, std::string_view suffix) {
+      const Digest want = PlainDigest(seed, at, suffix);
+      ASSERT_EQ(Hex(from.Bytes(at, suffix)), Hex(want))
+          << "row " << at.Row << ", " << at.Entity << "." << at.Field << " " << at.Purpose << suffix;
+      ASSERT_EQ(from.IntN(at, suffix, static_cast<std::int64_t>(kBound)),
+                static_cast<std::int64_t>(First64(want) % kBound))
+          << "row " << at.Row << ", " << at.Purpose << suffix;
+    };
+    for (const std::vector<std::int64_t>& rows : orders) {
+      for (const std::int64_t row : rows) {
+        for (const Asked& a : asked) check(draws, "bench", {entity, row, field, a.purpose, &kept}, a.suffix);
+        // The suffix a draw builds on its stack, in the same bytes each time.
+        char room[16];
+        for (char digit = '1'; digit <= '3'; ++digit) {
+          std::memcpy(room, ":char:", 6);
+          room[6] = digit;
+          check(draws, "bench", {entity, row, field, "value", &kept}, std::string_view(room, 7));
+        }
+        check(draws, "bench", {sameEntity, row, field, "value", &kept}, ":shape");  // another place
+        check(draws, "bench", {entity, row, "emails", "value", &kept}, "");
+        check(otherSeed, "bencx", {entity, row, field, "value", &kept}, ":shape");
+        check(draws, "bench", {entity, row, longField, "value", &longKept}, "");
       }
     }
   }

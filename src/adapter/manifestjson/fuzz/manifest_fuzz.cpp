@@ -11,9 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace rvane;
-  static const testkit::FuzzDir kScratch("manifest_fuzz");
-  static const std::string kFile = kScratch.Path("expectation-manifest.json");
   static const manifestjson::fuzz::Comparison kCompare = manifestjson::fuzz::TheComparison();
   return testkit::Enforce("manifest_fuzz", manifestjson::fuzz::Judge(
-                                               std::string_view(reinterpret_cast<const char*>(data), size), kFile, kCompare));
+                                               std::string_view(reinterpret_cast<const char*>(data), size), kCompare));
 }

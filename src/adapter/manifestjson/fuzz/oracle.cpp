@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,6 +14,7 @@
 #include "adapter/manifestjson/load.h"
 #include "adapter/manifestjson/writer.h"
 #include "app/verify/compare.h"
+#include "testkit/fake_reader.h"
 
 namespace rvane::manifestjson::fuzz {
 
@@ -23,13 +23,8 @@ namespace {
 using testkit::Fired;
 using testkit::Verdict;
 
-// Writes bytes to path whole; false when the file cannot be written.
-bool put(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-  out.close();
-  return static_cast<bool>(out);
-}
+// The name the manifest is read under.
+const std::string kPath = "expectation-manifest.json";
 
 // The manifest written again by the writer a run uses into sink; nothing when the writer
 // refuses the envelope of a manifest of an older version that lists no entity, which it may.
@@ -144,16 +139,17 @@ Comparison TheComparison() {
   };
 }
 
-Verdict Judge(std::string_view bytes, const std::string& path, const Comparison& compare) {
-  if (!put(path, bytes)) return Fired(testkit::kOwnMaking, "cannot write the manifest to " + path);
+Verdict Judge(std::string_view bytes, const Comparison& compare) {
+  testkit::FakeReader reader;
+  reader.Put(kPath, std::string(bytes));
 
   const fault::Result<catalog::Catalog>& loaded = catalogyaml::Load();
   if (!loaded.ok()) return Fired(testkit::kOwnMaking, "the built-in catalog does not load: " + loaded.error().Text());
   const catalog::Catalog& described = loaded.value();
   verify::Promised promised;
   fault::Result<manifestjson::Envelope> streamed =
-      manifestjson::Read(path, described, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
-  fault::Result<manifest::Manifest> whole = manifestjson::Load(path, described);
+      manifestjson::Read(kPath, reader, described, [&promised](const manifest::Defect& entry) { promised.Add(entry); });
+  fault::Result<manifest::Manifest> whole = manifestjson::Load(kPath, reader, described);
   if (streamed.ok() != whole.ok()) return Fired(kReadingsAgree, "one reading refuses what the other takes");
   if (!whole.ok()) {
     const fault::Kind kind = fault::KindOf(whole.error());
@@ -171,8 +167,8 @@ Verdict Judge(std::string_view bytes, const std::string& path, const Comparison&
   bool written = false;
   if (std::optional<Verdict> refused = writeAgain(read, sink, written)) return *refused;
   if (written) {
-    if (!put(path, sink.Text())) return Fired(testkit::kOwnMaking, "cannot write the manifest again to " + path);
-    fault::Result<manifest::Manifest> reread = manifestjson::Load(path, described);
+    reader.Put(kPath, sink.Text());
+    fault::Result<manifest::Manifest> reread = manifestjson::Load(kPath, reader, described);
     if (!reread.ok()) return Fired(kWrittenAgain, "a manifest written again is refused: " + reread.error().Text());
     if (reread.value().SpecVersion() != read.SpecVersion() || !(reread.value().Run() == read.Run()) ||
         reread.value().Defects() != read.Defects()) {

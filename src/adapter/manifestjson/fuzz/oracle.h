@@ -37,7 +37,8 @@ using Comparison = std::function<fault::Result<verify::Report>(const verify::Pro
 // verify's own comparison.
 Comparison TheComparison();
 
-// Judges bytes as a manifest, which it writes to path (and writes again there) for the readers.
-testkit::Verdict Judge(std::string_view bytes, const std::string& path, const Comparison& compare);
+// Judges bytes as a manifest, handed to the readers as a file of a reader in memory (and written
+// again there), so that no file is written.
+testkit::Verdict Judge(std::string_view bytes, const Comparison& compare);
 
 }  // namespace rvane::manifestjson::fuzz

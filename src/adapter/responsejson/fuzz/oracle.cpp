@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "app/verify/compare.h"
 #include "domain/manifest/manifest.h"
 #include "domain/manifest/tables.h"
+#include "testkit/fake_reader.h"
 
 namespace rvane::responsejson::fuzz {
 
@@ -90,11 +90,12 @@ std::string outcome(const fault::Result<verify::Report>& report) {
 
 // The record at path read as it arrives, its rows placed one by one, and compared, beside what
 // the whole reading and its comparison gave.
-Verdict streamed(const std::string& path, const verify::Promised& against, const std::string& whole) {
+Verdict streamed(const std::string& path, store::Reader& reader, const verify::Promised& against,
+                 const std::string& whole) {
   const manifest::Tables data = manifest::Tables::Of(against.Entities(), against.RowsTotal(), against.Named());
   verify::Answers answers(against, data);
   Placing rows(answers);
-  const fault::Result<Envelope> heard = Read(path, rows);
+  const fault::Result<Envelope> heard = Read(path, reader, rows);
   const std::string got =
       heard.ok() ? outcome(verify::Compare(against, data, answers, verify::Heard{heard->SpecVersion, heard->HasRowsTotal}))
                  : outcome(heard.error());
@@ -110,23 +111,20 @@ Comparison TheComparison() {
   };
 }
 
-Verdict Judge(std::string_view bytes, const std::string& path, const Comparison& compare) {
+Verdict Judge(std::string_view bytes, const Comparison& compare) {
   const std::optional<verify::Promised>& against = promised();
   if (!against) return Fired(testkit::kOwnMaking, "the manifest to compare with fails its checks");
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    if (!out) return Fired(testkit::kOwnMaking, "cannot write the record to " + path);
-  }
+  const std::string path = "response.json";
+  testkit::FakeReader reader;
+  reader.Put(path, std::string(bytes));
 
-  fault::Result<response::Record> read = responsejson::Load(path);
+  fault::Result<response::Record> read = responsejson::Load(path, reader);
   if (!read.ok()) {
     const fault::Kind kind = fault::KindOf(read.error());
     if (kind != fault::Kind::kConfig && kind != fault::Kind::kData)
       return Fired(kRefusal, "a refusal of another kind: " + read.error().Text());
     if (read.error().Text().empty()) return Fired(kRefusal, "a refusal without a reason");
-    return streamed(path, *against, outcome(read.error()));
+    return streamed(path, reader, *against, outcome(read.error()));
   }
   const response::Record& record = read.value();
   if (const std::vector<std::string> problems = record.Problems(); !problems.empty())
@@ -139,7 +137,7 @@ Verdict Judge(std::string_view bytes, const std::string& path, const Comparison&
   } else if (Verdict held = checkReport(report.value(), *against); !held.Held()) {
     return held;
   }
-  return streamed(path, *against, outcome(report));
+  return streamed(path, reader, *against, outcome(report));
 }
 
 }  // namespace rvane::responsejson::fuzz

@@ -41,7 +41,8 @@ using Comparison = std::function<fault::Result<verify::Report>(const verify::Pro
 // verify's own comparison of a whole record.
 Comparison TheComparison();
 
-// Judges bytes as a response record, which it writes to path for the reader.
-testkit::Verdict Judge(std::string_view bytes, const std::string& path, const Comparison& compare);
+// Judges bytes as a response record, handed to the reader as a file of a reader in memory, so
+// that no file is written.
+testkit::Verdict Judge(std::string_view bytes, const Comparison& compare);
 
 }  // namespace rvane::responsejson::fuzz

@@ -11,9 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace rvane;
-  static const testkit::FuzzDir kScratch("response_fuzz");
-  static const std::string kFile = kScratch.Path("response.json");
   static const responsejson::fuzz::Comparison kCompare = responsejson::fuzz::TheComparison();
   return testkit::Enforce("response_fuzz", responsejson::fuzz::Judge(
-                                               std::string_view(reinterpret_cast<const char*>(data), size), kFile, kCompare));
+                                               std::string_view(reinterpret_cast<const char*>(data), size), kCompare));
 }
