@@ -8,6 +8,7 @@ Usage: test_damage.py <path to the rvane binary>
 """
 
 import csv
+import io
 import json
 import os
 import re
@@ -23,7 +24,8 @@ from test_generate import as_dict, listing, read_note, rows_of, write
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "examples", "damage"))
-from respond import respond  # noqa: E402  the example's application that does what it is told
+import respond as respond_module  # noqa: E402  the example's application that does what it is told
+from respond import respond  # noqa: E402
 
 import e2e
 from expected import report, shown
@@ -802,6 +804,33 @@ class Examples(Scratch):
         self.assertGreater(done, 10)
         self.assertEqual(run("verify", manifest, response),
                          (0, "", "compared %d entries against what the application did\n" % done + ALL_WELL))
+
+    def test_the_example_application_reads_a_piece_at_a_time_what_the_json_module_reads_whole(self):
+        out = self.at("pieces")
+        code, _, err = run("generate", os.path.join(EXAMPLES, "damage", "recipe.yaml"), "--out", out)
+        self.assertEqual(code, 0, err)
+        with open(os.path.join(out, "expectation-manifest.json"), encoding="utf-8") as f:
+            text = f.read()
+        document = json.loads(text)
+        # The oracle: the whole manifest read by the json module, each row written by it.
+        record = respond(document)
+        head = json.dumps({k: v for k, v in record.items() if k != "rows"}, ensure_ascii=False)
+        want = (head[:-1] + ', "rows": [\n  ' + ",\n  ".join(json.dumps(r, ensure_ascii=False) for r in record["rows"])
+                + "]}\n")
+        # The same document written otherwise: no blanks at all, blanks everywhere, a member the
+        # reader passes over after the entries.
+        spaced = json.dumps(dict(document, later={"x": [1, 2.5, None, "\u00e9\""]}), indent=9, ensure_ascii=False)
+        texts = [text, json.dumps(document, separators=(",", ":")), spaced]
+        saved = respond_module.PIECE
+        self.addCleanup(setattr, respond_module, "PIECE", saved)
+        for piece in (1, 2, 3, 7, 64, 1 << 20):
+            respond_module.PIECE = piece
+            for i, manifest in enumerate(texts):
+                with self.subTest(piece=piece, text=i):
+                    run_, owed = respond_module.read(io.StringIO(manifest))
+                    written = io.StringIO()
+                    respond_module.write(run_, owed, written)
+                    self.assertEqual(written.getvalue(), want)
 
     def test_the_verify_example_is_the_manifest_its_recipe_gives(self):
         here = os.path.join(EXAMPLES, "verify")

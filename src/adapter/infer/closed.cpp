@@ -65,19 +65,17 @@ bool writtenAsNumber(std::string_view value) {
   return at == value.size();
 }
 
-// Whether the letters from..to of a value, one run between characters that are no letters, read
-// as a word of a language: a capital followed by lower case (Anna, Li, McDonald), three letters in
-// lower case or more (drizzle, nad), or any letter of a script without case (Chinese, Arabic,
-// Hebrew). A run of capitals (JFK, SW1A), a letter or two in lower case (kg, lb, x) and a letter
-// before a digit (A9) read as parts of a code or a unit.
+// One run of letters of a value, between characters that are no letters, as it is read: it reads
+// as a word of a language once a capital is followed by lower case (Anna, Li, McDonald), three
+// letters in lower case stand in a row (drizzle, nad), or a letter of a script without case
+// comes (Chinese, Arabic, Hebrew). A run of capitals (JFK, SW1A), a letter or two in lower case
+// (kg, lb, x) and a letter before a digit (A9) read as parts of a code or a unit.
 struct wordRun {
-  std::size_t letters = 0;
   std::size_t lowerInARow = 0;
   bool word = false;
   bool afterCapital = false;
 
   void letter(UChar32 c) {
-    ++letters;
     if (u_isupper(c)) {
       afterCapital = true;
       lowerInARow = 0;
@@ -346,8 +344,8 @@ std::optional<std::string> ClosedBy(const dataset::Sample& sample) {
   if (allOf(sample, ShapedAsUuid))
     return "every one of " + amount + " of this column is written as a UUID" + std::string(kShape);
   const columnMakeUp made = columnMakeUpOf(sample);
-  // Names of a script without case are mostly two or three characters long, and of one shape, as
-  // are words of letters alone; a shape or a length is a code's where it holds no word or a digit.
+  // One shape or one length says code only of values that read as no word or hold digits: names of
+  // a script without case are mostly of two or three characters, all of one shape.
   const bool codeLike = !made.anyWord || made.allDigit;
   if (enough && codeLike) {
     if (const std::optional<std::string> shape = oneShape(sample)) {

@@ -13,7 +13,9 @@
 // - one value*: every sampled value is the same text;
 // - e-mail addresses: every sampled value is written as one (ShapedAsEmail), or* all but one in eight;
 // - UUIDs: every sampled value is written as one (ShapedAsUuid);
-// - one shape*: every sampled value has the same ShapeOf, such as a code, a date or a time;
+// - one shape*: every sampled value has the same ShapeOf, such as a code, a date or a time, and
+//   the values read as no word or each holds a digit (names of a script without case are mostly
+//   of one shape and length);
 // - no letters: no sampled value holds a letter, but for the exponent of a number (1.5e-12), as
 //   numbers, amounts and dates do not;
 // - hexadecimal: every sampled value is written in the digits 0 to 9 and A to F alone;
@@ -21,8 +23,7 @@
 // - capitals: every sampled value is written without a blank and without a lower-case letter,
 //   as codes and acronyms are;
 // - codes: no sampled value holds a blank or letters that read as a word of a language (HoldsWords);
-// - one length*: every sampled value is as many characters long as the first, and reads as no word
-//   or holds a digit;
+// - one length*: every sampled value is as many characters long as the first, on the same terms;
 // - a few shapes*: no sampled value reads as a word, and all fall in a few shapes, as postcodes do
 //   (IW3R 6HA, SW1A 1AA, M1 1AE);
 // - a limited set*: of values that read as no word, fewer than half are distinct; of words, the

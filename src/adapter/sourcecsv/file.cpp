@@ -286,6 +286,7 @@ fault::Status File::survey(const generate::Halt& stop) {
   // Views into the tokenizer: the survey copies only the values its samples keep.
   std::vector<std::string_view> fields;
   std::int64_t rows = 0;
+  bool oneLineEach = true;  // every record so far takes one line, written as a writer writes it
   for (;;) {
     if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
     std::size_t count = 0;
@@ -303,7 +304,11 @@ fault::Status File::survey(const generate::Halt& stop) {
     }
     ++rows;
     gather(fields, rows);
+    oneLineEach = oneLineEach && pass.AsWritten() && !pass.QuotedLineFeed();
   }
+  // An empty line of a file of one column is a record, which a line alone does not tell from
+  // one the survey left out.
+  linesOnly_ = oneLineEach && columns > 1;
   if (fault::Status same = unchanged(); !same.ok()) return same;
   if (rows == 0) {
     return Error::New(Kind::kData, path_ + " has a header and no records. There is nothing to damage, so nothing "
@@ -630,8 +635,11 @@ fault::Result<bool> File::next(dataset::Record& record, bool copied) {
   record.Absent.clear();
   record.Parent = dataset::kNoParent;
   std::size_t count = 0;
+  // A record that is only copied, of a file whose records the survey found each on a line of
+  // its own and as a writer writes it, is found by its line feed, without its fields.
+  const bool lineOnly = copied && linesOnly_;
   do {
-    switch (reading_->Next(fields_, columns, count)) {
+    switch (lineOnly ? reading_->NextLine() : reading_->Next(fields_, columns, count)) {
       case Tokenizer::Got::kFailed: {
         Error failed = failedReading(readFailure(reading_->failure()));
         (void)Close();
@@ -650,8 +658,8 @@ fault::Result<bool> File::next(dataset::Record& record, bool copied) {
       case Tokenizer::Got::kRecord:
         break;
     }
-  } while (count != columns && reading_->EmptyLine());  // as the survey left them out
-  if (count != columns) {
+  } while ((lineOnly || count != columns) && reading_->EmptyLine());  // as the survey left them out
+  if (!lineOnly && count != columns) {
     Error failed = failedReading(ragged(reading_->RecordLine(), count, {}, {}));
     (void)Close();
     return failed;

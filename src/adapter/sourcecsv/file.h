@@ -112,6 +112,9 @@ class File final : public damage::Records {
   bool bom_ = false;
   std::int64_t emptyLines_ = 0;
   char looksSeparatedBy_ = 0;
+  // Every record the survey read takes one line and is written as a CSV writer writes it, in
+  // a file of several columns: the reading pass finds a copied record by its line feed.
+  bool linesOnly_ = false;
   std::unique_ptr<Tokenizer> reading_;  // the reading pass, once started
   std::vector<std::string_view> fields_;  // the reading pass's record, views into reading_
   bool readingDone_ = false;

@@ -573,6 +573,9 @@ TEST_F(FileTest, RefusesAFileChangedBetweenThePasses) {
     int readFirst;  // records of the reading pass read before the change
     void (*change)(const std::string& path);
     std::string why;
+    // What a reading that only copies records says, where it meets the change elsewhere: it
+    // finds a record by its line feed, so a line of zero bytes is one record too many to it.
+    std::string whyCopied = {};
   };
   const Case cases[] = {
       {"a record appended", 0, [](const std::string& p) { std::ofstream(p, std::ios::app) << "3,Cy\n"; },
@@ -605,23 +608,58 @@ TEST_F(FileTest, RefusesAFileChangedBetweenThePasses) {
        "it was 20 bytes long when it was opened and is 2097172 now"},
       {"a few zero bytes appended during the reading pass", 1,
        [](const std::string& p) { std::ofstream(p, std::ios::app | std::ios::binary) << std::string(4, '\0'); },
-       "it was 20 bytes long when it was opened and is 24 now"},
+       "it was 20 bytes long when it was opened and is 24 now",
+       "it held 2 records when it was surveyed and has more than that now"},
   };
   for (const Case& c : cases) {
-    fault::Result<std::unique_ptr<File>> opened = OpenBytes(original);
-    ASSERT_TRUE(opened.ok()) << c.what;
-    File& file = **opened;
-    dataset::Record record;
-    for (int i = 0; i < c.readFirst; ++i) ASSERT_TRUE(file.Next(record).value()) << c.what;
-    c.change(path_);
-    fault::Result<bool> next = file.Next(record);
-    while (next.ok() && *next) next = file.Next(record);
-    ASSERT_FALSE(next.ok()) << c.what;
-    std::string want = path_ + changed;
-    want.replace(want.find('%'), 1, c.why);
-    EXPECT_EQ(next.error().Text(), want) << c.what;
-    EXPECT_EQ(fault::KindOf(next.error()), fault::Kind::kData) << c.what;
-    EXPECT_EQ(fault::InsteadOf(next.error()), "run this again once whatever produces that file has finished");
+    // Read in full, and read only to be copied, which finds the records of this file by their
+    // line feeds.
+    for (const bool copied : {false, true}) {
+      fault::Result<std::unique_ptr<File>> opened = OpenBytes(original);
+      ASSERT_TRUE(opened.ok()) << c.what;
+      File& file = **opened;
+      dataset::Record record;
+      const auto next = [&] { return copied ? file.NextCopied(record) : file.Next(record); };
+      for (int i = 0; i < c.readFirst; ++i) ASSERT_TRUE(next().value()) << c.what;
+      c.change(path_);
+      fault::Result<bool> got = next();
+      while (got.ok() && *got) got = next();
+      ASSERT_FALSE(got.ok()) << c.what << (copied ? ", copied" : "");
+      std::string want = path_ + changed;
+      want.replace(want.find('%'), 1, copied && !c.whyCopied.empty() ? c.whyCopied : c.why);
+      EXPECT_EQ(got.error().Text(), want) << c.what << (copied ? ", copied" : "");
+      EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kData) << c.what;
+      EXPECT_EQ(fault::InsteadOf(got.error()), "run this again once whatever produces that file has finished");
+    }
+  }
+}
+
+// A record read only to be copied comes with the line it was written on, the same line a full
+// reading gives, whether the survey found the file's records each on one line as a writer
+// writes them (then its line feed finds it) or not.
+TEST_F(FileTest, ACopiedRecordHasTheLineAFullReadingGives) {
+  const std::string files[] = {
+      "id,name\n1,Ann\r\n2,\"B,b\"\n\n3,\"\"\"C\"\"\"\n4,",   // every record one line, as written
+      "id,name\n1,\"Ann\"\n2,Bob\n",                     // a quotation mark a writer leaves out
+      "id,name\n1,\"A\nnn\"\n2,Bob\n",                    // a line feed inside quotes
+      "id\n1\n\n2\n",                                    // one column, whose empty line is a record
+  };
+  for (const std::string& bytes : files) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> full, copied;
+    for (const bool copy : {false, true}) {
+      fault::Result<std::unique_ptr<File>> opened = OpenBytes(bytes);
+      ASSERT_TRUE(opened.ok()) << bytes;
+      dataset::Record record;
+      for (;;) {
+        record.Values.clear();
+        fault::Result<bool> got = copy ? (*opened)->NextCopied(record) : (*opened)->Next(record);
+        ASSERT_TRUE(got.ok()) << bytes;
+        if (!*got) break;
+        // A copied record with its line keeps no values: the line is what it is.
+        (copy ? copied : full).emplace_back(record.Line, record.Line.empty() ? record.Values : std::vector<std::string>{});
+      }
+    }
+    EXPECT_EQ(copied, full) << bytes;
   }
 }
 

@@ -440,6 +440,7 @@ class Tokenizer::Scan {
         if (c == '\n') {
           ++t_.line_;
           t_.lineStart_ = t_.absolute(i_ + 1);
+          t_.quotedLineFeed_ = true;
           q.quotable = true;
         } else if (c == '\r' || t_.delimiterAt(i_)) {
           q.quotable = true;
@@ -535,6 +536,54 @@ class Tokenizer::Scan {
   const char lead_;
 };
 
+void Tokenizer::beginRecord() {
+  recordStart_ = absolute(pos_);
+  recordLine_ = line_;
+  emptyLine_ = false;
+  asWritten_ = true;
+  quotedLineFeed_ = false;
+  lineBytes_ = 0;
+  keptCount_ = 0;
+  quotedEmpty_.clear();
+  escaped_.clear();
+  unescaped_.clear();
+}
+
+Tokenizer::Got Tokenizer::NextLine() {
+  if (failure_.fault != Fault::kNone) return Got::kFailed;
+  assert(started_);
+  beginRecord();
+  // The stops kept are of bytes this record may skip past; the next Next finds them again.
+  blockFrom_ = kNoBlock;
+  if (pos_ == end_ && !refill()) return failure_.fault != Fault::kNone ? Got::kFailed : Got::kEnd;
+  for (;;) {
+    const std::size_t limit = scanEnd();
+    const void* feed = std::memchr(buf_.get() + pos_, '\n', limit - pos_);
+    if (feed != nullptr) {
+      pos_ = static_cast<std::size_t>(static_cast<const char*>(feed) - buf_.get());
+      break;
+    }
+    pos_ = limit;
+    const More more = this->more();
+    if (more == More::kFailed) return Got::kFailed;
+    if (more == More::kEnd) {
+      // A carriage return that ends the file is a lone one, as Next finds it.
+      lineBytes_ = inRecord(pos_);
+      if (lineBytes_ > 0 && buf_[pos_ - 1] == '\r') return fail(Fault::kLoneReturn, absolute(pos_ - 1));
+      return endRecord(copied_);
+    }
+  }
+  // The line feed at pos_ ends the record; a carriage return right before it is part of the
+  // line end, since the record takes one line.
+  lineBytes_ = inRecord(pos_);
+  if (lineBytes_ > 0 && buf_[pos_ - 1] == '\r') --lineBytes_;
+  emptyLine_ = lineBytes_ == 0;
+  ++pos_;
+  ++line_;
+  lineStart_ = absolute(pos_);
+  return endRecord(copied_);
+}
+
 Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count) {
   const Got got = Next(copied_, keep, count);
   if (got != Got::kRecord) return got;
@@ -555,15 +604,7 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
     if (failure_.fault != Fault::kNone) return Got::kFailed;
     if (startingMark() == Got::kFailed) return Got::kFailed;
   }
-  recordStart_ = absolute(pos_);
-  recordLine_ = line_;
-  emptyLine_ = false;
-  asWritten_ = true;
-  lineBytes_ = 0;
-  keptCount_ = 0;
-  quotedEmpty_.clear();
-  escaped_.clear();
-  unescaped_.clear();
+  beginRecord();
   // A block cut short by the last record's limit may hold fewer stops than the bytes now have.
   if (blockCut_) blockFrom_ = kNoBlock;
   if (pos_ == end_ && !refill()) return failure_.fault != Fault::kNone ? Got::kFailed : Got::kEnd;

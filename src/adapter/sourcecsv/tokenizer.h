@@ -64,6 +64,14 @@ class Tokenizer {
   Got Next(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count);
   // The same with the fields copied, each string's capacity reused.
   Got Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count);
+  // The next record, for a caller that knows it takes one line and is written as a CSV writer
+  // writes it (a survey of the same file found every record so): its bytes up to the next
+  // line feed, found without tokenizing them, as Line(), with AsWritten() and EmptyLine() as
+  // Next would say them and no fields. Called after Next gave the header, since a byte order
+  // mark is looked for only before the first record. The same Got and failures as Next, the
+  // checks of the bytes that do not depend on the fields included: a record too long, a byte
+  // that is not UTF-8, a failed read, a carriage return that ends the file.
+  Got NextLine();
 
   const Failure& failure() const { return failure_; }
   // The line the last record given (or the one that failed) starts on, from 1.
@@ -74,6 +82,8 @@ class Tokenizer {
   bool HadByteOrderMark() const { return bom_; }
   // The last record given was a line with nothing on it: one empty field, not quoted.
   bool EmptyLine() const { return emptyLine_; }
+  // The last record given holds a line feed inside quotation marks: it takes several lines.
+  bool QuotedLineFeed() const { return quotedLineFeed_; }
   // The places among the kept fields of the last record given of those written "", in order.
   const std::vector<std::size_t>& QuotedEmpty() const { return quotedEmpty_; }
   // The bytes of the last record given, without its line end; they hold until the next call.
@@ -102,6 +112,7 @@ class Tokenizer {
   Got fail(Fault fault, std::int64_t at);
   Got fail(Fault fault, std::int64_t line, std::int64_t lineStart, std::int64_t at);
   Got tooLong();
+  void beginRecord();
   Got endRecord(std::vector<std::string_view>& fields);
   Got lineEnd(std::vector<std::string_view>& fields);
   Got fileEnd(std::vector<std::string_view>& fields);
@@ -144,6 +155,7 @@ class Tokenizer {
   bool skipMark_ = false;     // and the first field has not passed it yet
   bool emptyLine_ = false;
   bool asWritten_ = false;
+  bool quotedLineFeed_ = false;
   bool bad_ = false;  // end_ stops at a byte that is not UTF-8
   std::int64_t line_ = 1;          // the line pos_ is on
   std::int64_t lineStart_ = 0;     // the file offset that line begins at

@@ -1,5 +1,9 @@
 #include "adapter/sourcecsv/tokenizer.h"
 
+#include <cerrno>
+#include <initializer_list>
+#include <tuple>
+
 #include "adapter/sourcecsv/testing.h"
 #include "testkit/fake_reader.h"
 
@@ -240,6 +244,83 @@ TEST_F(TokenizerTest, TellsTheLineAndWhetherAWriterWritesItSo) {
     while (pass.Next(fields, 100, count) == Tokenizer::Got::kRecord) got.emplace_back(pass.Line(), pass.AsWritten());
     EXPECT_EQ(pass.failure().fault, Fault::kNone) << c.what;
     EXPECT_EQ(got, c.lines) << c.what;
+  }
+}
+
+// A record with a line feed inside quotation marks takes several lines, which is what keeps a
+// file from being read by NextLine; a carriage return alone inside them does not.
+TEST_F(TokenizerTest, TellsALineFeedInsideQuotes) {
+  testkit::BytesFile file("a,\"b\nc\"\n\"d\re\",f\n\"g\r\nh\"\n\"\",\"\n\"");
+  Tokenizer pass(file, ",");
+  std::vector<std::string_view> fields;
+  std::size_t count = 0;
+  std::vector<bool> got;
+  while (pass.Next(fields, 100, count) == Tokenizer::Got::kRecord) got.push_back(pass.QuotedLineFeed());
+  EXPECT_EQ(pass.failure().fault, Fault::kNone);
+  EXPECT_EQ(got, (std::vector<bool>{true, false, true, true}));
+}
+
+// NextLine, over records that each take one line as a writer writes them, gives what Next gives
+// of them: the same lines, line numbers, empty lines and failures, alone or mixed with Next as a
+// damage run mixes them, across the buffer's edges and a read that fails.
+TEST_F(TokenizerTest, NextLineFindsTheLinesNextFinds) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string delimiter;
+    off_t failFrom = 0;  // reads from here on fail
+  };
+  std::string edges;  // records of every length around the buffer's edge, LF and CRLF
+  for (int i = 0; i < 60000; ++i) {
+    edges += std::string(static_cast<std::size_t>(i % 13), 'a') + "→\"q\"\"" + std::to_string(i) + "\"→ż" +
+             (i % 2 ? "\r\n" : "\n");
+  }
+  const Case cases[] = {
+      {"LF and CRLF", "a,b\n1,2\r\n3,\"x,y\"\n", ","},
+      {"no final line break", "a,b\n1,2", ","},
+      {"empty lines", "a,b\n\n1,2\n\r\n", ","},
+      {"a quoted header over two lines", "\"a\nb\",c\n1,2\n", ","},
+      {"a record at the limit", "h,i\n" + std::string(kMaxRecordBytes - 1, 'x') + "\n1,2\n", ","},
+      {"a record too long", "a,b\nok,1\n" + std::string(kMaxRecordBytes, 'x') + "\n", ","},
+      {"a byte that is not UTF-8", "a,b\n1,2\nx\xFFy,3\n", ","},
+      {"a carriage return ending the file", "a,b\n1,2\r", ","},
+      {"after a mark", "\xEF\xBB\xBF" "a,b\n1,2\n", ","},
+      {"across the buffer's edges", edges, "→"},
+      {"a read that fails", edges, "→", 300000},
+  };
+  struct Seen {
+    std::vector<std::tuple<std::string, std::int64_t, bool, bool>> records;  // line, its number, empty, as written
+    Failure failure;
+  };
+  // The header by Next, then each record by NextLine where lineAt says so.
+  const auto read = [](const Case& c, auto lineAt) {
+    testkit::BytesFile file(c.bytes, 1, c.failFrom, c.failFrom > 0 ? EIO : 0);
+    Tokenizer pass(file, c.delimiter);
+    std::vector<std::string_view> fields;
+    std::size_t count = 0;
+    Seen seen;
+    for (std::size_t i = 0;; ++i) {
+      const bool byLine = i > 0 && lineAt(i);
+      if ((byLine ? pass.NextLine() : pass.Next(fields, 100, count)) != Tokenizer::Got::kRecord) break;
+      seen.records.emplace_back(pass.Line(), pass.RecordLine(), pass.EmptyLine(), pass.AsWritten());
+    }
+    seen.failure = pass.failure();
+    return seen;
+  };
+  for (const Case& c : cases) {
+    const Seen want = read(c, [](std::size_t) { return false; });
+    for (const auto& [how, lineAt] : std::initializer_list<std::pair<const char*, bool (*)(std::size_t)>>{
+             {"every record by NextLine", [](std::size_t) { return true; }},
+             {"every other", [](std::size_t i) { return i % 2 == 0; }},
+             {"most", [](std::size_t i) { return i % 7 != 3; }}}) {
+      const Seen got = read(c, lineAt);
+      EXPECT_EQ(got.records, want.records) << c.what << ", " << how;
+      EXPECT_EQ(got.failure.fault, want.failure.fault) << c.what << ", " << how;
+      EXPECT_EQ(got.failure.line, want.failure.line) << c.what << ", " << how;
+      EXPECT_EQ(got.failure.column, want.failure.column) << c.what << ", " << how;
+      EXPECT_EQ(got.failure.byte, want.failure.byte) << c.what << ", " << how;
+      EXPECT_EQ(got.failure.code, want.failure.code) << c.what << ", " << how;
+    }
   }
 }
 
