@@ -15,6 +15,7 @@
 #include "app/generate/fake_values.h"
 #include "app/generate/joined_key.h"
 #include "app/generate/prepare.h"
+#include "app/generate/walker.h"
 #include "domain/seed/share.h"
 #include "domain/seed/draws.h"
 #include "fault/error.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/generate/rows.h"
+#include "app/generate/walker.h"
 #include "domain/seed/draws.h"
 #include "shared/hash.h"
 
