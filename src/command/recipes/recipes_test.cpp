@@ -14,6 +14,7 @@
 #include "adapter/json/write.h"
 #include "adapter/recipeyaml/decode.h"
 #include "adapter/store/disk.h"
+#include "testkit/fake_reader.h"
 #include "testkit/scratch.h"
 
 namespace rvane::command::recipes {
@@ -62,6 +63,31 @@ TEST_F(RecipeFiles, ADirectoryCarriesItsMarkAndAMissingFileItsReason) {
   ASSERT_FALSE(missing.ok());
   EXPECT_FALSE(fault::Carries(missing.error(), boundedfile::kErrDirectory));
   EXPECT_NE(missing.error().Text().find("No such file or directory"), std::string::npos);
+}
+
+// The recipe is read through the reader it is handed, never the system's: bytes held in memory
+// are read as a file, and a read that fails part way says the system's reason, as a command
+// words it.
+TEST(RecipeBytes, AreReadThroughTheReaderHanded) {
+  testkit::FakeReader reader;
+  const std::string recipe = "version: \"0.1\"\nentities: {}\n";
+  reader.Put("held.yaml", recipe);
+  const fault::Result<std::string> held = readRecipe("held.yaml", reader);
+  ASSERT_TRUE(held.ok()) << held.error().Text();
+  EXPECT_EQ(held.value(), recipe);
+  const fault::Result<std::string> absent = readRecipe("absent.yaml", reader);
+  ASSERT_FALSE(absent.ok());
+  EXPECT_EQ(absent.error().Text(), std::strerror(ENOENT));
+
+  reader.FailFrom(4, EIO);
+  json::StringSink data, log;
+  cli::streams out(data, &log, false);
+  const recipeBytes failed = readRecipeOrSay(out, "held.yaml", reader);
+  EXPECT_FALSE(failed.bytes.has_value());
+  EXPECT_EQ(failed.status, cli::kCodeIO);
+  const std::string said = "error: cannot read held.yaml: " + std::string(std::strerror(EIO)) + "\n";
+  EXPECT_EQ(log.Text().substr(0, said.size()), said);
+  EXPECT_EQ(data.Text(), "");
 }
 
 // A refusal at a key path is placed at that key's line, or at the line of the nearest key that

@@ -82,6 +82,7 @@ fault::Status alsoAskTheEngine(rvane::validate::Report& report, const recipeyaml
                                const catalog::Catalog& described, whatARunWouldDo& answer) {
   const bool readsCorrectly = report.Problems.empty();
   answer = askThePlan(read.Recipe, described, readsCorrectly);
+  answer.lines = read.Lines;
   if (answer.cannot) return *answer.cannot;
   const fault::Kind kind = readsCorrectly && !answer.wrong.empty() ? fault::KindOf(answer.wrong.front())
                                                                    : fault::Kind::kConfig;
