@@ -234,7 +234,7 @@ recipe::Field reader::field(std::string_view name, const std::string& path, cons
 void reader::fieldKey(const std::string& path, std::string_view key, const value& v, recipe::Field& out) {
   const std::string at = path + "." + std::string(key);
   if (key == "type") {
-    out.Type = text(at, v).value_or("");
+    out.Type = recipe::ReadType(text(at, v).value_or(""));
   } else if (key == "generator") {
     out.Generator = text(at, v).value_or("");
   } else if (key == "expression") {

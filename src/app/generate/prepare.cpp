@@ -108,12 +108,13 @@ fault::Status checkTyped(const recipe::Entity& entity, const recipe::Field& fiel
     }
   }
   if (!values.ProducesType(field.Type)) {
-    std::string what = "this build produces no value for a field declared only as " + provider::Show(field.Type) +
+    const std::string_view type = recipe::Text(field.Type);
+    std::string what = "this build produces no value for a field declared only as " + provider::Show(type) +
                        ", so the column will be empty";
     // A type spelled as the tool reads it, such as string, is no misspelling of another.
     const std::vector<std::string> declared = values.DeclaredTypes();
-    const bool read = std::find(declared.begin(), declared.end(), field.Type) != declared.end();
-    if (const std::optional<std::string> meant = read ? std::nullopt : shared::Meant(field.Type, declared)) {
+    const bool read = std::find(declared.begin(), declared.end(), type) != declared.end();
+    if (const std::optional<std::string> meant = read ? std::nullopt : shared::Meant(type, declared)) {
       what += ". Did you mean " + *meant + "?";
     }
     notes.push_back(Note{where, std::move(what)});

@@ -387,7 +387,7 @@ TEST(Prepare, RefusesAUniqueColumnOfDrawnChildren) {
 TEST(Prepare, RefusesFieldsAndRules) {
   recipe::Field listed = F("f", "ghost");  // listed values win: the generator is not looked up
   listed.Values = std::vector<std::string>{"ok", "bad", "bad"};
-  recipe::Field typed{.Name = "n", .Type = "integer", .MaxLength = 3, .HasMaxLength = true};
+  recipe::Field typed{.Name = "n", .Type = recipe::ReadType("integer"), .MaxLength = 3, .HasMaxLength = true};
   recipe::Entity circle = Root("t", 1, {F("a", "a_gen"), F("b", "b_gen")});
   circle.Consistency = {Matches("a", {"b"}), Matches("b", {"a"})};
   FakeValues unfit;
@@ -560,7 +560,7 @@ TEST(Prepare, DistinctValuesAndKeys) {
 TEST(Prepare, NotesAndImpliedRules) {
   recipe::Field expression = F("x");
   expression.Expression = "a + b";
-  recipe::Field blob{.Name = "raw", .Type = "blob"};
+  recipe::Field blob{.Name = "raw", .Type = recipe::ReadType("blob")};
   recipe::Entity person = Root("person", 2,
                                {
                                    F("pesel", "pesel"),
