@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "adapter/json/write.h"
+#include "adapter/store/reader.h"
 #include "app/generate/plan.h"
 #include "cli/exit.h"
 #include "cli/streams.h"
@@ -24,11 +26,11 @@ namespace rvane::command::recipes {
 inline constexpr std::string_view kCannotBeSatisfied =
     "the recipe is valid and cannot be satisfied, so change what it asks for";
 
-// The bytes of a recipe file, at most one byte more than the recipe reader takes, so that a
-// larger file reaches the reader too long and is refused there with its size problem. Failures
-// to open, examine or read are plain errors carrying the system's reason; a directory's carries
-// boundedfile::kErrDirectory, a device's boundedfile::kErrDevice.
-fault::Result<std::string> readRecipe(const std::string& path);
+// The bytes of a recipe file, read through reader, at most one byte more than the recipe reader
+// takes, so that a larger file reaches the reader too long and is refused there with its size
+// problem. Failures to open, examine or read are plain errors carrying the system's reason; a
+// directory's carries boundedfile::kErrDirectory, a device's boundedfile::kErrDevice.
+fault::Result<std::string> readRecipe(const std::string& path, store::Reader& reader);
 
 // The bytes of the recipe at path, or, when there are none, the status a command ends with
 // once this has said why: the fixed report of a directory or a device (status 6), or the IO failure
@@ -37,7 +39,7 @@ struct recipeBytes {
   std::optional<std::string> bytes;
   cli::exitCode status = cli::kCodeOK;
 };
-recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path);
+recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path, store::Reader& reader);
 
 // The headline and one detail line per note the recipe reader could not check; nothing for
 // none.
@@ -61,6 +63,16 @@ recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::strin
 // command that ends with it as its failure: its text is problemLine of problemOf, and its
 // reason, allowed values and hint are the refusal's own.
 fault::Error atItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
+
+// The line of the key, or of the nearest key that holds it (an entry of a list has none of its
+// own); 0 when the recipe has none of them.
+std::int64_t lineOf(std::string_view key, const std::map<std::string, std::int64_t, std::less<>>& lines);
+
+// The member "warnings": each warning of the plan as the text report says it, with its key path
+// ("where"), the line of that key when there is one ("line") and its text ("what"). validate's
+// report and the plan of generate give it alike.
+void writeWarnings(json::Writer& doc, const std::vector<rvane::generate::Note>& notes,
+                   const std::map<std::string, std::int64_t, std::less<>>& lines);
 
 // "person: pesel follows birth and sex, though no rule says so".
 std::string impliedLine(const rvane::generate::Implied& implied);

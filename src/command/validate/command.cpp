@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adapter/json/write.h"
+#include "adapter/store/disk.h"
 #include "cli/wording.h"
 #include "command/recipes/recipes.h"
 #include "domain/recipe/recipe.h"
@@ -13,7 +14,7 @@ namespace rvane::command::validate {
 namespace {
 
 cli::exitCode validateRecipeAt(cli::streams& out, const std::string& path, const cli::crossCutting& flags) {
-  const recipes::recipeBytes file = recipes::readRecipeOrSay(out, path);
+  const recipes::recipeBytes file = recipes::readRecipeOrSay(out, path, store::TheSystem());
   if (!file.bytes) return file.status;
   const fault::Result<outcome> found = Check(path, *file.bytes);
   if (!found.ok()) return cli::fail(out, found.error());
@@ -83,6 +84,7 @@ void writeJSONReport(cli::streams& out, const rvane::validate::Report& report, c
   doc.Int(answer.tables);
   doc.Key("rows");
   doc.Int(answer.rows);
+  recipes::writeWarnings(doc, answer.notes, answer.lines);
   if (answer.cannot) doc.Member("unrunnable", answer.cannot->Text());
   doc.EndObject();
   // A document that cannot be encoded counts as a failed write of the data channel.
