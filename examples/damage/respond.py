@@ -73,35 +73,32 @@ class Reader:
             self.at = end
             return found
 
-    def members(self):
-        """The names of an object's members, each followed by reading its value (the caller's)."""
-        self.take("{")
-        if self.peek() == "}":
+    def items(self, opening, closing, item):
+        """What item reads of each entry of a list or an object, from its opening mark to its
+        closing one."""
+        self.take(opening)
+        if self.peek() == closing:
             self.at += 1
             return
         while True:
-            name = self.value()
-            self.take(":")
-            yield name
-            if self.peek() == ",":
-                self.at += 1
-                continue
-            self.take("}")
-            return
+            yield item()
+            if self.peek() != ",":
+                self.take(closing)
+                return
+            self.at += 1
+
+    def name(self):
+        name = self.value()
+        self.take(":")
+        return name
+
+    def members(self):
+        """The names of an object's members, each followed by reading its value (the caller's)."""
+        return self.items("{", "}", self.name)
 
     def elements(self):
         """The values of a list, one at a time."""
-        self.take("[")
-        if self.peek() == "]":
-            self.at += 1
-            return
-        while True:
-            yield self.value()
-            if self.peek() == ",":
-                self.at += 1
-                continue
-            self.take("]")
-            return
+        return self.items("[", "]", self.value)
 
 
 def owe(owed, entry):

@@ -64,47 +64,44 @@ class PostgresqlLoadsTheCopy(unittest.TestCase):
     def test_empty_texts_and_missing_values_load_as_they_were(self):
         # A timetable's headsigns: empty texts written "", a missing platform written as nothing,
         # and an empty line at the end that is no record.
-        source = os.path.join(self.work, "stops.csv")
-        with open(source, "w", encoding="utf-8", newline="") as f:
-            f.write('id,headsign,platform\n1,"",\n2,North,3\n3,"",""\n\n')
-        out = os.path.join(self.work, "out")
-        code, _, err = test_corrupt.run("corrupt", "--layers", "L2", "--rows", "0%", "--out", out, source)
-        self.assertEqual(code, 0, err)
-        copy = os.path.join(out, "stops.corrupted.csv")
-        server = os.path.join(self.work, "server")
-        os.mkdir(server)
-        give(server_user(), out)
+        source, copy = self.copied("stops.csv", 'id,headsign,platform\n1,"",\n2,North,3\n3,"",""\n\n')
         script = ("CREATE TABLE stops (id int, headsign text NOT NULL, platform text);\n"
                   f"COPY stops FROM '{copy}' WITH (FORMAT csv, HEADER);\n"
                   "SELECT id, quote_nullable(headsign), quote_nullable(platform) FROM stops ORDER BY id;\n")
+        self.assertEqual(self.loaded(script), ["1|''|NULL", "2|'North'|'3'", "3|''|''"])
+
+    def copied(self, name, text):
+        """The source written as text and the path of its undamaged copy, made by corrupt."""
+        source = os.path.join(self.work, name)
+        with open(source, "w", encoding="utf-8", newline="") as f:
+            f.write(text)
+        out = os.path.join(self.work, "out")
+        code, _, err = test_corrupt.run("corrupt", "--layers", "L2", "--rows", "0%", "--out", out, source)
+        self.assertEqual(code, 0, err)
+        return source, os.path.join(out, os.path.splitext(name)[0] + ".corrupted.csv")
+
+    def loaded(self, script):
+        """What psql prints for the script, run by a private server that may read the work folder."""
+        server = os.path.join(self.work, "server")
+        os.mkdir(server)
+        give(server_user(), self.work)
+        give(server_user(), os.path.join(self.work, "out"))
         with postgresql_server(server) as psql:
-            loaded = subprocess.run(psql + ["-A", "-t", "-F", "|"], input=script.encode(), capture_output=True)
-        self.assertEqual(loaded.returncode, 0, loaded.stderr.decode())
-        self.assertEqual(loaded.stdout.decode().split(), ["1|''|NULL", "2|'North'|'3'", "3|''|''"])
+            done = subprocess.run(psql + ["-A", "-t", "-F", "|"], input=script.encode(), capture_output=True)
+        self.assertEqual(done.returncode, 0, done.stderr.decode())
+        return done.stdout.decode().split()
 
     def test_a_file_of_one_column_loads_from_the_copy_as_from_the_source(self):
         # One column: an empty line is a record, which the server reads as NULL, and "" is an
         # empty text. The copy must give the server the same rows as the source does.
-        source = os.path.join(self.work, "notes.csv")
-        with open(source, "w", encoding="utf-8", newline="") as f:
-            f.write('note\nfirst\n\n""\nlast\n\n')
-        out = os.path.join(self.work, "out")
-        code, _, err = test_corrupt.run("corrupt", "--layers", "L2", "--rows", "0%", "--out", out, source)
-        self.assertEqual(code, 0, err)
-        copy = os.path.join(out, "notes.corrupted.csv")
-        server = os.path.join(self.work, "server")
-        os.mkdir(server)
-        give(server_user(), self.work)
+        source, copy = self.copied("notes.csv", 'note\nfirst\n\n""\nlast\n\n')
         script = ""
         for table, path in (("source", source), ("copy", copy)):
             script += (f"CREATE TABLE {table} (n serial, note text);\n"
                        f"COPY {table} (note) FROM '{path}' WITH (FORMAT csv, HEADER);\n"
                        f"SELECT quote_nullable(note) FROM {table} ORDER BY n;\n")
-        with postgresql_server(server) as psql:
-            loaded = subprocess.run(psql + ["-A", "-t"], input=script.encode(), capture_output=True)
-        self.assertEqual(loaded.returncode, 0, loaded.stderr.decode())
         rows = ["'first'", "NULL", "''", "'last'", "NULL"]
-        self.assertEqual(loaded.stdout.decode().split(), rows + rows)
+        self.assertEqual(self.loaded(script), rows + rows)
 
 
 if __name__ == "__main__":

@@ -248,6 +248,52 @@ class Statuses(unittest.TestCase):
                                                 "A run of it would write 2 rows in 1 table."], value)
 
 
+class Misplaced(unittest.TestCase):
+    """A document given to a command that does not read it is named as what it is, with the
+    command that reads it."""
+
+    def test_each_document_given_to_the_wrong_command(self):
+        recipe = os.path.join(ROOT, "examples", "damage", "recipe.yaml")
+        manifest = os.path.join(ROOT, "examples", "verify", "expectation-manifest.json")
+        record = os.path.join(ROOT, "examples", "verify", "response.json")
+        is_recipe = "is a recipe rather than %s. It says what a dataset is to hold, so check it with validate, or " \
+                    "give it to generate"
+        is_manifest = "is an expectation manifest rather than %s. It says what a run damaged and what it expects " \
+                      "of the application, so pass it to verify as the first path, before the response record"
+        is_record = "is an application response record rather than %s. It says what an application did with the " \
+                    "rows it was given, so pass it to verify as the second path, after the manifest"
+        verify_try = ("       try: check that each file is the document it is meant to be. The message above names "
+                      "which one and what was wrong with it")
+        validate_try = ("       try: the message above is what this command found in the recipe. Change it there "
+                        "and run this again")
+        corrupt_try = "       try: give corrupt the file of records to damage"
+        csv = "a comma separated file of records"
+        cases = [
+            (["verify", manifest, manifest],
+             ["error: " + manifest + " " + is_manifest % "an application response record", verify_try]),
+            (["verify", record, record],
+             ["error: " + record + " " + is_record % "an expectation manifest", verify_try]),
+            (["validate", manifest],
+             ["error: the file " + is_manifest % "a recipe", "error: 1 problem in " + manifest, validate_try]),
+            (["validate", record],
+             ["error: the file " + is_record % "a recipe", "error: 1 problem in " + record, validate_try]),
+            (["generate", manifest, "--dry-run"],
+             ["error: the file " + is_manifest % "a recipe", "error: 1 problem in " + manifest,
+              "       try: rvane validate <recipe> reports every problem the recipe has at once"]),
+            (["corrupt", "--layers", "L3", "--dry-run", recipe],
+             ["error: " + recipe + " " + is_recipe % csv, corrupt_try]),
+            (["corrupt", "--layers", "L3", "--dry-run", manifest],
+             ["error: " + manifest + " " + is_manifest % csv, corrupt_try]),
+            (["corrupt", "--layers", "L3", "--dry-run", "--delimiter", ";", record],
+             ["error: " + record + " " + is_record % "a semicolon separated file of records", corrupt_try]),
+        ]
+        for args, lines in cases:
+            with self.subTest(args=args):
+                code, stdout, err = run(*args)
+                self.assertEqual((code, stdout), (3, ""), err)
+                self.assertEqual(err.splitlines(), lines)
+
+
 class JsonWithoutJson(unittest.TestCase):
     def test_a_command_without_json_output_warns_and_runs_as_without_it(self):
         contacts = os.path.join(ROOT, "examples", "corrupt", "contacts.csv")

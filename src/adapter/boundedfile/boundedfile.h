@@ -79,6 +79,10 @@ class Pieces {
   // bytes, so that Whole can give it again; past most it keeps nothing.
   void Keep(std::size_t most);
 
+  // A regular file opened again from its path and read from its start, under the same limit,
+  // for a reader that reads it again only as far as it needs to.
+  fault::Result<Pieces> Again() const { return Open(path_, limit_, *reader_); }
+
   // The whole text again, with spare bytes of room after its end: a regular file read anew from
   // its path, as Read reads it; for a pipe, what it kept, once the rest of it has been read.
   // None when the pipe gave more than it keeps, with the rest then left unread.

@@ -253,13 +253,21 @@ class window {
     }
   }
 
-  // Reads to the end; false on a failure of more.
-  bool rest() {
-    while (!done_) {
-      if (!fill()) return false;
+  // Passes over white space from i, letting it go as it goes, so that a document may stand
+  // before or after any amount of it: the offset after it, npos when more fails or too much is
+  // held.
+  std::size_t skipSpace(std::size_t i) {
+    for (;;) {
+      const walker w(text());
+      const std::size_t j = base_ + w.space(i - base_);
+      if (j < end() || done_) return j;
+      letGo(j);
+      i = j;
+      if (!fill()) return walker::kNpos;
     }
-    return true;
   }
+  // Whether i is the end of the whole text.
+  bool atEnd(std::size_t i) const { return done_ && i == end(); }
 
   // The byte at i, or a zero byte past the text read.
   char byte(std::size_t i) const { return i < end() ? buffer_[i - base_] : '\0'; }
@@ -288,11 +296,20 @@ class window {
  private:
   // The least room a read is given.
   static constexpr std::size_t kRoom = std::size_t{64} << 10;
+  // The most of the text held past what was let go of.
+  static constexpr std::size_t kMostHeld = std::size_t{64} << 20;
 
   std::string_view text() const { return std::string_view(buffer_.get(), size_); }
   std::size_t end() const { return base_ + size_; }
 
   bool fill() {
+    // What one element, or what stands before the list, may hold of the text: a document
+    // that runs on further without standing plainly as one (one broken early, say) is left
+    // to a reading that finds its flaw, rather than held to its end.
+    if (end() - spent_ > kMostHeld) {
+      done_ = true;
+      return false;
+    }
     if (room_ < size_ + kRoom + kPadding) {
       const std::size_t spent = spent_ - base_;
       if (spent > 0 && 4 * spent >= 3 * size_) {
@@ -333,7 +350,7 @@ class window {
 
 fault::Result<std::optional<std::string>> StreamListParts(
     const std::function<fault::Result<std::size_t>(std::span<char>)>& more, std::string_view name, std::size_t partBytes,
-    const std::function<void(std::string_view, std::size_t, std::size_t)>& each) {
+    const std::function<bool(std::string_view, std::size_t, std::size_t)>& each) {
   constexpr std::size_t kNpos = walker::kNpos;
   window win(more);
   const auto nothing = [&]() -> fault::Result<std::optional<std::string>> {
@@ -361,8 +378,9 @@ fault::Result<std::optional<std::string>> StreamListParts(
   constexpr std::string_view kMark = "\xEF\xBB\xBF";
   if (win.failed()) return nothing();
   i = win.from(0).substr(0, 3) == kMark ? 3 : 0;
-  i = win.at(i, space);
+  i = win.skipSpace(i);
   if (i == kNpos || win.byte(i) != '{') return nothing();
+  const std::size_t opened = i;
   i = win.at(i + 1, space);
   if (i == kNpos || win.byte(i) == '}') return nothing();
   // The members before the list, each found whole before it is passed over.
@@ -384,7 +402,7 @@ fault::Result<std::optional<std::string>> StreamListParts(
     if (i == kNpos) return nothing();
   }
   if (win.byte(i) != '[') return nothing();
-  std::string around(win.from(0).substr(0, i + 1));
+  std::string around(win.from(opened).substr(0, i + 1 - opened));
   i = win.at(i + 1, space);
   if (i == kNpos || win.byte(i) == ']') return nothing();  // an empty list is read whole
   std::size_t index = 0;
@@ -402,7 +420,9 @@ fault::Result<std::optional<std::string>> StreamListParts(
     const char next = win.byte(i);
     if (next != ']' && next != ',') return nothing();
     if (end - begin >= partBytes || next == ']') {
-      win.asList(begin - 1, end, [&](std::string_view list) { each(list, first, count); });
+      bool goOn = true;
+      win.asList(begin - 1, end, [&](std::string_view list) { goOn = each(list, first, count); });
+      if (!goOn) return nothing();
       first = index;
       count = 0;
       if (next == ']') break;
@@ -410,8 +430,24 @@ fault::Result<std::optional<std::string>> StreamListParts(
     }
     ++i;
   }
-  if (!win.rest()) return nothing();
-  around.append(win.from(i));
+  // What follows the list: the members after it, found whole as those before it were, the
+  // document's close, and then only white space, passed over without being held.
+  const std::size_t closed = i;
+  i = win.at(i + 1, space);
+  while (i != kNpos && win.byte(i) == ',') {
+    std::string_view member;
+    i = win.at(i + 1, space);
+    if (i != kNpos) i = win.at(i, [&member](const walker& w, std::size_t at) { return w.name(at, member); });
+    if (i != kNpos) i = win.at(i, space);
+    if (i == kNpos || win.byte(i) != ':') return nothing();
+    i = win.at(i + 1, space);
+    if (i != kNpos) i = win.at(i, value);
+    if (i != kNpos) i = win.at(i, space);
+  }
+  if (i == kNpos || win.byte(i) != '}') return nothing();
+  around.append(win.from(closed).substr(0, i + 1 - closed));
+  win.letGo(i + 1);
+  if (!win.atEnd(win.skipSpace(i + 1))) return nothing();
   return std::optional<std::string>(std::move(around));
 }
 

@@ -5,8 +5,8 @@
 //
 // The pass only finds places; it checks nothing a parser would. Parsing the parts, and the
 // document with the list's elements left out (Around), reads every byte of the text, so a text
-// that is not valid JSON is refused by one of them; the reader then parses the whole text to
-// say where.
+// that is not valid JSON is refused by one of them; the reader then finds where
+// (json::Refusal).
 
 #include <cstddef>
 #include <functional>
@@ -55,12 +55,19 @@ std::optional<ListParts> FindListParts(std::string_view text, std::string_view n
 // are, and then dropped, so that no more of the text is held than a part, a piece and what
 // stands around the list. The list is the text where it lies, from the byte before the first
 // element to the one after the last, which stand apart from them and read "[" and "]" during
-// the call, with kPadding bytes readable after it: Parser::ParseInPlace reads it as it is. The result is the document with the list emptied, as Around gives it,
-// or nothing when FindListParts would give nothing for the same text (a leading byte order mark
-// is passed over, as the parser passes over it); parts handed on before that are to be thrown
-// away. What stands after the list is not checked here: parsing the result does that.
+// the call, with kPadding bytes readable after it: Parser::ParseInPlace reads it as it is. The
+// result is the document with the list emptied, as Around gives it but from the document's "{"
+// to its "}" (the white space around it, and a leading byte order mark, are passed over without
+// being held, so a document may stand in any amount of it), or nothing when FindListParts would
+// give nothing for the same text; parts handed on before that are to be thrown away. A text
+// that holds more than 64 MiB at once (one element, or what stands before the list) without
+// standing plainly as such a document gives nothing too, rather than being held to its end.
+// What stands after the list is walked over as what stands before it is, and checked no
+// further: parsing the result does that. each answers whether to go on: a reader that has
+// met a part it cannot take ends the reading there, with nothing, and no more of the text is
+// read.
 fault::Result<std::optional<std::string>> StreamListParts(
     const std::function<fault::Result<std::size_t>(std::span<char>)>& more, std::string_view name, std::size_t partBytes,
-    const std::function<void(std::string_view, std::size_t, std::size_t)>& each);
+    const std::function<bool(std::string_view, std::size_t, std::size_t)>& each);
 
 }  // namespace rvane::json

@@ -130,6 +130,7 @@ streamedParts streamed(std::string_view text, std::size_t piece, std::size_t par
         EXPECT_TRUE(list.size() >= 2 && list.front() == '[' && list.back() == ']') << list;
         out.parts.push_back(std::to_string(first) + "+" + std::to_string(count) + ":" +
                             std::string(list.substr(1, list.size() - 2)));
+        return true;
       });
   EXPECT_TRUE(got.ok());
   if (got.ok()) out.around = *got;
@@ -166,7 +167,6 @@ TEST(ListPartsTest, ATextArrivingInPiecesIsPartedAsTheWholeTextIs) {
   };
   for (const std::string& text : texts) {
     for (const std::string& given : {text, "\xEF\xBB\xBF" + text}) {
-      const bool marked = given.size() != text.size();
       for (const std::size_t partBytes : {std::size_t{1}, std::size_t{4}, std::size_t{1000}}) {
         const std::optional<ListParts> whole = FindListParts(text, "defects", partBytes);
         for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{4096}}) {
@@ -175,7 +175,11 @@ TEST(ListPartsTest, ATextArrivingInPiecesIsPartedAsTheWholeTextIs) {
           if (whole) {
             ASSERT_TRUE(got.around.has_value());
             EXPECT_EQ(got.parts, shown(text, *whole));
-            EXPECT_EQ(*got.around, (marked ? "\xEF\xBB\xBF" : "") + whole->Around(text));
+            // From the document's "{" to its "}": the white space around it is passed over.
+            const std::string around = whole->Around(text);
+            const std::size_t from = around.find_first_not_of(" \t\r\n");
+            const std::size_t to = around.find_last_not_of(" \t\r\n");
+            EXPECT_EQ(*got.around, around.substr(from, to + 1 - from));
           } else if (got.around) {
             // What follows the list is the parser's to refuse, or, for the name given again,
             // the decoder's.

@@ -365,7 +365,7 @@ fault::Error parserRefusal(simdjson::error_code code) {
   }
 }
 
-fault::Error flawRefusal(std::string_view body, const scan::Flaw& flaw) {
+fault::Error flawRefusal(const scan::Flaw& flaw) {
   switch (flaw.sort) {
     case scan::Flaw::Sort::kTrailing:
       return refusal(kErrTrailing.Text()).Marked(kErrTrailing);
@@ -376,7 +376,7 @@ fault::Error flawRefusal(std::string_view body, const scan::Flaw& flaw) {
     case scan::Flaw::Sort::kSyntax:
       break;
   }
-  return refusal("not valid JSON at " + scan::Where(body, flaw.at) + ": " + flaw.what).Marked(kErrNotJSON);
+  return refusal("not valid JSON at " + flaw.where + ": " + flaw.what).Marked(kErrNotJSON);
 }
 
 // The parser's structure index (four bytes a structural character) and the document's tape
@@ -399,7 +399,7 @@ fault::Result<Document> Document::Parse(std::string text) {
   // the better reason. It stops at its first flaw, so it too ends at the bound.
   if (scan::TooDeepAt(std::string_view(text).substr(from), kMaxDepth)) {
     const std::optional<scan::Flaw> flaw = scan::FirstFlaw(std::string_view(text).substr(from), kMaxDepth);
-    return flaw ? flawRefusal(std::string_view(text).substr(from), *flaw) : tooDeep();
+    return flaw ? flawRefusal(*flaw) : tooDeep();
   }
 
   if (text.capacity() - text.size() < kPadding) text.reserve(text.size() + kPadding);
@@ -420,11 +420,19 @@ fault::Result<Document> Document::Parse(std::string text) {
     if (root.error() != simdjson::SUCCESS) {
       // The parser says only what kind of flaw it met; the scan finds where.
       const std::optional<scan::Flaw> flaw = scan::FirstFlaw(body, kMaxDepth);
-      return flaw ? flawRefusal(body, *flaw) : parserRefusal(root.error());
+      return flaw ? flawRefusal(*flaw) : parserRefusal(root.error());
     }
     parsed->root = root.value_unsafe();
   }
   return Document(std::move(parsed));
+}
+
+fault::Result<std::optional<fault::Error>> Refusal(
+    const std::function<fault::Result<std::size_t>(std::span<char>)>& more) {
+  fault::Result<std::optional<scan::Flaw>> flaw = scan::FirstFlaw(more, kMaxDepth);
+  if (!flaw.ok()) return std::move(flaw).error();
+  if (!*flaw) return std::optional<fault::Error>();
+  return std::optional<fault::Error>(flawRefusal(**flaw));
 }
 
 // --- Parser

@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -183,6 +184,15 @@ class Document {
   explicit Document(std::unique_ptr<Parsed> parsed);
   std::unique_ptr<Parsed> parsed_;
 };
+
+// What a reader that could not take a document as it arrived asks before reading it whole: the
+// refusal Document::Parse would give the text that more writes a piece at a time into its
+// argument (as far as it has room, how many bytes that was, none at the end), where the
+// reader's own pass finds a flaw in it, with its line and column; nothing where it finds none.
+// The pass stops at the flaw, so that a document broken early and running on for gigabytes
+// costs what stands before its flaw, in memory of a piece and the longest word or number. A
+// failure of more is the result's.
+fault::Result<std::optional<fault::Error>> Refusal(const std::function<fault::Result<std::size_t>(std::span<char>)>& more);
 
 // Parses one document after another into the same memory, for a reader that takes a large
 // document a part at a time: the parser's index, tape and strings are sized for the largest

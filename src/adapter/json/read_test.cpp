@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
+#include <span>
 #include <string>
 
 namespace rvane::json {
@@ -109,6 +112,38 @@ TEST(ReaderTest, RefusesWithTheFirstFlawAndWhereItStands) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(refusal(c.text), c.error) << testing::PrintToString(c.text);
+    // Read a piece at a time, the text is refused the same way, long lines and lines of many
+    // characters in the pieces' way included.
+    for (const std::string& text : {c.text, std::string(70000, ' ') + "\n" + std::string(9000, 'x') + c.text,
+                                    "\n\n" + c.text, std::string(40000, '\n') + c.text}) {
+      for (const std::size_t piece : {std::size_t{1}, std::size_t{3}, std::size_t{70001}}) {
+        std::size_t at = 0;
+        const auto more = [&](std::span<char> into) -> fault::Result<std::size_t> {
+          const std::string_view next = std::string_view(text).substr(at, std::min(piece, into.size()));
+          std::copy(next.begin(), next.end(), into.begin());
+          at += next.size();
+          return next.size();
+        };
+        const fault::Result<std::optional<fault::Error>> streamed = Refusal(more);
+        ASSERT_TRUE(streamed.ok());
+        ASSERT_TRUE(streamed->has_value()) << testing::PrintToString(text);
+        EXPECT_EQ((*streamed)->Text(), refusal(text)) << testing::PrintToString(text) << " in pieces of " << piece;
+      }
+    }
+  }
+  // A whole document read a piece at a time has no flaw, however long its texts.
+  for (const std::string& text : {std::string("{\"a\": [1, 2.5e3, null, true]}"),
+                                  "[\"" + std::string(200000, 'y') + "\xC3\xA9\", {}]", std::string("\xEF\xBB\xBF 7 ")}) {
+    std::size_t at = 0;
+    const auto more = [&](std::span<char> into) -> fault::Result<std::size_t> {
+      const std::string_view next = std::string_view(text).substr(at, std::min<std::size_t>(5, into.size()));
+      std::copy(next.begin(), next.end(), into.begin());
+      at += next.size();
+      return next.size();
+    };
+    const fault::Result<std::optional<fault::Error>> streamed = Refusal(more);
+    ASSERT_TRUE(streamed.ok());
+    EXPECT_FALSE(streamed->has_value()) << (*streamed)->Text();
   }
 }
 

@@ -1,5 +1,6 @@
 #include "adapter/json/scan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -90,9 +91,147 @@ std::string hexByte(unsigned char b) {
   return std::string("0x") + kHex[b >> 4] + kHex[b & 0xF];
 }
 
+using Reads = std::function<fault::Result<std::size_t>(std::span<char>)>;
+
+// Where a byte stands, taken when the scan passes it: its offset, and for a text read a piece at
+// a time, its line and column then, since the line it is on may be gone by the time it is said.
+struct Mark {
+  std::size_t at = 0;
+  std::size_t line = 0;
+  std::size_t column = 0;
+};
+
+// The text a scan reads: held whole, or read a piece at a time, keeping only what the scan may
+// still look at (from the last place it let go of), and counting lines and columns over what it
+// lets go of, so that where a byte stands can be said once the bytes before it are gone.
+class Source {
+ public:
+  explicit Source(std::string_view text) : held_(text), end_(text.size()), whole_(text), done_(true) {}
+  explicit Source(const Reads& more) : more_(&more) {}
+
+  // Whether the text has a byte at i, reading on as far as that takes.
+  bool has(std::size_t i) {
+    while (i >= end_) {
+      if (done_ || !fill()) return false;
+    }
+    return true;
+  }
+  // The byte at i, which has(i) said is there.
+  char at(std::size_t i) const { return held_[i - base_]; }
+  // The bytes from from up to to, or up to the end of the text where it ends first.
+  std::string_view view(std::size_t from, std::size_t to) {
+    if (to > from) has(to - 1);
+    return held_.substr(from - base_, std::min(to, end_) - from);
+  }
+
+  // The bytes before i are not looked at again, nor is a place before it asked about.
+  void release(std::size_t i) {
+    if (more_ == nullptr || i <= released_) return;
+    count(i);
+    released_ = i;
+  }
+  // Where the byte at i stands; i is not before a place let go of or marked before.
+  Mark mark(std::size_t i) {
+    if (more_ == nullptr) return {i, 0, 0};
+    count(i);
+    return {i, line_, column_};
+  }
+  // "line 3, column 14" for a mark.
+  std::string where(const Mark& m) const {
+    if (more_ == nullptr) return Where(whole_, m.at);
+    return "line " + std::to_string(m.line) + ", column " + std::to_string(m.column + 1);
+  }
+
+  std::optional<fault::Error>& failed() { return failed_; }
+
+ private:
+  // The least a read asks for.
+  static constexpr std::size_t kPiece = std::size_t{64} << 10;
+
+  // Counts the lines and columns of the text up to i, from where the count stands.
+  void count(std::size_t i) {
+    if (i <= counted_) return;
+    const std::string_view passed = held_.substr(counted_ - base_, std::min(i, end_) - counted_);
+    const std::size_t last = passed.rfind('\n');
+    if (last == std::string_view::npos) {
+      column_ += shared::CountRunes(passed);
+    } else {
+      line_ += static_cast<std::size_t>(std::count(passed.begin(), passed.end(), '\n'));
+      column_ = shared::CountRunes(passed.substr(last + 1));
+    }
+    counted_ = std::min(i, end_);
+  }
+
+  // Reads the next piece, first moving what is still held to the start of the buffer; false
+  // at the end of the text or on a failure of more.
+  bool fill() {
+    const std::size_t keep = end_ - released_;
+    if (buffer_.size() < keep + kPiece) {
+      std::string larger(std::max(2 * buffer_.size(), keep + kPiece), '\0');
+      if (keep > 0) std::memcpy(larger.data(), held_.data() + (released_ - base_), keep);
+      buffer_.swap(larger);
+    } else if (released_ > base_ && keep > 0) {
+      std::memmove(buffer_.data(), held_.data() + (released_ - base_), keep);
+    }
+    base_ = released_;
+    fault::Result<std::size_t> got = (*more_)(std::span<char>(buffer_.data() + keep, buffer_.size() - keep));
+    if (!got.ok()) {
+      failed_ = std::move(got).error();
+      done_ = true;
+      return false;
+    }
+    // A leading byte order mark is passed over, as the parser passes over it.
+    std::size_t skip = 0;
+    if (!started_) {
+      const std::string_view first(buffer_.data() + keep, *got);
+      if (*got < 3 && *got > 0 && !done_) {
+        // Too few bytes to tell yet: read on into the same place.
+        std::size_t more = *got;
+        while (more < 3) {
+          fault::Result<std::size_t> next =
+              (*more_)(std::span<char>(buffer_.data() + keep + more, buffer_.size() - keep - more));
+          if (!next.ok()) {
+            failed_ = std::move(next).error();
+            done_ = true;
+            return false;
+          }
+          if (*next == 0) break;
+          more += *next;
+        }
+        *got = more;
+      }
+      started_ = true;
+      if (std::string_view(buffer_.data() + keep, *got).substr(0, 3) == "\xEF\xBB\xBF") skip = 3;
+    }
+    if (*got == 0) done_ = true;
+    if (skip != 0) {
+      std::memmove(buffer_.data() + keep, buffer_.data() + keep + skip, *got - skip);
+      *got -= skip;
+    }
+    end_ += *got;
+    held_ = std::string_view(buffer_.data(), end_ - base_);
+    return *got != 0 || !done_;
+  }
+
+  const Reads* more_ = nullptr;
+  std::string buffer_;
+  std::string_view held_;  // the text from base_ to end_
+  std::size_t base_ = 0;
+  std::size_t end_ = 0;
+  std::size_t released_ = 0;
+  std::string_view whole_;  // the text held whole
+  bool done_ = false;
+  bool started_ = false;
+  std::optional<fault::Error> failed_;
+  // The count of lines and columns, up to counted_.
+  std::size_t counted_ = 0;
+  std::size_t line_ = 1;
+  std::size_t column_ = 0;
+};
+
 class Scanner {
  public:
-  Scanner(std::string_view text, std::size_t maxDepth) : text_(text), maxDepth_(maxDepth) {}
+  Scanner(Source& text, std::size_t maxDepth) : text_(text), maxDepth_(maxDepth) {}
 
   std::optional<Flaw> Run();
 
@@ -100,50 +239,55 @@ class Scanner {
   enum class Due { kValue, kValueOrEnd, kNameOrEnd, kName, kColon, kCommaOrEnd };
   struct Open {
     char bracket;
-    std::size_t at;
+    Mark at;
   };
 
-  Flaw flaw(std::size_t at, std::string what) const { return {Flaw::Sort::kSyntax, at, std::move(what)}; }
-  std::size_t skipSpace(std::size_t i) const {
-    while (i < text_.size() && isSpace(text_[i])) ++i;
+  Flaw flaw(std::size_t at, std::string what) { return made(Flaw::Sort::kSyntax, at, std::move(what)); }
+  Flaw made(Flaw::Sort sort, std::size_t at, std::string what) {
+    return {sort, at, std::move(what), text_.where(text_.mark(at))};
+  }
+  std::size_t skipSpace(std::size_t i) {
+    while (text_.has(i) && isSpace(text_.at(i))) ++i;
     return i;
   }
-  std::size_t wordEnd(std::size_t i) const {
-    while (i < text_.size() && isWordish(text_[i])) ++i;
+  std::size_t wordEnd(std::size_t i) {
+    while (text_.has(i) && isWordish(text_.at(i))) ++i;
     return i;
   }
   // What stands at i, quoted, for "cannot begin a value" messages.
-  std::string shown(std::size_t i) const;
+  std::string shown(std::size_t i);
   std::optional<Flaw> value(std::size_t& i, Due& due);
-  std::optional<Flaw> string(std::size_t& i) const;
-  std::optional<Flaw> number(std::size_t& i) const;
-  std::optional<Flaw> word(std::size_t& i) const;
+  std::optional<Flaw> string(std::size_t& i);
+  std::optional<Flaw> number(std::size_t& i);
+  std::optional<Flaw> word(std::size_t& i);
 
-  std::string_view text_;
+  Source& text_;
   std::size_t maxDepth_;
   std::vector<Open> open_;
 };
 
-std::string Scanner::shown(std::size_t i) const {
-  const shared::Decoded d = shared::DecodeAt(text_, i);
-  if (d.rune == shared::kInvalidRune) return "the byte " + hexByte(static_cast<unsigned char>(text_[i]));
-  return Quoted(text_.substr(i, d.width), false);
+std::string Scanner::shown(std::size_t i) {
+  const std::string_view around = text_.view(i, i + 4);
+  const shared::Decoded d = shared::DecodeAt(around, 0);
+  if (d.rune == shared::kInvalidRune) return "the byte " + hexByte(static_cast<unsigned char>(around[0]));
+  return Quoted(around.substr(0, d.width), false);
 }
 
 std::optional<Flaw> Scanner::Run() {
   std::size_t i = skipSpace(0);
-  if (i == text_.size()) return Flaw{Flaw::Sort::kEmpty, i, "the document is empty"};
+  if (!text_.has(i)) return made(Flaw::Sort::kEmpty, i, "the document is empty");
   Due due = Due::kValue;
   for (;;) {
+    text_.release(i);
     i = skipSpace(i);
-    if (i == text_.size()) {
+    if (!text_.has(i)) {
       if (open_.empty() && due == Due::kCommaOrEnd) return std::nullopt;
       if (open_.empty()) return flaw(i, "the document ends where a value is due");
       const Open& last = open_.back();
       return flaw(i, std::string("the document ends inside the ") + (last.bracket == '{' ? "object" : "list") +
-                         " that opens at " + Where(text_, last.at));
+                         " that opens at " + text_.where(last.at));
     }
-    const char c = text_[i];
+    const char c = text_.at(i);
     switch (due) {
       case Due::kValueOrEnd:
         if (c == ']') {
@@ -175,7 +319,7 @@ std::optional<Flaw> Scanner::Run() {
         due = Due::kValue;
         break;
       case Due::kCommaOrEnd: {
-        if (open_.empty()) return Flaw{Flaw::Sort::kTrailing, i, "there is more than one document in the file"};
+        if (open_.empty()) return made(Flaw::Sort::kTrailing, i, "there is more than one document in the file");
         const bool inObject = open_.back().bracket == '{';
         if (c == ',') {
           ++i;
@@ -195,11 +339,11 @@ std::optional<Flaw> Scanner::Run() {
 }
 
 std::optional<Flaw> Scanner::value(std::size_t& i, Due& due) {
-  const char c = text_[i];
+  const char c = text_.at(i);
   if (c == '{' || c == '[') {
-    open_.push_back({c, i});
+    open_.push_back({c, text_.mark(i)});
     if (open_.size() > maxDepth_) {
-      return Flaw{Flaw::Sort::kTooDeep, i, "the document nests deeper than " + std::to_string(maxDepth_) + " levels"};
+      return made(Flaw::Sort::kTooDeep, i, "the document nests deeper than " + std::to_string(maxDepth_) + " levels");
     }
     ++i;
     due = c == '{' ? Due::kNameOrEnd : Due::kValueOrEnd;
@@ -210,18 +354,26 @@ std::optional<Flaw> Scanner::value(std::size_t& i, Due& due) {
   if (c == '-' || isDigit(c)) return number(i);
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) return word(i);
   const auto byte = static_cast<unsigned char>(c);
-  if (byte >= 0x80 && shared::DecodeAt(text_, i).rune == shared::kInvalidRune) {
+  if (byte >= 0x80 && shared::DecodeAt(text_.view(i, i + 4), 0).rune == shared::kInvalidRune) {
     return flaw(i, "the byte " + hexByte(byte) + " is not part of well-formed UTF-8");
   }
   return flaw(i, "a value is due, and " + shown(i) + " cannot begin one");
 }
 
-std::optional<Flaw> Scanner::string(std::size_t& i) const {
-  const std::size_t opened = i;
+std::optional<Flaw> Scanner::string(std::size_t& i) {
+  // A text may be longer than anything worth holding: what it has passed is let go of a
+  // piece at a time, so where it opens is taken now.
+  constexpr std::size_t kLetGo = std::size_t{64} << 10;
+  const Mark opened = text_.mark(i);
   std::size_t j = i + 1;
+  std::size_t letGo = j + kLetGo;
   for (;;) {
-    if (j >= text_.size()) return flaw(j, "the document ends inside the text that opens at " + Where(text_, opened));
-    const auto b = static_cast<unsigned char>(text_[j]);
+    if (j >= letGo) {
+      text_.release(j);
+      letGo = j + kLetGo;
+    }
+    if (!text_.has(j)) return flaw(j, "the document ends inside the text that opens at " + text_.where(opened));
+    const auto b = static_cast<unsigned char>(text_.at(j));
     if (b == '"') {
       i = j + 1;
       return std::nullopt;
@@ -232,7 +384,7 @@ std::optional<Flaw> Scanner::string(std::size_t& i) const {
                          " stands in a text without an escape");
     }
     if (b >= 0x80) {
-      const shared::Decoded d = shared::DecodeAt(text_, j);
+      const shared::Decoded d = shared::DecodeAt(text_.view(j, j + 4), 0);
       if (d.rune == shared::kInvalidRune) return flaw(j, "the byte " + hexByte(b) + " is not part of well-formed UTF-8");
       j += d.width;
       continue;
@@ -241,20 +393,20 @@ std::optional<Flaw> Scanner::string(std::size_t& i) const {
       ++j;
       continue;
     }
-    if (j + 1 >= text_.size())
-      return flaw(j, "the document ends inside the text that opens at " + Where(text_, opened));
-    const char e = text_[j + 1];
+    if (!text_.has(j + 1))
+      return flaw(j, "the document ends inside the text that opens at " + text_.where(opened));
+    const char e = text_.at(j + 1);
     if (e == '"' || e == '\\' || e == '/' || e == 'b' || e == 'f' || e == 'n' || e == 'r' || e == 't') {
       j += 2;
       continue;
     }
     if (e != 'u') return flaw(j, "the escape \"\\" + std::string(1, e) + "\" is not one JSON knows");
     const auto unit = [&](std::size_t at) -> std::optional<std::uint32_t> {
-      if (at + 6 > text_.size() || text_[at] != '\\' || text_[at + 1] != 'u') return std::nullopt;
+      if (!text_.has(at + 5) || text_.at(at) != '\\' || text_.at(at + 1) != 'u') return std::nullopt;
       std::uint32_t code = 0;
       for (std::size_t k = at + 2; k < at + 6; ++k) {
-        if (!isHex(text_[k])) return std::nullopt;
-        const char h = text_[k];
+        if (!isHex(text_.at(k))) return std::nullopt;
+        const char h = text_.at(k);
         code = code * 16 + static_cast<std::uint32_t>(isDigit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
       }
       return code;
@@ -262,13 +414,13 @@ std::optional<Flaw> Scanner::string(std::size_t& i) const {
     const std::optional<std::uint32_t> first = unit(j);
     if (!first) return flaw(j, "the escape \"\\u\" is not followed by four hexadecimal digits");
     if (*first >= 0xDC00 && *first <= 0xDFFF) {
-      return flaw(j, "the escape \"" + std::string(text_.substr(j, 6)) +
+      return flaw(j, "the escape \"" + std::string(text_.view(j, j + 6)) +
                          "\" is the second half of a surrogate pair without the first");
     }
     if (*first >= 0xD800 && *first <= 0xDBFF) {
       const std::optional<std::uint32_t> second = unit(j + 6);
       if (!second || *second < 0xDC00 || *second > 0xDFFF) {
-        return flaw(j, "the escape \"" + std::string(text_.substr(j, 6)) +
+        return flaw(j, "the escape \"" + std::string(text_.view(j, j + 6)) +
                            "\" is the first half of a surrogate pair without the second");
       }
       j += 12;
@@ -278,42 +430,42 @@ std::optional<Flaw> Scanner::string(std::size_t& i) const {
   }
 }
 
-std::optional<Flaw> Scanner::number(std::size_t& i) const {
+std::optional<Flaw> Scanner::number(std::size_t& i) {
   const std::size_t from = i;
   std::size_t j = i;
   const auto digits = [&]() {
     const std::size_t start = j;
-    while (j < text_.size() && isDigit(text_[j])) ++j;
+    while (text_.has(j) && isDigit(text_.at(j))) ++j;
     return j - start;
   };
   const auto malformed = [&]() {
-    return flaw(from, "the number " + Quoted(text_.substr(from, wordEnd(from) - from), false) +
-                          " is not written as JSON writes numbers");
+    const std::size_t end = wordEnd(from);
+    return flaw(from, "the number " + Quoted(text_.view(from, end), false) + " is not written as JSON writes numbers");
   };
   bool whole = true;
-  if (text_[j] == '-') ++j;
+  if (text_.at(j) == '-') ++j;
   std::size_t integerDigits;
-  if (j < text_.size() && text_[j] == '0') {
+  if (text_.has(j) && text_.at(j) == '0') {
     ++j;
     integerDigits = 1;
-    if (j < text_.size() && isDigit(text_[j])) return malformed();
+    if (text_.has(j) && isDigit(text_.at(j))) return malformed();
   } else {
     integerDigits = digits();
     if (integerDigits == 0) return malformed();
   }
-  if (j < text_.size() && text_[j] == '.') {
+  if (text_.has(j) && text_.at(j) == '.') {
     whole = false;
     ++j;
     if (digits() == 0) return malformed();
   }
-  if (j < text_.size() && (text_[j] == 'e' || text_[j] == 'E')) {
+  if (text_.has(j) && (text_.at(j) == 'e' || text_.at(j) == 'E')) {
     whole = false;
     ++j;
-    if (j < text_.size() && (text_[j] == '+' || text_[j] == '-')) ++j;
+    if (text_.has(j) && (text_.at(j) == '+' || text_.at(j) == '-')) ++j;
     if (digits() == 0) return malformed();
   }
-  if (j < text_.size() && isWordish(text_[j])) return malformed();
-  const std::string_view written = text_.substr(from, j - from);
+  if (text_.has(j) && isWordish(text_.at(j))) return malformed();
+  const std::string_view written = text_.view(from, j);
   const char* const first = written.data();
   const char* const last = first + written.size();
   if (whole) {
@@ -360,9 +512,9 @@ std::optional<Flaw> Scanner::number(std::size_t& i) const {
   return std::nullopt;
 }
 
-std::optional<Flaw> Scanner::word(std::size_t& i) const {
+std::optional<Flaw> Scanner::word(std::size_t& i) {
   const std::size_t end = wordEnd(i);
-  const std::string_view written = text_.substr(i, end - i);
+  const std::string_view written = text_.view(i, end);
   if (written == "true" || written == "false" || written == "null") {
     i = end;
     return std::nullopt;
@@ -372,6 +524,16 @@ std::optional<Flaw> Scanner::word(std::size_t& i) const {
 
 }  // namespace
 
-std::optional<Flaw> FirstFlaw(std::string_view text, std::size_t maxDepth) { return Scanner(text, maxDepth).Run(); }
+std::optional<Flaw> FirstFlaw(std::string_view text, std::size_t maxDepth) {
+  Source source(text);
+  return Scanner(source, maxDepth).Run();
+}
+
+fault::Result<std::optional<Flaw>> FirstFlaw(const Reads& more, std::size_t maxDepth) {
+  Source source(more);
+  std::optional<Flaw> flaw = Scanner(source, maxDepth).Run();
+  if (source.failed()) return std::move(*source.failed());
+  return flaw;
+}
 
 }  // namespace rvane::json::scan

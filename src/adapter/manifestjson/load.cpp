@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <new>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "adapter/json/parts.h"
 #include "adapter/json/read.h"
 #include "adapter/manifestjson/writer.h"
+#include "domain/document/kind.h"
 #include "domain/provider/show.h"
 #include "fault/bug.h"
 #include "shared/prose.h"
@@ -427,9 +429,11 @@ wholly readWhole(std::string text, gathered& got,
 
 }  // namespace
 
-fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, const catalog::Catalog& described,
-                             const std::function<void(const manifest::Defect&)>& each,
-                             const std::function<void(std::size_t)>& expect) {
+namespace {
+
+fault::Result<Envelope> readStreamed(const std::string& path, store::Reader& reader, const catalog::Catalog& described,
+                                     const std::function<void(const manifest::Defect&)>& each,
+                                     const std::function<void(std::size_t)>& expect) {
   using fault::Error;
   using fault::Kind;
 
@@ -468,10 +472,10 @@ fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, con
     const Path at = document.Member(kTopNames[kDefects]);
     fault::Result<std::optional<std::string>> around = json::StreamListParts(
         more, kTopNames[kDefects], kPartBytes, [&](std::string_view part, std::size_t first, std::size_t) {
-          if (failed) return;
           fault::Result<Value> parsed = parser.ParseInPlace(part);
           fault::Result<json::List> elements = parsed.ok() ? parsed->AsList(at) : fault::Result<json::List>(parsed.error());
           failed = !elements.ok() || !decodeEntries(*elements, first, at, entry, kept).ok();
+          return !failed;
         });
     if (!around.ok()) return readFailure(path, around.error());
     if (*around && !failed) {
@@ -482,6 +486,16 @@ fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, con
         streamed = read.read.ok();
       }
     }
+  }
+  if (!streamed && file.Regular()) {
+    // A file is first read again only as far as a flaw in it, so that a manifest broken early
+    // and running on is refused for what stands where it breaks, without being held whole.
+    fault::Result<boundedfile::Pieces> again = file.Again();
+    if (!again.ok()) return readFailure(path, again.error());
+    fault::Result<std::optional<Error>> flaw =
+        json::Refusal([&again](std::span<char> into) { return again->More(into); });
+    if (!flaw.ok()) return readFailure(path, flaw.error());
+    if (*flaw) return notManifest(std::move(**flaw));
   }
   if (!streamed) {
     fault::Result<std::optional<std::string>> whole = file.Whole(json::kPadding);
@@ -501,10 +515,7 @@ fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, con
                         path + " carries neither a spec version nor a single entry, so it is not a manifest");
     }
     if (responseRecord(root)) {
-      return Error::New(Kind::kConfig,
-                        path + " is an application response record rather than a manifest. It says what an " +
-                            "application did with the rows it was given, so pass it to verify as the second path, " +
-                            "after the manifest");
+      return Error::New(Kind::kConfig, document::Misplaced(path, document::Kind::kRecord, document::Kind::kManifest));
     }
   }
 
@@ -542,6 +553,23 @@ fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, con
         .DoInstead("use a build that speaks that version, or produce the manifest again with this one");
   }
   return std::move(read.read);
+}
+
+}  // namespace
+
+fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, const catalog::Catalog& described,
+                             const std::function<void(const manifest::Defect&)>& each,
+                             const std::function<void(std::size_t)>& expect) {
+  // A manifest within the size bound that has to be read whole can still be more than the
+  // memory there is: that is refused as a manifest too large for here, never a crash.
+  try {
+    return readStreamed(path, reader, described, each, expect);
+  } catch (const std::bad_alloc&) {
+    return fault::Error::New(fault::Kind::kData,
+                             "there is not enough memory here to read the manifest " + path + " whole. " +
+                                 std::string(manifest::kSizeCause))
+        .DoInstead("produce it again and " + std::string(manifest::kSizeAdvice));
+  }
 }
 
 fault::Result<manifest::Manifest> Load(const std::string& path, store::Reader& reader,

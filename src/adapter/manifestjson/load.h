@@ -41,7 +41,11 @@ struct Envelope {
 // entry list at a time, so that its text is never held whole. An entry is valid only during
 // its call. The entries are handed on before the manifest as a whole is judged: when Read
 // fails, whatever was made of them is to be thrown away (a failed reading may hand some
-// entries twice, since it is done again whole to report what the whole document gives).
+// entries twice, since it is done again whole to report what the whole document gives). A
+// file the reading as it arrives cannot take is first read again only as far as its first
+// flaw, which is refused with its line and column: a manifest broken early costs what stands
+// before the flaw, whatever follows it. One that has to be read whole in more memory than
+// there is is refused as DATA.
 // expect, when given, is told how many entries the list holds before the first is handed on
 // whenever that is known before them, which it is only for a document read whole, so that the
 // caller can make room for them at once rather than growing step by step.

@@ -70,8 +70,8 @@ TEST_F(ManifestLoad, TellsAManifestFromEverythingElse) {
        fault::Kind::kConfig, kNotManifest + "not valid JSON at line 1, column 1..."},
       {"response record",
        R"({"spec_version":"0.2","rows":[{"entity":"customer","row":1,"verdict":"refused"}]})", fault::Kind::kConfig,
-       " is an application response record rather than a manifest. It says what an application did with the rows it "
-       "was given, so pass it to verify as the second path, after the manifest"},
+       " is an application response record rather than an expectation manifest. It says what an application did "
+       "with the rows it was given, so pass it to verify as the second path, after the manifest"},
       {"response record with blank verdicts is judged as a manifest",
        R"({"spec_version":"0.2","rows":[{"verdict":" "}]})", fault::Kind::kConfig,
        kWouldNot + "the envelope has no catalog_version, so nothing says which catalog these identifiers came from..."},

@@ -6,6 +6,7 @@
 #include "adapter/recipeyaml/reader.h"
 #include "domain/catalog/vocabulary.h"
 #include "domain/dataset/vocabulary.h"
+#include "domain/document/kind.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/seed/draws.h"
@@ -30,6 +31,16 @@ constexpr std::string_view kNoSuchKeyHint = "remove the line or check the spelli
 
 recipe::Recipe reader::recipe(const value& top) {
   recipe::Recipe out;
+  // A manifest or a response record (JSON is YAML) is named as what it is, with the command that
+  // reads it, rather than taken apart key by key as a recipe gone wrong.
+  std::vector<std::string_view> names;
+  top.eachPair([&](const value& k, const value&) {
+    if (k.is() == value::kind::kText) names.push_back(k.text());
+  });
+  if (const std::optional<document::Kind> kind = document::KindOf(names); kind && *kind != document::Kind::kRecipe) {
+    report("", document::Misplaced("the file", *kind, document::Kind::kRecipe));
+    return out;
+  }
   bool sawVersion = false;
   bool sawEntities = false;
   std::optional<std::string> version;

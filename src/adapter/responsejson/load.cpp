@@ -1,6 +1,7 @@
 #include "adapter/responsejson/load.h"
 
 #include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "adapter/json/read.h"
 #include "adapter/json/write.h"
 #include "adapter/responsejson/stored.h"
+#include "domain/document/kind.h"
 #include "shared/huge_pages.h"
 #include "shared/prose.h"
 #include "shared/text.h"
@@ -238,11 +240,28 @@ fault::Result<std::string> readWhole(const std::string& path, store::Reader& rea
 
 namespace {
 
-// The record a strict reading failed on, when a lenient one takes it: a document of a later
-// minor version may add members, and what this build knows of it is read. Otherwise the strict
-// failure stands, or, for another major version, that refusal. lenient is null when the lenient
-// reading failed too.
-fault::Result<Record> leniently(const std::string& path, const Error& strict, std::optional<Record> lenient) {
+// A document of another kind this build reads (a manifest, a recipe written as JSON), told by
+// its top-level members, named as what it is; none for anything else.
+std::optional<Error> anotherDocument(const std::string& path, const json::Value& root) {
+  static constexpr std::array<std::string_view, 6> kTelling = {"spec_version", "rows",     "defects",
+                                                               "run",          "entities", "version"};
+  const fault::Result<json::Members> members = json::Members::Of(root, kTelling, json::Unknown::kIgnore, json::Path());
+  if (!members.ok()) return std::nullopt;
+  std::vector<std::string_view> names;
+  for (std::size_t i = 0; i < kTelling.size(); ++i)
+    if (members->Has(i)) names.push_back(kTelling[i]);
+  const std::optional<document::Kind> kind = document::KindOf(names);
+  if (!kind || *kind == document::Kind::kRecord) return std::nullopt;
+  return Error::New(Kind::kConfig, document::Misplaced(path, *kind, document::Kind::kRecord));
+}
+
+// The record a strict reading of root failed on, when a lenient one takes it: a document of a
+// later minor version may add members, and what this build knows of it is read. Otherwise the
+// strict failure stands, or, for another major version, that refusal, or, for another kind of
+// document, that it is one. lenient is null when the lenient reading failed too.
+fault::Result<Record> leniently(const std::string& path, const json::Value& root, const Error& strict,
+                                std::optional<Record> lenient) {
+  if (std::optional<Error> other = anotherDocument(path, root)) return *other;
   if (!lenient) return standing(path, strict);
   switch (version::Compatibility(response::kFormatVersion, lenient->SpecVersion)) {
     case version::Reading::kLater:
@@ -272,7 +291,7 @@ fault::Result<Record> readRecord(const std::string& path, const json::Value& roo
   fault::Result<Record> record = decode(root, json::Unknown::kRefuse, parts);
   if (!record.ok()) {
     fault::Result<Record> lenient = decode(root, json::Unknown::kIgnore, parts);
-    record = leniently(path, record.error(),
+    record = leniently(path, root, record.error(),
                        lenient.ok() ? std::optional<Record>(std::move(*lenient)) : std::optional<Record>());
     if (!record.ok()) return record;
   }
@@ -318,9 +337,15 @@ class streamed {
  public:
   explicit streamed(Rows& rows) : rows_(rows) {}
 
-  // One part of the list: its elements' text and the index of the first.
-  void Part(std::string_view text, std::size_t first) {
-    if (unparsed_) return;
+  // One part of the list: its elements' text and the index of the first. False once the
+  // parser has refused a part: the reading ends there.
+  bool Part(std::string_view text, std::size_t first) {
+    partly(text, first);
+    return !unparsed_;
+  }
+
+  // The reading of one part, as Part says.
+  void partly(std::string_view text, std::size_t first) {
     // Parsed even after a row neither reading takes: a text that is not JSON is refused for
     // that, wherever its flaw stands, as the whole reading refuses it.
     fault::Result<json::Value> parsed = parser_.ParseInPlace(text);
@@ -364,7 +389,7 @@ class streamed {
     const std::optional<Error> failed = envelope.ok() ? strictFirst_ : std::optional<Error>(envelope.error());
     if (failed) {
       fault::Result<Record> lenient = decode(root, json::Unknown::kIgnore, nullptr);
-      envelope = leniently(path, *failed,
+      envelope = leniently(path, root, *failed,
                            lenient.ok() && !hard_ ? std::optional<Record>(std::move(*lenient)) : std::optional<Record>());
       if (!envelope.ok()) return std::move(envelope).error();
     }
@@ -393,7 +418,9 @@ fault::Result<Record> Load(const std::string& path, store::Reader& reader) {
   return loadText(path, std::move(*text));
 }
 
-fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, Rows& rows) {
+namespace {
+
+fault::Result<Envelope> readStreamed(const std::string& path, store::Reader& reader, Rows& rows) {
   fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, response::kMaxSize, reader);
   if (!opened.ok()) return readFailure(path, opened.error());
   boundedfile::Pieces& file = *opened;
@@ -402,13 +429,24 @@ fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, Row
   streamed reading(rows);
   fault::Result<std::optional<std::string>> around = json::StreamListParts(
       more, kRecordNames[kRows], kStreamedPartBytes,
-      [&reading](std::string_view part, std::size_t first, std::size_t) { reading.Part(part, first); });
+      [&reading](std::string_view part, std::size_t first, std::size_t) { return reading.Part(part, first); });
   if (!around.ok()) return readFailure(path, around.error());
   std::optional<Error> unparsed = reading.Unparsed();
   if (*around && !unparsed) {
     fault::Result<json::Document> document = json::Document::Parse(std::move(**around));
     if (document.ok()) return reading.Finish(path, document->Root());
     unparsed = document.error();
+  }
+
+  // A file is first read again only as far as a flaw in it, so that a record broken early and
+  // running on is refused for what stands where it breaks, without being held whole.
+  if (file.Regular()) {
+    fault::Result<boundedfile::Pieces> again = file.Again();
+    if (!again.ok()) return readFailure(path, again.error());
+    fault::Result<std::optional<Error>> flaw =
+        json::Refusal([&again](std::span<char> into) { return again->More(into); });
+    if (!flaw.ok()) return readFailure(path, flaw.error());
+    if (*flaw) return standing(path, **flaw);
   }
 
   // Read whole, so that what the parts cannot say is said as Load says it.
@@ -427,6 +465,20 @@ fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, Row
   if (!record.ok()) return std::move(record).error();
   for (const Row& row : record->Rows) rows.Take(row);
   return Envelope{std::move(record->SpecVersion), record->RowsTotal, record->HasRowsTotal};
+}
+
+}  // namespace
+
+fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, Rows& rows) {
+  // A record within the size bound that has to be read whole can still be more than the
+  // memory there is: that is refused as a record too large for here, never a crash.
+  try {
+    return readStreamed(path, reader, rows);
+  } catch (const std::bad_alloc&) {
+    return Error::New(Kind::kData, "there is not enough memory here to read the response record " + path + " whole")
+        .DoInstead("split the run into smaller datasets, each with its own manifest and record, and verify each "
+                   "record against its own manifest");
+  }
 }
 
 std::array<std::string, 3> Example(std::string_view entity) {

@@ -40,10 +40,13 @@ class Rows {
 
 // The record at path, read through reader, its rows handed to rows as they are read rather than kept, so that a
 // record of any size within response::kMaxSize costs what rows keeps of it and a piece of its
-// text. The failures, and the strict and lenient readings, are those of Load. A record whose
-// rows do not stand plainly in one list under "rows" (and one the parser refuses, so that the
-// flaw's line and column can be told) is read whole as Load reads it, its rows handed on
-// after; a pipe longer than a whole reading keeps cannot be, and is refused.
+// text. The failures, and the strict and lenient readings, are those of Load. A reading that
+// meets a part the parser refuses stops there; a file is then read again only as far as its
+// first flaw, which is refused with its line and column, so that a record broken early costs
+// what stands before the flaw whatever follows it. A record whose rows do not stand plainly in
+// one list under "rows", and has no flaw, is read whole as Load reads it, its rows handed on
+// after; a pipe longer than a whole reading keeps cannot be, and is refused. A record that has
+// to be read whole in more memory than there is is refused as DATA.
 fault::Result<Envelope> Read(const std::string& path, store::Reader& reader, Rows& rows);
 
 // The three lines of a small record, as the verify help shows it; with an entity, every row

@@ -7,15 +7,18 @@
 #include <span>
 #include <utility>
 
+#include "adapter/boundedfile/boundedfile.h"
 #include "adapter/format/choose.h"
 #include "adapter/format/csv.h"
 #include "adapter/format/files.h"
 #include "adapter/mutators/registry.h"
+#include "adapter/recipeyaml/decode.h"
 #include "adapter/store/names.h"
 #include "adapter/store/paths.h"
 #include "adapter/store/set.h"
 #include "adapter/values/schema.h"
 #include "domain/dataset/vocabulary.h"
+#include "domain/document/kind.h"
 #include "domain/manifest/run.h"
 #include "domain/provider/show.h"
 #include "domain/recipe/capabilities.h"
@@ -240,6 +243,28 @@ std::vector<std::string> Writes(std::string_view path, const Settings& settings)
   return names;
 }
 
+namespace {
+
+// A document of another kind this build reads (a recipe, a manifest, a response record) given
+// where a file of records is wanted: told, once the file has been refused as one, by the
+// top-level keys of its text read as YAML, which JSON is too, when it is no larger than a recipe
+// may be. None for anything else.
+std::optional<fault::Error> anotherDocument(const std::string& path, std::string_view separated, store::Reader& reader) {
+  fault::Result<std::string> head = boundedfile::ReadHead(path, recipeyaml::kMaxSize + 1, reader);
+  if (!head.ok() || head->size() > recipeyaml::kMaxSize) return std::nullopt;
+  const recipeyaml::Decoding read = recipeyaml::Decode(*head);
+  std::vector<std::string_view> names;
+  for (const auto& [key, line] : read.Lines)
+    if (key.find_first_of(".[") == std::string::npos) names.push_back(key);
+  const std::optional<document::Kind> kind = document::KindOf(names);
+  if (!kind) return std::nullopt;
+  return fault::Error::New(fault::Kind::kConfig,
+                           document::Misplaced(path, *kind, "a " + std::string(separated) + " file of records"))
+      .DoInstead("give corrupt the file of records to damage");
+}
+
+}  // namespace
+
 fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, const Settings& settings,
                                                     const rvane::generate::Halt& stop, store::Reader& reader) {
   const std::optional<char32_t> separator = dataset::UsableSeparator(settings.Delimiter);
@@ -250,7 +275,15 @@ fault::Result<std::unique_ptr<Opened>> Opened::Open(const std::string& path, con
                                  provider::Quote(settings.Delimiter));
   }
   auto file = sourcecsv::File::Open(path, *separator, stop, reader);
-  if (!file.ok()) return std::move(file).error();
+  if (!file.ok()) {
+    // A file that cannot be read at all is refused as it is; one that reads and is no CSV may
+    // be a document of another command.
+    if (fault::KindOf(file.error()) == fault::Kind::kData || fault::KindOf(file.error()) == fault::Kind::kConfig) {
+      if (std::optional<fault::Error> other = anotherDocument(path, sourcecsv::Separated(settings.Delimiter), reader))
+        return *std::move(other);
+    }
+    return std::move(file).error();
+  }
   values::Maker from = values::Maker::New(settings.Locale, settings.Seed);
   auto shape = infer::From(file.value()->Table(), file.value()->Samples(), from.Schemes(), stop);
   if (!shape.ok()) return std::move(shape).error();
