@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "adapter/values/composed.h"
@@ -36,11 +37,20 @@ void BM_OneDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_OneDraw);
 
+// A producer that gives its value, or one that writes it into a string in place of what the
+// string held, as the row's strings are written, one string kept from row to row.
 template <auto produce>
 void runProducer(benchmark::State& state, generate::ValueSpec spec) {
+  std::string out;
   for (auto _ : state) {
-    fault::Result<std::string> value = produce(kDemo, spec);
-    benchmark::DoNotOptimize(value);
+    if constexpr (std::is_invocable_v<decltype(produce), const seed::Draws&, const generate::ValueSpec&, std::string&>) {
+      fault::Status done = produce(kDemo, spec, out);
+      benchmark::DoNotOptimize(done);
+      benchmark::DoNotOptimize(out.data());
+    } else {
+      fault::Result<std::string> value = produce(kDemo, spec);
+      benchmark::DoNotOptimize(value);
+    }
     ++spec.At.Row;
   }
   state.SetItemsProcessed(state.iterations());
@@ -85,9 +95,11 @@ void emailFrom(benchmark::State& state, std::string given, std::string surname) 
   const values::NameEntries none = [](const generate::ValueSpec&) -> fault::Result<corpus::Held> {
     return corpus::Held(std::make_shared<const corpus::List>(corpus::List{"unused"}));
   };
+  std::string out;
   for (auto _ : state) {
-    fault::Result<std::string> value = values::Email(kDemo, spec, none, none);
-    benchmark::DoNotOptimize(value);
+    fault::Status done = values::Email(kDemo, spec, none, none, out);
+    benchmark::DoNotOptimize(done);
+    benchmark::DoNotOptimize(out.data());
     ++spec.At.Row;
   }
   state.SetItemsProcessed(state.iterations());
@@ -104,9 +116,11 @@ void BM_EmailPicked(benchmark::State& state) {
   const auto surnames = std::make_shared<const corpus::List>(corpus::List{"Kowalski", "O'Brien", "Smith"});
   const values::NameEntries givenList = [&](const generate::ValueSpec&) -> fault::Result<corpus::Held> { return corpus::Held(given); };
   const values::NameEntries surnameList = [&](const generate::ValueSpec&) -> fault::Result<corpus::Held> { return corpus::Held(surnames); };
+  std::string out;
   for (auto _ : state) {
-    fault::Result<std::string> value = values::Email(kDemo, spec, givenList, surnameList);
-    benchmark::DoNotOptimize(value);
+    fault::Status done = values::Email(kDemo, spec, givenList, surnameList, out);
+    benchmark::DoNotOptimize(done);
+    benchmark::DoNotOptimize(out.data());
     ++spec.At.Row;
   }
   state.SetItemsProcessed(state.iterations());

@@ -89,5 +89,3 @@ void BM_SurveyAndRead(benchmark::State& state) {
 BENCHMARK(BM_SurveyAndRead)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -15,6 +15,7 @@
 #include "adapter/values/maker.h"
 #include "domain/provider/agreement.h"
 #include "domain/seed/draws.h"
+#include "library_note.h"
 
 namespace {
 
@@ -147,6 +148,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  rvane::bench::NoteDebugLibrary();
   benchmark::RegisterBenchmark("ValuesIntN", ValuesIntN);
   for (const Case& c : cases()) {
     benchmark::RegisterBenchmark((std::string("Produce/") + c.label).c_str(),

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libssl-dev libicu-dev libfyaml-dev libsimdjson-dev libre2-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libsimde-dev
   python3 python3-yaml python3-stdnum util-linux strace
   clang libclang-rt-14-dev llvm-14
   sqlite3 postgresql mariadb-server

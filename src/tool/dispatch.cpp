@@ -8,6 +8,7 @@
 
 #include "cli/flags.h"
 #include "cli/streams.h"
+#include "domain/seed/sha256.h"
 #include "shared/prose.h"
 #include "shared/text.h"
 #include "tool/commands.h"
@@ -94,6 +95,7 @@ cli::exitCode runOne(cli::streams& out, const cli::Command& v, const std::vector
   const cli::crossCutting merged{before.json || set.On("json"), before.quiet || set.On("quiet"),
                             before.verbose || set.On("verbose")};
   if (auto refused = applyVerbosity(out, merged)) return *refused;
+  noteHashing(out, seed::Chosen());
   if (merged.json && !v.json) out.warn(jsonIgnored(v.name));
   return v.body(out, cli::parsed{set, std::move(got.rest), merged});
 }

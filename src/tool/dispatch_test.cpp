@@ -6,6 +6,8 @@
 
 #include "cli/wording.h"
 #include "domain/seed/draws.h"
+#include "domain/seed/sha256.h"
+#include "tool/reports.h"
 
 namespace rvane::tool {
 namespace {
@@ -129,7 +131,35 @@ TEST(Dispatch, VersionReportAsTextAndJson) {
   EXPECT_EQ(text.err, "");
   Outcome json = run({"--json", "--version"});
   EXPECT_EQ(json.code, 0);
-  EXPECT_EQ(json.out, "{\"tool\":\"0.3.0\",\"catalog\":\"0.1\",\"manifest_format\":\"0.2\",\"recipe_schema\":\"0.1\"}\n");
+  EXPECT_EQ(json.out, "{\"tool\":\"0.3.0\",\"catalog\":\"0.1\",\"manifest_format\":\"0.2\",\"recipe_schema\":\"0.1\","
+                      "\"hashing\":\"" + std::string(seed::Name(seed::Fastest())) + "\"}\n");
+}
+
+// A hashing passed over is named with --verbose only, each on its line, with the one taken.
+TEST(Dispatch, AHashingPassedOverIsToldWithVerbose) {
+  const seed::Choice fellBack{seed::Hashing::kPortable, {seed::Hashing::kVectors, seed::Hashing::kInstructions}};
+  const struct Case {
+    cli::verbosity level;
+    seed::Choice choice;
+    std::string err;
+  } cases[] = {
+      {cli::verbosity::kLevelVerbose, fellBack,
+       "the vectors hashing gave other digests than the portable one on its check, so this run hashes with the "
+       "portable one, which gives the same bytes\n"
+       "the instructions hashing gave other digests than the portable one on its check, so this run hashes with "
+       "the portable one, which gives the same bytes\n"},
+      {cli::verbosity::kLevelNormal, fellBack, ""},
+      {cli::verbosity::kLevelQuiet, fellBack, ""},
+      {cli::verbosity::kLevelVerbose, {seed::Hashing::kInstructions, {}}, ""},
+  };
+  for (const Case& c : cases) {
+    json::StringSink data, log;
+    cli::streams out(data, &log, false);
+    out.level = c.level;
+    noteHashing(out, c.choice);
+    EXPECT_EQ(log.Text(), c.err);
+    EXPECT_EQ(data.Text(), "");
+  }
 }
 
 TEST(Colour, OnlyOnATerminalWithoutNoColorAndTheLastFlagWins) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "adapter/json/write.h"
+#include "domain/seed/sha256.h"
 #include "license/license.h"
 #include "shared/prose.h"
 #include "shared/utf8.h"
@@ -19,8 +20,10 @@ std::optional<fault::Error> printVersion(cli::streams& out, bool json) {
     json::StringSink text;
     json::Writer w(text);
     w.BeginObject();
+    // The hashing in use is told too: the bytes are the same with every one, the speed is not.
     for (const auto& [key, value] : {std::pair{"tool", v.Tool}, {"catalog", v.Catalog},
-                                     {"manifest_format", v.Manifest}, {"recipe_schema", v.Recipe}}) {
+                                     {"manifest_format", v.Manifest}, {"recipe_schema", v.Recipe},
+                                     {"hashing", seed::Name(seed::Fastest())}}) {
       w.Key(key);
       w.String(value);
     }
@@ -38,6 +41,14 @@ std::optional<fault::Error> printVersion(cli::streams& out, bool json) {
   out.emit("manifest format " + std::string(v.Manifest));
   out.emit("recipe schema " + std::string(v.Recipe));
   return std::nullopt;
+}
+
+void noteHashing(cli::streams& out, const seed::Choice& choice) {
+  for (const seed::Hashing distrusted : choice.distrusted) {
+    out.progress("the " + std::string(seed::Name(distrusted)) + " hashing gave other digests than the portable one " +
+                 "on its check, so this run hashes with the " + std::string(seed::Name(choice.hashing)) +
+                 " one, which gives the same bytes");
+  }
 }
 
 namespace {

@@ -329,9 +329,21 @@ class Reports(unittest.TestCase):
         code, out, err = run("--json", "--version")
         self.assertEqual((code, err), (0, ""))
         self.assertEqual(out.count("\n"), 1)
+        report = json.loads(out)
         self.assertEqual(
-            out, '{"tool":"0.3.0","catalog":"0.1","manifest_format":"0.2","recipe_schema":"0.1"}\n'
+            out, '{"tool":"0.3.0","catalog":"0.1","manifest_format":"0.2","recipe_schema":"0.1","hashing":"%s"}\n'
+            % report.get("hashing")
         )
+        # The hashing in use is the fastest the processor's flags, as the kernel lists them, allow.
+        flags = set()
+        if os.path.exists("/proc/cpuinfo"):
+            with open("/proc/cpuinfo", encoding="utf-8") as f:
+                flags = {w for line in f if line.startswith("flags") for w in line.split(":", 1)[1].split()}
+        if not flags:
+            self.skipTest("no processor flags to tell the hashing by")
+        instructions = {"sha_ni", "sse4_1", "ssse3"} <= flags
+        expected = "vectors" if instructions and "avx512f" in flags else "instructions" if instructions else "portable"
+        self.assertEqual(report["hashing"], expected)
 
     def test_a_reader_that_stops_early_leaves_the_status_and_says_nothing(self):
         # Each run writes more than a pipe holds, so the reader leaves while it still writes:

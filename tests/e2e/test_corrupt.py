@@ -414,21 +414,45 @@ class Command(unittest.TestCase):
         self.assertEqual(code, 0, err)
         self.assertEqual(self.listing(out), ["expectation-manifest.json", "records.corrupted.csv"])
 
-    def interrupted(self, path, out, into):
-        """SIGINT a real run once it is a share into of the way through what a dry run of the
-        same file does (the survey and the inference): status 130 and no file of the run left."""
+    def interrupted(self, path, out, into=None):
+        """SIGINT a real run, status 130 and no file of the run left: once it is a share into of
+        the way through what a dry run of the same file does (the survey and the inference), or,
+        with no share given, once the copy it stages in out has grown past a mebibyte, which
+        only a run that is still copying can show."""
         env = {k: v for k, v in os.environ.items() if k != "NO_COLOR"}
         args = ["corrupt", "--layers", "L2,L3", "--rows", "100%", "--out", out, path]
-        start = time.monotonic()
-        code, _, err = run(*args, "--dry-run")
-        self.assertEqual(code, 0, err)
-        survey = time.monotonic() - start
+        survey = 0.0
+        if into is not None:
+            start = time.monotonic()
+            code, _, err = run(*args, "--dry-run")
+            self.assertEqual(code, 0, err)
+            survey = time.monotonic() - start
+        else:
+            os.makedirs(out, exist_ok=True)
         proc = subprocess.Popen([RVANE, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-        time.sleep(survey * into)
+        if into is not None:
+            time.sleep(survey * into)
+        else:
+            deadline = time.monotonic() + 60
+            while not self.staged_past(out, 1 << 20):
+                self.assertIsNone(proc.poll(), "the run ended before its copy was seen growing")
+                self.assertLess(time.monotonic(), deadline, "no staged copy grew in a minute")
+                time.sleep(0.002)
         proc.send_signal(signal.SIGINT)
         _, err = proc.communicate(timeout=120)
         self.assertEqual(proc.returncode, 130, err.decode())
         self.assertEqual(self.listing(out), [])
+
+    @staticmethod
+    def staged_past(out, size):
+        """Whether a file in out holds more than size bytes."""
+        for name in os.listdir(out):
+            try:
+                if os.path.getsize(os.path.join(out, name)) > size:
+                    return True
+            except OSError:
+                pass
+        return False
 
     def test_an_interrupt_during_the_copy_or_the_survey_leaves_nothing(self):
         big = os.path.join(self.work, "big.csv")
@@ -437,8 +461,8 @@ class Command(unittest.TestCase):
             w.writerow(["id", "name", "note"])
             for i in range(600000):
                 w.writerow([i, f"name {i}", "some words here"])
-        # Past the survey: copying a record and damaging it costs more than reading it.
-        self.interrupted(big, os.path.join(self.work, "big-out"), 1.3)
+        # Past the survey, in the copy: its staged file is seen growing.
+        self.interrupted(big, os.path.join(self.work, "big-out"))
         # Two thousand columns: the time goes to the survey and to working the columns out.
         wide = os.path.join(self.work, "wide.csv")
         with open(wide, "w", newline="") as f:

@@ -25,7 +25,7 @@ EXAMPLE = os.path.join(HERE, "..", "..", "examples", "shop", "recipe.yaml")
 CONFIG_TRY = ("       try: the message above is what this command found in the recipe. Change it there and run "
               "this again\n")
 IO_TRY = "       try: check the path exists and that this account may read it\n"
-REPORT_MEMBERS = ["recipe", "usable", "entities", "fields", "problems", "unchecked", "tables", "rows"]
+REPORT_MEMBERS = ["recipe", "usable", "entities", "fields", "problems", "unchecked", "tables", "rows", "warnings"]
 
 SMALL = """version: "0.1"
 entities:
@@ -169,6 +169,19 @@ POLICIES = [
 ]
 
 
+def line_of(text, where):
+    """The line of the key at the end of the key path in the recipe text, by its indentation under
+    the keys before it; None when the recipe does not have it."""
+    depth, line = 0, None
+    lines = text.splitlines()
+    for key in where.split("."):
+        found = [i for i, l in enumerate(lines) if l.startswith("  " * depth + key + ":") and (line is None or i > line)]
+        if not found:
+            return None
+        line, depth = found[0], depth + 1
+    return line + 1
+
+
 def run(*args, cwd=None, stdout=subprocess.PIPE):
     return e2e.run(RVANE, *args, cwd=cwd, stdout=stdout)
 
@@ -230,7 +243,14 @@ class Recipes(Scratch):
                 if code == 0:
                     self.assertEqual((doc["tables"], doc["rows"], doc["problems"]), (1, 3, []))
                     self.assertEqual(json_err, "")
-                else:
+                # Every warning of the text, the headline over what was not checked aside, is in
+                # the JSON with its key path and the line of that key.
+                warned = [l[len("warning: "):] for l in err.splitlines() if l.startswith("warning: ")]
+                self.assertEqual([w["where"] + ": " + w["what"] for w in doc["warnings"]],
+                                 warned[1:] if doc["unchecked"] else warned)
+                for w in doc["warnings"]:
+                    self.assertEqual(w["line"], line_of(text, w["where"]), w)
+                if code != 0:
                     self.assertEqual((doc["tables"], doc["rows"]), (0, 0))
 
     def test_the_json_report_of_several_problems(self):
@@ -254,7 +274,7 @@ class Recipes(Scratch):
             "unchecked": [{"where": "policy.layers", "what": "6 kinds of damage in L2",
                            "reason": "described in the catalog and not implemented in this build yet, so the "
                                      "manifest will record every one as not applied"}],
-            "tables": 0, "rows": 0,
+            "tables": 0, "rows": 0, "warnings": [],
         })
         # Members with nothing to say are left out rather than written empty.
         got, out, _ = self.validated("--json", "bad.yaml")
@@ -267,7 +287,7 @@ class Recipes(Scratch):
         doc, err = self.json_report("unique.yaml", 5)
         self.assertEqual(doc, {
             "recipe": "unique.yaml", "usable": False, "entities": 1, "fields": 2, "problems": [], "unchecked": [],
-            "tables": 0, "rows": 0,
+            "tables": 0, "rows": 0, "warnings": [],
             "unrunnable": "entities.a.fields.y is unique and can take 2 different values, and the table has 3 rows",
         })
         # The failure still goes to the log channel; the note of the text report does not.
@@ -276,6 +296,26 @@ class Recipes(Scratch):
                               "from\n")
         # generate ends the same recipe with the same status.
         self.assertEqual(run("generate", "unique.yaml", "--dry-run", cwd=self.dir)[0], 5)
+
+    def test_the_json_reports_carry_every_warning_of_the_text(self):
+        self.recipe("warned.yaml", 'version: "0.1"\nentities:\n  t:\n    count: 80\n    fields:\n'
+                    "      a: { generator: email, unique: true, max_length: 13 }\n      s: { type: string }\n")
+        want = [
+            {"where": "entities.t.fields.s", "what": 'this build produces no value for a field declared only as '
+             '"string", so the column will be empty', "line": 7},
+            {"where": "entities.t.fields.a", "what": "a run may stop part of the way: the field is unique, "
+             "max_length 13 cuts the values email makes short, and this build does not count how many different "
+             "ones remain, so it cannot tell whether there are enough for 80 rows. Raise max_length, lower the "
+             "count, or drop unique", "line": 6},
+        ]
+        doc, err = self.json_report("warned.yaml", 0)
+        self.assertEqual((doc["warnings"], err), (want, ""))
+        # The dry run's plan carries the same, beside its own members.
+        code, out, err = run("--json", "generate", "--dry-run", "warned.yaml", cwd=self.dir)
+        self.assertEqual(code, 0, err)
+        pairs = ordered(out)
+        self.assertEqual([k for k, _ in pairs], ["seed", "locale", "tables", "not_done", "overrides", "warnings"])
+        self.assertEqual(as_dict(pairs)["warnings"], want)
 
     def test_texts_in_the_json_report_are_escaped(self):
         name = self.recipe("<&>.yaml", SMALL + "<b>: 1\n")

@@ -61,7 +61,7 @@ std::string overrideLine(const Override& o) {
 }
 
 void writeJSONPlan(cli::streams& out, const rvane::generate::Plan& plan, const std::vector<recipe::Unchecked>& unchecked,
-                   const std::vector<Override>& overrides) {
+                   const std::vector<Override>& overrides, const recipeyaml::LineMap& lines) {
   json::StringSink sink;
   json::Writer doc(sink);
   doc.BeginObject();
@@ -72,6 +72,7 @@ void writeJSONPlan(cli::streams& out, const rvane::generate::Plan& plan, const s
   writeTables(doc, Tables(plan));
   writeNotDone(doc, NotDone(plan, unchecked));
   writeOverrides(doc, overrides);
+  recipes::writeWarnings(doc, plan.Notes, lines);
   doc.EndObject();
   if (const fault::Status& done = doc.Flush(); !done.ok()) {
     out.keepDataErr(done.error());
@@ -81,9 +82,10 @@ void writeJSONPlan(cli::streams& out, const rvane::generate::Plan& plan, const s
 }
 
 void writePlan(cli::streams& out, const rvane::generate::Plan& plan, const std::vector<recipe::Unchecked>& unchecked,
-               const std::vector<Override>& overrides, const cli::crossCutting& flags, bool trial) {
+               const std::vector<Override>& overrides, const recipeyaml::LineMap& lines, const cli::crossCutting& flags,
+               bool trial) {
   if (flags.json) {
-    writeJSONPlan(out, plan, unchecked, overrides);
+    writeJSONPlan(out, plan, unchecked, overrides, lines);
     return;
   }
   for (const rvane::generate::Note& n : plan.Notes) out.warn(n.Where + ": " + n.What);
@@ -155,7 +157,7 @@ cli::exitCode generateFrom(cli::streams& out, const std::string& path, const gen
     watcher->release();
     if (fault::Status stopped = watcher->Stopped(); !stopped.ok()) return cli::fail(out, stopped.error());
     if (!files.ok()) return cli::fail(out, files.error());
-    writePlan(out, prepared.value().Plan(), recipe.Unchecked, replaced, flags, true);
+    writePlan(out, prepared.value().Plan(), recipe.Unchecked, replaced, read.lines, flags, true);
     for (const std::string& line : damage::plannedDamage(recipe)) out.note(line);
     for (const std::string& line : damage::overweight(recipe.Policy, recipe.Seed, prepared.value().Plan().Entities))
       out.warn(line);
@@ -179,7 +181,7 @@ cli::exitCode generateFrom(cli::streams& out, const std::string& path, const gen
   const auto start = std::chrono::system_clock::now();
   auto written = prepared.value().Write(settings, stop, start, store::TheSystem());
   if (!written.ok()) return cli::fail(out, written.error());
-  writePlan(out, written.value().Plan, recipe.Unchecked, replaced, flags, false);
+  writePlan(out, written.value().Plan, recipe.Unchecked, replaced, read.lines, flags, false);
   for (const std::string& line : unusedForm(recipe, settings)) out.note(line);
   out.note("wrote " + shared::Listed(written.value().Files) + " in " + settings.Into);
   damageTold(out, written.value(), settings);

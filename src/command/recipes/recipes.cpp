@@ -59,13 +59,9 @@ void writeProblems(cli::streams& out, const std::vector<recipe::Problem>& proble
 
 namespace {
 
-// The line of the key a refusal of the planner is about: its message, when that is a key path
-// of the recipe and the refusal wraps the reason. A path the recipe has no line for itself (an
-// entry of a list) is placed at the line of the nearest key that holds it.
-const std::int64_t* lineOfKey(const fault::Error& refusal,
-                              const std::map<std::string, std::int64_t, std::less<>>& lines) {
-  if (!refusal.IsFault() || refusal.Unwrap() == nullptr) return nullptr;
-  std::string_view key = refusal.Message();
+// The line of the key, or of the nearest key that holds it, for a path under one of the
+// sections; for another, of the key itself.
+const std::int64_t* placed(std::string_view key, const std::map<std::string, std::int64_t, std::less<>>& lines) {
   if (!key.starts_with("entities.") && !key.starts_with("output.") && !key.starts_with("policy.")) {
     const auto found = lines.find(key);
     return found == lines.end() ? nullptr : &found->second;
@@ -79,7 +75,37 @@ const std::int64_t* lineOfKey(const fault::Error& refusal,
   return nullptr;
 }
 
+// The line of the key a refusal of the planner is about: its message, when that is a key path
+// of the recipe and the refusal wraps the reason.
+const std::int64_t* lineOfKey(const fault::Error& refusal,
+                              const std::map<std::string, std::int64_t, std::less<>>& lines) {
+  if (!refusal.IsFault() || refusal.Unwrap() == nullptr) return nullptr;
+  return placed(refusal.Message(), lines);
+}
+
 }  // namespace
+
+std::int64_t lineOf(std::string_view key, const std::map<std::string, std::int64_t, std::less<>>& lines) {
+  const std::int64_t* line = placed(key, lines);
+  return line == nullptr ? 0 : *line;
+}
+
+void writeWarnings(json::Writer& doc, const std::vector<rvane::generate::Note>& notes,
+                   const std::map<std::string, std::int64_t, std::less<>>& lines) {
+  doc.Key("warnings");
+  doc.BeginArray();
+  for (const rvane::generate::Note& n : notes) {
+    doc.BeginObject();
+    doc.Member("where", n.Where);
+    doc.Member("what", n.What);
+    if (const std::int64_t line = lineOf(n.Where, lines); line != 0) {
+      doc.Key("line");
+      doc.Int(line);
+    }
+    doc.EndObject();
+  }
+  doc.EndArray();
+}
 
 recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines) {
   const fault::Error* first = fault::FirstFault(&refusal);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "adapter/json/write.h"
 #include "app/generate/plan.h"
 #include "cli/exit.h"
 #include "cli/streams.h"
@@ -61,6 +62,16 @@ recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::strin
 // command that ends with it as its failure: its text is problemLine of problemOf, and its
 // reason, allowed values and hint are the refusal's own.
 fault::Error atItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
+
+// The line of the key, or of the nearest key that holds it (an entry of a list has none of its
+// own); 0 when the recipe has none of them.
+std::int64_t lineOf(std::string_view key, const std::map<std::string, std::int64_t, std::less<>>& lines);
+
+// The member "warnings": each warning of the plan as the text report says it, with its key path
+// ("where"), the line of that key when there is one ("line") and its text ("what"). validate's
+// report and the plan of generate give it alike.
+void writeWarnings(json::Writer& doc, const std::vector<rvane::generate::Note>& notes,
+                   const std::map<std::string, std::int64_t, std::less<>>& lines);
 
 // "person: pesel follows birth and sex, though no rule says so".
 std::string impliedLine(const rvane::generate::Implied& implied);

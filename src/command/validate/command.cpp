@@ -83,6 +83,7 @@ void writeJSONReport(cli::streams& out, const rvane::validate::Report& report, c
   doc.Int(answer.tables);
   doc.Key("rows");
   doc.Int(answer.rows);
+  recipes::writeWarnings(doc, answer.notes, answer.lines);
   if (answer.cannot) doc.Member("unrunnable", answer.cannot->Text());
   doc.EndObject();
   // A document that cannot be encoded counts as a failed write of the data channel.

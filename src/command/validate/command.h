@@ -17,8 +17,8 @@ cli::exitCode validateWith(cli::streams& out, const cli::parsed& given);
 // The report on the log channel: each problem, the notes the reader could not check, and for a
 // recipe without problems what the planner said of a run.
 void writeReport(cli::streams& out, const rvane::validate::Report& report, const whatARunWouldDo& answer);
-// The same as one compact JSON line on the data channel; the planner's notes and added rules
-// are not part of it.
+// The same as one compact JSON line on the data channel, the planner's warnings under
+// "warnings"; the rules the planner added are not part of it.
 void writeJSONReport(cli::streams& out, const rvane::validate::Report& report, const whatARunWouldDo& answer);
 
 // The command's record: its name, its help texts, its flags and its body.

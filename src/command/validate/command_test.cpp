@@ -118,18 +118,22 @@ TEST(ValidateReport, JSONMembersInOrderAndTheEmptyOnesLeftOut) {
             "{\"where\":\"\",\"what\":\"line 3: a tab stands where YAML wants blanks\",\"hint\":\"indent with "
             "blanks\",\"line\":3}],"
             "\"unchecked\":[{\"where\":\"output.dialect\",\"what\":\"sqlserver\",\"reason\":\"not checked against a "
-            "server\"}],\"tables\":0,\"rows\":0}\n");
+            "server\"}],\"tables\":0,\"rows\":0,\"warnings\":[]}\n");
 
-  // The planner's notes and added rules are not part of the document.
-  EXPECT_EQ(reported(clean(), planned(), true).data,
+  // The planner's warnings are part of the document, at the line of their key when the recipe
+  // has it; the rules it added are not.
+  whatARunWouldDo noted = planned();
+  noted.lines = {{"output", 7}};
+  EXPECT_EQ(reported(clean(), noted, true).data,
             "{\"recipe\":\"ok.yaml\",\"usable\":true,\"entities\":1,\"fields\":1,\"problems\":[],\"unchecked\":[],"
-            "\"tables\":1,\"rows\":1}\n");
+            "\"tables\":1,\"rows\":1,\"warnings\":[{\"where\":\"output.delimiter\",\"what\":\"the json form has no "
+            "delimiter\",\"line\":7}]}\n");
 
   whatARunWouldDo stopped;
   stopped.cannot = fault::Error::New(fault::Kind::kData, "a is unique");
   EXPECT_EQ(reported(clean(), stopped, true).data,
             "{\"recipe\":\"ok.yaml\",\"usable\":false,\"entities\":1,\"fields\":1,\"problems\":[],\"unchecked\":[],"
-            "\"tables\":0,\"rows\":0,\"unrunnable\":\"a is unique\"}\n");
+            "\"tables\":0,\"rows\":0,\"warnings\":[],\"unrunnable\":\"a is unique\"}\n");
 }
 
 TEST(ValidateReport, JSONTextsEscapedAsEveryOutputOfTheTool) {
@@ -139,7 +143,7 @@ TEST(ValidateReport, JSONTextsEscapedAsEveryOutputOfTheTool) {
   EXPECT_EQ(reported(r, whatARunWouldDo{}, true).data,
             "{\"recipe\":\"\\u003ca\\u0026b\\u003e.yaml\",\"usable\":false,\"entities\":1,\"fields\":1,\"problems\":["
             "{\"where\":\"k\\u2028\",\"what\":\"bad \xEF\xBF\xBD byte\\u2029\"}],\"unchecked\":[],\"tables\":0,"
-            "\"rows\":0}\n");
+            "\"rows\":0,\"warnings\":[]}\n");
 }
 
 }  // namespace

@@ -83,6 +83,7 @@ fault::Status alsoAskTheEngine(rvane::validate::Report& report, const recipeyaml
                                whatARunWouldDo& answer) {
   const bool readsCorrectly = report.Problems.empty();
   answer = askThePlan(read.Recipe, readsCorrectly);
+  answer.lines = read.Lines;
   if (answer.cannot) return *answer.cannot;
   const fault::Kind kind = readsCorrectly && !answer.wrong.empty() ? fault::KindOf(answer.wrong.front())
                                                                    : fault::Kind::kConfig;

@@ -5,6 +5,8 @@
 // nothing and touches no disk.
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +25,8 @@ struct whatARunWouldDo {
   std::int64_t rows = 0;  // of all tables together
   std::vector<rvane::generate::Note> notes;
   std::vector<rvane::generate::Implied> implied;
+  // Where each key of the recipe stands, so that a note is told at the line of its key.
+  std::map<std::string, std::int64_t, std::less<>> lines;
   // The refusals of planning told as problems of the recipe, the one a run meets first first:
   // a CONFIG one, or more than one of any kind.
   std::vector<fault::Error> wrong;

@@ -6,6 +6,7 @@
 
 #include "domain/provider/show.h"
 #include "shared/hash.h"
+#include "shared/open_table.h"
 #include "shared/prose.h"
 #include "shared/text.h"
 #include "shared/utf8.h"
@@ -199,13 +200,25 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
   std::vector<std::string> problems = std::move(problems_);
   for (std::string& problem : run.Problems()) problems.push_back(std::move(problem));
 
-  // Each identifier met again after its first is one problem, as a set would find it.
-  std::vector<std::string_view> ids;
-  ids.reserve(idAt_.size());
-  for (const auto& [offset, size] : idAt_) ids.emplace_back(std::string_view(ids_).substr(offset, size));
-  std::sort(ids.begin(), ids.end());
-  for (std::size_t i = 1; i < ids.size(); ++i)
-    if (ids[i] == ids[i - 1]) problems.push_back(std::string(ids[i]) + ": two entries carry this identifier");
+  // Each identifier met again after its first is one problem, as a set would find it: found
+  // through the open table, which costs each identifier a look-up rather than its share of a
+  // sort (the problems are sorted at the end).
+  {
+    const auto idOfWord = [this](std::uint64_t word) { return idOf(static_cast<std::uint32_t>(shared::TaggedValue(word))); };
+    const auto hashOf = [&idOfWord](std::uint64_t word) { return shared::HashText(idOfWord(word)); };
+    shared::OpenTable seen;
+    seen.Reserve(idAt_.size(), hashOf);
+    for (std::size_t k = 0; k < idAt_.size(); ++k) {
+      const std::string_view id = idOf(static_cast<std::uint32_t>(k));
+      const std::uint64_t hash = shared::HashText(id);
+      const shared::OpenTable::Spot spot =
+          seen.Find(hash, [&](std::uint64_t word) { return shared::SameTag(word, hash) && idOfWord(word) == id; });
+      if (spot.held)
+        problems.push_back(std::string(id) + ": two entries carry this identifier");
+      else
+        seen.Put(spot, hash, shared::Tagged(hash, k), hashOf);
+    }
+  }
 
   if (shared::Blank(specVersion))
     problems.push_back("the manifest carries no format version, so nobody can tell how to read it");

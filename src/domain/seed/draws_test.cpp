@@ -11,10 +11,14 @@
 #include <thread>
 #include <vector>
 
+#include "domain/seed/sha256_test.h"
 #include "fault/bug.h"
 
 namespace rvane::seed {
 namespace {
+
+class DrawsHashing : public OfEveryHashing {};
+INSTANTIATE_TEST_SUITE_P(Hashings, DrawsHashing, ::testing::ValuesIn(kEveryHashing), HashingName);
 
 std::string Repeat(std::string_view unit, int count) {
   std::string out;
@@ -161,19 +165,18 @@ std::string Describe(const Draw& d) {
          ", " + d.purpose + "}, bound " + std::to_string(d.bound);
 }
 
-TEST(Draws, DrawsMatchTheReference) {
-  for (const Hashing hashing : Running()) {
-    for (const Draw& d : kDraws) {
-      SCOPED_TRACE(Describe(d) + ", " + std::string(Name(hashing)));
-      const Draws draws(d.seed, hashing);
-      const Coordinate c{d.entity, d.row, d.field, d.purpose};
-      EXPECT_EQ(draws.IntN(c, d.bound), d.value);
-      EXPECT_EQ(Hex(draws.Bytes(c)), d.digest);
-      // The rejecting rows are chosen so that round 0 falls below 2^64 mod bound: a draw that
-      // skipped the rejection would give the first round's value instead.
-      const std::uint64_t n = static_cast<std::uint64_t>(d.bound);
-      EXPECT_EQ(First64(draws.Bytes(c)) < (0 - n) % n, d.rejected > 0);
-    }
+TEST_P(DrawsHashing, DrawsMatchTheReference) {
+  const Hashing hashing = GetParam();
+  for (const Draw& d : kDraws) {
+    SCOPED_TRACE(Describe(d) + ", " + std::string(Name(hashing)));
+    const Draws draws(d.seed, hashing);
+    const Coordinate c{d.entity, d.row, d.field, d.purpose};
+    EXPECT_EQ(draws.IntN(c, d.bound), d.value);
+    EXPECT_EQ(Hex(draws.Bytes(c)), d.digest);
+    // The rejecting rows are chosen so that round 0 falls below 2^64 mod bound: a draw that
+    // skipped the rejection would give the first round's value instead.
+    const std::uint64_t n = static_cast<std::uint64_t>(d.bound);
+    EXPECT_EQ(First64(draws.Bytes(c)) < (0 - n) % n, d.rejected > 0);
   }
 }
 
@@ -199,37 +202,36 @@ Digest PlainDigest(std::string_view seed, const Coordinate& c, std::string_view 
   return digest;
 }
 
-TEST(Draws, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
+TEST_P(DrawsHashing, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
   // Each text from empty to past every copy size and the stack's room, the others at the
   // lengths of a typical coordinate, and the suffix with and without a purpose.
   const std::string letters(300, 'x');
   const auto cut = [&letters](std::size_t n) { return std::string_view(letters).substr(0, n); };
-  for (const Hashing hashing : Running()) {
-    for (std::size_t n = 0; n <= letters.size(); ++n) {
-      SCOPED_TRACE(std::to_string(n) + ", " + std::string(Name(hashing)));
-      const struct Case {
-        std::string_view seed;
-        Coordinate at;
-        std::string_view suffix;
-      } cases[] = {
-          {cut(n), {"person", 7, "email", "value"}, ""},
-          {"bench", {cut(n), -7, "email", "value"}, ":shape"},
-          {"bench", {"person", 7, cut(n), "value"}, ":shape"},
-          {"bench", {"person", 7, "email", cut(n)}, ""},
-          {"bench", {"person", 7, "email", cut(n)}, ":postal-code"},
-          {"bench", {"person", 7, "email", ""}, cut(n)},
-          {"bench", {"person", 7, "email", "value"}, cut(n)},
-      };
-      for (const Case& c : cases) {
-        const Draws draws{std::string(c.seed), hashing};
-        const Digest want = PlainDigest(c.seed, c.at, c.suffix);
-        ASSERT_EQ(Hex(draws.Bytes(c.at, c.suffix)), Hex(want));
-        // A bound of 2^62 divides 2^64, so nothing is rejected and the value is the low 62 bits
-        // of the digest's first eight bytes.
-        constexpr std::uint64_t kBound = std::uint64_t{1} << 62;
-        ASSERT_EQ(draws.IntN(c.at, c.suffix, static_cast<std::int64_t>(kBound)),
-                  static_cast<std::int64_t>(First64(want) % kBound));
-      }
+  const Hashing hashing = GetParam();
+  for (std::size_t n = 0; n <= letters.size(); ++n) {
+    SCOPED_TRACE(std::to_string(n) + ", " + std::string(Name(hashing)));
+    const struct Case {
+      std::string_view seed;
+      Coordinate at;
+      std::string_view suffix;
+    } cases[] = {
+        {cut(n), {"person", 7, "email", "value"}, ""},
+        {"bench", {cut(n), -7, "email", "value"}, ":shape"},
+        {"bench", {"person", 7, cut(n), "value"}, ":shape"},
+        {"bench", {"person", 7, "email", cut(n)}, ""},
+        {"bench", {"person", 7, "email", cut(n)}, ":postal-code"},
+        {"bench", {"person", 7, "email", ""}, cut(n)},
+        {"bench", {"person", 7, "email", "value"}, cut(n)},
+    };
+    for (const Case& c : cases) {
+      const Draws draws{std::string(c.seed), hashing};
+      const Digest want = PlainDigest(c.seed, c.at, c.suffix);
+      ASSERT_EQ(Hex(draws.Bytes(c.at, c.suffix)), Hex(want));
+      // A bound of 2^62 divides 2^64, so nothing is rejected and the value is the low 62 bits
+      // of the digest's first eight bytes.
+      constexpr std::uint64_t kBound = std::uint64_t{1} << 62;
+      ASSERT_EQ(draws.IntN(c.at, c.suffix, static_cast<std::int64_t>(kBound)),
+                static_cast<std::int64_t>(First64(want) % kBound));
     }
   }
 }
@@ -238,7 +240,7 @@ TEST(Draws, EveryLengthOfEveryTextHashesTheMessageWrittenOutPlainly) {
 // digest of its own message only: whatever order the rows come in, however the coordinates
 // share the kept digests, and across the wrap of the row from -1 to 0 and from the largest
 // row to the smallest.
-TEST(Draws, DrawsAheadGiveTheDigestsOfTheirOwnMessages) {
+TEST_P(DrawsHashing, DrawsAheadGiveTheDigestsOfTheirOwnMessages) {
   const std::string longField(150, 'f');  // a message of more blocks than are drawn ahead
   const struct Site {
     std::string_view seed;
@@ -266,17 +268,16 @@ TEST(Draws, DrawsAheadGiveTheDigestsOfTheirOwnMessages) {
   std::vector<std::int64_t>& run = orders.emplace_back();
   for (std::int64_t row = -20; row <= 40; ++row) run.push_back(row);
   run.insert(run.end(), {30, 31, 12, 41});
-  for (const Hashing hashing : Running()) {
-    for (const std::vector<std::int64_t>& rows : orders) {
-      for (const std::int64_t row : rows) {
-        // Every site at the row before the next row: sites that share a kept digest take it in turn.
-        for (const Site& site : sites) {
-          Coordinate at = site.at;
-          at.Row = row;
-          const Draws draws{std::string(site.seed), hashing};
-          ASSERT_EQ(Hex(draws.Bytes(at, site.suffix)), Hex(PlainDigest(site.seed, at, site.suffix)))
-              << "row " << row << ", " << site.at.Entity << "." << site.at.Field << " " << site.suffix;
-        }
+  const Hashing hashing = GetParam();
+  for (const std::vector<std::int64_t>& rows : orders) {
+    for (const std::int64_t row : rows) {
+      // Every site at the row before the next row: sites that share a kept digest take it in turn.
+      for (const Site& site : sites) {
+        Coordinate at = site.at;
+        at.Row = row;
+        const Draws draws{std::string(site.seed), hashing};
+        ASSERT_EQ(Hex(draws.Bytes(at, site.suffix)), Hex(PlainDigest(site.seed, at, site.suffix)))
+            << "row " << row << ", " << site.at.Entity << "." << site.at.Field << " " << site.suffix;
       }
     }
   }
@@ -342,23 +343,22 @@ TEST(Draws, AFieldsKeptDigestsAreEachMessagesOwn) {
 // A draw row after row takes digests kept from the rows before, and reduces them by a bound it
 // has seen before without dividing: every bound, and bounds that change between rows, give the
 // remainder of the digest's first 8 bytes, rows whose first round is rejected aside.
-TEST(Draws, RowAfterRowGivesTheRemainderOfEveryBound) {
+TEST_P(DrawsHashing, RowAfterRowGivesTheRemainderOfEveryBound) {
   const std::uint64_t bounds[] = {2, 3, 7, 1000, 999999999, 4294967295u, 4294967297u, 3 * (std::uint64_t{1} << 40) + 5,
                                   (std::uint64_t{1} << 62) + 1, (std::uint64_t{1} << 62), INT64_MAX};
   const Coordinate site{"person", 0, "id", "value"};
-  for (const Hashing hashing : Running()) {
-    const Draws draws("bench", hashing);
-    for (std::size_t b = 0; b < std::size(bounds); ++b) {
-      for (std::int64_t row = 0; row < 40; ++row) {
-        // Every fifth row, another bound on the same coordinate.
-        const std::uint64_t n = row % 5 == 4 ? bounds[(b + 1) % std::size(bounds)] : bounds[b];
-        Coordinate at = site;
-        at.Row = row;
-        const std::int64_t value = draws.IntN(at, static_cast<std::int64_t>(n));
-        const std::uint64_t v = First64(PlainDigest("bench", at, ""));
-        if (v < n && v < (0 - n) % n) continue;  // drawn again in a later round
-        ASSERT_EQ(static_cast<std::uint64_t>(value), v % n) << "bound " << n << ", row " << row;
-      }
+  const Hashing hashing = GetParam();
+  const Draws draws("bench", hashing);
+  for (std::size_t b = 0; b < std::size(bounds); ++b) {
+    for (std::int64_t row = 0; row < 40; ++row) {
+      // Every fifth row, another bound on the same coordinate.
+      const std::uint64_t n = row % 5 == 4 ? bounds[(b + 1) % std::size(bounds)] : bounds[b];
+      Coordinate at = site;
+      at.Row = row;
+      const std::int64_t value = draws.IntN(at, static_cast<std::int64_t>(n));
+      const std::uint64_t v = First64(PlainDigest("bench", at, ""));
+      if (v < n && v < (0 - n) % n) continue;  // drawn again in a later round
+      ASSERT_EQ(static_cast<std::uint64_t>(value), v % n) << "bound " << n << ", row " << row;
     }
   }
 }

@@ -4,12 +4,14 @@
 // function, one message at a time, which runs everywhere; the processor's SHA instructions,
 // which can also take up to four messages at once, their rounds interleaved, two in little more
 // time than one; and those instructions beside AVX-512's sixteen vector lanes, which hash
-// sixteen rows of one coordinate at once. The caller owns the messages and the words; nothing
-// is kept between calls.
+// sixteen rows of one coordinate at once (sixteen_lanes.h). The caller owns the messages and
+// the words; nothing is kept between calls. A run takes the fastest that this processor runs and
+// that gives kPortable's words on fixed messages, checked once before it is trusted.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +31,26 @@ enum class Hashing {
 // registers.
 bool Runs(Hashing hashing);
 
-// The last of kVectors, kInstructions and kPortable this processor runs; looked up once.
+// What a hashing is checked on before it is trusted: its digests of fixed messages, alone, four
+// side by side and sixteen rows of one message, beside kPortable's of the same messages.
+bool AgreesWithPortable(Hashing hashing);
+
+// The hashing a run takes, and each faster one that runs here but failed its check, fastest
+// first: what --verbose names.
+struct Choice {
+  Hashing hashing = Hashing::kPortable;
+  std::vector<Hashing> distrusted;
+};
+
+// The first of the candidates, fastest first, that agrees; kPortable, the yardstick, when none
+// does. The check is a seam so that a test can plant a failing one.
+Choice Choose(const std::vector<Hashing>& candidates,
+              const std::function<bool(Hashing)>& agrees = AgreesWithPortable);
+
+// Choose over the hashings this processor runs, fastest first; worked out once, on first use.
+const Choice& Chosen();
+
+// The hashing Chosen() takes.
 Hashing Fastest();
 
 // Every hashing this processor runs, kPortable first: what a test compares with each other.
