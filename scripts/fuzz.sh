@@ -32,18 +32,23 @@ esac
 
 # Each run: its name, the target's binary in the build, the inputs it executes in the gate, the
 # longest input it makes (a corpus file longer than that is left out; "-" for the fuzzer's
-# default), then the corpus directories it starts from. The numbers are sized so that all of
-# them take about two minutes on two cores. The source reader runs twice: on files of up to
+# default), the dictionary of words its mutations insert ("-" for none), then the corpus
+# directories it starts from. The corpora and dictionaries hold the shapes that reach the deep
+# paths of a reader (a mapping of many keys, escapes, a key twice, anchors; rows twice and out
+# of order), which mutations of small inputs alone meet too rarely. The numbers are sized so that
+# all of them take about three minutes on two cores; the recipe reader, the cheapest to run and
+# the one whose faults need the longest mutation chains, has the largest share. The source
+# reader runs twice: on files of up to
 # 64 KiB, which are quick and go through the whole corrupt run, and, with fewer inputs, from
 # the files that reach its limits (a record of a mebibyte, a line across its 256 KiB buffer,
 # thousands of columns), which cost a hundred times as much each.
 targets=(
-  "json_fuzz src/adapter/json/json_fuzz 200000 - src/adapter/manifestjson/fuzz/corpus src/adapter/responsejson/fuzz/corpus"
-  "recipe_fuzz src/adapter/recipeyaml/recipe_fuzz 60000 - tests/recipes/valid tests/recipes/invalid"
-  "csv_fuzz src/adapter/sourcecsv/csv_fuzz 40000 65536 src/adapter/sourcecsv/fuzz/corpus"
-  "csv_fuzz:limits src/adapter/sourcecsv/csv_fuzz 2000 1100000 src/adapter/sourcecsv/fuzz/corpus"
-  "manifest_fuzz src/adapter/manifestjson/manifest_fuzz 40000 - src/adapter/manifestjson/fuzz/corpus"
-  "response_fuzz src/adapter/responsejson/response_fuzz 60000 - src/adapter/responsejson/fuzz/corpus"
+  "json_fuzz src/adapter/json/json_fuzz 200000 - src/adapter/json/fuzz/json_fuzz.dict src/adapter/manifestjson/fuzz/corpus src/adapter/responsejson/fuzz/corpus"
+  "recipe_fuzz src/adapter/recipeyaml/recipe_fuzz 300000 - src/adapter/recipeyaml/fuzz/recipe_fuzz.dict tests/recipes/valid tests/recipes/invalid src/adapter/recipeyaml/fuzz/corpus"
+  "csv_fuzz src/adapter/sourcecsv/csv_fuzz 40000 65536 - src/adapter/sourcecsv/fuzz/corpus"
+  "csv_fuzz:limits src/adapter/sourcecsv/csv_fuzz 2000 1100000 - src/adapter/sourcecsv/fuzz/corpus"
+  "manifest_fuzz src/adapter/manifestjson/manifest_fuzz 40000 - src/adapter/manifestjson/fuzz/manifest_fuzz.dict src/adapter/manifestjson/fuzz/corpus"
+  "response_fuzz src/adapter/responsejson/response_fuzz 60000 - src/adapter/responsejson/fuzz/response_fuzz.dict src/adapter/responsejson/fuzz/corpus"
 )
 
 # The bound on one input, in seconds: a hundred times the slowest corpus input (about half a
@@ -70,9 +75,10 @@ fi
 
 # Runs one target in its scratch directory; its log, status and findings stay there.
 fuzz() {
-  local binary="$1" count="$2" longest="$3" work="$4"
+  local binary="$1" count="$2" longest="$3" dictionary="$4" work="$5"
   local options=""
   [ "$longest" != - ] && options="-max_len=$longest"
+  [ "$dictionary" != - ] && options="$options -dict=dictionary"
   local bound="-runs=$count"
   [ -n "$runs" ] && bound="-runs=$runs"
   [ -n "$seconds" ] && bound="-max_total_time=$seconds"
@@ -93,10 +99,11 @@ fuzz() {
 
 names=()
 for entry in "${targets[@]}"; do
-  read -r name binary count longest corpora <<<"$entry"
+  read -r name binary count longest dictionary corpora <<<"$entry"
   names+=("$name")
   work="$scratch/$name"
   mkdir -p "$work/corpus" "$work/findings" "$work/tmp"
+  [ "$dictionary" != - ] && cp "$root/$dictionary" "$work/dictionary"
   n=0
   for dir in $corpora; do
     n=$((n + 1))
@@ -112,7 +119,7 @@ for entry in "${targets[@]}"; do
   fi
   # Two at a time: a machine of this project may have no more cores than that.
   while [ "$(jobs -rp | wc -l)" -ge 2 ]; do wait -n || true; done
-  (fuzz "$binary" "$count" "$longest" "$work") &
+  (fuzz "$binary" "$count" "$longest" "$dictionary" "$work") &
 done
 wait
 

@@ -115,6 +115,8 @@ TEST(FuzzOraclesTest, EachHoldsOnGoodInputAndFiresOnAPlantedFault) {
   const std::string contradiction =
       sourceFile("src/adapter/manifestjson/fuzz/corpus/refused-one-table-two-answers-one-unnamed.json");
   const std::string record = sourceFile("src/adapter/responsejson/fuzz/corpus/example.json");
+  // Refused for two reasons, which the reading as it arrives once gave in the other order.
+  const std::string twoReasons = sourceFile("src/adapter/responsejson/fuzz/corpus/refused-two-reasons-either-reading.json");
   const std::string recipe = sourceFile("examples/shop/recipe.yaml");
   const std::string badRecipe = sourceFile("tests/recipes/invalid/many_problems.yaml");
   // The delimiter ',' and no damage, then the file; '1' on damage to values.
@@ -171,6 +173,8 @@ TEST(FuzzOraclesTest, EachHoldsOnGoodInputAndFiresOnAPlantedFault) {
        manifestjson::fuzz::kPlaces},
 
       {"record as it is", record,
+       [&](std::string_view in, const ScratchDir& s) { return responseWith(theResponseComparison, in, s); }, {}},
+      {"record refused for two reasons as it is", twoReasons,
        [&](std::string_view in, const ScratchDir& s) { return responseWith(theResponseComparison, in, s); }, {}},
       {"record with findings out of order", record,
        [&](std::string_view in, const ScratchDir& s) { return responseWith(outOfOrder, in, s); },

@@ -35,12 +35,17 @@ echo "stat::number_of_executed_units: 100"
 """
 
 
-def binaries():
-    """The target binaries the gate's table names, relative to the build."""
+def rows():
+    """The rows of the gate's table, each split into its words."""
     with open(SCRIPT, encoding="utf-8") as f:
         text = f.read()
     table = text[text.index("targets=(") : text.index("\n)", text.index("targets=("))]
-    return sorted({line.split()[1] for line in re.findall(r'^\s*"([^"]*)"', table, re.M)})
+    return [line.split() for line in re.findall(r'^\s*"([^"]*)"', table, re.M)]
+
+
+def binaries():
+    """The target binaries the gate's table names, relative to the build."""
+    return sorted({row[1] for row in rows()})
 
 
 class FuzzGateTest(unittest.TestCase):
@@ -102,6 +107,32 @@ class FuzzGateTest(unittest.TestCase):
             names = [line.split("=", 1)[0] for line in self.beside(stub, "env").splitlines()]
             self.assertNotIn("HOME", names)
             self.assertIn("TMPDIR=tmp", self.beside(stub, "env").splitlines())
+
+    def test_a_target_with_a_dictionary_is_given_its_copy(self):
+        # Each dictionary is one the fuzzer reads: comments, blank lines and quoted words.
+        word = re.compile(r'^(\w+=)?"([^"\\]|\\(["\\]|x[0-9a-fA-F]{2}))*"$')
+        given = {}
+        for name, binary, _, _, dictionary, *corpora in rows():
+            self.assertTrue(corpora, name)
+            for folder in corpora:
+                self.assertTrue(os.listdir(os.path.join(ROOT, folder)), folder)
+            if dictionary == "-":
+                continue
+            given[os.path.basename(binary)] = True
+            with open(os.path.join(ROOT, dictionary), encoding="utf-8") as f:
+                for line in f.read().splitlines():
+                    if line and not line.startswith("#"):
+                        self.assertRegex(line, word, dictionary)
+        self.assertTrue(given)
+        run = self.gate({})
+        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+        for stub in self.stubs:
+            args = self.beside(stub, "args").splitlines()
+            for line in args:
+                if os.path.basename(stub) in given:
+                    self.assertIn(" -dict=dictionary ", line)
+                else:
+                    self.assertNotIn("-dict", line)
 
     def test_a_person_may_fuzz_for_a_time_or_for_more_inputs(self):
         for flags, wanted in [(["--seconds", "7"], "-max_total_time=7 "), (["--runs", "5"], "-runs=5 ")]:

@@ -583,6 +583,38 @@ TEST(Compare, PlacingRefusals) {
   }
 }
 
+// The record's own problems, told by the rows placed one by one, are those the whole record tells
+// (response::Record::Problems, which judges the rows by itself): the same reasons, their rows in
+// file order, whichever of the rows stand in a table and which past its end or in none.
+TEST(Compare, PlacedRowsTellTheRecordsProblemsAsTheWholeRecordDoes) {
+  const std::vector<manifest::Entity> two = {{"orders", 3}, {"customers", 2}};
+  struct Case {
+    std::string_view what;
+    manifest::Manifest promised;
+    std::vector<response::Row> rows;
+  } cases[] = {
+      // What the fuzz target found: row 11 past the end of customers, row 6 in it, each twice,
+      // and every verdict unknown.
+      {"in a table and past its end, answered twice", manifestOf({{"customers", 10}}, {}),
+       {answer("customers", 11, ""), answer("customers", 6, ""), answer("customers", 11, ""),
+        answer("customers", 6, "")}},
+      {"past the end first, then in the table", manifestOf(two, {}),
+       {answer("orders", 9), answer("orders", 2), answer("orders", 2), answer("orders", 9), answer("orders", 9)}},
+      {"in no table, without an entity, and in the table", manifestOf(two, {}),
+       {answer("invoices", 4), answer("orders", 1), answer("", 3), answer("orders", 1), answer("", 3),
+        answer("invoices", 4)}},
+  };
+  for (const Case& c : cases) {
+    const Promised promised = Promised::Of(c.promised);
+    const manifest::Tables data = manifest::Tables::Of(promised.Entities(), promised.RowsTotal(), promised.Named());
+    Answers answers(promised, data);
+    for (const response::Row& row : c.rows) answers.Add(row);
+    const response::Record whole = recordOf(c.rows);
+    EXPECT_FALSE(whole.Problems().empty()) << c.what;
+    EXPECT_THAT(answers.Problems(whole.SpecVersion), ElementsAreArray(whole.Problems())) << c.what;
+  }
+}
+
 TEST(Compare, AnUnnamedTableTakesAnyOneEntity) {
   auto got = Compare(manifestOf({}, {}, "0.1", 2), recordOf({answer("orders", 1), answer("", 2)}));
   ASSERT_TRUE(got.ok()) << got.error().Text();

@@ -124,6 +124,7 @@ void Answers::Restart() {
   intern({});
   checks_ = response::Checks();
   outside_.clear();
+  twice_.clear();
   rows_ = 0;
   anyStored_ = anyWarnings_ = false;
   why_ = std::make_unique<reasons>(data_);
@@ -274,7 +275,7 @@ void Answers::Add(const response::Row& row) {
     // name the same entity or one of them names none; two that name different entities can
     // only meet in a table without a name, where the entity count refuses them.
     const std::uint32_t first = (*c & kEntityMask) - 1;
-    if (first == entity) checks_.Twice(row);
+    if (first == entity) twice_.push_back({entity, row.Number, at});
     if (first == entity || first == 0 || entity == 0) {
       aboutNumbers_ = true;
       grouped_.Add(why_->twice(t, first != entity), row.Number);
@@ -313,7 +314,12 @@ std::vector<std::string> Answers::Problems(std::string_view specVersion) const {
   for (std::size_t k = 1; k < rows.size(); ++k) {
     if (rows[k].entity == rows[k - 1].entity && rows[k].number == rows[k - 1].number) again.push_back(rows[k]);
   }
-  std::sort(again.begin(), again.end(), [](const outside& a, const outside& b) { return a.at < b.at; });
+  // With the rows of tables answered twice, all in the order of their places in the record.
+  const std::size_t inNoTable = again.size();
+  again.insert(again.end(), twice_.begin(), twice_.end());
+  const auto byPlace = [](const outside& a, const outside& b) { return a.at < b.at; };
+  std::sort(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(inNoTable), byPlace);
+  std::inplace_merge(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(inNoTable), again.end(), byPlace);
   for (const outside& o : again) {
     response::Row row;
     row.Entity = names_[o.entity];

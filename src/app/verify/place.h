@@ -119,6 +119,9 @@ class Answers {
 
   response::Checks checks_;
   std::vector<outside> outside_;
+  // The rows of a table answered again under the same entity, in file order: they are told
+  // beside the rows in no table answered twice, by their places, as a whole reading tells them.
+  std::vector<outside> twice_;
   std::int64_t rows_ = 0;
   bool anyStored_ = false;
   bool anyWarnings_ = false;

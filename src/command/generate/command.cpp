@@ -34,8 +34,9 @@ struct readRecipeOutcome {
   recipeyaml::LineMap lines{};  // where each key of the recipe stands
 };
 
-readRecipeOutcome recipeAt(cli::streams& out, const std::string& path, const generateFlags& own) {
-  const recipes::recipeBytes bytes = recipes::readRecipeOrSay(out, path);
+readRecipeOutcome recipeAt(cli::streams& out, const std::string& path, const generateFlags& own,
+                           store::Reader& reader) {
+  const recipes::recipeBytes bytes = recipes::readRecipeOrSay(out, path, reader);
   if (!bytes.bytes) return {std::nullopt, bytes.status};
   const values::Maker checking = RecipeChecker();
   recipeyaml::Decoding read = recipeyaml::Decode(*bytes.bytes).ReadBy(checking);
@@ -133,7 +134,7 @@ cli::exitCode generateFrom(cli::streams& out, const std::string& path, const gen
   // planned ends the run as cleanly as one during the write: planning polls the watch, and a
   // dry run asks it before it answers.
   std::unique_ptr<cli::halt> watcher = cli::watchSignals();
-  readRecipeOutcome read = recipeAt(out, path, own);
+  readRecipeOutcome read = recipeAt(out, path, own, store::TheSystem());
   if (!read.recipe) return read.status;
   recipe::Recipe recipe = std::move(*read.recipe);
   auto replacing = Replace(recipe, own.replacements());

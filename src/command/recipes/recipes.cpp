@@ -20,10 +20,12 @@ constexpr std::size_t kReadAtMost = recipeyaml::kMaxSize + kRecipeMark + 1;
 
 }  // namespace
 
-fault::Result<std::string> readRecipe(const std::string& path) { return boundedfile::ReadHead(path, kReadAtMost); }
+fault::Result<std::string> readRecipe(const std::string& path, store::Reader& reader) {
+  return boundedfile::ReadHead(path, kReadAtMost, reader);
+}
 
-recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path) {
-  auto bytes = readRecipe(path);
+recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path, store::Reader& reader) {
+  auto bytes = readRecipe(path, reader);
   if (bytes.ok()) return {std::move(bytes).value(), cli::kCodeOK};
   if (fault::Carries(bytes.error(), boundedfile::kErrDirectory)) {
     out.report("cannot read the recipe at " + path, "that path is a directory and a recipe is a single file",

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "adapter/json/write.h"
+#include "adapter/store/reader.h"
 #include "app/generate/plan.h"
 #include "cli/exit.h"
 #include "cli/streams.h"
@@ -25,11 +26,11 @@ namespace rvane::command::recipes {
 inline constexpr std::string_view kCannotBeSatisfied =
     "the recipe is valid and cannot be satisfied, so change what it asks for";
 
-// The bytes of a recipe file, at most one byte more than the recipe reader takes, so that a
-// larger file reaches the reader too long and is refused there with its size problem. Failures
-// to open, examine or read are plain errors carrying the system's reason; a directory's carries
-// boundedfile::kErrDirectory, a device's boundedfile::kErrDevice.
-fault::Result<std::string> readRecipe(const std::string& path);
+// The bytes of a recipe file, read through reader, at most one byte more than the recipe reader
+// takes, so that a larger file reaches the reader too long and is refused there with its size
+// problem. Failures to open, examine or read are plain errors carrying the system's reason; a
+// directory's carries boundedfile::kErrDirectory, a device's boundedfile::kErrDevice.
+fault::Result<std::string> readRecipe(const std::string& path, store::Reader& reader);
 
 // The bytes of the recipe at path, or, when there are none, the status a command ends with
 // once this has said why: the fixed report of a directory or a device (status 6), or the IO failure
@@ -38,7 +39,7 @@ struct recipeBytes {
   std::optional<std::string> bytes;
   cli::exitCode status = cli::kCodeOK;
 };
-recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path);
+recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path, store::Reader& reader);
 
 // The headline and one detail line per note the recipe reader could not check; nothing for
 // none.

@@ -13,6 +13,8 @@
 #include "adapter/boundedfile/boundedfile.h"
 #include "adapter/json/write.h"
 #include "adapter/recipeyaml/decode.h"
+#include "adapter/store/disk.h"
+#include "testkit/fake_reader.h"
 #include "testkit/scratch.h"
 
 namespace rvane::command::recipes {
@@ -40,7 +42,7 @@ TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {
       {mark + std::string(limit * 2, 'a'), false},
   };
   for (const Case& c : cases) {
-    auto read = readRecipe(write("r.yaml", c.bytes));
+    auto read = readRecipe(write("r.yaml", c.bytes), store::TheSystem());
     ASSERT_TRUE(read.ok());
     std::string_view seen = read.value();
     if (seen.starts_with(mark)) seen.remove_prefix(mark.size());
@@ -54,13 +56,38 @@ TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {
 }
 
 TEST_F(RecipeFiles, ADirectoryCarriesItsMarkAndAMissingFileItsReason) {
-  auto dir = readRecipe(dir_);
+  auto dir = readRecipe(dir_, store::TheSystem());
   ASSERT_FALSE(dir.ok());
   EXPECT_TRUE(fault::Carries(dir.error(), boundedfile::kErrDirectory));
-  auto missing = readRecipe(dir_ + "/none.yaml");
+  auto missing = readRecipe(dir_ + "/none.yaml", store::TheSystem());
   ASSERT_FALSE(missing.ok());
   EXPECT_FALSE(fault::Carries(missing.error(), boundedfile::kErrDirectory));
   EXPECT_NE(missing.error().Text().find("No such file or directory"), std::string::npos);
+}
+
+// The recipe is read through the reader it is handed, never the system's: bytes held in memory
+// are read as a file, and a read that fails part way says the system's reason, as a command
+// words it.
+TEST(RecipeBytes, AreReadThroughTheReaderHanded) {
+  testkit::FakeReader reader;
+  const std::string recipe = "version: \"0.1\"\nentities: {}\n";
+  reader.Put("held.yaml", recipe);
+  const fault::Result<std::string> held = readRecipe("held.yaml", reader);
+  ASSERT_TRUE(held.ok()) << held.error().Text();
+  EXPECT_EQ(held.value(), recipe);
+  const fault::Result<std::string> absent = readRecipe("absent.yaml", reader);
+  ASSERT_FALSE(absent.ok());
+  EXPECT_EQ(absent.error().Text(), std::strerror(ENOENT));
+
+  reader.FailFrom(4, EIO);
+  json::StringSink data, log;
+  cli::streams out(data, &log, false);
+  const recipeBytes failed = readRecipeOrSay(out, "held.yaml", reader);
+  EXPECT_FALSE(failed.bytes.has_value());
+  EXPECT_EQ(failed.status, cli::kCodeIO);
+  const std::string said = "error: cannot read held.yaml: " + std::string(std::strerror(EIO)) + "\n";
+  EXPECT_EQ(log.Text().substr(0, said.size()), said);
+  EXPECT_EQ(data.Text(), "");
 }
 
 // A refusal at a key path is placed at that key's line, or at the line of the nearest key that

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "adapter/json/write.h"
+#include "adapter/store/disk.h"
 #include "cli/wording.h"
 #include "command/recipes/recipes.h"
 #include "domain/recipe/recipe.h"
@@ -13,7 +14,7 @@ namespace rvane::command::validate {
 namespace {
 
 cli::exitCode validateRecipeAt(cli::streams& out, const std::string& path, const cli::crossCutting& flags) {
-  const recipes::recipeBytes file = recipes::readRecipeOrSay(out, path);
+  const recipes::recipeBytes file = recipes::readRecipeOrSay(out, path, store::TheSystem());
   if (!file.bytes) return file.status;
   const fault::Result<outcome> found = Check(path, *file.bytes);
   if (!found.ok()) return cli::fail(out, found.error());
