@@ -269,7 +269,9 @@ TEST(Prepare, RefusesOrderAndRelations) {
       {"a second parent, before the loop is looked at",
        R({Child("x", "y", 1, 1, 1), Child("y", "x", 1, 1, 1), Root("a", 1), Root("b", 1), twoParents}),
        fault::Kind::kConfig,
-       "c belongs to more than one entity, and this build produces one relation per entity", ""},
+       "entities.c.belongs_to: c belongs to a and b, and this build produces one relation per entity",
+       "keep one parent under belongs_to. A field for the other one's key may be declared as a plain field, and its "
+       "values will not join that entity's rows"},
       {"two entities that belong to each other", R({Child("x", "y", 1, 1, 1), Child("y", "x", 1, 1, 1)}),
        fault::Kind::kConfig, loop, ""},
       {"a parent the recipe does not have", R({Child("x", "ghost", 1, 1, 1)}), fault::Kind::kConfig, loop, ""},
