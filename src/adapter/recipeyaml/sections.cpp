@@ -225,7 +225,7 @@ recipe::Field reader::field(std::string_view name, const std::string& path, cons
   // The type first, wherever it stands, since how the listed values are read depends on it.
   v.eachPair([&](const value& k, const value& item) {
     if (k.is() == value::kind::kText && k.text() == "type" && item.is() == value::kind::kText) {
-      out.Type = std::string(item.text());
+      out.Type = recipe::ReadType(item.text());
     }
   });
   v.eachPair([&](const value& k, const value& item) {
@@ -250,7 +250,7 @@ void reader::fieldKey(const std::string& path, std::string_view key, const value
   } else if (key == "required") {
     out.Required = flag(at, v);
   } else if (key == "values") {
-    out.Values = valueList(at, v, out.Type == "integer");
+    out.Values = valueList(at, v, out.Type.Kind == recipe::FieldType::kInteger);
   } else if (key == "min_value") {
     out.MinValue = bound(at, v);
   } else if (key == "max_value") {
