@@ -26,7 +26,7 @@ const catalog::Catalog& described() {
 recipe::FieldInfo field(std::string name, std::string type, std::string scheme = {}) {
   recipe::FieldInfo f;
   f.Name = std::move(name);
-  f.Type = std::move(type);
+  f.Type = recipe::ReadType(type);
   f.Scheme = std::move(scheme);
   return f;
 }

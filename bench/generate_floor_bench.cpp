@@ -11,8 +11,10 @@
 // its draws hashed (seed::HashedSoFar). The peak resident memory of the runs is printed too, at
 // the rows timed and at ten times as many, against the aim that it stays flat.
 //
-// Usage: generate_floor_bench [--rows N] [--rounds N] [--large-rows N]   (defaults 1000000, 5,
-//        ten times --rows; --large-rows 0 leaves the large run out)
+// Usage: generate_floor_bench [--rows N] [--rounds N] [--large-rows N] [--beside PATH]
+//        (defaults 1000000, 5, ten times --rows; --large-rows 0 leaves the large run out;
+//        --beside times another rvane binary in the same rounds against the same floor, an
+//        earlier build say, for a paired figure of a change)
 
 #include <sched.h>
 #include <sys/resource.h>
@@ -87,13 +89,12 @@ struct run {
   double mib = 0;      // peak resident memory
 };
 
-// The rvane binary generating the recipe into out, as a process of its own.
-run rvaneRun(const std::string& recipe, const std::string& out) {
+// An rvane binary generating the recipe into out, as a process of its own.
+run rvaneRun(const std::string& recipe, const std::string& out, const char* binary = RVANE_BINARY) {
   const pid_t child = fork();
   if (child == 0) {
-    const char* argv[] = {RVANE_BINARY, "generate", recipe.c_str(), "--out", out.c_str(), "--overwrite", "--quiet",
-                          nullptr};
-    execv(RVANE_BINARY, const_cast<char* const*>(argv));
+    const char* argv[] = {binary, "generate", recipe.c_str(), "--out", out.c_str(), "--overwrite", "--quiet", nullptr};
+    execv(binary, const_cast<char* const*>(argv));
     _exit(127);
   }
   int status = 0;
@@ -169,6 +170,22 @@ std::int64_t flag(int argc, char** argv, const char* name, std::int64_t otherwis
   return otherwise;
 }
 
+const char* textFlag(int argc, char** argv, const char* name) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], name) == 0) return argv[i + 1];
+  }
+  return nullptr;
+}
+
+// The median of the figures, and the lowest and highest, as the summary line prints them.
+std::string spread(std::vector<double> figures) {
+  std::sort(figures.begin(), figures.end());
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f (median of %zu; %.2f to %.2f)", figures[figures.size() / 2], figures.size(),
+                figures.front(), figures.back());
+  return text;
+}
+
 std::string flags() {
   std::ifstream in("/proc/cpuinfo");
   std::string line;
@@ -213,21 +230,30 @@ int main(int argc, char** argv) {
               static_cast<unsigned long long>(messages), static_cast<double>(messages) / static_cast<double>(rows),
               static_cast<double>(blocks) / static_cast<double>(rows));
 
+  const char* beside = textFlag(argc, argv, "--beside");
   std::vector<double> ratios;
+  std::vector<double> besideRatios;
   double peak = 0;
   for (int r = 0; r < rounds; ++r) {
     const run generated = rvaneRun(recipe, out);
     const double floor = floorSeconds(hashed, hashing);
     ratios.push_back(generated.seconds / floor);
     peak = std::max(peak, generated.mib);
-    std::printf("  round %d: generate %.3f s (%.0f rows/s), floor %.3f s, ratio %.2f\n", r + 1, generated.seconds,
+    std::printf("  round %d: generate %.3f s (%.0f rows/s), floor %.3f s, ratio %.2f", r + 1, generated.seconds,
                 static_cast<double>(rows) / generated.seconds, floor, generated.seconds / floor);
+    if (beside != nullptr) {
+      const run other = rvaneRun(recipe, out, beside);
+      besideRatios.push_back(other.seconds / floor);
+      std::printf("; beside %.3f s, ratio %.2f", other.seconds, other.seconds / floor);
+    }
+    std::printf("\n");
   }
   std::vector<double> sorted = ratios;
   std::sort(sorted.begin(), sorted.end());
   const double median = sorted[sorted.size() / 2];
-  std::printf("  ratio generate / floor = %.2f (median of %d; %.2f to %.2f) (aim: at most %.1f) %s\n", median, rounds,
-              sorted.front(), sorted.back(), kAim, median <= kAim ? "met" : "MISSED");
+  std::printf("  ratio generate / floor = %s (aim: at most %.1f) %s\n", spread(ratios).c_str(), kAim,
+              median <= kAim ? "met" : "MISSED");
+  if (beside != nullptr) std::printf("  %s beside the same floor: %s\n", beside, spread(besideRatios).c_str());
   std::printf("  peak memory %.1f MiB at %lld rows", peak, static_cast<long long>(rows));
   double largest = peak;
   if (large > 0) {

@@ -67,7 +67,7 @@ BENCHMARK(BM_Sku);
 
 void BM_Integer(benchmark::State& state) {
   generate::ValueSpec spec = requestAt("quantity");
-  spec.Type = "integer";
+  spec.Type = recipe::ReadType("integer");
   spec.MinValue = "-50";
   spec.MaxValue = "5000";
   runProducer<values::FromType>(state, spec);
@@ -76,14 +76,14 @@ BENCHMARK(BM_Integer);
 
 void BM_Decimal(benchmark::State& state) {
   generate::ValueSpec spec = requestAt("price");
-  spec.Type = "decimal";
+  spec.Type = recipe::ReadType("decimal");
   runProducer<values::FromType>(state, spec);
 }
 BENCHMARK(BM_Decimal);
 
 void BM_Uuid(benchmark::State& state) {
   generate::ValueSpec spec = requestAt("id");
-  spec.Type = "uuid";
+  spec.Type = recipe::ReadType("uuid");
   runProducer<values::FromType>(state, spec);
 }
 BENCHMARK(BM_Uuid);

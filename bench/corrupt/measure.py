@@ -32,23 +32,23 @@ each one's start, and the bench prints:
 """
 
 import argparse
+import importlib.util
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 DUCKDB = os.path.join(os.path.dirname(HERE), "duckdb")
+# The benches' one way of timing a run: the generate bench's harness, loaded under a name of its
+# own (both files are measure.py).
+_spec = importlib.util.spec_from_file_location("generate_measure",
+                                               os.path.join(os.path.dirname(HERE), "generate", "measure.py"))
+harness = importlib.util.module_from_spec(_spec)
+_spec.loader.exec_module(harness)
 AIM_RATIO = 0.35        # corrupt's CPU per row over DuckDB's, on one thread
 AIM_MEMORY = 16 << 20   # corrupt's peak resident memory at every size, in bytes
 START_ROWS = 1000       # the run that stands for each one's fixed cost
-
-
-def cpu():
-    """One processor for every timed run, so that neither side gets help from a second core."""
-    allowed = sorted(os.sched_getaffinity(0))
-    return str(allowed[len(allowed) // 2])
 
 
 def quick(rvane, generator, count, locale="en-US"):
@@ -80,30 +80,17 @@ class Run:
         self.cpu, self.peak = cpu, peak
 
 
-def timed(args, core):
-    """One run's CPU time (user and system) and peak resident memory in bytes, from /usr/bin/time,
-    which measures the program alone."""
-    report = tempfile.mktemp(prefix="rvane-bench-time-")
-    proc = subprocess.run(["/usr/bin/time", "-f", "%M %U %S", "-o", report, "taskset", "-c", core, *args],
-                          stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    if proc.returncode != 0:
-        sys.stderr.write(proc.stderr.decode("utf-8", "replace")[-2000:])
-        raise SystemExit(f"FAIL: {args[0]} ended with status {proc.returncode}")
-    with open(report) as f:
-        memory, user, system = f.read().split()[-3:]
-    os.unlink(report)
-    return Run(float(user) + float(system), int(memory) * 1024)
-
-
 def measure(commands, runs, core, cleanup):
-    """The least CPU time of each command and its largest peak, the commands taking turns run by
-    run, so that a machine busier at one moment than another weighs on them alike."""
+    """The least CPU time (user and system) of each command, which a shared machine disturbs
+    less than the time on the clock, and its largest peak memory in bytes, the commands taking
+    turns run by run, so that a machine busier at one moment than another weighs on them alike.
+    Each run is timed by the generate bench's harness, pinned to one processor."""
     got = [[] for _ in commands]
     for _ in range(runs):
         for command, results in zip(commands, got):
-            results.append(timed(command, core))
+            results.append(harness.timed(command, 1, core))
             cleanup()
-    return [Run(min(r.cpu for r in results), max(r.peak for r in results)) for results in got]
+    return [Run(min(r.user + r.system for r in results), max(r.rss for r in results)) for results in got]
 
 
 def mib(n):
@@ -133,7 +120,7 @@ def main():
         raise SystemExit(f"--rows must be at least {10 * START_ROWS}")
     subprocess.run(["npm", "ci", "--prefix", DUCKDB, "--no-audit", "--no-fund", "--loglevel=error"],
                    check=True, stdout=subprocess.DEVNULL)
-    core = cpu()
+    core = harness.cpu()
     work = tempfile.mkdtemp(prefix="rvane-bench-corrupt-", dir=a.work)
     out, copy = os.path.join(work, "out"), os.path.join(work, "duckdb-copy.csv")
 

@@ -10,8 +10,8 @@
 namespace rvane::cli {
 
 std::string uncheckedHeadline(std::int64_t count, bool detailHidden) {
-  std::string out = count == 1 ? "1 declaration was not checked"
-                               : shared::Decimal(count) + " declarations were not checked";
+  std::string out = count == 1 ? "1 part of the recipe is not checked or not carried out"
+                               : shared::Decimal(count) + " parts of the recipe are not checked or not carried out";
   if (detailHidden) out += ". Run without --quiet to see which.";
   return out;
 }

@@ -11,8 +11,9 @@
 
 namespace rvane::cli {
 
-// "1 declaration was not checked" / "N declarations were not checked", and, when --quiet hides
-// the detail lines, a pointer to how to see them.
+// "1 part of the recipe is not checked or not carried out" / "N parts of ...": a setting the
+// reader did not check, or damage this build does not apply; and, when --quiet hides the detail
+// lines, a pointer to how to see them.
 std::string uncheckedHeadline(std::int64_t count, bool detailHidden);
 
 // "2 entities and 1 field." and the like.

@@ -211,9 +211,9 @@ TEST(Guard, AnythingThrownBecomesTheCrashReport) {
 }
 
 TEST(Wording, UncheckedHeadlineAndUnderstood) {
-  EXPECT_EQ(cli::uncheckedHeadline(1, false), "1 declaration was not checked");
-  EXPECT_EQ(cli::uncheckedHeadline(3, true), "3 declarations were not checked. Run without --quiet to see which.");
-  EXPECT_EQ(cli::uncheckedHeadline(0, false), "0 declarations were not checked");
+  EXPECT_EQ(cli::uncheckedHeadline(1, false), "1 part of the recipe is not checked or not carried out");
+  EXPECT_EQ(cli::uncheckedHeadline(3, true), "3 parts of the recipe are not checked or not carried out. Run without --quiet to see which.");
+  EXPECT_EQ(cli::uncheckedHeadline(0, false), "0 parts of the recipe are not checked or not carried out");
   EXPECT_EQ(cli::understood(1, 1), "1 entity and 1 field.");
   EXPECT_EQ(cli::understood(2, 0), "2 entities and 0 fields.");
 }

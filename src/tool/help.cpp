@@ -28,7 +28,8 @@ std::string joinedBlocks(const std::vector<std::string>& blocks) { return shared
 // What a generator produces: its value type, and the identifier scheme behind it with the
 // countries it is limited to.
 std::string producedBy(const values::Maker& maker, const std::string& generator) {
-  std::string text = maker.TypeOf(generator).value_or("");
+  const std::optional<recipe::FieldType> type = maker.TypeOf(generator);
+  std::string text = type ? std::string(recipe::Text(*type)) : std::string();
   const std::optional<std::string> scheme = maker.SchemeOf(generator);
   if (!scheme) return text;
   const std::vector<std::string> countries = maker.CountriesOf(generator);

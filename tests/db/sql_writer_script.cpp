@@ -95,7 +95,7 @@ const std::vector<std::string>& hostile() {
 Field field(std::string name, std::string type = "", bool unique = false, bool required = false) {
   Field f;
   f.Name = std::move(name);
-  f.Type = std::move(type);
+  f.Type = rvane::recipe::ReadType(type);
   f.Unique = unique;
   f.Required = required;
   return f;
@@ -265,7 +265,7 @@ void describe(rvane::json::Writer& out, const std::vector<table>& tables,
     (void)out.EndArray();
     (void)out.Key("types");
     (void)out.BeginArray();
-    for (const Field& f : t.entity.Fields) (void)out.String(f.Type);
+    for (const Field& f : t.entity.Fields) (void)out.String(rvane::recipe::Text(f.Type));
     (void)out.EndArray();
     (void)out.Key("key");
     (void)out.BeginArray();

@@ -630,11 +630,11 @@ class DryRun(Scratch):
             with self.subTest(extra=extra):
                 code, stdout, err = generate("noted.yaml", "--quiet", "--out", "out", *extra, cwd=self.dir)
                 self.assertEqual((code, stdout), (0, ""))
-                self.assertEqual(err, warnings + "warning: 1 declaration was not checked. Run without --quiet to "
+                self.assertEqual(err, warnings + "warning: 1 part of the recipe is not checked or not carried out. Run without --quiet to "
                                  "see which.\n")
                 code, _, err = generate("noted.yaml", "--out", "loud", *extra, cwd=self.dir)
                 self.assertEqual(code, 0)
-                self.assertTrue(err.startswith(warnings + "warning: 1 declaration was not checked"), err)
+                self.assertTrue(err.startswith(warnings + "warning: 1 part of the recipe is not checked or not carried out"), err)
                 self.assertIn("       entities.a.fields.x.bogus: the setting bogus - a field without a generator "
                               "takes no settings", err)
         note = as_dict(read_note(self.at("out", "run-note.json")))

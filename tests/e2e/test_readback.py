@@ -308,8 +308,10 @@ class ManifestWeight(unittest.TestCase):
                 self.assertFalse(os.path.exists(out))
                 m, r = manifest_over.findall(err), record_over.findall(err)
                 self.assertEqual((len(m), len(r)), (int(manifest_big), int(record_big)), err)
-                lines = err.splitlines(keepends=True)
+                # Beside them, only the warning of a dataset past 1 GiB, which these are from 500 million rows.
+                lines = [l for l in err.splitlines(keepends=True) if not l.startswith("warning: entities.t: the dataset")]
                 self.assertEqual(len(lines), len(m) + len(r), err)
+                self.assertEqual(len(lines) < len(err.splitlines()), rows >= 500_000_000, err)
                 if m and r:
                     self.assertEqual(m[0][0], r[0][1])
                     self.assertEqual(m[0][2], r[0][0])

@@ -65,7 +65,7 @@ RECIPES = [
     # Only notes: the headline and its detail line, then the planner's warning and the summary.
     ("noted.yaml", SMALL.replace("type: integer\n", "type: integer\n        bogus: 1\n")
      + "output:\n  file_per_entity: false\n", 0,
-     "warning: 1 declaration was not checked\n"
+     "warning: 1 part of the recipe is not checked or not carried out\n"
      "       entities.a.fields.x.bogus: the setting bogus - a field without a generator takes no settings. "
      "A misspelling of type, generator, expression, unique, required, max_length, counted_in, empty, values, "
      "min_value, max_value also lands here\n"
@@ -79,7 +79,7 @@ RECIPES = [
      'version: "0.1"\nentities:\n  a:\n    count: 3\n    fields:\n      x: {type: int}\n'
      '      y: {generator: first_name, uniqe: true}\n      code: {generator: sku, patern: "A-##"}\n'
      "      n: {type: integer, requierd: true}\n      g: {type: guid}\n      t: {type: float}\n", 0,
-     "warning: 3 declarations were not checked\n"
+     "warning: 3 parts of the recipe are not checked or not carried out\n"
      "       entities.a.fields.code.patern: the setting patern - sku takes only pattern. Did you mean pattern?\n"
      "       entities.a.fields.n.requierd: the setting requierd - a field without a generator takes no "
      "settings. Did you mean required?\n"
@@ -113,7 +113,7 @@ RECIPES = [
               "or a count of rows, which this build does not read yet", "", ROWS_ALLOWED,
               "write 10% if that is the share meant")
      + report("policy.layers (line 11): " + no_damage_in("SEC"), "", LAYER_ALLOWED, LAYER_TRY)
-     + "warning: 1 declaration was not checked\n"
+     + "warning: 1 part of the recipe is not checked or not carried out\n"
      "       policy.layers: 6 kinds of damage in L2 - described in the catalog and not implemented in this "
      "build yet, so the manifest will record every one as not applied\n"
      "error: 6 problems in many.yaml\n" + CONFIG_TRY),
@@ -404,7 +404,7 @@ class Summary(Scratch):
         name = self.recipe("noted.yaml", SMALL.replace("type: integer\n", "type: integer\n        bogus: 1\n")
                            + "output:\n  file_per_entity: false\n")
         self.assertEqual(self.validated("--quiet", name), (0, "", (
-            "warning: 1 declaration was not checked. Run without --quiet to see which.\n"
+            "warning: 1 part of the recipe is not checked or not carried out. Run without --quiet to see which.\n"
             "warning: output.file_per_entity: the csv form writes one file per table whatever this says, so it "
             "changes nothing here. The json and sql forms are the ones that read it\n")))
         self.recipe("clean.yaml", SMALL)
@@ -416,6 +416,75 @@ class Summary(Scratch):
             code, _, err = run("validate", "--json", "clean.yaml", cwd=self.dir, stdout=full)
         self.assertEqual(code, 6)
         self.assertTrue(err.startswith("error: cannot write to standard output: No space left on device\n"), err)
+
+
+TWO_PARENTS = ('version: "0.1"\nentities:\n  member:\n    count: 5\n    fields:\n      n: {type: integer}\n'
+               "  book:\n    count: 4\n    fields:\n      t: {type: integer}\n"
+               "  loan:\n    belongs_to: {member: 0-4, book: 0-3}\n    fields:\n      d: {type: integer}\n")
+HUGE = ('version: "0.1"\nentities:\n  p:\n    count: 3\n    fields:\n      n: {type: integer}\n'
+        "  c:\n    belongs_to: {p: 0-1000000000}\n    fields:\n      d: {type: integer}\n      e: {generator: email}\n")
+HUGE_WARNING = ("warning: entities.c: the dataset would come to about 29 GiB, more than the 1 GiB past which this build "
+                "warns: 1375543438 rows in 2 tables, 1375543435 rows of them in c, at about 22 bytes a row. A run "
+                "writes every row before it ends, so it takes long and needs that room on the disk. To stay within "
+                "it, lower count, or the ranges under belongs_to, which multiply down the relations\n")
+
+
+class Wording(Scratch):
+    """What a refusal or a warning says where a user would otherwise need a second round."""
+
+    def test_each_recipe_gets_its_words_in_one_round(self):
+        one = 'version: "0.1"\nentities:\n  t:\n    count: 3\n    fields:\n      a: {%s}\n'
+        cases = [
+            # Two parents: the key, its line and the way forward.
+            (TWO_PARENTS, 3,
+             report("entities.loan.belongs_to (line 12): loan belongs to member and book, and this build produces one "
+                    "relation per entity", "", "",
+                    "keep one parent under belongs_to. A field for the other one's key may be declared as a plain "
+                    "field, and its values will not join that entity's rows")
+             + "error: 1 problem in r.yaml\n" + CONFIG_TRY),
+            # A list of whole numbers: the entry that is none is told at once, the others need no quotes.
+            (one % "type: integer, values: [1, two, 3]", 3,
+             report('entities.t.fields.a.values[1] (line 6): "two" is not a whole number written in digits, such as '
+                    "42 or -7", "", "", "change the entry, or the type or max_length it has to fit")
+             + "error: 1 problem in r.yaml\n" + CONFIG_TRY),
+            # A share without its percent sign, as a number or as text: the share meant, at once.
+            (one % "type: integer, empty: 15", 3,
+             report("entities.t.fields.a.empty (line 6): the share has to end with a percent sign, and YAML read 15 "
+                    "as a number", "", "a share such as 15%", "write 15%")
+             + "error: 1 problem in r.yaml\n" + CONFIG_TRY),
+            (one % 'type: integer, empty: "15"', 3,
+             report("entities.t.fields.a.empty (line 6): the share has to end with a percent sign", "",
+                    "a share such as 15%", "write 15%")
+             + "error: 1 problem in r.yaml\n" + CONFIG_TRY),
+            # A misspelt way of following a field.
+            (one % "type: integer" + "      b: {type: integer}\n    consistency:\n      - a derive_from: [b]\n", 3,
+             report("entities.t.consistency[0] (line 9): there is no such way of following a field", "",
+                    "matches, derived_from", "derived_from in place of derive_from")
+             + "error: 1 problem in r.yaml\n" + CONFIG_TRY),
+            # A dataset far larger than anybody is likely to have meant.
+            (HUGE, 0, HUGE_WARNING + "r.yaml can be used. Understood 2 entities and 3 fields.\n"
+             "A run of it would write 1375543438 rows in 2 tables.\n"),
+        ]
+        for text, code, want in cases:
+            with self.subTest(text=text):
+                self.recipe("r.yaml", text)
+                self.assertEqual(self.validated("r.yaml"), (code, "", want))
+
+    def test_the_dry_run_warns_of_a_huge_dataset_too(self):
+        self.recipe("r.yaml", HUGE)
+        code, out, err = run("generate", "--dry-run", "r.yaml", cwd=self.dir)
+        self.assertEqual((code, out), (0, ""), err)
+        self.assertEqual(err.splitlines(True)[0], HUGE_WARNING)
+        # Under the size the plan says nothing of it.
+        self.recipe("r.yaml", HUGE.replace("0-1000000000", "0-1000000"))
+        code, _, err = run("validate", "r.yaml", cwd=self.dir)
+        self.assertEqual((code, err.splitlines()[0]), (0, "r.yaml can be used. Understood 2 entities and 3 fields."))
+
+    def test_quick_offers_the_locale_meant(self):
+        self.assertEqual(run("quick", "city", "--locale", "pl_PL", cwd=self.dir), (2, "", report(
+            "this build cannot produce city in pl_PL",
+            "values of this kind are drawn from data this build carries for some locales, and it carries none for "
+            "that one", "en-US, pl-PL", "pl-PL in place of pl_PL")))
 
 
 class CommandLine(Scratch):

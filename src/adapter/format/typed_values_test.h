@@ -29,13 +29,13 @@ class ShapingValues : public generate::Values {
                             provider::Origin& from) const override {
     return fake_.ProduceInto(r, out, from);
   }
-  bool ProducesType(std::string_view t) const override { return fake_.ProducesType(t); }
+  bool ProducesType(const recipe::DeclaredType& t) const override { return fake_.ProducesType(t); }
   std::optional<std::string> RoleOf(std::string_view g) const override { return fake_.RoleOf(g); }
   std::vector<std::string> RolesRead(std::string_view g) const override {
     return fake_.RolesRead(g);
   }
   fault::Status TypeFits(const generate::ValueSpec& r) const override { return fake_.TypeFits(r); }
-  std::optional<std::string> TypeOf(std::string_view g) const override { return fake_.TypeOf(g); }
+  std::optional<recipe::FieldType> TypeOf(std::string_view g) const override { return fake_.TypeOf(g); }
 
  private:
   generate::FakeValues fake_;
@@ -47,11 +47,11 @@ class TypedValues final : public ShapingValues {
  public:
   generate::Shape ShapeOf(const generate::ValueSpec& r) const override {
     using generate::ShapeKind;
-    if (r.Type == "integer") return {ShapeKind::kInteger, 9, 0};
-    if (r.Type == "bigint") return {ShapeKind::kInteger, 18, 0};
-    if (r.Type == "decimal") return {ShapeKind::kDecimal, 8, 2};
-    if (r.Type == "date") return {ShapeKind::kDate, 0, 0};
-    if (r.Type == "uuid") return {ShapeKind::kUuid, 0, 0};
+    if (recipe::Text(r.Type) == "integer") return {ShapeKind::kInteger, 9, 0};
+    if (recipe::Text(r.Type) == "bigint") return {ShapeKind::kInteger, 18, 0};
+    if (recipe::Text(r.Type) == "decimal") return {ShapeKind::kDecimal, 8, 2};
+    if (recipe::Text(r.Type) == "date") return {ShapeKind::kDate, 0, 0};
+    if (recipe::Text(r.Type) == "uuid") return {ShapeKind::kUuid, 0, 0};
     return {};
   }
 };

@@ -149,7 +149,7 @@ namespace {
 Classification byValues(const dataset::Sample& sample,
                  const std::vector<const provider::Scheme*>& classifiers) {
   Classification out;
-  out.Type = std::string(kString);
+  out.Type = recipe::FieldType::kString;
   if (sample.NonEmpty == 0) {
     out.Basis = "the column holds no value at all, so nothing in it could confirm a numbering scheme";
     return out;
@@ -173,7 +173,7 @@ Classification byValues(const dataset::Sample& sample,
     return out;
   }
   if (accepting.size() == 1) {
-    out.Type = std::string(kIdentifier);
+    out.Type = recipe::FieldType::kIdentifier;
     out.Scheme = ids[0];
     out.Basis = "every one of " + amount + " of this column was accepted by the " + ids[0] +
                 " validator, and by no other scheme carrying a check digit";
@@ -184,7 +184,7 @@ Classification byValues(const dataset::Sample& sample,
     std::vector<std::string> others;
     for (const std::string& other : ids)
       if (other != id) others.push_back(other);
-    out.Type = std::string(kIdentifier);
+    out.Type = recipe::FieldType::kIdentifier;
     out.Scheme = id;
     out.Basis = "every one of " + amount + " of this column was accepted by the " + id +
                 " validator and by " + shared::Joined(others, " and by ") + ", and the definition of " +

@@ -165,7 +165,7 @@ TEST(Classify, EachSampleGivesItsClassification) {
     dataset::Sample sample = SampleOf(c.header, c.values);
     if (c.nonEmpty >= 0) sample.NonEmpty = c.nonEmpty;
     const Classification got = Classify(c.header, sample, schemes);
-    EXPECT_EQ(got, (Classification{c.header, c.type, c.scheme, c.basis, c.namePart}));
+    EXPECT_EQ(got, (Classification{c.header, recipe::ReadType(c.type).Kind, c.scheme, c.basis, c.namePart}));
     EXPECT_EQ(got.Text(), c.scheme.empty());
   }
 }

@@ -219,7 +219,7 @@ TEST(Relations, EachFileGivesItsRelationsAndRules) {
     SCOPED_TRACE(c.name);
     const fault::Result<Schema> schema = schemaOf(c.columns);
     ASSERT_TRUE(schema.ok()) << schema.error().Text();
-    EXPECT_EQ(schema->Classifications()[0].Type, "identifier");
+    EXPECT_EQ(schema->Classifications()[0].Type, recipe::FieldType::kIdentifier);
     EXPECT_EQ(schema->Relations(), c.relations);
     EXPECT_EQ(schema->RulesOf("people"), c.rules);
     // What each related column carries reaches the damage through the view.

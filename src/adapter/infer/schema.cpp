@@ -106,12 +106,12 @@ fault::Result<Schema> From(const dataset::Table& table, const std::vector<datase
     Classification classification = Classify(header, sample == nullptr ? none : *sample, classifiers);
     recipe::FieldInfo field;
     field.Name = classification.Field;
-    field.Type = classification.Type;
+    field.Type = recipe::DeclaredType{classification.Type, {}};
     field.Scheme = classification.Scheme;
     field.NamePart = classification.NamePart;
     // A column a numbering scheme was recognised in has that scheme's fixed shape; the others
     // are judged once the relations are known.
-    field.Closed = classification.Type == "identifier";
+    field.Closed = classification.Type == recipe::FieldType::kIdentifier;
     out.fields_.push_back(std::move(field));
     out.classifications_.push_back(std::move(classification));
   }

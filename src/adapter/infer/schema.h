@@ -13,6 +13,7 @@
 #include "app/generate/halt.h"
 #include "domain/dataset/table.h"
 #include "domain/provider/scheme.h"
+#include "domain/recipe/field_type.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/recipe/rule.h"
 #include "domain/recipe/schema_view.h"
@@ -24,13 +25,10 @@ namespace rvane::infer {
 // chance too often.
 inline constexpr std::size_t kMinimumEvidence = 8;
 
-inline constexpr std::string_view kIdentifier = "identifier";
-inline constexpr std::string_view kString = "string";
-
 // What was decided about one column, and why.
 struct Classification {
   std::string Field{};    // the column's header
-  std::string Type{};     // "identifier" or "string"
+  recipe::FieldType Type = recipe::FieldType::kNone;  // identifier or string once classified
   std::string Scheme{};   // the chosen scheme's ID; empty for a "string" column
   std::string Basis{};    // the reason, written to follow the word "because"
   recipe::NamePart NamePart{};  // from the header, only for a column no scheme took

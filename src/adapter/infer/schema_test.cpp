@@ -44,7 +44,7 @@ TEST(Schema, ClassificationsAndFieldsFollowTheHeader) {
                                                 {"nip", "identifier", "PL.nip", ""}}) {
     recipe::FieldInfo field;
     field.Name = name;
-    field.Type = type;
+    field.Type = recipe::ReadType(type);
     field.Scheme = scheme;
     field.NamePart = part;
     field.Closed = type == "identifier";  // a recognised scheme's fixed shape; the rest counts as text

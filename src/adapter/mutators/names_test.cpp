@@ -21,7 +21,7 @@ using testing::Described;
 recipe::FieldInfo column(std::string part, std::int64_t max = 0, std::string unit = "") {
   recipe::FieldInfo f;
   f.Name = "name";
-  f.Type = "string";
+  f.Type = recipe::ReadType("string");
   f.NamePart = std::move(part);
   f.MaxLength = max;
   f.HasMaxLength = max > 0;

@@ -127,7 +127,7 @@ struct Case {
   std::string value;
   std::vector<catalog::Parameter> settings;
   std::string want;
-  recipe::FieldInfo field = {.Name = "note", .Type = "string"};
+  recipe::FieldInfo field = {.Name = "note", .Type = recipe::ReadType("string")};
 };
 
 // Every case through the mutator; an outcome that is not applied carries no value, an

@@ -15,10 +15,10 @@ using testing::Check;
 using testing::Described;
 using testing::Set;
 
-recipe::FieldInfo numeric() { return {.Name = "age", .Type = "integer"}; }
+recipe::FieldInfo numeric() { return {.Name = "age", .Type = recipe::ReadType("integer")}; }
 
 recipe::FieldInfo limited(std::int64_t max, std::string unit = "") {
-  return {.Name = "surname", .Type = "string", .MaxLength = max, .HasMaxLength = true, .LengthUnit = std::move(unit)};
+  return {.Name = "surname", .Type = recipe::ReadType("string"), .MaxLength = max, .HasMaxLength = true, .LengthUnit = std::move(unit)};
 }
 
 TEST(StringInNumeric, ReplacesTheWholeValueWithTheGivenText) {
@@ -117,7 +117,7 @@ TEST(ExceedsMaxLength, RepeatsTheLastCharacterUntilExactlyPastTheLimit) {
             {"abc",
              {},
              "skipped: the column declares no maximum length, so there is no limit to go past",
-             {.Name = "note", .Type = "string"}},
+             {.Name = "note", .Type = recipe::ReadType("string")}},
             // The settings, checked before the column.
             {"abc",
              {Set("overshoot", std::int64_t{0})},

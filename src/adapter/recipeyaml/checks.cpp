@@ -51,7 +51,7 @@ void reader::checkField(const recipe::Field& field, const std::string& path) {
              "values on its own, or values with a type", "keep the one you meant");
     }
   } else {
-    const int named = (field.Type.empty() ? 0 : 1) + (field.Generator.empty() ? 0 : 1) + (field.Expression.empty() ? 0 : 1);
+    const int named = (field.Type.Kind == recipe::FieldType::kNone ? 0 : 1) + (field.Generator.empty() ? 0 : 1) + (field.Expression.empty() ? 0 : 1);
     if (named == 0) {
       report(path, "the field does not say where its value comes from", "type, generator, expression, values",
              "give the field one of them");

@@ -120,7 +120,9 @@ class reader {
   bool sequence(std::string_view where, const value& v);
   std::vector<std::string> list(std::string_view where, const value& v);
   std::vector<std::string> listOrOne(std::string_view where, const value& v);
-  std::vector<std::string> valueList(std::string_view where, const value& v);
+  // The listed values of a field as texts; with wholeNumbers (a field of type integer) a whole
+  // number written plainly is taken as written rather than asked to be quoted.
+  std::vector<std::string> valueList(std::string_view where, const value& v, bool wholeNumbers);
   bool flag(std::string_view where, const value& v);
   std::int64_t count(std::string_view where, const value& v);
   std::optional<std::int64_t> maxLength(std::string_view where, const value& v);

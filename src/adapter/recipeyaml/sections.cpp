@@ -222,6 +222,12 @@ recipe::Field reader::field(std::string_view name, const std::string& path, cons
   recipe::Field out;
   out.Name = std::string(name);
   if (!mapping(path, v)) return out;
+  // The type first, wherever it stands, since how the listed values are read depends on it.
+  v.eachPair([&](const value& k, const value& item) {
+    if (k.is() == value::kind::kText && k.text() == "type" && item.is() == value::kind::kText) {
+      out.Type = recipe::ReadType(item.text());
+    }
+  });
   v.eachPair([&](const value& k, const value& item) {
     const auto key = this->key(path, k);
     if (!key) return;
@@ -234,7 +240,7 @@ recipe::Field reader::field(std::string_view name, const std::string& path, cons
 void reader::fieldKey(const std::string& path, std::string_view key, const value& v, recipe::Field& out) {
   const std::string at = path + "." + std::string(key);
   if (key == "type") {
-    out.Type = text(at, v).value_or("");
+    out.Type = recipe::ReadType(text(at, v).value_or(""));
   } else if (key == "generator") {
     out.Generator = text(at, v).value_or("");
   } else if (key == "expression") {
@@ -244,7 +250,7 @@ void reader::fieldKey(const std::string& path, std::string_view key, const value
   } else if (key == "required") {
     out.Required = flag(at, v);
   } else if (key == "values") {
-    out.Values = valueList(at, v);
+    out.Values = valueList(at, v, out.Type.Kind == recipe::FieldType::kInteger);
   } else if (key == "min_value") {
     out.MinValue = bound(at, v);
   } else if (key == "max_value") {
@@ -294,14 +300,17 @@ std::vector<recipe::Rule> reader::consistency(const std::string& path, const val
       words.emplace_back(std::string_view(*name).substr(start, stop - start));
       p = stop;
     }
+    const std::vector<std::string> ways = {std::string(recipe::String(recipe::RuleKind::kMatches)),
+                                           std::string(recipe::String(recipe::RuleKind::kDerivedFrom))};
     if (words.size() != 2) {
-      report(at, "a rule needs a field and a way it follows the others", "matches, derived_from",
+      report(at, "a rule needs a field and a way it follows the others", shared::Joined(ways),
              "write it as pesel matches: [birth_date, gender]");
       return;
     }
     const auto kind = recipe::ParseRuleKind(words[1]);
     if (!kind) {
-      report(at, "there is no such way of following a field", "matches, derived_from");
+      report(at, "there is no such way of following a field", shared::Joined(ways),
+             shared::MeantOr(words[1], ways, ""));
       return;
     }
     const std::size_t before = problems.size();

@@ -189,7 +189,8 @@ TEST(Sections, Field) {
             {"{type: text, empty: 100%}", {}},
             {"{type: text, empty: 0%}", {}},
             {"{type: text, empty: \"15\"}", {"entities.e.fields.f.empty: the share has to end with a percent sign"}},
-            {"{type: text, empty: 15}", {"entities.e.fields.f.empty: the value has to be text and YAML read 15 as a number"}},
+            {"{type: text, empty: 15}",
+             {"entities.e.fields.f.empty: the share has to end with a percent sign, and YAML read 15 as a number"}},
             {"{type: text, empty: 150%}", {"entities.e.fields.f.empty: the share is outside nought to a hundred percent"}},
             {"{type: text, empty: abc%}", {"entities.e.fields.f.empty: the share is not a number"}},
             {"{type: text, empty: inf%}", {"entities.e.fields.f.empty: the share is not a number that can be counted with"}},
@@ -200,6 +201,19 @@ TEST(Sections, Field) {
             {"{type: text, unique: \"yes\"}", {"entities.e.fields.f.unique: this has to be true or false"}},
             {"{values: [a, b]}", {}},
             {"{values: [a, b], type: text}", {}},
+            // A field of whole numbers takes them written plainly, wherever its type stands, so
+            // that an entry that is no number is told in the first round; a form YAML reads
+            // otherwise than written, and a number for any other type, still asks for quotes.
+            {"{type: integer, values: [1, two, -3]}", {}},
+            {"{values: [1, 2], type: integer}", {}},
+            {"{type: integer, values: [1, 010]}",
+             {"entities.e.fields.f.values[1]: the number written as 010 is read as 8, because YAML types a bare "
+              "scalar by its own rules rather than by how it looks"}},
+            {"{type: integer, values: [1.5]}",
+             {"entities.e.fields.f.values[0]: the value has to be text and YAML read 1.5 as a number"}},
+            {"{type: text, values: [1, b]}",
+             {"entities.e.fields.f.values[0]: the value has to be text and YAML read 1 as a number"}},
+            {"{values: [1, b]}", {"entities.e.fields.f.values[0]: the value has to be text and YAML read 1 as a number"}},
             {"{values: [a, b, a]}", {"entities.e.fields.f.values[2]: the list names \"a\" twice"}},
             {"{values: [a, '']}", {"entities.e.fields.f.values[1]: the entry is empty"}},
             {"{values: []}", {"entities.e.fields.f.values: the list of values is empty"}},

@@ -287,7 +287,7 @@ std::vector<std::string> reader::listOrOne(std::string_view where, const value& 
   return out;
 }
 
-std::vector<std::string> reader::valueList(std::string_view where, const value& v) {
+std::vector<std::string> reader::valueList(std::string_view where, const value& v, bool wholeNumbers) {
   std::vector<std::string> out;
   if (!sequence(where, v)) return out;
   if (v.size() == 0) {
@@ -297,7 +297,11 @@ std::vector<std::string> reader::valueList(std::string_view where, const value& 
   const std::string base(where);
   v.eachEntry([&](std::size_t i, const value& entry) {
     const std::string at = base + "[" + std::to_string(i) + "]";
-    auto t = text(at, entry);
+    // A whole number written plainly is what a field of whole numbers draws, so it needs no
+    // quotes: only a form YAML would read otherwise than written (010, 0x1f, +1) does.
+    const bool plainWhole = wholeNumbers && entry.is() == value::kind::kInt &&
+                            entry.text() == yaml::NumberForm(entry.scalar());
+    auto t = plainWhole ? std::optional<std::string>(std::string(entry.text())) : text(at, entry);
     if (!t) return;
     if (t->empty()) {
       report(at, "the entry is empty", "a value of at least one character",
@@ -408,11 +412,23 @@ std::string reader::bound(std::string_view where, const value& v) {
 }
 
 std::optional<double> reader::share(std::string_view where, const value& v) {
+  constexpr std::string_view kAllowed = "a share such as 15%";
+  // A number without its percent sign is told as that at once, with the share it most likely
+  // means, rather than first asked to be quoted.
+  if (v.is() == value::kind::kInt || v.is() == value::kind::kUint || v.is() == value::kind::kDecimal) {
+    const std::string written = defaultForm(v);
+    report(where, "the share has to end with a percent sign, and YAML read " + written + " as a number", kAllowed,
+           "write " + written + "%");
+    return std::nullopt;
+  }
   auto t = text(where, v);
   if (!t) return std::nullopt;
-  constexpr std::string_view kAllowed = "a share such as 15%";
   if (t->empty() || t->back() != '%') {
-    report(where, "the share has to end with a percent sign", kAllowed);
+    double d = 0;
+    const auto [end, fault] = std::from_chars(t->data(), t->data() + t->size(), d);
+    const bool reads = !t->empty() && fault == std::errc{} && end == t->data() + t->size();
+    report(where, "the share has to end with a percent sign", kAllowed,
+           reads ? "write " + shared::Shorten(*t) + "%" : std::string());
     return std::nullopt;
   }
   std::string_view number(t->data(), t->size() - 1);

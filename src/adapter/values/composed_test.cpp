@@ -99,7 +99,7 @@ TEST(Pinned, EveryProducerGivesTheValueComputedApart) {
     } else if (kind == "sku") {
       got = Sku(seed, spec);
     } else {
-      spec.Type = std::string(kind);
+      spec.Type = recipe::ReadType(kind);
       got = testing::Written(FromType, seed, spec);
     }
     ASSERT_TRUE(got.ok()) << got.error().Text();

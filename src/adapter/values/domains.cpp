@@ -43,16 +43,15 @@ struct Packed {
 }  // namespace
 
 std::optional<generate::Domain> TypeDomain(const generate::ValueSpec& spec) {
-  if (spec.Type != "integer" && spec.Type != "decimal") return std::nullopt;
-  std::string key = spec.Type;
+  if (spec.Type.Kind != recipe::FieldType::kInteger && spec.Type.Kind != recipe::FieldType::kDecimal) return std::nullopt;
+  std::string key(recipe::Text(spec.Type));
   fault::Result<Span> made = SpanOf(spec);
   if (!made) return empty(std::move(key));
   Span span = *made;
-  // The span's kind views the field's type text, which the domain outlives, so it views the literal.
-  span.Kind = spec.Type == "integer" ? std::string_view("integer") : std::string_view("decimal");
+  const std::string_view kind = recipe::Text(span.Kind);  // a word of the set, which outlives the domain
   const std::int64_t size = span.High - span.Low + 1;  // at most 2 * 10^18: no overflow
-  return generate::Domain{std::move(key), size, [span, size](std::int64_t i) {
-                            inRange(span.Kind, i, size);
+  return generate::Domain{std::move(key), size, [span, kind, size](std::int64_t i) {
+                            inRange(kind, i, size);
                             return span.Text(span.Low + i);
                           }};
 }

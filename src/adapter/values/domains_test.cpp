@@ -18,7 +18,7 @@ const seed::Draws kDemo("demo");
 generate::ValueSpec requestOf(std::string type, std::int64_t maxLength = -1, std::string minValue = "",
                             std::string maxValue = "") {
   generate::ValueSpec spec;
-  spec.Type = std::move(type);
+  spec.Type = recipe::ReadType(type);
   spec.At = seed::Coordinate{"item", 0, "code", "value"};
   spec.MaxLength = maxLength < 0 ? 0 : maxLength;
   spec.HasMaxLength = maxLength >= 0;
@@ -79,7 +79,7 @@ TEST(Domain, EveryCountedSizeIsWhatAWalkFindsAndHoldsEveryDraw) {
       {requestOf("date"), 28489, born},
   };
   for (const Case& c : cases) {
-    const bool isDate = c.request.Type == "date";
+    const bool isDate = recipe::Text(c.request.Type) == "date";
     const bool isSku = c.request.Generator == "sku";
     const std::optional<generate::Domain> domain =
         isDate ? std::optional(BirthDates(c.request)) : isSku ? SkuDomain(c.request) : TypeDomain(c.request);
@@ -128,7 +128,7 @@ TEST(Domain, ANumberFieldThatCannotBeFilledIsKnownAndEmpty) {
         requestOf("integer", -1, "x")}) {
     const std::optional<generate::Domain> domain = TypeDomain(request);
     ASSERT_TRUE(domain.has_value());
-    EXPECT_EQ(domain->Key, request.Type);
+    EXPECT_EQ(domain->Key, recipe::Text(request.Type));
     EXPECT_EQ(domain->Size, 0);
   }
   EXPECT_FALSE(TypeDomain(requestOf("string")).has_value());

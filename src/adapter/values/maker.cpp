@@ -16,8 +16,7 @@ namespace rvane::values {
 namespace {
 
 // The declared types a field may have without a generator, and the one with a filler.
-constexpr std::array<std::string_view, 3> kFilledTypes = {"integer", "decimal", "uuid"};
-constexpr std::string_view kUuidType = "uuid";
+constexpr std::array kFilledTypes = {recipe::FieldType::kInteger, recipe::FieldType::kDecimal, recipe::FieldType::kUuid};
 constexpr std::string_view kUuidFiller = "uuid";
 
 std::string_view localeOrDefault(std::string_view locale) {
@@ -57,7 +56,7 @@ fault::Status drawn(const Maker& maker, const generate::ValueSpec& spec, std::st
     return fault::Ok();
   }
   if (spec.Generator.empty()) {
-    name = spec.Type;
+    name = recipe::Text(spec.Type);
     return FromType(maker.Seed(), spec, out);
   }
   const generate::Resolution* row = rowOf(spec);
@@ -118,26 +117,28 @@ std::vector<std::string> Maker::Names() const {
   return names;
 }
 
-std::optional<std::string> Maker::TypeOf(std::string_view generator) const {
+std::optional<recipe::FieldType> Maker::TypeOf(std::string_view generator) const {
   const generate::Resolution* row = Find(generator);
   if (row == nullptr) return std::nullopt;
-  return std::string(row->type);
+  return row->type;
 }
 
-bool Maker::ProducesType(std::string_view type) const {
-  return std::find(kFilledTypes.begin(), kFilledTypes.end(), type) != kFilledTypes.end();
+bool Maker::ProducesType(const recipe::DeclaredType& type) const {
+  return std::find(kFilledTypes.begin(), kFilledTypes.end(), type.Kind) != kFilledTypes.end();
 }
 
 std::vector<std::string> Maker::DeclaredTypes() const {
-  std::vector<std::string> types(kFilledTypes.begin(), kFilledTypes.end());
+  std::vector<std::string> types;
+  for (const recipe::FieldType type : kFilledTypes) types.emplace_back(recipe::Text(type));
   for (const generate::Resolution& row : Rows()) {
-    if (std::find(types.begin(), types.end(), row.type) == types.end()) types.emplace_back(row.type);
+    const std::string_view type = recipe::Text(row.type);
+    if (std::find(types.begin(), types.end(), type) == types.end()) types.emplace_back(type);
   }
   return types;
 }
 
-std::optional<std::string> Maker::FillerOf(std::string_view type) const {
-  if (type == kUuidType) return std::string(kUuidFiller);
+std::optional<std::string> Maker::FillerOf(recipe::FieldType type) const {
+  if (type == recipe::FieldType::kUuid) return std::string(kUuidFiller);
   return std::nullopt;
 }
 
@@ -271,7 +272,7 @@ bool Maker::LimitShortens(const generate::ValueSpec& spec) const {
 }
 
 generate::Shape Maker::ShapeOf(const generate::ValueSpec& spec) const {
-  std::string_view generatorType;
+  recipe::FieldType generatorType = recipe::FieldType::kNone;
   if (!spec.Generator.empty()) {
     if (const generate::Resolution* row = rowOf(spec)) generatorType = row->type;
   }

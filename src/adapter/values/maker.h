@@ -61,13 +61,13 @@ class Maker final : public generate::Values,
   // The 25 generator names, sorted.
   std::vector<std::string> Names() const override;
   // The declared type of the generator's values.
-  std::optional<std::string> TypeOf(std::string_view generator) const override;
+  std::optional<recipe::FieldType> TypeOf(std::string_view generator) const override;
   // Whether a field declared by its type alone gets values: "integer", "decimal", "uuid".
-  bool ProducesType(std::string_view type) const override;
+  bool ProducesType(const recipe::DeclaredType& type) const override;
   // "integer", "decimal", "uuid", then the types of the generators' values in registry order.
   std::vector<std::string> DeclaredTypes() const override;
   // The generator that fills a declared type without being named ("uuid" -> uuid).
-  std::optional<std::string> FillerOf(std::string_view type) const;
+  std::optional<std::string> FillerOf(recipe::FieldType type) const;
   std::optional<recipe::NamePart> NamePartOf(std::string_view generator) const;
   // Whether the generator's values come from a closed set or take one fixed shape (gender,
   // region, currency, sku); false for an unknown one.

@@ -89,7 +89,9 @@ TEST(Registry, AnswersForEveryGeneratorAsItsRowSays) {
     SCOPED_TRACE(row.name);
     names.emplace_back(row.name);
     EXPECT_TRUE(en.Known(row.name));
-    EXPECT_EQ(en.TypeOf(row.name), std::string(row.type));
+    const std::optional<recipe::FieldType> type = en.TypeOf(row.name);
+    ASSERT_TRUE(type.has_value());
+    EXPECT_EQ(recipe::Text(*type), row.type);
     EXPECT_EQ(en.SchemeOf(row.name).value_or("-"), row.scheme);
     EXPECT_EQ(en.RoleOf(row.name).value_or("-"), row.role);
     EXPECT_EQ(en.RolesRead(row.name), split(row.readsEnUS));
@@ -151,13 +153,13 @@ TEST(Registry, UnknownNamesAnswerNothing) {
 
 TEST(Registry, TablesOfTypesNamePartsAndCountries) {
   const Maker maker = Maker::New("en-US", "0");
-  EXPECT_TRUE(maker.ProducesType("integer"));
-  EXPECT_TRUE(maker.ProducesType("decimal"));
-  EXPECT_TRUE(maker.ProducesType("uuid"));
-  EXPECT_FALSE(maker.ProducesType("string"));
-  EXPECT_FALSE(maker.ProducesType("date"));
-  EXPECT_EQ(maker.FillerOf("uuid"), "uuid");
-  EXPECT_EQ(maker.FillerOf("integer"), std::nullopt);
+  EXPECT_TRUE(maker.ProducesType(recipe::ReadType("integer")));
+  EXPECT_TRUE(maker.ProducesType(recipe::ReadType("decimal")));
+  EXPECT_TRUE(maker.ProducesType(recipe::ReadType("uuid")));
+  EXPECT_FALSE(maker.ProducesType(recipe::ReadType("string")));
+  EXPECT_FALSE(maker.ProducesType(recipe::ReadType("date")));
+  EXPECT_EQ(maker.FillerOf(recipe::ReadType("uuid").Kind), "uuid");
+  EXPECT_EQ(maker.FillerOf(recipe::ReadType("integer").Kind), std::nullopt);
   EXPECT_EQ(maker.NamePartOf("first_name"), "given");
   EXPECT_EQ(maker.NamePartOf("last_name"), "surname");
   EXPECT_EQ(maker.NamePartOf("email"), std::nullopt);
@@ -261,7 +263,7 @@ TEST(Produce, ValuesListComesBeforeTheGenerator) {
 TEST(Produce, GeneratorComesBeforeTheDeclaredType) {
   const Maker maker = Maker::New("en-US", "0");
   generate::ValueSpec spec = ask("nip", 4);
-  spec.Type = "integer";
+  spec.Type = recipe::ReadType("integer");
   const std::string nip = maker.Produce(spec).value();
   EXPECT_EQ(nip.size(), 10u);  // a NIP, not a number of six digits at most
   EXPECT_TRUE(maker.SchemeNamed("PL.nip")->Validate(nip).Valid);
@@ -283,7 +285,7 @@ TEST(Produce, UnregisteredGeneratorIsRefused) {
 TEST(Produce, ATypeWithoutValuesFailsAsTheTypeSays) {
   const Maker maker = Maker::New("en-US", "0");
   generate::ValueSpec spec = ask("");
-  spec.Type = "string";
+  spec.Type = recipe::ReadType("string");
   const fault::Result<std::string> made = maker.Produce(spec);
   ASSERT_FALSE(made.ok());
   EXPECT_EQ(made.error().Text(), testing::Written(FromType, maker.Seed(), spec).error().Text());
@@ -318,7 +320,7 @@ TEST(Produce, AValueLongerThanTheFieldIsADataFailureNamingItsMaker) {
     SCOPED_TRACE(c.message);
     generate::ValueSpec spec = ask(std::string(c.generator), 1);
     spec.Values = c.values;
-    spec.Type = c.type;
+    spec.Type = recipe::ReadType(c.type);
     spec.HasMaxLength = true;
     spec.MaxLength = c.max;
     spec.Unit = recipe::LengthUnit(c.unit);
@@ -597,14 +599,14 @@ recipe::Recipe peopleRecipe() {
   people.Name = "people";
   people.PrimaryKey = {"id"};
   people.Fields = {
-      {.Name = "id", .Type = "uuid"},
+      {.Name = "id", .Type = recipe::ReadType("uuid")},
       {.Name = "pesel", .Generator = "pesel"},
       {.Name = "born", .Generator = "birth_date"},
       {.Name = "given", .Generator = "first_name"},
-      {.Name = "note", .Type = "string", .Values = std::vector<std::string>{"a"}},
-      {.Name = "odd", .Type = "string", .Generator = "no_such"},
+      {.Name = "note", .Type = recipe::ReadType("string"), .Values = std::vector<std::string>{"a"}},
+      {.Name = "odd", .Type = recipe::ReadType("string"), .Generator = "no_such"},
       {.Name = "sex", .Generator = "gender"},
-      {.Name = "plec", .Type = "string", .Values = std::vector<std::string>{"K", "M"}},
+      {.Name = "plec", .Type = recipe::ReadType("string"), .Values = std::vector<std::string>{"K", "M"}},
   };
   recipe.Entities = {people};
   return recipe;
@@ -633,7 +635,7 @@ TEST(Schema, FieldsReadThroughTheirGenerators) {
               {"string", "", "", true, Carried::kNothing, Carried::kNothing}};
   for (std::size_t i = 0; i < fields.size(); ++i) {
     SCOPED_TRACE(fields[i].Name);
-    EXPECT_EQ(fields[i].Type, want[i].type);
+    EXPECT_EQ(recipe::Text(fields[i].Type), want[i].type);
     EXPECT_EQ(fields[i].Scheme, want[i].scheme);
     EXPECT_EQ(fields[i].NamePart, want[i].part);
     EXPECT_EQ(fields[i].Closed, want[i].closed);

@@ -16,6 +16,7 @@
 #include "adapter/values/maker.h"
 #include "app/generate/values.h"
 #include "domain/provider/scheme.h"
+#include "domain/recipe/field_type.h"
 #include "fault/result.h"
 
 namespace rvane::values {
@@ -48,7 +49,7 @@ namespace rvane::generate {
 // generation declares the type and never looks inside it.
 struct Resolution {
   std::string_view name{};
-  std::string_view type{};  // the declared type of its values
+  recipe::FieldType type = recipe::FieldType::kNone;  // the declared type of its values
   values::Producer produce = nullptr;  // a row has either produce ...
   values::Entries entries = nullptr;   // ... or entries
   values::Counted counted = nullptr;   // a producer's domain; none for a row that is never counted

@@ -58,12 +58,12 @@ std::vector<recipe::FieldInfo> Schema::FieldsOf(std::string_view entity) const {
     const recipe::Field* field = e->Field(info.Name);
     if (field == nullptr) continue;
     std::string generator = field->Generator;
-    if (generator.empty()) generator = source_.FillerOf(field->Type).value_or("");
+    if (generator.empty()) generator = source_.FillerOf(field->Type.Kind).value_or("");
     if (generator.empty()) continue;
-    if (auto type = source_.TypeOf(generator)) info.Type = std::move(*type);
+    if (auto type = source_.TypeOf(generator)) info.Type = recipe::DeclaredType{*type, {}};
     if (auto scheme = source_.SchemeOf(generator)) info.Scheme = std::move(*scheme);
     if (auto part = source_.NamePartOf(generator)) info.NamePart = std::move(*part);
-    info.Closed = info.Closed || source_.ClosedOf(generator) || info.Type == "identifier";
+    info.Closed = info.Closed || source_.ClosedOf(generator) || info.Type.Kind == recipe::FieldType::kIdentifier;
     // The column an identifier's generator reads its gender from is the one it agrees with.
     if (source_.RoleOf(generator) == std::optional<std::string>("gender")) info.Carries = recipe::Carried::kGender;
   }

@@ -21,10 +21,13 @@
 namespace rvane::values {
 namespace {
 
-constexpr std::string_view kIntegerType = "integer";
-constexpr std::string_view kDecimalType = "decimal";
-constexpr std::string_view kUuidType = "uuid";
-constexpr std::string_view kDateType = "date";
+using recipe::FieldType;
+
+// The generator of UUIDs, named as the type whose values it draws.
+constexpr std::string_view kUuidGenerator = "uuid";
+
+std::string integerType() { return std::string(recipe::Text(FieldType::kInteger)); }
+std::string decimalType() { return std::string(recipe::Text(FieldType::kDecimal)); }
 
 fault::Error config(std::string message, std::string instead) {
   return fault::Error::New(fault::Kind::kConfig, std::move(message)).DoInstead(std::move(instead));
@@ -58,7 +61,7 @@ fault::Error wrapped(const generate::ValueSpec& spec, fault::Error cause) {
 // width or places are judged, so that "1.5x" is called what it is, not a number, rather than a
 // number with too many places.
 fault::Result<std::int64_t> units(const Span& span, std::string_view name, std::string_view text) {
-  const std::int64_t places = span.Kind == kDecimalType ? kDecimalPlaces : 0;
+  const std::int64_t places = span.Kind == FieldType::kDecimal ? kDecimalPlaces : 0;
   std::string_view rest = text;
   const bool negative = !rest.empty() && rest.front() == '-';
   if (negative) rest.remove_prefix(1);
@@ -75,13 +78,13 @@ fault::Result<std::int64_t> units(const Span& span, std::string_view name, std::
   }
   const auto fractionLength = static_cast<std::int64_t>(fraction.size());
   if (fractionLength > places) {
-    if (span.Kind == kIntegerType) {
+    if (span.Kind == FieldType::kInteger) {
       return config(std::string(name) + " " + written + " is not a whole number, and the field is an " +
-                        std::string(kIntegerType),
+                        integerType(),
                     "write a whole number, or declare the field as decimal");
     }
     return config(std::string(name) + " " + written + " has " + number(fractionLength) +
-                      " decimal places, and a " + std::string(kDecimalType) + " here has " +
+                      " decimal places, and a " + decimalType() + " here has " +
                       number(kDecimalPlaces),
                   "write the bound with " + number(kDecimalPlaces) + " places at most");
   }
@@ -141,21 +144,19 @@ fault::Result<Span> bound(Span span, const generate::ValueSpec& spec) {
   return span;
 }
 
-// The span of the request read as a field of the given kind.
-fault::Result<Span> spanOf(const generate::ValueSpec& spec, std::string_view kind) {
+// The span of the request read as a field of the given type.
+fault::Result<Span> spanOf(const generate::ValueSpec& spec, const recipe::DeclaredType& type) {
   Span span;
-  span.Kind = kind;
+  span.Kind = type.Kind;
   span.Digits = spec.HasMaxLength && spec.MaxLength < kDefaultDigits ? spec.MaxLength : kDefaultDigits;
   span.Bounded = !spec.MinValue.empty() || !spec.MaxValue.empty();
-  if (kind == kIntegerType) {
-    span.Kind = kIntegerType;
+  if (type.Kind == FieldType::kInteger) {
     if (!span.Bounded && span.Digits < 1) {
       return config("an integer needs at least one digit, and the field accepts " + number(span.Digits),
                     "raise max_length");
     }
     span.High = tenTo(std::max<std::int64_t>(span.Digits, 0)) - 1;
-  } else if (kind == kDecimalType) {
-    span.Kind = kDecimalType;
+  } else if (type.Kind == FieldType::kDecimal) {
     if (!span.Bounded && span.Digits < 4) {
       return config("a decimal needs at least 4 characters, a digit, a point and " + number(kDecimalPlaces) +
                         " places, and the field accepts " + number(span.Digits),
@@ -164,9 +165,10 @@ fault::Result<Span> spanOf(const generate::ValueSpec& spec, std::string_view kin
     span.High = tenTo(std::max<std::int64_t>(span.Digits - 3, 0)) * kHundredths - 1;
   } else {
     if (!span.Bounded) return span;
-    const std::vector<std::string> bounded = {std::string(kIntegerType), std::string(kDecimalType)};
-    return config("min_value and max_value bound a field of type " + std::string(kIntegerType) + " or " +
-                      std::string(kDecimalType) + ", and this one is declared as " + std::string(kind),
+    const std::string_view kind = recipe::Text(type);
+    const std::vector<std::string> bounded = {integerType(), decimalType()};
+    return config("min_value and max_value bound a field of type " + integerType() + " or " + decimalType() +
+                      ", and this one is declared as " + std::string(kind),
                   shared::MeantOr(kind, bounded, "remove the bounds, or declare the field as integer or decimal"));
   }
   if (!span.Bounded) return span;
@@ -189,7 +191,7 @@ fault::Status uuidValue(const seed::Draws& seed, const generate::ValueSpec& spec
   if (fault::Status made = intl::UUID().GenerateInto(asked, out); !made.ok()) return made;
   const std::int64_t length = Measure(out, spec.Unit);
   if (spec.HasMaxLength && length > spec.MaxLength) {
-    return config("a field declared as " + std::string(kUuidType) + " takes values of " + number(length) + " " +
+    return config("a field declared as " + std::string(recipe::Text(FieldType::kUuid)) + " takes values of " + number(length) + " " +
                       std::string(unitName(spec)) + " and " + std::string(spec.At.Field) + " accepts " +
                       number(spec.MaxLength),
                   "raise max_length, or leave it out");
@@ -212,12 +214,12 @@ generate::Shape listedShape(const generate::ValueSpec& spec, generate::ShapeKind
   return shape;
 }
 
-generate::Shape numberShape(const generate::ValueSpec& spec, std::string_view kind) {
-  const bool decimal = kind == kDecimalType;
+generate::Shape numberShape(const generate::ValueSpec& spec, FieldType kind) {
+  const bool decimal = kind == FieldType::kDecimal;
   const generate::ShapeKind shapeKind = decimal ? generate::ShapeKind::kDecimal : generate::ShapeKind::kInteger;
   const std::int64_t places = decimal ? kDecimalPlaces : 0;
   if (!spec.Values.empty()) return listedShape(spec, shapeKind);
-  fault::Result<Span> span = spanOf(spec, kind);
+  fault::Result<Span> span = spanOf(spec, recipe::DeclaredType{kind, {}});
   if (!span) return {shapeKind, kWidestDrawn - places, places};
   auto wholeDigits = [&](std::int64_t units) {
     std::string written = span->Text(units);
@@ -270,7 +272,7 @@ void rangeValue(const seed::Draws& seed, const generate::ValueSpec& spec, std::s
 
 }  // namespace
 
-void Span::AppendText(std::string& out, std::int64_t units) const { appendUnits(out, units, Kind == kDecimalType); }
+void Span::AppendText(std::string& out, std::int64_t units) const { appendUnits(out, units, Kind == FieldType::kDecimal); }
 
 std::string Span::Text(std::int64_t units) const {
   std::string out;
@@ -282,10 +284,10 @@ fault::Result<Span> SpanOf(const generate::ValueSpec& spec) { return spanOf(spec
 
 void PrepareType(generate::ValueSpec& spec) {
   spec.Range = std::nullopt;
-  if (spec.Type != kIntegerType && spec.Type != kDecimalType) return;
+  if (spec.Type.Kind != FieldType::kInteger && spec.Type.Kind != FieldType::kDecimal) return;
   const fault::Result<Span> span = SpanOf(spec);
   if (!span) return;
-  spec.Range = generate::NumberRange{span->Low, span->High, span->Digits, span->Bounded, span->Kind == kDecimalType};
+  spec.Range = generate::NumberRange{span->Low, span->High, span->Digits, span->Bounded, span->Kind == FieldType::kDecimal};
 }
 
 std::int64_t Measure(std::string_view text, const recipe::LengthUnit& unit) {
@@ -319,18 +321,18 @@ fault::Status FromType(const seed::Draws& seed, const generate::ValueSpec& spec,
     rangeValue(seed, spec, out);
     return fault::Ok();
   }
-  if (spec.Type == kUuidType) {
+  if (spec.Type.Kind == FieldType::kUuid) {
     if (!spec.MinValue.empty() || !spec.MaxValue.empty()) {
       fault::Result<Span> span = SpanOf(spec);
       if (!span) return wrapped(spec, std::move(span).error());
     }
     return uuidValue(seed, spec, out);
   }
-  if (spec.Type == kIntegerType || spec.Type == kDecimalType) {
+  if (spec.Type.Kind == FieldType::kInteger || spec.Type.Kind == FieldType::kDecimal) {
     fault::Result<Span> span = SpanOf(spec);
     if (!span) return wrapped(spec, std::move(span).error());
     std::int64_t units = 0;
-    if (span->Kind == kIntegerType || span->Bounded) {
+    if (span->Kind == FieldType::kInteger || span->Bounded) {
       units = span->Low + draw(seed, spec, ":number", span->High - span->Low + 1);
     } else {
       const std::int64_t whole = wholeNumber(seed, spec, span->Digits - 3);
@@ -340,20 +342,19 @@ fault::Status FromType(const seed::Draws& seed, const generate::ValueSpec& spec,
     span->AppendText(out, units);
     return fault::Ok();
   }
-  return config(std::string(spec.At.Field) + " is declared as " + spec.Type +
-                    ", and this build produces values for " + std::string(kIntegerType) + " and " +
-                    std::string(kDecimalType) + " only",
+  return config(std::string(spec.At.Field) + " is declared as " + std::string(recipe::Text(spec.Type)) +
+                    ", and this build produces values for " + integerType() + " and " + decimalType() + " only",
                 "give the field a generator, or change the type");
 }
 
 fault::Status Accepts(const generate::ValueSpec& spec, std::string_view value) {
-  if (spec.Type == kIntegerType && !WholeDigits(value)) {
+  if (spec.Type.Kind == FieldType::kInteger && !WholeDigits(value)) {
     return fault::Error::Plain(quoted(value) + " is not a whole number written in digits, such as 42 or -7");
   }
-  if (spec.Type == kDecimalType && !DecimalDigits(value)) {
+  if (spec.Type.Kind == FieldType::kDecimal && !DecimalDigits(value)) {
     return fault::Error::Plain(quoted(value) + " is not a decimal written in digits with a point, such as 4.25");
   }
-  if (spec.Type == kDateType && !CalendarDate(value)) {
+  if (spec.Type.Kind == FieldType::kDate && !CalendarDate(value)) {
     return fault::Error::Plain(quoted(value) + " is not a date written as year-month-day, such as 1984-02-29");
   }
   if (spec.HasMaxLength) {
@@ -367,7 +368,7 @@ fault::Status Accepts(const generate::ValueSpec& spec, std::string_view value) {
 }
 
 fault::Status TypeFits(const seed::Draws& seed, const generate::ValueSpec& spec) {
-  if (spec.Type == kUuidType && spec.HasMaxLength) {
+  if (spec.Type.Kind == FieldType::kUuid && spec.HasMaxLength) {
     std::string trial;
     return FromType(seed, spec, trial);
   }
@@ -376,14 +377,27 @@ fault::Status TypeFits(const seed::Draws& seed, const generate::ValueSpec& spec)
   return fault::Ok();
 }
 
-generate::Shape ShapeOf(const generate::ValueSpec& spec, std::string_view generatorType) {
-  const std::string_view kind = spec.Generator.empty() ? std::string_view(spec.Type) : generatorType;
-  if (spec.Generator == kUuidType || spec.Type == kUuidType || kind == kUuidType) {
-    return {generate::ShapeKind::kUuid, 0, 0};
+generate::Shape ShapeOf(const generate::ValueSpec& spec, FieldType generatorType) {
+  if (spec.Generator == kUuidGenerator || spec.Type.Kind == FieldType::kUuid) return {generate::ShapeKind::kUuid, 0, 0};
+  const FieldType kind = spec.Generator.empty() ? spec.Type.Kind : generatorType;
+  switch (kind) {
+    case FieldType::kUuid:
+      return {generate::ShapeKind::kUuid, 0, 0};
+    case FieldType::kDate:
+      return {generate::ShapeKind::kDate, 0, 0};
+    case FieldType::kInteger:
+    case FieldType::kDecimal:
+      return numberShape(spec, kind);
+    case FieldType::kNone:
+    case FieldType::kIdentifier:
+    case FieldType::kString:
+    case FieldType::kEmail:
+    case FieldType::kPostalCode:
+    case FieldType::kDatetime:
+    case FieldType::kUnread:
+      return {generate::ShapeKind::kText, 0, 0};
   }
-  if (kind == kDateType) return {generate::ShapeKind::kDate, 0, 0};
-  if (kind == kIntegerType || kind == kDecimalType) return numberShape(spec, kind);
-  return {generate::ShapeKind::kText, 0, 0};
+  return {generate::ShapeKind::kText, 0, 0};  // not reached: every enumerator is answered above
 }
 
 }  // namespace rvane::values

@@ -48,14 +48,14 @@ fault::Status Accepts(const generate::ValueSpec& spec, std::string_view value);
 fault::Status TypeFits(const seed::Draws& seed, const generate::ValueSpec& spec);
 
 // What the field's values look like. generatorType is the declared type of the request's
-// generator, empty when it names none or an unregistered one.
-generate::Shape ShapeOf(const generate::ValueSpec& spec, std::string_view generatorType);
+// generator, none when it names none or an unregistered one.
+generate::Shape ShapeOf(const generate::ValueSpec& spec, recipe::FieldType generatorType);
 
 // The range of numbers a typed field draws, both ends included, in units: whole numbers for
 // "integer", hundredths for "decimal". Kind is the declared type; a span of any other type is
 // never drawn from.
 struct Span {
-  std::string_view Kind{};  // views a literal or the request's Type
+  recipe::FieldType Kind = recipe::FieldType::kNone;
   std::int64_t Low = 0;
   std::int64_t High = 0;
   bool Bounded = false;  // min_value or max_value was given

@@ -24,7 +24,7 @@ struct Field {
 
 generate::ValueSpec requestOf(const Field& f, std::string_view name = "amount") {
   generate::ValueSpec spec;
-  spec.Type = f.type;
+  spec.Type = recipe::ReadType(f.type);
   spec.At = seed::Coordinate{"order", 0, name, "value"};
   spec.MaxLength = f.maxLength < 0 ? 0 : f.maxLength;
   spec.HasMaxLength = f.maxLength >= 0;
@@ -136,8 +136,8 @@ TEST(SpanOf, QuotesAHostileBoundShortened) {
 }
 
 TEST(SpanText, WritesHundredthsExactly) {
-  const Span decimal{"decimal", 0, 0, false};
-  const Span integer{"integer", 0, 0, false};
+  const Span decimal{recipe::FieldType::kDecimal, 0, 0, false};
+  const Span integer{recipe::FieldType::kInteger, 0, 0, false};
   struct Case {
     const Span& span;
     std::int64_t units;
@@ -387,7 +387,7 @@ TEST(ShapeOf, TellsTheKindAndWidthOfAColumn) {
     generate::ValueSpec spec = requestOf(c.field);
     spec.Generator = c.generator;
     spec.Values = c.values;
-    EXPECT_EQ(ShapeOf(spec, c.generatorType), c.shape) << c.field.type << " " << c.generator;
+    EXPECT_EQ(ShapeOf(spec, recipe::ReadType(c.generatorType).Kind), c.shape) << c.field.type << " " << c.generator;
   }
 }
 

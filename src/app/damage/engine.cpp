@@ -168,8 +168,9 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
                                                        ", and the column " + provider::Quote(column) + " is not one");
   };
   if (!lacks.empty() && !p.scoped.empty() && !col.Offers.Missing(p.scoped).empty()) return cannot();
-  if (!entry.CoversFieldType(field.Type)) {
-    const std::string type = shared::Blank(field.Type) ? std::string("of no declared type") : field.Type;
+  const std::string_view declared = recipe::Text(field.Type);
+  if (!entry.CoversFieldType(declared)) {
+    const std::string type = shared::Blank(declared) ? std::string("of no declared type") : std::string(declared);
     return refuse(FailureKind::kFieldTypeNotCovered,
                   "the field is " + type + " and this damage applies to " + joinedWithOr(entry.AppliesTo.FieldTypes));
   }

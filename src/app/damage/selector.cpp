@@ -294,7 +294,7 @@ fault::Error Refusal(const recipe::Problem& problem, fault::Kind kind) {
 
 bool Covers(const catalog::Entry& entry, const Column& column) {
   const recipe::FieldInfo& f = column.Field;
-  return entry.CoversFieldType(f.Type) && entry.CoversScheme(f.Scheme) && ColumnLacks(entry, column).empty();
+  return entry.CoversFieldType(recipe::Text(f.Type)) && entry.CoversScheme(f.Scheme) && ColumnLacks(entry, column).empty();
 }
 
 bool LandsIn(const catalog::Entry& entry, const Columns& table, const std::vector<std::string>& excluded) {
@@ -354,7 +354,7 @@ Selector::table& Selector::tableOf(std::string_view entity) {
         const recipe::FieldInfo& f = column.Field;
         if (excludes(excluded_, f.Name)) continue;
         if (available.empty()) available = f.Name;
-        if (!entry->CoversFieldType(f.Type)) continue;
+        if (!entry->CoversFieldType(recipe::Text(f.Type))) continue;
         if (typed.empty()) typed = f.Name;
         if (Covers(*entry, column)) {
           a.covered.push_back(f.Name);

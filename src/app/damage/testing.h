@@ -58,7 +58,7 @@ class View final : public recipe::SchemaView {
 inline recipe::FieldInfo Field(std::string name, std::string type, std::string scheme = {}) {
   recipe::FieldInfo f;
   f.Name = std::move(name);
-  f.Type = std::move(type);
+  f.Type = recipe::ReadType(type);
   f.Scheme = std::move(scheme);
   return f;
 }

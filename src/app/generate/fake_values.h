@@ -145,9 +145,9 @@ class FakeValues final : public Values {
     }
     return fault::Ok();
   }
-  bool ProducesType(std::string_view type) const override {
+  bool ProducesType(const recipe::DeclaredType& type) const override {
     for (const std::string& t : unproduced_) {
-      if (t == type) return false;
+      if (t == recipe::Text(type)) return false;
     }
     return true;
   }
@@ -163,7 +163,7 @@ class FakeValues final : public Values {
   }
   Shape ShapeOf(const ValueSpec&) const override { return {}; }
   fault::Status TypeFits(const ValueSpec& spec) const override {
-    auto found = unfit_.find(spec.Type);
+    auto found = unfit_.find(recipe::Text(spec.Type));
     if (found == unfit_.end()) return fault::Ok();
     return found->second;
   }
@@ -172,7 +172,7 @@ class FakeValues final : public Values {
     if (found == overlong_.end() || !spec.HasMaxLength) return fault::Ok();
     return found->second;
   }
-  std::optional<std::string> TypeOf(std::string_view) const override { return std::nullopt; }
+  std::optional<recipe::FieldType> TypeOf(std::string_view) const override { return std::nullopt; }
 
  private:
   std::map<std::string, std::string, std::less<>> plays_;

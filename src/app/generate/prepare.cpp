@@ -51,9 +51,14 @@ fault::Error UnknownGenerator(const std::string& where, std::string_view generat
 fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe::Recipe& recipe) {
   for (const recipe::Entity& entity : recipe.Entities) {
     if (entity.Parents.size() > 1) {
-      return Error::New(Kind::kConfig, entity.Name +
-                                          " belongs to more than one entity, and this build produces one "
-                                          "relation per entity");
+      std::vector<std::string> parents;
+      for (const recipe::Parent& p : entity.Parents) parents.push_back(p.Entity);
+      return Error::Wrap(Kind::kConfig,
+                         Error::Plain(entity.Name + " belongs to " + shared::Listed(parents) +
+                                      ", and this build produces one relation per entity"),
+                         "entities." + entity.Name + ".belongs_to")
+          .DoInstead("keep one parent under belongs_to. A field for the other one's key may be declared as a "
+                     "plain field, and its values will not join that entity's rows");
     }
   }
   std::vector<const recipe::Entity*> order;
@@ -108,12 +113,13 @@ fault::Status checkTyped(const recipe::Entity& entity, const recipe::Field& fiel
     }
   }
   if (!values.ProducesType(field.Type)) {
-    std::string what = "this build produces no value for a field declared only as " + provider::Show(field.Type) +
+    const std::string_view type = recipe::Text(field.Type);
+    std::string what = "this build produces no value for a field declared only as " + provider::Show(type) +
                        ", so the column will be empty";
     // A type spelled as the tool reads it, such as string, is no misspelling of another.
     const std::vector<std::string> declared = values.DeclaredTypes();
-    const bool read = std::find(declared.begin(), declared.end(), field.Type) != declared.end();
-    if (const std::optional<std::string> meant = read ? std::nullopt : shared::Meant(field.Type, declared)) {
+    const bool read = std::find(declared.begin(), declared.end(), type) != declared.end();
+    if (const std::optional<std::string> meant = read ? std::nullopt : shared::Meant(type, declared)) {
       what += ". Did you mean " + *meant + "?";
     }
     notes.push_back(Note{where, std::move(what)});

@@ -269,7 +269,9 @@ TEST(Prepare, RefusesOrderAndRelations) {
       {"a second parent, before the loop is looked at",
        R({Child("x", "y", 1, 1, 1), Child("y", "x", 1, 1, 1), Root("a", 1), Root("b", 1), twoParents}),
        fault::Kind::kConfig,
-       "c belongs to more than one entity, and this build produces one relation per entity", ""},
+       "entities.c.belongs_to: c belongs to a and b, and this build produces one relation per entity",
+       "keep one parent under belongs_to. A field for the other one's key may be declared as a plain field, and its "
+       "values will not join that entity's rows"},
       {"two entities that belong to each other", R({Child("x", "y", 1, 1, 1), Child("y", "x", 1, 1, 1)}),
        fault::Kind::kConfig, loop, ""},
       {"a parent the recipe does not have", R({Child("x", "ghost", 1, 1, 1)}), fault::Kind::kConfig, loop, ""},
@@ -387,7 +389,7 @@ TEST(Prepare, RefusesAUniqueColumnOfDrawnChildren) {
 TEST(Prepare, RefusesFieldsAndRules) {
   recipe::Field listed = F("f", "ghost");  // listed values win: the generator is not looked up
   listed.Values = std::vector<std::string>{"ok", "bad", "bad"};
-  recipe::Field typed{.Name = "n", .Type = "integer", .MaxLength = 3, .HasMaxLength = true};
+  recipe::Field typed{.Name = "n", .Type = recipe::ReadType("integer"), .MaxLength = 3, .HasMaxLength = true};
   recipe::Entity circle = Root("t", 1, {F("a", "a_gen"), F("b", "b_gen")});
   circle.Consistency = {Matches("a", {"b"}), Matches("b", {"a"})};
   FakeValues unfit;
@@ -560,7 +562,7 @@ TEST(Prepare, DistinctValuesAndKeys) {
 TEST(Prepare, NotesAndImpliedRules) {
   recipe::Field expression = F("x");
   expression.Expression = "a + b";
-  recipe::Field blob{.Name = "raw", .Type = "blob"};
+  recipe::Field blob{.Name = "raw", .Type = recipe::ReadType("blob")};
   recipe::Entity person = Root("person", 2,
                                {
                                    F("pesel", "pesel"),

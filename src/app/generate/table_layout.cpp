@@ -20,7 +20,7 @@ std::uint64_t refsOf(std::int64_t rows) {
 
 // Tells the set the span of an integer field's bounds, the numbers its values will be.
 void expectBounds(takenSet& set, const recipe::Field& field) {
-  if (field.Type != "integer" || !field.Generator.empty() || field.Values) return;
+  if (field.Type.Kind != recipe::FieldType::kInteger || !field.Generator.empty() || field.Values) return;
   std::int64_t low = 0;
   std::int64_t high = 0;
   const auto number = [](const std::string& text, std::int64_t& value) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "domain/provider/agreement.h"
+#include "domain/recipe/field_type.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/recipe/recipe.h"
 #include "domain/seed/draws.h"
@@ -37,7 +38,7 @@ struct Resolution;
 // a request made from a field views that field's name, so the field must outlive it.
 struct ValueSpec {
   std::string Generator{};  // empty when the field has none
-  std::string Type{};       // the declared type
+  recipe::DeclaredType Type{};  // the declared type
   seed::Coordinate At{};    // entity, row, field and purpose of the draw
   // Role to value: the values of the same row this value must agree with; empty when it agrees
   // with nothing.
@@ -135,7 +136,7 @@ class Values {
   virtual void Prepare(ValueSpec&) const {}
   // Whether a field declared by its type alone (no generator, no listed values, no expression)
   // gets values.
-  virtual bool ProducesType(std::string_view type) const = 0;
+  virtual bool ProducesType(const recipe::DeclaredType& type) const = 0;
   // Every declared type the value source reads, in the order a message names them: those it
   // fills on its own and those its generators' values have, for the type a misspelt one most
   // likely meant; none when the values cannot list them.
@@ -161,7 +162,7 @@ class Values {
   virtual bool LimitShortens(const ValueSpec&) const { return false; }
   // The declared type of the generator's values; none when unknown. Generation never asks it;
   // the value source answers it for other callers.
-  virtual std::optional<std::string> TypeOf(std::string_view generator) const = 0;
+  virtual std::optional<recipe::FieldType> TypeOf(std::string_view generator) const = 0;
 };
 
 }  // namespace rvane::generate

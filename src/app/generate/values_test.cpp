@@ -11,7 +11,7 @@ namespace {
 recipe::Field typed() {
   return recipe::Field{
       .Name = "code",
-      .Type = "string",
+      .Type = recipe::ReadType("string"),
       .Generator = "pesel",
       .Expression = "ignored",
       .Unique = true,
@@ -29,7 +29,7 @@ TEST(FieldSpec, CopiesTheFieldAndViewsOnlyItsName) {
   const recipe::Field field = typed();
   const ValueSpec r = FieldSpec(field);
   EXPECT_EQ(r.Generator, "pesel");
-  EXPECT_EQ(r.Type, "string");
+  EXPECT_EQ(recipe::Text(r.Type), "string");
   EXPECT_EQ(r.MaxLength, 11);
   EXPECT_TRUE(r.HasMaxLength);
   EXPECT_EQ(r.Unit.Text(), "bytes");

@@ -32,7 +32,7 @@ void sayWhatWasWorkedOut(cli::streams& out, const Opened& opened, bool dryRun) {
   const std::vector<infer::Classification>& columns = opened.Shape().Classifications();
   for (std::size_t i = 0; i < columns.size() && static_cast<std::int64_t>(i) < kColumnsListed; ++i) {
     const infer::Classification& f = columns[i];
-    out.detail(f.Field + " taken for a column of " + (f.Scheme.empty() ? f.Type : f.Scheme) + " values, because " +
+    out.detail(f.Field + " taken for a column of " + (f.Scheme.empty() ? std::string(recipe::Text(f.Type)) : f.Scheme) + " values, because " +
                f.Basis);
   }
   sayHowManyMore(out, static_cast<std::int64_t>(columns.size()), "column", dryRun);

@@ -108,7 +108,7 @@ manifest::Inference inferenceOf(const infer::Schema& shape, std::int64_t emptyLi
   told.Columns.reserve(described);
   for (std::size_t i = 0; i < described; ++i) {
     const infer::Classification& f = columns[i];
-    told.Columns.push_back({f.Field, f.Type, f.Scheme, f.Basis});
+    told.Columns.push_back({f.Field, std::string(recipe::Text(f.Type)), f.Scheme, f.Basis});
   }
   for (const infer::Relation& r : shape.Relations())
     told.Relations.push_back({r.Field, r.With, std::string(infer::String(r.Kind)), r.Basis});

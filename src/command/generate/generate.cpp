@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +19,8 @@
 #include "app/generate/rows.h"
 #include "command/generate/damage.h"
 #include "command/generate/held.h"
+#include "shared/prose.h"
+#include "shared/text.h"
 
 namespace rvane::command::generate {
 
@@ -89,6 +92,47 @@ fault::Status namesUsable(const held& trial, bool damaged, std::optional<manifes
   return store::CheckNames(Writes(trial.asked(), damaged, manifest));
 }
 
+std::int64_t bytesHeld(const held& files) {
+  std::int64_t bytes = 0;
+  for (const File& f : files.files()) bytes += static_cast<std::int64_t>(f.Text.size());
+  return bytes;
+}
+
+// The warning of a dataset past kLargeDataset, at the table with the most rows: its size as a
+// trial of no rows and one of one row of each table through the real writers estimate it, and
+// the rows that make it. Said before a row is drawn, in the shape of the manifest's size
+// warning, since such a run takes long and a relation's range multiplies unseen. None when the
+// trials fail: the run meets that failure itself.
+std::optional<rvane::generate::Note> largeDataset(const rvane::generate::Plan& plan, const recipe::Recipe& recipe,
+                                                  const values::Maker& values) {
+  const std::int64_t rows = plan.TotalRows();
+  const rvane::generate::Plan one = cut(plan, 1);
+  const std::int64_t tried = one.TotalRows();
+  if (tried == 0 || rows <= tried) return std::nullopt;
+  held none, some;
+  if (!tryOut(none, cut(plan, 0), recipe, values).ok() || !tryOut(some, one, recipe, values).ok()) return std::nullopt;
+  const std::int64_t base = bytesHeld(none);
+  const std::int64_t perRow = std::max<std::int64_t>((bytesHeld(some) - base) / tried, 1);
+  const std::int64_t bytes = rows > (rvane::generate::kMaxInt - base) / perRow ? rvane::generate::kMaxInt
+                                                                               : base + rows * perRow;
+  if (bytes <= kLargeDataset) return std::nullopt;
+  const dataset::Table* largest = &plan.Entities.front();
+  for (const dataset::Table& t : plan.Entities)
+    if (t.Rows > largest->Rows) largest = &t;
+  constexpr std::int64_t kGib = std::int64_t{1} << 30;
+  return rvane::generate::Note{
+      "entities." + largest->Entity,
+      "the dataset would come to about " + shared::Decimal((bytes + kGib - 1) / kGib) + " GiB, more than the " +
+          shared::Decimal(kLargeDataset / kGib) + " GiB past which this build warns: " + shared::Counted(rows, "row") +
+          " in " + shared::Counted(static_cast<std::int64_t>(plan.Entities.size()), "table") +
+          (plan.Entities.size() == 1 ? std::string()
+                                     : ", " + shared::Counted(largest->Rows, "row") + " of them in " + largest->Entity) +
+          ", at about " +
+          shared::Counted(perRow, "byte") + " a row. A run writes every row before it ends, so it takes long and "
+          "needs that room on the disk. To stay within it, lower count, or the ranges under belongs_to, which "
+          "multiply down the relations"};
+}
+
 }  // namespace
 
 values::Maker RecipeChecker() { return values::Maker::New(recipe::kDefaultLocale, ""); }
@@ -110,6 +154,7 @@ fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Make
   // drawn, when the plan already shows it would not fit.
   if (auto fits = format::NestedFits(recipe, planned.Entities); !fits.ok()) return fits.error();
   for (rvane::generate::Note& n : UnreadSettings(recipe)) planned.Notes.push_back(std::move(n));
+  if (auto large = largeDataset(planned, recipe, values)) planned.Notes.push_back(std::move(*large));
   return Prepared(recipe, values, described, std::move(planned));
 }
 

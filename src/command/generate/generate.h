@@ -91,7 +91,8 @@ class Prepared {
 
 // Plans the recipe (a copy is kept), refuses a damage policy a real run would refuse against
 // described, the catalog of the run (which outlives the Prepared), and adds the notes on output
-// settings the form does not read. A planning failure is returned unchanged.
+// settings the form does not read and the warning of a dataset past kLargeDataset. A planning
+// failure is returned unchanged.
 fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Maker& values,
                                 const catalog::Catalog& described, const rvane::generate::Halt& stop);
 
@@ -99,6 +100,11 @@ fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Make
 // its own locale is known, and the one that says what each generator is: the default locale's,
 // seeded with nothing.
 values::Maker RecipeChecker();
+
+// The size of a dataset past which the plan warns that it is larger than a user is likely to
+// have meant: 1 GiB of data files, as one row of each table through the real writers estimates
+// it (docs/recipe.md says so).
+inline constexpr std::int64_t kLargeDataset = std::int64_t{1} << 30;
 
 // The names a run writes: the data files, the manifest files when damage is ordered, and the
 // run note last.

@@ -172,8 +172,9 @@ fault::Status Check(const Wanted& wanted) {
         "values of this kind are drawn from data this build carries for some locales, and it carries none for that "
         "one",
         shared::Joined(localesOf(maker, generator)),
-        "choose a locale it is produced in with --locale. rvane help generators lists the locales of every "
-        "generator");
+        shared::MeantOr(wanted.Locale, localesOf(maker, generator),
+                        "choose a locale it is produced in with --locale. rvane help generators lists the locales "
+                        "of every generator"));
   }
   // A generator that draws the same values under every locale still refuses one this build has no
   // data for: it is most likely a misspelling, which would pass unseen until the same flag met a

@@ -66,7 +66,7 @@ TEST(ValidateReport, EachProblemWithItsPathAndLineThenTheUncheckedAndNothingMore
             "       try: write a percentage\n"
             "error: line 3: a tab stands where YAML wants blanks\n"
             "       try: indent with blanks\n"
-            "warning: 1 declaration was not checked\n"
+            "warning: 1 part of the recipe is not checked or not carried out\n"
             "       output.dialect: sqlserver - not checked against a server\n");
 }
 
@@ -91,9 +91,9 @@ TEST(ValidateReport, ARecipeWithoutProblemsAtEachVerbosity) {
   rvane::validate::Report noted = clean();
   noted.Unchecked = {{"a", "b", "c"}, {"d", "e", "f"}};
   EXPECT_EQ(reported(noted, whatARunWouldDo{}, false, cli::verbosity::kLevelQuiet).log,
-            "warning: 2 declarations were not checked. Run without --quiet to see which.\n");
+            "warning: 2 parts of the recipe are not checked or not carried out. Run without --quiet to see which.\n");
   EXPECT_EQ(reported(noted, whatARunWouldDo{}, false).log,
-            "warning: 2 declarations were not checked\n"
+            "warning: 2 parts of the recipe are not checked or not carried out\n"
             "       a: b - c\n"
             "       d: e - f\n"
             "ok.yaml can be used. Understood 1 entity and 1 field.\n"

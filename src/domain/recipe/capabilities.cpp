@@ -8,7 +8,7 @@ namespace {
 
 void addField(const FieldInfo& field, std::set<capability::Name>& names) {
   namespace c = capability;
-  if (!field.Type.empty()) names.insert(c::kSchemaFieldType);
+  if (field.Type.Kind != FieldType::kNone) names.insert(c::kSchemaFieldType);
   if (field.HasMaxLength) names.insert(c::kSchemaMaxLength);
   if (!field.Values.empty()) names.insert(c::kSchemaEnumValues);
   if (field.Required) names.insert(c::kSchemaRequiredFields);

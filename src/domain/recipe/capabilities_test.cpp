@@ -18,7 +18,7 @@ TEST(CapabilitiesOfField, NamesWhatTheColumnDeclares) {
     Names want;  // byte order
   } cases[] = {
       {{}, {}},
-      {{.Type = "text"}, {c::kSchemaFieldType}},
+      {{.Type = recipe::ReadType("text")}, {c::kSchemaFieldType}},
       {{.HasMaxLength = true}, {c::kSchemaMaxLength}},
       {{.MaxLength = 5}, {}},  // a length without the flag is no declared maximum
       {{.Values = {"a"}}, {c::kSchemaEnumValues}},
@@ -29,7 +29,7 @@ TEST(CapabilitiesOfField, NamesWhatTheColumnDeclares) {
       {{.NamePart = "full"}, {c::kSchemaPersonName, c::kSchemaSurname}},
       {{.NamePart = "nickname"}, {c::kSchemaPersonName}},
       {{.Scheme = "PL.pesel"}, {}},  // schemes bring their own through the value source
-      {{.Type = "text",
+      {{.Type = recipe::ReadType("text"),
         .Unique = true,
         .Required = true,
         .HasMaxLength = true,
@@ -87,7 +87,7 @@ TEST(CapabilitiesOf, GathersTablesAndColumnsWithoutDuplicates) {
 
 TEST(CapabilitiesOf, ReadsARecipe) {
   Recipe r;
-  r.Entities = {{.Name = "a", .Fields = {{.Name = "x", .Type = "int", .HasMaxLength = true}}},
+  r.Entities = {{.Name = "a", .Fields = {{.Name = "x", .Type = recipe::ReadType("int"), .HasMaxLength = true}}},
                 {.Name = "b", .Parents = {{.Entity = "a", .Min = 0, .Max = 2}}}};
   const Names want = {c::kRelationForeignKey, c::kSchemaFieldType, c::kSchemaMaxLength};
   EXPECT_EQ(CapabilitiesOf(r), want);

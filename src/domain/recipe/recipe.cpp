@@ -68,7 +68,7 @@ std::vector<FieldInfo> Recipe::FieldsOf(std::string_view entity) const {
         .Values = f.Values.value_or(std::vector<std::string>{}),
         .Scheme = {},
         .NamePart = {},
-        .Closed = (f.Values && !f.Values->empty()) || f.Type == "identifier",
+        .Closed = (f.Values && !f.Values->empty()) || f.Type.Kind == FieldType::kIdentifier,
     });
   }
   return infos;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domain/dataset/vocabulary.h"
+#include "domain/recipe/field_type.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/recipe/per_row.h"
 #include "domain/recipe/problem.h"
@@ -31,7 +32,7 @@ struct Parameter {
 
 struct Field {
   std::string Name{};        // the column name
-  std::string Type{};        // its declared type; may be empty
+  recipe::DeclaredType Type{};  // its declared type; may be none
   std::string Generator{};   // the value generator that fills it; may be empty
   std::string Expression{};  // may be empty
   bool Unique = false;

@@ -13,9 +13,9 @@ Recipe shop() {
        .Count = 10,
        .HasCount = true,
        .PrimaryKey = {"id"},
-       .Fields = {{.Name = "id", .Type = "int", .Unique = true, .Required = true},
+       .Fields = {{.Name = "id", .Type = recipe::ReadType("int"), .Unique = true, .Required = true},
                   {.Name = "email",
-                   .Type = "text",
+                   .Type = recipe::ReadType("text"),
                    .MaxLength = 40,
                    .HasMaxLength = true,
                    .LengthUnit = kBytes,
@@ -35,9 +35,9 @@ TEST(Recipe, FieldsOfTakesSettingsOverAndDefaultsTheUnit) {
   const std::vector<FieldInfo> fields = r.FieldsOf("customer");
   ASSERT_EQ(fields.size(), 3u);
   const FieldInfo want[] = {
-      {.Name = "id", .Type = "int", .Unique = true, .Required = true, .LengthUnit = kCharacters},
+      {.Name = "id", .Type = recipe::ReadType("int"), .Unique = true, .Required = true, .LengthUnit = kCharacters},
       {.Name = "email",
-       .Type = "text",
+       .Type = recipe::ReadType("text"),
        .MaxLength = 40,
        .HasMaxLength = true,
        .LengthUnit = kBytes},
@@ -86,9 +86,9 @@ TEST(Recipe, EntityAndFieldFindTheFirstOfTheirName) {
   r.Entity("order")->Count = 7;                // the recipe reader fills entities in place
   EXPECT_EQ(r.Entities[1].Count, 7);
 
-  Entity e{.Name = "e", .Fields = {{.Name = "a", .Type = "first"}, {.Name = "b"}, {.Name = "a"}}};
+  Entity e{.Name = "e", .Fields = {{.Name = "a", .Type = recipe::ReadType("first")}, {.Name = "b"}, {.Name = "a"}}};
   ASSERT_NE(e.Field("a"), nullptr);
-  EXPECT_EQ(e.Field("a")->Type, "first");
+  EXPECT_EQ(Text(e.Field("a")->Type), "first");
   EXPECT_EQ(e.Field("c"), nullptr);
   EXPECT_EQ(e.FieldNames(), (std::vector<std::string>{"a", "b", "a"}));
   EXPECT_TRUE(Entity{}.FieldNames().empty());

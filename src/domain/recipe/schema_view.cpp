@@ -9,7 +9,22 @@ recipe::LengthUnit FieldInfo::Unit() const {
 
 Carried FieldInfo::Holds() const {
   if (Carries != Carried::kNothing) return Carries;
-  return Type == "date" || Type == "datetime" ? Carried::kDate : Carried::kNothing;
+  switch (Type.Kind) {
+    case FieldType::kDate:
+    case FieldType::kDatetime:
+      return Carried::kDate;
+    case FieldType::kNone:
+    case FieldType::kInteger:
+    case FieldType::kDecimal:
+    case FieldType::kUuid:
+    case FieldType::kIdentifier:
+    case FieldType::kString:
+    case FieldType::kEmail:
+    case FieldType::kPostalCode:
+    case FieldType::kUnread:
+      return Carried::kNothing;
+  }
+  return Carried::kNothing;  // not reached: every enumerator is answered above
 }
 
 bool FieldInfo::Fits(std::string_view value) const {

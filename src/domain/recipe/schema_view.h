@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "domain/recipe/field_type.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/recipe/rule.h"
 
@@ -24,7 +25,7 @@ enum class Carried {
 // A column as a schema view shows it.
 struct FieldInfo {
   std::string Name{};
-  std::string Type{};
+  recipe::DeclaredType Type{};
   bool Unique = false;
   bool Required = false;
   std::int64_t MaxLength = 0;
