@@ -11,6 +11,7 @@
 #include <string>
 
 #include "adapter/sourcecsv/file.h"
+#include "adapter/store/disk.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ const Source& source() {
 void BM_Survey(benchmark::State& state) {
   const Source& s = source();
   for (auto _ : state) {
-    auto opened = File::Open(s.path, U',', rvane::generate::NeverStops());
+    auto opened = File::Open(s.path, U',', rvane::generate::NeverStops(), rvane::store::TheSystem());
     if (!opened.ok()) state.SkipWithError(opened.error().Text().c_str());
     benchmark::DoNotOptimize(opened);
   }
@@ -65,7 +66,7 @@ BENCHMARK(BM_Survey)->Unit(benchmark::kMillisecond);
 void BM_SurveyAndRead(benchmark::State& state) {
   const Source& s = source();
   for (auto _ : state) {
-    auto opened = File::Open(s.path, U',', rvane::generate::NeverStops());
+    auto opened = File::Open(s.path, U',', rvane::generate::NeverStops(), rvane::store::TheSystem());
     if (!opened.ok()) {
       state.SkipWithError(opened.error().Text().c_str());
       break;
