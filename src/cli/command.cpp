@@ -2,8 +2,8 @@
 
 namespace rvane::cli {
 
-const std::vector<flagLine>& commonFlags() {
-  static const std::vector<flagLine> kLines = {
+const std::vector<FlagLine>& CommonFlags() {
+  static const std::vector<FlagLine> kLines = {
       {.names = {"json"},
        .isSwitch = true,
        .what = "Print machine readable output. Supported by --version, --license, validate and generate. One report "
@@ -16,9 +16,9 @@ const std::vector<flagLine>& commonFlags() {
   return kLines;
 }
 
-void declareFlags(FlagSet& set, const Command& c) {
-  declareLines(set, commonFlags());
-  declareLines(set, c.flags);
+void DeclareFlags(FlagSet& set, const Command& c) {
+  DeclareLines(set, CommonFlags());
+  DeclareLines(set, c.flags);
 }
 
 }  // namespace rvane::cli

@@ -16,17 +16,17 @@
 namespace rvane::cli {
 
 // The switches every command accepts.
-struct crossCutting {
+struct CrossCutting {
   bool json = false;
   bool quiet = false;
   bool verbose = false;
 };
 
 // What a command's body receives once its flags are parsed.
-struct parsed {
+struct Parsed {
   const FlagSet& set;              // its own flags, read with On and ValueOf
   std::vector<std::string> rest;   // positional arguments, in order
-  crossCutting flags;              // merged: given before or after the command
+  CrossCutting flags;              // merged: given before or after the command
 };
 
 // One command.
@@ -38,8 +38,8 @@ struct Command {
   std::string input{};      // an extra paragraph; only verify has one
   std::string example{};    // one command line
   // Its own flags, in printed order; every command takes commonFlags besides.
-  std::vector<flagLine> flags{};
-  std::function<exitCode(streams&, const parsed&)> body{};
+  std::vector<FlagLine> flags{};
+  std::function<ExitCode(Streams&, const Parsed&)> body{};
   // The advice for a bad flag, when the command words its own; null for the common wording.
   std::function<std::string(const FlagSet&, const std::vector<std::string>&)> insteadOf{};
   // Whether --json gives the command's output as JSON; for the others it is a warning.
@@ -50,9 +50,9 @@ struct Command {
 
 // The flags every command takes, before or after it: --json, --no-color, --quiet, --verbose
 // and -h/--help.
-const std::vector<flagLine>& commonFlags();
+const std::vector<FlagLine>& CommonFlags();
 
 // The common flags and the command's own, declared in set as dispatch parses them.
-void declareFlags(FlagSet& set, const Command& c);
+void DeclareFlags(FlagSet& set, const Command& c);
 
 }  // namespace rvane::cli

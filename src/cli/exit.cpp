@@ -9,8 +9,8 @@ namespace rvane::cli {
 
 using fault::Kind;
 
-std::span<const exitEntry> exitTable() {
-  static constexpr std::array<exitEntry, 11> kTable = {{
+std::span<const ExitEntry> ExitTable() {
+  static constexpr std::array<ExitEntry, 11> kTable = {{
       {kCodeOK, "OK", "the run succeeded", Kind::kUnknown},
       {kCodeRuntime, "RUNTIME", "a tool failure that belongs nowhere else", Kind::kRuntime},
       {kCodeUsage, "USAGE", "wrong invocation syntax or an unknown flag", Kind::kUsage},
@@ -33,9 +33,9 @@ std::span<const exitEntry> exitTable() {
 
 namespace {
 
-const exitEntry* codeFor(Kind kind) {
+const ExitEntry* codeFor(Kind kind) {
   if (kind == Kind::kUnknown) return nullptr;
-  for (const exitEntry& e : exitTable()) {
+  for (const ExitEntry& e : ExitTable()) {
     if (e.kind == kind && e.byKind) return &e;
   }
   return nullptr;
@@ -62,7 +62,7 @@ fault::Error stdoutFailure(const fault::Error& held, std::string_view done = {})
 
 }  // namespace
 
-std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view verb, const Advice& advice) {
+std::string NextMoveFor(const fault::Error& err, Kind kind, std::string_view verb, const Advice& advice) {
   if (fault::Carries(err, store::kErrTaken)) {
     return "delete it, choose another directory with --out, or add --overwrite to replace it";
   }
@@ -91,10 +91,10 @@ std::string nextMoveFor(const fault::Error& err, Kind kind, std::string_view ver
   }
 }
 
-exitCode fail(streams& out, const fault::Error& err) {
+ExitCode Fail(Streams& out, const fault::Error& err) {
   const fault::Error* first = fault::FirstFault(&err);
   const Kind kind = first != nullptr ? first->kind() : Kind::kUnknown;
-  const exitEntry* row = codeFor(kind);
+  const ExitEntry* row = codeFor(kind);
   if (row == nullptr || first == nullptr) {
     out.report("internal defect: a failure reached the surface without a kind: " + err.Text(),
                "the exit code is a property of the failure, and this one carried none",
@@ -102,34 +102,34 @@ exitCode fail(streams& out, const fault::Error& err) {
                "report this together with the command that produced it");
     return kCodeRuntime;
   }
-  out.report(err.Text(), first->Why(), first->Allowed(), nextMoveFor(err, kind, out.verb, out.advice));
+  out.report(err.Text(), first->Why(), first->Allowed(), NextMoveFor(err, kind, out.verb, out.advice));
   // A run a signal stopped ends as the signal would have ended it, whichever of them it was.
-  if (const exitCode stopped = stoppedStatus(err); stopped != 0) return stopped;
+  if (const ExitCode stopped = StoppedStatus(err); stopped != 0) return stopped;
   return row->code;
 }
 
-exitCode finish(streams& out, exitCode code) {
+ExitCode Finish(Streams& out, ExitCode code) {
   out.flushBatch();
-  if (out.dataErr() && !out.readerGone()) return fail(out, stdoutFailure(*out.dataErr()));
+  if (out.dataErr() && !out.readerGone()) return Fail(out, stdoutFailure(*out.dataErr()));
   return code;
 }
 
-exitCode finishDone(streams& out, exitCode code, std::string_view done) {
+ExitCode FinishDone(Streams& out, ExitCode code, std::string_view done) {
   out.flushBatch();
-  if (out.dataErr() && !out.readerGone()) return fail(out, stdoutFailure(*out.dataErr(), done));
+  if (out.dataErr() && !out.readerGone()) return Fail(out, stdoutFailure(*out.dataErr(), done));
   return code;
 }
 
-exitCode finishFailed(streams& out, const fault::Error& err) {
+ExitCode FinishFailed(Streams& out, const fault::Error& err) {
   out.flushBatch();
-  if (out.dataErr() && !out.readerGone()) return fail(out, stdoutFailure(*out.dataErr()));
-  return fail(out, err);
+  if (out.dataErr() && !out.readerGone()) return Fail(out, stdoutFailure(*out.dataErr()));
+  return Fail(out, err);
 }
 
-exitCode reportCrash(const Environment& environment, std::string_view caught) {
+ExitCode ReportCrash(const Environment& environment, std::string_view caught) {
   if (environment.Stderr != nullptr) {
     (void)environment.Stderr->Write(
-        "error: internal defect: the run stopped unexpectedly\n       " + plain(caught) +
+        "error: internal defect: the run stopped unexpectedly\n       " + Plain(caught) +
         "\n       try: report this together with the command that produced it\n");
   }
   return kCodeRuntime;

@@ -13,22 +13,22 @@
 
 namespace rvane::cli {
 
-using exitCode = int;
+using ExitCode = int;
 
-inline constexpr exitCode kCodeOK = 0;
-inline constexpr exitCode kCodeRuntime = 1;
-inline constexpr exitCode kCodeUsage = 2;
-inline constexpr exitCode kCodeConfig = 3;
-inline constexpr exitCode kCodeExpectation = 4;
-inline constexpr exitCode kCodeData = 5;
-inline constexpr exitCode kCodeIO = 6;
-inline constexpr exitCode kCodeHangUp = 129;
-inline constexpr exitCode kCodeInterrupted = 130;
-inline constexpr exitCode kCodeQuit = 131;
-inline constexpr exitCode kCodeTerminated = 143;
+inline constexpr ExitCode kCodeOK = 0;
+inline constexpr ExitCode kCodeRuntime = 1;
+inline constexpr ExitCode kCodeUsage = 2;
+inline constexpr ExitCode kCodeConfig = 3;
+inline constexpr ExitCode kCodeExpectation = 4;
+inline constexpr ExitCode kCodeData = 5;
+inline constexpr ExitCode kCodeIO = 6;
+inline constexpr ExitCode kCodeHangUp = 129;
+inline constexpr ExitCode kCodeInterrupted = 130;
+inline constexpr ExitCode kCodeQuit = 131;
+inline constexpr ExitCode kCodeTerminated = 143;
 
-struct exitEntry {
-  exitCode code;
+struct ExitEntry {
+  ExitCode code;
   std::string_view name;
   std::string_view meaning;
   fault::Kind kind;
@@ -38,25 +38,25 @@ struct exitEntry {
 };
 
 // The eleven rows, in status order; the help prints them.
-std::span<const exitEntry> exitTable();
+std::span<const ExitEntry> ExitTable();
 
 // The command succeeded with code, unless writing its data failed: then that IO failure. A
 // reader that went away asked for no more, so the command then ends with code, saying nothing.
-exitCode finish(streams& out, exitCode code);
+ExitCode Finish(Streams& out, ExitCode code);
 // finish for a command whose work is done whatever happens to its data: done says what is in
 // place ("a.csv and run-note.json in out"), and a failure to write the data says so, so that
 // nobody runs the command again or deletes what it made.
-exitCode finishDone(streams& out, exitCode code, std::string_view done);
+ExitCode FinishDone(Streams& out, ExitCode code, std::string_view done);
 // The command failed with err, unless writing its data failed first: then that IO failure. A
 // reader that went away leaves err to decide.
-exitCode finishFailed(streams& out, const fault::Error& err);
+ExitCode FinishFailed(Streams& out, const fault::Error& err);
 // Reports a failure that reached the command line, a refusal with its reason and what is
 // allowed on lines of their own; its status follows its kind.
-exitCode fail(streams& out, const fault::Error& err);
+ExitCode Fail(Streams& out, const fault::Error& err);
 // The three-line crash report, straight to standard error; status 1.
-exitCode reportCrash(const Environment& environment, std::string_view caught);
+ExitCode ReportCrash(const Environment& environment, std::string_view caught);
 
 // The advice of the "try: " line for a failure of the command verb, which advises as given.
-std::string nextMoveFor(const fault::Error& err, fault::Kind kind, std::string_view verb, const Advice& advice);
+std::string NextMoveFor(const fault::Error& err, fault::Kind kind, std::string_view verb, const Advice& advice);
 
 }  // namespace rvane::cli

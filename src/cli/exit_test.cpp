@@ -15,19 +15,19 @@ using fault::Kind;
 
 struct Channels {
   json::StringSink data, log;
-  streams out{data, &log, false};
+  Streams out{data, &log, false};
 };
 
 TEST(Fail, StatusFollowsTheKind) {
   struct Case {
     Kind kind;
-    exitCode code;
+    ExitCode code;
   } cases[] = {{Kind::kRuntime, 1}, {Kind::kUsage, 2},        {Kind::kConfig, 3},
                {Kind::kExpectation, 4}, {Kind::kData, 5},     {Kind::kIO, 6},
                {Kind::kInterrupted, 130}, {Kind::kTerminated, 143}};
   for (const Case& c : cases) {
     Channels r;
-    EXPECT_EQ(fail(r.out, Error::New(c.kind, "m")), c.code) << String(c.kind);
+    EXPECT_EQ(Fail(r.out, Error::New(c.kind, "m")), c.code) << String(c.kind);
   }
 }
 
@@ -35,7 +35,7 @@ TEST(Fail, AFailureWithoutKindIsAnInternalDefect) {
   for (const Error& err : {Error::Plain("plain"), Error::New(Kind::kUnknown, "plain"),
                            Error::New(static_cast<Kind>(42), "plain")}) {
     Channels r;
-    EXPECT_EQ(fail(r.out, err), 1);
+    EXPECT_EQ(Fail(r.out, err), 1);
     EXPECT_EQ(r.log.Text(),
               "error: internal defect: a failure reached the surface without a kind: plain\n"
               "       the exit code is a property of the failure, and this one carried none\n"
@@ -47,8 +47,8 @@ TEST(Fail, AFailureWithoutKindIsAnInternalDefect) {
 TEST(Fail, PrintsTheFullTextOnOneLineWithTheAdvice) {
   Channels r;
   r.out.verb = "generate";
-  r.out.advice = tool::commandNamed("generate")->advice;
-  fail(r.out, Error::Wrap(Kind::kConfig, Error::Plain("line one\nline two"), "recipe.yaml is not valid"));
+  r.out.advice = tool::CommandNamed("generate")->advice;
+  Fail(r.out, Error::Wrap(Kind::kConfig, Error::Plain("line one\nline two"), "recipe.yaml is not valid"));
   EXPECT_EQ(r.log.Text(),
             "error: recipe.yaml is not valid: line one\xef\xbf\xbdline two\n"
             "       try: rvane validate <recipe> reports every problem the recipe has at once\n");
@@ -67,7 +67,7 @@ TEST(Fail, PrintsTheReasonAndWhatIsAllowedOnLinesOfTheirOwn) {
   for (const Case& c : cases) {
     Channels r;
     r.out.verb = "quick";
-    EXPECT_EQ(fail(r.out, c.err), 2);
+    EXPECT_EQ(Fail(r.out, c.err), 2);
     EXPECT_EQ(r.log.Text(), c.log);
   }
 }
@@ -108,9 +108,9 @@ TEST(NextMove, ChoosesTakenThenHintThenKindAndCommand) {
       {Error::New(Kind::kExpectation, "e"), "verify", defect},
   };
   for (const Case& c : cases) {
-    const Command* named = tool::commandNamed(c.verb);
+    const Command* named = tool::CommandNamed(c.verb);
     ASSERT_NE(named, nullptr) << c.verb;
-    EXPECT_EQ(nextMoveFor(c.err, fault::KindOf(c.err), c.verb, named->advice), c.advice)
+    EXPECT_EQ(NextMoveFor(c.err, fault::KindOf(c.err), c.verb, named->advice), c.advice)
         << c.err.Text() << " / " << c.verb;
   }
 }
@@ -121,9 +121,9 @@ TEST(Finish, AFailedDataChannelTurnsSuccessAndFailureIntoAnIoFailure) {
   } full;
   for (bool failed : {false, true}) {
     json::StringSink log;
-    streams out(full, &log, false);
+    Streams out(full, &log, false);
     out.emit("value");
-    const exitCode code = failed ? finishFailed(out, Error::New(Kind::kData, "own")) : finish(out, 0);
+    const ExitCode code = failed ? FinishFailed(out, Error::New(Kind::kData, "own")) : Finish(out, 0);
     EXPECT_EQ(code, 6);
     EXPECT_EQ(log.Text(),
               "error: cannot write to standard output: No space left on device\n"
@@ -131,8 +131,8 @@ TEST(Finish, AFailedDataChannelTurnsSuccessAndFailureIntoAnIoFailure) {
               "Check the program reading it, or the room left on the disk it is written to\n");
   }
   Channels r;
-  EXPECT_EQ(finish(r.out, 0), 0);
-  EXPECT_EQ(finishFailed(r.out, Error::New(Kind::kData, "own")), 5);
+  EXPECT_EQ(Finish(r.out, 0), 0);
+  EXPECT_EQ(FinishFailed(r.out, Error::New(Kind::kData, "own")), 5);
 }
 
 // A reader that went away (head after its lines) asked for no more: the command ends with the
@@ -143,7 +143,7 @@ TEST(Finish, AReaderThatWentAwayLeavesTheStatusAsItWas) {
   } gone;
   struct Case {
     bool failed;
-    exitCode code;
+    ExitCode code;
     std::string log;
   } cases[] = {
       {false, 0, ""},
@@ -151,26 +151,26 @@ TEST(Finish, AReaderThatWentAwayLeavesTheStatusAsItWas) {
   };
   for (const Case& c : cases) {
     json::StringSink log;
-    streams out(gone, &log, false);
+    Streams out(gone, &log, false);
     out.verb = "generate";
-    out.advice = tool::commandNamed("generate")->advice;
+    out.advice = tool::CommandNamed("generate")->advice;
     out.emit("value");
-    EXPECT_EQ(c.failed ? finishFailed(out, Error::New(Kind::kData, "own")) : finish(out, 0), c.code);
+    EXPECT_EQ(c.failed ? FinishFailed(out, Error::New(Kind::kData, "own")) : Finish(out, 0), c.code);
     EXPECT_EQ(log.Text(), c.log);
   }
   json::StringSink log;
-  streams out(gone, &log, false);
+  Streams out(gone, &log, false);
   out.emit("report");
-  EXPECT_EQ(finish(out, 3), 3);
+  EXPECT_EQ(Finish(out, 3), 3);
   EXPECT_EQ(log.Text(), "");
 }
 
 // Every status the tool ends with, the two only a signal gives included, in status order.
 TEST(ExitTable, ListsElevenRowsInStatusOrder) {
-  const auto table = exitTable();
-  std::vector<exitCode> codes;
-  for (const exitEntry& e : table) codes.push_back(e.code);
-  EXPECT_EQ(codes, (std::vector<exitCode>{0, 1, 2, 3, 4, 5, 6, 129, 130, 131, 143}));
+  const auto table = ExitTable();
+  std::vector<ExitCode> codes;
+  for (const ExitEntry& e : table) codes.push_back(e.code);
+  EXPECT_EQ(codes, (std::vector<ExitCode>{0, 1, 2, 3, 4, 5, 6, 129, 130, 131, 143}));
   EXPECT_EQ(table[0].meaning, "the run succeeded");
   EXPECT_EQ(table[10].name, "TERMINATED");
   EXPECT_EQ(table[7].meaning, "stopped because the terminal or session closed (SIGHUP)");

@@ -21,7 +21,7 @@ fault::Error refused(std::string message) { return fault::Error::New(fault::Kind
 
 }  // namespace
 
-std::optional<bool> parseBool(const std::string& text) {
+std::optional<bool> ParseBool(const std::string& text) {
   static const char* const kTruths[] = {"1", "t", "T", "TRUE", "true", "True"};
   static const char* const kFalsehoods[] = {"0", "f", "F", "FALSE", "false", "False"};
   for (const char* t : kTruths) {
@@ -33,20 +33,20 @@ std::optional<bool> parseBool(const std::string& text) {
   return std::nullopt;
 }
 
-std::vector<std::string> flagLine::Spellings() const {
+std::vector<std::string> FlagLine::Spellings() const {
   std::vector<std::string> out;
   for (const std::string& name : names) out.push_back(spelled(name));
   return out;
 }
 
-std::string flagLine::Shown() const {
+std::string FlagLine::Shown() const {
   std::string shown = shared::Joined(Spellings());
   if (!isSwitch) shown += " <" + valueName + ">";
   return shown;
 }
 
-void declareLines(FlagSet& set, const std::vector<flagLine>& lines) {
-  for (const flagLine& line : lines) {
+void DeclareLines(FlagSet& set, const std::vector<FlagLine>& lines) {
+  for (const FlagLine& line : lines) {
     for (const std::string& name : line.names) {
       if (line.isSwitch) {
         set.Switch(name);
@@ -149,7 +149,7 @@ fault::Status FlagSet::parseOne(const std::vector<std::string>& args, std::size_
   flag& f = it->second;
   if (f.isSwitch) {
     if (value) {
-      const std::optional<bool> b = parseBool(*value);
+      const std::optional<bool> b = ParseBool(*value);
       if (!b) return refused("invalid boolean value " + provider::Quote(*value) + " for " + spelled(name) + ": parse error")
                          .Marked(kSwitchGivenValue);
       f.on = *b;
@@ -173,8 +173,8 @@ fault::Status FlagSet::parseOne(const std::vector<std::string>& args, std::size_
   return fault::Ok();
 }
 
-anywhere parseAnywhere(FlagSet& set, const std::vector<std::string>& args) {
-  anywhere out;
+Anywhere ParseAnywhere(FlagSet& set, const std::vector<std::string>& args) {
+  Anywhere out;
   std::vector<std::string> flagList;
   std::size_t at = 0;
   for (; at < args.size(); ++at) {

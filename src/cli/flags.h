@@ -24,7 +24,7 @@ extern const fault::Sentinel kGivenTwice;
 
 // One line of a command's flag table: what the parser declares and the help prints, so that
 // a flag is listed exactly where it is taken.
-struct flagLine {
+struct FlagLine {
   std::vector<std::string> names;  // without dashes, in printed order, such as "h" and "help"
   bool isSwitch = false;
   std::string valueName = {};      // "dir" in "--out <dir>"; empty for a switch
@@ -86,20 +86,20 @@ class FlagSet {
 
 // A boolean as flags and the colour scan read it: 1, t, T, TRUE, true, True and the same for
 // false; nothing for any other text.
-std::optional<bool> parseBool(const std::string& text);
+std::optional<bool> ParseBool(const std::string& text);
 
 // Flags anywhere among a command's arguments: every flag (with the value it takes from the next
 // argument) is parsed by the set, every other argument is positional; "--" ends the flags.
-struct anywhere {
+struct Anywhere {
   fault::Status failure{};
   std::vector<std::string> rest;
 };
-anywhere parseAnywhere(FlagSet& set, const std::vector<std::string>& args);
+Anywhere ParseAnywhere(FlagSet& set, const std::vector<std::string>& args);
 
 // One flag of a command, bound to the field of Fields it fills: a value flag binds a string
 // (and may have a default), a switch a bool. The table of a command lists them in help order.
 template <typename Fields>
-struct boundFlag {
+struct BoundFlag {
   std::string name = {};                  // without dashes, such as "out"
   std::string Fields::*value = nullptr;   // the field a value flag fills
   bool Fields::*on = nullptr;             // the field a switch fills
@@ -108,15 +108,15 @@ struct boundFlag {
   std::string fallback = {};              // a value flag's value when not given
 };
 template <typename Fields>
-using flagTable = std::vector<boundFlag<Fields>>;
+using FlagTable = std::vector<BoundFlag<Fields>>;
 
 // Declares in set every flag of the lines.
-void declareLines(FlagSet& set, const std::vector<flagLine>& lines);
+void DeclareLines(FlagSet& set, const std::vector<FlagLine>& lines);
 
 // Every bound field filled from the parsed set.
 template <typename Fields>
-void readAll(const FlagSet& set, const flagTable<Fields>& table, Fields& into) {
-  for (const boundFlag<Fields>& f : table) {
+void ReadAll(const FlagSet& set, const FlagTable<Fields>& table, Fields& into) {
+  for (const BoundFlag<Fields>& f : table) {
     if (f.on) {
       into.*f.on = set.On(f.name);
     } else {
@@ -127,9 +127,9 @@ void readAll(const FlagSet& set, const flagTable<Fields>& table, Fields& into) {
 
 // The lines of a table, in its order: what the command record holds of its flags.
 template <typename Fields>
-std::vector<flagLine> linesOf(const flagTable<Fields>& table) {
-  std::vector<flagLine> lines;
-  for (const boundFlag<Fields>& f : table) {
+std::vector<FlagLine> LinesOf(const FlagTable<Fields>& table) {
+  std::vector<FlagLine> lines;
+  for (const BoundFlag<Fields>& f : table) {
     lines.push_back({.names = {f.name}, .isSwitch = f.on != nullptr, .valueName = f.valueName, .what = f.what,
                      .fallback = f.fallback});
   }

@@ -120,7 +120,7 @@ TEST(ParseAnywhere, FlagsStandAnywhereAndDoubleDashEndsThem) {
   };
   for (const Case& c : cases) {
     FlagSet set = generateLike();
-    anywhere got = parseAnywhere(set, c.args);
+    Anywhere got = ParseAnywhere(set, c.args);
     ASSERT_TRUE(got.failure.ok()) << got.failure.error().Text();
     EXPECT_EQ(got.rest, c.rest);
     EXPECT_EQ(set.ValueOf("out"), c.out);
@@ -131,18 +131,18 @@ TEST(ParseAnywhere, FlagsStandAnywhereAndDoubleDashEndsThem) {
 
 TEST(ParseAnywhere, AFlagWithEqualsOrAnUnknownNameTakesNoNextArgument) {
   FlagSet set = generateLike();
-  anywhere got = parseAnywhere(set, {"--nope", "r"});
+  Anywhere got = ParseAnywhere(set, {"--nope", "r"});
   EXPECT_EQ(testkit::RefusalText(got.failure), "--nope is not a flag of generate");
   EXPECT_EQ(got.rest, std::vector<std::string>{"r"});
 
   FlagSet last = generateLike();
-  EXPECT_EQ(testkit::RefusalText(parseAnywhere(last, {"r", "--out"}).failure), "flag needs an argument: --out");
+  EXPECT_EQ(testkit::RefusalText(ParseAnywhere(last, {"r", "--out"}).failure), "flag needs an argument: --out");
 }
 
 TEST(ParseBool, AcceptsExactlyTheTwelveSpellings) {
-  for (const char* t : {"1", "t", "T", "TRUE", "true", "True"}) EXPECT_EQ(parseBool(t), true) << t;
-  for (const char* f : {"0", "f", "F", "FALSE", "false", "False"}) EXPECT_EQ(parseBool(f), false) << f;
-  for (const char* n : {"", "yes", "tRUE", "2", " true"}) EXPECT_FALSE(parseBool(n).has_value()) << n;
+  for (const char* t : {"1", "t", "T", "TRUE", "true", "True"}) EXPECT_EQ(ParseBool(t), true) << t;
+  for (const char* f : {"0", "f", "F", "FALSE", "false", "False"}) EXPECT_EQ(ParseBool(f), false) << f;
+  for (const char* n : {"", "yes", "tRUE", "2", " true"}) EXPECT_FALSE(ParseBool(n).has_value()) << n;
 }
 
 // The help's line of a flag: its spelling, the value name in angle brackets for a value flag.
@@ -151,11 +151,11 @@ TEST(FlagTable, HelpLinesComeFromTheTable) {
     std::string out;
     bool dryRun = false;
   };
-  const flagTable<fields> table = {
+  const FlagTable<fields> table = {
       {.name = "out", .value = &fields::out, .valueName = "dir", .what = "Where."},
       {.name = "dry-run", .on = &fields::dryRun, .what = "Nothing written."},
   };
-  const std::vector<flagLine> lines = linesOf(table);
+  const std::vector<FlagLine> lines = LinesOf(table);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[0].Shown(), "--out <dir>");
   EXPECT_EQ(lines[0].Spellings(), std::vector<std::string>({"--out"}));
@@ -164,11 +164,11 @@ TEST(FlagTable, HelpLinesComeFromTheTable) {
   EXPECT_EQ(lines[1].Spellings(), std::vector<std::string>({"--dry-run"}));
   // What the parser declares from the lines: a switch and a value flag, under every name.
   FlagSet set("x");
-  declareLines(set, lines);
-  declareLines(set, {{.names = {"h", "help"}, .isSwitch = true, .what = "Help."}});
+  DeclareLines(set, lines);
+  DeclareLines(set, {{.names = {"h", "help"}, .isSwitch = true, .what = "Help."}});
   EXPECT_EQ(set.Spellings(), std::vector<std::string>({"--dry-run", "--help", "--out", "-h"}));
   EXPECT_TRUE(set.TakesValue("out") && !set.TakesValue("dry-run") && !set.TakesValue("h"));
-  EXPECT_EQ((flagLine{.names = {"h", "help"}, .isSwitch = true}).Shown(), "-h, --help");
+  EXPECT_EQ((FlagLine{.names = {"h", "help"}, .isSwitch = true}).Shown(), "-h, --help");
 }
 
 }  // namespace

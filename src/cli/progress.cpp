@@ -13,21 +13,21 @@ constexpr std::int64_t kRowsBetweenLooks = 256;
 
 }  // namespace
 
-std::string seconds(std::chrono::nanoseconds took) {
+std::string Seconds(std::chrono::nanoseconds took) {
   const std::int64_t millis = std::chrono::duration_cast<std::chrono::milliseconds>(took).count();
   std::string fraction = shared::Decimal(millis % 1000);
   fraction.insert(0, 3 - fraction.size(), '0');
   return shared::Decimal(millis / 1000) + "." + fraction + " s";
 }
 
-void progress::Began(const dataset::Table& table) {
+void Progress::Began(const dataset::Table& table) {
   table_ = &table;
   written_ = 0;
   began_ = told_ = now_();
   out_.progress(table.Entity + ": writing " + shared::Counted(table.Rows, "row"));
 }
 
-void progress::Wrote() {
+void Progress::Wrote() {
   ++written_;
   if (table_ == nullptr || written_ % kRowsBetweenLooks != 0 || written_ == table_->Rows) return;
   const clock::time_point at = now_();
@@ -37,8 +37,8 @@ void progress::Wrote() {
                 " written");
 }
 
-void progress::Ended(const dataset::Table& table) {
-  out_.progress(table.Entity + ": " + shared::Counted(written_, "row") + " written in " + seconds(now_() - began_));
+void Progress::Ended(const dataset::Table& table) {
+  out_.progress(table.Entity + ": " + shared::Counted(written_, "row") + " written in " + Seconds(now_() - began_));
   table_ = nullptr;
 }
 

@@ -13,14 +13,14 @@
 
 namespace rvane::cli {
 
-class progress final : public generate::Halt, public dataset::Counter {
+class Progress final : public generate::Halt, public dataset::Counter {
  public:
   using clock = std::chrono::steady_clock;
   // The shortest time between two lines of one table.
   static constexpr clock::duration kEvery = std::chrono::milliseconds(250);
 
   // Both out and stop must outlive the progress; now is the clock, replaced in tests.
-  progress(streams& out, const generate::Halt& stop, clock::time_point (*now)() = &clock::now)
+  Progress(Streams& out, const generate::Halt& stop, clock::time_point (*now)() = &clock::now)
       : out_(out), stop_(stop), now_(now) {}
 
   fault::Status Stopped() const override { return stop_.Stopped(); }
@@ -29,7 +29,7 @@ class progress final : public generate::Halt, public dataset::Counter {
   void Ended(const dataset::Table& table) override;
 
  private:
-  streams& out_;
+  Streams& out_;
   const generate::Halt& stop_;
   clock::time_point (*now_)();
   const dataset::Table* table_ = nullptr;
@@ -39,6 +39,6 @@ class progress final : public generate::Halt, public dataset::Counter {
 };
 
 // "0.250 s", "12.003 s": a duration in seconds with three decimals.
-std::string seconds(std::chrono::nanoseconds took);
+std::string Seconds(std::chrono::nanoseconds took);
 
 }  // namespace rvane::cli

@@ -8,8 +8,8 @@ namespace rvane::cli {
 namespace {
 
 // A clock that moves on ten milliseconds at every reading.
-progress::clock::time_point ticks = {};
-progress::clock::time_point tenMillisecondsLater() { return ticks += std::chrono::milliseconds(10); }
+Progress::clock::time_point ticks = {};
+Progress::clock::time_point tenMillisecondsLater() { return ticks += std::chrono::milliseconds(10); }
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::vector<std::string> lines;
@@ -18,11 +18,11 @@ std::vector<std::string> linesOf(const std::string& text) {
   return lines;
 }
 
-std::string told(verbosity level, std::int64_t rows) {
+std::string told(Verbosity level, std::int64_t rows) {
   json::StringSink data, log;
-  streams out(data, &log, false);
+  Streams out(data, &log, false);
   out.level = level;
-  progress shown(out, generate::NeverStops(), &tenMillisecondsLater);
+  Progress shown(out, generate::NeverStops(), &tenMillisecondsLater);
   const dataset::Table table{.Entity = "orders", .Columns = {"id"}, .Rows = rows};
   shown.Began(table);
   for (std::int64_t r = 0; r < rows; ++r) shown.Wrote();
@@ -33,7 +33,7 @@ std::string told(verbosity level, std::int64_t rows) {
 
 TEST(Progress, EachTableAtMostFourLinesASecondAndItsTime) {
   ticks = {};
-  const std::vector<std::string> lines = linesOf(told(verbosity::kLevelVerbose, 100000));
+  const std::vector<std::string> lines = linesOf(told(Verbosity::kLevelVerbose, 100000));
   // The clock is read once in 256 rows, 10 ms apart: a line every 25 readings, 6400 rows.
   ASSERT_EQ(lines.size(), 17u);
   EXPECT_EQ(lines.front(), "orders: writing 100000 rows");
@@ -43,18 +43,18 @@ TEST(Progress, EachTableAtMostFourLinesASecondAndItsTime) {
 }
 
 TEST(Progress, OnlyWithVerbose) {
-  EXPECT_EQ(told(verbosity::kLevelNormal, 3000), "");
-  EXPECT_EQ(told(verbosity::kLevelQuiet, 3000), "");
+  EXPECT_EQ(told(Verbosity::kLevelNormal, 3000), "");
+  EXPECT_EQ(told(Verbosity::kLevelQuiet, 3000), "");
   ticks = {};
-  EXPECT_EQ(told(verbosity::kLevelVerbose, 1), "orders: writing 1 row\norders: 1 row written in 0.010 s\n");
+  EXPECT_EQ(told(Verbosity::kLevelVerbose, 1), "orders: writing 1 row\norders: 1 row written in 0.010 s\n");
 }
 
 TEST(Progress, SecondsWithThreeDecimals) {
   using std::chrono::milliseconds;
-  EXPECT_EQ(seconds(milliseconds(0)), "0.000 s");
-  EXPECT_EQ(seconds(milliseconds(250)), "0.250 s");
-  EXPECT_EQ(seconds(milliseconds(12003)), "12.003 s");
-  EXPECT_EQ(seconds(std::chrono::microseconds(1999)), "0.001 s");
+  EXPECT_EQ(Seconds(milliseconds(0)), "0.000 s");
+  EXPECT_EQ(Seconds(milliseconds(250)), "0.250 s");
+  EXPECT_EQ(Seconds(milliseconds(12003)), "12.003 s");
+  EXPECT_EQ(Seconds(std::chrono::microseconds(1999)), "0.001 s");
 }
 
 }  // namespace

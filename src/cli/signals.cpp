@@ -71,9 +71,9 @@ fault::Status stoppedBy(int number) {
 
 }  // namespace
 
-std::unique_ptr<halt> watchSignals() {
+std::unique_ptr<Halt> WatchSignals() {
   if (watching) throw fault::Bug("a signal watch was started while another one runs");
-  std::unique_ptr<halt> watcher(new halt());
+  std::unique_ptr<Halt> watcher(new Halt());
   // Held back while the actions change, so that the handler never sees them half changed.
   const store::Shield shield;
   arrived.store(0, std::memory_order_relaxed);
@@ -91,11 +91,11 @@ std::unique_ptr<halt> watchSignals() {
   return watcher;
 }
 
-fault::Status halt::Stopped() const {
+fault::Status Halt::Stopped() const {
   return stoppedBy(watching_ ? arrived.load(std::memory_order_acquire) : received_);
 }
 
-void halt::release() {
+void Halt::release() {
   if (!watching_) return;
   const store::Shield shield;
   for (std::size_t i = 0; i < kWatched.size(); ++i) {
@@ -106,9 +106,9 @@ void halt::release() {
   watching = false;
 }
 
-halt::~halt() { release(); }
+Halt::~Halt() { release(); }
 
-exitCode stoppedStatus(const fault::Error& err) {
+ExitCode StoppedStatus(const fault::Error& err) {
   for (const stopping& s : kStops) {
     if (fault::Carries(err, *s.mark)) return 128 + s.number;
   }

@@ -20,11 +20,11 @@ namespace rvane::cli {
 // watch began (as nohup ignores SIGHUP, or a shell SIGINT and SIGQUIT for a job in the
 // background) stays ignored. One watcher at a time; destroying it releases it. It is
 // generation's stop check, which the corrupt run polls too, so it is handed to either as it is.
-class halt final : public generate::Halt {
+class Halt final : public generate::Halt {
  public:
-  halt(const halt&) = delete;
-  halt& operator=(const halt&) = delete;
-  ~halt() override;
+  Halt(const Halt&) = delete;
+  Halt& operator=(const Halt&) = delete;
+  ~Halt() override;
 
   // No failure while no signal arrived. After SIGINT or SIGQUIT, which a user types at the
   // terminal, the INTERRUPTED failure; after SIGTERM or SIGHUP, sent by the system or because
@@ -36,18 +36,18 @@ class halt final : public generate::Halt {
   void release();
 
  private:
-  friend std::unique_ptr<halt> watchSignals();
-  halt() = default;
+  friend std::unique_ptr<Halt> WatchSignals();
+  Halt() = default;
 
   bool watching_ = true;
   int received_ = 0;  // the signal seen, kept at release
 };
 
 // Starts watching the four signals. Starting a second watch while one runs is a defect.
-std::unique_ptr<halt> watchSignals();
+std::unique_ptr<Halt> WatchSignals();
 
 // The exit status of a failure that a watcher's stop gave: 128 + the number of the signal
 // that stopped the run. 0 for any other failure.
-exitCode stoppedStatus(const fault::Error& err);
+ExitCode StoppedStatus(const fault::Error& err);
 
 }  // namespace rvane::cli

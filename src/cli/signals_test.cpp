@@ -51,7 +51,7 @@ class SignalsTest : public testing::Test {
 };
 
 TEST_F(SignalsTest, NothingStopsBeforeASignalNorAfterAReleaseWithout) {
-  std::unique_ptr<halt> watcher = watchSignals();
+  std::unique_ptr<Halt> watcher = WatchSignals();
   EXPECT_TRUE(watcher->Stopped().ok());
   EXPECT_TRUE(watcher->Stopped().ok());
   watcher->release();
@@ -64,7 +64,7 @@ TEST_F(SignalsTest, TheFirstSignalStopsTheWorkWithItsFailureAndItsStatus) {
     int first;
     Kind kind;
     const char* message;
-    exitCode status;  // 128 + the signal's number, as the shell reports a process it ended
+    ExitCode status;  // 128 + the signal's number, as the shell reports a process it ended
   };
   const Case cases[] = {
       {SIGINT, Kind::kInterrupted, kInterrupted, 130},
@@ -74,7 +74,7 @@ TEST_F(SignalsTest, TheFirstSignalStopsTheWorkWithItsFailureAndItsStatus) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.first);
-    std::unique_ptr<halt> watcher = watchSignals();
+    std::unique_ptr<Halt> watcher = WatchSignals();
     ASSERT_EQ(::raise(c.first), 0);
     for (int look = 0; look < 2; ++look) {
       const fault::Status stopped = watcher->Stopped();
@@ -82,20 +82,20 @@ TEST_F(SignalsTest, TheFirstSignalStopsTheWorkWithItsFailureAndItsStatus) {
       EXPECT_EQ(fault::KindOf(stopped.error()), c.kind);
       EXPECT_EQ(stopped.error().Text(), c.message);
       EXPECT_EQ(fault::InsteadOf(stopped.error()), "");  // the advice is the kind's own
-      EXPECT_EQ(stoppedStatus(stopped.error()), c.status);
+      EXPECT_EQ(StoppedStatus(stopped.error()), c.status);
       // The status survives the wrapping the failure gets on its way out of the run.
-      EXPECT_EQ(stoppedStatus(fault::Error::Wrap(Kind::kIO, stopped.error(), "cannot write a.csv")), c.status);
+      EXPECT_EQ(StoppedStatus(fault::Error::Wrap(Kind::kIO, stopped.error(), "cannot write a.csv")), c.status);
     }
     // The watcher caught it: the earlier action never ran.
     EXPECT_EQ(counted[c.first], 0);
     watcher->release();
     EXPECT_EQ(fault::KindOf(watcher->Stopped().error()), c.kind);  // still known after the release
   }
-  EXPECT_EQ(stoppedStatus(fault::Error::New(Kind::kInterrupted, "stopped some other way")), 0);
+  EXPECT_EQ(StoppedStatus(fault::Error::New(Kind::kInterrupted, "stopped some other way")), 0);
 }
 
 TEST_F(SignalsTest, LaterSignalsMeetTheWatcherUntilTheRelease) {
-  std::unique_ptr<halt> watcher = watchSignals();
+  std::unique_ptr<Halt> watcher = WatchSignals();
   ASSERT_EQ(::raise(SIGINT), 0);
   // A second Ctrl-C while the run tidies up, and any other of the four, change nothing: the
   // handler stays, and the work stops for the first.
@@ -113,7 +113,7 @@ TEST_F(SignalsTest, LaterSignalsMeetTheWatcherUntilTheRelease) {
 }
 
 TEST_F(SignalsTest, ReleaseGivesBackTheActionsTheSignalsHadBefore) {
-  std::unique_ptr<halt> watcher = watchSignals();
+  std::unique_ptr<Halt> watcher = WatchSignals();
   for (int number : kWatched) EXPECT_NE(actionOf(number).sa_handler, counting) << number;
   watcher->release();
   for (int number : kWatched) EXPECT_EQ(actionOf(number).sa_handler, counting) << number;
@@ -122,11 +122,11 @@ TEST_F(SignalsTest, ReleaseGivesBackTheActionsTheSignalsHadBefore) {
 
   // Destroying a watcher releases it, and a new watch starts with nothing received.
   {
-    std::unique_ptr<halt> again = watchSignals();
+    std::unique_ptr<Halt> again = WatchSignals();
     ASSERT_EQ(::raise(SIGTERM), 0);
   }
   EXPECT_EQ(actionOf(SIGTERM).sa_handler, counting);
-  std::unique_ptr<halt> fresh = watchSignals();
+  std::unique_ptr<Halt> fresh = WatchSignals();
   EXPECT_TRUE(fresh->Stopped().ok());
   EXPECT_TRUE(watcher->Stopped().ok());
 }
@@ -137,7 +137,7 @@ TEST_F(SignalsTest, ASignalIgnoredWhenTheWatchBeginsStaysIgnored) {
   for (int ignored : kWatched) {
     SCOPED_TRACE(ignored);
     ::signal(ignored, SIG_IGN);
-    std::unique_ptr<halt> watcher = watchSignals();
+    std::unique_ptr<Halt> watcher = WatchSignals();
     EXPECT_EQ(actionOf(ignored).sa_handler, SIG_IGN);
     ASSERT_EQ(::raise(ignored), 0);
     EXPECT_TRUE(watcher->Stopped().ok());
@@ -148,10 +148,10 @@ TEST_F(SignalsTest, ASignalIgnoredWhenTheWatchBeginsStaysIgnored) {
 }
 
 TEST_F(SignalsTest, OnlyOneWatchRunsAtATime) {
-  std::unique_ptr<halt> watcher = watchSignals();
-  EXPECT_THROW((void)watchSignals(), fault::Bug);
+  std::unique_ptr<Halt> watcher = WatchSignals();
+  EXPECT_THROW((void)WatchSignals(), fault::Bug);
   watcher->release();
-  EXPECT_NO_THROW((void)watchSignals());
+  EXPECT_NO_THROW((void)WatchSignals());
 }
 
 // With the system's default actions, as a command starts: signals during the watch never end
@@ -161,7 +161,7 @@ TEST(SignalsDeathTest, OnlyASignalAfterTheReleaseTakesTheDefaultAction) {
   EXPECT_EXIT(
       {
         for (int number : kWatched) ::signal(number, SIG_DFL);
-        std::unique_ptr<halt> watcher = watchSignals();
+        std::unique_ptr<Halt> watcher = WatchSignals();
         ::raise(SIGINT);
         ::raise(SIGINT);
         ::raise(SIGTERM);
@@ -175,7 +175,7 @@ TEST(SignalsDeathTest, OnlyASignalAfterTheReleaseTakesTheDefaultAction) {
           struct rlimit noCore {};  // SIGQUIT's default action would dump one
           ::setrlimit(RLIMIT_CORE, &noCore);
           ::signal(number, SIG_DFL);
-          std::unique_ptr<halt> watcher = watchSignals();
+          std::unique_ptr<Halt> watcher = WatchSignals();
           watcher->release();
           ::raise(number);
           std::exit(0);

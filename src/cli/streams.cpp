@@ -27,7 +27,7 @@ bool hasControl(std::string_view text) {
 
 }  // namespace
 
-std::string plain(std::string_view text) {
+std::string Plain(std::string_view text) {
   if (!hasControl(text)) return std::string(text);
   std::string out;
   out.reserve(text.size() + 8);
@@ -43,12 +43,12 @@ std::string plain(std::string_view text) {
   return out;
 }
 
-void streams::writeData(std::string_view bytes) {
+void Streams::writeData(std::string_view bytes) {
   fault::Status written = data_.Write(bytes);
   if (!written.ok() && !dataErr_) dataErr_ = std::move(written).error();
 }
 
-void streams::emit(std::string_view text) {
+void Streams::emit(std::string_view text) {
   std::string line;
   line.reserve(text.size() + 1);
   line.append(text);
@@ -56,7 +56,7 @@ void streams::emit(std::string_view text) {
   writeData(line);
 }
 
-void streams::emitBatched(std::string_view text) {
+void Streams::emitBatched(std::string_view text) {
   if (dataErr_) return;  // a batch is dropped once the channel has failed
   if (text.size() >= kBatchBytes) {
     // Longer than a batch: what is batched goes first, then the line whole.
@@ -71,17 +71,17 @@ void streams::emitBatched(std::string_view text) {
   keepBatchErr();
 }
 
-void streams::flushBatch() {
+void Streams::flushBatch() {
   if (dataErr_) return;
   batch_.Flush();
   keepBatchErr();
 }
 
-void streams::keepBatchErr() {
+void Streams::keepBatchErr() {
   if (!batch_.State().ok() && !dataErr_) dataErr_ = batch_.State().error();
 }
 
-void streams::writeLog(std::string_view line) {
+void Streams::writeLog(std::string_view line) {
   if (log_ == nullptr) return;
   std::string out;
   out.reserve(line.size() + 1);
@@ -90,33 +90,33 @@ void streams::writeLog(std::string_view line) {
   (void)log_->Write(out);  // a log that cannot be written has nowhere left to complain
 }
 
-std::string streams::label(std::string_view text, std::string_view colour) const {
+std::string Streams::label(std::string_view text, std::string_view colour) const {
   if (!color_) return std::string(text);
   return "\x1b[" + std::string(colour) + "m" + std::string(text) + "\x1b[0m";
 }
 
-void streams::report(std::string_view what, std::string_view why, std::string_view allowed,
+void Streams::report(std::string_view what, std::string_view why, std::string_view allowed,
                      std::string_view instead) {
-  writeLog(label("error: ", "31") + plain(what));
-  if (!why.empty()) writeLog(std::string(kIndent) + plain(why));
-  if (!allowed.empty()) writeLog(std::string(kIndent) + "allowed: " + plain(allowed));
-  if (!instead.empty()) writeLog(std::string(kIndent) + "try: " + plain(instead));
+  writeLog(label("error: ", "31") + Plain(what));
+  if (!why.empty()) writeLog(std::string(kIndent) + Plain(why));
+  if (!allowed.empty()) writeLog(std::string(kIndent) + "allowed: " + Plain(allowed));
+  if (!instead.empty()) writeLog(std::string(kIndent) + "try: " + Plain(instead));
 }
 
-void streams::warn(std::string_view text) { writeLog(label("warning: ", "33") + plain(text)); }
+void Streams::warn(std::string_view text) { writeLog(label("warning: ", "33") + Plain(text)); }
 
-void streams::note(std::string_view text) {
-  if (level == verbosity::kLevelQuiet) return;
-  writeLog(plain(text));
+void Streams::note(std::string_view text) {
+  if (level == Verbosity::kLevelQuiet) return;
+  writeLog(Plain(text));
 }
 
-void streams::detail(std::string_view text) {
-  if (level == verbosity::kLevelQuiet) return;
-  writeLog(std::string(kIndent) + plain(text));
+void Streams::detail(std::string_view text) {
+  if (level == Verbosity::kLevelQuiet) return;
+  writeLog(std::string(kIndent) + Plain(text));
 }
 
-void streams::progress(std::string_view text) {
-  if (level == verbosity::kLevelVerbose) writeLog(plain(text));
+void Streams::progress(std::string_view text) {
+  if (level == Verbosity::kLevelVerbose) writeLog(Plain(text));
 }
 
 }  // namespace rvane::cli

@@ -13,7 +13,7 @@
 
 namespace rvane::cli {
 
-enum class verbosity { kLevelNormal = 0, kLevelQuiet = 1, kLevelVerbose = 2 };
+enum class Verbosity { kLevelNormal = 0, kLevelQuiet = 1, kLevelVerbose = 2 };
 
 // The most bytes of whole data lines written at once: a pipe takes a write of that size whole
 // (POSIX promises at least 512 bytes), and a reader that stops early stops the run soon.
@@ -22,11 +22,11 @@ inline constexpr std::size_t kBatchBytes = 512;
 // Every control character (below 32, and 127 to 159) becomes U+FFFD, and so does every byte
 // that does not decode, but only in a text that has a control character: one without is kept
 // exactly, invalid bytes included.
-std::string plain(std::string_view text);
+std::string Plain(std::string_view text);
 
-class streams {
+class Streams {
  public:
-  streams(json::Sink& data, json::Sink* log, bool color) : data_(data), log_(log), color_(color), batch_(data, kBatchBytes) {}
+  Streams(json::Sink& data, json::Sink* log, bool color) : data_(data), log_(log), color_(color), batch_(data, kBatchBytes) {}
 
   // Data channel.
   void emit(std::string_view text);
@@ -53,7 +53,7 @@ class streams {
   // A line of progress of a long run; shown with --verbose only.
   void progress(std::string_view text);
 
-  verbosity level = verbosity::kLevelNormal;
+  Verbosity level = Verbosity::kLevelNormal;
   std::string verb;  // the command being run; empty while only reports run
   Advice advice;     // what the command being run advises after a failure
 

@@ -34,12 +34,12 @@ TEST(Plain, ReplacesControlsOnlyWhereThereAreAny) {
       {"bad\xff\n", "bad\xef\xbf\xbd\xef\xbf\xbd"},  // a control: the bad byte goes too
       {"\xc5\x82\xc2\xa0", "\xc5\x82\xc2\xa0"},      // letters and NBSP are not controls
   };
-  for (const Case& c : cases) EXPECT_EQ(plain(c.in), c.out) << c.in;
+  for (const Case& c : cases) EXPECT_EQ(Plain(c.in), c.out) << c.in;
 }
 
 TEST(Streams, BatchesDataLinesUpToFiveHundredTwelveBytes) {
   Recorder data;
-  streams out(data, nullptr, false);
+  Streams out(data, nullptr, false);
   const std::string line(100, 'x');
   for (int i = 0; i < 12; ++i) out.emitBatched(line);
   out.flushBatch();
@@ -49,7 +49,7 @@ TEST(Streams, BatchesDataLinesUpToFiveHundredTwelveBytes) {
   EXPECT_EQ(data.writes[2].size(), 202u);
 
   Recorder big;
-  streams other(big, nullptr, false);
+  Streams other(big, nullptr, false);
   other.emitBatched("x");
   other.emitBatched(std::string(600, 'y'));  // longer than a batch: goes out whole, after "x"
   ASSERT_EQ(big.writes.size(), 2u);
@@ -62,7 +62,7 @@ TEST(Streams, BatchesDataLinesUpToFiveHundredTwelveBytes) {
 TEST(Streams, KeepsTheFirstDataErrorAndDropsLaterBatches) {
   Recorder data;
   data.failing = true;
-  streams out(data, nullptr, false);
+  Streams out(data, nullptr, false);
   out.emit("one");
   ASSERT_TRUE(out.dataErr().has_value());
   EXPECT_EQ(out.dataErr()->Text(), "Broken pipe");
@@ -76,10 +76,10 @@ TEST(Streams, KeepsTheFirstDataErrorAndDropsLaterBatches) {
 
 TEST(Streams, ReportWritesOnlyTheLinesItHasAndQuietKeepsErrors) {
   json::StringSink data, log;
-  streams out(data, &log, false);
+  Streams out(data, &log, false);
   out.report("what", "", "", "instead");
   out.report("w", "why", "allowed", "");
-  out.level = verbosity::kLevelQuiet;
+  out.level = Verbosity::kLevelQuiet;
   out.note("a note");
   out.detail("a detail");
   out.warn("careful\tnow");
@@ -89,9 +89,9 @@ TEST(Streams, ReportWritesOnlyTheLinesItHasAndQuietKeepsErrors) {
             "error: w\n       why\n       allowed: allowed\n"
             "warning: careful\xef\xbf\xbdnow\n"
             "error: still shown\n");
-  out.level = verbosity::kLevelNormal;
+  out.level = Verbosity::kLevelNormal;
   json::StringSink log2;
-  streams loud(data, &log2, false);
+  Streams loud(data, &log2, false);
   loud.note("a note");
   loud.detail("a detail");
   EXPECT_EQ(log2.Text(), "a note\n       a detail\n");
@@ -100,7 +100,7 @@ TEST(Streams, ReportWritesOnlyTheLinesItHasAndQuietKeepsErrors) {
 
 TEST(Streams, ColourPaintsOnlyTheLabels) {
   json::StringSink data, log;
-  streams out(data, &log, true);
+  Streams out(data, &log, true);
   out.report("bad", "why", "", "");
   out.warn("careful");
   out.note("plain note");
@@ -125,7 +125,7 @@ TEST(FdSink, AClosedPipeIsAnErrorNotASignal) {
   class Full final : public json::Sink {
     fault::Status Write(std::string_view) override { return fault::Error::Plain("No space left on device"); }
   } full;
-  streams gone(w, nullptr, false), failed(full, nullptr, false), fine(full, nullptr, false);
+  Streams gone(w, nullptr, false), failed(full, nullptr, false), fine(full, nullptr, false);
   gone.emit("x");
   failed.emit("x");
   ::close(fds[1]);

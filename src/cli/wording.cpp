@@ -9,19 +9,19 @@
 
 namespace rvane::cli {
 
-std::string uncheckedHeadline(std::int64_t count, bool detailHidden) {
+std::string UncheckedHeadline(std::int64_t count, bool detailHidden) {
   std::string out = count == 1 ? "1 part of the recipe is not checked or not carried out"
                                : shared::Decimal(count) + " parts of the recipe are not checked or not carried out";
   if (detailHidden) out += ". Run without --quiet to see which.";
   return out;
 }
 
-std::string understood(std::int64_t entities, std::int64_t fields) {
+std::string Understood(std::int64_t entities, std::int64_t fields) {
   return shared::Decimal(entities) + (entities == 1 ? " entity and " : " entities and ") +
          shared::Decimal(fields) + (fields == 1 ? " field." : " fields.");
 }
 
-fault::Status seedFits(std::string_view seed) {
+fault::Status SeedFits(std::string_view seed) {
   if (!seed::TooLong(seed)) return fault::Ok();
   const auto length = static_cast<std::int64_t>(shared::CountRunes(seed));
   return fault::Error::Refusal(fault::Kind::kUsage,
@@ -33,7 +33,7 @@ fault::Status seedFits(std::string_view seed) {
                                "shorten the seed, or leave it out and let the run draw one");
 }
 
-fault::Status seedNotBlank(std::string_view seed) {
+fault::Status SeedNotBlank(std::string_view seed) {
   if (!shared::Blank(seed)) return fault::Ok();
   return fault::Error::Refusal(fault::Kind::kUsage, "a blank seed: " + provider::Quote(seed),
                                "the seed is what makes a run reproducible, and the manifest records it so that "
@@ -42,7 +42,7 @@ fault::Status seedNotBlank(std::string_view seed) {
                                "give a seed such as --seed 42, or leave --seed out to run with the recipe's seed");
 }
 
-fault::Status outNotEmpty(std::string_view dir) {
+fault::Status OutNotEmpty(std::string_view dir) {
   if (!dir.empty()) return fault::Ok();
   return fault::Error::Refusal(fault::Kind::kUsage, "--out was given an empty directory",
                                "an empty value is most often a variable of a script that was never set, and read "
@@ -50,9 +50,9 @@ fault::Status outNotEmpty(std::string_view dir) {
                                "a directory, . for the current one", "give the directory, such as --out out");
 }
 
-std::string counted(std::int64_t number, std::string_view word) { return shared::Counted(number, word); }
+std::string Counted(std::int64_t number, std::string_view word) { return shared::Counted(number, word); }
 
-void sayWhatIsInTheWay(streams& out, const std::string& dir, const std::vector<std::string>& there,
+void SayWhatIsInTheWay(Streams& out, const std::string& dir, const std::vector<std::string>& there,
                        bool overwrite) {
   if (there.empty()) return;
   std::vector<std::string> paths;

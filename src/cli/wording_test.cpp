@@ -15,7 +15,7 @@ TEST(Wording, Counted) {
       {0, "row", "0 rows"},      {1, "table", "1 table"},   {2, "defect", "2 defects"},
       {-1, "row", "-1 rows"},    {1000000, "value", "1000000 values"},
   };
-  for (const Case& c : cases) EXPECT_EQ(counted(c.number, c.word), c.want);
+  for (const Case& c : cases) EXPECT_EQ(Counted(c.number, c.word), c.want);
 }
 
 TEST(Wording, SeedRefusedCountsCharactersNotBytes) {
@@ -44,7 +44,7 @@ TEST(Wording, SeedRefusedCountsCharactersNotBytes) {
       {std::string(129, '\xff'), true, "a seed longer than this tool takes: 129 characters"},
   };
   for (const Case& c : cases) {
-    const fault::Status got = seedFits(c.seed);
+    const fault::Status got = SeedFits(c.seed);
     ASSERT_EQ(!got.ok(), c.refused) << c.seed.size();
     if (got.ok()) continue;
     EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kUsage);
@@ -69,13 +69,13 @@ TEST(Wording, SaysInOneLineWhatIsInTheWay) {
   };
   for (const Case& c : cases) {
     json::StringSink data, log;
-    streams out(data, &log, false);
-    sayWhatIsInTheWay(out, dir, there, c.overwrite);
+    Streams out(data, &log, false);
+    SayWhatIsInTheWay(out, dir, there, c.overwrite);
     EXPECT_EQ(log.Text(), c.want);
   }
   json::StringSink data, log;
-  streams out(data, &log, false);
-  sayWhatIsInTheWay(out, dir, {}, false);
+  Streams out(data, &log, false);
+  SayWhatIsInTheWay(out, dir, {}, false);
   EXPECT_EQ(log.Text(), "");
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Result<T>: the value of an operation that can fail, or the failure. Result<void> (also named
 // Status) carries only the failure. Nothing throws across a folder's boundary; callers test ok()
-// and take value() or error().
+// and take Value() or error().
 
 #include <cassert>
 #include <optional>

@@ -66,8 +66,8 @@ inline std::size_t FirstStopByByte(const Stops& stops, const char* text, std::si
 #if defined(__SSE2__)
 // A set's four bytes, each in every lane of a block, and the lanes of a block that hold one of
 // them: what the scanner and the tally compare.
-struct byteLanes {
-  explicit byteLanes(const Stops& stops)
+struct ByteLanes {
+  explicit ByteLanes(const Stops& stops)
       : a(_mm_set1_epi8(static_cast<char>(stops.bytes[0]))),
         b(_mm_set1_epi8(static_cast<char>(stops.bytes[1]))),
         c(_mm_set1_epi8(static_cast<char>(stops.bytes[2]))),
@@ -83,9 +83,9 @@ struct byteLanes {
 // bytes, its floor or both. A text of sixteen bytes or more ends with its last sixteen compared
 // once more, which is exact: the bytes compared twice held no stop the first time.
 template <bool withBytes, bool withFloor>
-[[gnu::always_inline]] inline std::size_t firstStopIn(const Stops& stops, const char* text, std::size_t from,
+[[gnu::always_inline]] inline std::size_t FirstStopIn(const Stops& stops, const char* text, std::size_t from,
                                                       std::size_t end) {
-  const byteLanes bytes(stops);
+  const ByteLanes bytes(stops);
   const __m128i below = _mm_set1_epi8(stops.floor);
   // The lanes of the sixteen bytes at at that hold a stop, as a bit mask.
   const auto stopLanes = [&](const char* at) {
@@ -109,9 +109,9 @@ template <bool withBytes, bool withFloor>
 // The same, sixteen bytes compared at once where the processor can, for any set.
 [[gnu::always_inline]] inline std::size_t FirstStop(const Stops& stops, const char* text, std::size_t from, std::size_t end) {
 #if defined(__SSE2__)
-  if (stops.floor == -128) return firstStopIn<true, false>(stops, text, from, end);
-  if (!stops.hasBytes) return firstStopIn<false, true>(stops, text, from, end);
-  return firstStopIn<true, true>(stops, text, from, end);
+  if (stops.floor == -128) return FirstStopIn<true, false>(stops, text, from, end);
+  if (!stops.hasBytes) return FirstStopIn<false, true>(stops, text, from, end);
+  return FirstStopIn<true, true>(stops, text, from, end);
 #else
   return FirstStopByByte(stops, text, from, end);
 #endif
@@ -124,7 +124,7 @@ template <bool withBytes, bool withFloor>
 [[gnu::always_inline]] inline std::size_t FirstByteStop(const Stops& stops, const char* text, std::size_t from,
                                                         std::size_t end) {
 #if defined(__SSE2__)
-  return firstStopIn<true, false>(stops, text, from, end);
+  return FirstStopIn<true, false>(stops, text, from, end);
 #else
   return FirstStopByByte(stops, text, from, end);
 #endif
@@ -147,7 +147,7 @@ inline std::uint64_t StopBitsByByte(const Stops& stops, const char* text) {
 // The same, sixteen bytes compared at once where the processor can.
 [[gnu::always_inline]] inline std::uint64_t StopBits(const Stops& stops, const char* text) {
 #if defined(__SSE2__)
-  const byteLanes bytes(stops);
+  const ByteLanes bytes(stops);
   const auto lanes = [&](unsigned at) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
     return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes.In(v))));
@@ -185,7 +185,7 @@ inline Tally TallyByByte(const Stops& stops, unsigned char counted, const char* 
 inline Tally Tallied(const Stops& stops, unsigned char counted, const char* text, std::size_t n) {
 #if defined(__SSE2__)
   if (n >= 16) {
-    const byteLanes bytes(stops);
+    const ByteLanes bytes(stops);
     const __m128i k = _mm_set1_epi8(static_cast<char>(counted));
     const __m128i one = _mm_set1_epi8(1);
     const __m128i zero = _mm_setzero_si128();

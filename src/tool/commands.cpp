@@ -25,7 +25,7 @@ std::string helpInsteadOf(const cli::FlagSet& set, const std::vector<std::string
     bool known = false;
     for (const std::string& s : set.Spellings()) known = known || s == "--" + name || s == "-" + name;
     if (known) continue;
-    if (auto near = shared::Meant(name, helpTopics())) return "rvane help " + *near;
+    if (auto near = shared::Meant(name, HelpTopics())) return "rvane help " + *near;
     break;
   }
   return "rvane help help";
@@ -41,33 +41,33 @@ std::vector<cli::Command> buildCommands() {
                    "described with its flags. The word generators lists every value this build can fill\n"
                    "a field with, and the locales each can be produced in.",
            .example = "rvane help generators",
-           .body = [](cli::streams& out, const cli::parsed& given) { return answerHelp(out, given.rest); },
+           .body = [](cli::Streams& out, const cli::Parsed& given) { return AnswerHelp(out, given.rest); },
            .insteadOf = helpInsteadOf}};
 }
 
 }  // namespace
 
-const std::vector<cli::Command>& commands() {
+const std::vector<cli::Command>& Commands() {
   static const std::vector<cli::Command> kTable = buildCommands();
   return kTable;
 }
 
-const cli::Command* commandNamed(std::string_view name) {
-  for (const cli::Command& c : commands()) {
+const cli::Command* CommandNamed(std::string_view name) {
+  for (const cli::Command& c : Commands()) {
     if (c.name == name) return &c;
   }
   return nullptr;
 }
 
-std::vector<std::string> commandNames() {
+std::vector<std::string> CommandNames() {
   std::vector<std::string> names;
-  for (const cli::Command& c : commands()) names.push_back(c.name);
+  for (const cli::Command& c : Commands()) names.push_back(c.name);
   std::sort(names.begin(), names.end());
   return names;
 }
 
-const std::vector<cli::flagLine>& reportFlags() {
-  static const std::vector<cli::flagLine> kLines = {
+const std::vector<cli::FlagLine>& ReportFlags() {
+  static const std::vector<cli::FlagLine> kLines = {
       {.names = {"version"}, .isSwitch = true, .what = "Print the four version numbers this build speaks."},
       {.names = {"license"}, .isSwitch = true, .what = "Print the licenses of this tool and of everything inside it."},
   };

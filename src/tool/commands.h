@@ -14,13 +14,13 @@
 namespace rvane::tool {
 
 // The commands in help order: generate, verify, corrupt, validate, quick, help.
-const std::vector<cli::Command>& commands();
+const std::vector<cli::Command>& Commands();
 // The command of that name; null for none.
-const cli::Command* commandNamed(std::string_view name);
+const cli::Command* CommandNamed(std::string_view name);
 // The command names sorted in byte order.
-std::vector<std::string> commandNames();
+std::vector<std::string> CommandNames();
 
 // The reports asked for with no command: --version and --license.
-const std::vector<cli::flagLine>& reportFlags();
+const std::vector<cli::FlagLine>& ReportFlags();
 
 }  // namespace rvane::tool

@@ -11,13 +11,13 @@ namespace rvane::tool {
 
 // The colour decision: standard error is a terminal, NO_COLOR is not set, and the last
 // --no-color among the arguments (up to "--") does not turn it off.
-bool decideColor(const cli::Environment& environment);
+bool DecideColor(const cli::Environment& environment);
 
 // The parts of start-up, exposed for tests.
-cli::exitCode dispatch(cli::Environment& environment);
+cli::ExitCode Dispatch(cli::Environment& environment);
 // Runs one command under the crash guard and gives the exit status.
 int Run(cli::Environment& environment);
 // Runs work under the crash guard: anything thrown becomes the crash report and status 1.
-cli::exitCode guard(const cli::Environment& environment, const std::function<cli::exitCode()>& work);
+cli::ExitCode Guard(const cli::Environment& environment, const std::function<cli::ExitCode()>& work);
 
 }  // namespace rvane::tool

@@ -139,24 +139,24 @@ TEST(Dispatch, VersionReportAsTextAndJson) {
 TEST(Dispatch, AHashingPassedOverIsToldWithVerbose) {
   const seed::Choice fellBack{seed::Hashing::kPortable, {seed::Hashing::kVectors, seed::Hashing::kInstructions}};
   const struct Case {
-    cli::verbosity level;
+    cli::Verbosity level;
     seed::Choice choice;
     std::string err;
   } cases[] = {
-      {cli::verbosity::kLevelVerbose, fellBack,
+      {cli::Verbosity::kLevelVerbose, fellBack,
        "the vectors hashing gave other digests than the portable one on its check, so this run hashes with the "
        "portable one, which gives the same bytes\n"
        "the instructions hashing gave other digests than the portable one on its check, so this run hashes with "
        "the portable one, which gives the same bytes\n"},
-      {cli::verbosity::kLevelNormal, fellBack, ""},
-      {cli::verbosity::kLevelQuiet, fellBack, ""},
-      {cli::verbosity::kLevelVerbose, {seed::Hashing::kInstructions, {}}, ""},
+      {cli::Verbosity::kLevelNormal, fellBack, ""},
+      {cli::Verbosity::kLevelQuiet, fellBack, ""},
+      {cli::Verbosity::kLevelVerbose, {seed::Hashing::kInstructions, {}}, ""},
   };
   for (const Case& c : cases) {
     json::StringSink data, log;
-    cli::streams out(data, &log, false);
+    cli::Streams out(data, &log, false);
     out.level = c.level;
-    noteHashing(out, c.choice);
+    NoteHashing(out, c.choice);
     EXPECT_EQ(log.Text(), c.err);
     EXPECT_EQ(data.Text(), "");
   }
@@ -192,30 +192,30 @@ TEST(Guard, AnythingThrownBecomesTheCrashReport) {
   env.Stdout = &out;
   env.Stderr = &err;
   struct Case {
-    std::function<cli::exitCode()> work;
+    std::function<cli::ExitCode()> work;
     std::string shown;
   } cases[] = {
-      {[]() -> cli::exitCode { throw std::out_of_range("index 7 out of range\n"); }, "index 7 out of range\xef\xbf\xbd"},
-      {[]() -> cli::exitCode { throw std::bad_alloc(); }, "std::bad_alloc"},
-      {[]() -> cli::exitCode { throw 42; }, "an exception of a type this tool does not know"},
+      {[]() -> cli::ExitCode { throw std::out_of_range("index 7 out of range\n"); }, "index 7 out of range\xef\xbf\xbd"},
+      {[]() -> cli::ExitCode { throw std::bad_alloc(); }, "std::bad_alloc"},
+      {[]() -> cli::ExitCode { throw 42; }, "an exception of a type this tool does not know"},
   };
   for (const Case& c : cases) {
     json::StringSink log;
     env.Stderr = &log;
-    EXPECT_EQ(guard(env, c.work), 1);
+    EXPECT_EQ(Guard(env, c.work), 1);
     EXPECT_EQ(log.Text(), "error: internal defect: the run stopped unexpectedly\n       " + c.shown +
                               "\n       try: report this together with the command that produced it\n");
   }
   env.Stderr = nullptr;  // no standard error: nothing is written, the status stays
-  EXPECT_EQ(guard(env, []() -> cli::exitCode { throw 1; }), 1);
+  EXPECT_EQ(Guard(env, []() -> cli::ExitCode { throw 1; }), 1);
 }
 
 TEST(Wording, UncheckedHeadlineAndUnderstood) {
-  EXPECT_EQ(cli::uncheckedHeadline(1, false), "1 part of the recipe is not checked or not carried out");
-  EXPECT_EQ(cli::uncheckedHeadline(3, true), "3 parts of the recipe are not checked or not carried out. Run without --quiet to see which.");
-  EXPECT_EQ(cli::uncheckedHeadline(0, false), "0 parts of the recipe are not checked or not carried out");
-  EXPECT_EQ(cli::understood(1, 1), "1 entity and 1 field.");
-  EXPECT_EQ(cli::understood(2, 0), "2 entities and 0 fields.");
+  EXPECT_EQ(cli::UncheckedHeadline(1, false), "1 part of the recipe is not checked or not carried out");
+  EXPECT_EQ(cli::UncheckedHeadline(3, true), "3 parts of the recipe are not checked or not carried out. Run without --quiet to see which.");
+  EXPECT_EQ(cli::UncheckedHeadline(0, false), "0 parts of the recipe are not checked or not carried out");
+  EXPECT_EQ(cli::Understood(1, 1), "1 entity and 1 field.");
+  EXPECT_EQ(cli::Understood(2, 0), "2 entities and 0 fields.");
 }
 
 }  // namespace
@@ -232,7 +232,7 @@ TEST(Guard, ABadDrawBoundReachesTheGuardWithItsText) {
   env.Stdout = &out;
   env.Stderr = &err;
   const seed::Draws draws("demo");
-  EXPECT_EQ(guard(env, [&]() -> cli::exitCode { return static_cast<cli::exitCode>(draws.IntN({"t", 1, "f", "p"}, 0)); }), 1);
+  EXPECT_EQ(Guard(env, [&]() -> cli::ExitCode { return static_cast<cli::ExitCode>(draws.IntN({"t", 1, "f", "p"}, 0)); }), 1);
   EXPECT_EQ(err.Text(),
             "error: internal defect: the run stopped unexpectedly\n"
             "       seed: IntN needs a bound above zero, got 0\n"

@@ -38,9 +38,9 @@ std::string producedBy(const values::Maker& maker, const std::string& generator)
 }
 
 // The flags of the tool with no command: the reports, then the common flags.
-std::vector<cli::flagLine> topFlags() {
-  std::vector<cli::flagLine> lines = reportFlags();
-  lines.insert(lines.end(), cli::commonFlags().begin(), cli::commonFlags().end());
+std::vector<cli::FlagLine> topFlags() {
+  std::vector<cli::FlagLine> lines = ReportFlags();
+  lines.insert(lines.end(), cli::CommonFlags().begin(), cli::CommonFlags().end());
   return lines;
 }
 
@@ -62,29 +62,29 @@ std::string exampleBlock() {
 
 }  // namespace
 
-std::string padded(std::string_view text, std::size_t width) {
+std::string Padded(std::string_view text, std::size_t width) {
   std::string out(text);
   const std::size_t length = shared::CountRunes(text);
   if (length < width) out.append(width - length, ' ');
   return out;
 }
 
-std::string renderFlagList(std::string_view heading, const std::vector<cli::flagLine>& lines) {
+std::string RenderFlagList(std::string_view heading, const std::vector<cli::FlagLine>& lines) {
   std::vector<std::string> shown;
-  for (const cli::flagLine& l : lines) shown.push_back(l.Shown());
+  for (const cli::FlagLine& l : lines) shown.push_back(l.Shown());
   const std::size_t width = widest(shown);
   std::string out(heading);
-  for (std::size_t i = 0; i < lines.size(); ++i) out += "\n  " + padded(shown[i], width) + "   " + lines[i].what;
+  for (std::size_t i = 0; i < lines.size(); ++i) out += "\n  " + Padded(shown[i], width) + "   " + lines[i].what;
   return out;
 }
 
-std::string renderCommands() {
+std::string RenderCommands() {
   std::vector<std::string> heads;
-  for (const cli::Command& c : commands()) heads.push_back(c.name + " " + c.arguments);
+  for (const cli::Command& c : Commands()) heads.push_back(c.name + " " + c.arguments);
   const std::size_t width = widest(heads);
   std::string out = "Commands:";
   for (std::size_t i = 0; i < heads.size(); ++i) {
-    out += "\n  " + padded(heads[i], width) + "   " + commands()[i].summary;
+    out += "\n  " + Padded(heads[i], width) + "   " + Commands()[i].summary;
   }
   out +=
       "\n\n  A run writes nothing until it has succeeded, so a run that fails or is"
@@ -93,49 +93,49 @@ std::string renderCommands() {
   return out;
 }
 
-std::string renderExitCodes() {
+std::string RenderExitCodes() {
   std::vector<std::string> lines;
-  for (const cli::exitEntry& e : cli::exitTable()) {
+  for (const cli::ExitEntry& e : cli::ExitTable()) {
     std::string code = std::to_string(e.code);
     code.insert(0, code.size() < 3 ? 3 - code.size() : 0, ' ');
-    lines.push_back("  " + code + "  " + padded(e.name, 12) + " " + std::string(e.meaning));
+    lines.push_back("  " + code + "  " + Padded(e.name, 12) + " " + std::string(e.meaning));
   }
   return shared::Joined(lines, "\n");
 }
 
-std::string usageLine(const cli::Command& c) {
+std::string UsageLine(const cli::Command& c) {
   std::string line = c.name;
   if (!c.flags.empty()) line += " [flags]";
   if (!c.arguments.empty()) line += " " + c.arguments;
   return line;
 }
 
-std::string renderCommandHelp(const cli::Command& c) {
+std::string RenderCommandHelp(const cli::Command& c) {
   std::vector<std::string> blocks = {c.summary, c.what};
   if (!c.input.empty()) blocks.push_back(c.input);
-  blocks.push_back("Usage:\n  rvane " + usageLine(c));
+  blocks.push_back("Usage:\n  rvane " + UsageLine(c));
   blocks.push_back("Example:\n  " + c.example);
-  if (!c.flags.empty()) blocks.push_back(renderFlagList("Flags of " + c.name + ":", c.flags));
-  blocks.push_back(renderFlagList("Flags of the tool, accepted before or after the command:", cli::commonFlags()));
+  if (!c.flags.empty()) blocks.push_back(RenderFlagList("Flags of " + c.name + ":", c.flags));
+  blocks.push_back(RenderFlagList("Flags of the tool, accepted before or after the command:", cli::CommonFlags()));
   return joinedBlocks(blocks);
 }
 
-std::string renderHelp() {
+std::string RenderHelp() {
   return joinedBlocks({
       "rvane produces test data together with a manifest that says how the system under test should react to it.",
       exampleBlock(),
       "Usage:\n  rvane <command> [arguments]\n  rvane --version\n  rvane --license",
-      renderCommands(),
-      renderFlagList("Flags:", topFlags()),
+      RenderCommands(),
+      RenderFlagList("Flags:", topFlags()),
       "Channels:\n"
       "  Data goes to standard output. The log goes to standard error. A run that\n"
       "  fails writes nothing to standard output, except validate --json, which\n"
       "  prints its report of the problems there and ends with their status.",
-      "Exit codes:\n" + renderExitCodes(),
+      "Exit codes:\n" + RenderExitCodes(),
   });
 }
 
-std::string renderGenerators() {
+std::string RenderGenerators() {
   // What a generator is does not depend on the locale or the seed: the columns ask each locale.
   const values::Maker maker = command::generate::RecipeChecker();
   const std::vector<std::string> names = maker.Names();
@@ -145,16 +145,16 @@ std::string renderGenerators() {
   const std::size_t nameWidth = std::max(widest(names), shared::CountRunes("generator"));
   const std::size_t producesWidth = std::max(widest(produces), shared::CountRunes("produces"));
 
-  std::string header = "  " + padded("generator", nameWidth) + "   " + padded("produces", producesWidth);
+  std::string header = "  " + Padded("generator", nameWidth) + "   " + Padded("produces", producesWidth);
   for (const std::string& locale : locales) header += "   " + locale;
   header += "   settings";
   std::vector<std::string> rows = {withoutTrailingBlanks(header)};
   std::vector<std::string> refusals;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    std::string row = "  " + padded(names[i], nameWidth) + "   " + padded(produces[i], producesWidth);
+    std::string row = "  " + Padded(names[i], nameWidth) + "   " + Padded(produces[i], producesWidth);
     for (const std::string& locale : locales) {
       const fault::Status can = maker.CanProduce(names[i], locale);
-      row += "   " + padded(can.ok() ? "yes" : "no", shared::CountRunes(locale));
+      row += "   " + Padded(can.ok() ? "yes" : "no", shared::CountRunes(locale));
       if (!can.ok()) refusals.push_back("  " + names[i] + " in " + locale + ": " + can.error().Text());
     }
     row += "   " + shared::Joined(maker.SettingsOf(names[i]));
@@ -175,41 +175,41 @@ std::string renderGenerators() {
   return text;
 }
 
-std::optional<fault::Error> printHelp(cli::streams& out) {
-  out.emit(renderHelp());
+std::optional<fault::Error> PrintHelp(cli::Streams& out) {
+  out.emit(RenderHelp());
   return std::nullopt;
 }
 
-cli::exitCode printCommandHelp(cli::streams& out, const cli::Command& c) {
-  out.emit(renderCommandHelp(c));
-  return cli::finish(out, cli::kCodeOK);
+cli::ExitCode PrintCommandHelp(cli::Streams& out, const cli::Command& c) {
+  out.emit(RenderCommandHelp(c));
+  return cli::Finish(out, cli::kCodeOK);
 }
 
-std::vector<std::string> helpTopics() {
-  std::vector<std::string> topics = commandNames();
+std::vector<std::string> HelpTopics() {
+  std::vector<std::string> topics = CommandNames();
   topics.emplace_back("generators");
   return topics;
 }
 
-cli::exitCode answerHelp(cli::streams& out, const std::vector<std::string>& subjects) {
+cli::ExitCode AnswerHelp(cli::Streams& out, const std::vector<std::string>& subjects) {
   if (subjects.empty()) {
-    out.emit(renderHelp());
-    return cli::finish(out, cli::kCodeOK);
+    out.emit(RenderHelp());
+    return cli::Finish(out, cli::kCodeOK);
   }
   if (subjects.size() > 1) {
-    return cli::fail(out, fault::Error::Refusal(fault::Kind::kUsage, "help describes one command at a time",
+    return cli::Fail(out, fault::Error::Refusal(fault::Kind::kUsage, "help describes one command at a time",
                                            "each command has its own flags and its own answer",
                                            "one command name, or nothing at all", "rvane help " + subjects[0]));
   }
   const std::string& word = subjects[0];
   if (word == "generators") {
-    out.emit(renderGenerators());
-    return cli::finish(out, cli::kCodeOK);
+    out.emit(RenderGenerators());
+    return cli::Finish(out, cli::kCodeOK);
   }
-  if (const cli::Command* named = commandNamed(word)) return printCommandHelp(out, *named);
-  const std::vector<std::string> known = helpTopics();
+  if (const cli::Command* named = CommandNamed(word)) return PrintCommandHelp(out, *named);
+  const std::vector<std::string> known = HelpTopics();
   const std::optional<std::string> near = shared::Meant(word, known);
-  return cli::fail(
+  return cli::Fail(
       out, fault::Error::Refusal(fault::Kind::kUsage, "no help for " + word,
                                  "help describes a command this build has, or the generators it can fill a field with",
                                  shared::Joined(known), near ? "rvane help " + *near : "rvane help"));

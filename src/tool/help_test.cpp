@@ -34,13 +34,13 @@ std::string lastLine(const std::string& text) {
 // lists is taken: a flag line printed as the parser does not read it, or the other way round,
 // fails here.
 TEST(Help, EveryDeclaredFlagIsDocumentedAndNoOther) {
-  for (const cli::Command& c : commands()) {
+  for (const cli::Command& c : Commands()) {
     cli::FlagSet parsedBy(c.name);
-    cli::declareFlags(parsedBy, c);
-    const std::string text = renderCommandHelp(c);
+    cli::DeclareFlags(parsedBy, c);
+    const std::string text = RenderCommandHelp(c);
     std::vector<std::string> documented;
-    for (const std::vector<cli::flagLine>* lines : {&c.flags, &cli::commonFlags()}) {
-      for (const cli::flagLine& l : *lines) {
+    for (const std::vector<cli::FlagLine>* lines : {&c.flags, &cli::CommonFlags()}) {
+      for (const cli::FlagLine& l : *lines) {
         EXPECT_NE(text.find("\n  " + l.Shown() + " "), std::string::npos) << c.name << ": " << l.Shown();
         for (const std::string& s : l.Spellings()) documented.push_back(s);
       }
@@ -50,8 +50,8 @@ TEST(Help, EveryDeclaredFlagIsDocumentedAndNoOther) {
   }
   // The top-level flags, as the refusal of a run with no command lists them.
   std::vector<std::string> documented;
-  for (const std::vector<cli::flagLine>* lines : {&reportFlags(), &cli::commonFlags()}) {
-    for (const cli::flagLine& l : *lines) {
+  for (const std::vector<cli::FlagLine>* lines : {&ReportFlags(), &cli::CommonFlags()}) {
+    for (const cli::FlagLine& l : *lines) {
       for (const std::string& s : l.Spellings()) documented.push_back(s);
     }
   }
@@ -97,18 +97,18 @@ TEST(Help, EveryWayOfAskingGivesTheSameText) {
   EXPECT_EQ(general.err, "");
   EXPECT_EQ(run({"-h"}).out, general.out);
   EXPECT_EQ(run({"help"}).out, general.out);
-  for (const cli::Command& c : commands()) {
+  for (const cli::Command& c : Commands()) {
     const Outcome asked = run({"help", c.name});
     EXPECT_EQ(asked.code, 0) << c.name;
-    EXPECT_EQ(asked.out, renderCommandHelp(c) + "\n");
+    EXPECT_EQ(asked.out, RenderCommandHelp(c) + "\n");
     EXPECT_EQ(run({c.name, "--help"}).out, asked.out) << c.name;
     EXPECT_EQ(run({c.name, "-h"}).out, asked.out) << c.name;
   }
-  EXPECT_EQ(run({"help", "generators"}).out, renderGenerators() + "\n");
+  EXPECT_EQ(run({"help", "generators"}).out, RenderGenerators() + "\n");
 }
 
 TEST(Help, GeneralHelpBlocksAndItsLastLine) {
-  const std::string text = renderHelp();
+  const std::string text = RenderHelp();
   EXPECT_TRUE(text.starts_with("rvane produces test data together with a manifest that says how the system under "
                                "test should react to it.\n\nExamples:\n  rvane quick pesel\n"));
   EXPECT_TRUE(text.ends_with("\n  143  TERMINATED   stopped by the system (SIGTERM)"));
@@ -120,7 +120,7 @@ TEST(Help, GeneralHelpBlocksAndItsLastLine) {
 }
 
 TEST(Help, CommandListAndExitCodesArePadded) {
-  const std::string commands = renderCommands();
+  const std::string commands = RenderCommands();
   EXPECT_TRUE(commands.starts_with(
       "Commands:\n"
       "  generate <recipe>              Produce the dataset a recipe describes.\n"
@@ -128,7 +128,7 @@ TEST(Help, CommandListAndExitCodesArePadded) {
   EXPECT_TRUE(commands.ends_with("\n\n  A run writes nothing until it has succeeded, so a run that fails or is\n"
                                  "  stopped leaves the output directory as it found it, and an existing file\n"
                                  "  stops the run rather than being overwritten."));
-  const std::string codes = renderExitCodes();
+  const std::string codes = RenderExitCodes();
   EXPECT_TRUE(codes.starts_with("    0  OK           the run succeeded\n    1  RUNTIME      a tool failure"));
   EXPECT_NE(codes.find("\n    6  IO           a read or a write failed\n"
                        "  129  TERMINATED   stopped because the terminal or session closed (SIGHUP)\n"
@@ -150,10 +150,10 @@ TEST(Help, UsageLinesAndTheBlocksOfOneCommand) {
                {"quick", "quick [flags] <generator>", true},
                {"help", "help [command|generators]", false}};
   for (const Case& c : cases) {
-    const cli::Command* doc = commandNamed(c.name);
+    const cli::Command* doc = CommandNamed(c.name);
     ASSERT_NE(doc, nullptr);
-    EXPECT_EQ(usageLine(*doc), c.usage);
-    const std::string text = renderCommandHelp(*doc);
+    EXPECT_EQ(UsageLine(*doc), c.usage);
+    const std::string text = RenderCommandHelp(*doc);
     EXPECT_NE(text.find("\n\nUsage:\n  rvane " + c.usage + "\n\nExample:\n  " + doc->example + "\n\n"),
               std::string::npos)
         << c.name;
@@ -187,7 +187,7 @@ TEST(Help, ManifestFormsAndTheResponseExample) {
 
 // A flag list pads to the widest flag of its own list, counting characters rather than bytes.
 TEST(Help, FlagListPadsByCharacters) {
-  EXPECT_EQ(renderFlagList("Flags:", {{.names = {"ab"}, .isSwitch = true, .what = "one"},
+  EXPECT_EQ(RenderFlagList("Flags:", {{.names = {"ab"}, .isSwitch = true, .what = "one"},
                                       {.names = {"żółw"}, .valueName = "x", .what = "two"}}),
             "Flags:\n  --ab         one\n  --żółw <x>   two");
 }

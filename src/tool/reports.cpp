@@ -14,7 +14,7 @@
 
 namespace rvane::tool {
 
-std::optional<fault::Error> printVersion(cli::streams& out, bool json) {
+std::optional<fault::Error> PrintVersion(cli::Streams& out, bool json) {
   const version::Set v = version::Current();
   if (json) {
     json::StringSink text;
@@ -43,7 +43,7 @@ std::optional<fault::Error> printVersion(cli::streams& out, bool json) {
   return std::nullopt;
 }
 
-void noteHashing(cli::streams& out, const seed::Choice& choice) {
+void NoteHashing(cli::Streams& out, const seed::Choice& choice) {
   for (const seed::Hashing distrusted : choice.distrusted) {
     out.progress("the " + std::string(seed::Name(distrusted)) + " hashing gave other digests than the portable one " +
                  "on its check, so this run hashes with the " + std::string(seed::Name(choice.hashing)) +
@@ -69,7 +69,7 @@ std::vector<std::string> columns(const std::vector<std::vector<std::string>>& ro
   for (const auto& row : rows) {
     std::string line;
     for (std::size_t i = 0; i < row.size(); ++i) {
-      line += "  " + (i + 1 == row.size() ? row[i] : padded(row[i], widths[i]));
+      line += "  " + (i + 1 == row.size() ? row[i] : Padded(row[i], widths[i]));
     }
     lines.push_back(line);
   }
@@ -150,7 +150,7 @@ void licenseJSON(json::Writer& w) {
 
 }  // namespace
 
-std::optional<fault::Error> printLicense(cli::streams& out, bool json) {
+std::optional<fault::Error> PrintLicense(cli::Streams& out, bool json) {
   if (!json) {
     out.emit(licenseText());
     return std::nullopt;

@@ -14,12 +14,12 @@
 
 namespace rvane::tool {
 
-std::optional<fault::Error> printHelp(cli::streams& out);
-std::optional<fault::Error> printVersion(cli::streams& out, bool json);
-std::optional<fault::Error> printLicense(cli::streams& out, bool json);
+std::optional<fault::Error> PrintHelp(cli::Streams& out);
+std::optional<fault::Error> PrintVersion(cli::Streams& out, bool json);
+std::optional<fault::Error> PrintLicense(cli::Streams& out, bool json);
 
 // A line of progress for each faster hashing that failed its check and was passed over for the
 // one chosen: the bytes stay the same, the speed does not.
-void noteHashing(cli::streams& out, const seed::Choice& choice);
+void NoteHashing(cli::Streams& out, const seed::Choice& choice);
 
 }  // namespace rvane::tool

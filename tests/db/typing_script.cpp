@@ -17,13 +17,13 @@
 
 namespace {
 
-using rvane::format::sqlColumn;
-using rvane::format::sqlTableShape;
+using rvane::format::SqlColumn;
+using rvane::format::SqlTableShape;
 using rvane::generate::Shape;
 using rvane::generate::ShapeKind;
 
-sqlColumn col(std::string name, Shape shape, std::int64_t length = 0, bool limited = false) {
-  sqlColumn c;
+SqlColumn col(std::string name, Shape shape, std::int64_t length = 0, bool limited = false) {
+  SqlColumn c;
   c.name = std::move(name);
   c.shape = shape;
   c.length = length;
@@ -31,19 +31,19 @@ sqlColumn col(std::string name, Shape shape, std::int64_t length = 0, bool limit
   return c;
 }
 
-sqlColumn keyOf(sqlColumn c, bool unique, bool notNull) {
+SqlColumn keyOf(SqlColumn c, bool unique, bool notNull) {
   c.key = true;
   c.unique = unique;
   c.notNull = notNull;
   return c;
 }
 
-std::vector<sqlTableShape> tables() {
+std::vector<SqlTableShape> tables() {
   const Shape text{ShapeKind::kText, 0, 0};
   const Shape uuid{ShapeKind::kUuid, 0, 0};
-  std::vector<sqlTableShape> out;
+  std::vector<SqlTableShape> out;
 
-  sqlTableShape parent;
+  SqlTableShape parent;
   parent.entity = "customer's \"list\"";
   parent.primary = {"id"};
   parent.columns = {keyOf(col("id", text), false, true),
@@ -52,15 +52,15 @@ std::vector<sqlTableShape> tables() {
                     col("token", uuid)};
   out.push_back(parent);
 
-  sqlTableShape child;
+  SqlTableShape child;
   child.entity = "order [line]";
   child.primary = {"order", "line"};
-  sqlColumn line = keyOf(col("line", {ShapeKind::kInteger, 4, 0}), false, true);
+  SqlColumn line = keyOf(col("line", {ShapeKind::kInteger, 4, 0}), false, true);
   line.smallest = "1";
   line.largest = "9999";
-  sqlColumn state = col("state", text, 12, true);
+  SqlColumn state = col("state", text, 12, true);
   state.values = {"new", "it's", "\"done\""};
-  sqlColumn price = col("price", {ShapeKind::kDecimal, 6, 2});
+  SqlColumn price = col("price", {ShapeKind::kDecimal, 6, 2});
   price.smallest = "-0.5";
   child.columns = {keyOf(col("order", text), false, true),
                    line,
@@ -77,7 +77,7 @@ std::vector<sqlTableShape> tables() {
                    col("long note", text, 20000, true),
                    col("short", text, 0, true),
                    col("id", uuid)};
-  sqlColumn up = keyOf(col(parent.entity, text), false, true);
+  SqlColumn up = keyOf(col(parent.entity, text), false, true);
   child.columns.push_back(up);
   child.parent = parent.entity;
   child.parentEntity = parent.entity;
@@ -87,13 +87,13 @@ std::vector<sqlTableShape> tables() {
   // 64 bytes of a name: MySQL takes it whole, and PostgreSQL would keep 63 (62 where the cut
   // would fall inside a character), which is why the writer refuses such a name for it; the
   // foreign-key name made for the 56-byte table is 63 bytes, as long as MariaDB takes.
-  sqlTableShape longNames;
+  SqlTableShape longNames;
   longNames.entity = std::string(56, 't');
   longNames.primary = {std::string(64, 'k')};
   longNames.columns = {keyOf(col(std::string(64, 'k'), {ShapeKind::kInteger, 12, 0}), false, true),
                        keyOf(col(std::string(63, 'u') + "1", text, 100, true), true, false),
                        keyOf(col("łódź-" + std::string(54, 'x') + "ź", text, 10, true), true, true)};
-  sqlColumn fk = keyOf(col(parent.entity, text), false, true);
+  SqlColumn fk = keyOf(col(parent.entity, text), false, true);
   longNames.columns.push_back(fk);
   longNames.parent = parent.entity;
   longNames.parentEntity = parent.entity;
@@ -114,10 +114,10 @@ int main(int argc, char** argv) {
     std::cerr << "no dialect called " << argv[1] << "\n";
     return 2;
   }
-  const rvane::format::dialect d = rvane::format::dialectOf(*which);
+  const rvane::format::Dialect d = rvane::format::DialectOf(*which);
   std::ofstream out(argv[2], std::ios::binary);
   for (const std::string& line : d.opening) out << line << "\n" << d.after;
-  std::vector<sqlTableShape> all = tables();
+  std::vector<SqlTableShape> all = tables();
   if (d.name == "postgresql") {
     // 673 characters of 4 bytes make the widest entry a PostgreSQL index takes (2704 bytes);
     // typing_tables.py loads such a value.
@@ -126,17 +126,17 @@ int main(int argc, char** argv) {
   if (d.name == "sqlite") {
     // SQLite would keep these only rounded, so their table is refused before writing (the unit
     // tests show it); the database is given the rest.
-    for (sqlTableShape& shape : all) {
-      std::erase_if(shape.columns, [](const sqlColumn& c) { return c.name == "huge" || c.name == "wide"; });
+    for (SqlTableShape& shape : all) {
+      std::erase_if(shape.columns, [](const SqlColumn& c) { return c.name == "huge" || c.name == "wide"; });
     }
   }
-  for (const sqlTableShape& shape : all) {
+  for (const SqlTableShape& shape : all) {
     const rvane::fault::Status r = d.table.refuses(shape);
     if (!r.ok()) {
       std::cerr << d.name << " refuses " << shape.entity << ": " << r.error().Text() << "\n";
       return 1;
     }
-    out << rvane::format::create(shape, d);
+    out << rvane::format::Create(shape, d);
   }
   out.close();
   if (!out) {

@@ -1,5 +1,5 @@
 // Build-time tool: reads the built-in catalog document as a run would and writes it out as the
-// C++ source of compiled() (adapter/catalogyaml/compiled.h), so that a run need not read the YAML.
+// C++ source of Compiled() (adapter/catalogyaml/compiled.h), so that a run need not read the YAML.
 //
 //   rvane_cataloggen <out-file>
 //
@@ -26,7 +26,7 @@
 namespace rvane::catalogyaml {
 
 // The generator is what compiles the document, so it has no compiled form to start from.
-std::optional<compiledDocument> compiled() { return std::nullopt; }
+std::optional<CompiledDocument> Compiled() { return std::nullopt; }
 
 }  // namespace rvane::catalogyaml
 
@@ -115,12 +115,12 @@ std::optional<std::string> entry(const Entry& e) {
   return out.str();
 }
 
-// The body of compiled(): the catalog as it was read, or nothing.
+// The body of Compiled(): the catalog as it was read, or nothing.
 std::string body() {
   const rvane::fault::Result<rvane::catalog::Catalog>& read = rvane::catalogyaml::Load();
   if (!read.ok()) return "  return std::nullopt;  // refused: each run reads the document and says why\n";
   std::ostringstream out;
-  out << "  compiledDocument d;\n"
+  out << "  CompiledDocument d;\n"
       << "  d.Version = " << text(read->Version()) << ";\n"
       << "  d.Status = " << text(read->Status()) << ";\n"
       << "  d.Entries.reserve(" << read->Entries().size() << ");\n";
@@ -146,7 +146,7 @@ int main(int argc, char** argv) {
       "#include \"adapter/catalogyaml/compiled.h\"\n\n"
       "#include <cstdint>\n#include <limits>\n#include <string>\n#include <utility>\n#include <variant>\n\n"
       "namespace rvane::catalogyaml {\n\nusing namespace std::string_literals;\n\n"
-      "std::optional<compiledDocument> compiled() {\n" +
+      "std::optional<CompiledDocument> Compiled() {\n" +
       body() + "}\n\n}  // namespace rvane::catalogyaml\n";
 
   return rvane::embed::WriteIfChanged(path, source, "cataloggen");

@@ -12,7 +12,7 @@
 namespace rvane::catalogyaml {
 
 // What catalog::New is given: the header and every entry, in identifier order.
-struct compiledDocument {
+struct CompiledDocument {
   std::string Version{};
   std::string Status{};
   std::vector<catalog::Entry> Entries{};
@@ -20,6 +20,6 @@ struct compiledDocument {
 
 // The document as it was read at build time; nothing when the reader refused it or it holds a
 // value code cannot give back exactly, so that Load reads it and words the refusal as it would.
-std::optional<compiledDocument> compiled();
+std::optional<CompiledDocument> Compiled();
 
 }  // namespace rvane::catalogyaml

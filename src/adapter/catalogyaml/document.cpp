@@ -9,21 +9,21 @@
 
 namespace rvane::catalogyaml {
 
-std::string_view kindWords(anyValue::Kind kind) {
+std::string_view KindWords(AnyValue::Kind kind) {
   switch (kind) {
-    case anyValue::Kind::kNull:
+    case AnyValue::Kind::kNull:
       return "null";
-    case anyValue::Kind::kText:
+    case AnyValue::Kind::kText:
       return "text";
-    case anyValue::Kind::kWhole:
+    case AnyValue::Kind::kWhole:
       return "a whole number";
-    case anyValue::Kind::kDecimal:
+    case AnyValue::Kind::kDecimal:
       return "a decimal number";
-    case anyValue::Kind::kBoolean:
+    case AnyValue::Kind::kBoolean:
       return "a boolean";
-    case anyValue::Kind::kMapping:
+    case AnyValue::Kind::kMapping:
       return "a mapping";
-    case anyValue::Kind::kList:
+    case AnyValue::Kind::kList:
       return "a list";
   }
   return "a value";
@@ -31,7 +31,7 @@ std::string_view kindWords(anyValue::Kind kind) {
 
 namespace {
 
-using Kind = anyValue::Kind;
+using Kind = AnyValue::Kind;
 
 // Where a value stands, for the error that refuses it.
 struct place {
@@ -109,7 +109,7 @@ class decoder {
   }
 
   // What a value of the wrong kind was, for the refusal.
-  std::string described(const anyValue& value, std::uint32_t node) const {
+  std::string described(const AnyValue& value, std::uint32_t node) const {
     switch (value.kind) {
       case Kind::kText:
         return "the text " + provider::Show(*value.text());
@@ -119,12 +119,12 @@ class decoder {
       case Kind::kBoolean:
         return "the value " + std::string(stream_.Value(stream_.Resolved(node)));
       default:
-        return std::string(kindWords(value.kind));
+        return std::string(KindWords(value.kind));
     }
   }
 
   // The value as the shared YAML reader typed it; kNone is a key that is missing or empty.
-  bool any(std::uint32_t node, const place& where, anyValue& out) {
+  bool any(std::uint32_t node, const place& where, AnyValue& out) {
     out = {};
     if (node == yaml::kNone) return true;
     node = stream_.Resolved(node);
@@ -163,7 +163,7 @@ class decoder {
 
   // A single value of any scalar kind; a mapping or a list is refused.
   bool scalar(std::uint32_t node, const place& where, catalog::Scalar& out) {
-    anyValue value;
+    AnyValue value;
     if (!any(node, where, value)) return false;
     if (value.kind == Kind::kMapping || value.kind == Kind::kList) {
       return refuse(where, label(where) + " wants a single value, not " + described(value, node));
@@ -174,7 +174,7 @@ class decoder {
 
   // Any scalar as it is written; null is the empty text.
   bool text(std::uint32_t node, const place& where, std::string& out) {
-    anyValue value;
+    AnyValue value;
     if (!any(node, where, value)) return false;
     switch (value.kind) {
       case Kind::kNull:
@@ -193,7 +193,7 @@ class decoder {
   }
 
   bool boolean(std::uint32_t node, const place& where, bool& out) {
-    anyValue value;
+    AnyValue value;
     if (!any(node, where, value)) return false;
     if (value.kind == Kind::kNull) {
       out = false;
@@ -257,13 +257,13 @@ class decoder {
   bool isNull(std::uint32_t node, const place& where) {
     const yaml::Node& n = stream_.At(stream_.Resolved(node));
     if (n.kind != yaml::NodeKind::kScalar) return false;
-    anyValue value;
+    AnyValue value;
     return any(node, where, value) && value.kind == Kind::kNull;
   }
 
   bool wrongKind(std::uint32_t node, const place& where, std::string_view wanted) {
     if (failure) return false;
-    anyValue value;
+    AnyValue value;
     if (!any(node, where, value)) return false;
     return refuse(where, label(where) + " wants " + std::string(wanted) + ", not " + described(value, node));
   }
@@ -271,7 +271,7 @@ class decoder {
   const yaml::Stream& stream_;
 };
 
-bool decodeParameter(decoder& d, std::uint32_t node, const place& where, rawParameter& out) {
+bool decodeParameter(decoder& d, std::uint32_t node, const place& where, RawParameter& out) {
   return d.mapping(node, where, [&](std::string_view key, std::uint32_t value, const place& at) {
     if (key == "name") return d.any(value, at, out.Name);
     if (key == "description") return d.any(value, at, out.Description);
@@ -283,7 +283,7 @@ bool decodeParameter(decoder& d, std::uint32_t node, const place& where, rawPara
   });
 }
 
-bool decodeExample(decoder& d, std::uint32_t node, const place& where, rawExample& out) {
+bool decodeExample(decoder& d, std::uint32_t node, const place& where, RawExample& out) {
   return d.mapping(node, where, [&](std::string_view key, std::uint32_t value, const place& at) {
     if (key == "before") return d.any(value, at, out.Before.emplace());
     if (key == "after") return d.any(value, at, out.After.emplace());
@@ -309,7 +309,7 @@ bool decodeAppliesTo(decoder& d, std::uint32_t node, const place& where, catalog
   });
 }
 
-bool decodeEntry(decoder& d, std::uint32_t node, const place& where, rawEntry& out) {
+bool decodeEntry(decoder& d, std::uint32_t node, const place& where, RawEntry& out) {
   return d.mapping(node, where, [&](std::string_view key, std::uint32_t value, const place& at) {
     if (key == "id") return d.text(value, at, out.ID);
     if (key == "layer") return d.text(value, at, out.Layer);
@@ -332,9 +332,9 @@ bool decodeEntry(decoder& d, std::uint32_t node, const place& where, rawEntry& o
   });
 }
 
-bool decodeCapabilities(decoder& d, std::uint32_t node, const place& where, rawCatalog& out) {
+bool decodeCapabilities(decoder& d, std::uint32_t node, const place& where, RawCatalog& out) {
   return d.mapping(node, where, [&](std::string_view name, std::uint32_t value, const place& at) {
-    rawCapability& capability = out.Capabilities.emplace_back(std::string(name), rawCapability{}).second;
+    RawCapability& capability = out.Capabilities.emplace_back(std::string(name), RawCapability{}).second;
     return d.mapping(value, at, [&](std::string_view field, std::uint32_t text, const place& fieldAt) {
       if (field == "supplied_by") return d.text(text, fieldAt, capability.SuppliedBy);
       if (field == "description") return d.text(text, fieldAt, capability.Description);
@@ -343,7 +343,7 @@ bool decodeCapabilities(decoder& d, std::uint32_t node, const place& where, rawC
   });
 }
 
-bool decodeCatalog(decoder& d, std::uint32_t root, rawCatalog& out) {
+bool decodeCatalog(decoder& d, std::uint32_t root, RawCatalog& out) {
   place top;
   markAt(d.stream(), root, top);
   return d.mapping(root, top, [&](std::string_view key, std::uint32_t value, const place& at) {
@@ -371,14 +371,14 @@ fault::Error troubleError(const yaml::Trouble& trouble) {
 
 }  // namespace
 
-fault::Result<rawCatalog> decode(std::string_view data) {
+fault::Result<RawCatalog> Decode(std::string_view data) {
   if (auto bad = unreadableCharacter(data)) return *std::move(bad);
 
   const yaml::Parsed parsed = yaml::Parse(data);
   if (parsed.trouble) return troubleError(*parsed.trouble);
   const yaml::Stream& stream = parsed.stream;
   // No document is a stream without documents: every key is missing.
-  if (stream.Documents().empty()) return rawCatalog{};
+  if (stream.Documents().empty()) return RawCatalog{};
   if (stream.Documents().size() > 1) {
     place at;
     markAt(stream, stream.Documents()[1], at);
@@ -388,7 +388,7 @@ fault::Result<rawCatalog> decode(std::string_view data) {
   if (const auto& trouble = stream.ConversionTrouble()) return troubleError(*trouble);
 
   decoder d(stream);
-  rawCatalog out;
+  RawCatalog out;
   if (!decodeCatalog(d, stream.Documents().front(), out)) return *std::move(d.failure);
   return out;
 }

@@ -15,7 +15,7 @@
 namespace rvane::catalogyaml {
 
 // A value of a key that takes whatever is written, so that its kind can be judged later.
-struct anyValue {
+struct AnyValue {
   enum class Kind { kNull, kText, kWhole, kDecimal, kBoolean, kMapping, kList };
   Kind kind = Kind::kNull;
   catalog::Scalar scalar{};  // for the five scalar kinds; kNull for a mapping or a list
@@ -24,47 +24,47 @@ struct anyValue {
 };
 
 // "text", "a whole number", "a decimal number", "a boolean", "null", "a mapping", "a list".
-std::string_view kindWords(anyValue::Kind kind);
+std::string_view KindWords(AnyValue::Kind kind);
 
-struct rawParameter {
-  anyValue Name{};
+struct RawParameter {
+  AnyValue Name{};
   std::optional<catalog::Scalar> Default{};  // absent when the key is missing
-  anyValue Description{};
+  AnyValue Description{};
 };
 
-struct rawExample {
-  std::optional<anyValue> Before{};  // absent when the key is missing
-  std::optional<anyValue> After{};
-  anyValue Note{};
+struct RawExample {
+  std::optional<AnyValue> Before{};  // absent when the key is missing
+  std::optional<AnyValue> After{};
+  AnyValue Note{};
 };
 
-struct rawEntry {
+struct RawEntry {
   std::string ID{};
   std::string Layer{};
   std::string Summary{};
   catalog::AppliesTo AppliesTo{};
-  std::vector<rawParameter> Parameters{};
+  std::vector<RawParameter> Parameters{};
   std::string Expectation{};
   std::string Confidence{};
   bool Reversible = false;
   std::vector<std::string> Requires{};
-  rawExample Example{};
+  RawExample Example{};
   std::string ApplicabilityCondition{};
   std::string Limitation{};
 };
 
-struct rawCapability {
+struct RawCapability {
   std::string SuppliedBy{};
   std::string Description{};
 };
 
-struct rawCatalog {
+struct RawCatalog {
   std::string Version{};  // catalog_version
   std::string Status{};
-  std::vector<rawEntry> Mutators{};
+  std::vector<RawEntry> Mutators{};
   // Decoded so that a malformed one is refused like any other key; the tool's own capability
   // table is the one that counts.
-  std::vector<std::pair<std::string, rawCapability>> Capabilities{};
+  std::vector<std::pair<std::string, RawCapability>> Capabilities{};
 };
 
 // Decodes the document. Keys outside the schema are ignored; a missing key or a null reads as
@@ -72,6 +72,6 @@ struct rawCatalog {
 // error, a second document, or a value of the wrong kind for its key (a word where a boolean is
 // due, a mapping where a text is) give a plain error that says where, by line and column. A
 // text key takes any scalar as written.
-fault::Result<rawCatalog> decode(std::string_view data);
+fault::Result<RawCatalog> Decode(std::string_view data);
 
 }  // namespace rvane::catalogyaml

@@ -16,7 +16,7 @@ namespace rvane::catalogyaml {
 namespace {
 
 // The text of a value that takes anything, trimmed; empty for every other kind.
-std::string trimmedText(const anyValue& value) {
+std::string trimmedText(const AnyValue& value) {
   const std::string* text = value.text();
   return text != nullptr ? std::string(shared::TrimmedASCII(*text)) : std::string();
 }
@@ -33,14 +33,14 @@ std::string refusal(std::string_view what) {
 }
 
 // One example value, before or after: it must be there, and it must be text.
-std::string exampleValue(const std::optional<anyValue>& value, const std::string& entry, std::string_view key,
+std::string exampleValue(const std::optional<AnyValue>& value, const std::string& entry, std::string_view key,
                          std::vector<std::string>& problems) {
   if (!value) {
     problems.push_back(entry + ": the example has no " + std::string(key) + " value");
     return {};
   }
   if (const std::string* text = value->text()) return *text;
-  problems.push_back(entry + ": the " + std::string(key) + " value is " + std::string(kindWords(value->kind)) +
+  problems.push_back(entry + ": the " + std::string(key) + " value is " + std::string(KindWords(value->kind)) +
                      " rather than text, so quote it");
   return {};
 }
@@ -48,7 +48,7 @@ std::string exampleValue(const std::optional<anyValue>& value, const std::string
 // The entry's expectation and confidence read from their words. A word outside the vocabulary is
 // a problem of the entry, worded and ordered as the catalog's own checks of the entry are (they
 // pass over an entry without an identifier), and leaves a stand-in they find nothing in.
-void verdict(const rawEntry& raw, catalog::Entry& entry, std::vector<std::string>& checked) {
+void verdict(const RawEntry& raw, catalog::Entry& entry, std::vector<std::string>& checked) {
   const bool named = !shared::BlankASCII(raw.ID);
   if (const std::optional<catalog::Expectation> expectation = catalog::ParseExpectation(raw.Expectation)) {
     entry.Expectation = *expectation;
@@ -64,7 +64,7 @@ void verdict(const rawEntry& raw, catalog::Entry& entry, std::vector<std::string
   }
 }
 
-catalog::Entry convert(rawEntry& raw, std::size_t position, std::vector<std::string>& problems,
+catalog::Entry convert(RawEntry& raw, std::size_t position, std::vector<std::string>& problems,
                        std::vector<std::string>& checked) {
   const std::string name =
       shared::TrimmedASCII(raw.ID).empty() ? "the entry at position " + std::to_string(position) : raw.ID;
@@ -83,7 +83,7 @@ catalog::Entry convert(rawEntry& raw, std::size_t position, std::vector<std::str
 
   // Every parameter stays, problems or not, so the catalog's own checks still see it.
   std::size_t at = 0;
-  for (rawParameter& parameter : raw.Parameters) {
+  for (RawParameter& parameter : raw.Parameters) {
     ++at;
     catalog::Parameter& made = entry.Parameters.emplace_back();
     made.Name = trimmedText(parameter.Name);
@@ -105,19 +105,19 @@ catalog::Entry convert(rawEntry& raw, std::size_t position, std::vector<std::str
 
 }  // namespace
 
-fault::Result<catalog::Catalog> parse(std::string_view data) {
-  fault::Result<rawCatalog> decoded = decode(data);
+fault::Result<catalog::Catalog> Parse(std::string_view data) {
+  fault::Result<RawCatalog> decoded = Decode(data);
   if (!decoded) {
     return fault::Error::Wrap(fault::Kind::kRuntime, std::move(decoded).error(), refusal("it is not readable as YAML"));
   }
-  rawCatalog& raw = decoded.value();
+  RawCatalog& raw = decoded.value();
 
   std::vector<std::string> problems;
   std::vector<catalog::Entry> entries;
   entries.reserve(raw.Mutators.size());
   std::vector<std::string> checked;  // problems of the words, sorted in among the catalog's own
   std::size_t position = 0;
-  for (rawEntry& mutator : raw.Mutators) entries.push_back(convert(mutator, ++position, problems, checked));
+  for (RawEntry& mutator : raw.Mutators) entries.push_back(convert(mutator, ++position, problems, checked));
 
   auto [made, invalid] = catalog::New(std::move(raw.Version), std::move(raw.Status), std::move(entries));
   invalid.insert(invalid.end(), std::make_move_iterator(checked.begin()), std::make_move_iterator(checked.end()));
@@ -138,7 +138,7 @@ const fault::Result<catalog::Catalog>& Load() {
   // so the build reads it once for every run, and a run that asks for the catalog at each of its
   // steps builds it once.
   static const fault::Result<catalog::Catalog> kBuiltIn = []() -> fault::Result<catalog::Catalog> {
-    if (std::optional<compiledDocument> built = compiled()) {
+    if (std::optional<CompiledDocument> built = Compiled()) {
       auto [made, problems] =
           catalog::New(std::move(built->Version), std::move(built->Status), std::move(built->Entries));
       if (problems.empty()) return std::move(made);
@@ -147,7 +147,7 @@ const fault::Result<catalog::Catalog>& Load() {
     if (!document) {
       return fault::Error::New(fault::Kind::kRuntime, refusal("this build carries no catalog document at all"));
     }
-    return parse(*document);
+    return Parse(*document);
   }();
   return kBuiltIn;
 }

@@ -18,6 +18,6 @@ const fault::Result<catalog::Catalog>& Load();
 // build: a document the YAML reader refuses wraps the reader's error as its cause; otherwise
 // the message lists every problem, those of the conversion first in entry order, then the
 // catalog's own, sorted.
-fault::Result<catalog::Catalog> parse(std::string_view data);
+fault::Result<catalog::Catalog> Parse(std::string_view data);
 
 }  // namespace rvane::catalogyaml

@@ -140,11 +140,11 @@ TEST(Load, TheBuiltInCatalogLoadsWithEveryEntry) {
 // What the build read of the document is what a run reads of it, entry for entry, and it is
 // what the run's catalog is built from.
 TEST(Load, TheCatalogCompiledIntoTheBuildIsTheDocumentAsRead) {
-  const std::optional<compiledDocument> built = compiled();
+  const std::optional<CompiledDocument> built = Compiled();
   ASSERT_TRUE(built.has_value());
   const std::optional<std::string_view> document = data::Find("catalog.yaml");
   ASSERT_TRUE(document.has_value());
-  const fault::Result<catalog::Catalog> read = parse(*document);
+  const fault::Result<catalog::Catalog> read = Parse(*document);
   ASSERT_TRUE(read.ok()) << read.error().Text();
   EXPECT_EQ(built->Version, read->Version());
   EXPECT_EQ(built->Status, read->Status());
@@ -306,7 +306,7 @@ TEST(Parse, RefusesABrokenCatalogWithEveryProblem) {
         "an entry carries no identifier, so nothing can refer to it"}},
   };
   for (const Case& c : cases) {
-    fault::Result<catalog::Catalog> parsed = parse(c.document);
+    fault::Result<catalog::Catalog> parsed = Parse(c.document);
     ASSERT_FALSE(parsed.ok()) << c.name;
     const fault::Error& e = parsed.error();
     EXPECT_EQ(e.kind(), fault::Kind::kRuntime) << c.name;
@@ -316,7 +316,7 @@ TEST(Parse, RefusesABrokenCatalogWithEveryProblem) {
 }
 
 TEST(Parse, TheRefusalReadsInFull) {
-  fault::Result<catalog::Catalog> parsed = parse(changed({{"layer: L2", "layer: L9"}}));
+  fault::Result<catalog::Catalog> parsed = Parse(changed({{"layer: L2", "layer: L9"}}));
   ASSERT_FALSE(parsed.ok());
   EXPECT_EQ(parsed.error().Text(),
             "the corruption catalog built into this tool could not be read:\n"
@@ -351,15 +351,15 @@ TEST(Parse, AcceptsWhatTheRulesAllow) {
       changed({{"catalog_version: \"0.1\"", "catalog_version: 0.1"}}),
   };
   for (const std::string& document : documents) {
-    fault::Result<catalog::Catalog> parsed = parse(document);
+    fault::Result<catalog::Catalog> parsed = Parse(document);
     EXPECT_TRUE(parsed.ok()) << document << "\n" << (parsed.ok() ? "" : parsed.error().Text());
   }
-  fault::Result<catalog::Catalog> bare = parse(changed({{"catalog_version: \"0.1\"", "catalog_version: 0.10"}}));
+  fault::Result<catalog::Catalog> bare = Parse(changed({{"catalog_version: \"0.1\"", "catalog_version: 0.10"}}));
   ASSERT_TRUE(bare.ok());
   EXPECT_EQ(bare->Version(), "0.10");
 
   fault::Result<catalog::Catalog> aliased =
-      parse(changed({{"      field_types: [string]", "      field_types: &types [string]"},
+      Parse(changed({{"      field_types: [string]", "      field_types: &types [string]"},
                      {"      formats: [any]", "      formats: *types"}}));
   ASSERT_TRUE(aliased.ok());
   EXPECT_THAT(catalog::Words(aliased->Entries()[0].AppliesTo.Formats), ElementsAre("string"));
@@ -421,7 +421,7 @@ TEST(Parse, RefusesWhatIsNotReadableAsYAML) {
   };
   for (const Case& c : cases) {
     ::testing::internal::CaptureStderr();
-    fault::Result<catalog::Catalog> parsed = parse(c.document);
+    fault::Result<catalog::Catalog> parsed = Parse(c.document);
     const std::string printed = ::testing::internal::GetCapturedStderr();
     EXPECT_THAT(printed, IsEmpty()) << c.name << ": the YAML reader must not print on its own";
     ASSERT_FALSE(parsed.ok()) << c.name;
@@ -485,11 +485,11 @@ TEST(Parse, TypesDefaultsAsTheCoreSchemaDoes) {
   };
   for (const Case& c : cases) {
     const std::string document = changed({{"default: \"characters\"", "default: " + std::string(c.written)}});
-    fault::Result<catalog::Catalog> parsed = parse(document);
+    fault::Result<catalog::Catalog> parsed = Parse(document);
     ASSERT_TRUE(parsed.ok()) << c.written << ": " << parsed.error().Text();
     EXPECT_EQ(parsed->Entries()[0].Parameters[0].Default, c.want) << c.written;
   }
-  fault::Result<catalog::Catalog> nan = parse(changed({{"default: \"characters\"", "default: .NaN"}}));
+  fault::Result<catalog::Catalog> nan = Parse(changed({{"default: \"characters\"", "default: .NaN"}}));
   ASSERT_TRUE(nan.ok());
   const catalog::Scalar& value = nan->Entries()[0].Parameters[0].Default;
   ASSERT_TRUE(std::holds_alternative<double>(value));
@@ -498,7 +498,7 @@ TEST(Parse, TypesDefaultsAsTheCoreSchemaDoes) {
 
 TEST(Parse, TrimsWhatIsProseAndKeepsExampleValuesAsWritten) {
   fault::Result<catalog::Catalog> parsed =
-      parse(changed({{"before: \"Kowalska\"", "before: \"  Kowalska \""},
+      Parse(changed({{"before: \"Kowalska\"", "before: \"  Kowalska \""},
                      {"description: What the overshoot counts.", "description: \"  What it counts. \""},
                      {"after: \"Kowalskaa\"", "after: \"Kowalskaa\\n\"\n      note: |\n        Depends.\n"}}));
   ASSERT_TRUE(parsed.ok()) << parsed.error().Text();

@@ -25,19 +25,19 @@ constexpr shared::Stops kBreaks = shared::Stops::Of('"', '\r', '\n', '\n');
 
 }  // namespace
 
-fault::Status finish(json::Buffered& out, WriteCloser& file) {
+fault::Status Finish(json::Buffered& out, WriteCloser& file) {
   if (const fault::Status& flushed = out.Flush(); !flushed.ok()) return cannotWrite(flushed);
   if (fault::Status closed = file.Close(); !closed.ok()) return cannotWrite(closed);
   return fault::Ok();
 }
 
-lines::lines(WriteCloser& file, std::string_view delimiter)
+Lines::Lines(WriteCloser& file, std::string_view delimiter)
     : file_(file),
       out_(file),
       delimiter_(delimiter),
       special_(shared::Stops::Of('"', '\r', '\n', delimiter.empty() ? '"' : static_cast<unsigned char>(delimiter.front()))) {}
 
-bool lines::needsQuotes(std::string_view text) const {
+bool Lines::needsQuotes(std::string_view text) const {
   for (std::size_t i = shared::FirstByteStop(special_, text.data(), 0, text.size()); i < text.size();
        i = shared::FirstByteStop(special_, text.data(), i + 1, text.size())) {
     const char c = text[i];
@@ -77,7 +77,7 @@ inline void copyField(char* to, const char* from, std::size_t n) {
 
 }  // namespace
 
-void lines::field(std::string_view text) {
+void Lines::field(std::string_view text) {
   if (!needsQuotes(text)) {
     out_.Put(text);
     return;
@@ -93,7 +93,7 @@ void lines::field(std::string_view text) {
   out_.Put('"');
 }
 
-bool lines::plain(const std::vector<std::string>& fields, std::optional<std::string_view> tail) {
+bool Lines::plain(const std::vector<std::string>& fields, std::optional<std::string_view> tail) {
   // Held in locals: every byte stored through the buffer may alias members and the vector, which
   // would otherwise be read again after each one.
   const std::string* const given = fields.data();
@@ -132,7 +132,7 @@ bool lines::plain(const std::vector<std::string>& fields, std::optional<std::str
   return true;
 }
 
-bool lines::unquoted(const char* line, std::size_t n, std::size_t delimiters) const {
+bool Lines::unquoted(const char* line, std::size_t n, std::size_t delimiters) const {
   // A line needs no quotes when it holds no quote or line break and the delimiter's lead byte
   // exactly as often as the delimiters it was joined with put it there: one more is a field
   // holding it.
@@ -143,7 +143,7 @@ bool lines::unquoted(const char* line, std::size_t n, std::size_t delimiters) co
   return !tally.stopped && tally.counted == expected;
 }
 
-fault::Status lines::write(const std::vector<std::string>& fields,
+fault::Status Lines::write(const std::vector<std::string>& fields,
                            std::optional<std::string_view> tail,
                            const std::vector<bool>* quotedEmpty) {
   const std::size_t count = fields.size() + (tail ? 1 : 0);
@@ -172,14 +172,14 @@ fault::Status lines::write(const std::vector<std::string>& fields,
   return fault::Ok();
 }
 
-fault::Status lines::copy(std::string_view line) {
+fault::Status Lines::copy(std::string_view line) {
   out_.Put(line);
   out_.Put('\n');
   if (!out_.State().ok()) return cannotWrite(out_.State());
   return fault::Ok();
 }
 
-fault::Result<std::string> usableDelimiter(std::string_view given, std::string_view from) {
+fault::Result<std::string> UsableDelimiter(std::string_view given, std::string_view from) {
   if (given.empty()) return std::string(",");
   if (dataset::UsableSeparator(given)) return std::string(given);
   return Error::New(Kind::kConfig,
@@ -188,14 +188,14 @@ fault::Result<std::string> usableDelimiter(std::string_view given, std::string_v
                         std::string(from) + provider::Quote(given));
 }
 
-fault::Status usableEncoding(std::string_view encoding) {
+fault::Status UsableEncoding(std::string_view encoding) {
   if (dataset::UsableEncoding(encoding)) return fault::Ok();
   return Error::New(Kind::kConfig,
                     "this build writes UTF-8 and the recipe asks for " + std::string(encoding))
       .DoInstead("remove the setting, or ask for utf-8");
 }
 
-fault::Result<std::string> parentColumn(const recipe::Entity& entity,
+fault::Result<std::string> ParentColumn(const recipe::Entity& entity,
                                         const dataset::Table& planned) {
   if (planned.Parent.empty()) return std::string();
   // The field named is the one that collides, which need not be the first parent.
@@ -221,7 +221,7 @@ fault::Status CSV::Begin(const dataset::Table& planned) {
   if (current_) throw fault::Bug("CSV: Begin of " + planned.Entity + " before End");
   const recipe::Entity* entity = rec_.Entity(planned.Entity);
   if (entity == nullptr) return fail(Error::New(Kind::kRuntime, "no entity called " + planned.Entity));
-  fault::Result<std::string> column = parentColumn(*entity, planned);
+  fault::Result<std::string> column = ParentColumn(*entity, planned);
   if (!column.ok()) return fail(std::move(column).error());
   fault::Result<WriteCloser*> file = files_.Create(planned.Entity + ".csv");
   if (!file.ok()) return fail(std::move(file).error());
@@ -270,9 +270,9 @@ fault::Status CSV::End(const dataset::Table& planned) {
 fault::Status CSV::Finish() { return fault::Ok(); }
 
 fault::Result<std::unique_ptr<CSV>> NewCSV(Files& files, const recipe::Recipe& rec) {
-  fault::Result<std::string> delimiter = usableDelimiter(rec.Output.Delimiter, "the recipe gives ");
+  fault::Result<std::string> delimiter = UsableDelimiter(rec.Output.Delimiter, "the recipe gives ");
   if (!delimiter.ok()) return std::move(delimiter).error();
-  if (fault::Status encoding = usableEncoding(rec.Output.Encoding); !encoding.ok()) {
+  if (fault::Status encoding = UsableEncoding(rec.Output.Encoding); !encoding.ok()) {
     return std::move(encoding).error();
   }
   return std::make_unique<CSV>(files, rec, std::move(delimiter).value());
@@ -295,7 +295,7 @@ fault::Status PlainCSV::Begin(const dataset::Table& table) {
   }
   fault::Result<WriteCloser*> file = files_.Create(name_);
   if (!file.ok()) return fail(std::move(file).error());
-  lines_ = std::make_unique<lines>(**file, delimiter_);
+  lines_ = std::make_unique<Lines>(**file, delimiter_);
   begun_ = true;
   if (fault::Status header = lines_->write(table.Columns); !header.ok()) {
     return fail(std::move(header).error());
@@ -327,7 +327,7 @@ fault::Status PlainCSV::Finish() { return fault::Ok(); }
 
 fault::Result<std::unique_ptr<PlainCSV>> NewPlainCSV(Files& files, std::string name,
                                                      std::string_view delimiter) {
-  fault::Result<std::string> usable = usableDelimiter(delimiter, "this run was given ");
+  fault::Result<std::string> usable = UsableDelimiter(delimiter, "this run was given ");
   if (!usable.ok()) return std::move(usable).error();
   return std::make_unique<PlainCSV>(files, std::move(name), std::move(usable).value());
 }

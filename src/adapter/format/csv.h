@@ -22,12 +22,12 @@ namespace rvane::format {
 
 // Flushes the buffer, then closes the file; a failed flush skips the close. Either failure
 // gives IO "cannot write the dataset", wrapping the cause.
-fault::Status finish(json::Buffered& out, WriteCloser& file);
+fault::Status Finish(json::Buffered& out, WriteCloser& file);
 
 // One CSV output file being written.
-class lines {
+class Lines {
  public:
-  lines(WriteCloser& file, std::string_view delimiter);
+  Lines(WriteCloser& file, std::string_view delimiter);
 
   // Writes one line: each field quoted when it holds the delimiter, a double quote, a carriage
   // return or a line feed (its double quotes doubled), the fields joined by the delimiter, one
@@ -43,7 +43,7 @@ class lines {
   // Writes line as it is and one line feed: a line already in this writer's form. A failure as
   // write gives it.
   fault::Status copy(std::string_view line);
-  fault::Status finish() { return format::finish(out_, file_); }
+  fault::Status finish() { return format::Finish(out_, file_); }
 
  private:
   void field(std::string_view text);
@@ -66,14 +66,14 @@ class lines {
 // The delimiter a CSV file is written with: "," for the empty text, the given text when it is
 // one character a field can be separated with, or else CONFIG "the delimiter has to be one
 // character other than a quote or a line end, and " + from + the text quoted.
-fault::Result<std::string> usableDelimiter(std::string_view given, std::string_view from);
+fault::Result<std::string> UsableDelimiter(std::string_view given, std::string_view from);
 
 // UTF-8 is the only encoding written: the empty text, "utf-8" and "utf8" in any case pass.
-fault::Status usableEncoding(std::string_view encoding);
+fault::Status UsableEncoding(std::string_view encoding);
 
 // The name of the parent column of a table: empty for a top-level table, otherwise the table's
 // parent, refused with CONFIG when the entity has a field named after one of its parents.
-fault::Result<std::string> parentColumn(const recipe::Entity& entity,
+fault::Result<std::string> ParentColumn(const recipe::Entity& entity,
                                         const dataset::Table& planned);
 
 // A generated dataset as one CSV file per table, named after the entity with ".csv". The
@@ -93,10 +93,10 @@ class CSV final : public dataset::Sink {
     csvTable(const recipe::Entity& e, WriteCloser& file, std::string_view delimiter)
         : entity(e), out(file, delimiter) {}
     const recipe::Entity& entity;
-    lines out;
+    Lines out;
     std::string column;  // the parent column, empty when the table has no parent
-    keys::recorder rows;
-    keys::reference parent;
+    Keys::recorder rows;
+    Keys::reference parent;
   };
 
   fault::Status fail(fault::Error error);
@@ -104,7 +104,7 @@ class CSV final : public dataset::Sink {
   Files& files_;
   const recipe::Recipe& rec_;
   std::string delimiter_;
-  keys keys_;
+  Keys keys_;
   std::unique_ptr<csvTable> current_;
   std::string selfParent_;  // the reference of a row to a row of its own table
   fault::Status failed_;
@@ -133,7 +133,7 @@ class PlainCSV final : public dataset::Sink {
   Files& files_;
   std::string name_;
   std::string delimiter_;
-  std::unique_ptr<lines> lines_;
+  std::unique_ptr<Lines> lines_;
   bool begun_ = false;
   fault::Status failed_;
 };

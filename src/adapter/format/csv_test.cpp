@@ -209,7 +209,7 @@ TEST(Delimiter, UsableOrRefusedWithWhereItCameFrom) {
       {std::string(1, '\0'), refused + "the recipe gives \"\\x00\"", false},
   };
   for (const Case& c : cases) {
-    auto got = usableDelimiter(c.given, "the recipe gives ");
+    auto got = UsableDelimiter(c.given, "the recipe gives ");
     ASSERT_EQ(got.ok(), c.ok) << c.want;
     if (c.ok) {
       EXPECT_EQ(*got, c.want);
@@ -226,10 +226,10 @@ TEST(Delimiter, UsableOrRefusedWithWhereItCameFrom) {
 
 TEST(Encoding, OnlyUTF8InAnyCase) {
   for (const char* ok : {"", "utf-8", "UTF-8", "Utf8", "uTF8"}) {
-    EXPECT_TRUE(usableEncoding(ok).ok()) << ok;
+    EXPECT_TRUE(UsableEncoding(ok).ok()) << ok;
   }
   for (const char* bad : {"latin1", "utf-16", "utf 8"}) {
-    const fault::Status got = usableEncoding(bad);
+    const fault::Status got = UsableEncoding(bad);
     ASSERT_FALSE(got.ok()) << bad;
     EXPECT_EQ(fault::KindOf(got.error()), Kind::kConfig);
     EXPECT_EQ(got.error().Message(), std::string("this build writes UTF-8 and the recipe asks for ") + bad);

@@ -111,7 +111,7 @@ std::string sqliteCode(unsigned char b) { return "char(" + decimal(b) + ")"; }
 
 }  // namespace
 
-std::string valid(std::string_view value) {
+std::string Valid(std::string_view value) {
   std::string out;
   out.reserve(value.size());
   bool inRun = false;
@@ -136,7 +136,7 @@ bool PlainLiteral(std::string_view value) {
   return shared::FirstStop(kOdd, value.data(), 0, value.size()) == value.size();
 }
 
-textRule quotedWith(char open, char close) {
+TextRule QuotedWith(char open, char close) {
   return [open, close](std::string_view name) {
     std::string out(1, open);
     appendDoubled(out, name, close);
@@ -145,8 +145,8 @@ textRule quotedWith(char open, char close) {
   };
 }
 
-std::string postgresLiteral(std::string_view value) {
-  std::string v = valid(value);
+std::string PostgresLiteral(std::string_view value) {
+  std::string v = Valid(value);
   if (v.find('\0') != std::string::npos) {
     std::string kept;
     kept.reserve(v.size() + 8);
@@ -176,8 +176,8 @@ std::string postgresLiteral(std::string_view value) {
   return out;
 }
 
-std::string mysqlLiteral(std::string_view value) {
-  const std::string v = valid(value);
+std::string MysqlLiteral(std::string_view value) {
+  const std::string v = Valid(value);
   std::string out = "'";
   out.reserve(v.size() + 8);
   for (char c : v) {
@@ -195,8 +195,8 @@ std::string mysqlLiteral(std::string_view value) {
   return out;
 }
 
-std::string sqlServerLiteral(std::string_view value) {
-  const std::string v = valid(value);
+std::string SqlServerLiteral(std::string_view value) {
+  const std::string v = Valid(value);
   const std::size_t at = sqlServerEscapeAt(v);
   if (at == kNone) return quoted("N", v);
   const joinedForm form{"CAST(" + quoted("N", std::string_view(v).substr(0, at)) +
@@ -205,8 +205,8 @@ std::string sqlServerLiteral(std::string_view value) {
   return joined(v, at, form);
 }
 
-std::string sqliteLiteral(std::string_view value) {
-  const std::string v = valid(value);
+std::string SqliteLiteral(std::string_view value) {
+  const std::string v = Valid(value);
   const std::size_t at = escapeAt(v);
   if (at == kNone) return quoted("", v);
   const joinedForm form{quoted("", std::string_view(v).substr(0, at)), " || ", sqlitePlain,
@@ -214,7 +214,7 @@ std::string sqliteLiteral(std::string_view value) {
   return joined(v, at, form);
 }
 
-fault::Status postgresNameFits(std::string_view name) {
+fault::Status PostgresNameFits(std::string_view name) {
   if (name.size() > kPostgresName) {
     return fault::Error::Plain(
         "PostgreSQL keeps names of up to 63 bytes and cuts a longer one without a word, and "
@@ -224,7 +224,7 @@ fault::Status postgresNameFits(std::string_view name) {
   return fault::Ok();
 }
 
-fault::Status mysqlNameFits(std::string_view name) {
+fault::Status MysqlNameFits(std::string_view name) {
   // MySQL and MariaDB count a name in characters, whatever bytes each takes.
   const std::size_t characters = shared::CountRunes(name);
   if (characters > kMysqlName) {
@@ -245,7 +245,7 @@ fault::Status mysqlNameFits(std::string_view name) {
   return fault::Ok();
 }
 
-std::size_t utf16Units(std::string_view text) {
+std::size_t Utf16Units(std::string_view text) {
   std::size_t units = 0;
   for (std::size_t at = 0; at < text.size();) {
     const shared::Decoded d = shared::DecodeAt(text, at);
@@ -255,13 +255,13 @@ std::size_t utf16Units(std::string_view text) {
   return units;
 }
 
-fault::Status sqlServerNameFits(std::string_view name) {
+fault::Status SqlServerNameFits(std::string_view name) {
   if (name.find("$(") != std::string_view::npos) {
     return fault::Error::Plain(
         "sqlcmd reads $( as the start of a variable of its own and would change the name "
         "before SQL Server saw it");
   }
-  const std::size_t units = utf16Units(name);
+  const std::size_t units = Utf16Units(name);
   if (units > 128) {
     return fault::Error::Plain("SQL Server takes names of up to 128 characters and this one has " +
                                std::to_string(units));
@@ -269,38 +269,38 @@ fault::Status sqlServerNameFits(std::string_view name) {
   return fault::Ok();
 }
 
-dialect dialectOf(dataset::Dialect which) {
+Dialect DialectOf(dataset::Dialect which) {
   const auto never = [](std::string_view) { return fault::Ok(); };
-  dialect d;
+  Dialect d;
   d.name = std::string(dataset::Text(which));
   switch (which) {
     case dataset::Dialect::kPostgreSQL:
       d.called = "PostgreSQL";
       d.opening = {"SET client_encoding = 'UTF8';"};
-      d.quote = quotedWith('"', '"');
-      d.literal = postgresLiteral;
-      d.nameFits = postgresNameFits;
+      d.quote = QuotedWith('"', '"');
+      d.literal = PostgresLiteral;
+      d.nameFits = PostgresNameFits;
       d.begin = "BEGIN;";
       d.commit = "COMMIT;";
       d.namesApartByCase = true;
       d.textHoldsZero = false;
-      d.table.typeOf = postgresType;
+      d.table.typeOf = PostgresType;
       d.table.nativeUUID = true;
-      d.table.refuses = postgresRefuses;
+      d.table.refuses = PostgresRefuses;
       break;
     case dataset::Dialect::kMySQL:
       d.called = "MySQL";
       d.opening = {"SET NAMES utf8mb4;",
                    "SET SESSION sql_mode = REPLACE(@@SESSION.sql_mode, 'NO_BACKSLASH_ESCAPES', '');"};
-      d.quote = quotedWith('`', '`');
-      d.literal = mysqlLiteral;
-      d.nameFits = mysqlNameFits;
+      d.quote = QuotedWith('`', '`');
+      d.literal = MysqlLiteral;
+      d.nameFits = MysqlNameFits;
       d.begin = "START TRANSACTION;";
       d.commit = "COMMIT;";
       d.ddlCommits = true;
       d.padding = "MySQL and MariaDB";
-      d.table.typeOf = mysqlType;
-      d.table.refuses = mysqlRefuses;
+      d.table.typeOf = MysqlType;
+      d.table.refuses = MysqlRefuses;
       d.table.keyCollation = "utf8mb4_bin";
       d.table.options = " DEFAULT CHARSET=utf8mb4";
       break;
@@ -309,32 +309,32 @@ dialect dialectOf(dataset::Dialect which) {
       // With XACT_ABORT a failed statement rolls the whole transaction back rather than only
       // itself.
       d.opening = {"SET NOCOUNT ON;", "SET QUOTED_IDENTIFIER ON;", "SET XACT_ABORT ON;"};
-      d.quote = quotedWith('[', ']');
-      d.literal = sqlServerLiteral;
+      d.quote = QuotedWith('[', ']');
+      d.literal = SqlServerLiteral;
       d.plainOpen = "N'";
       d.after = "GO\n";
-      d.nameFits = sqlServerNameFits;
+      d.nameFits = SqlServerNameFits;
       d.begin = "BEGIN TRANSACTION;";
       d.commit = "COMMIT TRANSACTION;";
       d.padding = "SQL Server";
       d.table.nativeUUID = true;
       d.table.keyCollation = "Latin1_General_100_BIN2";
       d.table.filteredUnique = true;
-      d.table.typeOf = sqlServerType;
-      d.table.refuses = sqlServerRefuses;
+      d.table.typeOf = SqlServerType;
+      d.table.refuses = SqlServerRefuses;
       break;
     case dataset::Dialect::kSQLite:
       d.called = "SQLite";
-      d.quote = quotedWith('"', '"');
-      d.literal = sqliteLiteral;
+      d.quote = QuotedWith('"', '"');
+      d.literal = SqliteLiteral;
       d.nameFits = never;
       // Without it the sqlite3 shell commits every statement on its own, syncing the file each
       // time.
       d.begin = "BEGIN;";
       d.commit = "COMMIT;";
       d.keepsTextInTypedColumns = true;
-      d.table.typeOf = sqliteType;
-      d.table.refuses = sqliteRefuses;
+      d.table.typeOf = SqliteType;
+      d.table.refuses = SqliteRefuses;
       break;
   }
   return d;

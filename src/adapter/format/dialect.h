@@ -15,30 +15,30 @@
 namespace rvane::format {
 
 // A column and a table as CREATE TABLE sees them; their rules live with the table writer.
-struct sqlColumn;
-struct sqlTableShape;
+struct SqlColumn;
+struct SqlTableShape;
 
-using textRule = std::function<std::string(std::string_view)>;
+using TextRule = std::function<std::string(std::string_view)>;
 // Whether the database takes the name; a refusal's text says why it would not.
-using nameRule = std::function<fault::Status(std::string_view)>;
+using NameRule = std::function<fault::Status(std::string_view)>;
 
-struct tableRules {
-  std::function<std::string(const sqlColumn&)> typeOf;  // a column's type text
+struct TableRules {
+  std::function<std::string(const SqlColumn&)> typeOf;  // a column's type text
   bool nativeUUID = false;   // the database has a type of its own for UUIDs
   std::string keyCollation;  // given to a text column in a key; empty for none
   std::string options;       // written after the closing parenthesis of CREATE TABLE
   bool filteredUnique = false;  // a nullable unique column gets a filtered unique index
   // Whether the database takes the table; a refusal is a CONFIG failure saying why it would
   // not, with what to do instead.
-  std::function<fault::Status(const sqlTableShape&)> refuses;
+  std::function<fault::Status(const SqlTableShape&)> refuses;
 };
 
-struct dialect {
+struct Dialect {
   std::string name;    // the dialect's word, as a recipe names it
   std::string called;  // the database as a message names it
   std::vector<std::string> opening;  // each followed by a line feed and after
-  textRule quote;                    // a table or column name as a quoted identifier
-  textRule literal;                  // a value as a string literal expression
+  TextRule quote;                    // a table or column name as a quoted identifier
+  TextRule literal;                  // a value as a string literal expression
   // What literal writes before a PlainLiteral value, which it then writes as it stands and
   // closes with a single quotation mark: the one form every value of most rows takes.
   std::string_view plainOpen = "'";
@@ -64,18 +64,18 @@ struct dialect {
   // The database keeps a text in a column typed as a number or a date, and does not hold a text
   // to its varchar length (sqlite).
   bool keepsTextInTypedColumns = false;
-  nameRule nameFits;
-  tableRules table;
+  NameRule nameFits;
+  TableRules table;
 };
 
 // The record of a dialect, named by its word. The table rules are those of typing.h.
-dialect dialectOf(dataset::Dialect which);
+Dialect DialectOf(dataset::Dialect which);
 
 // The opening character, the name with every closing character doubled, the closing character.
-textRule quotedWith(char open, char close);
+TextRule QuotedWith(char open, char close);
 
 // The value with each run of bytes that are not valid UTF-8 replaced by one U+FFFD.
-std::string valid(std::string_view value);
+std::string Valid(std::string_view value);
 
 // Printable ASCII without the quotation mark, the backslash and the dollar sign: a value no
 // dialect escapes, which each writes as its plainOpen, the value and a closing quotation mark.
@@ -83,7 +83,7 @@ bool PlainLiteral(std::string_view value);
 
 // The value as the dialect's literal, appended to out: a plain value straight, any other
 // through the dialect's literal rule.
-inline void AppendLiteral(std::string& out, const dialect& d, std::string_view value) {
+inline void AppendLiteral(std::string& out, const Dialect& d, std::string_view value) {
   if (!PlainLiteral(value)) {
     out += d.literal(value);
     return;
@@ -99,13 +99,13 @@ inline void AppendLiteral(std::string& out, const dialect& d, std::string_view v
 // PostgreSQL cannot hold NUL in a text at all (the escape \x00 is refused and fails the whole
 // script), so a NUL is written as U+FFFD, the character that already stands for bytes that
 // could not be kept.
-std::string postgresLiteral(std::string_view value);
-std::string mysqlLiteral(std::string_view value);
-std::string sqlServerLiteral(std::string_view value);
+std::string PostgresLiteral(std::string_view value);
+std::string MysqlLiteral(std::string_view value);
+std::string SqlServerLiteral(std::string_view value);
 // SQLite refuses an expression deeper than 1000 operators, so a value with many special bytes
 // has its joined terms grouped in parentheses, at most kJoinedGroup to a group, which keeps the
 // depth near kJoinedGroup times the number of levels.
-std::string sqliteLiteral(std::string_view value);
+std::string SqliteLiteral(std::string_view value);
 inline constexpr std::size_t kJoinedGroup = 100;
 
 // The name rules: whether PostgreSQL, MySQL (MariaDB) or SQL Server takes a name; a refusal is
@@ -114,12 +114,12 @@ inline constexpr std::size_t kJoinedGroup = 100;
 // recipe's: such a name is refused.
 inline constexpr std::size_t kPostgresName = 63;  // bytes
 inline constexpr std::size_t kMysqlName = 64;     // characters
-fault::Status postgresNameFits(std::string_view name);
-fault::Status mysqlNameFits(std::string_view name);
-fault::Status sqlServerNameFits(std::string_view name);
+fault::Status PostgresNameFits(std::string_view name);
+fault::Status MysqlNameFits(std::string_view name);
+fault::Status SqlServerNameFits(std::string_view name);
 
 // The length of a text as SQL Server counts it in an nvarchar: UTF-16 code units, a character
 // above U+FFFF counting two.
-std::size_t utf16Units(std::string_view text);
+std::size_t Utf16Units(std::string_view text);
 
 }  // namespace rvane::format

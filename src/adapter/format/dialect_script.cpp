@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
     std::cerr << "no dialect called " << argv[1] << "\n";
     return 2;
   }
-  const rvane::format::dialect d = rvane::format::dialectOf(*which);
+  const rvane::format::Dialect d = rvane::format::DialectOf(*which);
   std::ifstream in(argv[2]);
   std::vector<std::string> lines;
   for (std::string line, bytes; std::getline(in, line);) {

@@ -16,11 +16,11 @@ using namespace std::string_literals;
 const std::string kFFFD = "\xEF\xBF\xBD";
 
 // The record of a dialect named by its word.
-dialect named(std::string_view name) { return dialectOf(dataset::ParseDialect(name).value()); }
+Dialect named(std::string_view name) { return DialectOf(dataset::ParseDialect(name).value()); }
 
 TEST(DialectOf, KnowsEveryListedDialect) {
   for (std::string_view name : dataset::Dialects()) {
-    const dialect d = named(name);
+    const Dialect d = named(name);
     EXPECT_EQ(d.name, name);
     EXPECT_TRUE(d.quote && d.literal && d.nameFits) << name;
     EXPECT_EQ(d.namesApartByCase, name == "postgresql") << name;
@@ -59,7 +59,7 @@ TEST(DialectOf, GivesEachDatabaseItsRecord) {
        false, "", "", false},
   };
   for (const Case& c : cases) {
-    const dialect d = named(c.name);
+    const Dialect d = named(c.name);
     EXPECT_EQ(d.called, c.called) << c.name;
     EXPECT_EQ(d.opening, c.opening) << c.name;
     EXPECT_EQ(d.quote("a\"b`c]d"), c.quotedName) << c.name;
@@ -77,9 +77,9 @@ TEST(DialectOf, GivesEachDatabaseItsRecord) {
 }
 
 TEST(QuotedWith, DoublesOnlyTheClosingCharacter) {
-  EXPECT_EQ(quotedWith('[', ']')("[x]]"), "[[x]]]]]");
-  EXPECT_EQ(quotedWith('"', '"')(""), "\"\"");
-  EXPECT_EQ(quotedWith('`', '`')("my table"), "`my table`");
+  EXPECT_EQ(QuotedWith('[', ']')("[x]]"), "[[x]]]]]");
+  EXPECT_EQ(QuotedWith('"', '"')(""), "\"\"");
+  EXPECT_EQ(QuotedWith('`', '`')("my table"), "`my table`");
 }
 
 TEST(Valid, ReplacesEachRunOfBrokenBytesWithOneReplacement) {
@@ -98,7 +98,7 @@ TEST(Valid, ReplacesEachRunOfBrokenBytesWithOneReplacement) {
       {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
       {"a\0b"s, "a\0b"s},
   };
-  for (const Case& c : cases) EXPECT_EQ(valid(c.value), c.want) << c.value;
+  for (const Case& c : cases) EXPECT_EQ(Valid(c.value), c.want) << c.value;
 }
 
 struct LiteralCase {
@@ -143,10 +143,10 @@ const std::vector<LiteralCase>& literalCases() {
 
 TEST(Literal, WritesEveryDialectsForm) {
   for (const LiteralCase& c : literalCases()) {
-    EXPECT_EQ(postgresLiteral(c.value), c.postgres) << c.value;
-    EXPECT_EQ(mysqlLiteral(c.value), c.mysql) << c.value;
-    EXPECT_EQ(sqlServerLiteral(c.value), c.sqlServer) << c.value;
-    EXPECT_EQ(sqliteLiteral(c.value), c.sqlite) << c.value;
+    EXPECT_EQ(PostgresLiteral(c.value), c.postgres) << c.value;
+    EXPECT_EQ(MysqlLiteral(c.value), c.mysql) << c.value;
+    EXPECT_EQ(SqlServerLiteral(c.value), c.sqlServer) << c.value;
+    EXPECT_EQ(SqliteLiteral(c.value), c.sqlite) << c.value;
   }
 }
 
@@ -169,7 +169,7 @@ TEST(AppendLiteral, WritesWhatTheLiteralRuleWrites) {
     }
   }
   for (const std::string_view name : dataset::Dialects()) {
-    const dialect d = named(name);
+    const Dialect d = named(name);
     for (const std::string& v : values) {
       std::string out = "VALUES (";
       AppendLiteral(out, d, v);
@@ -190,11 +190,11 @@ TEST(Literal, NeverCarriesARawSpecialByte) {
   const std::string values[] = {every, every + every, "$($($(", "\r\r\n\n\0\0\x1a"s};
   for (const std::string& v : values) {
     for (const std::string& literal :
-         {postgresLiteral(v), mysqlLiteral(v), sqlServerLiteral(v), sqliteLiteral(v)}) {
+         {PostgresLiteral(v), MysqlLiteral(v), SqlServerLiteral(v), SqliteLiteral(v)}) {
       EXPECT_EQ(literal.find_first_of("\0\n\r\x1a"s), std::string::npos) << literal;
-      EXPECT_EQ(valid(literal), literal);
+      EXPECT_EQ(Valid(literal), literal);
     }
-    EXPECT_EQ(sqlServerLiteral(v).find("$("), std::string::npos);
+    EXPECT_EQ(SqlServerLiteral(v).find("$("), std::string::npos);
   }
 }
 
@@ -203,7 +203,7 @@ TEST(Literal, NeverCarriesARawSpecialByte) {
 TEST(SqliteLiteral, GroupsLongJoinsSoTheExpressionStaysShallow) {
   std::string many;
   for (int i = 0; i < 20000; ++i) many += "x\n";
-  const std::string literal = sqliteLiteral(many);
+  const std::string literal = SqliteLiteral(many);
   std::size_t depth = 0, deepest = 0, operators = 0, widest = 0;
   std::vector<std::size_t> perLevel{0};
   for (std::size_t i = 0; i < literal.size(); ++i) {
@@ -228,8 +228,8 @@ TEST(SqliteLiteral, GroupsLongJoinsSoTheExpressionStaysShallow) {
   // At kJoinedGroup terms the form is still the flat one.
   std::string flat;
   for (std::size_t i = 0; i < kJoinedGroup / 2; ++i) flat += "x\n";
-  EXPECT_EQ(sqliteLiteral(flat).front(), '\'');
-  EXPECT_EQ(sqliteLiteral(flat + "x\n").substr(0, 2), "('");
+  EXPECT_EQ(SqliteLiteral(flat).front(), '\'');
+  EXPECT_EQ(SqliteLiteral(flat + "x\n").substr(0, 2), "('");
 }
 
 TEST(NameFits, RefusesWhatEachDatabaseRefusesOrCuts) {
@@ -277,9 +277,9 @@ TEST(NameFits, RefusesWhatEachDatabaseRefusesOrCuts) {
       {"cost$ (", "", "", ""},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(testkit::RefusalText(postgresNameFits(c.name)), c.postgres) << c.name;
-    EXPECT_EQ(testkit::RefusalText(mysqlNameFits(c.name)), c.mysql) << c.name;
-    EXPECT_EQ(testkit::RefusalText(sqlServerNameFits(c.name)), c.sqlServer) << c.name;
+    EXPECT_EQ(testkit::RefusalText(PostgresNameFits(c.name)), c.postgres) << c.name;
+    EXPECT_EQ(testkit::RefusalText(MysqlNameFits(c.name)), c.mysql) << c.name;
+    EXPECT_EQ(testkit::RefusalText(SqlServerNameFits(c.name)), c.sqlServer) << c.name;
     EXPECT_EQ(testkit::RefusalText(named("postgresql").nameFits(c.name)), c.postgres) << c.name;
     EXPECT_EQ(testkit::RefusalText(named("mysql").nameFits(c.name)), c.mysql) << c.name;
     EXPECT_EQ(testkit::RefusalText(named("sqlserver").nameFits(c.name)), c.sqlServer) << c.name;
@@ -288,17 +288,17 @@ TEST(NameFits, RefusesWhatEachDatabaseRefusesOrCuts) {
 }
 
 TEST(Utf16Units, CountsACharacterAboveTheBasicPlaneTwice) {
-  EXPECT_EQ(utf16Units(""), 0u);
-  EXPECT_EQ(utf16Units("abc"), 3u);
-  EXPECT_EQ(utf16Units("\xc5\x82\xe2\x82\xac"), 2u);
-  EXPECT_EQ(utf16Units("a\xf0\x9f\x98\x80"), 3u);
-  EXPECT_EQ(utf16Units("\xff"), 1u);
+  EXPECT_EQ(Utf16Units(""), 0u);
+  EXPECT_EQ(Utf16Units("abc"), 3u);
+  EXPECT_EQ(Utf16Units("\xc5\x82\xe2\x82\xac"), 2u);
+  EXPECT_EQ(Utf16Units("a\xf0\x9f\x98\x80"), 3u);
+  EXPECT_EQ(Utf16Units("\xff"), 1u);
 }
 
 // There is no SQL Server to load into, so a whole small script is held against the text its
 // rules give: every statement, the opening ones too, followed by a GO line.
 TEST(SqlServer, WritesTheExpectedScript) {
-  const dialect d = named("sqlserver");
+  const Dialect d = named("sqlserver");
   std::string script;
   for (const std::string& s : d.opening) script += s + "\n" + d.after;
   const std::string table = d.quote("order [lines]");

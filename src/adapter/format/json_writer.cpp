@@ -18,8 +18,8 @@ namespace rvane::format {
 using fault::Error;
 using fault::Kind;
 
-struct jsonTable {
-  jsonTable(const recipe::Entity& e, const dataset::Table& planned)
+struct JsonTable {
+  JsonTable(const recipe::Entity& e, const dataset::Table& planned)
       : entity(e), name(planned.Entity), columns(planned.Columns.size()), parent(planned.Parent) {}
 
   const recipe::Entity& entity;
@@ -29,8 +29,8 @@ struct jsonTable {
   // Each member's name escaped and followed by ": ", the parent column's last when there is one.
   std::vector<std::string> members;
   std::string self;  // the table's own name, escaped, as a member of its parent or the document
-  keys::recorder rows;
-  keys::reference reference;
+  Keys::recorder rows;
+  Keys::reference reference;
 
   // A table written as its records arrive, into a file of its own (file and out) or into the
   // nested document (into only), and how many records it has written. Its records stand depth
@@ -45,8 +45,8 @@ struct jsonTable {
   std::string texts;
   std::vector<std::size_t> ends;  // one past the end of each kept value in texts
   std::vector<std::int64_t> parents;
-  jsonTable* up = nullptr;           // the kept table this one nests in, found at its Begin
-  std::vector<jsonTable*> children;  // in Begin order
+  JsonTable* up = nullptr;           // the kept table this one nests in, found at its Begin
+  std::vector<JsonTable*> children;  // in Begin order
   // Where this table's rows sit under the rows of its parent: the rows of parent row p are
   // at[starts[p]] up to, not including, at[starts[p + 1]], each group in write order.
   std::vector<std::size_t> starts;
@@ -77,9 +77,9 @@ struct jsonTable {
 // kept until all of its tables have ended, and a table that would stream but waits behind a
 // family is kept until the family is written. The writer and the plan's memory estimate both
 // follow this, so that what the estimate counts is what the writer keeps.
-class nestedOrder {
+class NestedOrder {
  public:
-  explicit nestedOrder(const recipe::Recipe& rec) : keys_(rec) {
+  explicit NestedOrder(const recipe::Recipe& rec) : keys_(rec) {
     for (const recipe::Entity& entity : rec.Entities) {
       const std::string& top = topOf(rec, entity);
       rootOf_[entity.Name] = top;
@@ -132,7 +132,7 @@ class nestedOrder {
     return it == family_.end() || it->second.ended >= it->second.tables;
   }
 
-  keys keys_;
+  Keys keys_;
   std::map<std::string, std::string, std::less<>> rootOf_;
   std::map<std::string, count, std::less<>> family_;
   std::deque<std::string> waiting_;
@@ -276,7 +276,7 @@ std::int64_t NestedEstimate(const std::vector<dataset::Table>& planned) {
 fault::Status NestedFits(const recipe::Recipe& rec, const std::vector<dataset::Table>& planned) {
   if (!nestedLayout(rec)) return fault::Ok();
   // Only the tables the writer keeps count: the others go into the document as they come.
-  nestedOrder order(rec);
+  NestedOrder order(rec);
   std::int64_t estimate = 0;
   for (const dataset::Table& t : planned) {
     if (!order.begin(t)) estimate = saturatingAdd(estimate, tableEstimate(t));
@@ -294,7 +294,7 @@ JSON::JSON(Files& files, const recipe::Recipe& rec, const generate::Halt& stop,
       nested_(!rec.Output.FilePerEntity),
       memory_(memory),
       keys_(rec) {
-  if (nested_) order_ = std::make_unique<nestedOrder>(rec);
+  if (nested_) order_ = std::make_unique<NestedOrder>(rec);
 }
 
 JSON::~JSON() = default;
@@ -314,10 +314,10 @@ fault::Status JSON::Begin(const dataset::Table& planned) {
   if (open_ != nullptr) throw fault::Bug("JSON: Begin of " + planned.Entity + " before End");
   const recipe::Entity* entity = rec_.Entity(planned.Entity);
   if (entity == nullptr) return fail(Error::New(Kind::kRuntime, "no entity called " + planned.Entity));
-  fault::Result<std::string> column = parentColumn(*entity, planned);
+  fault::Result<std::string> column = ParentColumn(*entity, planned);
   if (!column.ok()) return fail(std::move(column).error());
 
-  auto table = std::make_unique<jsonTable>(*entity, planned);
+  auto table = std::make_unique<JsonTable>(*entity, planned);
   table->members.reserve(planned.Columns.size() + 1);
   for (const std::string& c : planned.Columns) table->members.push_back(memberName(c));
   table->self = memberName(planned.Entity);
@@ -340,8 +340,8 @@ fault::Status JSON::Begin(const dataset::Table& planned) {
   return fault::Ok();
 }
 
-fault::Status JSON::beginNested(std::unique_ptr<jsonTable> made, const dataset::Table& planned) {
-  jsonTable& table = *made;
+fault::Status JSON::beginNested(std::unique_ptr<JsonTable> made, const dataset::Table& planned) {
+  JsonTable& table = *made;
   tables_.push_back(std::move(made));
   open_ = &table;
   const bool streams = order_->begin(planned);
@@ -388,7 +388,7 @@ fault::Status JSON::beginNested(std::unique_ptr<jsonTable> made, const dataset::
   return fault::Ok();
 }
 
-fault::Status JSON::keep(jsonTable& table, const dataset::Record& record) {
+fault::Status JSON::keep(JsonTable& table, const dataset::Record& record) {
   std::size_t text = 0;
   for (std::size_t c = 0; c < table.columns && c < record.Values.size(); ++c) {
     text += record.Values[c].size();
@@ -413,7 +413,7 @@ fault::Status JSON::keep(jsonTable& table, const dataset::Record& record) {
   return fault::Ok();
 }
 
-void JSON::putRecord(json::Buffered& out, const jsonTable& table, const dataset::Record& record,
+void JSON::putRecord(json::Buffered& out, const JsonTable& table, const dataset::Record& record,
                      std::string_view reference) {
   const std::string_view indent = spaces(2 * table.depth + 2);
   out.Put('{');
@@ -435,7 +435,7 @@ void JSON::putRecord(json::Buffered& out, const jsonTable& table, const dataset:
 fault::Status JSON::Write(const dataset::Record& record) {
   if (!failed_.ok()) return failed_;
   if (open_ == nullptr) throw fault::Bug("JSON: Write outside a table");
-  jsonTable& table = *open_;
+  JsonTable& table = *open_;
 
   if (table.into == nullptr) {
     if (fault::Status kept = keys_.record(table.rows, record.Values); !kept.ok()) {
@@ -466,7 +466,7 @@ fault::Status JSON::Write(const dataset::Record& record) {
 fault::Status JSON::End(const dataset::Table& planned) {
   if (!failed_.ok()) return failed_;
   if (open_ == nullptr) throw fault::Bug("JSON: End of " + planned.Entity + " outside a table");
-  jsonTable& table = *open_;
+  JsonTable& table = *open_;
   open_ = nullptr;
   if (nested_) {
     if (table.into != nullptr) {
@@ -483,10 +483,10 @@ fault::Status JSON::End(const dataset::Table& planned) {
     }
     return fault::Ok();
   }
-  std::unique_ptr<jsonTable> done = std::move(current_);
+  std::unique_ptr<JsonTable> done = std::move(current_);
   if (done->written != 0) done->out->Put("\n");
   done->out->Put("]\n");
-  if (fault::Status finished = finish(*done->out, *done->file); !finished.ok()) {
+  if (fault::Status finished = format::Finish(*done->out, *done->file); !finished.ok()) {
     return fail(std::move(finished).error());
   }
   return fault::Ok();
@@ -508,15 +508,15 @@ fault::Status JSON::document() {
   return fault::Ok();
 }
 
-void JSON::rootMember(const jsonTable& table) {
+void JSON::rootMember(const JsonTable& table) {
   if (!firstRoot_) doc_->Put(",\n");
   firstRoot_ = false;
   doc_->Put("  ");
   doc_->Put(table.self);
 }
 
-fault::Status JSON::place(jsonTable& child) {
-  jsonTable* parent = child.up;
+fault::Status JSON::place(JsonTable& child) {
+  JsonTable* parent = child.up;
   if (parent == nullptr && child.kept() == 0) return fault::Ok();
   const std::size_t parents = parent == nullptr ? 0 : parent->kept();
   // A counting sort that keeps the order of the rows of each parent.
@@ -552,7 +552,7 @@ fault::Status JSON::place(jsonTable& child) {
   return fault::Ok();
 }
 
-void JSON::writeKept(json::Buffered& out, const jsonTable& table, std::size_t row, std::size_t depth) {
+void JSON::writeKept(json::Buffered& out, const JsonTable& table, std::size_t row, std::size_t depth) {
   const std::string_view indent = spaces(2 * depth + 2);
   out.Put('{');
   bool first = true;
@@ -562,10 +562,10 @@ void JSON::writeKept(json::Buffered& out, const jsonTable& table, std::size_t ro
   }
   if (table.members.size() > table.columns) {
     member(out, first, indent, table.members.back());
-    keys::reference reference = table.reference;
+    Keys::reference reference = table.reference;
     putQuoted(out, scratch_, reference.of(table.parents[row]));
   }
-  for (const jsonTable* child : table.children) {
+  for (const JsonTable* child : table.children) {
     if (!ended_.ok()) return;
     member(out, first, spaces(2 * depth + 2), child->self);
     const std::size_t from = child->starts[row];
@@ -576,7 +576,7 @@ void JSON::writeKept(json::Buffered& out, const jsonTable& table, std::size_t ro
   out.Put('}');
 }
 
-void JSON::writeNested(json::Buffered& out, const jsonTable& table, const std::size_t* rows,
+void JSON::writeNested(json::Buffered& out, const JsonTable& table, const std::size_t* rows,
                        std::size_t count, std::size_t depth) {
   out.Put("[\n");
   for (std::size_t i = 0; i < count; ++i) {
@@ -593,15 +593,15 @@ void JSON::writeNested(json::Buffered& out, const jsonTable& table, const std::s
 namespace {
 
 // A family once written: its rows are given back, so that only what is still to nest is held.
-void releaseFamily(jsonTable& table) {
+void releaseFamily(JsonTable& table) {
   table.gone = true;
   table.release();
-  for (jsonTable* child : table.children) releaseFamily(*child);
+  for (JsonTable* child : table.children) releaseFamily(*child);
 }
 
 }  // namespace
 
-fault::Status JSON::writeRoot(jsonTable& table) {
+fault::Status JSON::writeRoot(JsonTable& table) {
   if (fault::Status opened = document(); !opened.ok()) return opened;
   // Every level of nesting is two levels of indentation, the array's and its records', and
   // a family nests no deeper than there are tables: the indentation is never grown while
@@ -629,7 +629,7 @@ fault::Status JSON::Finish() {
   }
   if (fault::Status opened = document(); !opened.ok()) return fail(std::move(opened).error());
   doc_->Put("\n}\n");
-  if (fault::Status finished = finish(*doc_, *docFile_); !finished.ok()) {
+  if (fault::Status finished = format::Finish(*doc_, *docFile_); !finished.ok()) {
     return fail(std::move(finished).error());
   }
   return fault::Ok();
@@ -637,7 +637,7 @@ fault::Status JSON::Finish() {
 
 fault::Result<std::unique_ptr<JSON>> NewJSON(Files& files, const recipe::Recipe& rec,
                                              const generate::Halt& stop) {
-  if (fault::Status encoding = usableEncoding(rec.Output.Encoding); !encoding.ok()) {
+  if (fault::Status encoding = UsableEncoding(rec.Output.Encoding); !encoding.ok()) {
     return std::move(encoding).error();
   }
   if (fault::Status collision = NestingCollision(rec); !collision.ok()) {

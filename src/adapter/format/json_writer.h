@@ -26,9 +26,9 @@
 namespace rvane::format {
 
 // One table the JSON writer is on, or keeps for the nested document.
-struct jsonTable;
+struct JsonTable;
 // Which tables of the nested document are kept, and when a kept family can be written.
-class nestedOrder;
+class NestedOrder;
 
 // How much the nested document may hold in memory, as estimated from the planned rows: past
 // this a run is refused before anything is kept rather than running the machine out of
@@ -73,42 +73,42 @@ class JSON final : public dataset::Sink {
 
  private:
   fault::Status fail(fault::Error error);
-  fault::Status beginNested(std::unique_ptr<jsonTable> table, const dataset::Table& planned);
-  fault::Status keep(jsonTable& table, const dataset::Record& record);
+  fault::Status beginNested(std::unique_ptr<JsonTable> table, const dataset::Table& planned);
+  fault::Status keep(JsonTable& table, const dataset::Record& record);
   // Groups a kept child's rows under its parent's, once the child has ended.
-  fault::Status place(jsonTable& child);
+  fault::Status place(JsonTable& child);
   // The nested document, created with its opening brace when first needed.
   fault::Status document();
   // A top-level member's name, after a comma when it is not the first.
-  void rootMember(const jsonTable& table);
+  void rootMember(const JsonTable& table);
   // A kept top-level table with its family, then given back.
-  fault::Status writeRoot(jsonTable& table);
+  fault::Status writeRoot(JsonTable& table);
   bool halted();
   // The first n spaces of the indentation.
   std::string_view spaces(std::size_t n);
   // A record written as it arrives, at its table's depth.
-  void putRecord(json::Buffered& out, const jsonTable& table, const dataset::Record& record,
+  void putRecord(json::Buffered& out, const JsonTable& table, const dataset::Record& record,
                  std::string_view reference);
   // The rows of table at the positions given (all rows in order when rows is null) as an
   // array whose brackets stand depth levels in, each record nesting its children.
-  void writeNested(json::Buffered& out, const jsonTable& table, const std::size_t* rows,
+  void writeNested(json::Buffered& out, const JsonTable& table, const std::size_t* rows,
                    std::size_t count, std::size_t depth);
-  void writeKept(json::Buffered& out, const jsonTable& table, std::size_t row, std::size_t depth);
+  void writeKept(json::Buffered& out, const JsonTable& table, std::size_t row, std::size_t depth);
 
   Files& files_;
   const recipe::Recipe& rec_;
   const generate::Halt& stop_;
   bool nested_;
   std::int64_t memory_;
-  keys keys_;
-  std::vector<std::unique_ptr<jsonTable>> tables_;  // nested layout, in Begin order
-  std::unique_ptr<jsonTable> current_;              // one-file-per-table layout
-  jsonTable* open_ = nullptr;                       // the table between Begin and End
+  Keys keys_;
+  std::vector<std::unique_ptr<JsonTable>> tables_;  // nested layout, in Begin order
+  std::unique_ptr<JsonTable> current_;              // one-file-per-table layout
+  JsonTable* open_ = nullptr;                       // the table between Begin and End
   // The nested layout: the order of its tables, the last table begun under each name, the
   // kept top-level tables in Begin order with the next one to write, and the document.
-  std::unique_ptr<nestedOrder> order_;
-  std::map<std::string_view, jsonTable*> earlier_;
-  std::vector<jsonTable*> waiting_;
+  std::unique_ptr<NestedOrder> order_;
+  std::map<std::string_view, JsonTable*> earlier_;
+  std::vector<JsonTable*> waiting_;
   std::size_t nextWaiting_ = 0;
   WriteCloser* docFile_ = nullptr;
   std::unique_ptr<json::Buffered> doc_;

@@ -8,7 +8,7 @@ namespace rvane::format {
 
 const fault::Sentinel kErrKeyCollision("two parent rows have the same key text");
 
-void identify(std::string& out, const std::vector<std::size_t>& at,
+void Identify(std::string& out, const std::vector<std::size_t>& at,
               const std::vector<std::string>& values) {
   const std::size_t start = out.size();
   for (const std::size_t column : at) {
@@ -18,7 +18,7 @@ void identify(std::string& out, const std::vector<std::size_t>& at,
   }
 }
 
-std::vector<std::size_t> keyColumns(const recipe::Entity& entity,
+std::vector<std::size_t> KeyColumns(const recipe::Entity& entity,
                                     const dataset::Table& planned) {
   std::vector<std::size_t> at;
   at.reserve(entity.PrimaryKey.size());
@@ -35,39 +35,39 @@ std::vector<std::size_t> keyColumns(const recipe::Entity& entity,
   return at;
 }
 
-std::string_view keys::rows::text(std::size_t row) const {
+std::string_view Keys::rows::text(std::size_t row) const {
   const std::size_t begin = row == 0 ? 0 : ends_[row - 1];
   return std::string_view(texts_).substr(begin, ends_[row] - begin);
 }
 
-keys::keys(const recipe::Recipe& rec) {
+Keys::Keys(const recipe::Recipe& rec) {
   for (const recipe::Entity& entity : rec.Entities) {
     if (!entity.Parents.empty()) parents_.try_emplace(entity.Parents.front().Entity);
   }
 }
 
-keys::recorder keys::recording(const recipe::Entity& entity, const dataset::Table& planned) {
+Keys::recorder Keys::recording(const recipe::Entity& entity, const dataset::Table& planned) {
   recorder table;
   const auto it = parents_.find(std::string_view(planned.Entity));
   if (it == parents_.end()) return table;
   table.into = &it->second;
   table.entity = entity.Name;
-  table.at = keyColumns(entity, planned);
+  table.at = KeyColumns(entity, planned);
   it->second.keyed_ = !entity.PrimaryKey.empty();
   return table;
 }
 
-keys::reference keys::referencing(std::string_view parent) const {
+Keys::reference Keys::referencing(std::string_view parent) const {
   const auto it = parents_.find(parent);
   return reference(it == parents_.end() ? nullptr : &it->second);
 }
 
-fault::Status keys::record(recorder& table, const std::vector<std::string>& values) {
+fault::Status Keys::record(recorder& table, const std::vector<std::string>& values) {
   rows* into = table.into;
   if (into == nullptr) return fault::Ok();
   if (into->keyed_) {
     scratch_.clear();
-    identify(scratch_, table.at, values);
+    Identify(scratch_, table.at, values);
     if (into->seen_.find(std::string_view(scratch_)) != into->seen_.end()) {
       return fault::Error::New(fault::Kind::kRuntime,
                                "entities." + table.entity + ": two rows have the key " +
@@ -86,13 +86,13 @@ fault::Status keys::record(recorder& table, const std::vector<std::string>& valu
   return fault::Ok();
 }
 
-fault::Status keys::record(const recipe::Entity& entity, const dataset::Table& planned,
+fault::Status Keys::record(const recipe::Entity& entity, const dataset::Table& planned,
                            const std::vector<std::string>& values) {
   recorder table = recording(entity, planned);
   return record(table, values);
 }
 
-std::string_view keys::reference::of(std::int64_t row) {
+std::string_view Keys::reference::of(std::int64_t row) {
   if (of_ == nullptr || row < 0 || row >= of_->counted()) return {};
   if (of_->keyed()) return of_->text(static_cast<std::size_t>(row));
   const auto [end, code] = std::to_chars(digits_, digits_ + sizeof digits_, row);
@@ -100,7 +100,7 @@ std::string_view keys::reference::of(std::int64_t row) {
   return std::string_view(digits_, static_cast<std::size_t>(end - digits_));
 }
 
-std::string keys::of(std::string_view entity, std::int64_t row) const {
+std::string Keys::of(std::string_view entity, std::int64_t row) const {
   reference ref = referencing(entity);
   return std::string(ref.of(row));
 }

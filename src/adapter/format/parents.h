@@ -26,14 +26,14 @@ extern const fault::Sentinel kErrKeyCollision;  // "two parent rows have the sam
 // the row adds nothing), a "-" before each one only when the text so far is not empty. So A
 // and 7 give A-7, an empty first part and 7 give 7, A and an empty second part give A-. The
 // text is appended to out; at holds the column position of each key field, or npos.
-void identify(std::string& out, const std::vector<std::size_t>& at,
+void Identify(std::string& out, const std::vector<std::size_t>& at,
               const std::vector<std::string>& values);
 
 // The column position of each primary-key field of the entity in the table, in declared
 // order; npos for a key field the table has no column for.
-std::vector<std::size_t> keyColumns(const recipe::Entity& entity, const dataset::Table& planned);
+std::vector<std::size_t> KeyColumns(const recipe::Entity& entity, const dataset::Table& planned);
 
-class keys {
+class Keys {
  public:
   // What keys hold of one parent entity.
   class rows {
@@ -50,7 +50,7 @@ class keys {
     std::string_view text(std::size_t row) const;
 
    private:
-    friend class keys;
+    friend class Keys;
     // Orders row numbers by their key texts, so one set finds a text among the kept ones.
     struct byText {
       using is_transparent = void;
@@ -95,9 +95,9 @@ class keys {
 
   // The first parent named by each entity that names one is a parent; nothing is
   // counted yet.
-  explicit keys(const recipe::Recipe& rec);
-  keys(keys&&) noexcept = default;
-  keys& operator=(keys&&) noexcept = default;
+  explicit Keys(const recipe::Recipe& rec);
+  Keys(Keys&&) noexcept = default;
+  Keys& operator=(Keys&&) noexcept = default;
 
   // Whether some entity names this one as its first parent.
   bool isParent(std::string_view entity) const { return parents_.count(entity) != 0; }

@@ -39,14 +39,14 @@ TEST(Identify, JoinsTheKeyPartsWithADashOnlyAfterText) {
   };
   for (const Case& c : cases) {
     std::string out = "kept:";
-    identify(out, c.at, c.values);
+    Identify(out, c.at, c.values);
     EXPECT_EQ(out, "kept:" + c.want) << c.want;
   }
 }
 
 TEST(KeyColumns, FollowsTheKeyOrderAndMarksMissingColumns) {
   const recipe::Entity e = entity("orders", {"region", "number", "ghost"});
-  EXPECT_EQ(keyColumns(e, table("orders", {"number", "note", "region"})),
+  EXPECT_EQ(KeyColumns(e, table("orders", {"number", "note", "region"})),
             (std::vector<std::size_t>{2, 0, std::string::npos}));
 }
 
@@ -62,7 +62,7 @@ recipe::Recipe family() {
 }
 
 TEST(Keys, OnlyTheFirstParentNamedIsAParent) {
-  const keys k(family());
+  const Keys k(family());
   EXPECT_TRUE(k.isParent("customers"));
   EXPECT_TRUE(k.isParent("regions"));
   EXPECT_TRUE(k.isParent("visits"));
@@ -72,7 +72,7 @@ TEST(Keys, OnlyTheFirstParentNamedIsAParent) {
 
 TEST(Keys, ReferencesKeyTextsRowNumbersOrNothing) {
   const recipe::Recipe rec = family();
-  keys k(rec);
+  Keys k(rec);
   const dataset::Table customers = table("customers", {"name", "id"});
   const dataset::Table regions = table("regions", {"code", "area"});
   const dataset::Table visits = table("visits", {"when"});
@@ -97,22 +97,22 @@ TEST(Keys, ReferencesKeyTextsRowNumbersOrNothing) {
   };
   for (const Case& c : cases) EXPECT_EQ(k.of(c.entity, c.row), c.want) << c.entity << c.row;
 
-  keys::reference ref = k.referencing("visits");
+  Keys::reference ref = k.referencing("visits");
   EXPECT_EQ(ref.of(1), "1");
   EXPECT_EQ(ref.of(-5), "");
 }
 
 TEST(Keys, ManyRowsKeepTheirTextsAndBigNumbers) {
   const recipe::Recipe rec = family();
-  keys k(rec);
+  Keys k(rec);
   const dataset::Table customers = table("customers", {"id"});
-  keys::recorder into = k.recording(*rec.Entity("customers"), customers);
+  Keys::recorder into = k.recording(*rec.Entity("customers"), customers);
   std::vector<std::string> values(1);
   for (int i = 0; i < 5000; ++i) {
     values[0] = "id" + std::to_string(i);
     ASSERT_TRUE(k.record(into, values).ok());
   }
-  keys::reference ref = k.referencing("customers");
+  Keys::reference ref = k.referencing("customers");
   EXPECT_EQ(ref.of(0), "id0");
   EXPECT_EQ(ref.of(4321), "id4321");
   EXPECT_EQ(ref.of(4999), "id4999");
@@ -121,7 +121,7 @@ TEST(Keys, ManyRowsKeepTheirTextsAndBigNumbers) {
 
 TEST(Keys, TwoRowsWhoseKeysJoinToTheSameTextCollide) {
   const recipe::Recipe rec = family();
-  keys k(rec);
+  Keys k(rec);
   const dataset::Table regions = table("regions", {"area", "code"});
   ASSERT_TRUE(k.record(*rec.Entity("regions"), regions, {"A-1", "2"}).ok());
   ASSERT_TRUE(k.record(*rec.Entity("regions"), regions, {"A", "12"}).ok());

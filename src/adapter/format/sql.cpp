@@ -23,7 +23,7 @@ namespace {
 bool controlRune(char32_t r) { return r <= 0x1F || (r >= 0x7F && r <= 0x9F); }
 
 // One name as a statement carries it and the database takes it.
-fault::Status nameFits(std::string_view name, const std::string& where, const dialect& d) {
+fault::Status nameFits(std::string_view name, const std::string& where, const Dialect& d) {
   bool control = false;
   bool broken = false;
   for (std::size_t at = 0; at < name.size();) {
@@ -71,7 +71,7 @@ Error noEntity(const std::string& entity) {
 
 }  // namespace
 
-fault::Status parentsHaveOneKey(const recipe::Recipe& rec) {
+fault::Status ParentsHaveOneKey(const recipe::Recipe& rec) {
   for (const recipe::Entity& child : rec.Entities) {
     if (child.Parents.empty()) continue;
     const std::string& name = child.Parents.front().Entity;
@@ -102,7 +102,7 @@ namespace {
 // A database that compares table and column names without regard to letter case would take two
 // names that differ only in case for one, and the script would fail half way: refused before
 // anything is written.
-fault::Status caseApart(const std::vector<std::string_view>& names, const std::string& where, const dialect& d) {
+fault::Status caseApart(const std::vector<std::string_view>& names, const std::string& where, const Dialect& d) {
   if (d.namesApartByCase) return fault::Ok();
   for (std::size_t i = 0; i < names.size(); ++i) {
     for (std::size_t j = i + 1; j < names.size(); ++j) {
@@ -118,7 +118,7 @@ fault::Status caseApart(const std::vector<std::string_view>& names, const std::s
 
 }  // namespace
 
-fault::Status namesFit(const recipe::Recipe& rec, const dialect& d) {
+fault::Status NamesFit(const recipe::Recipe& rec, const Dialect& d) {
   std::vector<std::string_view> entityNames;
   for (const recipe::Entity& entity : rec.Entities) entityNames.push_back(entity.Name);
   if (fault::Status s = caseApart(entityNames, "entities", d); !s.ok()) return s;
@@ -146,7 +146,7 @@ std::string_view withoutTrailingSpaces(std::string_view text) {
 
 }  // namespace
 
-fault::Status keysApartWhenPadded(const recipe::Recipe& rec, const dialect& d) {
+fault::Status KeysApartWhenPadded(const recipe::Recipe& rec, const Dialect& d) {
   if (d.padding.empty()) return fault::Ok();
   for (const recipe::Entity& entity : rec.Entities) {
     for (const recipe::Field& field : entity.Fields) {
@@ -170,7 +170,7 @@ fault::Status keysApartWhenPadded(const recipe::Recipe& rec, const dialect& d) {
   return fault::Ok();
 }
 
-fault::Status valuesHeld(const recipe::Recipe& rec, const dialect& d) {
+fault::Status ValuesHeld(const recipe::Recipe& rec, const Dialect& d) {
   if (d.textHoldsZero) return fault::Ok();
   for (const recipe::Entity& entity : rec.Entities) {
     for (const recipe::Field& field : entity.Fields) {
@@ -196,15 +196,15 @@ fault::Status SQLFits(const recipe::Recipe& rec, const generate::Values* values)
                                         listed(dataset::Dialects()) + ", and the recipe names none")
         .DoInstead("set output.dialect to the database the file will be loaded into");
   }
-  const dialect d = dialectOf(*rec.Output.Dialect);
-  if (fault::Status s = parentsHaveOneKey(rec); !s.ok()) return s;
-  if (fault::Status s = namesFit(rec, d); !s.ok()) return s;
-  if (fault::Status s = keysApartWhenPadded(rec, d); !s.ok()) return s;
-  if (fault::Status s = valuesHeld(rec, d); !s.ok()) return s;
-  return tablesFit(rec, values, d);
+  const Dialect d = DialectOf(*rec.Output.Dialect);
+  if (fault::Status s = ParentsHaveOneKey(rec); !s.ok()) return s;
+  if (fault::Status s = NamesFit(rec, d); !s.ok()) return s;
+  if (fault::Status s = KeysApartWhenPadded(rec, d); !s.ok()) return s;
+  if (fault::Status s = ValuesHeld(rec, d); !s.ok()) return s;
+  return TablesFit(rec, values, d);
 }
 
-SQL::SQL(Files& files, const recipe::Recipe& rec, dialect d, const generate::Values* values)
+SQL::SQL(Files& files, const recipe::Recipe& rec, Dialect d, const generate::Values* values)
     : files_(files), rec_(rec), dialect_(std::move(d)), values_(values), keys_(rec) {}
 
 SQL::~SQL() = default;
@@ -219,14 +219,14 @@ bool SQL::createsFirst() const { return rec_.Output.CreateTables && dialect_.ddl
 std::string SQL::createOf(const recipe::Entity& entity,
                           const std::vector<std::string>& columns) const {
   if (values_ == nullptr) throw fault::Bug("SQL: asked to create tables without a value source");
-  return create(shapeOfTable(rec_, entity, columns, *values_), dialect_);
+  return Create(ShapeOfTable(rec_, entity, columns, *values_), dialect_);
 }
 
-fault::Result<statements*> SQL::open(const std::string& name,
+fault::Result<Statements*> SQL::open(const std::string& name,
                                      std::span<const recipe::Entity* const> created) {
   fault::Result<WriteCloser*> file = files_.Create(name);
   if (!file.ok()) return std::move(file).error();
-  auto into = std::make_unique<statements>(**file);
+  auto into = std::make_unique<Statements>(**file);
   const auto statement = [&](std::string_view text) {
     into->to.Put(text);
     into->to.Put('\n');
@@ -240,26 +240,26 @@ fault::Result<statements*> SQL::open(const std::string& name,
     into->to.Put('\n');
   }
   statement(dialect_.begin);
-  statements* made = into.get();
+  Statements* made = into.get();
   (rec_.Output.FilePerEntity ? own_ : shared_) = std::move(into);
   return made;
 }
 
-fault::Status SQL::close(statements& script) {
+fault::Status SQL::close(Statements& script) {
   script.to.Put(dialect_.commit);
   script.to.Put('\n');
   script.to.Put(dialect_.after);
-  return finish(script.to, script.file);
+  return format::Finish(script.to, script.file);
 }
 
-fault::Result<statements*> SQL::openShared() {
+fault::Result<Statements*> SQL::openShared() {
   if (!createsFirst()) return open("dataset.sql", {});
-  fault::Result<std::vector<const recipe::Entity*>> order = generate::inDependencyOrder(rec_);
+  fault::Result<std::vector<const recipe::Entity*>> order = generate::InDependencyOrder(rec_);
   if (!order.ok()) return std::move(order).error();
   return open("dataset.sql", *order);
 }
 
-fault::Result<statements*> SQL::fileFor(const dataset::Table& planned,
+fault::Result<Statements*> SQL::fileFor(const dataset::Table& planned,
                                         const recipe::Entity& entity) {
   if (rec_.Output.FilePerEntity) {
     const recipe::Entity* const created[] = {&entity};
@@ -278,9 +278,9 @@ fault::Status SQL::Begin(const dataset::Table& planned) {
   if (inTable_) throw fault::Bug("SQL: Begin of " + planned.Entity + " before End");
   const recipe::Entity* entity = rec_.Entity(planned.Entity);
   if (entity == nullptr) return fail(noEntity(planned.Entity));
-  fault::Result<std::string> column = parentColumn(*entity, planned);
+  fault::Result<std::string> column = ParentColumn(*entity, planned);
   if (!column.ok()) return fail(std::move(column).error());
-  fault::Result<statements*> into = fileFor(planned, *entity);
+  fault::Result<Statements*> into = fileFor(planned, *entity);
   if (!into.ok()) return fail(std::move(into).error());
 
   sqlTable table;
@@ -357,7 +357,7 @@ fault::Status SQL::End(const dataset::Table& planned) {
   inTable_ = false;
   current_ = sqlTable{};
   if (!rec_.Output.FilePerEntity) return fault::Ok();
-  std::unique_ptr<statements> own = std::move(own_);
+  std::unique_ptr<Statements> own = std::move(own_);
   if (fault::Status finished = close(*own); !finished.ok()) {
     return fail(std::move(finished).error());
   }
@@ -369,7 +369,7 @@ fault::Status SQL::Finish() {
   if (rec_.Output.FilePerEntity) return fault::Ok();
   if (!shared_) {
     // A dataset without tables still gives a script: its opening statements.
-    fault::Result<statements*> opened = openShared();
+    fault::Result<Statements*> opened = openShared();
     if (!opened.ok()) return fail(std::move(opened).error());
   }
   if (fault::Status finished = close(*shared_); !finished.ok()) {
@@ -380,7 +380,7 @@ fault::Status SQL::Finish() {
 
 fault::Result<std::unique_ptr<SQL>> NewSQL(Files& files, const recipe::Recipe& rec,
                                            const generate::Values* values) {
-  if (fault::Status encoding = usableEncoding(rec.Output.Encoding); !encoding.ok()) {
+  if (fault::Status encoding = UsableEncoding(rec.Output.Encoding); !encoding.ok()) {
     return std::move(encoding).error();
   }
   if (rec.Output.CreateTables && values == nullptr) {
@@ -394,7 +394,7 @@ fault::Result<std::unique_ptr<SQL>> NewSQL(Files& files, const recipe::Recipe& r
     return Error::New(Kind::kRuntime, "the sql writer was made for the form " +
                                          provider::Quote(dataset::Text(rec.Output.WrittenForm())));
   }
-  return std::make_unique<SQL>(files, rec, dialectOf(*rec.Output.Dialect), values);
+  return std::make_unique<SQL>(files, rec, DialectOf(*rec.Output.Dialect), values);
 }
 
 }  // namespace rvane::format

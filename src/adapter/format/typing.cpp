@@ -31,21 +31,21 @@ fault::Error tableRefused(std::string reason, std::string instead) {
 }
 
 std::int64_t atLeastOne(std::int64_t v) { return std::max<std::int64_t>(v, 1); }
-std::int64_t lengthOf(const sqlColumn& c) { return atLeastOne(c.length); }
-std::int64_t precisionOf(const sqlColumn& c) { return atLeastOne(c.shape.Digits + c.shape.Places); }
-std::string scaled(std::string_view type, const sqlColumn& c) {
+std::int64_t lengthOf(const SqlColumn& c) { return atLeastOne(c.length); }
+std::int64_t precisionOf(const SqlColumn& c) { return atLeastOne(c.shape.Digits + c.shape.Places); }
+std::string scaled(std::string_view type, const SqlColumn& c) {
   return std::string(type) + "(" + n(precisionOf(c)) + "," + n(c.shape.Places) + ")";
 }
 std::string sized(std::string_view type, std::int64_t width) {
   return std::string(type) + "(" + n(width) + ")";
 }
-std::string uuidText(const sqlColumn& c) {
+std::string uuidText(const SqlColumn& c) {
   return sized("varchar", c.limited ? lengthOf(c) : kUuidWidth);
 }
 
 // The integer types of the three databases that have one of 4 and one of 8 bytes; wider
 // numbers go to an exact decimal type of their own width.
-std::string integerType(const sqlColumn& c, std::string_view four, std::string_view wide) {
+std::string integerType(const SqlColumn& c, std::string_view four, std::string_view wide) {
   if (c.shape.Digits <= 9) return std::string(four);
   if (c.shape.Digits <= 18) return "bigint";
   return std::string(wide) + "(" + n(c.shape.Digits) + ",0)";
@@ -57,7 +57,7 @@ bool inKey(const std::vector<std::string>& primary, std::string_view name) {
 
 // A text or uuid column's length in characters as MySQL keeps it, and whether it is kept in
 // the row at all (long texts live off the row, with only a pointer left behind).
-std::pair<std::int64_t, bool> mysqlLength(const sqlColumn& c) {
+std::pair<std::int64_t, bool> mysqlLength(const SqlColumn& c) {
   if (c.shape.Kind == ShapeKind::kUuid) return {c.limited ? lengthOf(c) : kUuidWidth, true};
   if (c.limited) {
     if (lengthOf(c) <= kMysqlVarchar) return {lengthOf(c), true};
@@ -73,12 +73,12 @@ std::int64_t packed(std::int64_t digits) {
   return digits / 9 * 4 + kRest[static_cast<std::size_t>(digits % 9)];
 }
 
-bool fixedKind(const sqlColumn& c) {
+bool fixedKind(const SqlColumn& c) {
   return c.shape.Kind == ShapeKind::kDate || c.shape.Kind == ShapeKind::kInteger ||
          c.shape.Kind == ShapeKind::kDecimal;
 }
 
-std::int64_t mysqlFixedBytes(const sqlColumn& c) {
+std::int64_t mysqlFixedBytes(const SqlColumn& c) {
   if (c.shape.Kind == ShapeKind::kDate) return 3;
   if (c.shape.Kind == ShapeKind::kInteger) {
     if (c.shape.Digits <= 9) return 4;
@@ -91,9 +91,9 @@ std::int64_t mysqlFixedBytes(const sqlColumn& c) {
 // An unlimited text column in a key is typed with kKeyWidth characters, and MySQL and SQL
 // Server refuse a longer value in strict mode (or cut it, and two cut values can collide): the
 // listed values are measured, as count gives a value's length in the database's units.
-fault::Status listedFitKeyWidth(const sqlTableShape& shape, std::string_view type, std::string_view units,
+fault::Status listedFitKeyWidth(const SqlTableShape& shape, std::string_view type, std::string_view units,
                                 std::size_t (*count)(std::string_view)) {
-  for (const sqlColumn& c : shape.columns) {
+  for (const SqlColumn& c : shape.columns) {
     if (!c.key || c.limited || c.shape.Kind != ShapeKind::kText) continue;
     std::size_t longest = 0;
     for (const std::string& value : c.values) longest = std::max(longest, count(value));
@@ -108,7 +108,7 @@ fault::Status listedFitKeyWidth(const sqlTableShape& shape, std::string_view typ
 
 // The most bytes a value of the column takes as PostgreSQL stores it in an index entry, with
 // its length header and alignment, placed after the entry's first at bytes.
-std::int64_t postgresEntryEnd(const sqlColumn& c, std::int64_t at) {
+std::int64_t postgresEntryEnd(const SqlColumn& c, std::int64_t at) {
   const auto aligned = [](std::int64_t offset, std::int64_t to) { return (offset + to - 1) / to * to; };
   switch (c.shape.Kind) {
     case ShapeKind::kDate: return aligned(at, 4) + 4;
@@ -144,15 +144,15 @@ std::int64_t postgresEntryEnd(const sqlColumn& c, std::int64_t at) {
 
 // The most bytes an index entry over the columns may take: the entry's own 8-byte header, the
 // values, and the whole rounded up to 8.
-std::int64_t postgresEntryBytes(const std::vector<const sqlColumn*>& columns) {
+std::int64_t postgresEntryBytes(const std::vector<const SqlColumn*>& columns) {
   std::int64_t at = 8;
-  for (const sqlColumn* c : columns) at = postgresEntryEnd(*c, at);
+  for (const SqlColumn* c : columns) at = postgresEntryEnd(*c, at);
   return (at + 7) / 8 * 8;
 }
 
 }  // namespace
 
-bool plainNumber(std::string_view text) {
+bool PlainNumber(std::string_view text) {
   std::size_t at = 0;
   if (at < text.size() && text[at] == '-') ++at;
   const auto digits = [&] {
@@ -167,9 +167,9 @@ bool plainNumber(std::string_view text) {
   return digits() && at == text.size();
 }
 
-sqlColumn columnOf(const recipe::Field& field, const generate::Values& values) {
+SqlColumn ColumnOf(const recipe::Field& field, const generate::Values& values) {
   const generate::ValueSpec spec = generate::FieldSpec(field);
-  sqlColumn c;
+  SqlColumn c;
   c.name = field.Name;
   c.shape = values.ShapeOf(spec);
   c.length = field.MaxLength;
@@ -177,23 +177,23 @@ sqlColumn columnOf(const recipe::Field& field, const generate::Values& values) {
   c.unit = field.Unit();
   c.values = field.Values.value_or(std::vector<std::string>{});
   if (c.shape.Kind == ShapeKind::kInteger || c.shape.Kind == ShapeKind::kDecimal) {
-    if (plainNumber(field.MinValue)) c.smallest = field.MinValue;
-    if (plainNumber(field.MaxValue)) c.largest = field.MaxValue;
+    if (PlainNumber(field.MinValue)) c.smallest = field.MinValue;
+    if (PlainNumber(field.MaxValue)) c.largest = field.MaxValue;
   }
   return c;
 }
 
-sqlTableShape shapeOfTable(const recipe::Recipe& rec, const recipe::Entity& entity,
+SqlTableShape ShapeOfTable(const recipe::Recipe& rec, const recipe::Entity& entity,
                            const std::vector<std::string>& columns,
                            const generate::Values& values) {
-  sqlTableShape shape;
+  SqlTableShape shape;
   shape.entity = entity.Name;
   shape.primary = entity.PrimaryKey;
   const std::string onlyKey = shape.primary.size() == 1 ? shape.primary.front() : std::string();
   for (const std::string& name : columns) {
     const recipe::Field* field = entity.Field(name);
     if (field == nullptr) continue;
-    sqlColumn c = columnOf(*field, values);
+    SqlColumn c = ColumnOf(*field, values);
     const bool primary = inKey(shape.primary, field->Name);
     c.notNull = field->Required || primary;
     c.key = primary || field->Unique;
@@ -208,7 +208,7 @@ sqlTableShape shapeOfTable(const recipe::Recipe& rec, const recipe::Entity& enti
   if (key == nullptr) return shape;
   shape.parentKey = key->Name;
   shape.parent = parent->Name;
-  sqlColumn c = columnOf(*key, values);
+  SqlColumn c = ColumnOf(*key, values);
   c.name = shape.parent;
   c.notNull = true;
   c.key = true;
@@ -221,7 +221,7 @@ sqlTableShape shapeOfTable(const recipe::Recipe& rec, const recipe::Entity& enti
   return shape;
 }
 
-std::string postgresType(const sqlColumn& c) {
+std::string PostgresType(const SqlColumn& c) {
   switch (c.shape.Kind) {
     case ShapeKind::kDate: return "date";
     case ShapeKind::kUuid: return "uuid";
@@ -233,7 +233,7 @@ std::string postgresType(const sqlColumn& c) {
   return "text";
 }
 
-std::string mysqlType(const sqlColumn& c) {
+std::string MysqlType(const SqlColumn& c) {
   switch (c.shape.Kind) {
     case ShapeKind::kDate: return "date";
     case ShapeKind::kUuid: return uuidText(c);
@@ -249,7 +249,7 @@ std::string mysqlType(const sqlColumn& c) {
   return c.key ? sized("varchar", kKeyWidth) : "longtext";
 }
 
-std::string sqlServerType(const sqlColumn& c) {
+std::string SqlServerType(const SqlColumn& c) {
   switch (c.shape.Kind) {
     case ShapeKind::kDate: return "date";
     case ShapeKind::kUuid: return "uniqueidentifier";
@@ -263,7 +263,7 @@ std::string sqlServerType(const sqlColumn& c) {
   return c.key ? sized("nvarchar", kKeyWidth) : "nvarchar(max)";
 }
 
-std::string sqliteType(const sqlColumn& c) {
+std::string SqliteType(const SqlColumn& c) {
   switch (c.shape.Kind) {
     case ShapeKind::kDate: return "date";
     case ShapeKind::kUuid: return uuidText(c);
@@ -274,9 +274,9 @@ std::string sqliteType(const sqlColumn& c) {
   return c.limited ? sized("varchar", lengthOf(c)) : "text";
 }
 
-std::vector<std::string> checks(const sqlTableShape& shape, const dialect& d) {
+std::vector<std::string> Checks(const SqlTableShape& shape, const Dialect& d) {
   std::vector<std::string> out;
-  for (const sqlColumn& c : shape.columns) {
+  for (const SqlColumn& c : shape.columns) {
     if (!c.checked()) continue;
     const std::string name = d.quote(c.name);
     std::vector<std::string> conditions;
@@ -300,12 +300,12 @@ std::vector<std::string> checks(const sqlTableShape& shape, const dialect& d) {
   return out;
 }
 
-std::string create(const sqlTableShape& shape, const dialect& d) {
-  const tableRules& rules = d.table;
+std::string Create(const SqlTableShape& shape, const Dialect& d) {
+  const TableRules& rules = d.table;
   const std::string table = d.quote(shape.entity);
   std::vector<std::string> lines;
   std::string indexes;
-  for (const sqlColumn& c : shape.columns) {
+  for (const SqlColumn& c : shape.columns) {
     std::string line = d.quote(c.name) + " " + rules.typeOf(c);
     const bool textual = c.shape.Kind == ShapeKind::kText ||
                          (c.shape.Kind == ShapeKind::kUuid && !rules.nativeUUID);
@@ -322,7 +322,7 @@ std::string create(const sqlTableShape& shape, const dialect& d) {
     lines.push_back(line + ")");
   }
   for (std::size_t i = 0; i < shape.columns.size(); ++i) {
-    const sqlColumn& c = shape.columns[i];
+    const SqlColumn& c = shape.columns[i];
     if (!c.unique) continue;
     const std::string column = d.quote(c.name);
     if (c.notNull || !rules.filteredUnique) {
@@ -337,7 +337,7 @@ std::string create(const sqlTableShape& shape, const dialect& d) {
     lines.push_back("FOREIGN KEY (" + d.quote(shape.parent) + ") REFERENCES " +
                     d.quote(shape.parentEntity) + " (" + d.quote(shape.parentKey) + ")");
   }
-  for (std::string& check : checks(shape, d)) lines.push_back(std::move(check));
+  for (std::string& check : Checks(shape, d)) lines.push_back(std::move(check));
 
   std::string out = "CREATE TABLE " + table + " (\n  ";
   for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -348,8 +348,8 @@ std::string create(const sqlTableShape& shape, const dialect& d) {
   return out;
 }
 
-fault::Status numbersFit(const sqlTableShape& shape, std::int64_t widest, std::string_view database) {
-  for (const sqlColumn& c : shape.columns) {
+fault::Status NumbersFit(const SqlTableShape& shape, std::int64_t widest, std::string_view database) {
+  for (const SqlColumn& c : shape.columns) {
     std::int64_t digits = 0;
     if (c.shape.Kind == ShapeKind::kDecimal) digits = c.shape.Digits + c.shape.Places;
     if (c.shape.Kind == ShapeKind::kInteger) digits = c.shape.Digits;
@@ -362,8 +362,8 @@ fault::Status numbersFit(const sqlTableShape& shape, std::int64_t widest, std::s
   return fault::Ok();
 }
 
-fault::Status postgresRefuses(const sqlTableShape& shape) {
-  fault::Status r = numbersFit(shape, 1000, "PostgreSQL");
+fault::Status PostgresRefuses(const SqlTableShape& shape) {
+  fault::Status r = NumbersFit(shape, 1000, "PostgreSQL");
   if (!r.ok()) return r;
   // A B-tree index takes no entry above kPostgresKey bytes and refuses the row that would make
   // one. A long text may be compressed first, but one that does not compress is refused, so
@@ -375,8 +375,8 @@ fault::Status postgresRefuses(const sqlTableShape& shape) {
                         "lower max_length of its text fields or shorten their listed values, or "
                         "leave create_tables out and create the table yourself");
   };
-  std::vector<const sqlColumn*> primary;
-  for (const sqlColumn& c : shape.columns) {
+  std::vector<const SqlColumn*> primary;
+  for (const SqlColumn& c : shape.columns) {
     if (inKey(shape.primary, c.name)) primary.push_back(&c);
     if (!c.unique) continue;
     if (const std::int64_t bytes = postgresEntryBytes({&c}); bytes > kPostgresKey) {
@@ -389,13 +389,13 @@ fault::Status postgresRefuses(const sqlTableShape& shape) {
   return fault::Ok();
 }
 
-fault::Status sqliteRefuses(const sqlTableShape& shape) {
+fault::Status SqliteRefuses(const SqlTableShape& shape) {
   // A column declared with a numeric type turns every number it is given into a 64-bit whole
   // number or a double, and a double keeps 15 significant digits: anything wider would be
   // stored rounded without a word.
   constexpr std::int64_t kExactDecimal = 15;
   constexpr std::int64_t kExactWhole = 18;
-  for (const sqlColumn& c : shape.columns) {
+  for (const SqlColumn& c : shape.columns) {
     if (c.shape.Kind == ShapeKind::kDecimal && c.shape.Digits + c.shape.Places > kExactDecimal) {
       return tableRefused("the column " + c.name + " holds decimals of " +
                               n(c.shape.Digits + c.shape.Places) +
@@ -413,12 +413,12 @@ fault::Status sqliteRefuses(const sqlTableShape& shape) {
   return fault::Ok();
 }
 
-fault::Status sqlServerRefuses(const sqlTableShape& shape) {
-  fault::Status r = numbersFit(shape, 38, "SQL Server");
+fault::Status SqlServerRefuses(const SqlTableShape& shape) {
+  fault::Status r = NumbersFit(shape, 38, "SQL Server");
   if (!r.ok()) return r;
-  r = listedFitKeyWidth(shape, "nvarchar(255)", "UTF-16 code units", utf16Units);
+  r = listedFitKeyWidth(shape, "nvarchar(255)", "UTF-16 code units", Utf16Units);
   if (!r.ok()) return r;
-  for (const sqlColumn& c : shape.columns) {
+  for (const SqlColumn& c : shape.columns) {
     if (c.key && c.shape.Kind == ShapeKind::kText && c.limited && c.length > kSqlServerNvarchar) {
       return tableRefused("the column " + c.name + " is in a key and may be " + n(c.length) +
                               " characters long, and SQL Server indexes no text longer than " +
@@ -429,7 +429,7 @@ fault::Status sqlServerRefuses(const sqlTableShape& shape) {
   return fault::Ok();
 }
 
-std::int64_t mysqlBytes(const sqlColumn& c) {
+std::int64_t MysqlBytes(const SqlColumn& c) {
   if (fixedKind(c)) return mysqlFixedBytes(c);
   const auto [chars, inRow] = mysqlLength(c);
   if (!inRow) return 12;
@@ -437,32 +437,32 @@ std::int64_t mysqlBytes(const sqlColumn& c) {
   return bytes + (bytes <= 255 ? 1 : 2);
 }
 
-std::int64_t mysqlKeyBytes(const sqlColumn& c) {
+std::int64_t MysqlKeyBytes(const SqlColumn& c) {
   if (fixedKind(c)) return mysqlFixedBytes(c);
   const auto [chars, inRow] = mysqlLength(c);
   return 4 * (inRow ? chars : lengthOf(c));
 }
 
-std::string mysqlGeneratedName(const sqlTableShape& shape) {
+std::string MysqlGeneratedName(const SqlTableShape& shape) {
   std::string foreign;
   if (!shape.parent.empty()) foreign = shape.entity + "_ibfk_1";
   std::int64_t checked = 0;
-  for (const sqlColumn& c : shape.columns) checked += c.checked() ? 1 : 0;
+  for (const SqlColumn& c : shape.columns) checked += c.checked() ? 1 : 0;
   std::string check;
   if (checked > 0) check = shape.entity + "_chk_" + n(checked);
   return check.size() > foreign.size() ? check : foreign;
 }
 
-fault::Status mysqlRefuses(const sqlTableShape& shape) {
-  fault::Status r = numbersFit(shape, 65, "MySQL");
+fault::Status MysqlRefuses(const SqlTableShape& shape) {
+  fault::Status r = NumbersFit(shape, 65, "MySQL");
   if (!r.ok()) return r;
   r = listedFitKeyWidth(shape, "varchar(255)", "characters", shared::CountRunes);
   if (!r.ok()) return r;
   std::int64_t primary = 0;
   std::int64_t row = 0;
   std::int64_t nullable = 0;
-  for (const sqlColumn& c : shape.columns) {
-    const std::int64_t keyBytes = mysqlKeyBytes(c);
+  for (const SqlColumn& c : shape.columns) {
+    const std::int64_t keyBytes = MysqlKeyBytes(c);
     if (inKey(shape.primary, c.name)) primary += keyBytes;
     const bool parentColumn = !shape.parent.empty() && c.name == shape.parent;
     if ((c.unique || parentColumn) && keyBytes > kMysqlKey) {
@@ -471,7 +471,7 @@ fault::Status mysqlRefuses(const sqlTableShape& shape) {
                               ", 4 bytes for each character",
                           kMysqlHint);
     }
-    row += mysqlBytes(c);
+    row += MysqlBytes(c);
     if (!c.notNull) ++nullable;
   }
   if (primary > kMysqlKey) {
@@ -486,7 +486,7 @@ fault::Status mysqlRefuses(const sqlTableShape& shape) {
                             n(kMysqlVarchar) + " characters long",
                         kMysqlHint);
   }
-  const std::string name = mysqlGeneratedName(shape);
+  const std::string name = MysqlGeneratedName(shape);
   if (shared::CountRunes(name) > kMysqlName) {
     return tableRefused("MySQL names a constraint of this table " + name + ", which is longer than " +
                             n(static_cast<std::int64_t>(kMysqlName)) + " characters, and refuses the table",
@@ -508,14 +508,14 @@ fault::Status mysqlRefuses(const sqlTableShape& shape) {
   return fault::Ok();
 }
 
-fault::Status tablesFit(const recipe::Recipe& rec, const generate::Values* values,
-                        const dialect& d) {
+fault::Status TablesFit(const recipe::Recipe& rec, const generate::Values* values,
+                        const Dialect& d) {
   if (!rec.Output.CreateTables || values == nullptr || !d.table.refuses) return fault::Ok();
   for (const recipe::Entity& entity : rec.Entities) {
     // A required column is NOT NULL; a field this build never fills would put NULL into it in
     // every row (in a key the planner refuses the same field for every form).
     for (const recipe::Field& field : entity.Fields) {
-      if (!field.Required || !generate::leftBlank(field, *values)) continue;
+      if (!field.Required || !generate::LeftBlank(field, *values)) continue;
       return fault::Error::New(fault::Kind::kConfig,
                                "entities." + entity.Name + ".fields." + field.Name +
                                    ": the field is required, and this build leaves it empty in "
@@ -523,7 +523,7 @@ fault::Status tablesFit(const recipe::Recipe& rec, const generate::Values* value
                                    d.called + " would refuse the NULL written into its NOT NULL column")
           .DoInstead("drop required, or give the field a generator, values or a type this build fills");
     }
-    const sqlTableShape shape = shapeOfTable(rec, entity, entity.FieldNames(), *values);
+    const SqlTableShape shape = ShapeOfTable(rec, entity, entity.FieldNames(), *values);
     fault::Status fits = d.table.refuses(shape);
     if (fits.ok()) continue;
     return fault::Error::New(fault::Kind::kConfig, "entities." + entity.Name + ": " + fits.error().Text())

@@ -26,7 +26,7 @@ inline constexpr std::int64_t kSqlServerNvarchar = 4000;
 inline constexpr std::int64_t kPostgresKey = 2704;  // bytes of an entry of a PostgreSQL B-tree index
 // kMysqlName (64 characters of a MySQL name) lives with the dialects.
 
-struct sqlColumn {
+struct SqlColumn {
   std::string name;
   generate::Shape shape;
   std::int64_t length = 0;  // the field's max_length
@@ -42,9 +42,9 @@ struct sqlColumn {
   bool checked() const { return !smallest.empty() || !largest.empty() || !values.empty(); }
 };
 
-struct sqlTableShape {
+struct SqlTableShape {
   std::string entity;
-  std::vector<sqlColumn> columns;  // the parent column last
+  std::vector<SqlColumn> columns;  // the parent column last
   std::vector<std::string> primary;
   std::string parent;        // the parent column's name; empty without a usable parent
   std::string parentEntity;  // the entity's first parent, even when parent is empty
@@ -52,44 +52,44 @@ struct sqlTableShape {
 };
 
 // An optional "-", digits, and optionally "." followed by digits; nothing else.
-bool plainNumber(std::string_view text);
+bool PlainNumber(std::string_view text);
 
-sqlColumn columnOf(const recipe::Field& field, const generate::Values& values);
-sqlTableShape shapeOfTable(const recipe::Recipe& rec, const recipe::Entity& entity,
+SqlColumn ColumnOf(const recipe::Field& field, const generate::Values& values);
+SqlTableShape ShapeOfTable(const recipe::Recipe& rec, const recipe::Entity& entity,
                            const std::vector<std::string>& columns,
                            const generate::Values& values);
 
 // The CREATE TABLE text, ending with a line feed and the dialect's after, followed by any
 // filtered unique index statements.
-std::string create(const sqlTableShape& shape, const dialect& d);
+std::string Create(const SqlTableShape& shape, const Dialect& d);
 // The CHECK constraints, in column order.
-std::vector<std::string> checks(const sqlTableShape& shape, const dialect& d);
+std::vector<std::string> Checks(const SqlTableShape& shape, const Dialect& d);
 
 // The column types of each database.
-std::string postgresType(const sqlColumn& column);
-std::string mysqlType(const sqlColumn& column);
-std::string sqlServerType(const sqlColumn& column);
-std::string sqliteType(const sqlColumn& column);
+std::string PostgresType(const SqlColumn& column);
+std::string MysqlType(const SqlColumn& column);
+std::string SqlServerType(const SqlColumn& column);
+std::string SqliteType(const SqlColumn& column);
 
 // Whether each database takes the table; a refusal is a CONFIG failure saying why it would not,
 // with what to do instead.
-fault::Status numbersFit(const sqlTableShape& shape, std::int64_t widest, std::string_view database);
-fault::Status postgresRefuses(const sqlTableShape& shape);
-fault::Status mysqlRefuses(const sqlTableShape& shape);
-fault::Status sqlServerRefuses(const sqlTableShape& shape);
+fault::Status NumbersFit(const SqlTableShape& shape, std::int64_t widest, std::string_view database);
+fault::Status PostgresRefuses(const SqlTableShape& shape);
+fault::Status MysqlRefuses(const SqlTableShape& shape);
+fault::Status SqlServerRefuses(const SqlTableShape& shape);
 // SQLite stores a decimal as a double and a whole number in 64 bits: wider numbers would come
 // back rounded, so their table is refused.
-fault::Status sqliteRefuses(const sqlTableShape& shape);
+fault::Status SqliteRefuses(const SqlTableShape& shape);
 
 // The bytes MySQL gives a column in a row and in an index.
-std::int64_t mysqlBytes(const sqlColumn& column);
-std::int64_t mysqlKeyBytes(const sqlColumn& column);
+std::int64_t MysqlBytes(const SqlColumn& column);
+std::int64_t MysqlKeyBytes(const SqlColumn& column);
 // The longest constraint name MySQL generates for the table; empty when it generates none.
-std::string mysqlGeneratedName(const sqlTableShape& shape);
+std::string MysqlGeneratedName(const SqlTableShape& shape);
 
 // Refuses, before anything is written, the first table of the recipe the database would not
 // accept. Only asks when the recipe creates tables and a value source is given.
-fault::Status tablesFit(const recipe::Recipe& rec, const generate::Values* values,
-                        const dialect& d);
+fault::Status TablesFit(const recipe::Recipe& rec, const generate::Values* values,
+                        const Dialect& d);
 
 }  // namespace rvane::format

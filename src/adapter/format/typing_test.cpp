@@ -32,12 +32,12 @@ class ShapedValues final : public testing::ShapingValues {
   std::map<std::string, Shape, std::less<>> shapes_;
 };
 
-dialect dialectNamed(std::string_view name) {
-  return dialectOf(dataset::ParseDialect(name).value());
+Dialect dialectNamed(std::string_view name) {
+  return DialectOf(dataset::ParseDialect(name).value());
 }
 
-sqlColumn column(std::string name, Shape shape, std::int64_t length = 0, bool limited = false) {
-  sqlColumn c;
+SqlColumn column(std::string name, Shape shape, std::int64_t length = 0, bool limited = false) {
+  SqlColumn c;
   c.name = std::move(name);
   c.shape = shape;
   c.length = length;
@@ -55,7 +55,7 @@ Shape decimal(std::int64_t digits, std::int64_t places) {
 
 TEST(TypingTest, TypesEachShapeForEachDatabase) {
   struct Case {
-    sqlColumn column;
+    SqlColumn column;
     bool key;
     std::string postgres, mysql, sqlServer, sqlite;
   };
@@ -93,10 +93,10 @@ TEST(TypingTest, TypesEachShapeForEachDatabase) {
   for (Case c : cases) {
     c.column.key = c.key;
     const std::string at = c.column.name + " " + c.postgres;
-    EXPECT_EQ(postgresType(c.column), c.postgres) << at;
-    EXPECT_EQ(mysqlType(c.column), c.mysql) << at;
-    EXPECT_EQ(sqlServerType(c.column), c.sqlServer) << at;
-    EXPECT_EQ(sqliteType(c.column), c.sqlite) << at;
+    EXPECT_EQ(PostgresType(c.column), c.postgres) << at;
+    EXPECT_EQ(MysqlType(c.column), c.mysql) << at;
+    EXPECT_EQ(SqlServerType(c.column), c.sqlServer) << at;
+    EXPECT_EQ(SqliteType(c.column), c.sqlite) << at;
     EXPECT_EQ(dialectNamed("mysql").table.typeOf(c.column), c.mysql) << at;
   }
 }
@@ -111,7 +111,7 @@ TEST(TypingTest, PlainNumbers) {
       {"+1", false},  {"1e3", false}, {" 1", false},   {"1 ", false}, {".5", false},
       {"5.", false},  {"-", false},   {"1.2.3", false}, {"--1", false}, {"1,5", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(plainNumber(c.text), c.plain) << '"' << c.text << '"';
+  for (const Case& c : cases) EXPECT_EQ(PlainNumber(c.text), c.plain) << '"' << c.text << '"';
 }
 
 // A recipe of a parent with a one-field key and a child with every kind of column.
@@ -142,15 +142,15 @@ struct Tables {
     order.Parents = {recipe::Parent{.Entity = "customer", .Min = 1, .Max = 2}};
     rec.Entities = {customer, order};
   }
-  sqlTableShape shape(std::string_view entity) const {
+  SqlTableShape shape(std::string_view entity) const {
     const recipe::Entity& e = *rec.Entity(entity);
-    return shapeOfTable(rec, e, e.FieldNames(), values);
+    return ShapeOfTable(rec, e, e.FieldNames(), values);
   }
 };
 
 TEST(TypingTest, ShapeOfTableMarksKeysAndAddsTheParentColumn) {
   const Tables t;
-  const sqlTableShape s = t.shape("order");
+  const SqlTableShape s = t.shape("order");
   EXPECT_EQ(s.primary, (std::vector<std::string>{"code", "line"}));
   EXPECT_EQ(s.parent, "customer");
   EXPECT_EQ(s.parentEntity, "customer");
@@ -170,7 +170,7 @@ TEST(TypingTest, ShapeOfTableMarksKeysAndAddsTheParentColumn) {
       {"customer", true, true, false, "", ""},
   };
   for (std::size_t i = 0; i < want.size(); ++i) {
-    const sqlColumn& c = s.columns[i];
+    const SqlColumn& c = s.columns[i];
     EXPECT_EQ(c.name, want[i].name);
     EXPECT_EQ(c.notNull, want[i].notNull) << c.name;
     EXPECT_EQ(c.key, want[i].key) << c.name;
@@ -187,7 +187,7 @@ TEST(TypingTest, ShapeOfTableSkipsUnknownNamesAndParentsWithoutOneKey) {
   Tables t;
   t.rec.Entity("customer")->PrimaryKey = {"id", "name"};
   const recipe::Entity& order = *t.rec.Entity("order");
-  const sqlTableShape s = shapeOfTable(t.rec, order, {"note", "nothing", "code"}, t.values);
+  const SqlTableShape s = ShapeOfTable(t.rec, order, {"note", "nothing", "code"}, t.values);
   ASSERT_EQ(s.columns.size(), 2u);
   EXPECT_EQ(s.columns[0].name, "note");
   EXPECT_EQ(s.columns[1].name, "code");
@@ -199,7 +199,7 @@ TEST(TypingTest, ShapeOfTableSkipsUnknownNamesAndParentsWithoutOneKey) {
 TEST(TypingTest, OnlyKeyFieldThatIsUniqueGetsNoConstraintOfItsOwn) {
   Tables t;
   t.rec.Entity("customer")->Fields[0].Unique = true;
-  const sqlTableShape s = t.shape("customer");
+  const SqlTableShape s = t.shape("customer");
   EXPECT_TRUE(s.columns[0].key);
   EXPECT_FALSE(s.columns[0].unique);
   EXPECT_TRUE(s.columns[0].notNull);
@@ -209,7 +209,7 @@ TEST(TypingTest, OnlyKeyFieldThatIsUniqueGetsNoConstraintOfItsOwn) {
 
 TEST(TypingTest, CreateWritesTheWholeStatementForEachDatabase) {
   const Tables t;
-  const sqlTableShape s = t.shape("order");
+  const SqlTableShape s = t.shape("order");
   struct Case {
     std::string dialect;
     std::string text;
@@ -286,26 +286,26 @@ TEST(TypingTest, CreateWritesTheWholeStatementForEachDatabase) {
        "  CHECK (\"state\" IN ('new', 'it''s'))\n"
        ");\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(create(s, dialectNamed(c.dialect)), c.text) << c.dialect;
+  for (const Case& c : cases) EXPECT_EQ(Create(s, dialectNamed(c.dialect)), c.text) << c.dialect;
 }
 
 TEST(TypingTest, CreateOfATableWithoutKeysOrChecks) {
-  sqlTableShape s;
+  SqlTableShape s;
   s.entity = "log";
   s.columns = {column("at", kDate)};
-  EXPECT_EQ(create(s, dialectNamed("sqlserver")), "CREATE TABLE [log] (\n  [at] date\n);\nGO\n");
-  EXPECT_TRUE(checks(s, dialectNamed("sqlserver")).empty());
+  EXPECT_EQ(Create(s, dialectNamed("sqlserver")), "CREATE TABLE [log] (\n  [at] date\n);\nGO\n");
+  EXPECT_TRUE(Checks(s, dialectNamed("sqlserver")).empty());
 }
 
 TEST(TypingTest, ChecksJoinConditionsInOrder) {
-  sqlTableShape s;
+  SqlTableShape s;
   s.entity = "t";
-  sqlColumn c = column("n", integer(3));
+  SqlColumn c = column("n", integer(3));
   c.smallest = "-1";
   c.largest = "5";
   c.values = {"1", "2"};
   s.columns = {column("free", integer(3)), c};
-  EXPECT_EQ(checks(s, dialectNamed("sqlserver")),
+  EXPECT_EQ(Checks(s, dialectNamed("sqlserver")),
             (std::vector<std::string>{"CHECK ([n] >= -1 AND [n] <= 5 AND [n] IN (N'1', N'2'))"}));
 }
 
@@ -314,19 +314,19 @@ TEST(TypingTest, BoundsOnlyForNumericColumns) {
   values.Gives("int", integer(3));
   const recipe::Field text{.Name = "t", .MinValue = "1", .MaxValue = "2"};
   const recipe::Field number{.Name = "n", .Generator = "int", .MinValue = "1", .MaxValue = "2"};
-  EXPECT_FALSE(columnOf(text, values).checked());
-  EXPECT_EQ(columnOf(number, values).smallest, "1");
-  EXPECT_EQ(columnOf(number, values).largest, "2");
+  EXPECT_FALSE(ColumnOf(text, values).checked());
+  EXPECT_EQ(ColumnOf(number, values).smallest, "1");
+  EXPECT_EQ(ColumnOf(number, values).largest, "2");
 }
 
-sqlTableShape oneColumn(sqlColumn c, std::string entity = "t") {
-  sqlTableShape s;
+SqlTableShape oneColumn(SqlColumn c, std::string entity = "t") {
+  SqlTableShape s;
   s.entity = std::move(entity);
   s.columns = {std::move(c)};
   return s;
 }
 
-sqlColumn keyed(sqlColumn c, bool unique, bool notNull = true) {
+SqlColumn keyed(SqlColumn c, bool unique, bool notNull = true) {
   c.key = true;
   c.unique = unique;
   c.notNull = notNull;
@@ -335,7 +335,7 @@ sqlColumn keyed(sqlColumn c, bool unique, bool notNull = true) {
 
 TEST(TypingTest, MysqlBytesOfEachColumn) {
   struct Case {
-    sqlColumn column;
+    SqlColumn column;
     std::int64_t row, index;
   };
   const std::vector<Case> cases = {
@@ -354,39 +354,39 @@ TEST(TypingTest, MysqlBytesOfEachColumn) {
       {column("u", kUuid, 10, true), 41, 40},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(mysqlBytes(c.column), c.row) << c.column.name << " " << mysqlType(c.column);
-    EXPECT_EQ(mysqlKeyBytes(c.column), c.index) << c.column.name << " " << mysqlType(c.column);
+    EXPECT_EQ(MysqlBytes(c.column), c.row) << c.column.name << " " << MysqlType(c.column);
+    EXPECT_EQ(MysqlKeyBytes(c.column), c.index) << c.column.name << " " << MysqlType(c.column);
   }
 }
 
 TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
   const std::string name60(60, 'e');
-  sqlTableShape withParent = oneColumn(column("a", integer(3)), name60);
+  SqlTableShape withParent = oneColumn(column("a", integer(3)), name60);
   withParent.parent = "p";
   withParent.parentEntity = "p";
   withParent.parentKey = "id";
-  sqlTableShape checked = oneColumn(column("a", integer(3)), std::string(58, 'e'));
+  SqlTableShape checked = oneColumn(column("a", integer(3)), std::string(58, 'e'));
   checked.columns[0].largest = "9";  // "_chk_1" makes 64 bytes: still taken
-  sqlTableShape at64 = withParent;
+  SqlTableShape at64 = withParent;
   at64.entity = std::string(57, 'e');  // "_ibfk_1" makes 64 bytes, which MariaDB refuses
-  sqlTableShape at63 = withParent;
+  SqlTableShape at63 = withParent;
   at63.entity = std::string(56, 'e');
 
-  sqlTableShape wideKey;
+  SqlTableShape wideKey;
   wideKey.entity = "k";
   wideKey.primary = {"a", "b"};
   wideKey.columns = {keyed(column("a", kText, 400, true), false),
                      keyed(column("b", kText, 400, true), false)};
-  sqlTableShape wideRow;
+  SqlTableShape wideRow;
   wideRow.entity = "r";
   for (int i = 0; i < 5; ++i) {
     wideRow.columns.push_back(column("c" + std::to_string(i), kText, 3300, true));
   }
   // A text key without max_length, typed varchar(255) or nvarchar(255), and values for it.
   const auto listedKey = [](std::vector<std::string> values) {
-    sqlColumn c = keyed(column("code", kText), false);
+    SqlColumn c = keyed(column("code", kText), false);
     c.values = std::move(values);
-    sqlTableShape s = oneColumn(c);
+    SqlTableShape s = oneColumn(c);
     s.primary = {"code"};
     return s;
   };
@@ -398,12 +398,12 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
   for (int i = 0; i < 255; ++i) polish255 += "\xc5\x82";
   // A unique text column of PostgreSQL, limited or listed.
   const auto uniqueText = [](std::int64_t length, std::string unit = "characters") {
-    sqlColumn c = keyed(column("t", kText, length, true), true);
+    SqlColumn c = keyed(column("t", kText, length, true), true);
     c.unit = unit;
     return oneColumn(c);
   };
   const auto uniqueListed = [](std::size_t bytes) {
-    sqlColumn c = keyed(column("t", kText), true);
+    SqlColumn c = keyed(column("t", kText), true);
     c.values = {"short", std::string(bytes, 'v')};
     return oneColumn(c);
   };
@@ -415,7 +415,7 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
            " bytes of an index entry in PostgreSQL, whose indexes take at most 2704, 4 bytes for "
            "each character of a text column";
   };
-  sqlTableShape numberKey;  // integer, bigint and a wide decimal ahead of a text
+  SqlTableShape numberKey;  // integer, bigint and a wide decimal ahead of a text
   numberKey.entity = "n";
   numberKey.primary = {"a", "b", "c", "d"};
   numberKey.columns = {keyed(column("a", integer(9)), false), keyed(column("b", integer(18)), false),
@@ -431,7 +431,7 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
       "yourself";
   struct Case {
     std::string dialect;
-    sqlTableShape shape;
+    SqlTableShape shape;
     std::string reason;
     std::string hint;
   };
@@ -500,7 +500,7 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
       {"postgresql", wideKey, postgresIndex("the primary key", 3216), postgresHint},
       {"postgresql", numberKey, "", ""},
       {"postgresql", [&] {
-         sqlTableShape wider = numberKey;
+         SqlTableShape wider = numberKey;
          wider.columns[3].length = 662;
          return wider;
        }(),
@@ -530,38 +530,38 @@ TEST(TypingTest, EachDatabaseRefusesWhatItCannotHold) {
 TEST(TypingTest, MysqlRowCountsOneByteForEachEightNullableColumns) {
   // 16382 characters take 65528 bytes and 2 length bytes; a decimal of 10 digits takes 5: the
   // row holds exactly 65535 bytes until a nullable column adds its byte.
-  sqlColumn text = column("t", kText, 16382, true);
+  SqlColumn text = column("t", kText, 16382, true);
   text.notNull = true;
-  sqlColumn number = column("n", decimal(10, 0));
+  SqlColumn number = column("n", decimal(10, 0));
   number.notNull = true;
-  sqlTableShape s;
+  SqlTableShape s;
   s.entity = "r";
   s.columns = {text, number};
-  EXPECT_TRUE(mysqlRefuses(s).ok());
+  EXPECT_TRUE(MysqlRefuses(s).ok());
   s.columns[1].notNull = false;
-  EXPECT_EQ(testkit::RefusalText(mysqlRefuses(s)),
+  EXPECT_EQ(testkit::RefusalText(MysqlRefuses(s)),
             "a row may take 65536 bytes in MySQL, which keeps at most 65535 in a row, 4 bytes "
             "for each character of a text column up to 16383 characters long");
 }
 
 TEST(TypingTest, MysqlGeneratedNamePrefersTheForeignKeyOnATie) {
-  sqlTableShape s = oneColumn(column("a", integer(2)), "t");
-  EXPECT_EQ(mysqlGeneratedName(s), "");
+  SqlTableShape s = oneColumn(column("a", integer(2)), "t");
+  EXPECT_EQ(MysqlGeneratedName(s), "");
   s.columns[0].values = {"1"};
-  EXPECT_EQ(mysqlGeneratedName(s), "t_chk_1");
+  EXPECT_EQ(MysqlGeneratedName(s), "t_chk_1");
   s.parent = "p";
-  EXPECT_EQ(mysqlGeneratedName(s), "t_ibfk_1");
+  EXPECT_EQ(MysqlGeneratedName(s), "t_ibfk_1");
   const auto checkedUpTo = [&s](std::size_t count) {
     while (s.columns.size() < count) {
-      sqlColumn c = column("c" + std::to_string(s.columns.size()), integer(2));
+      SqlColumn c = column("c" + std::to_string(s.columns.size()), integer(2));
       c.smallest = "0";
       s.columns.push_back(c);
     }
   };
   checkedUpTo(11);
-  EXPECT_EQ(mysqlGeneratedName(s), "t_ibfk_1");  // t_chk_11 is as long
+  EXPECT_EQ(MysqlGeneratedName(s), "t_ibfk_1");  // t_chk_11 is as long
   checkedUpTo(100);
-  EXPECT_EQ(mysqlGeneratedName(s), "t_chk_100");
+  EXPECT_EQ(MysqlGeneratedName(s), "t_chk_100");
 }
 
 TEST(TypingTest, TablesFitRefusesARequiredFieldThisBuildLeavesEmpty) {
@@ -571,8 +571,8 @@ TEST(TypingTest, TablesFitRefusesARequiredFieldThisBuildLeavesEmpty) {
   ASSERT_EQ(note.Name, "note");
   note.Expression = "${code}";
   for (const char* name : {"postgresql", "mysql", "sqlserver", "sqlite"}) {
-    const dialect d = dialectNamed(name);
-    const fault::Status refused = tablesFit(t.rec, &t.values, d);
+    const Dialect d = dialectNamed(name);
+    const fault::Status refused = TablesFit(t.rec, &t.values, d);
     ASSERT_FALSE(refused.ok()) << name;
     EXPECT_EQ(refused.error().Message(),
               "entities.order.fields.note: the field is required, and this build leaves it empty "
@@ -582,7 +582,7 @@ TEST(TypingTest, TablesFitRefusesARequiredFieldThisBuildLeavesEmpty) {
               "drop required, or give the field a generator, values or a type this build fills");
   }
   note.Required = false;  // nullable: an empty column is what it holds
-  EXPECT_TRUE(tablesFit(t.rec, &t.values, dialectNamed("sqlite")).ok());
+  EXPECT_TRUE(TablesFit(t.rec, &t.values, dialectNamed("sqlite")).ok());
 }
 
 TEST(TypingTest, TablesFitNamesTheFirstEntityRefused) {
@@ -592,7 +592,7 @@ TEST(TypingTest, TablesFitNamesTheFirstEntityRefused) {
   t.rec.Entity("customer")->Fields[1].HasMaxLength = true;
   t.rec.Entity("customer")->Fields[1].Unique = true;
   t.rec.Entity("order")->Fields[3].MaxLength = 900;
-  const fault::Status refused = tablesFit(t.rec, &t.values, dialectNamed("mysql"));
+  const fault::Status refused = TablesFit(t.rec, &t.values, dialectNamed("mysql"));
   ASSERT_FALSE(refused.ok());
   EXPECT_EQ(refused.error().kind(), fault::Kind::kConfig);
   EXPECT_EQ(refused.error().Message(),
@@ -601,10 +601,10 @@ TEST(TypingTest, TablesFitNamesTheFirstEntityRefused) {
   EXPECT_EQ(refused.error().Instead(),
             "lower max_length of its text fields, or leave create_tables out and create the "
             "table yourself");
-  EXPECT_TRUE(tablesFit(t.rec, &t.values, dialectNamed("sqlite")).ok());
-  EXPECT_TRUE(tablesFit(t.rec, nullptr, dialectNamed("mysql")).ok());
+  EXPECT_TRUE(TablesFit(t.rec, &t.values, dialectNamed("sqlite")).ok());
+  EXPECT_TRUE(TablesFit(t.rec, nullptr, dialectNamed("mysql")).ok());
   t.rec.Output.CreateTables = false;
-  EXPECT_TRUE(tablesFit(t.rec, &t.values, dialectNamed("mysql")).ok());
+  EXPECT_TRUE(TablesFit(t.rec, &t.values, dialectNamed("mysql")).ok());
 }
 
 }  // namespace

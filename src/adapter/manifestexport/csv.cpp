@@ -45,11 +45,11 @@ void appendCell(std::string& line, std::string_view text) {
   if (neutralised) line.push_back('\'');
   std::size_t from = 0;
   for (std::size_t quote = text.find('"'); quote != std::string_view::npos; quote = text.find('"', from)) {
-    appendEscaped(line, text.substr(from, quote + 1 - from), Escaping::kNone);
+    AppendEscaped(line, text.substr(from, quote + 1 - from), Escaping::kNone);
     line.push_back('"');
     from = quote + 1;
   }
-  appendEscaped(line, text.substr(from), Escaping::kNone);
+  AppendEscaped(line, text.substr(from), Escaping::kNone);
   if (quoted) line.push_back('"');
 }
 
@@ -65,7 +65,7 @@ class CSV final : public Export {
   }
 
   fault::Status Add(const manifest::Defect& defect) override {
-    if (!to_.State().ok()) return written(to_, kFile);
+    if (!to_.State().ok()) return Written(to_, kFile);
     line_.clear();
     shared::AppendDecimal(line_, defect.Location.Row);
     const std::string_view cells[] = {defect.Location.Entity, defect.Location.Field, defect.Mutator, defect.Layer,
@@ -79,13 +79,13 @@ class CSV final : public Export {
     }
     line_.push_back('\n');
     to_.Put(line_);
-    return written(to_, kFile);
+    return Written(to_, kFile);
   }
 
   fault::Status Finish() override {
-    if (!to_.State().ok()) return written(to_, kFile);
+    if (!to_.State().ok()) return Written(to_, kFile);
     to_.Flush();
-    return written(to_, kFile);
+    return Written(to_, kFile);
   }
 
  private:

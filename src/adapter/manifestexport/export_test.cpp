@@ -49,17 +49,17 @@ TEST(ExportWidths, FollowTheRowCountTheTableNamesAndTheLongestIdentifier) {
                {INT64_MAX, 19}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rows);
-    EXPECT_EQ(widthsFor(described, c.rows, kEntities), (Widths{c.want, 8, 5, 27, 11}));
+    EXPECT_EQ(WidthsFor(described, c.rows, kEntities), (Widths{c.want, 8, 5, 27, 11}));
   }
   // The entity column: the longest table name in characters, at least the header's six.
   struct Names {
     std::vector<std::string> entities;
     std::size_t want;
   } names[] = {{{}, 6}, {{"t"}, 6}, {{"buyer", "seller"}, 6}, {{"a", "order_line"}, 10}, {{"zamówienie"}, 10}};
-  for (const Names& n : names) EXPECT_EQ(widthsFor(described, 1, n.entities)[1], n.want);
+  for (const Names& n : names) EXPECT_EQ(WidthsFor(described, 1, n.entities)[1], n.want);
   // Identifiers shorter than the header leave the header's width.
   auto [small, problems] = catalog::New("0.1", "draft", {});
-  EXPECT_EQ(widthsFor(small, 1, kEntities)[3], 7u);
+  EXPECT_EQ(WidthsFor(small, 1, kEntities)[3], 7u);
 }
 
 // Every form keeps the first refusal of its destination: the call that meets it and every later

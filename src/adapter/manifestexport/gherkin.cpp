@@ -65,7 +65,7 @@ constexpr Layout kGherkin{.For = Form::kGherkin,
 
 std::unique_ptr<Export> NewGherkin(json::Sink& to, const catalog::Catalog& described, std::int64_t rows,
                                    std::span<const std::string> entities) {
-  return NewTable(kGherkin, to, widthsFor(described, rows, entities));
+  return NewTable(kGherkin, to, WidthsFor(described, rows, entities));
 }
 
 }  // namespace rvane::manifestexport

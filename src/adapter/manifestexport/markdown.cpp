@@ -39,7 +39,7 @@ constexpr Layout kMarkdown{.For = Form::kMarkdown,
 
 std::unique_ptr<Export> NewMarkdown(json::Sink& to, const catalog::Catalog& described, std::int64_t rows,
                                     std::span<const std::string> entities) {
-  return NewTable(kMarkdown, to, widthsFor(described, rows, entities));
+  return NewTable(kMarkdown, to, WidthsFor(described, rows, entities));
 }
 
 }  // namespace rvane::manifestexport

@@ -41,13 +41,13 @@ class table final : public Export {
     line_.assign(layout_.Opening);
     line_.append(layout_.Indent).push_back('|');
     for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
-      appendCell(line_, kTableColumns[i], widths_[i], Escaping::kNone);
+      AppendCell(line_, kTableColumns[i], widths_[i], Escaping::kNone);
     }
     if (layout_.RuleLine) {
       line_.append("\n").append(layout_.Indent).push_back('|');
       for (std::size_t i = 0; i < kTableColumns.size(); ++i) {
         const std::size_t width = widths_[i] < 3 ? 3 : widths_[i];
-        appendCell(line_, std::string(width, '-'), widths_[i], Escaping::kNone);
+        AppendCell(line_, std::string(width, '-'), widths_[i], Escaping::kNone);
       }
     }
     line_.push_back('\n');
@@ -55,30 +55,30 @@ class table final : public Export {
   }
 
   fault::Status Add(const manifest::Defect& defect) override {
-    if (!to_.State().ok()) return written(to_, file_);
+    if (!to_.State().ok()) return Written(to_, file_);
     if (!defect.Applied) {
       ++tally_.Skipped;
-      return written(to_, file_);
+      return Written(to_, file_);
     }
     if (layout_.LeavesOutWarnings && defect.Expectation == catalog::Expectation::kWarning) {
       ++tally_.LeftOut;
-      return written(to_, file_);
+      return Written(to_, file_);
     }
     line_.assign(layout_.Indent).push_back('|');
-    appendDefectCells(line_, digits_, defect, widths_, layout_.Cells);
+    AppendDefectCells(line_, digits_, defect, widths_, layout_.Cells);
     line_.push_back('\n');
     to_.Put(line_);
     ++tally_.Written;
-    return written(to_, file_);
+    return Written(to_, file_);
   }
 
   fault::Status Finish() override {
-    if (!to_.State().ok()) return written(to_, file_);
+    if (!to_.State().ok()) return Written(to_, file_);
     line_.clear();
     layout_.Closing(line_, tally_);
     to_.Put(line_);
     to_.Flush();
-    return written(to_, file_);
+    return Written(to_, file_);
   }
 
  private:
@@ -97,7 +97,7 @@ std::unique_ptr<Export> NewTable(const Layout& layout, json::Sink& to, const Wid
   return std::make_unique<table>(layout, to, widths);
 }
 
-Widths widthsFor(const catalog::Catalog& described, std::int64_t rows, std::span<const std::string> entities) {
+Widths WidthsFor(const catalog::Catalog& described, std::int64_t rows, std::span<const std::string> entities) {
   std::size_t digits = 1;
   for (std::int64_t left = rows; left >= 10; left /= 10) ++digits;
   std::size_t entity = 6;
@@ -107,7 +107,7 @@ Widths widthsFor(const catalog::Catalog& described, std::int64_t rows, std::span
   return {std::max<std::size_t>(3, digits), entity, 5, longest, 11};
 }
 
-void appendEscaped(std::string& out, std::string_view text, Escaping escaping) {
+void AppendEscaped(std::string& out, std::string_view text, Escaping escaping) {
   std::size_t plainFrom = 0;
   std::size_t at = 0;
   const auto plainUpTo = [&](std::size_t end) {
@@ -138,24 +138,24 @@ void appendEscaped(std::string& out, std::string_view text, Escaping escaping) {
   plainUpTo(at);
 }
 
-void appendCell(std::string& line, std::string_view text, std::size_t width, Escaping escaping) {
+void AppendCell(std::string& line, std::string_view text, std::size_t width, Escaping escaping) {
   line.push_back(' ');
   const std::size_t from = line.size();
-  appendEscaped(line, text, escaping);
+  AppendEscaped(line, text, escaping);
   const std::size_t length = shared::CountRunes(std::string_view(line).substr(from));
   if (length < width) line.append(width - length, ' ');
   line.append(" |");
 }
 
-void appendDefectCells(std::string& line, std::string& digits, const manifest::Defect& defect, const Widths& widths,
+void AppendDefectCells(std::string& line, std::string& digits, const manifest::Defect& defect, const Widths& widths,
                        Escaping escaping) {
   digits.clear();
   shared::AppendDecimal(digits, defect.Location.Row);
-  appendCell(line, digits, widths[0], Escaping::kNone);
-  appendCell(line, defect.Location.Entity, widths[1], escaping);
-  appendCell(line, defect.Location.Field, widths[2], escaping);
-  appendCell(line, defect.Mutator, widths[3], escaping);
-  appendCell(line, catalog::Text(defect.Expectation), widths[4], escaping);
+  AppendCell(line, digits, widths[0], Escaping::kNone);
+  AppendCell(line, defect.Location.Entity, widths[1], escaping);
+  AppendCell(line, defect.Location.Field, widths[2], escaping);
+  AppendCell(line, defect.Mutator, widths[3], escaping);
+  AppendCell(line, catalog::Text(defect.Expectation), widths[4], escaping);
 }
 
 }  // namespace rvane::manifestexport

@@ -30,7 +30,7 @@ inline constexpr std::array<std::string_view, 5> kTableColumns{"row", "entity", 
 // table reads as a column of one name; field: 5, the header's width; mutator: the longest
 // identifier of the catalog, at least 7; expectation: 11, which "acceptance", "rejection" and
 // "warning" all fit in.
-Widths widthsFor(const catalog::Catalog& described, std::int64_t rows, std::span<const std::string> entities);
+Widths WidthsFor(const catalog::Catalog& described, std::int64_t rows, std::span<const std::string> entities);
 
 // How the text of a cell is made safe for its form.
 enum class Escaping {
@@ -51,16 +51,16 @@ enum class Escaping {
 // Appends one cell of a table line: a space, the text escaped, spaces up to the column's width
 // (none when the escaped text is as long or longer; characters are code points) and " |". A
 // table line is "|", its five cells and a line break.
-void appendCell(std::string& line, std::string_view text, std::size_t width, Escaping escaping);
+void AppendCell(std::string& line, std::string_view text, std::size_t width, Escaping escaping);
 
 // Appends the five cells of an applied defect's row (row, entity, field, mutator,
 // expectation), the row number written into digits first, which keeps its room between rows.
-void appendDefectCells(std::string& line, std::string& digits, const manifest::Defect& defect, const Widths& widths,
+void AppendDefectCells(std::string& line, std::string& digits, const manifest::Defect& defect, const Widths& widths,
                        Escaping escaping);
 
 // Appends the cell text escaped, with every byte that is not part of well-formed UTF-8 written
 // as U+FFFD so that the file is UTF-8 whatever the text held.
-void appendEscaped(std::string& out, std::string_view text, Escaping escaping);
+void AppendEscaped(std::string& out, std::string_view text, Escaping escaping);
 
 // What a table form writes, counted as the entries pass: the rows in the table, the entries
 // ordered and not applied, and the applied ones the form leaves out.

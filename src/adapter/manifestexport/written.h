@@ -10,7 +10,7 @@
 
 namespace rvane::manifestexport {
 
-inline fault::Status written(const json::Buffered& to, std::string_view file) {
+inline fault::Status Written(const json::Buffered& to, std::string_view file) {
   if (to.State().ok()) return fault::Ok();
   return fault::Error::Wrap(fault::Kind::kIO, to.State().error(), "cannot write " + std::string(file));
 }

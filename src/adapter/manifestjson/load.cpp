@@ -72,7 +72,7 @@ constexpr std::size_t kLocationLevel = 4;
 
 constexpr std::size_t kMiB = 1024 * 1024;
 
-// Decodes each element of the list member `name` with decode(value, path, out).
+// Decodes each element of the list member `name` with Decode(value, path, out).
 template <typename T, typename Decode>
 fault::Status eachOf(const Members& members, std::size_t name, std::vector<T>& out, Decode decode) {
   const std::optional<Value> given = members.Get(name);

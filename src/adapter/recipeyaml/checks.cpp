@@ -29,7 +29,7 @@ std::vector<std::string> referencesIn(std::string_view expression) {
 
 }  // namespace
 
-void reader::checkField(const recipe::Field& field, const std::string& path) {
+void Reader::checkField(const recipe::Field& field, const std::string& path) {
   if (field.Required && emptyInSomeRows(field)) {
     report(path, "the field is required and is also asked to be empty in some rows",
            "either required: true or a share under empty, not both",
@@ -79,7 +79,7 @@ void reader::checkField(const recipe::Field& field, const std::string& path) {
   }
 }
 
-void reader::checkRules(const recipe::Entity& entity, const std::vector<std::string>& rulePaths) {
+void Reader::checkRules(const recipe::Entity& entity, const std::vector<std::string>& rulePaths) {
   const std::string allowed = shared::Joined(entity.FieldNames());
   for (std::size_t i = 0; i < entity.Consistency.size() && i < rulePaths.size(); ++i) {
     const recipe::Rule& rule = entity.Consistency[i];
@@ -94,7 +94,7 @@ void reader::checkRules(const recipe::Entity& entity, const std::vector<std::str
   }
 }
 
-void reader::checkPrimaryKey(const recipe::Entity& entity, const std::string& path) {
+void Reader::checkPrimaryKey(const recipe::Entity& entity, const std::string& path) {
   if (entity.PrimaryKey.empty()) return;
   const std::string at = path + ".primary_key";
   const std::string allowed = shared::Joined(entity.FieldNames());
@@ -116,7 +116,7 @@ void reader::checkPrimaryKey(const recipe::Entity& entity, const std::string& pa
   }
 }
 
-void reader::checkReferences(const recipe::Recipe& recipe) {
+void Reader::checkReferences(const recipe::Recipe& recipe) {
   const std::string entityNames = shared::Joined(recipe.EntityNames());
   for (const recipe::Entity& entity : recipe.Entities) {
     const std::string path = "entities." + entity.Name;

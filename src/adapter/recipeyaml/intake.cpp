@@ -23,7 +23,7 @@ constexpr std::string_view kFarFetched =
 
 std::string d(std::int64_t n) { return std::to_string(n); }
 
-void nestingProblem(reader& r, std::int64_t depth) {
+void nestingProblem(Reader& r, std::int64_t depth) {
   r.reportOn("", 0, "the recipe nests brackets " + d(depth) + " deep and this build reads at most " + d(kMaxNestingDepth),
              "nesting up to " + d(kMaxNestingDepth) + " deep, counting square brackets and braces together", kFarFetched);
 }
@@ -87,7 +87,7 @@ std::int64_t deepestBlockSequence(std::string_view text) {
 }
 
 // The refusals made before the parser sees the text; true when one was made.
-bool refusedBeforeParsing(reader& r, std::string_view text) {
+bool refusedBeforeParsing(Reader& r, std::string_view text) {
   if (text.size() > kMaxSize) {
     r.reportOn("", 0, "the recipe is larger than the " + d(kMaxSize / 1024) + " kB this build reads at most",
                "a recipe up to " + d(kMaxSize / 1024) + " kB",
@@ -144,7 +144,7 @@ bool refusedBeforeParsing(reader& r, std::string_view text) {
 }
 
 // The flow nesting of the tokens: brackets inside quoted values and comments do not count.
-bool refusedByTokens(reader& r, std::string_view text) {
+bool refusedByTokens(Reader& r, std::string_view text) {
   std::int64_t depth = 0;
   std::int64_t deepest = 0;
   (void)yaml::Scan(text, [&](const yaml::Token& t) {
@@ -215,7 +215,7 @@ bool emptyBody(const yaml::Stream& s, std::uint32_t root) {
 }
 
 // Every whole number written other than in plain decimal; true when any was.
-bool refuseCleverNumberSpellings(reader& r, const yaml::Stream& s, std::uint32_t root) {
+bool refuseCleverNumberSpellings(Reader& r, const yaml::Stream& s, std::uint32_t root) {
   static const RE2 kPlainDecimal("^[+-]?(0|[1-9][0-9]*)$");
   bool any = false;
   // Nodes are stored in document order, and the body of a document is a contiguous run.
@@ -236,13 +236,13 @@ bool refuseCleverNumberSpellings(reader& r, const yaml::Stream& s, std::uint32_t
     r.report(where,
              "the number written as " + std::string(written) + " is read as " + yaml::NumberForm(s.Typed(i)) +
                  ", because YAML types a bare scalar by its own rules rather than by how it looks",
-             {}, "write it in plain decimal digits, for example " + suggestion(written));
+             {}, "write it in plain decimal digits, for example " + Suggestion(written));
     any = true;
   }
   return any;
 }
 
-Decoding finish(reader& r, recipe::Recipe recipe) {
+Decoding finish(Reader& r, recipe::Recipe recipe) {
   recipe::SortProblems(r.problems);
   // A problem told at a key stands at the key's line, whichever check found it, so that every
   // command that prints it says the same.
@@ -268,7 +268,7 @@ Decoding finish(reader& r, recipe::Recipe recipe) {
 }  // namespace
 
 Decoding Decode(std::string_view data) {
-  reader r;
+  Reader r;
   if (data.starts_with(kMark)) data.remove_prefix(kMark.size());
   if (refusedBeforeParsing(r, data)) return finish(r, {});
 
@@ -304,7 +304,7 @@ Decoding Decode(std::string_view data) {
         break;
       case yaml::Trouble::Kind::kAliasCycle:
       case yaml::Trouble::Kind::kSyntax:
-        reportSyntax(r, parsed.trouble->Text(), data);
+        ReportSyntax(r, parsed.trouble->Text(), data);
         break;
     }
     return finish(r, {});
@@ -335,15 +335,15 @@ Decoding Decode(std::string_view data) {
   }
   if (refuseCleverNumberSpellings(r, s, body)) return finish(r, {});
   if (const auto& trouble = s.ConversionTrouble()) {
-    reportSyntax(r, trouble->Text(), data);
+    ReportSyntax(r, trouble->Text(), data);
     return finish(r, {});
   }
-  const value top(&s, body);
+  const Value top(&s, body);
   if (top.null()) {
     r.report("", "the recipe is empty", {}, "a recipe needs at least a version and one entity");
     return finish(r, {});
   }
-  if (top.is() != value::kind::kMapping) {
+  if (top.is() != Value::kind::kMapping) {
     r.report("", "the recipe has to be a mapping of keys", {}, "start the file with a line such as version: \"0.1\"");
     return finish(r, {});
   }

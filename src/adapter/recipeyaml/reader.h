@@ -23,12 +23,12 @@ inline constexpr std::array<std::string_view, 11> kFieldKeys = {
     "counted_in", "empty", "values", "min_value", "max_value"};
 
 // A converted value of the document: a view of one node, aliases resolved.
-class value {
+class Value {
  public:
   enum class kind : std::uint8_t { kNull, kBoolean, kInt, kUint, kDecimal, kText, kList, kMapping };
 
-  value() = default;
-  value(const yaml::Stream* stream, std::uint32_t node);
+  Value() = default;
+  Value(const yaml::Stream* stream, std::uint32_t node);
 
   kind is() const { return kind_; }
   bool null() const { return kind_ == kind::kNull; }
@@ -45,7 +45,7 @@ class value {
   void eachPair(F&& f) const {
     for (std::uint32_t k = first(); k != yaml::kNone;) {
       const std::uint32_t v = stream_->At(k).next;
-      f(value(stream_, k), value(stream_, v));
+      f(Value(stream_, k), Value(stream_, v));
       if (v == yaml::kNone) break;
       k = stream_->At(v).next;
     }
@@ -54,7 +54,7 @@ class value {
   template <typename F>
   void eachEntry(F&& f) const {
     std::size_t index = 0;
-    for (std::uint32_t e = first(); e != yaml::kNone; e = stream_->At(e).next) f(index++, value(stream_, e));
+    for (std::uint32_t e = first(); e != yaml::kNone; e = stream_->At(e).next) f(index++, Value(stream_, e));
   }
 
  private:
@@ -67,25 +67,25 @@ class value {
 
 // The default form of a value, as messages show it (%v): numbers by yaml::NumberForm, "true",
 // "false", "<nil>", a list as "[a b]", a mapping as "[{k v}]".
-std::string defaultForm(const value& v);
+std::string DefaultForm(const Value& v);
 // A generator setting's value written as text: as defaultForm, a null being the empty text.
-std::string settingText(const value& v);
+std::string SettingText(const Value& v);
 
 // What wholeNumber finds.
-enum class whole { kFits, kNotWhole, kOutOfRange };
-whole wholeNumber(const value& v, std::int64_t& out);
+enum class Whole { kFits, kNotWhole, kOutOfRange };
+Whole WholeNumber(const Value& v, std::int64_t& out);
 
-struct span {
+struct Span {
   std::int64_t low = 0;
   std::int64_t high = 0;
 };
 // A range text such as "0-5"; none when it is not a range.
-std::optional<span> parseSpan(std::string_view text);
+std::optional<Span> ParseSpan(std::string_view text);
 
 // The hint's suggestion for a whole number written other than in plain decimal.
-std::string suggestion(std::string_view written);
+std::string Suggestion(std::string_view written);
 
-class reader {
+class Reader {
  public:
   std::vector<recipe::Problem> problems;
   LineMap lines;
@@ -101,33 +101,33 @@ class reader {
   void note(std::string_view where, std::string_view what, std::string_view reason);
 
   // Sections.
-  recipe::Recipe recipe(const value& top);
-  void entities(const value& v, recipe::Recipe& out);
-  recipe::Entity entity(std::string_view name, const std::string& path, const value& v);
-  void fields(const std::string& path, const value& v, recipe::Entity& out);
-  recipe::Field field(std::string_view name, const std::string& path, const value& v);
-  void fieldKey(const std::string& path, std::string_view key, const value& v, recipe::Field& out);
-  std::vector<recipe::Rule> consistency(const std::string& path, const value& v, std::vector<std::string>& paths);
-  std::vector<recipe::Parent> parents(const std::string& path, const value& v);
-  recipe::Policy policy(const value& v);
-  recipe::Output output(const value& v);
+  recipe::Recipe recipe(const Value& top);
+  void entities(const Value& v, recipe::Recipe& out);
+  recipe::Entity entity(std::string_view name, const std::string& path, const Value& v);
+  void fields(const std::string& path, const Value& v, recipe::Entity& out);
+  recipe::Field field(std::string_view name, const std::string& path, const Value& v);
+  void fieldKey(const std::string& path, std::string_view key, const Value& v, recipe::Field& out);
+  std::vector<recipe::Rule> consistency(const std::string& path, const Value& v, std::vector<std::string>& paths);
+  std::vector<recipe::Parent> parents(const std::string& path, const Value& v);
+  recipe::Policy policy(const Value& v);
+  recipe::Output output(const Value& v);
 
   // Values. Each that fails reports and gives nothing.
-  std::optional<std::string> key(std::string_view where, const value& item);
-  std::optional<std::string> text(std::string_view where, const value& v);
-  std::optional<std::string> oneOf(std::string_view where, const value& v, std::span<const std::string_view> allowed);
-  bool mapping(std::string_view where, const value& v);
-  bool sequence(std::string_view where, const value& v);
-  std::vector<std::string> list(std::string_view where, const value& v);
-  std::vector<std::string> listOrOne(std::string_view where, const value& v);
+  std::optional<std::string> key(std::string_view where, const Value& item);
+  std::optional<std::string> text(std::string_view where, const Value& v);
+  std::optional<std::string> oneOf(std::string_view where, const Value& v, std::span<const std::string_view> allowed);
+  bool mapping(std::string_view where, const Value& v);
+  bool sequence(std::string_view where, const Value& v);
+  std::vector<std::string> list(std::string_view where, const Value& v);
+  std::vector<std::string> listOrOne(std::string_view where, const Value& v);
   // The listed values of a field as texts; with wholeNumbers (a field of type integer) a whole
   // number written plainly is taken as written rather than asked to be quoted.
-  std::vector<std::string> valueList(std::string_view where, const value& v, bool wholeNumbers);
-  bool flag(std::string_view where, const value& v);
-  std::int64_t count(std::string_view where, const value& v);
-  std::optional<std::int64_t> maxLength(std::string_view where, const value& v);
-  std::string bound(std::string_view where, const value& v);
-  std::optional<double> share(std::string_view where, const value& v);
+  std::vector<std::string> valueList(std::string_view where, const Value& v, bool wholeNumbers);
+  bool flag(std::string_view where, const Value& v);
+  std::int64_t count(std::string_view where, const Value& v);
+  std::optional<std::int64_t> maxLength(std::string_view where, const Value& v);
+  std::string bound(std::string_view where, const Value& v);
+  std::optional<double> share(std::string_view where, const Value& v);
 
   // Cross checks.
   void checkField(const recipe::Field& field, const std::string& path);

@@ -29,13 +29,13 @@ constexpr std::string_view kNoSuchKeyHint = "remove the line or check the spelli
 
 }  // namespace
 
-recipe::Recipe reader::recipe(const value& top) {
+recipe::Recipe Reader::recipe(const Value& top) {
   recipe::Recipe out;
   // A manifest or a response record (JSON is YAML) is named as what it is, with the command that
   // reads it, rather than taken apart key by key as a recipe gone wrong.
   std::vector<std::string_view> names;
-  top.eachPair([&](const value& k, const value&) {
-    if (k.is() == value::kind::kText) names.push_back(k.text());
+  top.eachPair([&](const Value& k, const Value&) {
+    if (k.is() == Value::kind::kText) names.push_back(k.text());
   });
   if (const std::optional<document::Kind> kind = document::KindOf(names); kind && *kind != document::Kind::kRecipe) {
     report("", document::Misplaced("the file", *kind, document::Kind::kRecipe));
@@ -44,7 +44,7 @@ recipe::Recipe reader::recipe(const value& top) {
   bool sawVersion = false;
   bool sawEntities = false;
   std::optional<std::string> version;
-  top.eachPair([&](const value& k, const value& v) {
+  top.eachPair([&](const Value& k, const Value& v) {
     const auto name = key("", k);
     if (!name) return;
     const std::string& key = *name;
@@ -117,14 +117,14 @@ std::string tooLong(std::string_view what, std::string_view name) {
 
 }  // namespace
 
-void reader::entities(const value& v, recipe::Recipe& out) {
+void Reader::entities(const Value& v, recipe::Recipe& out) {
   if (!mapping("entities", v)) return;
   if (v.size() == 0) {
     report("entities", "the entities section is empty", {}, "declare at least one entity with its fields");
     return;
   }
   out.Entities.reserve(v.size());
-  v.eachPair([&](const value& k, const value& item) {
+  v.eachPair([&](const Value& k, const Value& item) {
     const auto name = key("entities", k);
     if (!name) return;
     if (name->empty()) {
@@ -152,7 +152,7 @@ void reader::entities(const value& v, recipe::Recipe& out) {
   });
 }
 
-recipe::Entity reader::entity(std::string_view name, const std::string& path, const value& v) {
+recipe::Entity Reader::entity(std::string_view name, const std::string& path, const Value& v) {
   recipe::Entity out;
   out.Name = std::string(name);
   if (!mapping(path, v)) {
@@ -161,7 +161,7 @@ recipe::Entity reader::entity(std::string_view name, const std::string& path, co
   }
   bool sawFields = false;
   std::vector<std::string> rulePaths;
-  v.eachPair([&](const value& k, const value& item) {
+  v.eachPair([&](const Value& k, const Value& item) {
     const auto key = this->key(path, k);
     if (!key) return;
     const std::string at = path + "." + *key;
@@ -190,7 +190,7 @@ recipe::Entity reader::entity(std::string_view name, const std::string& path, co
   return out;
 }
 
-void reader::fields(const std::string& path, const value& v, recipe::Entity& out) {
+void Reader::fields(const std::string& path, const Value& v, recipe::Entity& out) {
   if (!mapping(path, v)) {
     unreadFields.insert(out.Name);
     return;
@@ -200,7 +200,7 @@ void reader::fields(const std::string& path, const value& v, recipe::Entity& out
     return;
   }
   out.Fields.reserve(out.Fields.size() + v.size());
-  v.eachPair([&](const value& k, const value& item) {
+  v.eachPair([&](const Value& k, const Value& item) {
     const auto name = key(path, k);
     if (!name) return;
     if (name->empty()) {
@@ -218,17 +218,17 @@ void reader::fields(const std::string& path, const value& v, recipe::Entity& out
   });
 }
 
-recipe::Field reader::field(std::string_view name, const std::string& path, const value& v) {
+recipe::Field Reader::field(std::string_view name, const std::string& path, const Value& v) {
   recipe::Field out;
   out.Name = std::string(name);
   if (!mapping(path, v)) return out;
   // The type first, wherever it stands, since how the listed values are read depends on it.
-  v.eachPair([&](const value& k, const value& item) {
-    if (k.is() == value::kind::kText && k.text() == "type" && item.is() == value::kind::kText) {
+  v.eachPair([&](const Value& k, const Value& item) {
+    if (k.is() == Value::kind::kText && k.text() == "type" && item.is() == Value::kind::kText) {
       out.Type = recipe::ReadType(item.text());
     }
   });
-  v.eachPair([&](const value& k, const value& item) {
+  v.eachPair([&](const Value& k, const Value& item) {
     const auto key = this->key(path, k);
     if (!key) return;
     fieldKey(path, *key, item, out);
@@ -237,7 +237,7 @@ recipe::Field reader::field(std::string_view name, const std::string& path, cons
   return out;
 }
 
-void reader::fieldKey(const std::string& path, std::string_view key, const value& v, recipe::Field& out) {
+void Reader::fieldKey(const std::string& path, std::string_view key, const Value& v, recipe::Field& out) {
   const std::string at = path + "." + std::string(key);
   if (key == "type") {
     out.Type = recipe::ReadType(text(at, v).value_or(""));
@@ -266,17 +266,17 @@ void reader::fieldKey(const std::string& path, std::string_view key, const value
     out.HasEmptyShare = s.has_value();
     out.EmptyShare = s.value_or(0);
   } else {
-    out.Parameters.push_back(recipe::Parameter{std::string(key), settingText(v)});
+    out.Parameters.push_back(recipe::Parameter{std::string(key), SettingText(v)});
     note(at, "the setting " + std::string(key),
          "nothing asked the generator whether it takes this setting. A misspelling of " + shared::Joined(kFieldKeys) +
              " also lands here");
   }
 }
 
-std::vector<recipe::Rule> reader::consistency(const std::string& path, const value& v, std::vector<std::string>& paths) {
+std::vector<recipe::Rule> Reader::consistency(const std::string& path, const Value& v, std::vector<std::string>& paths) {
   std::vector<recipe::Rule> out;
   if (!sequence(path, v)) return out;
-  v.eachEntry([&](std::size_t i, const value& entry) {
+  v.eachEntry([&](std::size_t i, const Value& entry) {
     const std::string at = path + "[" + std::to_string(i) + "]";
     if (!mapping(at, entry)) return;
     if (entry.size() != 1) {
@@ -284,9 +284,9 @@ std::vector<recipe::Rule> reader::consistency(const std::string& path, const val
              "write one rule per line, such as pesel matches: [birth_date, gender]");
       return;
     }
-    value k;
-    value item;
-    entry.eachPair([&](const value& a, const value& b) {
+    Value k;
+    Value item;
+    entry.eachPair([&](const Value& a, const Value& b) {
       k = a;
       item = b;
     });
@@ -334,17 +334,17 @@ std::vector<recipe::Rule> reader::consistency(const std::string& path, const val
   return out;
 }
 
-std::vector<recipe::Parent> reader::parents(const std::string& path, const value& v) {
+std::vector<recipe::Parent> Reader::parents(const std::string& path, const Value& v) {
   std::vector<recipe::Parent> out;
   if (!mapping(path, v)) return out;
-  v.eachPair([&](const value& k, const value& item) {
+  v.eachPair([&](const Value& k, const Value& item) {
     const auto name = key(path, k);
     if (!name) return;
     const std::string at = path + "." + *name;
     const auto range = text(at, item);
     if (!range) return;
     recipe::Parent parent{*name, 0, 0};
-    if (const auto s = parseSpan(*range)) {
+    if (const auto s = ParseSpan(*range)) {
       parent.Min = s->low;
       parent.Max = s->high;
       if (s->high < s->low) report(at, "the range runs backwards", {}, "write the smaller number first");
@@ -357,10 +357,10 @@ std::vector<recipe::Parent> reader::parents(const std::string& path, const value
   return out;
 }
 
-recipe::Policy reader::policy(const value& v) {
+recipe::Policy Reader::policy(const Value& v) {
   recipe::Policy out;
   if (!mapping("policy", v)) return out;
-  v.eachPair([&](const value& k, const value& item) {
+  v.eachPair([&](const Value& k, const Value& item) {
     const auto key = this->key("policy", k);
     if (!key) return;
     const std::string at = "policy." + *key;
@@ -395,11 +395,11 @@ recipe::Policy reader::policy(const value& v) {
   return out;
 }
 
-recipe::Output reader::output(const value& v) {
+recipe::Output Reader::output(const Value& v) {
   recipe::Output out;
   bool namesDialect = false;  // the key is there, whether or not its value could be read
   if (!mapping("output", v)) return out;
-  v.eachPair([&](const value& k, const value& item) {
+  v.eachPair([&](const Value& k, const Value& item) {
     const auto key = this->key("output", k);
     if (!key) return;
     const std::string at = "output." + *key;

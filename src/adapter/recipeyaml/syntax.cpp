@@ -13,7 +13,7 @@ namespace rvane::recipeyaml {
 
 namespace {
 
-constexpr said kSaid[] = {
+constexpr Said kSaid[] = {
     {"double-quoted scalar without closing quote", "a quotation mark opened here is never closed",
      "end the value with the same quotation mark it begins with, on the same line"},
     {"single-quoted scalar without closing quote", "an apostrophe opened here is never closed",
@@ -53,9 +53,9 @@ std::int64_t openedOn(std::string_view text, char bracket) {
 
 }  // namespace
 
-std::span<const said> syntaxSaid() { return kSaid; }
+std::span<const Said> SyntaxSaid() { return kSaid; }
 
-void reportSyntax(reader& r, std::string_view error, std::string_view text) {
+void ReportSyntax(Reader& r, std::string_view error, std::string_view text) {
   // The builder words a repeated key "duplicate key", as libfyaml does, and adds both places.
   static const RE2 kRepeatedKey("^duplicate key \"(.*)\" \\(first at \\[(\\d+):\\d+\\]\\)");
   std::string said(shared::TrimmedASCII(error.substr(0, error.find('\n'))));

@@ -8,9 +8,9 @@
 
 namespace rvane::recipeyaml {
 
-class reader;
+class Reader;
 
-struct said {
+struct Said {
   std::string_view reader;  // a text the parser's message contains
   std::string_view clause;  // what the reader says about the line
   std::string_view hint;    // what to do
@@ -20,10 +20,10 @@ struct said {
 };
 
 // Searched in order; the first row whose reader text the message contains explains it.
-std::span<const said> syntaxSaid();
+std::span<const Said> SyntaxSaid();
 
 // Turns a parser error ("[line:column] message" on its first line) into one whole-file problem.
 // The text is the recipe the parser was given, where an unclosed bracket is looked for.
-void reportSyntax(reader& r, std::string_view error, std::string_view text);
+void ReportSyntax(Reader& r, std::string_view error, std::string_view text);
 
 }  // namespace rvane::recipeyaml

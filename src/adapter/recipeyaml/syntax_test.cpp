@@ -51,7 +51,7 @@ TEST(Syntax, EachParserMessageToItsClauseHintAndLine) {
     EXPECT_EQ(p.Allowed, "");
   }
   // Every row of the table is reached by one of the cases above.
-  EXPECT_EQ(syntaxSaid().size(), 10u);
+  EXPECT_EQ(SyntaxSaid().size(), 10u);
 }
 
 TEST(Syntax, MessagesWithoutAClauseOrWithoutALine) {
@@ -73,8 +73,8 @@ TEST(Syntax, MessagesWithoutAClauseOrWithoutALine) {
        "check the indentation and that every key ends with a colon"},
   };
   for (const Case& c : cases) {
-    reader r;
-    reportSyntax(r, c.error, "");
+    Reader r;
+    ReportSyntax(r, c.error, "");
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_EQ(r.problems[0].What, c.what);
     EXPECT_EQ(r.problems[0].Line, c.line);

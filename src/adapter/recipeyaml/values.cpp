@@ -70,7 +70,7 @@ std::optional<std::string> plainDigits(std::string_view written) {
 
 }  // namespace
 
-value::value(const yaml::Stream* stream, std::uint32_t node) : stream_(stream) {
+Value::Value(const yaml::Stream* stream, std::uint32_t node) : stream_(stream) {
   if (stream == nullptr || node == yaml::kNone) return;
   node_ = stream->Resolved(node);
   switch (stream->At(node_).kind) {
@@ -93,91 +93,91 @@ value::value(const yaml::Stream* stream, std::uint32_t node) : stream_(stream) {
   }
 }
 
-std::string_view value::text() const { return node_ == yaml::kNone ? std::string_view() : stream_->Value(node_); }
+std::string_view Value::text() const { return node_ == yaml::kNone ? std::string_view() : stream_->Value(node_); }
 
-std::uint32_t value::size() const {
+std::uint32_t Value::size() const {
   if (node_ == yaml::kNone) return 0;
   const std::uint32_t n = stream_->At(node_).count;
   return kind_ == kind::kMapping ? n / 2 : n;
 }
 
-std::int64_t value::line() const { return node_ == yaml::kNone ? 0 : stream_->At(node_).line; }
+std::int64_t Value::line() const { return node_ == yaml::kNone ? 0 : stream_->At(node_).line; }
 
-bool value::quoted() const {
+bool Value::quoted() const {
   if (kind_ != kind::kText || stream_->At(node_).plain) return false;
   const std::string_view written = stream_->Written(node_);
   return !written.empty() && (written.front() == '"' || written.front() == '\'');
 }
 
-std::string defaultForm(const value& v) {
+std::string DefaultForm(const Value& v) {
   switch (v.is()) {
-    case value::kind::kNull: return "<nil>";
-    case value::kind::kBoolean: return v.scalar().boolean ? "true" : "false";
-    case value::kind::kInt:
-    case value::kind::kUint:
-    case value::kind::kDecimal: return yaml::NumberForm(v.scalar());
-    case value::kind::kText: return std::string(v.text());
-    case value::kind::kList:
-    case value::kind::kMapping: return settingText(v);
+    case Value::kind::kNull: return "<nil>";
+    case Value::kind::kBoolean: return v.scalar().boolean ? "true" : "false";
+    case Value::kind::kInt:
+    case Value::kind::kUint:
+    case Value::kind::kDecimal: return yaml::NumberForm(v.scalar());
+    case Value::kind::kText: return std::string(v.text());
+    case Value::kind::kList:
+    case Value::kind::kMapping: return SettingText(v);
   }
   return {};
 }
 
-std::string settingText(const value& v) {
+std::string SettingText(const Value& v) {
   if (v.null()) return {};
-  if (v.is() == value::kind::kList) {
+  if (v.is() == Value::kind::kList) {
     std::string out = "[";
-    v.eachEntry([&](std::size_t i, const value& entry) {
+    v.eachEntry([&](std::size_t i, const Value& entry) {
       if (i > 0) out += ' ';
-      out += settingText(entry);
+      out += SettingText(entry);
     });
     return out + "]";
   }
-  if (v.is() == value::kind::kMapping) {
+  if (v.is() == Value::kind::kMapping) {
     std::string out = "[";
     bool first = true;
-    v.eachPair([&](const value& k, const value& item) {
+    v.eachPair([&](const Value& k, const Value& item) {
       if (!first) out += ' ';
       first = false;
-      out += "{" + settingText(k) + " " + settingText(item) + "}";
+      out += "{" + SettingText(k) + " " + SettingText(item) + "}";
     });
     return out + "]";
   }
-  return defaultForm(v);
+  return DefaultForm(v);
 }
 
-whole wholeNumber(const value& v, std::int64_t& out) {
+Whole WholeNumber(const Value& v, std::int64_t& out) {
   out = 0;
   switch (v.is()) {
-    case value::kind::kInt:
+    case Value::kind::kInt:
       out = v.scalar().whole;
-      return whole::kFits;
-    case value::kind::kUint:
+      return Whole::kFits;
+    case Value::kind::kUint:
       // A kUint is above the signed range by construction.
-      return whole::kOutOfRange;
-    case value::kind::kDecimal: {
+      return Whole::kOutOfRange;
+    case Value::kind::kDecimal: {
       const double d = v.scalar().decimal;
       // A number written with an exponent is a decimal in form: a count is written in digits.
-      if (!std::isfinite(d) || std::trunc(d) != d || v.scalar().exponent) return whole::kNotWhole;
-      if (d < -static_cast<double>(kExactWhole) || d > static_cast<double>(kExactWhole)) return whole::kOutOfRange;
+      if (!std::isfinite(d) || std::trunc(d) != d || v.scalar().exponent) return Whole::kNotWhole;
+      if (d < -static_cast<double>(kExactWhole) || d > static_cast<double>(kExactWhole)) return Whole::kOutOfRange;
       out = static_cast<std::int64_t>(d);
-      return whole::kFits;
+      return Whole::kFits;
     }
     default:
-      return whole::kNotWhole;
+      return Whole::kNotWhole;
   }
 }
 
-std::optional<span> parseSpan(std::string_view text) {
+std::optional<Span> ParseSpan(std::string_view text) {
   const std::size_t dash = text.find('-');
   if (dash == std::string_view::npos) return std::nullopt;
   const auto low = readWhole(shared::TrimmedASCII(text.substr(0, dash)));
   const auto high = readWhole(shared::TrimmedASCII(text.substr(dash + 1)));
   if (!low || !high) return std::nullopt;
-  return span{*low, *high};
+  return Span{*low, *high};
 }
 
-std::string suggestion(std::string_view written) {
+std::string Suggestion(std::string_view written) {
   // The sign is set aside first, so that what follows it is judged and put back with it.
   bool negative = false;
   std::size_t at = 0;
@@ -198,48 +198,48 @@ std::string suggestion(std::string_view written) {
   return (negative ? "-" : "") + digits.substr(nonZero);
 }
 
-void reader::reportOn(std::string_view where, std::int64_t line, std::string_view what, std::string_view allowed,
+void Reader::reportOn(std::string_view where, std::int64_t line, std::string_view what, std::string_view allowed,
                       std::string_view hint) {
   problems.push_back(recipe::Problem{shared::Shorten(where), shared::Shorten(what), shared::Shorten(allowed),
                                      shared::Shorten(hint), line});
 }
 
-void reader::report(std::string_view where, std::string_view what, std::string_view allowed, std::string_view hint) {
+void Reader::report(std::string_view where, std::string_view what, std::string_view allowed, std::string_view hint) {
   const auto found = lines.find(where);
   reportOn(where, found == lines.end() ? 0 : found->second, what, allowed, hint);
 }
 
-void reader::note(std::string_view where, std::string_view what, std::string_view reason) {
+void Reader::note(std::string_view where, std::string_view what, std::string_view reason) {
   unchecked.push_back(recipe::Unchecked{shared::Shorten(where), shared::Shorten(what), shared::Shorten(reason)});
 }
 
-std::optional<std::string> reader::key(std::string_view where, const value& item) {
-  if (item.is() == value::kind::kText) return std::string(item.text());
-  report(where, "the key " + defaultForm(item) + " is not text", {}, kQuotesHint);
+std::optional<std::string> Reader::key(std::string_view where, const Value& item) {
+  if (item.is() == Value::kind::kText) return std::string(item.text());
+  report(where, "the key " + DefaultForm(item) + " is not text", {}, kQuotesHint);
   return std::nullopt;
 }
 
-std::optional<std::string> reader::text(std::string_view where, const value& v) {
+std::optional<std::string> Reader::text(std::string_view where, const Value& v) {
   switch (v.is()) {
-    case value::kind::kText:
+    case Value::kind::kText:
       return std::string(v.text());
-    case value::kind::kNull:
+    case Value::kind::kNull:
       report(where, "the value is missing", {}, "write the value or remove the line");
       return std::nullopt;
-    case value::kind::kBoolean:
+    case Value::kind::kBoolean:
       report(where, "the value has to be text and YAML read it as true or false", {}, kQuotesHint);
       return std::nullopt;
-    case value::kind::kList:
-    case value::kind::kMapping:
+    case Value::kind::kList:
+    case Value::kind::kMapping:
       report(where, "the value has to be a single piece of text");
       return std::nullopt;
     default:
-      report(where, "the value has to be text and YAML read " + defaultForm(v) + " as a number", {}, kQuotesHint);
+      report(where, "the value has to be text and YAML read " + DefaultForm(v) + " as a number", {}, kQuotesHint);
       return std::nullopt;
   }
 }
 
-std::optional<std::string> reader::oneOf(std::string_view where, const value& v,
+std::optional<std::string> Reader::oneOf(std::string_view where, const Value& v,
                                          std::span<const std::string_view> allowed) {
   auto got = text(where, v);
   if (!got) return std::nullopt;
@@ -250,8 +250,8 @@ std::optional<std::string> reader::oneOf(std::string_view where, const value& v,
   return std::nullopt;
 }
 
-bool reader::mapping(std::string_view where, const value& v) {
-  if (v.is() == value::kind::kMapping) return true;
+bool Reader::mapping(std::string_view where, const Value& v) {
+  if (v.is() == Value::kind::kMapping) return true;
   if (v.null()) {
     report(where, "the section is empty", {}, "fill it in or remove it");
   } else {
@@ -260,8 +260,8 @@ bool reader::mapping(std::string_view where, const value& v) {
   return false;
 }
 
-bool reader::sequence(std::string_view where, const value& v) {
-  if (v.is() == value::kind::kList) return true;
+bool Reader::sequence(std::string_view where, const Value& v) {
+  if (v.is() == Value::kind::kList) return true;
   if (v.null()) {
     report(where, "the list is empty", {}, "fill it in or remove it");
   } else {
@@ -270,24 +270,24 @@ bool reader::sequence(std::string_view where, const value& v) {
   return false;
 }
 
-std::vector<std::string> reader::list(std::string_view where, const value& v) {
+std::vector<std::string> Reader::list(std::string_view where, const Value& v) {
   std::vector<std::string> out;
   if (!sequence(where, v)) return out;
   const std::string base(where);
-  v.eachEntry([&](std::size_t i, const value& entry) {
+  v.eachEntry([&](std::size_t i, const Value& entry) {
     if (auto t = text(base + "[" + std::to_string(i) + "]", entry)) out.push_back(std::move(*t));
   });
   return out;
 }
 
-std::vector<std::string> reader::listOrOne(std::string_view where, const value& v) {
-  if (v.is() == value::kind::kList) return list(where, v);
+std::vector<std::string> Reader::listOrOne(std::string_view where, const Value& v) {
+  if (v.is() == Value::kind::kList) return list(where, v);
   std::vector<std::string> out;
   if (auto t = text(where, v)) out.push_back(std::move(*t));
   return out;
 }
 
-std::vector<std::string> reader::valueList(std::string_view where, const value& v, bool wholeNumbers) {
+std::vector<std::string> Reader::valueList(std::string_view where, const Value& v, bool wholeNumbers) {
   std::vector<std::string> out;
   if (!sequence(where, v)) return out;
   if (v.size() == 0) {
@@ -295,11 +295,11 @@ std::vector<std::string> reader::valueList(std::string_view where, const value& 
     return out;
   }
   const std::string base(where);
-  v.eachEntry([&](std::size_t i, const value& entry) {
+  v.eachEntry([&](std::size_t i, const Value& entry) {
     const std::string at = base + "[" + std::to_string(i) + "]";
     // A whole number written plainly is what a field of whole numbers draws, so it needs no
     // quotes: only a form YAML would read otherwise than written (010, 0x1f, +1) does.
-    const bool plainWhole = wholeNumbers && entry.is() == value::kind::kInt &&
+    const bool plainWhole = wholeNumbers && entry.is() == Value::kind::kInt &&
                             entry.text() == yaml::NumberForm(entry.scalar());
     auto t = plainWhole ? std::optional<std::string>(std::string(entry.text())) : text(at, entry);
     if (!t) return;
@@ -319,25 +319,25 @@ std::vector<std::string> reader::valueList(std::string_view where, const value& 
   return out;
 }
 
-bool reader::flag(std::string_view where, const value& v) {
-  if (v.is() == value::kind::kBoolean) return v.scalar().boolean;
+bool Reader::flag(std::string_view where, const Value& v) {
+  if (v.is() == Value::kind::kBoolean) return v.scalar().boolean;
   report(where, "this has to be true or false", "true, false",
          v.quoted() ? "write it without quotes" : "write true or false, the only words YAML reads as a switch");
   return false;
 }
 
-std::int64_t reader::count(std::string_view where, const value& v) {
+std::int64_t Reader::count(std::string_view where, const Value& v) {
   std::int64_t n = 0;
-  switch (wholeNumber(v, n)) {
-    case whole::kNotWhole:
+  switch (WholeNumber(v, n)) {
+    case Whole::kNotWhole:
       report(where, "the number of rows has to be a whole number", {},
              v.quoted() ? "write it without quotes, such as count: 100" : "write it in digits, such as count: 100");
       return 0;
-    case whole::kOutOfRange:
+    case Whole::kOutOfRange:
       report(where, "the number of rows is larger than this build can hold", "a whole number this build can count to",
              "write a number of rows that a machine could produce");
       return 0;
-    case whole::kFits:
+    case Whole::kFits:
       break;
   }
   if (n < 0) {
@@ -347,19 +347,19 @@ std::int64_t reader::count(std::string_view where, const value& v) {
   return n;
 }
 
-std::optional<std::int64_t> reader::maxLength(std::string_view where, const value& v) {
+std::optional<std::int64_t> Reader::maxLength(std::string_view where, const Value& v) {
   std::int64_t n = 0;
-  switch (wholeNumber(v, n)) {
-    case whole::kNotWhole:
+  switch (WholeNumber(v, n)) {
+    case Whole::kNotWhole:
       report(where, "the maximum length has to be a whole number", {},
              v.quoted() ? "write it without quotes, such as max_length: 30"
                         : "write it in digits, such as max_length: 30");
       return std::nullopt;
-    case whole::kOutOfRange:
+    case Whole::kOutOfRange:
       report(where, "the maximum length is larger than this build can hold", "a whole number this build can count to",
              "write a limit a value could actually reach");
       return std::nullopt;
-    case whole::kFits:
+    case Whole::kFits:
       break;
   }
   if (n <= 0) {
@@ -377,15 +377,15 @@ std::optional<std::int64_t> reader::maxLength(std::string_view where, const valu
   return n;
 }
 
-std::string reader::bound(std::string_view where, const value& v) {
+std::string Reader::bound(std::string_view where, const Value& v) {
   switch (v.is()) {
-    case value::kind::kInt:
-    case value::kind::kUint:
+    case Value::kind::kInt:
+    case Value::kind::kUint:
       return yaml::NumberForm(v.scalar());
-    case value::kind::kDecimal: {
+    case Value::kind::kDecimal: {
       const double d = v.scalar().decimal;
       if (!std::isfinite(d)) {
-        report(where, "the bound has to be a number and YAML read " + defaultForm(v), kBoundAllowed, kBoundHint);
+        report(where, "the bound has to be a number and YAML read " + DefaultForm(v), kBoundAllowed, kBoundHint);
         return {};
       }
       if (std::optional<std::string> exact = plainDigits(v.text())) return *std::move(exact);
@@ -398,11 +398,11 @@ std::string reader::bound(std::string_view where, const value& v) {
       }
       return yaml::PlainDecimal(d);
     }
-    case value::kind::kText:
+    case Value::kind::kText:
       report(where, "the bound has to be a number and the recipe gives the text " + provider::Quote(v.text()),
              kBoundAllowed, kBoundHint);
       return {};
-    case value::kind::kNull:
+    case Value::kind::kNull:
       report(where, "the value is missing", kBoundAllowed, "write the number or remove the line");
       return {};
     default:
@@ -411,12 +411,12 @@ std::string reader::bound(std::string_view where, const value& v) {
   }
 }
 
-std::optional<double> reader::share(std::string_view where, const value& v) {
+std::optional<double> Reader::share(std::string_view where, const Value& v) {
   constexpr std::string_view kAllowed = "a share such as 15%";
   // A number without its percent sign is told as that at once, with the share it most likely
   // means, rather than first asked to be quoted.
-  if (v.is() == value::kind::kInt || v.is() == value::kind::kUint || v.is() == value::kind::kDecimal) {
-    const std::string written = defaultForm(v);
+  if (v.is() == Value::kind::kInt || v.is() == Value::kind::kUint || v.is() == Value::kind::kDecimal) {
+    const std::string written = DefaultForm(v);
     report(where, "the share has to end with a percent sign, and YAML read " + written + " as a number", kAllowed,
            "write " + written + "%");
     return std::nullopt;

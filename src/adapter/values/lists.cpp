@@ -49,7 +49,7 @@ const corpus::List& currencyList() {
 const corpus::List& cardEntries() {
   static const corpus::List kCopied = [] {
     corpus::List numbers;
-    for (const intl::cardTestNumber& card : intl::kCardPublished) numbers.emplace_back(card.number);
+    for (const intl::CardTestNumber& card : intl::kCardPublished) numbers.emplace_back(card.number);
     return numbers;
   }();
   return kCopied;
@@ -78,7 +78,7 @@ Listing fixed(const corpus::List& entries, std::string_view list, std::string_vi
 // A list the locale has, or the refusal naming it.
 fault::Result<Listing> entriesOf(const Maker& maker, Slot slot, std::string_view list) {
   const corpus::Found& found = Access::shared(maker).Resolved(slot);
-  if (!found.Ok) return noList(list, maker.Locale());
+  if (!found.Ok) return NoList(list, maker.Locale());
   return listed(found, list, list);
 }
 
@@ -88,8 +88,8 @@ fault::Result<Listing> entriesEither(const Maker& maker, Slot slot, std::string_
                                      Slot firstSlot) {
   const corpus::Found& found = Access::shared(maker).Resolved(slot);
   if (found.Ok) return listed(found, first, key);
-  if (!Access::shared(maker).Resolved(firstSlot).Ok) return noList(first, maker.Locale());
-  return noList(second, maker.Locale());
+  if (!Access::shared(maker).Resolved(firstSlot).Ok) return NoList(first, maker.Locale());
+  return NoList(second, maker.Locale());
 }
 
 // A list derived from others; when it is empty, the surname lists it is made from are named
@@ -97,8 +97,8 @@ fault::Result<Listing> entriesEither(const Maker& maker, Slot slot, std::string_
 fault::Result<Listing> entriesDerived(const Maker& maker, Slot slot, std::string_view name) {
   const corpus::Found& found = Access::shared(maker).Resolved(slot);
   if (found.Ok) return listed(found, name, name);
-  if (fault::Status can = surnameNeeds(maker.Locale()); !can.ok()) return std::move(can).error();
-  return noList(name, maker.Locale());
+  if (fault::Status can = SurnameNeeds(maker.Locale()); !can.ok()) return std::move(can).error();
+  return NoList(name, maker.Locale());
 }
 
 std::optional<provider::Gender> agreedGender(const generate::ValueSpec& spec) {
@@ -156,10 +156,10 @@ const corpus::Found& Shared::Resolved(Slot slot) {
         once.found = corpus::Joined(locale, kLastMale, kLastUnisex);
         break;
       case Slot::kFeminine:
-        once.found = corpus::Derived(locale, kFeminine, feminineOf);
+        once.found = corpus::Derived(locale, kFeminine, FeminineOf);
         break;
       case Slot::kNeutral:
-        once.found = corpus::Derived(locale, kNeutral, neutralOf);
+        once.found = corpus::Derived(locale, kNeutral, NeutralOf);
         break;
       case Slot::kCities:
         once.found = corpus::Load(locale, kCities);
@@ -210,13 +210,13 @@ const corpus::List& Shared::Fitted(const corpus::List& list, std::int64_t limit,
   return *fitting->fitted;
 }
 
-fault::Error noList(std::string_view list, std::string_view locale) {
+fault::Error NoList(std::string_view list, std::string_view locale) {
   std::string message = "this build has no ";
   message.append(list).append(" for ").append(locale);
   return fault::Error::New(fault::Kind::kConfig, std::move(message));
 }
 
-fault::Result<Listing> firstNames(const Maker& maker, const generate::ValueSpec& spec) {
+fault::Result<Listing> FirstNames(const Maker& maker, const generate::ValueSpec& spec) {
   const std::optional<provider::Gender> agreed = agreedGender(spec);
   if (agreed == provider::Gender::kMale) return entriesOf(maker, Slot::kFirstMale, kFirstMale);
   if (agreed == provider::Gender::kFemale) return entriesOf(maker, Slot::kFirstFemale, kFirstFemale);
@@ -224,20 +224,20 @@ fault::Result<Listing> firstNames(const Maker& maker, const generate::ValueSpec&
                        Slot::kFirstFemale);
 }
 
-fault::Result<Listing> lastNames(const Maker& maker, const generate::ValueSpec& spec) {
+fault::Result<Listing> LastNames(const Maker& maker, const generate::ValueSpec& spec) {
   if (!Access::shared(maker).polish) return entriesOf(maker, Slot::kLastNames, kLastNames);
   const std::optional<provider::Gender> agreed = agreedGender(spec);
   if (agreed == provider::Gender::kMale) {
     const corpus::Found& both = Access::shared(maker).Resolved(Slot::kLastMale);
     if (both.Ok) return listed(both, kLastMale, kLastMaleKey);
-    if (!corpus::Load(maker.Locale(), kLastMale).Ok) return noList(kLastMale, maker.Locale());
-    return noList(kLastUnisex, maker.Locale());
+    if (!corpus::Load(maker.Locale(), kLastMale).Ok) return NoList(kLastMale, maker.Locale());
+    return NoList(kLastUnisex, maker.Locale());
   }
   if (agreed == provider::Gender::kFemale) return entriesDerived(maker, Slot::kFeminine, kFeminine);
   return entriesDerived(maker, Slot::kNeutral, kNeutral);
 }
 
-fault::Result<Listing> cities(const Maker& maker, const generate::ValueSpec&) {
+fault::Result<Listing> Cities(const Maker& maker, const generate::ValueSpec&) {
   if (Access::shared(maker).enUS) {
     // The row's postal code (and region) look up the place drawn here.
     Listing places = fixed(us::Registry().PlaceNames(), kCities, kCities);
@@ -247,7 +247,7 @@ fault::Result<Listing> cities(const Maker& maker, const generate::ValueSpec&) {
   return entriesOf(maker, Slot::kCities, kCities);
 }
 
-fault::Result<Listing> regions(const Maker& maker, const generate::ValueSpec& spec) {
+fault::Result<Listing> Regions(const Maker& maker, const generate::ValueSpec& spec) {
   if (!Access::shared(maker).enUS) return entriesOf(maker, Slot::kRegions, kRegions);
   const us::PostalRegistry& registry = us::Registry();
   provider::Origin from;
@@ -258,15 +258,15 @@ fault::Result<Listing> regions(const Maker& maker, const generate::ValueSpec& sp
   return fixed(registry.Regions(), kRegions, kRegions);
 }
 
-fault::Result<Listing> currencies(const Maker&, const generate::ValueSpec&) {
+fault::Result<Listing> Currencies(const Maker&, const generate::ValueSpec&) {
   return fixed(currencyList(), "the ISO 4217 currency codes", "currency");
 }
 
-fault::Result<Listing> cardNumbers(const Maker&, const generate::ValueSpec&) {
+fault::Result<Listing> CardNumbers(const Maker&, const generate::ValueSpec&) {
   return fixed(cardEntries(), "the published test card numbers", "card");
 }
 
-const corpus::List& entriesWithin(const Maker& maker, const Listing& listing,
+const corpus::List& EntriesWithin(const Maker& maker, const Listing& listing,
                                   const generate::ValueSpec& spec) {
   if (!spec.HasMaxLength) return *listing.Entries;
   return Access::shared(maker).Fitted(*listing.Entries, spec.MaxLength, bytesUnit(spec));
@@ -282,9 +282,9 @@ std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate
   return shortest;
 }
 
-fault::Status pick(const Maker& maker, const Listing& listing, const generate::ValueSpec& spec,
+fault::Status Pick(const Maker& maker, const Listing& listing, const generate::ValueSpec& spec,
                    std::string& out, provider::Origin& from) {
-  const corpus::List& fitted = entriesWithin(maker, listing, spec);
+  const corpus::List& fitted = EntriesWithin(maker, listing, spec);
   if (fitted.empty()) {
     std::string message = "no entry of ";
     message.append(listing.List).append(" for ").append(maker.Locale());
@@ -309,13 +309,13 @@ fault::Status pick(const Maker& maker, const Listing& listing, const generate::V
   return fault::Ok();
 }
 
-std::array<std::string_view, 2> genderWords(const Maker& maker) {
+std::array<std::string_view, 2> GenderWords(const Maker& maker) {
   if (Access::shared(maker).polish) return {"kobieta", "m\u0119\u017cczyzna"};
   return {"female", "male"};
 }
 
-fault::Status gender(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
-  const std::array<std::string_view, 2> words = genderWords(maker);
+fault::Status Gender(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
+  const std::array<std::string_view, 2> words = GenderWords(maker);
   // Under a limit only one word fits, that word is every row's; the planner has refused a
   // limit neither fits.
   // A word is never longer in any unit than in bytes, so a limit at the longer word's bytes
@@ -334,19 +334,19 @@ fault::Status gender(const Maker& maker, const generate::ValueSpec& spec, std::s
   return fault::Ok();
 }
 
-fault::Status listsLoad(const std::vector<std::string_view>& lists, std::string_view locale) {
+fault::Status ListsLoad(const std::vector<std::string_view>& lists, std::string_view locale) {
   for (const std::string_view list : lists) {
-    if (!corpus::Load(locale, list).Ok) return noList(list, locale);
+    if (!corpus::Load(locale, list).Ok) return NoList(list, locale);
   }
   return fault::Ok();
 }
 
-fault::Status surnameNeeds(std::string_view locale) {
-  if (locale.starts_with("pl")) return listsLoad({kLastMale, kLastUnisex}, locale);
-  return listsLoad({kLastNames}, locale);
+fault::Status SurnameNeeds(std::string_view locale) {
+  if (locale.starts_with("pl")) return ListsLoad({kLastMale, kLastUnisex}, locale);
+  return ListsLoad({kLastNames}, locale);
 }
 
-std::optional<corpus::List> neutralOf(std::string_view locale) {
+std::optional<corpus::List> NeutralOf(std::string_view locale) {
   const corpus::Found unisex = corpus::Load(locale, kLastUnisex);
   const corpus::Found male = corpus::Load(locale, kLastMale);
   if (!unisex.Ok || !male.Ok) return std::nullopt;
@@ -360,8 +360,8 @@ std::optional<corpus::List> neutralOf(std::string_view locale) {
   return out;
 }
 
-std::optional<corpus::List> feminineOf(std::string_view locale) {
-  std::optional<corpus::List> out = neutralOf(locale);
+std::optional<corpus::List> FeminineOf(std::string_view locale) {
+  std::optional<corpus::List> out = NeutralOf(locale);
   const corpus::Found male = corpus::Load(locale, kLastMale);
   if (!out || !male.Ok) return std::nullopt;
   for (const std::string& name : *male.Entries) {

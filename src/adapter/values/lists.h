@@ -117,41 +117,41 @@ struct Access {
 extern const std::array<std::string_view, 155> kCurrencyCodes;
 
 // "this build has no " + list + " for " + locale, as a CONFIG failure.
-fault::Error noList(std::string_view list, std::string_view locale);
+fault::Error NoList(std::string_view list, std::string_view locale);
 // Whether every one of the lists loads under the locale; a refusal is noList of the first that
 // does not.
-fault::Status listsLoad(const std::vector<std::string_view>& lists, std::string_view locale);
+fault::Status ListsLoad(const std::vector<std::string_view>& lists, std::string_view locale);
 
 // The list functions of the registry rows.
-fault::Result<Listing> firstNames(const Maker& maker, const generate::ValueSpec& spec);
-fault::Result<Listing> lastNames(const Maker& maker, const generate::ValueSpec& spec);
-fault::Result<Listing> cities(const Maker& maker, const generate::ValueSpec& spec);
-fault::Result<Listing> regions(const Maker& maker, const generate::ValueSpec& spec);
-fault::Result<Listing> currencies(const Maker& maker, const generate::ValueSpec& spec);
-fault::Result<Listing> cardNumbers(const Maker& maker, const generate::ValueSpec& spec);
+fault::Result<Listing> FirstNames(const Maker& maker, const generate::ValueSpec& spec);
+fault::Result<Listing> LastNames(const Maker& maker, const generate::ValueSpec& spec);
+fault::Result<Listing> Cities(const Maker& maker, const generate::ValueSpec& spec);
+fault::Result<Listing> Regions(const Maker& maker, const generate::ValueSpec& spec);
+fault::Result<Listing> Currencies(const Maker& maker, const generate::ValueSpec& spec);
+fault::Result<Listing> CardNumbers(const Maker& maker, const generate::ValueSpec& spec);
 
 // The listing's entries fitted to the request's maximum length (all of them without one).
-const corpus::List& entriesWithin(const Maker& maker, const Listing& listing,
+const corpus::List& EntriesWithin(const Maker& maker, const Listing& listing,
                                   const generate::ValueSpec& spec);
 // The length of the listing's shortest entry, measured as entriesWithin fits them to the
 // request's unit; none for a listing without entries.
 std::optional<std::int64_t> ShortestEntry(const Listing& listing, const generate::ValueSpec& spec);
 // One fitted entry at the request's coordinate, into out, and the list and position it was
 // picked at into from; DATA when no entry is short enough.
-fault::Status pick(const Maker& maker, const Listing& listing, const generate::ValueSpec& spec,
+fault::Status Pick(const Maker& maker, const Listing& listing, const generate::ValueSpec& spec,
                    std::string& out, provider::Origin& from);
 
 // The gender words of the Maker's locale, female then male.
-std::array<std::string_view, 2> genderWords(const Maker& maker);
+std::array<std::string_view, 2> GenderWords(const Maker& maker);
 // The producer of gender: IntN(2), 1 the male word.
-fault::Status gender(const Maker& maker, const generate::ValueSpec& spec, std::string& out);
+fault::Status Gender(const Maker& maker, const generate::ValueSpec& spec, std::string& out);
 
 // The surname lists a locale needs; a refusal is noList of the first one missing.
-fault::Status surnameNeeds(std::string_view locale);
+fault::Status SurnameNeeds(std::string_view locale);
 
 // The Polish surname forms: those that can be written for a person of unknown gender, and
 // those for a woman; none when a list they are made from is missing.
-std::optional<corpus::List> neutralOf(std::string_view locale);
-std::optional<corpus::List> feminineOf(std::string_view locale);
+std::optional<corpus::List> NeutralOf(std::string_view locale);
+std::optional<corpus::List> FeminineOf(std::string_view locale);
 
 }  // namespace rvane::values

@@ -79,8 +79,8 @@ TEST(Surnames, PolishFormsFollowTheAgreedGender) {
 TEST(Surnames, DerivedListsAreMadeFromTheirSources) {
   const std::set<std::string> male = listed("pl-PL", "last-names-male");
   const std::set<std::string> unisex = listed("pl-PL", "last-names-unisex");
-  const std::optional<corpus::List> neutral = neutralOf("pl-PL");
-  const std::optional<corpus::List> feminine = feminineOf("pl-PL");
+  const std::optional<corpus::List> neutral = NeutralOf("pl-PL");
+  const std::optional<corpus::List> feminine = FeminineOf("pl-PL");
   ASSERT_TRUE(neutral.has_value());
   ASSERT_TRUE(feminine.has_value());
   std::size_t inflecting = 0, plain = 0, unisexKept = 0;
@@ -97,8 +97,8 @@ TEST(Surnames, DerivedListsAreMadeFromTheirSources) {
     masculine.back() = 'i';
     EXPECT_TRUE(male.contains(masculine)) << masculine;
   }
-  EXPECT_FALSE(neutralOf("de-DE").has_value());
-  EXPECT_FALSE(feminineOf("en-US").has_value());
+  EXPECT_FALSE(NeutralOf("de-DE").has_value());
+  EXPECT_FALSE(FeminineOf("en-US").has_value());
 }
 
 // Outside Polish locales a surname reads no gender: the one list serves both.

@@ -67,7 +67,7 @@ fault::Status drawn(const Maker& maker, const generate::ValueSpec& spec, std::st
   if (row->entries == nullptr) return row->produce(maker, spec, out);
   fault::Result<Listing> listing = row->entries(maker, spec);
   if (!listing.ok()) return listing.error();
-  return pick(maker, *listing, spec, out, from);
+  return Pick(maker, *listing, spec, out, from);
 }
 
 // The lists a list-backed row may draw from for the request: the one of the request as it is
@@ -75,7 +75,7 @@ fault::Status drawn(const Maker& maker, const generate::ValueSpec& spec, std::st
 fault::Status listsFit(const Maker& maker, const generate::Resolution& row, const generate::ValueSpec& spec) {
   std::vector<generate::ValueSpec> asked(1, spec);
   if (maker.ReadsRole(row.name, "gender")) {
-    for (const std::string_view word : genderWords(maker)) {
+    for (const std::string_view word : GenderWords(maker)) {
       asked.push_back(spec);
       asked.back().Agrees.Set("gender", word);
     }
@@ -287,7 +287,7 @@ std::optional<generate::Domain> Maker::DomainOf(const generate::ValueSpec& spec)
   if (row->entries != nullptr) {
     const fault::Result<Listing> listing = row->entries(*this, spec);
     if (!listing.ok()) return std::nullopt;
-    return ListDomain(listing->KeyText(), entriesWithin(*this, *listing, spec), spec);
+    return ListDomain(listing->KeyText(), EntriesWithin(*this, *listing, spec), spec);
   }
   if (row->counted != nullptr) return row->counted(*this, spec);
   return std::nullopt;

@@ -141,17 +141,17 @@ fault::Result<corpus::Held> heldOf(fault::Result<Listing> listing) {
 fault::Status email(const Maker& maker, const generate::ValueSpec& spec, std::string& out) {
   // Both callbacks capture one reference, so neither allocates.
   const NameEntries given = [&maker](const generate::ValueSpec& bare) {
-    return heldOf(firstNames(maker, bare));
+    return heldOf(FirstNames(maker, bare));
   };
   const NameEntries surnames = [&maker](const generate::ValueSpec& bare) {
-    return heldOf(lastNames(maker, bare));
+    return heldOf(LastNames(maker, bare));
   };
   return Email(maker.Seed(), spec, given, surnames, out);
 }
 
 std::optional<generate::Domain> genderDomain(const Maker& maker,
                                              const generate::ValueSpec& spec) {
-  const auto words = genderWords(maker);
+  const auto words = GenderWords(maker);
   return ListDomain("gender", {std::string(words[0]), std::string(words[1])}, spec);
 }
 
@@ -209,7 +209,7 @@ constexpr std::size_t kDateWidth = std::string_view("YYYY-MM-DD").size();
 
 fault::Status genderFits(const Maker& maker, const generate::ValueSpec& spec) {
   std::vector<std::int64_t> widths;
-  for (const std::string_view word : genderWords(maker)) widths.push_back(Measure(word, spec.Unit));
+  for (const std::string_view word : GenderWords(maker)) widths.push_back(Measure(word, spec.Unit));
   return fitsWidths("gender", std::move(widths), spec);
 }
 
@@ -228,13 +228,13 @@ bool emailShortens(const Maker& maker, const generate::ValueSpec& spec) {
   };
   std::int64_t given = 0;
   std::int64_t surname = 0;
-  const std::array<std::string_view, 2> words = genderWords(maker);
+  const std::array<std::string_view, 2> words = GenderWords(maker);
   for (const std::string_view agreed : {std::string_view(), words[0], words[1]}) {
     generate::ValueSpec bare;
     bare.Generator = spec.Generator;
     if (!agreed.empty()) bare.Agrees.Set("gender", agreed);
-    given = std::max(given, longest(firstNames(maker, bare)));
-    surname = std::max(surname, longest(lastNames(maker, bare)));
+    given = std::max(given, longest(FirstNames(maker, bare)));
+    surname = std::max(surname, longest(LastNames(maker, bare)));
   }
   const std::int64_t room = spec.MaxLength - 1 - kEmailDomainLength;
   return room < given + surname + 3;
@@ -263,20 +263,20 @@ Reads underEnUS(std::vector<std::string> roles) {
 const std::vector<std::string_view> kFirstNameLists = {"first-names-female", "first-names-male"};
 
 Needs fromLists(std::vector<std::string_view> lists) {
-  return [lists = std::move(lists)](std::string_view locale) { return listsLoad(lists, locale); };
+  return [lists = std::move(lists)](std::string_view locale) { return ListsLoad(lists, locale); };
 }
 
 // Under en-US the postal register supplies the places; elsewhere the list must load.
 Needs placesOr(std::string_view list) {
   return [list](std::string_view locale) -> fault::Status {
     if (locale == "en-US") return fault::Ok();
-    return listsLoad({list}, locale);
+    return ListsLoad({list}, locale);
   };
 }
 
 fault::Status emailNeeds(std::string_view locale) {
-  if (fault::Status first = listsLoad(kFirstNameLists, locale); !first.ok()) return first;
-  return surnameNeeds(locale);
+  if (fault::Status first = ListsLoad(kFirstNameLists, locale); !first.ok()) return first;
+  return SurnameNeeds(locale);
 }
 
 fault::Status postalNeeds(std::string_view locale) {
@@ -294,19 +294,19 @@ std::vector<generate::Resolution> build() {
        .fits = &ofWidths<intl::kBicShortLength, intl::kBicLongLength>},
       {.name = "birth_date", .type = recipe::FieldType::kDate, .produce = &birthDate, .counted = &birthDomain,
        .fits = &ofWidths<kDateWidth>, .role = "birth_date"},
-      {.name = "card", .type = recipe::FieldType::kIdentifier, .entries = &cardNumbers, .behind = &s.card},
-      {.name = "city", .type = recipe::FieldType::kString, .entries = &cities, .list = "cities", .role = "city",
+      {.name = "card", .type = recipe::FieldType::kIdentifier, .entries = &CardNumbers, .behind = &s.card},
+      {.name = "city", .type = recipe::FieldType::kString, .entries = &Cities, .list = "cities", .role = "city",
        .needs = placesOr("cities")},
-      {.name = "currency", .type = recipe::FieldType::kString, .entries = &currencies, .closed = true},
+      {.name = "currency", .type = recipe::FieldType::kString, .entries = &Currencies, .closed = true},
       {.name = "ean", .type = recipe::FieldType::kIdentifier, .produce = RVANE_FROM_PROVIDER(ean, "ean"),
        .behind = &s.ean, .fits = &ofWidths<intl::kEanLength>},
       {.name = "email", .type = recipe::FieldType::kEmail, .produce = &email, .counted = &emailDomain,
        .fits = &emailFits, .shortens = &emailShortens,
        .needs = &emailNeeds, .reads = everywhere({"given_name", "surname"})},
-      {.name = "first_name", .type = recipe::FieldType::kString, .entries = &firstNames, .list = "first-names",
+      {.name = "first_name", .type = recipe::FieldType::kString, .entries = &FirstNames, .list = "first-names",
        .role = "given_name", .namePart = recipe::kGiven, .needs = fromLists(kFirstNameLists),
        .reads = everywhere({"gender"})},
-      {.name = "gender", .type = recipe::FieldType::kString, .produce = &gender, .counted = &genderDomain,
+      {.name = "gender", .type = recipe::FieldType::kString, .produce = &Gender, .counted = &genderDomain,
        .fits = &genderFits, .role = "gender", .closed = true},
       {.name = "iban", .type = recipe::FieldType::kIdentifier, .produce = RVANE_FROM_PROVIDER(iban, "iban"),
        .behind = &s.iban, .fits = &ofWidths<intl::kPolishLength>},
@@ -314,8 +314,8 @@ std::vector<generate::Resolution> build() {
        .behind = &s.imei, .fits = &ofWidths<intl::kImeiLength>},
       {.name = "isbn", .type = recipe::FieldType::kIdentifier, .produce = RVANE_FROM_PROVIDER(isbn, "isbn"),
        .behind = &s.isbn, .fits = &ofWidths<intl::kIsbnLength>},
-      {.name = "last_name", .type = recipe::FieldType::kString, .entries = &lastNames, .list = "last-names",
-       .role = "surname", .namePart = recipe::kSurname, .needs = &surnameNeeds,
+      {.name = "last_name", .type = recipe::FieldType::kString, .entries = &LastNames, .list = "last-names",
+       .role = "surname", .namePart = recipe::kSurname, .needs = &SurnameNeeds,
        .reads = underPolish({"gender"})},
       {.name = "nip", .type = recipe::FieldType::kIdentifier, .produce = RVANE_FROM_PROVIDER(nip, "nip"),
        .behind = &s.nip, .fits = &ofWidths<pl::kNipLength>},
@@ -330,7 +330,7 @@ std::vector<generate::Resolution> build() {
       {.name = "postal_code", .type = recipe::FieldType::kPostalCode, .produce = &postalCode, .behind = &s.postal,
        .fits = &ofWidths<us::kZipLength>, .needs = &postalNeeds,
        .reads = underEnUS({"city", "region"})},
-      {.name = "region", .type = recipe::FieldType::kString, .entries = &regions, .list = "regions",
+      {.name = "region", .type = recipe::FieldType::kString, .entries = &Regions, .list = "regions",
        .role = "region", .needs = placesOr("regions"), .reads = underEnUS({"city"}), .closed = true},
       {.name = "regon", .type = recipe::FieldType::kIdentifier, .produce = RVANE_FROM_PROVIDER(regon, "regon"),
        .behind = &s.regon, .fits = &ofWidths<pl::REGON::kRegonLength>},

@@ -322,7 +322,7 @@ struct builder {
 
 Parsed Parse(std::string_view text, const Limits& limits) {
   Parsed parsed;
-  session s(text);
+  Session s(text);
   if (!s.ready()) {
     parsed.trouble = s.failure();
     return parsed;
@@ -344,7 +344,7 @@ Parsed Parse(std::string_view text, const Limits& limits) {
     }
   }
   if (auto failure = s.failure()) {
-    if (crashesOnDestroy(*failure)) s.abandon();
+    if (CrashesOnDestroy(*failure)) s.abandon();
     parsed.trouble = std::move(failure);
     return parsed;
   }

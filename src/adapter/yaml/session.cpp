@@ -10,7 +10,7 @@ void keepOutput(fy_diag* /*diag*/, void* user, const char* text, std::size_t len
 
 }  // namespace
 
-session::session(std::string_view text) {
+Session::Session(std::string_view text) {
   fy_diag_cfg diagConfig;
   fy_diag_cfg_default(&diagConfig);
   diagConfig.fp = nullptr;
@@ -34,17 +34,17 @@ session::session(std::string_view text) {
   }
 }
 
-session::~session() {
+Session::~Session() {
   if (abandoned_) return;
   if (parser_ != nullptr) fy_parser_destroy(parser_);
   if (diag_ != nullptr) fy_diag_destroy(diag_);
 }
 
-bool crashesOnDestroy(const Trouble& trouble) {
+bool CrashesOnDestroy(const Trouble& trouble) {
   return trouble.message.find("cannot use tab for indentation of block entry") != std::string::npos;
 }
 
-std::optional<Trouble> session::failure() const {
+std::optional<Trouble> Session::failure() const {
   if (diag_ == nullptr || parser_ == nullptr) return Trouble{Trouble::Kind::kSyntax, 0, 0, "the YAML parser could not be started"};
   void* iterator = nullptr;
   while (fy_diag_error* error = fy_diag_errors_iterate(diag_, &iterator)) {

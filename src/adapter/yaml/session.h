@@ -12,12 +12,12 @@
 
 namespace rvane::yaml {
 
-class session {
+class Session {
  public:
-  explicit session(std::string_view text);
-  session(const session&) = delete;
-  session& operator=(const session&) = delete;
-  ~session();
+  explicit Session(std::string_view text);
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+  ~Session();
 
   fy_parser* parser() const { return parser_; }
   bool ready() const { return parser_ != nullptr; }
@@ -37,6 +37,6 @@ class session {
 // libfyaml 0.7.12 crashes in fy_parser_destroy after some of its own errors (an explicit key
 // followed by a tab, as in "? a:\t- x": its indent stack is left broken). A parser that said one
 // of these is abandoned rather than destroyed: a few kilobytes once, instead of a crash.
-bool crashesOnDestroy(const Trouble& trouble);
+bool CrashesOnDestroy(const Trouble& trouble);
 
 }  // namespace rvane::yaml

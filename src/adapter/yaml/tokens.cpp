@@ -5,7 +5,7 @@
 namespace rvane::yaml {
 
 std::optional<Trouble> Scan(std::string_view text, const std::function<bool(const Token&)>& onToken) {
-  session s(text);
+  Session s(text);
   if (!s.ready()) return s.failure();
   while (fy_token* token = fy_scan(s.parser())) {
     Token t;
@@ -33,7 +33,7 @@ std::optional<Trouble> Scan(std::string_view text, const std::function<bool(cons
     if (!onToken(t)) return std::nullopt;
   }
   std::optional<Trouble> failure = s.failure();
-  if (failure && crashesOnDestroy(*failure)) s.abandon();
+  if (failure && CrashesOnDestroy(*failure)) s.abandon();
   return failure;
 }
 

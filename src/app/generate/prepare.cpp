@@ -48,7 +48,7 @@ fault::Error UnknownGenerator(const std::string& where, std::string_view generat
 
 // Passes over the entities in recipe order, each placing every entity whose parent is placed.
 // An entity whose parent is not in the recipe is never placed.
-fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe::Recipe& recipe) {
+fault::Result<std::vector<const recipe::Entity*>> InDependencyOrder(const recipe::Recipe& recipe) {
   for (const recipe::Entity& entity : recipe.Entities) {
     if (entity.Parents.size() > 1) {
       std::vector<std::string> parents;
@@ -174,14 +174,14 @@ fault::Status checkKey(const recipe::Entity& entity, std::int64_t rows, const Bo
   // could not hold, and a database given the table refuses its first row.
   for (const std::string& name : entity.PrimaryKey) {
     const recipe::Field* field = entity.Field(name);
-    if (field == nullptr || !leftBlank(*field, values)) continue;
+    if (field == nullptr || !LeftBlank(*field, values)) continue;
     return Error::New(Kind::kConfig, "entities." + entity.Name + ".primary_key: " + name +
                                         " is part of the key, and this build leaves it empty in every row, so "
                                         "no row would have its whole key")
         .DoInstead("take " + name + " out of primary_key, or give it a generator, values or a type this build "
                    "fills");
   }
-  const std::vector<const recipe::Field*> parts = keyParts(entity, values);
+  const std::vector<const recipe::Field*> parts = KeyParts(entity, values);
   if (parts.empty()) return fault::Ok();
   // keys never passes rows: a part that would carry it past rows ends the check, since the
   // key can already make more keys than the table needs. So the product cannot overflow.
@@ -207,7 +207,7 @@ Refused checkDomains(const recipe::Entity& entity, std::int64_t rows, const Boun
   Refused refused;
   if (rows <= 0) return refused;
   for (const recipe::Field& field : entity.Fields) {
-    if (bound.contains(field.Name) || leftBlank(field, values)) continue;
+    if (bound.contains(field.Name) || LeftBlank(field, values)) continue;
     if (field.HasEmptyShare && field.EmptyShare >= 100 && !field.Required) continue;
     const ValueSpec spec = CheckSpec(entity.Name, field);
     const std::optional<Domain> domain = values.DomainOf(spec);
@@ -237,7 +237,7 @@ void notesOfUncounted(const recipe::Entity& entity, std::int64_t rows, const Bou
                       std::vector<Note>& notes) {
   if (rows <= 1) return;
   for (const recipe::Field& field : entity.Fields) {
-    if (!field.Unique || bound.contains(field.Name) || leftBlank(field, values)) continue;
+    if (!field.Unique || bound.contains(field.Name) || LeftBlank(field, values)) continue;
     const ValueSpec spec = CheckSpec(entity.Name, field);
     if (!values.LimitShortens(spec) || values.DomainOf(spec)) continue;
     notes.push_back(Note{fieldPath(entity, field),
@@ -293,8 +293,8 @@ class planner {
     }
     Refused refused = checkGenerators(entity, values_, locale_, plan.Notes);
     if (!refused.empty()) return leftOut(entity, std::move(refused));
-    const Kept kept = keep(entity, values_);
-    if (auto ordered = inAgreementOrder(entity, kept.Rules, values_); !ordered.ok()) {
+    const Kept kept = Keep(entity, values_);
+    if (auto ordered = InAgreementOrder(entity, kept.Rules, values_); !ordered.ok()) {
       return leftOut(entity, only(std::move(ordered).error()));
     }
     const Bound bound = BoundFields(kept.Rules);
@@ -303,7 +303,7 @@ class planner {
     if (!refused.empty()) return leftOut(entity, std::move(refused));
     notesFor(entity, values_, plan.Notes);
     notesOfUncounted(entity, table.Rows, bound, values_, plan.Notes);
-    for (Note& note : unsure(entity, values_)) plan.Notes.push_back(std::move(note));
+    for (Note& note : Unsure(entity, values_)) plan.Notes.push_back(std::move(note));
     for (const recipe::Rule& rule : kept.Added) plan.Implied.push_back(Implied{entity.Name, rule});
     running_ += table.Rows;
     rowsOf_[entity.Name] = table.Rows;
@@ -544,16 +544,16 @@ class planner {
 
 }  // namespace
 
-bool leftBlank(const recipe::Field& field, const Values& values) {
+bool LeftBlank(const recipe::Field& field, const Values& values) {
   if (!field.Expression.empty()) return true;
   return field.Generator.empty() && !field.Values && !values.ProducesType(field.Type);
 }
 
-std::vector<const recipe::Field*> keyParts(const recipe::Entity& entity, const Values& values) {
+std::vector<const recipe::Field*> KeyParts(const recipe::Entity& entity, const Values& values) {
   std::vector<const recipe::Field*> parts;
   for (const std::string& name : entity.PrimaryKey) {
     const recipe::Field* field = entity.Field(name);
-    if (field == nullptr || leftBlank(*field, values)) continue;
+    if (field == nullptr || LeftBlank(*field, values)) continue;
     if (field->Unique) return {};
     parts.push_back(field);
   }
@@ -569,7 +569,7 @@ Plan planned(const recipe::Recipe& recipe, const Values& values, const Halt& sto
   plan.Seed = recipe.Seed;
   plan.Locale = recipe.Locale;
   plan.Tag = recipe.Tag;
-  fault::Result<std::vector<const recipe::Entity*>> order = inDependencyOrder(recipe);
+  fault::Result<std::vector<const recipe::Entity*>> order = InDependencyOrder(recipe);
   if (!order.ok()) {
     refused.push_back(std::move(order).error());
     return plan;

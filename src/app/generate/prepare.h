@@ -47,18 +47,18 @@ fault::Error UnknownGenerator(const std::string& where, std::string_view generat
 
 // The recipe's entities with parents before children, the order of the plan's tables; refused
 // when an entity has more than one parent or the relations form a loop.
-fault::Result<std::vector<const recipe::Entity*>> inDependencyOrder(const recipe::Recipe& recipe);
+fault::Result<std::vector<const recipe::Entity*>> InDependencyOrder(const recipe::Recipe& recipe);
 
 // What follows belongs to the row producer of this folder.
 
 // A field that never gets a value: it has an expression, or it has no generator and no listed
 // values and the value source produces nothing for its type alone.
-bool leftBlank(const recipe::Field& field, const Values& values);
+bool LeftBlank(const recipe::Field& field, const Values& values);
 
 // The fields of the primary key that take part in keeping keys distinct: the key's fields in
 // key order, leaving out a name that names no field and a field that is leftBlank. Empty when
 // none remains, and empty when a part is unique, since a unique part already makes every key
 // distinct.
-std::vector<const recipe::Field*> keyParts(const recipe::Entity& entity, const Values& values);
+std::vector<const recipe::Field*> KeyParts(const recipe::Entity& entity, const Values& values);
 
 }  // namespace rvane::generate

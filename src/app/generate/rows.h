@@ -33,6 +33,6 @@ inline constexpr int kUniqueTries = 20;
 
 // Appends the key text of the values: each value's length in bytes, ":" and the value, so that
 // ab and c give 2:ab1:c and no two different lists of values share a text.
-void keyOf(std::string& out, const std::vector<std::string>& values);
+void KeyOf(std::string& out, const std::vector<std::string>& values);
 
 }  // namespace rvane::generate

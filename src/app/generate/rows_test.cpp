@@ -406,7 +406,7 @@ TEST(Run, ValuesHeldByTheirRowsAreToldApartWhole) {
       a = letters[s.IntN({"t", row, "a", purpose}, 3)];
       b = std::to_string(s.IntN({"t", row, "b", purpose}, 6));
       std::string key;
-      keyOf(key, {a, b});
+      KeyOf(key, {a, b});
       if (keys.insert(key).second) break;
       ++redrawn;
     }
@@ -612,9 +612,9 @@ TEST(JoinedKey, JoinsPartsAsChildRowsShowThem) {
 
 TEST(KeyOf, NoTwoListsShareAText) {
   std::string ab;
-  keyOf(ab, {"ab", "c"});
+  KeyOf(ab, {"ab", "c"});
   std::string a;
-  keyOf(a, {"a", "bc"});
+  KeyOf(a, {"a", "bc"});
   EXPECT_EQ(ab, "2:ab1:c");
   EXPECT_EQ(a, "1:a2:bc");
 }
@@ -872,7 +872,7 @@ TEST(Run, MemoryRunningOutIsAFailure) {
 TEST(Walker, FindsTheFirstFreePositionFromTheStart) {
   const seed::Draws s("walker");
   for (std::int64_t size = 1; size <= 40; ++size) {
-    walker w(size);
+    Walker w(size);
     std::vector<bool> taken(static_cast<std::size_t>(size), false);
     for (std::int64_t round = 0; round <= size; ++round) {
       const std::int64_t start = s.IntN({"walk", size, "", std::to_string(round)}, size);
@@ -890,7 +890,7 @@ TEST(Walker, FindsTheFirstFreePositionFromTheStart) {
       if (got) taken[static_cast<std::size_t>(*got)] = true;
     }
   }
-  walker empty(0);
+  Walker empty(0);
   EXPECT_EQ(empty.next(0, [](std::int64_t) { return true; }), std::nullopt);
 }
 

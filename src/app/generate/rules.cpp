@@ -89,7 +89,7 @@ std::vector<std::size_t> waitsFor(const recipe::Entity& entity, const std::vecto
   const recipe::Field* subject = entity.Field(rule.Field);
   if (subject == nullptr || subject->Generator.empty()) return waits;
   for (const std::string& partner : rule.With) {
-    if (!readsValueOf(entity, values, subject->Generator, partner)) continue;
+    if (!ReadsValueOf(entity, values, subject->Generator, partner)) continue;
     for (std::size_t k = 0; k < rules.size(); ++k) {
       if (k != i && rules[k].Field == partner) waits.push_back(k);
     }
@@ -108,7 +108,7 @@ fault::Error inACircle(std::string_view entity, const std::vector<std::string>& 
 }  // namespace
 
 std::vector<Rule> Rules(const recipe::Entity& entity, const Values& values) {
-  return keep(entity, values).Rules;
+  return Keep(entity, values).Rules;
 }
 
 std::set<std::string, std::less<>> BoundFields(const std::vector<Rule>& rules) {
@@ -117,7 +117,7 @@ std::set<std::string, std::less<>> BoundFields(const std::vector<Rule>& rules) {
   return bound;
 }
 
-Kept keep(const recipe::Entity& entity, const Values& values) {
+Kept Keep(const recipe::Entity& entity, const Values& values) {
   const Players players = playersOf(entity, values);
   std::set<std::string_view> subjects;
   for (const Rule& rule : entity.Consistency) subjects.insert(rule.Field);
@@ -145,7 +145,7 @@ Kept keep(const recipe::Entity& entity, const Values& values) {
   return kept;
 }
 
-std::vector<Note> unsure(const recipe::Entity& entity, const Values& values) {
+std::vector<Note> Unsure(const recipe::Entity& entity, const Values& values) {
   const Players players = playersOf(entity, values);
   std::vector<Note> notes;
   for (const recipe::Field& field : entity.Fields) {
@@ -170,7 +170,7 @@ std::vector<Note> unsure(const recipe::Entity& entity, const Values& values) {
   return notes;
 }
 
-fault::Result<std::vector<Rule>> inAgreementOrder(const recipe::Entity& entity,
+fault::Result<std::vector<Rule>> InAgreementOrder(const recipe::Entity& entity,
                                                   const std::vector<Rule>& rules,
                                                   const Values& values) {
   std::vector<std::vector<std::size_t>> waits;
@@ -205,7 +205,7 @@ fault::Result<std::vector<Rule>> inAgreementOrder(const recipe::Entity& entity,
   return ordered;
 }
 
-bool readsValueOf(const recipe::Entity& entity, const Values& values, std::string_view generator,
+bool ReadsValueOf(const recipe::Entity& entity, const Values& values, std::string_view generator,
                   std::string_view column) {
   const recipe::Field* field = entity.Field(column);
   if (field == nullptr) return false;

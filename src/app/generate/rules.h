@@ -39,21 +39,21 @@ struct Kept {
   std::vector<recipe::Rule> Rules{};
   std::vector<recipe::Rule> Added{};
 };
-Kept keep(const recipe::Entity& entity, const Values& values);
+Kept Keep(const recipe::Entity& entity, const Values& values);
 
 // A note for each role a field's generator reads that its own rules' partners (of any kind)
 // do not cover and more than one other field plays: the field follows none of them.
-std::vector<Note> unsure(const recipe::Entity& entity, const Values& values);
+std::vector<Note> Unsure(const recipe::Entity& entity, const Values& values);
 
 // The rules in the order a row draws their subjects: a rule after every earlier rule with the
 // same subject, and after every other rule whose subject is a partner the rule's subject reads.
 // Rules that wait on each other in a circle are refused (CONFIG, with a hint).
-fault::Result<std::vector<recipe::Rule>> inAgreementOrder(const recipe::Entity& entity,
+fault::Result<std::vector<recipe::Rule>> InAgreementOrder(const recipe::Entity& entity,
                                                           const std::vector<recipe::Rule>& rules,
                                                           const Values& values);
 
 // Whether column names a field of the entity that plays a role the generator reads.
-bool readsValueOf(const recipe::Entity& entity, const Values& values, std::string_view generator,
+bool ReadsValueOf(const recipe::Entity& entity, const Values& values, std::string_view generator,
                   std::string_view column);
 
 }  // namespace rvane::generate

@@ -113,7 +113,7 @@ TEST(Keep, EffectiveAndAddedRules) {
   };
   for (const Case& c : cases) {
     const recipe::Entity entity = person(c.fields, c.rules);
-    const Kept kept = keep(entity, source());
+    const Kept kept = Keep(entity, source());
     EXPECT_EQ(kept.Rules, c.want) << c.name;
     EXPECT_EQ(kept.Added, c.added) << c.name;
     EXPECT_EQ(Rules(entity, source()), c.want) << c.name;
@@ -165,7 +165,7 @@ TEST(Unsure, NotesOnRolesMoreThanOneFieldPlays) {
        {{"entities.person.fields.ann", "ann could follow born or dob" + neither + "ann matches: [born]"}}},
   };
   for (const Case& c : cases) {
-    const std::vector<Note> got = unsure(person(c.fields, c.rules), source());
+    const std::vector<Note> got = Unsure(person(c.fields, c.rules), source());
     ASSERT_EQ(got.size(), c.want.size()) << c.name;
     for (std::size_t i = 0; i < got.size(); ++i) {
       EXPECT_EQ(got[i].Where, c.want[i].Where) << c.name;
@@ -208,7 +208,7 @@ TEST(InAgreementOrder, OrdersSubjectsAfterWhatTheyWaitOn) {
   };
   for (const Case& c : cases) {
     const recipe::Entity entity = person(c.fields, c.rules);
-    const fault::Result<std::vector<Rule>> got = inAgreementOrder(entity, c.rules, source());
+    const fault::Result<std::vector<Rule>> got = InAgreementOrder(entity, c.rules, source());
     ASSERT_TRUE(got.ok()) << c.name << ": " << got.error().Text();
     std::vector<Rule> want;
     for (std::size_t i : c.want) want.push_back(c.rules[i]);
@@ -229,7 +229,7 @@ TEST(InAgreementOrder, RefusesRulesThatWaitInACircle) {
   };
   const recipe::Entity entity = person({F("a", "a_gen"), F("b", "b_gen"), F("c")}, {});
   for (const Case& c : cases) {
-    const fault::Result<std::vector<Rule>> got = inAgreementOrder(entity, c.rules, source());
+    const fault::Result<std::vector<Rule>> got = InAgreementOrder(entity, c.rules, source());
     ASSERT_FALSE(got.ok()) << c.name;
     EXPECT_EQ(got.error().kind(), fault::Kind::kConfig) << c.name;
     EXPECT_EQ(got.error().Message(), "entities.person.consistency: the rules of " + c.subjects +
@@ -243,7 +243,7 @@ TEST(InAgreementOrder, EffectiveRulesOfTwoMutualReadersCircle) {
   // The recipe writes both rules; keeping them adds nothing, and ordering them is refused.
   const recipe::Entity entity =
       person({F("a", "a_gen"), F("b", "b_gen")}, {Matches("a", {"b"}), Matches("b", {"a"})});
-  const fault::Result<std::vector<Rule>> got = inAgreementOrder(entity, Rules(entity, source()), source());
+  const fault::Result<std::vector<Rule>> got = InAgreementOrder(entity, Rules(entity, source()), source());
   ASSERT_FALSE(got.ok());
   EXPECT_EQ(got.error().Message(),
             "entities.person.consistency: the rules of a, b wait on each other in a circle, so no row can "
@@ -263,7 +263,7 @@ TEST(ReadsValueOf, ColumnMustPlayARoleTheGeneratorReads) {
       {"", "birth", false},      {"dated", "sex", true},    {"dated", "birth", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(readsValueOf(entity, source(), c.generator, c.column), c.want) << c.generator << " " << c.column;
+    EXPECT_EQ(ReadsValueOf(entity, source(), c.generator, c.column), c.want) << c.generator << " " << c.column;
   }
 }
 

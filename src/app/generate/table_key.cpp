@@ -129,7 +129,7 @@ fault::Status TableRun::walkKey(std::int64_t r) {
     if (forced_.size() == 1) {
       text_ = forced_.front();
     } else {
-      keyOf(text_, forced_);
+      KeyOf(text_, forced_);
     }
     if (key.taken.contains(text_)) return false;
     if (!key.joined) return true;
@@ -151,7 +151,7 @@ fault::Status TableRun::walkKey(std::int64_t r) {
   return fault::Ok();
 }
 
-void keyOf(std::string& out, const std::vector<std::string>& values) {
+void KeyOf(std::string& out, const std::vector<std::string>& values) {
   for (const std::string& value : values) appendKeyPart(out, value);
 }
 

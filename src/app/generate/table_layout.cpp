@@ -15,11 +15,11 @@ namespace {
 // 64-bit reference can name.
 std::uint64_t refsOf(std::int64_t rows) {
   const auto count = static_cast<std::uint64_t>(std::max<std::int64_t>(rows, 0));
-  return count < takenSet::kNoRef / kUniqueTries ? count * kUniqueTries : 0;
+  return count < TakenSet::kNoRef / kUniqueTries ? count * kUniqueTries : 0;
 }
 
 // Tells the set the span of an integer field's bounds, the numbers its values will be.
-void expectBounds(takenSet& set, const recipe::Field& field) {
+void expectBounds(TakenSet& set, const recipe::Field& field) {
   if (field.Type.Kind != recipe::FieldType::kInteger || !field.Generator.empty() || field.Values) return;
   std::int64_t low = 0;
   std::int64_t high = 0;
@@ -37,7 +37,7 @@ void expectBounds(takenSet& set, const recipe::Field& field) {
 
 fault::Status TableRun::start() {
   const std::vector<recipe::Rule> effective = Rules(entity_, values_);
-  fault::Result<std::vector<recipe::Rule>> ordered = inAgreementOrder(entity_, effective, values_);
+  fault::Result<std::vector<recipe::Rule>> ordered = InAgreementOrder(entity_, effective, values_);
   if (!ordered.ok()) return std::move(ordered).error();
   prepareColumns(BoundFields(*ordered));
   makeSteps(*ordered);
@@ -67,7 +67,7 @@ void TableRun::prepareColumns(const std::set<std::string, std::less<>>& bound) {
     const recipe::Field& field = entity_.Fields[i];
     Column& c = columns_[i];
     c.field = &field;
-    c.seen = takenSet(table_.Rows, [this, i](std::uint64_t ref) { return uniqueAgain(i, ref); },
+    c.seen = TakenSet(table_.Rows, [this, i](std::uint64_t ref) { return uniqueAgain(i, ref); },
                       refsOf(table_.Rows));
     if (field.Unique) expectBounds(c.seen, field);
     c.request = FieldSpec(field);
@@ -77,7 +77,7 @@ void TableRun::prepareColumns(const std::set<std::string, std::less<>>& bound) {
     c.again = c.request;  // drawn at rows gone by, so through the shared slots
     c.kept = std::make_unique<seed::Kept>();
     c.request.At.Ahead = c.kept.get();
-    c.blank = leftBlank(field, values_);
+    c.blank = LeftBlank(field, values_);
     c.bound = bound.contains(field.Name);
     if (field.HasEmptyShare && field.EmptyShare > 0 && !field.Required) {
       c.empty =
@@ -98,7 +98,7 @@ void TableRun::makeSteps(const std::vector<recipe::Rule>& ordered) {
       const std::size_t partner = indexOf(name);
       if (partner == kNone) continue;
       s.partners.push_back(
-          {partner, !generator.empty() && readsValueOf(entity_, values_, generator, name)});
+          {partner, !generator.empty() && ReadsValueOf(entity_, values_, generator, name)});
       const std::optional<std::string>& role = columns_[partner].role;
       if (role && std::find(s.roles.begin(), s.roles.end(), *role) == s.roles.end()) s.roles.push_back(*role);
     }
@@ -141,13 +141,13 @@ void TableRun::markDeferred() {
 
 void TableRun::makeKey() {
   KeySet key;
-  for (const recipe::Field* part : keyParts(entity_, values_)) {
+  for (const recipe::Field* part : KeyParts(entity_, values_)) {
     key.parts.push_back(static_cast<std::size_t>(part - entity_.Fields.data()));
   }
   key.distinct = !key.parts.empty();
-  key.taken = takenSet(table_.Rows, [this](std::uint64_t ref) { return keyAgain(ref); }, refsOf(table_.Rows));
+  key.taken = TakenSet(table_.Rows, [this](std::uint64_t ref) { return keyAgain(ref); }, refsOf(table_.Rows));
   key.joinedTaken =
-      takenSet(table_.Rows, [this](std::uint64_t ref) { return joinedAgain(ref); }, refsOf(table_.Rows));
+      TakenSet(table_.Rows, [this](std::uint64_t ref) { return joinedAgain(ref); }, refsOf(table_.Rows));
   if (parent_ && !entity_.PrimaryKey.empty()) {
     for (const std::string& name : entity_.PrimaryKey) {
       if (const std::size_t at = indexOf(name); at != kNone) key.at.push_back(at);

@@ -16,7 +16,7 @@ fault::Status TableRun::row(std::int64_t r, dataset::Record& record) {
   bool kept = false;
   for (int attempt = 0; attempt < kUniqueTries; ++attempt) {
     if (fault::Status built = build(r, attempt, false); !built.ok()) return built;
-    if (!key_ || claim(key_->recallable ? RefOf(r, attempt) : takenSet::kNoRef)) {
+    if (!key_ || claim(key_->recallable ? RefOf(r, attempt) : TakenSet::kNoRef)) {
       kept = true;
       break;
     }
@@ -25,7 +25,7 @@ fault::Status TableRun::row(std::int64_t r, dataset::Record& record) {
   if (!kept) {
     if (fault::Status walked = walkKey(r); !walked.ok()) return walked;
     if (fault::Status built = build(r, kUniqueTries, true); !built.ok()) return built;
-    if (!claim(takenSet::kNoRef)) {
+    if (!claim(TakenSet::kNoRef)) {
       return Error::New(Kind::kRuntime, "entities." + entity_.Name +
                                            ": the key the walk found free at row " + Decimal(r + 1) +
                                            " was taken when the row was built");

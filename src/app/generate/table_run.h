@@ -59,7 +59,7 @@ struct Column {
   std::optional<std::string> role;   // the role it plays in its row
   bool asked = false;                // the domain below was asked for
   std::optional<Domain> domain;
-  takenSet seen;  // a unique field's values held by the rows so far
+  TakenSet seen;  // a unique field's values held by the rows so far
   // The request a value is drawn again with, for a set that holds it by reference: the same
   // as request, with a coordinate and agreement of its own, so that drawing again in the
   // middle of a row changes nothing the row is drawing.
@@ -110,8 +110,8 @@ struct KeySet {
   bool joined = false;             // the joined text must be new
   std::vector<std::size_t> at;     // the key's columns in key order, for the joined text
   // The parts' key texts: a key of one part by its value, one of several by keyOf's text.
-  takenSet taken;
-  takenSet joinedTaken;
+  TakenSet taken;
+  TakenSet joinedTaken;
   // The keys are held by reference: the parts' values are a function of the row and the
   // attempt alone (see Column::recallable).
   bool recallable = false;
@@ -119,7 +119,7 @@ struct KeySet {
   bool countable = false;
   std::vector<Domain> domains;
   std::int64_t size = 0;
-  std::optional<walker> walk;
+  std::optional<Walker> walk;
 };
 
 class TableRun {
@@ -252,7 +252,7 @@ class TableRun {
   std::vector<Column> columns_;
   std::vector<Step> steps_;
   std::optional<KeySet> key_;
-  std::map<std::string, walker, std::less<>> walkers_;            // by field name, a zero byte and domain key
+  std::map<std::string, Walker, std::less<>> walkers_;            // by field name, a zero byte and domain key
   std::vector<std::size_t> pending_;   // the columns whose values the row claimed
   std::vector<std::size_t> deferred_;  // deferred columns drawn and not yet told from the taken
   std::optional<Domain> fresh_;

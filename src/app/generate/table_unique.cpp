@@ -25,7 +25,7 @@ fault::Result<std::string> TableRun::uniqueValue(std::size_t i, std::int64_t r, 
     fault::Result<std::string> value =
         attempt == 0 && first != nullptr ? fault::Result<std::string>(std::move(*first)) : values_.Produce(c.request);
     if (!value.ok()) return value;
-    if (c.seen.insert(value.value(), c.recallable ? RefOf(r, attempt) : takenSet::kNoRef)) {
+    if (c.seen.insert(value.value(), c.recallable ? RefOf(r, attempt) : TakenSet::kNoRef)) {
       pending_.push_back(i);
       return value;
     }
@@ -54,9 +54,9 @@ fault::Result<std::string> TableRun::walkUnique(std::size_t i, std::int64_t r) {
   name += domain->Key;
   auto found = walkers_.find(name);
   if (found == walkers_.end()) {
-    found = walkers_.emplace(std::move(name), walker(domain->Size)).first;
+    found = walkers_.emplace(std::move(name), Walker(domain->Size)).first;
   } else if (found->second.size() != domain->Size) {
-    found->second = walker(domain->Size);
+    found->second = Walker(domain->Size);
   }
   const std::int64_t size = std::max<std::int64_t>(domain->Size, 0);
   const std::int64_t start = size > 0 ? source_.IntN(c.request.At, size) : 0;

@@ -68,7 +68,7 @@ std::size_t heldSize(std::string_view text) {
 
 }  // namespace
 
-takenSet::takenSet(std::int64_t expected, recaller recall, std::uint64_t refs)
+TakenSet::TakenSet(std::int64_t expected, recaller recall, std::uint64_t refs)
     : recall_(std::move(recall)),
       expected_(static_cast<std::size_t>(std::clamp<std::int64_t>(expected, 0, static_cast<std::int64_t>(kMostExpected)))) {
   if (!recall_ || refs == 0) return;
@@ -79,7 +79,7 @@ takenSet::takenSet(std::int64_t expected, recaller recall, std::uint64_t refs)
   keptBelow_ = std::min<std::uint64_t>(kKeptBytes * std::max<std::size_t>(expected_, 1024), refMask_ >> 1);
 }
 
-void takenSet::expectNumbers(std::int64_t first, std::uint64_t count) {
+void TakenSet::expectNumbers(std::int64_t first, std::uint64_t count) {
   // Eight bytes of bits a row at most, less than a table's slots would take at that many rows.
   if (count == 0 || count / 64 > std::max<std::size_t>(expected_, 1024)) return;
   bitsFirst_ = first;
@@ -87,18 +87,18 @@ void takenSet::expectNumbers(std::int64_t first, std::uint64_t count) {
   bits_.assign(static_cast<std::size_t>((count + 63) / 64), 0);
 }
 
-std::string_view takenSet::textAt(std::uint64_t word) const {
+std::string_view TakenSet::textAt(std::uint64_t word) const {
   return heldAt(buffer_, static_cast<std::size_t>(shared::TaggedValue(word)));
 }
 
-std::string_view takenSet::refText(std::uint64_t word) const {
+std::string_view TakenSet::refText(std::uint64_t word) const {
   const std::uint64_t named = word & refMask_;
   if ((named & 1) != 0) return heldAt(kept_, static_cast<std::size_t>(named >> 1));
   recalled_ = recall_((named >> 1) - 1);
   return recalled_;
 }
 
-void takenSet::keep(std::size_t at, std::string_view text) {
+void TakenSet::keep(std::size_t at, std::string_view text) {
   const std::uint64_t word = refs_.At(at);
   if ((word & 1) != 0 || kept_.size() + heldSize(text) > keptBelow_) return;
   // The room for every text kept is asked for at once: pages not yet written cost nothing, and
@@ -108,27 +108,27 @@ void takenSet::keep(std::size_t at, std::string_view text) {
   appendHeld(kept_, text);
 }
 
-takenSet::spot takenSet::findNumber(std::uint64_t word) const {
+TakenSet::spot TakenSet::findNumber(std::uint64_t word) const {
   return numbers_.Find(shared::Mix(word), [word](std::uint64_t held) { return held == word; });
 }
 
-takenSet::spot takenSet::findText(std::uint64_t hash, std::string_view text) const {
+TakenSet::spot TakenSet::findText(std::uint64_t hash, std::string_view text) const {
   return texts_.Find(hash, [&](std::uint64_t held) { return shared::SameTag(held, hash) && textAt(held) == text; });
 }
 
-std::uint64_t takenSet::hashOfText(std::uint64_t word) const { return shared::HashText(textAt(word)); }
+std::uint64_t TakenSet::hashOfText(std::uint64_t word) const { return shared::HashText(textAt(word)); }
 
-takenSet::spot takenSet::findRef(std::uint64_t hash, std::string_view text) const {
+TakenSet::spot TakenSet::findRef(std::uint64_t hash, std::string_view text) const {
   const std::uint64_t high = refHash(hash);
   return refs_.Find(high, [&](std::uint64_t held) { return (held & ~refMask_) == high && refText(held) == text; });
 }
 
-bool takenSet::unused() const {
+bool TakenSet::unused() const {
   return bits_.empty() && numbers_.Slots() == 0 && texts_.Slots() == 0 && refs_.Slots() == 0;
 }
 
 // The first table of a set gets room for the expected count at once, any later growth doubles.
-void takenSet::reserveFirst(shared::OpenTable& t, bool numbers) {
+void TakenSet::reserveFirst(shared::OpenTable& t, bool numbers) {
   if (!unused()) return;
   if (numbers) {
     t.Reserve(expected_, hashOfNumber);
@@ -137,7 +137,7 @@ void takenSet::reserveFirst(shared::OpenTable& t, bool numbers) {
   }
 }
 
-bool takenSet::contains(std::string_view text) const {
+bool TakenSet::contains(std::string_view text) const {
   std::int64_t n = 0;
   if (plainNumber(text, n)) {
     if (std::size_t bit = 0; expected(n, bit)) return (bits_[bit / 64] >> (bit % 64) & 1) != 0;
@@ -148,7 +148,7 @@ bool takenSet::contains(std::string_view text) const {
   return (refs_.Size() != 0 && findRef(hash, text).held) || (texts_.Size() != 0 && findText(hash, text).held);
 }
 
-void takenSet::prefetch(std::string_view text) const {
+void TakenSet::prefetch(std::string_view text) const {
   std::int64_t n = 0;
   if (plainNumber(text, n)) {
     if (std::size_t bit = 0; expected(n, bit)) {
@@ -163,9 +163,9 @@ void takenSet::prefetch(std::string_view text) const {
   }
 }
 
-bool takenSet::insert(std::string_view text) { return insert(text, kNoRef); }
+bool TakenSet::insert(std::string_view text) { return insert(text, kNoRef); }
 
-bool takenSet::insert(std::string_view text, std::uint64_t ref) {
+bool TakenSet::insert(std::string_view text, std::uint64_t ref) {
   std::int64_t n = 0;
   if (plainNumber(text, n)) {
     if (std::size_t bit = 0; expected(n, bit)) {
@@ -215,7 +215,7 @@ bool takenSet::insert(std::string_view text, std::uint64_t ref) {
   return true;
 }
 
-void takenSet::erase(std::string_view text) {
+void TakenSet::erase(std::string_view text) {
   std::int64_t n = 0;
   if (plainNumber(text, n)) {
     if (std::size_t bit = 0; expected(n, bit)) {

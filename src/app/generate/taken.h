@@ -27,7 +27,7 @@
 
 namespace rvane::generate {
 
-class takenSet {
+class TakenSet {
  public:
   // The text added under a reference, drawn again.
   using recaller = std::function<std::string(std::uint64_t ref)>;
@@ -38,7 +38,7 @@ class takenSet {
   // that many is made at once, up to a bound, so that a table of known size is not copied as
   // it grows. The references insert is given are below refs (none without a recaller): the
   // fewer they are, the more of a text's hash its slot keeps beside one.
-  explicit takenSet(std::int64_t expected = 0, recaller recall = {}, std::uint64_t refs = 0);
+  explicit TakenSet(std::int64_t expected = 0, recaller recall = {}, std::uint64_t refs = 0);
 
   // Numbers from first to first + count - 1 are likely texts of this set (the bounds of an
   // integer field): when they are few enough beside the expected count, each is held as one

@@ -23,7 +23,7 @@ TEST(TakenSet, NumbersAndTheirOtherSpellingsAreDifferentTexts) {
       "9223372036854775807", "-9223372036854775808", "9223372036854775808", "-9223372036854775809",
       "18446744073709551615", "18446744073709551616", "1 ", " 1", "1.0", "1e3", "٣", "abc",
       std::string("1\0", 2), std::string(200, 'x'), std::string(200, 'x') + "y"};
-  takenSet set;
+  TakenSet set;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     EXPECT_FALSE(set.contains(texts[i])) << "[" << texts[i] << "] before it was added";
     EXPECT_TRUE(set.insert(texts[i])) << "[" << texts[i] << "]";
@@ -58,7 +58,7 @@ TEST(TakenSet, AgreesWithAnOrderedSetThroughAddsAndRemovals) {
   for (const Case c : {Case{0, false, false}, Case{3000, false, false}, Case{3000, true, false},
                        Case{0, false, true}, Case{3000, true, true}}) {
     SCOPED_TRACE(std::to_string(c.expected) + (c.bits ? " bits" : "") + (c.refs ? " refs" : ""));
-    takenSet set(c.expected, [](std::uint64_t ref) { return "k" + std::to_string(ref); }, 3000);
+    TakenSet set(c.expected, [](std::uint64_t ref) { return "k" + std::to_string(ref); }, 3000);
     if (c.bits) set.expectNumbers(-1000, 2000);
     std::set<std::string> want;
     for (std::int64_t step = 0; step < 20000; ++step) {
@@ -102,7 +102,7 @@ TEST(TakenSet, TextsHeldByReferenceAreComparedWhole) {
   ASSERT_NE(first, second);
   int recalls = 0;
   const std::vector<std::string> texts = {first, second};
-  takenSet set(
+  TakenSet set(
       0,
       [&](std::uint64_t ref) {
         ++recalls;
@@ -130,7 +130,7 @@ TEST(TakenSet, TextsHeldByReferenceAreComparedWhole) {
 TEST(Walker, FindsTheFirstFreePositionInAVastDomain) {
   const std::int64_t size = std::int64_t{1} << 40;
   const seed::Draws s("walker");
-  walker w(size);
+  Walker w(size);
   std::set<std::int64_t> taken;
   for (std::int64_t round = 0; round < 3000; ++round) {
     // Starts crowd near the end of the domain, so that searches pass each other and wrap.

@@ -11,7 +11,7 @@ namespace rvane::generate {
 // most, of which only the pages walks reach are ever made.
 constexpr std::int64_t kMostDense = std::int64_t{1} << 27;
 
-walker::jumps::jumps(std::int64_t size) : size_(size) {
+Walker::jumps::jumps(std::int64_t size) : size_(size) {
   if (size > 0 && size <= kMostDense) {
     auto* made = static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(size), sizeof(std::uint32_t)));
     if (made == nullptr) throw std::bad_alloc();
@@ -19,13 +19,13 @@ walker::jumps::jumps(std::int64_t size) : size_(size) {
   }
 }
 
-shared::OpenTable::Spot walker::jumps::spotOf(std::int64_t at, std::uint64_t hash) const {
+shared::OpenTable::Spot Walker::jumps::spotOf(std::int64_t at, std::uint64_t hash) const {
   return found_.Find(hash, [&](std::uint64_t word) {
     return shared::SameTag(word, hash) && sparse_[shared::TaggedValue(word)].at == at;
   });
 }
 
-std::optional<std::int64_t> walker::jumps::find(std::int64_t at) const {
+std::optional<std::int64_t> Walker::jumps::find(std::int64_t at) const {
   if (dense_) {
     const std::uint32_t to = dense_.get()[at];
     if (to == 0) return std::nullopt;
@@ -37,7 +37,7 @@ std::optional<std::int64_t> walker::jumps::find(std::int64_t at) const {
   return sparse_[shared::TaggedValue(found_.At(spot.at))].to;
 }
 
-void walker::jumps::set(std::int64_t at, std::int64_t to) {
+void Walker::jumps::set(std::int64_t at, std::int64_t to) {
   if (dense_) {
     dense_.get()[at] = static_cast<std::uint32_t>(to + 1);
     return;

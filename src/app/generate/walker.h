@@ -16,9 +16,9 @@ namespace rvane::generate {
 // end, that remembers where earlier searches found a free position: a later search that reaches
 // a position an earlier one passed jumps straight to what that one found. That holds as long as
 // a position found taken stays taken, which every caller keeps.
-class walker {
+class Walker {
  public:
-  explicit walker(std::int64_t size) : size_(size) {}
+  explicit Walker(std::int64_t size) : size_(size) {}
 
   std::int64_t size() const { return size_; }
 
@@ -61,7 +61,7 @@ class walker {
 };
 
 template <typename Free>
-std::optional<std::int64_t> walker::next(std::int64_t start, Free&& free) {
+std::optional<std::int64_t> Walker::next(std::int64_t start, Free&& free) {
   passed_.clear();
   if (!jump_) jump_.emplace(size_);
   std::int64_t travelled = 0;

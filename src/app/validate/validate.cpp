@@ -67,7 +67,7 @@ void whatThePolicyWillNotDo(const recipe::Recipe& r, const Catalog& catalog, std
 
 }  // namespace
 
-std::string plural(std::int64_t count, std::string_view word) {
+std::string Plural(std::int64_t count, std::string_view word) {
   if (count == 1) return "1 " + std::string(word);
   return std::to_string(count) + " " + std::string(word) + "s";
 }
@@ -96,7 +96,7 @@ Checked Run(const Decoder& decode, const RecipeFile& file, const Generators* gen
   }
   if (catalog != nullptr && asks) whatThePolicyWillNotDo(decoded.Recipe, *catalog, report.Unchecked);
   if (!report.Problems.empty()) {
-    out.Failure = fault::Error::New(fault::Kind::kConfig, plural(static_cast<std::int64_t>(report.Problems.size()), "problem") +
+    out.Failure = fault::Error::New(fault::Kind::kConfig, Plural(static_cast<std::int64_t>(report.Problems.size()), "problem") +
                                                              " in " + file.Name);
   }
   return out;

@@ -81,6 +81,6 @@ struct Checked {
 Checked Run(const Decoder& decode, const RecipeFile& file, const Generators* generators, const Catalog* catalog);
 
 // "1 problem", "3 problems".
-std::string plural(std::int64_t count, std::string_view word);
+std::string Plural(std::int64_t count, std::string_view word);
 
 }  // namespace rvane::validate

@@ -141,7 +141,7 @@ TEST(Run, AUsableRecipeHasNoFailure) {
                         &generators, &catalog);
   EXPECT_TRUE(c.Report.Usable());
   EXPECT_TRUE(c.Failure.ok());
-  EXPECT_EQ(plural(0, "problem"), "0 problems");
+  EXPECT_EQ(Plural(0, "problem"), "0 problems");
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ fault::Result<Report> Compare(const Promised& promised, const manifest::Tables& 
       report.Unsettled.push_back({std::string(at.Entity), at.Row, std::string(at.Field), catalog::ID(at.Mutator),
                                   "the entry names no row, so no answer of the response record "
                                   "can be set beside it",
-                                  valuesOf(at, nullptr)});
+                                  ValuesOf(at, nullptr)});
       continue;
     }
     // Placed as the manifest's own checks place it, so that what they let through holds here.
@@ -183,7 +183,7 @@ fault::Result<Report> Compare(const Promised& promised, const manifest::Tables& 
     const std::size_t t = lastTable;
     const response::Row* a = t == manifest::Tables::kNone ? nullptr : answers.Find(t, at.Row);
     if (a != nullptr) {
-      judgement j = judge(at, *a);
+      Judgement j = Judge(at, *a);
       if (j.finding) report.Findings.push_back(std::move(*j.finding));
       if (j.changed) report.Findings.push_back(std::move(*j.changed));
       if (j.unsettled) report.Unsettled.push_back(std::move(*j.unsettled));
@@ -194,7 +194,7 @@ fault::Result<Report> Compare(const Promised& promised, const manifest::Tables& 
     // there is named by its identifier.
     report.Findings.push_back(Finding{kIncomplete, std::string(at.Entity), at.Row, std::string(at.Field),
                                       catalog::ID(at.Mutator), catalog::Confidence::kHard, std::string(kUnanswered),
-                                      valuesOf(at, nullptr)});
+                                      ValuesOf(at, nullptr)});
   }
 
   addShortfall(report, data, answers);

@@ -666,9 +666,9 @@ TEST(Compare, AnswersAcrossPagesAndSmallTablesAreCountedAsTheNumbersSay) {
     return out;
   }();
   const std::int64_t fewAnswered[] = {1, 3};
-  EXPECT_EQ(got->Unanswered, (std::vector<Unanswered>{{"big", gapsSorted(kBig, answered)},
+  EXPECT_EQ(got->Unanswered, (std::vector<Unanswered>{{"big", GapsSorted(kBig, answered)},
                                                       {"one", {{1, 1}}},
-                                                      {"few", gapsSorted(3, fewAnswered)}}));
+                                                      {"few", GapsSorted(3, fewAnswered)}}));
   EXPECT_EQ(got->NeverReacted, static_cast<std::int64_t>(missing.size()) + 1 + 1);
   std::vector<std::string> seen;
   for (const Finding& f : got->Findings) seen.push_back(f.Entity + " " + std::to_string(f.Row) + ": " + std::string(f.Kind));

@@ -23,12 +23,12 @@ Finding found(const Entry& d, const response::Row& answer, Kind kind, std::strin
                  catalog::ID(d.Mutator),
                  d.Confidence,
                  std::move(detail),
-                 valuesOf(d, &answer)};
+                 ValuesOf(d, &answer)};
 }
 
 verify::Unsettled unsettled(const Entry& d, const response::Row& answer, std::string reason) {
   return verify::Unsettled{std::string(d.Entity), d.Row, std::string(d.Field), catalog::ID(d.Mutator),
-                           std::move(reason), valuesOf(d, &answer)};
+                           std::move(reason), ValuesOf(d, &answer)};
 }
 
 // Whether a row that was taken says what it holds, but not for the damaged field: then what
@@ -73,7 +73,7 @@ std::string whatIsHeld(const Entry& d, const response::Row& answer) {
       return "the value was taken and is held exactly as sent";
     case Known::kYes: {
       const response::Field* held = answer.Holds(d.Field);
-      if (!held->Null && kept(held->Text, d.ValueAfter)) return "the value was taken and is held as sent, in NFC";
+      if (!held->Null && Kept(held->Text, d.ValueAfter)) return "the value was taken and is held as sent, in NFC";
       return "the value was taken and what is held now is not what was sent, so it was not "
              "refused and not kept either";
     }
@@ -91,7 +91,7 @@ std::string whatIsHeld(const Entry& d, const response::Row& answer) {
 std::optional<Finding> heldOtherwise(const Entry& d, const response::Row& answer) {
   if (!d.HasValueAfter) return std::nullopt;
   const response::Field* held = answer.Holds(d.Field);
-  if (held == nullptr || (!held->Null && kept(held->Text, d.ValueAfter))) return std::nullopt;
+  if (held == nullptr || (!held->Null && Kept(held->Text, d.ValueAfter))) return std::nullopt;
   return found(d, answer, kChanged, {});
 }
 
@@ -101,15 +101,15 @@ std::optional<verify::Unsettled> heldUnsaid(const Entry& d, const response::Row&
   return unsettled(d, answer, storedLacks(d, answer));
 }
 
-judgement judgeWarning(const Entry& d, const response::Row& answer) {
+Judgement judgeWarning(const Entry& d, const response::Row& answer) {
   if (answer.Verdict == response::kRejected) {
     return {found(d, answer, kRejectedWrongly,
                   shared::Sentences({"the manifest expected this to be taken and marked, and it was refused",
-                                     refusedWith(answer)})),
+                                     RefusedWith(answer)})),
             std::nullopt, std::nullopt};
   }
   if (answer.Verdict != response::kAccepted) return {};
-  judgement j;
+  Judgement j;
   std::vector<std::string> open;
   switch (answer.Marked()) {
     case Known::kUnsaid:
@@ -131,7 +131,7 @@ judgement judgeWarning(const Entry& d, const response::Row& answer) {
 
 }  // namespace
 
-Values valuesOf(const Entry& entry, const response::Row* answer) {
+Values ValuesOf(const Entry& entry, const response::Row* answer) {
   Values v;
   if (entry.HasValueAfter) v.Sent.emplace(entry.ValueAfter);
   if (answer == nullptr) return v;
@@ -145,27 +145,27 @@ Values valuesOf(const Entry& entry, const response::Row* answer) {
   return v;
 }
 
-bool kept(std::string_view held, std::string_view sent) {
+bool Kept(std::string_view held, std::string_view sent) {
   if (held == sent) return true;
   std::string composed;
   return held == shared::Composed(sent, composed);
 }
 
-std::string refusedWith(const response::Row& answer) {
+std::string RefusedWith(const response::Row& answer) {
   if (!answer.Code.empty()) return std::string("the application answered ").append(answer.Code);
   if (answer.Message.empty()) return "the response record does not say why";
   return std::string("the application said: ").append(answer.Message);
 }
 
-judgement judge(const Entry& d, const response::Row& answer) {
+Judgement Judge(const Entry& d, const response::Row& answer) {
   switch (d.Expectation) {
     case catalog::Expectation::kRejection:
       if (answer.Verdict == response::kAccepted)
         return {found(d, answer, kAcceptedWrongly, whatIsHeld(d, answer)), std::nullopt, std::nullopt};
       return {};
     case catalog::Expectation::kAcceptance: {
-      judgement j;
-      if (answer.Verdict == response::kRejected) j.finding = found(d, answer, kRejectedWrongly, refusedWith(answer));
+      Judgement j;
+      if (answer.Verdict == response::kRejected) j.finding = found(d, answer, kRejectedWrongly, RefusedWith(answer));
       if (answer.Verdict == response::kAccepted) {
         j.changed = heldOtherwise(d, answer);
         j.unsettled = heldUnsaid(d, answer);

@@ -14,26 +14,26 @@ namespace rvane::verify {
 
 // What one judgement gives: a finding on the verdict or the marks, a finding on what is held,
 // an entry left unsettled, or none of them.
-struct judgement {
+struct Judgement {
   std::optional<Finding> finding;
   std::optional<Finding> changed;  // a value taken and held otherwise than it was sent
   std::optional<verify::Unsettled> unsettled;
 };
 
-judgement judge(const Entry& entry, const response::Row& answer);
+Judgement Judge(const Entry& entry, const response::Row& answer);
 
 // What was sent for the entry's field and, when there is an answer for its row that says so,
 // what the application holds for it.
-Values valuesOf(const Entry& entry, const response::Row* answer);
+Values ValuesOf(const Entry& entry, const response::Row* answer);
 
 // Whether a held text keeps what was sent: the same bytes, or the NFC form of what was sent,
 // which an importer may bring text to on the way in without changing a character a reader
 // sees. Any other text is a change, NFD of a value sent in NFC included: it no longer equals
 // what was sent in a key, a search or a comparison. Text that is not well-formed UTF-8 keeps
 // only its own bytes.
-bool kept(std::string_view held, std::string_view sent);
+bool Kept(std::string_view held, std::string_view sent);
 
 // Why the application refused the row, as far as the record says: its code, else its message.
-std::string refusedWith(const response::Row& answer);
+std::string RefusedWith(const response::Row& answer);
 
 }  // namespace rvane::verify

@@ -186,7 +186,7 @@ TEST(Judge, Table) {
        with(answer("accepted"), heldDecomposed), {}, "", "", true, {composed, decomposed}},
   };
   for (const Case& c : cases) {
-    const judgement j = judge(Entry::Of(c.defect), c.row);
+    const Judgement j = Judge(Entry::Of(c.defect), c.row);
     ASSERT_EQ(j.finding.has_value(), !c.kind.empty()) << c.what;
     if (j.finding) {
       const Finding want{c.kind, "orders", 4, "pesel", "L3.checksum.off_by_one", kSoft, c.detail, c.values};
@@ -233,7 +233,7 @@ TEST(Judge, Kept) {
       {"two broken bytes differ", "\xfe", "\xff", false},
       {"a broken byte beside what it decomposes to", "e\u0301\xff", "\u00e9\xff", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(kept(c.held, c.sent), c.want) << c.what;
+  for (const Case& c : cases) EXPECT_EQ(Kept(c.held, c.sent), c.want) << c.what;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ std::string Said(const std::vector<Span>& spans, std::int64_t most, const Words&
   return out;
 }
 
-std::vector<Span> gapsSorted(std::int64_t total, std::span<const std::int64_t> answered) {
+std::vector<Span> GapsSorted(std::int64_t total, std::span<const std::int64_t> answered) {
   std::vector<Span> spans;
   std::int64_t next = 1;
   for (std::int64_t n : answered) {

@@ -27,6 +27,6 @@ std::string Said(const std::vector<Span>& spans, std::int64_t most, const Words&
 
 // The numbers of 1..total missing from answered, which is ascending, as maximal ascending
 // runs. Numbers below 1 or above total are passed over; repeats count once.
-std::vector<Span> gapsSorted(std::int64_t total, std::span<const std::int64_t> answered);
+std::vector<Span> GapsSorted(std::int64_t total, std::span<const std::int64_t> answered);
 
 }  // namespace rvane::verify

@@ -64,7 +64,7 @@ TEST(Gaps, Table) {
       {"the largest total, last row answered", kHuge, {kHuge}, {{1, kHuge - 1}}},
       {"the largest total, nothing answered", kHuge, {}, {{1, kHuge}}},
   };
-  for (const Case& c : cases) EXPECT_THAT(gapsSorted(c.total, c.answered), ElementsAreArray(c.want)) << c.what;
+  for (const Case& c : cases) EXPECT_THAT(GapsSorted(c.total, c.answered), ElementsAreArray(c.want)) << c.what;
 }
 
 }  // namespace

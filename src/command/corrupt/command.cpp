@@ -17,17 +17,17 @@ namespace rvane::command::corrupt {
 namespace {
 
 // "1 more column" or "12 more columns", then what the rest of the line says of them.
-void sayHowManyMore(cli::streams& out, std::int64_t all, std::string_view what, bool dryRun) {
+void sayHowManyMore(cli::Streams& out, std::int64_t all, std::string_view what, bool dryRun) {
   if (all <= kColumnsListed) return;
-  out.detail(cli::counted(all - kColumnsListed, "more " + std::string(what)) +
+  out.detail(cli::Counted(all - kColumnsListed, "more " + std::string(what)) +
              " worked out the same way and not named here. " +
              (dryRun ? "Run this without --dry-run and the manifest names every one." : "The manifest names every one."));
 }
 
-void sayWhatWasWorkedOut(cli::streams& out, const Opened& opened, bool dryRun) {
+void sayWhatWasWorkedOut(cli::Streams& out, const Opened& opened, bool dryRun) {
   const dataset::Table& table = opened.Table();
-  out.note(table.Entity + ": " + cli::counted(table.Rows, "row") + ", " +
-           cli::counted(static_cast<std::int64_t>(table.Columns.size()), "column") +
+  out.note(table.Entity + ": " + cli::Counted(table.Rows, "row") + ", " +
+           cli::Counted(static_cast<std::int64_t>(table.Columns.size()), "column") +
            ", nothing declared what any of them holds");
   const std::vector<infer::Classification>& columns = opened.Shape().Classifications();
   for (std::size_t i = 0; i < columns.size() && static_cast<std::int64_t>(i) < kColumnsListed; ++i) {
@@ -63,7 +63,7 @@ void sayWhatWasWorkedOut(cli::streams& out, const Opened& opened, bool dryRun) {
                                      "which a loader reads as it read the source's"
                                    : "a line with nothing on it is not a record, so it does not come back"));
   if (const std::int64_t empty = opened.EmptyLinesLeftOut(); empty > 0) {
-    out.note(cli::counted(empty, "empty line") + " of the source " + (empty == 1 ? "was" : "were") +
+    out.note(cli::Counted(empty, "empty line") + " of the source " + (empty == 1 ? "was" : "were") +
              " left out: in a file of several columns a line with nothing on it is no record, so it is not damaged, "
              "takes no row number and is not in the copy, and the manifest counts it");
   }
@@ -71,100 +71,100 @@ void sayWhatWasWorkedOut(cli::streams& out, const Opened& opened, bool dryRun) {
            "recorded as not applied with the reason");
 }
 
-void sayWhatWouldBeChosen(cli::streams& out, const Plan& plan, const Settings& settings) {
+void sayWhatWouldBeChosen(cli::Streams& out, const Plan& plan, const Settings& settings) {
   const rvane::damage::Expected& expected = plan.Expected;
   out.note("with seed " + settings.Seed + ", a share of " + plan.Share + " chooses " + std::to_string(expected.Chosen) +
-           " of " + cli::counted(expected.Rows, "row") + " for damage, and a real run would order " +
-           cli::counted(expected.Defects, "defect"));
+           " of " + cli::Counted(expected.Rows, "row") + " for damage, and a real run would order " +
+           cli::Counted(expected.Defects, "defect"));
   if (expected.Chosen == 0) {
     out.warn("at this share the random pick takes none of these rows, so the damaged copy would be the same as the "
              "file. Raise --rows, up to 100% for every row, or try another --seed");
   }
   if (expected.Unpartnered > 0) {
-    out.warn(cli::counted(expected.Unpartnered, "defect") +
+    out.warn(cli::Counted(expected.Unpartnered, "defect") +
              " about the integrity of the set would not be ordered, because a table of one row has no second record "
              "for such a defect to span");
   }
 }
 
-cli::exitCode sayWhatWouldHappen(cli::streams& out, const Opened& opened, const corruptFlags& flags,
+cli::ExitCode sayWhatWouldHappen(cli::Streams& out, const Opened& opened, const Flags& flags,
                             const catalog::Catalog& described) {
   const Settings settings = flags.settings();
   auto plan = opened.Plan(settings, described, store::TheSystem());
-  if (!plan.ok()) return cli::fail(out, plan.error());
+  if (!plan.ok()) return cli::Fail(out, plan.error());
   sayWhatWouldBeChosen(out, plan.value(), settings);
-  for (const std::string& line : damage::overweight(settings.Policy(), described, settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
+  for (const std::string& line : damage::Overweight(settings.Policy(), described, settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
     out.warn(line);
   const command::damage::Planned& planned = plan.value().Planned;
-  out.note("the policy draws on " + damage::kindsOfDamage(planned.Ordered) + " in " + flags.layers +
-           ", and this build implements " + cli::counted(planned.Implemented, "kind") +
+  out.note("the policy draws on " + damage::KindsOfDamage(planned.Ordered) + " in " + flags.layers +
+           ", and this build implements " + cli::Counted(planned.Implemented, "kind") +
            " of them. A real run writes one manifest entry per ordered defect, applied or not");
   for (const command::damage::LayerPlan& layer : planned.ByLayer) {
-    out.note("in " + layer.Layer + ": " + cli::counted(layer.Ordered, "kind") + ", of which this build implements " +
+    out.note("in " + layer.Layer + ": " + cli::Counted(layer.Ordered, "kind") + ", of which this build implements " +
              std::to_string(layer.Implemented));
   }
-  if (damage::fewLand(plan.value().Landing)) out.note(damage::landingLine(plan.value().Landing));
+  if (damage::FewLand(plan.value().Landing)) out.note(damage::LandingLine(plan.value().Landing));
   out.note("a real run would write " + shared::Listed(plan.value().Writes) + " in " + plan.value().Out);
-  cli::sayWhatIsInTheWay(out, plan.value().Out, plan.value().There, settings.Overwrite);
-  return cli::finish(out, cli::kCodeOK);
+  cli::SayWhatIsInTheWay(out, plan.value().Out, plan.value().There, settings.Overwrite);
+  return cli::Finish(out, cli::kCodeOK);
 }
 
-cli::exitCode writeDamaged(cli::streams& out, Opened& opened, const corruptFlags& flags, const catalog::Catalog& described,
-                      cli::halt& watcher, bool verbose) {
+cli::ExitCode writeDamaged(cli::Streams& out, Opened& opened, const Flags& flags, const catalog::Catalog& described,
+                      cli::Halt& watcher, bool verbose) {
   const Settings settings = flags.settings();
   // With --verbose the copy counts its records into the progress, which passes the watcher's
   // answer through.
-  cli::progress told(out, watcher);
+  cli::Progress told(out, watcher);
   rvane::generate::Halt& stop = verbose ? static_cast<rvane::generate::Halt&>(told) : watcher;
   // Said before anything is written, as a dry run says it.
-  for (const std::string& line : damage::overweight(settings.Policy(), described, settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
+  for (const std::string& line : damage::Overweight(settings.Policy(), described, settings.Seed, {opened.Table()}, {opened.ValueBytes()}))
     out.warn(line);
   // The one reading of the clock: when the run began, the manifest's time stamp.
   const auto at = std::chrono::system_clock::now();
   auto done = opened.Corrupt(settings, described, stop, at, store::TheSystem());
-  if (!done.ok()) return cli::fail(out, done.error());
+  if (!done.ok()) return cli::Fail(out, done.error());
   out.note(shared::Listed(done.value().Written) + " written to " + done.value().Out);
-  for (const std::string& line : damage::summaryOf(done.value().Counts, settings.Manifest, "a larger --rows or another --seed")) out.note(line);
-  damage::sayNothingDamaged(out, done.value().Counts, opened.Table().Rows, "--rows");
+  for (const std::string& line : damage::SummaryOf(done.value().Counts, settings.Manifest, "a larger --rows or another --seed")) out.note(line);
+  damage::SayNothingDamaged(out, done.value().Counts, opened.Table().Rows, "--rows");
   // A warning, not a note: --quiet must not hide that verify will refuse the manifest.
   for (const command::damage::Oversize& big : done.value().Oversized) out.warn(command::damage::OversizeSentence(big));
   for (const std::string& line : done.value().Leftovers) out.warn(line);
-  return cli::finish(out, cli::kCodeOK);
+  return cli::Finish(out, cli::kCodeOK);
 }
 
-cli::exitCode corruptFile(cli::streams& out, const std::string& path, const corruptFlags& flags, bool verbose) {
+cli::ExitCode corruptFile(cli::Streams& out, const std::string& path, const Flags& flags, bool verbose) {
   // A seed nothing could repeat the run from is refused before anything is read.
-  if (fault::Status blank = cli::seedNotBlank(flags.seed); !blank.ok()) {
-    return cli::fail(out, std::move(blank).error().DoInstead(
+  if (fault::Status blank = cli::SeedNotBlank(flags.seed); !blank.ok()) {
+    return cli::Fail(out, std::move(blank).error().DoInstead(
                          "give a seed such as --seed 42, or leave --seed out to run with seed 0"));
   }
-  if (fault::Status given = cli::outNotEmpty(flags.out); !given.ok()) return cli::fail(out, given.error());
-  if (fault::Status fits = cli::seedFits(flags.seed); !fits.ok())
-    return cli::fail(out, std::move(fits).error().DoInstead("shorten the seed, or leave --seed out to run with seed 0"));
+  if (fault::Status given = cli::OutNotEmpty(flags.out); !given.ok()) return cli::Fail(out, given.error());
+  if (fault::Status fits = cli::SeedFits(flags.seed); !fits.ok())
+    return cli::Fail(out, std::move(fits).error().DoInstead("shorten the seed, or leave --seed out to run with seed 0"));
   const auto& described = catalogyaml::Load();
-  if (!described.ok()) return cli::fail(out, described.error());
+  if (!described.ok()) return cli::Fail(out, described.error());
   const Settings settings = flags.settings();
   if (fault::Status usable = Check(settings, described.value()); !usable.ok())
-    return cli::fail(out, usable.error());
-  if (fault::Status usable = CheckSource(path); !usable.ok()) return cli::fail(out, usable.error());
-  if (fault::Status usable = CheckOutput(path, settings, store::TheSystem()); !usable.ok()) return cli::fail(out, usable.error());
+    return cli::Fail(out, usable.error());
+  if (fault::Status usable = CheckSource(path); !usable.ok()) return cli::Fail(out, usable.error());
+  if (fault::Status usable = CheckOutput(path, settings, store::TheSystem()); !usable.ok()) return cli::Fail(out, usable.error());
 
   // Watched from the survey on, so that an interrupt while a large file is read and its
   // columns are worked out ends the run as cleanly as one during the copy.
-  std::unique_ptr<cli::halt> watcher = cli::watchSignals();
+  std::unique_ptr<cli::Halt> watcher = cli::WatchSignals();
   auto opened = Opened::Open(path, settings, *watcher, store::TheSystem());
   // The opened source closes the file when it goes, whichever way the command ends.
-  if (!opened.ok()) return cli::fail(out, opened.error());
+  if (!opened.ok()) return cli::Fail(out, opened.error());
   // A flag the file cannot answer (a column it does not have) is told before the survey.
   if (fault::Status usable = opened.value()->Check(settings, described.value()); !usable.ok()) {
-    return cli::fail(out, usable.error());
+    return cli::Fail(out, usable.error());
   }
 
   sayWhatWasWorkedOut(out, *opened.value(), flags.dryRun);
   if (flags.dryRun) {
     // Nothing long is left to stop: an interrupt now takes its usual course.
     watcher->release();
-    if (fault::Status stopped = watcher->Stopped(); !stopped.ok()) return cli::fail(out, stopped.error());
+    if (fault::Status stopped = watcher->Stopped(); !stopped.ok()) return cli::Fail(out, stopped.error());
     return sayWhatWouldHappen(out, *opened.value(), flags, described.value());
   }
   return writeDamaged(out, *opened.value(), flags, described.value(), *watcher, verbose);
@@ -172,7 +172,7 @@ cli::exitCode corruptFile(cli::streams& out, const std::string& path, const corr
 
 }  // namespace
 
-Settings corruptFlags::settings() const {
+Settings Flags::settings() const {
   Settings s;
   s.Out = out;
   s.Seed = seed;
@@ -195,11 +195,11 @@ Settings corruptFlags::settings() const {
   return s;
 }
 
-const cli::flagTable<corruptFlags>& corruptFlagTable() {
-  using F = corruptFlags;
-  static const cli::flagTable<F> kTable = [] {
+const cli::FlagTable<Flags>& BoundFlags() {
+  using F = Flags;
+  static const cli::FlagTable<F> kTable = [] {
     const Settings defaults = Defaults();
-    return cli::flagTable<F>{
+    return cli::FlagTable<F>{
         {.name = "layers",
          .value = &F::layers,
          .valueName = "list",
@@ -238,8 +238,8 @@ const cli::flagTable<corruptFlags>& corruptFlagTable() {
          .what = "Which locale's damage is available. It does not decide what the columns hold, the values do. "
                  "A locale this build has no data for is refused.",
          .fallback = defaults.Locale},
-        {.name = "manifest", .value = &F::manifest, .valueName = "form", .what = damage::manifestFlagHelp()},
-        {.name = "overwrite", .on = &F::overwrite, .what = damage::overwriteFlagHelp()},
+        {.name = "manifest", .value = &F::manifest, .valueName = "form", .what = damage::ManifestFlagHelp()},
+        {.name = "overwrite", .on = &F::overwrite, .what = damage::OverwriteFlagHelp()},
         {.name = "dry-run",
          .on = &F::dryRun,
          .what = "Say what was worked out and what would be damaged, and write nothing."},
@@ -248,15 +248,15 @@ const cli::flagTable<corruptFlags>& corruptFlagTable() {
   return kTable;
 }
 
-corruptFlags corruptFlagsOf(const cli::FlagSet& set) {
-  corruptFlags f;
-  cli::readAll(set, corruptFlagTable(), f);
+Flags FlagsOf(const cli::FlagSet& set) {
+  Flags f;
+  cli::ReadAll(set, BoundFlags(), f);
   return f;
 }
 
-cli::exitCode corruptWith(cli::streams& out, const cli::parsed& given) {
+cli::ExitCode Body(cli::Streams& out, const cli::Parsed& given) {
   if (given.rest.size() != 1) {
-    return cli::fail(out, fault::Error::Refusal(
+    return cli::Fail(out, fault::Error::Refusal(
                          fault::Kind::kUsage, "corrupt takes one file",
                          "it reads a file of records and writes those records back with "
                          "damage in them",
@@ -264,7 +264,7 @@ cli::exitCode corruptWith(cli::streams& out, const cli::parsed& given) {
                              sourcecsv::Separated(DelimiterIn(given.set.ValueOf("delimiter"))) + " file",
                          std::string(kLayersExample)));
   }
-  return corruptFile(out, given.rest[0], corruptFlagsOf(given.set), given.flags.verbose);
+  return corruptFile(out, given.rest[0], FlagsOf(given.set), given.flags.verbose);
 }
 
 cli::Command Record() {
@@ -276,8 +276,8 @@ cli::Command Record() {
                   "could not be worked out is listed rather than guessed. The layers --layers takes, what\n"
                   "each needs of the file and which this build applies, are in docs/recipe.md.",
           .example = "rvane corrupt --layers L2,L3 --rows 5% contacts.csv",
-          .flags = cli::linesOf(corruptFlagTable()),
-          .body = [](cli::streams& out, const cli::parsed& given) { return corruptWith(out, given); },
+          .flags = cli::LinesOf(BoundFlags()),
+          .body = [](cli::Streams& out, const cli::Parsed& given) { return Body(out, given); },
           .advice = {.data = "the file cannot be used as it stands, so change the file or the flags describing it"}};
 }
 

@@ -14,7 +14,7 @@
 
 namespace rvane::command::corrupt {
 
-struct corruptFlags {
+struct Flags {
   std::string out, seed, layers, rows, perRow, excludeFields, delimiter, locale;
   bool overwrite = false;
   bool dryRun = false;
@@ -26,11 +26,11 @@ struct corruptFlags {
 // Every flag of corrupt, bound to its field, with the run's defaults, in help order: --layers,
 // --rows, --out, --seed, --delimiter, --per-row, --exclude-fields, --locale, --manifest,
 // --overwrite and --dry-run.
-const cli::flagTable<corruptFlags>& corruptFlagTable();
-corruptFlags corruptFlagsOf(const cli::FlagSet& set);
+const cli::FlagTable<Flags>& BoundFlags();
+Flags FlagsOf(const cli::FlagSet& set);
 
 // The verb's body.
-cli::exitCode corruptWith(cli::streams& out, const cli::parsed& given);
+cli::ExitCode Body(cli::Streams& out, const cli::Parsed& given);
 
 // The command's record: its name, its help texts, its flags and its body.
 cli::Command Record();

@@ -13,12 +13,12 @@ namespace {
 // holding another flag's value.
 TEST(CorruptFlags, EveryFlagFillsItsOwnField) {
   cli::FlagSet c("corrupt");
-  cli::declareLines(c, cli::linesOf(corruptFlagTable()));
+  cli::DeclareLines(c, cli::LinesOf(BoundFlags()));
   ASSERT_TRUE(c.Parse({"--out", "o", "--seed", "s", "--layers", "l", "--rows", "r", "--per-row", "p",
                        "--exclude-fields", "e", "--delimiter", "d", "--locale", "c", "--manifest", "m",
                        "--overwrite", "--dry-run"})
                   .ok());
-  const corruptFlags taken = corruptFlagsOf(c);
+  const Flags taken = FlagsOf(c);
   EXPECT_EQ(std::vector<std::string>({taken.out, taken.seed, taken.layers, taken.rows, taken.perRow,
                                       taken.excludeFields, taken.delimiter, taken.locale, taken.manifest}),
             std::vector<std::string>({"o", "s", "l", "r", "p", "e", "d", "c", "m"}));
@@ -28,9 +28,9 @@ TEST(CorruptFlags, EveryFlagFillsItsOwnField) {
 // Nothing given: every field holds its table's default, and nothing counts as given.
 TEST(CorruptFlags, DefaultsWhenNothingIsGiven) {
   cli::FlagSet c("corrupt");
-  cli::declareLines(c, cli::linesOf(corruptFlagTable()));
+  cli::DeclareLines(c, cli::LinesOf(BoundFlags()));
   ASSERT_TRUE(c.Parse({}).ok());
-  const corruptFlags taken = corruptFlagsOf(c);
+  const Flags taken = FlagsOf(c);
   const Settings defaults = Defaults();
   EXPECT_EQ(std::vector<std::string>({taken.out, taken.seed, taken.delimiter, taken.locale, taken.layers}),
             std::vector<std::string>({defaults.Out, defaults.Seed, defaults.Delimiter, defaults.Locale, ""}));

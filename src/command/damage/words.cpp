@@ -18,7 +18,7 @@ std::string have(const std::vector<std::string>& layers) {
 
 }  // namespace
 
-std::string landingLine(const Landing& landing, const std::vector<std::string>* appliedIn, std::string_view reach) {
+std::string LandingLine(const Landing& landing, const std::vector<std::string>* appliedIn, std::string_view reach) {
   std::vector<std::string> parts;
   const std::vector<std::string>& asked = landing.Asked;
   if (appliedIn != nullptr || !landing.Applies.empty() || asked.size() > 1) {
@@ -75,53 +75,53 @@ std::string landingLine(const Landing& landing, const std::vector<std::string>* 
   return shared::Sentences(parts);
 }
 
-bool fewLand(const Landing& landing) {
+bool FewLand(const Landing& landing) {
   return !landing.Asked.empty() && 2 * landing.Lands < landing.Kinds;
 }
 
-std::vector<std::string> summaryOf(const Counts& counts, std::optional<manifestexport::Form> form,
+std::vector<std::string> SummaryOf(const Counts& counts, std::optional<manifestexport::Form> form,
                                    std::string_view reach) {
   std::vector<std::string> lines;
-  lines.push_back(cli::counted(counts.Requested, "defect") + " ordered, " + std::to_string(counts.Applied) +
+  lines.push_back(cli::Counted(counts.Requested, "defect") + " ordered, " + std::to_string(counts.Applied) +
                   " applied, manifest in " + shared::Listed(Files(form)));
   if (counts.Missing() > 0) {
-    lines.push_back(cli::counted(counts.Missing(), "defect") +
+    lines.push_back(cli::Counted(counts.Missing(), "defect") +
                     " could not be applied, and the manifest carries the reason for each one");
     lines.insert(lines.end(), counts.ByKind.begin(), counts.ByKind.end());
     if (2 * counts.Applied < counts.Requested && !counts.Landing.Asked.empty()) {
-      lines.push_back(landingLine(counts.Landing, &counts.AppliedIn, reach));
+      lines.push_back(LandingLine(counts.Landing, &counts.AppliedIn, reach));
     }
   }
   if (counts.Unpartnered > 0) {
-    lines.push_back(cli::counted(counts.Unpartnered, "defect") +
+    lines.push_back(cli::Counted(counts.Unpartnered, "defect") +
                     " about the integrity of the set were not ordered at all, because a table of one row has no "
                     "second record for such a defect to span");
   }
   return lines;
 }
 
-std::string manifestFlagHelp() {
+std::string ManifestFlagHelp() {
   return "Also write the manifest in this form beside the JSON one: " + shared::Joined(manifestexport::Forms()) +
          ". Without it only the JSON is written.";
 }
 
-std::string overwriteFlagHelp() {
+std::string OverwriteFlagHelp() {
   return "Write over files that are already there. Without it an existing file stops the run.";
 }
 
-std::string kindsOfDamage(std::int64_t ordered) {
+std::string KindsOfDamage(std::int64_t ordered) {
   return ordered == 1 ? std::string("one kind of damage") : std::to_string(ordered) + " kinds of damage";
 }
 
-std::vector<std::string> plannedDamage(const recipe::Recipe& recipe, const catalog::Catalog& described) {
+std::vector<std::string> PlannedDamage(const recipe::Recipe& recipe, const catalog::Catalog& described) {
   if (!recipe.Policy.Asks()) return {};
   const Planned planned = PlanOf(recipe.Policy.Layers, described);
-  return {"the policy draws on " + kindsOfDamage(planned.Ordered) + " described in " + shared::Joined(recipe.Policy.Layers) +
+  return {"the policy draws on " + KindsOfDamage(planned.Ordered) + " described in " + shared::Joined(recipe.Policy.Layers) +
           ", and this build implements " + std::to_string(planned.Implemented) +
           " of them. A real run writes one manifest entry per ordered defect, applied or not"};
 }
 
-std::vector<std::string> overweight(const recipe::Policy& policy, const catalog::Catalog& described,
+std::vector<std::string> Overweight(const recipe::Policy& policy, const catalog::Catalog& described,
                                     const std::string& seed,
                                     const std::vector<dataset::Table>& tables,
                                     const std::vector<std::vector<std::int64_t>>& valueBytes) {
@@ -131,7 +131,7 @@ std::vector<std::string> overweight(const recipe::Policy& policy, const catalog:
   return OverweightSentences(*weight);
 }
 
-void sayNothingDamaged(cli::streams& out, const Counts& counts, std::int64_t rows, std::string_view raise) {
+void SayNothingDamaged(cli::Streams& out, const Counts& counts, std::int64_t rows, std::string_view raise) {
   if (counts.Requested != 0 || counts.Unpartnered != 0) return;
   // Every share takes none of no rows, so raising it would not help.
   if (rows == 0) {

@@ -16,7 +16,7 @@
 
 namespace rvane::command::generate {
 
-struct generateFlags {
+struct Flags {
   std::string out, seed, format, dialect;
   bool overwrite = false;
   bool dryRun = false;
@@ -29,11 +29,11 @@ struct generateFlags {
 
 // Every flag of generate, bound to its field, in help order: --out, --seed, --format,
 // --dialect, --manifest, --overwrite and --dry-run.
-const cli::flagTable<generateFlags>& generateFlagTable();
-generateFlags generateFlagsOf(const cli::FlagSet& set);
+const cli::FlagTable<Flags>& BoundFlags();
+Flags FlagsOf(const cli::FlagSet& set);
 
 // The verb's body.
-cli::exitCode generateWith(cli::streams& out, const cli::parsed& given);
+cli::ExitCode Body(cli::Streams& out, const cli::Parsed& given);
 
 // The command's record: its name, its help texts, its flags and its body.
 cli::Command Record();

@@ -16,9 +16,9 @@ TEST(GenerateFlags, EveryFlagFillsItsOwnField) {
   const std::vector<std::string> every = {
       "--out", "o", "--seed", "s", "--format", "f", "--dialect", "d", "--manifest", "m", "--overwrite", "--dry-run"};
   cli::FlagSet g("generate");
-  cli::declareLines(g, cli::linesOf(generateFlagTable()));
+  cli::DeclareLines(g, cli::LinesOf(BoundFlags()));
   ASSERT_TRUE(g.Parse(every).ok());
-  const generateFlags own = generateFlagsOf(g);
+  const Flags own = FlagsOf(g);
   EXPECT_EQ(std::vector<std::string>({own.out, own.seed, own.format, own.dialect, own.manifest}),
             std::vector<std::string>({"o", "s", "f", "d", "m"}));
   EXPECT_TRUE(own.overwrite && own.dryRun);
@@ -28,9 +28,9 @@ TEST(GenerateFlags, EveryFlagFillsItsOwnField) {
 // Nothing given: every field holds its table's default, and nothing counts as given.
 TEST(GenerateFlags, DefaultsWhenNothingIsGiven) {
   cli::FlagSet g("generate");
-  cli::declareLines(g, cli::linesOf(generateFlagTable()));
+  cli::DeclareLines(g, cli::LinesOf(BoundFlags()));
   ASSERT_TRUE(g.Parse({}).ok());
-  const generateFlags own = generateFlagsOf(g);
+  const Flags own = FlagsOf(g);
   EXPECT_TRUE(own.out.empty() && own.seed.empty() && own.manifest.empty() && !own.overwrite && !own.dryRun);
   EXPECT_TRUE(own.given.empty());
 }

@@ -31,22 +31,22 @@ namespace {
 class typedTables final : public rvane::damage::Typed {
  public:
   typedTables(const recipe::Recipe& recipe, const values::Maker& values)
-      : keepsText_(recipe.Output.Dialect && format::dialectOf(*recipe.Output.Dialect).keepsTextInTypedColumns) {
+      : keepsText_(recipe.Output.Dialect && format::DialectOf(*recipe.Output.Dialect).keepsTextInTypedColumns) {
     for (const recipe::Entity& entity : recipe.Entities) {
       std::vector<std::string> names;
       for (const recipe::Field& field : entity.Fields) names.push_back(field.Name);
       // The shape CREATE TABLE is written from, so the key and unique marks are the table's.
-      tables_.push_back({entity.Name, format::shapeOfTable(recipe, entity, names, values).columns});
+      tables_.push_back({entity.Name, format::ShapeOfTable(recipe, entity, names, values).columns});
     }
   }
 
   fault::Status Takes(std::string_view entity, std::string_view column, std::string_view value) const override {
-    const format::sqlColumn* c = find(entity, column);
+    const format::SqlColumn* c = find(entity, column);
     if (c == nullptr) return fault::Ok();
     switch (c->shape.Kind) {
       case rvane::generate::ShapeKind::kInteger:
       case rvane::generate::ShapeKind::kDecimal:
-        if (!format::plainNumber(value) && (!keepsText_ || !c->largest.empty())) {
+        if (!format::PlainNumber(value) && (!keepsText_ || !c->largest.empty())) {
           return fault::Error::Plain(
               keepsText_ ? provider::Quote(value) + " is not a number, and the column's check holds it to a largest one"
                          : provider::Quote(value) + " is not a number and the column is typed as one");
@@ -79,12 +79,12 @@ class typedTables final : public rvane::damage::Typed {
  private:
   struct table {
     std::string entity;
-    std::vector<format::sqlColumn> columns;
+    std::vector<format::SqlColumn> columns;
   };
-  const format::sqlColumn* find(std::string_view entity, std::string_view column) const {
+  const format::SqlColumn* find(std::string_view entity, std::string_view column) const {
     for (const table& t : tables_) {
       if (t.entity != entity) continue;
-      for (const format::sqlColumn& c : t.columns)
+      for (const format::SqlColumn& c : t.columns)
         if (c.name == column) return &c;
     }
     return nullptr;

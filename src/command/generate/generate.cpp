@@ -78,7 +78,7 @@ fault::Status overReads(const std::string& dir, const std::vector<std::string>& 
 }
 
 // The real writer fed a cut plan; the held files are left in files.
-fault::Status tryOut(held& files, const rvane::generate::Plan& plan, const recipe::Recipe& recipe,
+fault::Status tryOut(Held& files, const rvane::generate::Plan& plan, const recipe::Recipe& recipe,
                      const values::Maker& values) {
   auto writer = format::For(files, recipe, values, rvane::generate::NeverStops());
   if (!writer.ok()) return writer.error();
@@ -88,11 +88,11 @@ fault::Status tryOut(held& files, const rvane::generate::Plan& plan, const recip
 // What the names of a trial's files, with the files a run writes beside them, would refuse a
 // run for, in the order a real run stages them, repeats kept: the held files fold a repeat into
 // one, and the staged set refuses it.
-fault::Status namesUsable(const held& trial, bool damaged, std::optional<manifestexport::Form> manifest) {
+fault::Status namesUsable(const Held& trial, bool damaged, std::optional<manifestexport::Form> manifest) {
   return store::CheckNames(Writes(trial.asked(), damaged, manifest));
 }
 
-std::int64_t bytesHeld(const held& files) {
+std::int64_t bytesHeld(const Held& files) {
   std::int64_t bytes = 0;
   for (const File& f : files.files()) bytes += static_cast<std::int64_t>(f.Text.size());
   return bytes;
@@ -109,7 +109,7 @@ std::optional<rvane::generate::Note> largeDataset(const rvane::generate::Plan& p
   const rvane::generate::Plan one = cut(plan, 1);
   const std::int64_t tried = one.TotalRows();
   if (tried == 0 || rows <= tried) return std::nullopt;
-  held none, some;
+  Held none, some;
   if (!tryOut(none, cut(plan, 0), recipe, values).ok() || !tryOut(some, one, recipe, values).ok()) return std::nullopt;
   const std::int64_t base = bytesHeld(none);
   const std::int64_t perRow = std::max<std::int64_t>((bytesHeld(some) - base) / tried, 1);
@@ -161,7 +161,7 @@ fault::Result<Prepared> Prepare(const recipe::Recipe& recipe, const values::Make
 fault::Result<Outputs> Prepared::Files(const Settings& settings, store::Disk& disk) const {
   // The directory a real run could not make refuses the dry run too.
   if (fault::Status usable = store::DirectoryUsable(settings.Into, disk); !usable.ok()) return usable.error();
-  held files;
+  Held files;
   if (auto ran = tryOut(files, cut(plan_, 1), recipe_, values_); !ran.ok()) return ran.error();
   const bool damaged = recipe_.Policy.Asks();
   if (auto usable = namesUsable(files, damaged, settings.Manifest); !usable.ok()) return usable.error();
@@ -174,13 +174,13 @@ fault::Result<Outputs> Prepared::Files(const Settings& settings, store::Disk& di
 }
 
 fault::Status Prepared::NamesUsable(std::optional<manifestexport::Form> manifest) const {
-  held trial;
+  Held trial;
   if (auto ran = tryOut(trial, cut(plan_, 0), recipe_, values_); !ran.ok()) return ran.error();
   return namesUsable(trial, recipe_.Policy.Asks(), manifest);
 }
 
 fault::Result<std::vector<File>> Prepared::Trial() const {
-  held files;
+  Held files;
   if (auto ran = tryOut(files, cut(plan_, 1), recipe_, values_); !ran.ok()) return ran.error();
   return files.files();
 }
@@ -190,7 +190,7 @@ fault::Result<Written> Prepared::Write(const Settings& settings, rvane::generate
   // The names the run writes, claimed before its first row: the data files as the writer
   // names them for a run of no rows, which draws nothing. Should that trial fail, the data
   // files are claimed as they come, and the run meets its own failures where it meets them.
-  held trial;
+  Held trial;
   std::vector<std::string> data;
   if (tryOut(trial, cut(plan_, 0), recipe_, values_).ok()) data = trial.asked();
   const std::vector<std::string> names = Writes(std::move(data), recipe_.Policy.Asks(), settings.Manifest);

@@ -3,7 +3,7 @@
 namespace rvane::command::generate {
 
 // Appends what is written; closing does nothing.
-class held::kept final : public format::WriteCloser {
+class Held::kept final : public format::WriteCloser {
  public:
   fault::Status Write(std::string_view bytes) override {
     text_ += bytes;
@@ -16,10 +16,10 @@ class held::kept final : public format::WriteCloser {
   std::string text_;
 };
 
-held::held() = default;
-held::~held() = default;
+Held::Held() = default;
+Held::~Held() = default;
 
-fault::Result<format::WriteCloser*> held::Create(std::string_view name) {
+fault::Result<format::WriteCloser*> Held::Create(std::string_view name) {
   auto file = std::make_unique<kept>();
   format::WriteCloser* handed = file.get();
   asked_.emplace_back(name);
@@ -33,7 +33,7 @@ fault::Result<format::WriteCloser*> held::Create(std::string_view name) {
   return handed;
 }
 
-std::vector<File> held::files() const {
+std::vector<File> Held::files() const {
   std::vector<File> out;
   out.reserve(held_.size());
   for (const auto& [name, file] : held_) out.push_back({name, file->text()});

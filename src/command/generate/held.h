@@ -20,12 +20,12 @@ struct File {
   friend bool operator==(const File&, const File&) = default;
 };
 
-class held final : public format::Files {
+class Held final : public format::Files {
  public:
-  held();
-  ~held() override;
-  held(const held&) = delete;
-  held& operator=(const held&) = delete;
+  Held();
+  ~Held() override;
+  Held(const Held&) = delete;
+  Held& operator=(const Held&) = delete;
 
   // A new empty buffer under the name; a second file of the same name replaces the first.
   fault::Result<format::WriteCloser*> Create(std::string_view name) override;

@@ -104,7 +104,7 @@ std::vector<NoteEntry> NotDone(const rvane::generate::Plan& plan, const std::vec
   return entries;
 }
 
-void writeTables(json::Writer& out, const std::vector<NoteTable>& tables) {
+void WriteTables(json::Writer& out, const std::vector<NoteTable>& tables) {
   out.Key("tables");
   out.BeginArray();
   for (const NoteTable& t : tables) {
@@ -126,7 +126,7 @@ void writeTables(json::Writer& out, const std::vector<NoteTable>& tables) {
   out.EndArray();
 }
 
-void writeNotDone(json::Writer& out, const std::vector<NoteEntry>& entries) {
+void WriteNotDone(json::Writer& out, const std::vector<NoteEntry>& entries) {
   out.Key("not_done");
   out.BeginArray();
   for (const NoteEntry& e : entries) {
@@ -140,7 +140,7 @@ void writeNotDone(json::Writer& out, const std::vector<NoteEntry>& entries) {
   out.EndArray();
 }
 
-void writeOverrides(json::Writer& out, const std::vector<Override>& overrides) {
+void WriteOverrides(json::Writer& out, const std::vector<Override>& overrides) {
   out.Key("overrides");
   out.BeginArray();
   for (const Override& o : overrides) {
@@ -190,9 +190,9 @@ fault::Result<std::string> Encode(const RunNote& note) {
     out.Key("tag");
     out.String(note.Tag);
   }
-  writeTables(out, note.Tables);
-  writeNotDone(out, note.NotDone);
-  writeOverrides(out, note.Overrides);
+  WriteTables(out, note.Tables);
+  WriteNotDone(out, note.NotDone);
+  WriteOverrides(out, note.Overrides);
   out.Key("synthetic_data");
   out.String(note.SyntheticData);
   out.EndObject();

@@ -90,9 +90,9 @@ std::vector<NoteTable> Tables(const rvane::generate::Plan& plan);
 std::vector<NoteEntry> NotDone(const rvane::generate::Plan& plan, const std::vector<recipe::Unchecked>& unchecked);
 
 // The three lists written as JSON arrays (empty ones as []), each after its member name.
-void writeTables(json::Writer& out, const std::vector<NoteTable>& tables);
-void writeNotDone(json::Writer& out, const std::vector<NoteEntry>& entries);
-void writeOverrides(json::Writer& out, const std::vector<Override>& overrides);
+void WriteTables(json::Writer& out, const std::vector<NoteTable>& tables);
+void WriteNotDone(json::Writer& out, const std::vector<NoteEntry>& entries);
+void WriteOverrides(json::Writer& out, const std::vector<Override>& overrides);
 
 struct RunNote {
   std::string Tool{};

@@ -208,7 +208,7 @@ TEST(MoveDir, RecordsTheFormerDirectory) {
 }
 
 TEST(Held, KeepsFilesSortedAndASecondFileReplacesTheFirst) {
-  held set;
+  Held set;
   auto b = set.Create("b.csv");
   auto a = set.Create("a.csv");
   ASSERT_TRUE(b.ok() && a.ok());

@@ -25,9 +25,9 @@ constexpr settingLine kSettingHelp[] = {
 
 }  // namespace
 
-const cli::flagTable<quickFlags>& quickFlagTable() {
-  using F = quickFlags;
-  static const cli::flagTable<F> kTable = {
+const cli::FlagTable<Flags>& BoundFlags() {
+  using F = Flags;
+  static const cli::FlagTable<F> kTable = {
       {.name = "count",
        .value = &F::count,
        .valueName = "number",
@@ -55,12 +55,12 @@ const cli::flagTable<quickFlags>& quickFlagTable() {
   return kTable;
 }
 
-const std::vector<cli::flagLine>& quickFlagLines() {
-  static const std::vector<cli::flagLine> kLines = [] {
-    std::vector<cli::flagLine> all = cli::linesOf(quickFlagTable());
+const std::vector<cli::FlagLine>& FlagLines() {
+  static const std::vector<cli::FlagLine> kLines = [] {
+    std::vector<cli::FlagLine> all = cli::LinesOf(BoundFlags());
     std::vector<std::string> taken;
-    for (const std::vector<cli::flagLine>& of : {std::cref(all), std::cref(cli::commonFlags())}) {
-      for (const cli::flagLine& line : of) taken.insert(taken.end(), line.names.begin(), line.names.end());
+    for (const std::vector<cli::FlagLine>& of : {std::cref(all), std::cref(cli::CommonFlags())}) {
+      for (const cli::FlagLine& line : of) taken.insert(taken.end(), line.names.begin(), line.names.end());
     }
     for (const std::string& name : SettingNames()) {
       // A setting named like another flag would silently take that flag's place.
@@ -77,38 +77,38 @@ const std::vector<cli::flagLine>& quickFlagLines() {
   return kLines;
 }
 
-quickFlags quickFlagsOf(const cli::FlagSet& set) {
-  quickFlags flags;
-  cli::readAll(set, quickFlagTable(), flags);
+Flags FlagsOf(const cli::FlagSet& set) {
+  Flags flags;
+  cli::ReadAll(set, BoundFlags(), flags);
   for (const std::string& name : SettingNames()) flags.settings[name] = set.ValueOf(name);
   return flags;
 }
 
-bool isSet(const cli::FlagSet& set, const std::string& name) { return set.Given(name); }
+bool IsSet(const cli::FlagSet& set, const std::string& name) { return set.Given(name); }
 
-std::map<std::string, std::string> boundBy(const cli::FlagSet& set, const quickFlags& flags) {
+std::map<std::string, std::string> BoundBy(const cli::FlagSet& set, const Flags& flags) {
   std::map<std::string, std::string> agrees;
-  if (isSet(set, "gender")) agrees["gender"] = flags.gender;
-  if (isSet(set, "birth-date")) agrees["birth_date"] = flags.birthDate;
+  if (IsSet(set, "gender")) agrees["gender"] = flags.gender;
+  if (IsSet(set, "birth-date")) agrees["birth_date"] = flags.birthDate;
   return agrees;
 }
 
-std::map<std::string, std::string> settingsBy(const cli::FlagSet& set, const quickFlags& flags) {
+std::map<std::string, std::string> SettingsBy(const cli::FlagSet& set, const Flags& flags) {
   std::map<std::string, std::string> settings;
   for (const auto& [name, value] : flags.settings) {
-    if (isSet(set, name)) settings[name] = value;
+    if (IsSet(set, name)) settings[name] = value;
   }
   return settings;
 }
 
-cli::exitCode writeValues(cli::streams& out, Wanted wanted) {
+cli::ExitCode WriteValues(cli::Streams& out, Wanted wanted) {
   const bool drawn = wanted.Seed.empty();
   if (drawn) {
     fault::Result<std::string> seed = NewSeed();
-    if (!seed.ok()) return cli::fail(out, seed.error());
+    if (!seed.ok()) return cli::Fail(out, seed.error());
     wanted.Seed = std::move(seed).value();
   }
-  if (fault::Status usable = Check(wanted); !usable.ok()) return cli::fail(out, usable.error());
+  if (fault::Status usable = Check(wanted); !usable.ok()) return cli::Fail(out, usable.error());
 
   bool written = false;
   // The held write error stops production at once: a closed pipe costs no further draws.
@@ -122,31 +122,31 @@ cli::exitCode writeValues(cli::streams& out, Wanted wanted) {
   if (drawn && written) out.note("drawn from seed " + wanted.Seed);
   // Production stopped by the data channel ends as the channel says: a reader that had enough,
   // or the failed write.
-  if (!made.ok() && !out.dataErr()) return cli::finishFailed(out, made.error());
-  return cli::finish(out, cli::kCodeOK);
+  if (!made.ok() && !out.dataErr()) return cli::FinishFailed(out, made.error());
+  return cli::Finish(out, cli::kCodeOK);
 }
 
-cli::exitCode quickWith(cli::streams& out, const cli::parsed& given) {
+cli::ExitCode Body(cli::Streams& out, const cli::Parsed& given) {
   if (given.rest.size() != 1) {
-    return cli::fail(out, fault::Error::Refusal(
+    return cli::Fail(out, fault::Error::Refusal(
                          fault::Kind::kUsage, "quick takes one generator",
                          "it produces values of the kind named, without a recipe and without writing anything",
                          "one generator name, such as pesel", "rvane quick pesel"));
   }
-  const quickFlags flags = quickFlagsOf(given.set);
+  const Flags flags = FlagsOf(given.set);
   // An empty seed is none, and one is drawn for it; a seed of white space alone is refused, as
   // every command that takes one refuses it.
   if (!flags.seed.empty()) {
-    if (fault::Status blank = cli::seedNotBlank(flags.seed); !blank.ok()) {
-      return cli::fail(out, std::move(blank).error().DoInstead(
+    if (fault::Status blank = cli::SeedNotBlank(flags.seed); !blank.ok()) {
+      return cli::Fail(out, std::move(blank).error().DoInstead(
                            "give a seed such as --seed 42, or leave --seed out and let the run draw one"));
     }
   }
-  if (fault::Status fits = cli::seedFits(flags.seed); !fits.ok()) return cli::fail(out, fits.error());
+  if (fault::Status fits = cli::SeedFits(flags.seed); !fits.ok()) return cli::Fail(out, fits.error());
   const fault::Result<std::int64_t> count = CountFrom(flags.count);
-  if (!count.ok()) return cli::fail(out, count.error());
-  return writeValues(out, Wanted{given.rest[0], flags.locale, flags.seed, boundBy(given.set, flags), *count,
-                                             settingsBy(given.set, flags)});
+  if (!count.ok()) return cli::Fail(out, count.error());
+  return WriteValues(out, Wanted{given.rest[0], flags.locale, flags.seed, BoundBy(given.set, flags), *count,
+                                             SettingsBy(given.set, flags)});
 }
 
 cli::Command Record() {
@@ -156,8 +156,8 @@ cli::Command Record() {
           .what = "Writes values of the named kind one to a line. It is the only command whose runs differ:\n"
                   "without a seed it draws a new one every time, while naming a seed makes it repeatable.",
           .example = "rvane quick pesel --count 10 --gender female",
-          .flags = quickFlagLines(),
-          .body = [](cli::streams& out, const cli::parsed& given) { return quickWith(out, given); }};
+          .flags = FlagLines(),
+          .body = [](cli::Streams& out, const cli::Parsed& given) { return Body(out, given); }};
 }
 
 }  // namespace rvane::command::quick

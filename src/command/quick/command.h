@@ -17,7 +17,7 @@
 namespace rvane::command::quick {
 
 // The command's flags as the parse left them: every one takes text.
-struct quickFlags {
+struct Flags {
   std::string locale;     // empty: the default locale, which the engine applies
   std::string seed;       // empty: a seed is drawn
   std::string gender;
@@ -28,27 +28,27 @@ struct quickFlags {
 
 // The command's own flags, bound to their fields, in help order: --count, --locale, --seed,
 // --gender and --birth-date.
-const cli::flagTable<quickFlags>& quickFlagTable();
+const cli::FlagTable<Flags>& BoundFlags();
 // The command's flag lines: the table's, then one value flag per setting name of the engine,
 // each with its line of help.
-const std::vector<cli::flagLine>& quickFlagLines();
+const std::vector<cli::FlagLine>& FlagLines();
 // The values of those flags in a parsed set.
-quickFlags quickFlagsOf(const cli::FlagSet& set);
+Flags FlagsOf(const cli::FlagSet& set);
 
 // The verb's body.
-cli::exitCode quickWith(cli::streams& out, const cli::parsed& given);
+cli::ExitCode Body(cli::Streams& out, const cli::Parsed& given);
 
 // The values the produced ones must agree with: each of --gender and --birth-date that was
 // given, even with an empty value.
-std::map<std::string, std::string> boundBy(const cli::FlagSet& set, const quickFlags& flags);
+std::map<std::string, std::string> BoundBy(const cli::FlagSet& set, const Flags& flags);
 // Every setting flag given, its name to its text.
-std::map<std::string, std::string> settingsBy(const cli::FlagSet& set, const quickFlags& flags);
+std::map<std::string, std::string> SettingsBy(const cli::FlagSet& set, const Flags& flags);
 // Whether the parse met the flag on the command line, whatever its value.
-bool isSet(const cli::FlagSet& set, const std::string& name);
+bool IsSet(const cli::FlagSet& set, const std::string& name);
 
 // Draws a seed when none is given, checks the request, prints its values in batches and, for a
 // drawn seed, says which seed it was.
-cli::exitCode writeValues(cli::streams& out, Wanted wanted);
+cli::ExitCode WriteValues(cli::Streams& out, Wanted wanted);
 
 // The command's record: its name, its help texts, its flags and its body.
 cli::Command Record();

@@ -123,9 +123,9 @@ TEST(QuickCommand, AClosedOutputStopsTheRun) {
 // holding another flag's value.
 TEST(QuickFlags, EveryFlagFillsItsOwnField) {
   cli::FlagSet q("quick");
-  cli::declareLines(q, quickFlagLines());
+  cli::DeclareLines(q, FlagLines());
   ASSERT_TRUE(q.Parse({"--locale", "l", "--seed", "s", "--gender", "g", "--birth-date", "b", "--count", "c"}).ok());
-  const quickFlags asked = quickFlagsOf(q);
+  const Flags asked = FlagsOf(q);
   EXPECT_EQ(std::vector<std::string>({asked.locale, asked.seed, asked.gender, asked.birthDate, asked.count}),
             std::vector<std::string>({"l", "s", "g", "b", "c"}));
 }
@@ -133,9 +133,9 @@ TEST(QuickFlags, EveryFlagFillsItsOwnField) {
 // Nothing given: every field holds its table's default, and nothing counts as given.
 TEST(QuickFlags, DefaultsWhenNothingIsGiven) {
   cli::FlagSet q("quick");
-  cli::declareLines(q, quickFlagLines());
+  cli::DeclareLines(q, FlagLines());
   ASSERT_TRUE(q.Parse({}).ok());
-  EXPECT_EQ(quickFlagsOf(q).count, "1");
+  EXPECT_EQ(FlagsOf(q).count, "1");
 }
 
 }  // namespace

@@ -20,12 +20,12 @@ constexpr std::size_t kReadAtMost = recipeyaml::kMaxSize + kRecipeMark + 1;
 
 }  // namespace
 
-fault::Result<std::string> readRecipe(const std::string& path, store::Reader& reader) {
+fault::Result<std::string> ReadRecipe(const std::string& path, store::Reader& reader) {
   return boundedfile::ReadHead(path, kReadAtMost, reader);
 }
 
-recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path, store::Reader& reader) {
-  auto bytes = readRecipe(path, reader);
+RecipeBytes ReadRecipeOrSay(cli::Streams& out, const std::string& path, store::Reader& reader) {
+  auto bytes = ReadRecipe(path, reader);
   if (bytes.ok()) return {std::move(bytes).value(), cli::kCodeOK};
   if (fault::Carries(bytes.error(), boundedfile::kErrDirectory)) {
     out.report("cannot read the recipe at " + path, "that path is a directory and a recipe is a single file",
@@ -39,24 +39,24 @@ recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path, store::R
                "a path to one recipe file", "name the recipe file, such as rvane validate recipes/customer.yaml");
     return {std::nullopt, cli::kCodeIO};
   }
-  return {std::nullopt, cli::fail(out, fault::Error::Wrap(fault::Kind::kIO, bytes.error(), "cannot read " + path))};
+  return {std::nullopt, cli::Fail(out, fault::Error::Wrap(fault::Kind::kIO, bytes.error(), "cannot read " + path))};
 }
 
-void writeUnchecked(cli::streams& out, const std::vector<recipe::Unchecked>& notes) {
+void WriteUnchecked(cli::Streams& out, const std::vector<recipe::Unchecked>& notes) {
   if (notes.empty()) return;
-  out.warn(cli::uncheckedHeadline(static_cast<std::int64_t>(notes.size()), out.level == cli::verbosity::kLevelQuiet));
+  out.warn(cli::UncheckedHeadline(static_cast<std::int64_t>(notes.size()), out.level == cli::Verbosity::kLevelQuiet));
   for (const recipe::Unchecked& n : notes) out.detail(n.Where + ": " + n.What + " - " + n.Reason);
 }
 
-std::string problemLine(const recipe::Problem& p) {
+std::string ProblemLine(const recipe::Problem& p) {
   if (p.Where.empty()) return p.What;
   std::string line = p.Where;
   if (p.Line != 0) line += " (line " + shared::Decimal(p.Line) + ")";
   return line + ": " + p.What;
 }
 
-void writeProblems(cli::streams& out, const std::vector<recipe::Problem>& problems) {
-  for (const recipe::Problem& p : problems) out.report(problemLine(p), "", p.Allowed, p.Hint);
+void WriteProblems(cli::Streams& out, const std::vector<recipe::Problem>& problems) {
+  for (const recipe::Problem& p : problems) out.report(ProblemLine(p), "", p.Allowed, p.Hint);
 }
 
 namespace {
@@ -87,12 +87,12 @@ const std::int64_t* lineOfKey(const fault::Error& refusal,
 
 }  // namespace
 
-std::int64_t lineOf(std::string_view key, const std::map<std::string, std::int64_t, std::less<>>& lines) {
+std::int64_t LineOf(std::string_view key, const std::map<std::string, std::int64_t, std::less<>>& lines) {
   const std::int64_t* line = placed(key, lines);
   return line == nullptr ? 0 : *line;
 }
 
-void writeWarnings(json::Writer& doc, const std::vector<rvane::generate::Note>& notes,
+void WriteWarnings(json::Writer& doc, const std::vector<rvane::generate::Note>& notes,
                    const std::map<std::string, std::int64_t, std::less<>>& lines) {
   doc.Key("warnings");
   doc.BeginArray();
@@ -100,7 +100,7 @@ void writeWarnings(json::Writer& doc, const std::vector<rvane::generate::Note>& 
     doc.BeginObject();
     doc.Member("where", n.Where);
     doc.Member("what", n.What);
-    if (const std::int64_t line = lineOf(n.Where, lines); line != 0) {
+    if (const std::int64_t line = LineOf(n.Where, lines); line != 0) {
       doc.Key("line");
       doc.Int(line);
     }
@@ -109,7 +109,7 @@ void writeWarnings(json::Writer& doc, const std::vector<rvane::generate::Note>& 
   doc.EndArray();
 }
 
-recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines) {
+recipe::Problem ProblemOf(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines) {
   const fault::Error* first = fault::FirstFault(&refusal);
   const std::string allowed = first == nullptr ? std::string() : first->Allowed();
   if (const std::int64_t* line = lineOfKey(refusal, lines)) {
@@ -118,7 +118,7 @@ recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::strin
   return {"", refusal.Text(), allowed, fault::InsteadOf(refusal), 0};
 }
 
-fault::Error atItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines) {
+fault::Error AtItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines) {
   const std::int64_t* line = lineOfKey(refusal, lines);
   if (line == nullptr) return refusal;
   const fault::Error* first = fault::FirstFault(&refusal);
@@ -129,7 +129,7 @@ fault::Error atItsLine(const fault::Error& refusal, const std::map<std::string, 
       .DoInstead(fault::InsteadOf(refusal));
 }
 
-std::string impliedLine(const rvane::generate::Implied& implied) {
+std::string ImpliedLine(const rvane::generate::Implied& implied) {
   return implied.Entity + ": " + implied.Rule.Field + " follows " + shared::Listed(implied.Rule.With) +
          ", though no rule says so";
 }

@@ -31,51 +31,51 @@ inline constexpr std::string_view kCannotBeSatisfied =
 // takes, so that a larger file reaches the reader too long and is refused there with its size
 // problem. Failures to open, examine or read are plain errors carrying the system's reason; a
 // directory's carries boundedfile::kErrDirectory, a device's boundedfile::kErrDevice.
-fault::Result<std::string> readRecipe(const std::string& path, store::Reader& reader);
+fault::Result<std::string> ReadRecipe(const std::string& path, store::Reader& reader);
 
 // The bytes of the recipe at path, or, when there are none, the status a command ends with
 // once this has said why: the fixed report of a directory or a device (status 6), or the IO failure
 // "cannot read <path>" around the system's reason.
-struct recipeBytes {
+struct RecipeBytes {
   std::optional<std::string> bytes;
-  cli::exitCode status = cli::kCodeOK;
+  cli::ExitCode status = cli::kCodeOK;
 };
-recipeBytes readRecipeOrSay(cli::streams& out, const std::string& path, store::Reader& reader);
+RecipeBytes ReadRecipeOrSay(cli::Streams& out, const std::string& path, store::Reader& reader);
 
 // The headline and one detail line per note the recipe reader could not check; nothing for
 // none.
-void writeUnchecked(cli::streams& out, const std::vector<recipe::Unchecked>& notes);
+void WriteUnchecked(cli::Streams& out, const std::vector<recipe::Unchecked>& notes);
 
 // "entities.a.count (line 5): the number of rows is below zero": a problem as validate and
 // generate print it. A problem of the whole file is its text alone: the syntax problems say
 // their line in the text.
-std::string problemLine(const recipe::Problem& p);
+std::string ProblemLine(const recipe::Problem& p);
 
 // Each problem as its refusal block: problemLine, then its allowed and try lines. The one
 // rendering validate, generate and generate's dry run print a recipe's problems with.
-void writeProblems(cli::streams& out, const std::vector<recipe::Problem>& problems);
+void WriteProblems(cli::Streams& out, const std::vector<recipe::Problem>& problems);
 
 // A refusal of the planner as a problem of the recipe. A refusal about one key (its message the
 // key path, wrapping the reason) stands at that key with its line; any other stands at no key,
 // its whole text the problem.
-recipe::Problem problemOf(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
+recipe::Problem ProblemOf(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
 
 // The refusal of the planner with the line of the key it is about, when it is about one, for a
 // command that ends with it as its failure: its text is problemLine of problemOf, and its
 // reason, allowed values and hint are the refusal's own.
-fault::Error atItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
+fault::Error AtItsLine(const fault::Error& refusal, const std::map<std::string, std::int64_t, std::less<>>& lines);
 
 // The line of the key, or of the nearest key that holds it (an entry of a list has none of its
 // own); 0 when the recipe has none of them.
-std::int64_t lineOf(std::string_view key, const std::map<std::string, std::int64_t, std::less<>>& lines);
+std::int64_t LineOf(std::string_view key, const std::map<std::string, std::int64_t, std::less<>>& lines);
 
 // The member "warnings": each warning of the plan as the text report says it, with its key path
 // ("where"), the line of that key when there is one ("line") and its text ("what"). validate's
 // report and the plan of generate give it alike.
-void writeWarnings(json::Writer& doc, const std::vector<rvane::generate::Note>& notes,
+void WriteWarnings(json::Writer& doc, const std::vector<rvane::generate::Note>& notes,
                    const std::map<std::string, std::int64_t, std::less<>>& lines);
 
 // "person: pesel follows birth and sex, though no rule says so".
-std::string impliedLine(const rvane::generate::Implied& implied);
+std::string ImpliedLine(const rvane::generate::Implied& implied);
 
 }  // namespace rvane::command::recipes

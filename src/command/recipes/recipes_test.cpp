@@ -42,7 +42,7 @@ TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {
       {mark + std::string(limit * 2, 'a'), false},
   };
   for (const Case& c : cases) {
-    auto read = readRecipe(write("r.yaml", c.bytes), store::TheSystem());
+    auto read = ReadRecipe(write("r.yaml", c.bytes), store::TheSystem());
     ASSERT_TRUE(read.ok());
     std::string_view seen = read.value();
     if (seen.starts_with(mark)) seen.remove_prefix(mark.size());
@@ -56,10 +56,10 @@ TEST_F(RecipeFiles, ReadsWholeUpToTheLimitAndOneByteMoreBeyondIt) {
 }
 
 TEST_F(RecipeFiles, ADirectoryCarriesItsMarkAndAMissingFileItsReason) {
-  auto dir = readRecipe(dir_, store::TheSystem());
+  auto dir = ReadRecipe(dir_, store::TheSystem());
   ASSERT_FALSE(dir.ok());
   EXPECT_TRUE(fault::Carries(dir.error(), boundedfile::kErrDirectory));
-  auto missing = readRecipe(dir_ + "/none.yaml", store::TheSystem());
+  auto missing = ReadRecipe(dir_ + "/none.yaml", store::TheSystem());
   ASSERT_FALSE(missing.ok());
   EXPECT_FALSE(fault::Carries(missing.error(), boundedfile::kErrDirectory));
   EXPECT_NE(missing.error().Text().find("No such file or directory"), std::string::npos);
@@ -72,17 +72,17 @@ TEST(RecipeBytes, AreReadThroughTheReaderHanded) {
   testkit::FakeReader reader;
   const std::string recipe = "version: \"0.1\"\nentities: {}\n";
   reader.Put("held.yaml", recipe);
-  const fault::Result<std::string> held = readRecipe("held.yaml", reader);
+  const fault::Result<std::string> held = ReadRecipe("held.yaml", reader);
   ASSERT_TRUE(held.ok()) << held.error().Text();
   EXPECT_EQ(held.value(), recipe);
-  const fault::Result<std::string> absent = readRecipe("absent.yaml", reader);
+  const fault::Result<std::string> absent = ReadRecipe("absent.yaml", reader);
   ASSERT_FALSE(absent.ok());
   EXPECT_EQ(absent.error().Text(), std::strerror(ENOENT));
 
   reader.FailFrom(4, EIO);
   json::StringSink data, log;
-  cli::streams out(data, &log, false);
-  const recipeBytes failed = readRecipeOrSay(out, "held.yaml", reader);
+  cli::Streams out(data, &log, false);
+  const RecipeBytes failed = ReadRecipeOrSay(out, "held.yaml", reader);
   EXPECT_FALSE(failed.bytes.has_value());
   EXPECT_EQ(failed.status, cli::kCodeIO);
   const std::string said = "error: cannot read held.yaml: " + std::string(std::strerror(EIO)) + "\n";
@@ -117,32 +117,32 @@ TEST(ProblemOf, PlacesARefusalAtTheLineOfItsKeyOrOfTheKeyHoldingIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const recipe::Problem p = problemOf(c.refusal, lines);
+    const recipe::Problem p = ProblemOf(c.refusal, lines);
     EXPECT_EQ(p.Where, c.where);
     EXPECT_EQ(p.Line, c.line);
     EXPECT_EQ(p.What, c.what);
     EXPECT_EQ(p.Hint, c.refusal.Instead());
     EXPECT_EQ(p.Allowed, c.refusal.Allowed());
     // A command that ends with the refusal says what validate says of the problem.
-    const fault::Error placed = atItsLine(c.refusal, lines);
-    EXPECT_EQ(placed.Text(), problemLine(p));
+    const fault::Error placed = AtItsLine(c.refusal, lines);
+    EXPECT_EQ(placed.Text(), ProblemLine(p));
     EXPECT_EQ(placed.Allowed(), p.Allowed);
     EXPECT_EQ(fault::InsteadOf(placed), p.Hint);
   }
 }
 
 TEST(ImpliedLine, NamesThePartnersInProse) {
-  EXPECT_EQ(impliedLine({"person", {"pesel", recipe::RuleKind::kMatches, {"birth", "sex"}}}),
+  EXPECT_EQ(ImpliedLine({"person", {"pesel", recipe::RuleKind::kMatches, {"birth", "sex"}}}),
             "person: pesel follows birth and sex, though no rule says so");
-  EXPECT_EQ(impliedLine({"person", {"pesel", recipe::RuleKind::kMatches, {"birth"}}}),
+  EXPECT_EQ(ImpliedLine({"person", {"pesel", recipe::RuleKind::kMatches, {"birth"}}}),
             "person: pesel follows birth, though no rule says so");
 }
 
 TEST(WriteUnchecked, HeadlineThenOneDetailPerNote) {
   json::StringSink data, log;
-  cli::streams out(data, &log, false);
-  out.level = cli::verbosity::kLevelVerbose;
-  writeUnchecked(out, {{"entities.a.fields.b.style", "the setting style", "nobody asked"}});
+  cli::Streams out(data, &log, false);
+  out.level = cli::Verbosity::kLevelVerbose;
+  WriteUnchecked(out, {{"entities.a.fields.b.style", "the setting style", "nobody asked"}});
   EXPECT_NE(log.Text().find("entities.a.fields.b.style: the setting style - nobody asked"), std::string::npos)
       << log.Text();
 }

@@ -14,27 +14,27 @@ namespace rvane::command::validate {
 
 namespace {
 
-cli::exitCode validateRecipeAt(cli::streams& out, const std::string& path, const cli::crossCutting& flags) {
+cli::ExitCode validateRecipeAt(cli::Streams& out, const std::string& path, const cli::CrossCutting& flags) {
   const auto& described = catalogyaml::Load();
-  if (!described.ok()) return cli::fail(out, described.error());
-  const recipes::recipeBytes file = recipes::readRecipeOrSay(out, path, store::TheSystem());
+  if (!described.ok()) return cli::Fail(out, described.error());
+  const recipes::RecipeBytes file = recipes::ReadRecipeOrSay(out, path, store::TheSystem());
   if (!file.bytes) return file.status;
-  const fault::Result<outcome> found = Check(path, *file.bytes, described.value());
-  if (!found.ok()) return cli::fail(out, found.error());
+  const fault::Result<Outcome> found = Check(path, *file.bytes, described.value());
+  if (!found.ok()) return cli::Fail(out, found.error());
   if (flags.json) {
-    writeJSONReport(out, found->report, found->answer);
+    WriteJSONReport(out, found->report, found->answer);
   } else {
-    writeReport(out, found->report, found->answer);
+    WriteReport(out, found->report, found->answer);
   }
-  if (!found->failure.ok()) return cli::finishFailed(out, found->failure.error());
-  return cli::finish(out, cli::kCodeOK);
+  if (!found->failure.ok()) return cli::FinishFailed(out, found->failure.error());
+  return cli::Finish(out, cli::kCodeOK);
 }
 
 }  // namespace
 
-void writeReport(cli::streams& out, const rvane::validate::Report& report, const whatARunWouldDo& answer) {
-  recipes::writeProblems(out, report.Problems);
-  recipes::writeUnchecked(out, report.Unchecked);
+void WriteReport(cli::Streams& out, const rvane::validate::Report& report, const WhatARunWouldDo& answer) {
+  recipes::WriteProblems(out, report.Problems);
+  recipes::WriteUnchecked(out, report.Unchecked);
   if (!report.Problems.empty()) return;
   if (answer.cannot) {
     // The failure itself follows as the command's own, with its status.
@@ -42,12 +42,12 @@ void writeReport(cli::streams& out, const rvane::validate::Report& report, const
     return;
   }
   for (const rvane::generate::Note& n : answer.notes) out.warn(n.Where + ": " + n.What);
-  for (const rvane::generate::Implied& i : answer.implied) out.detail(recipes::impliedLine(i));
-  out.note(report.Name + " can be used. Understood " + cli::understood(report.Entities, report.Fields));
-  out.note("A run of it would write " + cli::counted(answer.rows, "row") + " in " + cli::counted(answer.tables, "table") + ".");
+  for (const rvane::generate::Implied& i : answer.implied) out.detail(recipes::ImpliedLine(i));
+  out.note(report.Name + " can be used. Understood " + cli::Understood(report.Entities, report.Fields));
+  out.note("A run of it would write " + cli::Counted(answer.rows, "row") + " in " + cli::Counted(answer.tables, "table") + ".");
 }
 
-void writeJSONReport(cli::streams& out, const rvane::validate::Report& report, const whatARunWouldDo& answer) {
+void WriteJSONReport(cli::Streams& out, const rvane::validate::Report& report, const WhatARunWouldDo& answer) {
   json::StringSink sink;
   json::Writer doc(sink);
   doc.BeginObject();
@@ -87,7 +87,7 @@ void writeJSONReport(cli::streams& out, const rvane::validate::Report& report, c
   doc.Int(answer.tables);
   doc.Key("rows");
   doc.Int(answer.rows);
-  recipes::writeWarnings(doc, answer.notes, answer.lines);
+  recipes::WriteWarnings(doc, answer.notes, answer.lines);
   if (answer.cannot) doc.Member("unrunnable", answer.cannot->Text());
   doc.EndObject();
   // A document that cannot be encoded counts as a failed write of the data channel.
@@ -98,9 +98,9 @@ void writeJSONReport(cli::streams& out, const rvane::validate::Report& report, c
   out.emit(sink.Text());  // emit ends the line
 }
 
-cli::exitCode validateWith(cli::streams& out, const cli::parsed& given) {
+cli::ExitCode Body(cli::Streams& out, const cli::Parsed& given) {
   if (given.rest.size() != 1) {
-    return cli::fail(out,
+    return cli::Fail(out,
                 fault::Error::Refusal(fault::Kind::kUsage, "validate needs exactly one recipe to read",
                                       "it checks one file at a time, so that the report says which file it is about",
                                       "one path to a recipe", "rvane validate recipe.yaml"));
@@ -118,7 +118,7 @@ cli::Command Record() {
                   "output, printed for a recipe with problems too, and the run still ends with the\n"
                   "status of the problems.",
           .example = "rvane validate --json recipe.yaml",
-          .body = [](cli::streams& out, const cli::parsed& given) { return validateWith(out, given); },
+          .body = [](cli::Streams& out, const cli::Parsed& given) { return Body(out, given); },
           .json = true,
           .advice = {.config = "the message above is what this command found in the recipe. Change it there and "
                                "run this again",

@@ -12,14 +12,14 @@
 namespace rvane::command::validate {
 
 // The verb's body: exactly one path to a recipe; the command takes no flags of its own.
-cli::exitCode validateWith(cli::streams& out, const cli::parsed& given);
+cli::ExitCode Body(cli::Streams& out, const cli::Parsed& given);
 
 // The report on the log channel: each problem, the notes the reader could not check, and for a
 // recipe without problems what the planner said of a run.
-void writeReport(cli::streams& out, const rvane::validate::Report& report, const whatARunWouldDo& answer);
+void WriteReport(cli::Streams& out, const rvane::validate::Report& report, const WhatARunWouldDo& answer);
 // The same as one compact JSON line on the data channel, the planner's warnings under
 // "warnings"; the rules the planner added are not part of it.
-void writeJSONReport(cli::streams& out, const rvane::validate::Report& report, const whatARunWouldDo& answer);
+void WriteJSONReport(cli::Streams& out, const rvane::validate::Report& report, const WhatARunWouldDo& answer);
 
 // The command's record: its name, its help texts, its flags and its body.
 cli::Command Record();

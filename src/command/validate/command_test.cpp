@@ -30,8 +30,8 @@ rvane::validate::Report clean() {
   return r;
 }
 
-whatARunWouldDo planned() {
-  whatARunWouldDo a;
+WhatARunWouldDo planned() {
+  WhatARunWouldDo a;
   a.tables = 1;
   a.rows = 1;
   a.notes = {{"output.delimiter", "the json form has no delimiter"}};
@@ -43,15 +43,15 @@ struct written {
   std::string data, log;
 };
 
-written reported(const rvane::validate::Report& report, const whatARunWouldDo& answer, bool json,
-                 cli::verbosity level = cli::verbosity::kLevelNormal) {
+written reported(const rvane::validate::Report& report, const WhatARunWouldDo& answer, bool json,
+                 cli::Verbosity level = cli::Verbosity::kLevelNormal) {
   json::StringSink data, log;
-  cli::streams out(data, &log, false);
+  cli::Streams out(data, &log, false);
   out.level = level;
   if (json) {
-    writeJSONReport(out, report, answer);
+    WriteJSONReport(out, report, answer);
   } else {
-    writeReport(out, report, answer);
+    WriteReport(out, report, answer);
   }
   return {data.Text(), log.Text()};
 }
@@ -72,16 +72,16 @@ TEST(ValidateReport, EachProblemWithItsPathAndLineThenTheUncheckedAndNothingMore
 
 TEST(ValidateReport, ARecipeWithoutProblemsAtEachVerbosity) {
   struct Case {
-    cli::verbosity level;
+    cli::Verbosity level;
     std::string want;
   } cases[] = {
-      {cli::verbosity::kLevelNormal,
+      {cli::Verbosity::kLevelNormal,
        "warning: output.delimiter: the json form has no delimiter\n"
        "       person: pesel follows birth and sex, though no rule says so\n"
        "ok.yaml can be used. Understood 1 entity and 1 field.\n"
        "A run of it would write 1 row in 1 table.\n"},
       // The warnings stay; the detail lines and the notes go.
-      {cli::verbosity::kLevelQuiet, "warning: output.delimiter: the json form has no delimiter\n"},
+      {cli::Verbosity::kLevelQuiet, "warning: output.delimiter: the json form has no delimiter\n"},
   };
   for (const Case& c : cases) {
     const written w = reported(clean(), planned(), false, c.level);
@@ -90,9 +90,9 @@ TEST(ValidateReport, ARecipeWithoutProblemsAtEachVerbosity) {
   }
   rvane::validate::Report noted = clean();
   noted.Unchecked = {{"a", "b", "c"}, {"d", "e", "f"}};
-  EXPECT_EQ(reported(noted, whatARunWouldDo{}, false, cli::verbosity::kLevelQuiet).log,
+  EXPECT_EQ(reported(noted, WhatARunWouldDo{}, false, cli::Verbosity::kLevelQuiet).log,
             "warning: 2 parts of the recipe are not checked or not carried out. Run without --quiet to see which.\n");
-  EXPECT_EQ(reported(noted, whatARunWouldDo{}, false).log,
+  EXPECT_EQ(reported(noted, WhatARunWouldDo{}, false).log,
             "warning: 2 parts of the recipe are not checked or not carried out\n"
             "       a: b - c\n"
             "       d: e - f\n"
@@ -101,14 +101,14 @@ TEST(ValidateReport, ARecipeWithoutProblemsAtEachVerbosity) {
 }
 
 TEST(ValidateReport, ARunThatWouldNotBeCarriedOutSaysSoAndLeavesTheFailureToTheCommand) {
-  whatARunWouldDo stopped;
+  WhatARunWouldDo stopped;
   stopped.cannot = fault::Error::New(fault::Kind::kData, "a is unique and can take 2 different values");
   EXPECT_EQ(reported(clean(), stopped, false).log, "ok.yaml reads correctly, and a run of it would not be carried out\n");
-  EXPECT_EQ(reported(clean(), stopped, false, cli::verbosity::kLevelQuiet).log, "");
+  EXPECT_EQ(reported(clean(), stopped, false, cli::Verbosity::kLevelQuiet).log, "");
 }
 
 TEST(ValidateReport, JSONMembersInOrderAndTheEmptyOnesLeftOut) {
-  const written problems = reported(withProblems(), whatARunWouldDo{}, true);
+  const written problems = reported(withProblems(), WhatARunWouldDo{}, true);
   EXPECT_EQ(problems.log, "");
   EXPECT_EQ(problems.data,
             "{\"recipe\":\"shop.yaml\",\"usable\":false,\"entities\":2,\"fields\":5,\"problems\":["
@@ -122,14 +122,14 @@ TEST(ValidateReport, JSONMembersInOrderAndTheEmptyOnesLeftOut) {
 
   // The planner's warnings are part of the document, at the line of their key when the recipe
   // has it; the rules it added are not.
-  whatARunWouldDo noted = planned();
+  WhatARunWouldDo noted = planned();
   noted.lines = {{"output", 7}};
   EXPECT_EQ(reported(clean(), noted, true).data,
             "{\"recipe\":\"ok.yaml\",\"usable\":true,\"entities\":1,\"fields\":1,\"problems\":[],\"unchecked\":[],"
             "\"tables\":1,\"rows\":1,\"warnings\":[{\"where\":\"output.delimiter\",\"what\":\"the json form has no "
             "delimiter\",\"line\":7}]}\n");
 
-  whatARunWouldDo stopped;
+  WhatARunWouldDo stopped;
   stopped.cannot = fault::Error::New(fault::Kind::kData, "a is unique");
   EXPECT_EQ(reported(clean(), stopped, true).data,
             "{\"recipe\":\"ok.yaml\",\"usable\":false,\"entities\":1,\"fields\":1,\"problems\":[],\"unchecked\":[],"
@@ -140,7 +140,7 @@ TEST(ValidateReport, JSONTextsEscapedAsEveryOutputOfTheTool) {
   rvane::validate::Report r = clean();
   r.Name = "<a&b>.yaml";
   r.Problems = {{"k\u2028", "bad \xff byte\u2029", "", "", 0}};
-  EXPECT_EQ(reported(r, whatARunWouldDo{}, true).data,
+  EXPECT_EQ(reported(r, WhatARunWouldDo{}, true).data,
             "{\"recipe\":\"\\u003ca\\u0026b\\u003e.yaml\",\"usable\":false,\"entities\":1,\"fields\":1,\"problems\":["
             "{\"where\":\"k\\u2028\",\"what\":\"bad \xEF\xBF\xBD byte\\u2029\"}],\"unchecked\":[],\"tables\":0,"
             "\"rows\":0,\"warnings\":[]}\n");

@@ -23,8 +23,8 @@ namespace {
 // first, judged before the plan in the order generate judges them, so that both commands end a
 // recipe with the same failure. One with problems has only its fields judged, each by its own
 // declaration, since its tables and relations are not what the recipe meant.
-whatARunWouldDo askThePlan(const recipe::Recipe& recipe, const catalog::Catalog& described, bool readsCorrectly) {
-  whatARunWouldDo answer;
+WhatARunWouldDo askThePlan(const recipe::Recipe& recipe, const catalog::Catalog& described, bool readsCorrectly) {
+  WhatARunWouldDo answer;
   const values::Maker maker = values::Maker::New(recipe.Locale, recipe.Seed);
   if (!readsCorrectly) {
     answer.wrong = rvane::generate::FieldRefusals(recipe, maker);
@@ -79,7 +79,7 @@ bool toldAt(const rvane::validate::Report& report, std::string_view where) {
 // the command's failure as it comes, so that validate ends a recipe with the status generate
 // would.
 fault::Status alsoAskTheEngine(rvane::validate::Report& report, const recipeyaml::Decoding& read, const std::string& path,
-                               const catalog::Catalog& described, whatARunWouldDo& answer) {
+                               const catalog::Catalog& described, WhatARunWouldDo& answer) {
   const bool readsCorrectly = report.Problems.empty();
   answer = askThePlan(read.Recipe, described, readsCorrectly);
   answer.lines = read.Lines;
@@ -87,17 +87,17 @@ fault::Status alsoAskTheEngine(rvane::validate::Report& report, const recipeyaml
   const fault::Kind kind = readsCorrectly && !answer.wrong.empty() ? fault::KindOf(answer.wrong.front())
                                                                    : fault::Kind::kConfig;
   for (const fault::Error& refusal : answer.wrong) {
-    recipe::Problem problem = recipes::problemOf(refusal, read.Lines);
+    recipe::Problem problem = recipes::ProblemOf(refusal, read.Lines);
     if (!readsCorrectly && toldAt(report, problem.Where)) continue;
     report.Problems.push_back(std::move(problem));
   }
   if (report.Problems.empty()) return fault::Ok();
-  return fault::Error::New(kind, cli::counted(static_cast<std::int64_t>(report.Problems.size()), "problem") + " in " + path);
+  return fault::Error::New(kind, cli::Counted(static_cast<std::int64_t>(report.Problems.size()), "problem") + " in " + path);
 }
 
 }  // namespace
 
-fault::Result<outcome> Check(const std::string& path, const std::string& bytes, const catalog::Catalog& described) {
+fault::Result<Outcome> Check(const std::string& path, const std::string& bytes, const catalog::Catalog& described) {
 
   // The recipe is read once: the use case is handed what was read, and the planner the recipe.
   const values::Maker checking = command::generate::RecipeChecker();
@@ -109,7 +109,7 @@ fault::Result<outcome> Check(const std::string& path, const std::string& bytes, 
   rvane::validate::Checked checked =
       rvane::validate::Run(decoded, rvane::validate::RecipeFile{path, bytes}, &checking, &coverage);
 
-  outcome found;
+  Outcome found;
   found.failure = alsoAskTheEngine(checked.Report, read, path, described, found.answer);
   found.report = std::move(checked.Report);
   return found;

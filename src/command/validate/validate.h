@@ -21,7 +21,7 @@ namespace rvane::command::validate {
 
 // The planner's answer for a recipe: for one that reads correctly, what a run would write or
 // every refusal it would meet; for one that does not, the refusals of its fields alone.
-struct whatARunWouldDo {
+struct WhatARunWouldDo {
   std::int64_t tables = 0;
   std::int64_t rows = 0;  // of all tables together
   std::vector<rvane::generate::Note> notes;
@@ -38,14 +38,14 @@ struct whatARunWouldDo {
 
 // What validate found in one recipe: the report of its problems, the planner's answer, and the
 // failure the command ends with once it has said them, success for a recipe without problems.
-struct outcome {
+struct Outcome {
   rvane::validate::Report report;
-  whatARunWouldDo answer;
+  WhatARunWouldDo answer;
   fault::Status failure = fault::Ok();
 };
 
 // Checks the recipe of those bytes, read from path, its damage policy against described, the
 // catalog of the run. A refusal leaves nothing to report.
-fault::Result<outcome> Check(const std::string& path, const std::string& bytes, const catalog::Catalog& described);
+fault::Result<Outcome> Check(const std::string& path, const std::string& bytes, const catalog::Catalog& described);
 
 }  // namespace rvane::command::validate

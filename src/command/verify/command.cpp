@@ -15,30 +15,30 @@
 
 namespace rvane::command::verify {
 
-cli::exitCode verifyWith(cli::streams& out, const std::vector<std::string>& given) {
+cli::ExitCode Body(cli::Streams& out, const std::vector<std::string>& given) {
   if (given.size() != 2) {
-    return cli::fail(out,
+    return cli::Fail(out,
                 fault::Error::Refusal(fault::Kind::kUsage, "verify takes a manifest and a response record",
                                       "it compares what a run promised about a dataset against what an application "
                                       "actually did with it",
                                       "two paths, the manifest first and the response record second",
                                       "rvane verify expectation-manifest.json response.json"));
   }
-  return compareAt(out, given[0], given[1]);
+  return CompareAt(out, given[0], given[1]);
 }
 
-cli::exitCode compareAt(cli::streams& out, const std::string& manifestPath, const std::string& responsePath) {
+cli::ExitCode CompareAt(cli::Streams& out, const std::string& manifestPath, const std::string& responsePath) {
   // The entries are held to the catalog they were made from, which is this build's.
   const fault::Result<catalog::Catalog>& described = catalogyaml::Load();
-  if (!described.ok()) return cli::fail(out, described.error());
+  if (!described.ok()) return cli::Fail(out, described.error());
   const fault::Result<rvane::verify::Report> report =
       Compare(manifestPath, responsePath, described.value(), store::TheSystem());
-  if (!report.ok()) return cli::fail(out, report.error());
-  say(out, *report);
-  return cli::finish(out, report->Failed() ? cli::kCodeExpectation : cli::kCodeOK);
+  if (!report.ok()) return cli::Fail(out, report.error());
+  Say(out, *report);
+  return cli::Finish(out, report->Failed() ? cli::kCodeExpectation : cli::kCodeOK);
 }
 
-void say(cli::streams& out, const rvane::verify::Report& report) {
+void Say(cli::Streams& out, const rvane::verify::Report& report) {
   out.note("compared " + shared::Decimal(report.Compared) +
            (report.Compared == 1 ? " entry against what the application did"
                                  : " entries against what the application did"));
@@ -47,8 +47,8 @@ void say(cli::streams& out, const rvane::verify::Report& report) {
   std::int64_t hard = 0;
   // A hard finding fails the run and is labelled as a failure; a soft one is a warning.
   for (const rvane::verify::Finding& f : report.Findings) {
-    const std::string line = headOf(several, f.Mutator, f.Entity, f.Row, f.Field) +
-                             withValues(followedBy(f.Kind, f.Detail), f.Values);
+    const std::string line = HeadOf(several, f.Mutator, f.Entity, f.Row, f.Field) +
+                             WithValues(FollowedBy(f.Kind, f.Detail), f.Values);
     if (f.Hard()) {
       out.report(line, {}, {}, {});
       ++hard;
@@ -58,7 +58,7 @@ void say(cli::streams& out, const rvane::verify::Report& report) {
     }
   }
   for (const rvane::verify::Unsettled& u : report.Unsettled)
-    out.warn(headOf(several, u.Mutator, u.Entity, u.Row, u.Field) + withValues(u.Reason, u.Values));
+    out.warn(HeadOf(several, u.Mutator, u.Entity, u.Row, u.Field) + WithValues(u.Reason, u.Values));
   if (report.Findings.empty())
     out.note("the application did what the manifest said it should, for every entry compared");
   if (soft > 0) {
@@ -68,16 +68,16 @@ void say(cli::streams& out, const rvane::verify::Report& report) {
              (one ? "it is reported and does not" : "they are reported and do not") + " fail the run");
   }
   for (const std::string& limit : report.Limits) out.detail("not settled here: " + limit);
-  out.note(closingCount(hard, soft, static_cast<std::int64_t>(report.Unsettled.size())));
+  out.note(ClosingCount(hard, soft, static_cast<std::int64_t>(report.Unsettled.size())));
 }
 
-std::string closingCount(std::int64_t hard, std::int64_t soft, std::int64_t unsettled) {
+std::string ClosingCount(std::int64_t hard, std::int64_t soft, std::int64_t unsettled) {
   return shared::Counted(hard, "hard finding") + ", " + shared::Counted(soft, "soft finding") + " and " +
          shared::Decimal(unsettled) + (unsettled == 1 ? " unsettled entry" : " unsettled entries") +
          (hard > 0 ? ", so this run fails" : ", so this run passes");
 }
 
-std::string withValues(std::string_view text, const rvane::verify::Values& values) {
+std::string WithValues(std::string_view text, const rvane::verify::Values& values) {
   std::string out(text);
   const bool held = values.Held || values.HeldNull;
   if (!values.Sent && !held) return out;
@@ -95,15 +95,15 @@ std::string withValues(std::string_view text, const rvane::verify::Values& value
   return out;
 }
 
-std::string headOf(bool several, std::string_view mutator, std::string_view entity, std::int64_t row,
+std::string HeadOf(bool several, std::string_view mutator, std::string_view entity, std::int64_t row,
                    std::string_view field) {
-  if (mutator.empty()) return placeOf(several, entity, row, field);
+  if (mutator.empty()) return PlaceOf(several, entity, row, field);
   std::string out(mutator);
   if (row == 0) return out.append(": ");
-  return out.append(" at ").append(placeOf(several, entity, row, field));
+  return out.append(" at ").append(PlaceOf(several, entity, row, field));
 }
 
-std::string followedBy(std::string_view kind, std::string_view detail) {
+std::string FollowedBy(std::string_view kind, std::string_view detail) {
   std::string out(kind);
   if (detail.empty()) return out;
   out += ". ";
@@ -117,7 +117,7 @@ std::string followedBy(std::string_view kind, std::string_view detail) {
   return out;
 }
 
-std::string placeOf(bool several, std::string_view entity, std::int64_t row, std::string_view field) {
+std::string PlaceOf(bool several, std::string_view entity, std::int64_t row, std::string_view field) {
   if (row == 0) return {};
   std::string out = "row ";
   shared::AppendDecimal(out, row);
@@ -172,7 +172,7 @@ cli::Command Record() {
                   "application rather than itself.",
           .input = verifyInput(),
           .example = "rvane verify expectation-manifest.json response.json",
-          .body = [](cli::streams& out, const cli::parsed& given) { return verifyWith(out, given.rest); },
+          .body = [](cli::Streams& out, const cli::Parsed& given) { return Body(out, given.rest); },
           .advice = {.config = checkTheDocuments, .data = checkTheDocuments, .onlyReads = true}};
 }
 

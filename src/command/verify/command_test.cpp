@@ -19,7 +19,7 @@ TEST(Verify, FollowedByRaisesTheFirstCharacterOnly) {
       {"k", "\xff odd byte", "k. \xff odd byte"},
       {"k", "x", "k. X"},
   };
-  for (const Case& c : cases) EXPECT_EQ(followedBy(c.kind, c.detail), c.want) << c.detail;
+  for (const Case& c : cases) EXPECT_EQ(FollowedBy(c.kind, c.detail), c.want) << c.detail;
 }
 
 TEST(Verify, PlaceAndHead) {
@@ -38,8 +38,8 @@ TEST(Verify, PlaceAndHead) {
       {false, "L0.bytes.bom", "", 0, "email", "", "L0.bytes.bom: "},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(placeOf(c.several, c.entity, c.row, c.field), c.place) << c.place;
-    EXPECT_EQ(headOf(c.several, c.mutator, c.entity, c.row, c.field), c.head) << c.head;
+    EXPECT_EQ(PlaceOf(c.several, c.entity, c.row, c.field), c.place) << c.place;
+    EXPECT_EQ(HeadOf(c.several, c.mutator, c.entity, c.row, c.field), c.head) << c.head;
   }
 }
 
@@ -78,13 +78,13 @@ TEST(Verify, WithValuesQuotesWhatIsKnownShortened) {
        "in the first 2 characters"},
       {"k", {"W\u00f3jcik", "w\u00f3jcik"}, "k. Sent \"W\u00f3jcik\", held \"w\u00f3jcik\""},
   };
-  for (const Case& c : cases) EXPECT_EQ(withValues(c.text, c.values), c.want) << c.want;
+  for (const Case& c : cases) EXPECT_EQ(WithValues(c.text, c.values), c.want) << c.want;
 }
 
 TEST(Verify, ClosingCount) {
-  EXPECT_EQ(closingCount(0, 0, 0), "0 hard findings, 0 soft findings and 0 unsettled entries, so this run passes");
-  EXPECT_EQ(closingCount(1, 1, 1), "1 hard finding, 1 soft finding and 1 unsettled entry, so this run fails");
-  EXPECT_EQ(closingCount(0, 2, 3), "0 hard findings, 2 soft findings and 3 unsettled entries, so this run passes");
+  EXPECT_EQ(ClosingCount(0, 0, 0), "0 hard findings, 0 soft findings and 0 unsettled entries, so this run passes");
+  EXPECT_EQ(ClosingCount(1, 1, 1), "1 hard finding, 1 soft finding and 1 unsettled entry, so this run fails");
+  EXPECT_EQ(ClosingCount(0, 2, 3), "0 hard findings, 2 soft findings and 3 unsettled entries, so this run passes");
 }
 
 TEST(Verify, SayPrintsTheReportOnTheLogChannel) {
@@ -111,23 +111,23 @@ TEST(Verify, SayPrintsTheReportOnTheLogChannel) {
       "warning: L3.sentinel.placeholder_value at row 2 of customers, name: the manifest expected a mark. Sent "
       "\"N/A\", held \"N/A\"\n";
   struct Case {
-    cli::verbosity level;
+    cli::Verbosity level;
     std::string want;
   } cases[] = {
-      {cli::verbosity::kLevelNormal,
+      {cli::Verbosity::kLevelNormal,
        "compared 3 entries against what the application did\n" + labelled +
            "3 disagreements rest on rules belonging to your application rather than to the data, so "
            "they are reported and do not fail the run\n"
            "       not settled here: one\n"
            "       not settled here: two\n"
            "1 hard finding, 3 soft findings and 1 unsettled entry, so this run fails\n"},
-      {cli::verbosity::kLevelQuiet, labelled},
+      {cli::Verbosity::kLevelQuiet, labelled},
   };
   for (const Case& c : cases) {
     json::StringSink data, log;
-    cli::streams out(data, &log, false);
+    cli::Streams out(data, &log, false);
     out.level = c.level;
-    say(out, report);
+    Say(out, report);
     EXPECT_EQ(log.Text(), c.want);
     EXPECT_EQ(data.Text(), "");
   }
@@ -142,8 +142,8 @@ TEST(Verify, SayCountsTheHardFindingsThatFailTheRun) {
       {rvane::verify::kRejectedWrongly, "orders", 2, "surname", "REV.name.apostrophe", catalog::Confidence::kHard, "", {}},
   };
   json::StringSink data, log;
-  cli::streams out(data, &log, false);
-  say(out, report);
+  cli::Streams out(data, &log, false);
+  Say(out, report);
   EXPECT_EQ(log.Text(),
             "compared 2 entries against what the application did\n"
             "error: L2.string.empty at row 1, email: accepted although it should have been rejected. The value was "
@@ -157,8 +157,8 @@ TEST(Verify, SayWithoutFindings) {
   report.Compared = 1;
   report.Entities = {"orders"};
   json::StringSink data, log;
-  cli::streams out(data, &log, false);
-  say(out, report);
+  cli::Streams out(data, &log, false);
+  Say(out, report);
   EXPECT_EQ(log.Text(),
             "compared 1 entry against what the application did\n"
             "the application did what the manifest said it should, for every entry compared\n"

@@ -266,7 +266,7 @@ void HashRows(Hashing hashing, const std::uint8_t* padded, std::size_t blocks, s
   }
   // Beyond eight rows the sixteen lanes cost less than the SHA instructions' fours.
   if (hashing == Hashing::kVectors && count > 8) {
-    rowsInLanes<scheduled>(padded, blocks, rowAt, row, count, words);
+    RowsInLanes<scheduled>(padded, blocks, rowAt, row, count, words);
     return;
   }
   std::uint8_t copies[kMostLanes][kMostRowBlocks * kBlock];

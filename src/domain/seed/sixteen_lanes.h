@@ -32,7 +32,7 @@ alignas(16) constexpr std::uint32_t kRound[64] = {
 alignas(16) constexpr std::uint32_t kInitial[8] = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
                                                    0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
 
-inline std::uint32_t bigEndian32(const std::uint8_t* at) {
+inline std::uint32_t BigEndian32(const std::uint8_t* at) {
   return std::uint32_t{at[0]} << 24 | std::uint32_t{at[1]} << 16 | std::uint32_t{at[2]} << 8 | at[3];
 }
 
@@ -63,18 +63,18 @@ __attribute__((target("sha,sse4.1,ssse3"))) void scheduled(const std::uint32_t* 
 // the plain forms start from an undefined vector, which GCC's warning takes for one never set.
 constexpr __mmask16 kEveryLane = 0xFFFF;
 template <int N>
-[[gnu::always_inline]] RVANE_LANES inline __m512i rotated(__m512i x) {
+[[gnu::always_inline]] RVANE_LANES inline __m512i Rotated(__m512i x) {
   return _mm512_maskz_ror_epi32(kEveryLane, x, N);
 }
 template <unsigned N>
-[[gnu::always_inline]] RVANE_LANES inline __m512i shifted(__m512i x) {
+[[gnu::always_inline]] RVANE_LANES inline __m512i Shifted(__m512i x) {
   return _mm512_maskz_srli_epi32(kEveryLane, x, N);
 }
 
 // One block on sixteen lanes: the words of the block are in w, one vector a word, or, when
 // Shared, the same for every lane and already scheduled in plus.
 template <bool Shared>
-[[gnu::always_inline]] RVANE_LANES inline void vectorBlock(__m512i* state, __m512i* w, const std::uint32_t* plus) {
+[[gnu::always_inline]] RVANE_LANES inline void VectorBlock(__m512i* state, __m512i* w, const std::uint32_t* plus) {
   __m512i a = state[0], b = state[1], c = state[2], d = state[3];
   __m512i e = state[4], f = state[5], g = state[6], h = state[7];
   RVANE_LANES_UNROLL
@@ -86,20 +86,20 @@ template <bool Shared>
       if (t >= 16) {
         const __m512i older = w[(t - 15) & 15], newer = w[(t - 2) & 15];
         // 0x96 is the exclusive or of three.
-        const __m512i s0 = _mm512_ternarylogic_epi32(rotated<7>(older), rotated<18>(older),
-                                                     shifted<3>(older), 0x96);
-        const __m512i s1 = _mm512_ternarylogic_epi32(rotated<17>(newer), rotated<19>(newer),
-                                                     shifted<10>(newer), 0x96);
+        const __m512i s0 = _mm512_ternarylogic_epi32(Rotated<7>(older), Rotated<18>(older),
+                                                     Shifted<3>(older), 0x96);
+        const __m512i s1 = _mm512_ternarylogic_epi32(Rotated<17>(newer), Rotated<19>(newer),
+                                                     Shifted<10>(newer), 0x96);
         w[t & 15] = _mm512_add_epi32(_mm512_add_epi32(w[t & 15], s0), _mm512_add_epi32(w[(t - 7) & 15], s1));
       }
       wk = _mm512_add_epi32(w[t & 15], _mm512_set1_epi32(static_cast<int>(kRound[t])));
     }
     const __m512i bigSigma1 =
-        _mm512_ternarylogic_epi32(rotated<6>(e), rotated<11>(e), rotated<25>(e), 0x96);
+        _mm512_ternarylogic_epi32(Rotated<6>(e), Rotated<11>(e), Rotated<25>(e), 0x96);
     const __m512i choice = _mm512_ternarylogic_epi32(e, f, g, 0xCA);  // e ? f : g
     const __m512i t1 = _mm512_add_epi32(_mm512_add_epi32(h, bigSigma1), _mm512_add_epi32(choice, wk));
     const __m512i bigSigma0 =
-        _mm512_ternarylogic_epi32(rotated<2>(a), rotated<13>(a), rotated<22>(a), 0x96);
+        _mm512_ternarylogic_epi32(Rotated<2>(a), Rotated<13>(a), Rotated<22>(a), 0x96);
     const __m512i majority = _mm512_ternarylogic_epi32(a, b, c, 0xE8);
     h = g;
     g = f;
@@ -124,10 +124,10 @@ template <bool Shared>
 // The rows differ only in the two or three words the row lies in, so every other word is loaded
 // once for all lanes, and a block the row does not touch is scheduled once, by scheduled.
 template <Schedule scheduled>
-RVANE_LANES void rowsInLanes(const std::uint8_t* padded, std::size_t blocks, std::size_t rowAt, std::uint64_t row,
+RVANE_LANES void RowsInLanes(const std::uint8_t* padded, std::size_t blocks, std::size_t rowAt, std::uint64_t row,
                              std::size_t count, Words* out) {
   std::uint32_t common[kMostRowBlocks * 16];
-  for (std::size_t i = 0; i < blocks * 16; ++i) common[i] = bigEndian32(padded + 4 * i);
+  for (std::size_t i = 0; i < blocks * 16; ++i) common[i] = BigEndian32(padded + 4 * i);
   // The words the row lies in, lane by lane: two when it starts a word, else three, read as one
   // big-endian number with the row's 64 bits put in at its place. (Bytes written one size and
   // read back another would wait on the stores.)
@@ -149,7 +149,7 @@ RVANE_LANES void rowsInLanes(const std::uint8_t* padded, std::size_t blocks, std
     if (last < from || first >= from + 16) {
       std::uint32_t plus[64];
       scheduled(common + from, plus);
-      vectorBlock<true>(state, nullptr, plus);
+      VectorBlock<true>(state, nullptr, plus);
       continue;
     }
     __m512i w[16];
@@ -158,7 +158,7 @@ RVANE_LANES void rowsInLanes(const std::uint8_t* padded, std::size_t blocks, std
       w[t] = at >= first && at <= last ? _mm512_load_si512(byRow[at - first])
                                        : _mm512_set1_epi32(static_cast<int>(common[at]));
     }
-    vectorBlock<false>(state, w, nullptr);
+    VectorBlock<false>(state, w, nullptr);
   }
   alignas(64) std::uint32_t lanes[8][kMostRows];
   for (int i = 0; i < 8; ++i) _mm512_store_si512(lanes[i], state[i]);

@@ -54,7 +54,7 @@ const std::vector<std::size_t> kLaneCounts = {9, kMostRows};
 
 // The lanes with each way of scheduling a shared block.
 TEST(SixteenLanes, InSoftwareRowsOfOneMessageAreEachRowsOwnDigest) {
-  EXPECT_TRUE(RowsAreEachRowsOwnDigest(rowsInLanes<scheduledPlainly>, kLaneCounts));
+  EXPECT_TRUE(RowsAreEachRowsOwnDigest(RowsInLanes<scheduledPlainly>, kLaneCounts));
 }
 
 TEST(SixteenLanes, InSoftwareWithTheSharedBlocksScheduledByTheShaInstructions) {
@@ -63,7 +63,7 @@ TEST(SixteenLanes, InSoftwareWithTheSharedBlocksScheduledByTheShaInstructions) {
     GTEST_SKIP() << "this processor lacks " << Needs(Hashing::kInstructions)
                  << ", which schedule the blocks the lanes share in the tool";
   }
-  EXPECT_TRUE(RowsAreEachRowsOwnDigest(rowsInLanes<scheduled>, kLaneCounts));
+  EXPECT_TRUE(RowsAreEachRowsOwnDigest(RowsInLanes<scheduled>, kLaneCounts));
 #else
   GTEST_SKIP() << "this build has no SHA instructions to schedule the blocks the lanes share";
 #endif

@@ -24,12 +24,12 @@ inline constexpr std::size_t kCardLongest = 19;
 inline constexpr std::array<std::string_view, 2> kCardAmexPrefixes = {"34", "37"};
 
 // A published test number and the brand it belongs to.
-struct cardTestNumber {
+struct CardTestNumber {
   std::string_view number;
   std::string_view brand;
 };
 
-inline constexpr std::array<cardTestNumber, 8> kCardPublished = {{
+inline constexpr std::array<CardTestNumber, 8> kCardPublished = {{
     {"4242424242424242", "Visa"},
     {"4111111111111111", "Visa"},
     {"5555555555554444", "Mastercard"},

@@ -69,8 +69,8 @@ bool settlementCloses(std::string_view eight) {
 
 // Reading a written IBAN: spaces dropped, then the shape every IBAN has. The original and the
 // offsets are kept only for a caller that writes the number back (places).
-std::optional<ibanValue> read(std::string_view written, bool places = false) {
-  ibanValue v;
+std::optional<IbanValue> read(std::string_view written, bool places = false) {
+  IbanValue v;
   v.text.reserve(written.size());
   if (places) {
     v.original = std::string(written);
@@ -174,7 +174,7 @@ std::optional<std::string> IBAN::CheckDigits(std::string_view value) const {
 fault::Result<std::string> IBAN::WithCheckDigits(std::string_view value) const {
   auto read_ = read(value, true);
   if (!read_) return fault::Error::Plain("iban: " + std::string(kUnreadable));
-  ibanValue& v = *read_;
+  IbanValue& v = *read_;
   if (const auto wrong = polishFault(v.text)) {
     return fault::Error::Plain("iban: " + std::string(*wrong));
   }

@@ -31,7 +31,7 @@ inline constexpr int kPolishSettlementModulus = 10;
 
 // A read IBAN: the text as written, the same without spaces, and for each character of text
 // its place in original, so that a mended number keeps the grouping it was written in.
-struct ibanValue {
+struct IbanValue {
   std::string original;
   std::string text;
   std::vector<std::size_t> offsets;

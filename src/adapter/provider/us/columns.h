@@ -21,7 +21,7 @@ namespace rvane::us {
 
 // A column of texts: their bytes one after another, and where each starts in them, with one
 // more bound where the last ends.
-struct textColumn {
+struct TextColumn {
   std::string_view bytes{};
   std::span<const std::uint32_t> bounds{};
 
@@ -29,43 +29,43 @@ struct textColumn {
   std::string_view operator[](std::size_t at) const {
     return {bytes.data() + bounds[at], bounds[at + 1] - bounds[at]};
   }
-  friend bool operator==(const textColumn& a, const textColumn& b) {
+  friend bool operator==(const TextColumn& a, const TextColumn& b) {
     return a.bytes == b.bytes && std::ranges::equal(a.bounds, b.bounds);
   }
 };
 
 // Each column's distinct texts, numbered in the order they first appear among the entries;
 // views of storage the columns do not own.
-struct postalColumns {
-  textColumn codes{};                        // one per entry
-  textColumn names{};                        // the distinct place names
+struct PostalColumns {
+  TextColumn codes{};                        // one per entry
+  TextColumn names{};                        // the distinct place names
   std::span<const std::uint32_t> nameOf{};   // one per entry: its place name, in names
-  textColumn regions{};                      // the distinct regions
+  TextColumn regions{};                      // the distinct regions
   std::span<const std::uint32_t> regionOf{};  // one per entry: its region, in regions
 
-  friend bool operator==(const postalColumns& a, const postalColumns& b) {
+  friend bool operator==(const PostalColumns& a, const PostalColumns& b) {
     return a.codes == b.codes && a.names == b.names && std::ranges::equal(a.nameOf, b.nameOf) &&
            a.regions == b.regions && std::ranges::equal(a.regionOf, b.regionOf);
   }
 };
 
 // The columns of lines, holding what they view.
-struct readColumns {
+struct ReadColumns {
   std::string codes{}, names{}, regions{};  // the bytes of each column's texts
   std::vector<std::uint32_t> codeBounds{0}, nameBounds{0}, regionBounds{0};
   std::vector<std::uint32_t> nameOf{}, regionOf{};
 
-  postalColumns view() const {
+  PostalColumns view() const {
     return {{codes, codeBounds}, {names, nameBounds}, nameOf, {regions, regionBounds}, regionOf};
   }
 };
 
 // The columns of the lines "code|place|region", in their order; an error naming the first line
 // that does not split into exactly three fields.
-fault::Result<readColumns> columnsOf(const corpus::List& lines);
+fault::Result<ReadColumns> ColumnsOf(const corpus::List& lines);
 
 // The columns of the built-in list as they were read at build time; nothing when the list was
 // missing or refused, so that a run reads it and says why as it would.
-std::optional<postalColumns> compiled();
+std::optional<PostalColumns> Compiled();
 
 }  // namespace rvane::us

@@ -122,13 +122,13 @@ TEST(PostalRegistry, TheBuiltInRegisterServesTheValueSource) {
 // What the build read of the built-in list is what a run reads of it, column for column, and
 // the register a run builds from it answers every look-up as the one built from the lines.
 TEST(PostalRegistry, TheColumnsCompiledIntoTheBuildAreTheListAsRead) {
-  const std::optional<postalColumns> built = compiled();
+  const std::optional<PostalColumns> built = Compiled();
   ASSERT_TRUE(built.has_value());
   const corpus::Found list = corpus::Load("en-US", "postal-places");
   ASSERT_TRUE(list.Ok);
-  const fault::Result<readColumns> read = columnsOf(*list.Entries);
+  const fault::Result<ReadColumns> read = ColumnsOf(*list.Entries);
   ASSERT_TRUE(read.ok()) << read.error().Text();
-  const postalColumns columns = read->view();
+  const PostalColumns columns = read->view();
   EXPECT_TRUE(*built == columns);
   ASSERT_EQ(columns.codes.size(), list.Entries->size());
   for (std::size_t entry = 0; entry < list.Entries->size(); entry += 97) {

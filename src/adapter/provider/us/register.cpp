@@ -109,7 +109,7 @@ std::vector<std::uint32_t> sortedBy(std::span<const std::uint32_t> of, std::vect
 }
 
 // The texts as strings, one each.
-std::vector<std::string> copied(const textColumn& texts) {
+std::vector<std::string> copied(const TextColumn& texts) {
   std::vector<std::string> out;
   out.reserve(texts.size());
   for (std::size_t at = 0; at < texts.size(); ++at) out.emplace_back(texts[at]);
@@ -118,10 +118,10 @@ std::vector<std::string> copied(const textColumn& texts) {
 
 }  // namespace
 
-fault::Result<readColumns> columnsOf(const corpus::List& lines) {
+fault::Result<ReadColumns> ColumnsOf(const corpus::List& lines) {
   std::vector<std::string_view> names;
   std::vector<std::string_view> regions;
-  readColumns c;
+  ReadColumns c;
   c.codeBounds.reserve(lines.size() + 1);
   names.reserve(lines.size());
   regions.reserve(lines.size());
@@ -151,7 +151,7 @@ fault::Result<readColumns> columnsOf(const corpus::List& lines) {
 // arrays and leaves what the later steps read here.
 struct PostalRegistry::building {
   PostalRegistry& r;
-  const postalColumns& c;
+  const PostalColumns& c;
   std::size_t count = 0;  // entries
   std::size_t nameCount = 0;
   std::vector<std::uint32_t> nameStart{};  // of each name's run in order, and one more
@@ -339,7 +339,7 @@ void PostalRegistry::building::lookAhead() {
   }
 }
 
-PostalRegistry PostalRegistry::of(const postalColumns& columns) {
+PostalRegistry PostalRegistry::of(const PostalColumns& columns) {
   PostalRegistry r;
   building b{r, columns};
   b.entries();
@@ -352,13 +352,13 @@ PostalRegistry PostalRegistry::of(const postalColumns& columns) {
 }
 
 fault::Result<PostalRegistry> PostalRegistry::From(const corpus::List& lines) {
-  fault::Result<readColumns> columns = columnsOf(lines);
+  fault::Result<ReadColumns> columns = ColumnsOf(lines);
   if (!columns.ok()) return std::move(columns).error();
   return of(columns->view());
 }
 
 std::optional<PostalRegistry> PostalRegistry::Compiled() {
-  const std::optional<postalColumns> columns = compiled();
+  const std::optional<PostalColumns> columns = us::Compiled();
   if (!columns) return std::nullopt;
   return of(*columns);
 }

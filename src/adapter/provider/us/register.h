@@ -22,7 +22,7 @@
 
 namespace rvane::us {
 
-struct postalColumns;
+struct PostalColumns;
 
 class PostalRegistry {
  public:
@@ -99,7 +99,7 @@ class PostalRegistry {
   struct building;
 
   // The register of the columns, which it copies what it keeps of.
-  static PostalRegistry of(const postalColumns& columns);
+  static PostalRegistry of(const PostalColumns& columns);
 
   // The record of the place name at its byte offset in records_, or none; from as the look-ups
   // take it.
