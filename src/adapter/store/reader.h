@@ -2,8 +2,8 @@
 // What a reader of a named file asks of the file system, and no more: the status of a path, and
 // the file opened by its path, read from where the last read ended or from a place of its own.
 // The readers of documents (boundedfile) and of a corrupt run's source (sourcecsv) are given
-// one, with the system's disk (store::TheSystem()) the default; a test or a fuzz target passes
-// one that hands out bytes of its own. Every call returns 0 or the errno it failed with.
+// one by the command's face, which passes the system's disk (store::TheSystem()); a test or a
+// fuzz target passes one that hands out bytes of its own. Every call returns 0 or the errno it failed with.
 //
 // A reader outlives every file it opens; a file is used by one thread and released when it is
 // destroyed, closed or not.

@@ -46,7 +46,7 @@ std::vector<capability::Name> CapabilitiesOfView(const recipe::SchemaView& view,
 }
 
 Schema::Schema(recipe::Recipe recipe, Maker maker)
-    : rec_(std::move(recipe)), source_(std::move(maker)) {}
+    : rec_(std::move(recipe)), maker_(std::move(maker)) {}
 
 std::vector<std::string> Schema::EntityNames() const { return rec_.EntityNames(); }
 
@@ -58,14 +58,14 @@ std::vector<recipe::FieldInfo> Schema::FieldsOf(std::string_view entity) const {
     const recipe::Field* field = e->Field(info.Name);
     if (field == nullptr) continue;
     std::string generator = field->Generator;
-    if (generator.empty()) generator = source_.FillerOf(field->Type.Kind).value_or("");
+    if (generator.empty()) generator = maker_.FillerOf(field->Type.Kind).value_or("");
     if (generator.empty()) continue;
-    if (auto type = source_.TypeOf(generator)) info.Type = recipe::DeclaredType{*type, {}};
-    if (auto scheme = source_.SchemeOf(generator)) info.Scheme = std::move(*scheme);
-    if (auto part = source_.NamePartOf(generator)) info.NamePart = std::move(*part);
-    info.Closed = info.Closed || source_.ClosedOf(generator) || info.Type.Kind == recipe::FieldType::kIdentifier;
+    if (auto type = maker_.TypeOf(generator)) info.Type = recipe::DeclaredType{*type, {}};
+    if (auto scheme = maker_.SchemeOf(generator)) info.Scheme = std::move(*scheme);
+    if (auto part = maker_.NamePartOf(generator)) info.NamePart = std::move(*part);
+    info.Closed = info.Closed || maker_.ClosedOf(generator) || info.Type.Kind == recipe::FieldType::kIdentifier;
     // The column an identifier's generator reads its gender from is the one it agrees with.
-    if (source_.RoleOf(generator) == std::optional<std::string>("gender")) info.Carries = recipe::Carried::kGender;
+    if (maker_.RoleOf(generator) == std::optional<std::string>("gender")) info.Carries = recipe::Carried::kGender;
   }
   return infos;
 }
@@ -81,7 +81,7 @@ std::vector<std::string> Schema::PrimaryKeyOf(std::string_view entity) const {
 std::vector<recipe::Rule> Schema::RulesOf(std::string_view entity) const {
   const recipe::Entity* e = rec_.Entity(entity);
   if (e == nullptr) return {};
-  return generate::Rules(*e, source_);
+  return generate::Rules(*e, maker_);
 }
 
 Schema SchemaOf(const recipe::Recipe& recipe, const Maker& maker) { return Schema(recipe, maker); }

@@ -35,7 +35,7 @@ class Schema final : public recipe::SchemaView {
 
  private:
   recipe::Recipe rec_;
-  Maker source_;
+  Maker maker_;
 };
 
 Schema SchemaOf(const recipe::Recipe& recipe, const Maker& maker);

@@ -126,7 +126,7 @@ Engine::Engine(const catalog::Catalog& catalog, const Mutators& mutators, const 
                capability::Set can, seed::Draws draws, const Typed* typed)
     : schemes_(schemes),
       can_(std::move(can)),
-      source_(std::move(draws)),
+      draws_(std::move(draws)),
       typed_(typed) {
   prepared_.reserve(catalog.Entries().size());
   for (const catalog::Entry& entry : catalog.Entries()) {
@@ -207,7 +207,7 @@ Engine::attempt Engine::tryAt(const Order& order, const prepared& p, std::string
 
   const provider::Scheme* scheme = nullptr;
   if (schemes_ != nullptr && !field.Scheme.empty()) scheme = schemes_->SchemeNamed(field.Scheme);
-  const mutator::Target target{cell.Value, field, cell.At, source_, scheme, mutator::Parameters(entry.Parameters)};
+  const mutator::Target target{cell.Value, field, cell.At, draws_, scheme, mutator::Parameters(entry.Parameters)};
   mutator::Outcome outcome = p.mutator->Damage(target);
   if (!outcome.Applied()) return refuse(FailureKind::kDeclinedByMutator, outcome.Reason(), outcome.ValueUnfit());
   // A damage that writes the value back as it was is no damage, and an entry saying it was
@@ -282,7 +282,7 @@ Applied Engine::ApplyInRow(const Order& order, const Cells& cells, RowDamage& ro
     const auto end = std::to_chars(purpose + kStem, purpose + sizeof purpose, r).ptr;
     const seed::Coordinate at{order.Entity, order.Row, order.Mutator,
                               std::string_view(purpose, static_cast<std::size_t>(end - purpose))};
-    const auto d = static_cast<std::size_t>(source_.IntN(at, static_cast<std::int64_t>(remaining.size())));
+    const auto d = static_cast<std::size_t>(draws_.IntN(at, static_cast<std::int64_t>(remaining.size())));
     const std::string_view column = remaining[d];
     remaining.erase(remaining.begin() + static_cast<std::ptrdiff_t>(d));
     Cell other;

@@ -127,7 +127,7 @@ class Engine {
 
   const provider::Schemes* schemes_;
   capability::Set can_;
-  seed::Draws source_;
+  seed::Draws draws_;
   const Typed* typed_;
   std::vector<prepared> prepared_;  // in catalog identifier order
 };

@@ -323,7 +323,7 @@ Selector& Selector::operator=(Selector&&) noexcept = default;
 Selector::~Selector() = default;
 
 Selector::Selector(const recipe::Policy& policy, const recipe::SchemaView& view, seed::Draws draws)
-    : view_(&view), source_(std::move(draws)), excluded_(policy.ExcludeFields), perRow_(perRowOf(policy.PerRow)) {}
+    : view_(&view), draws_(std::move(draws)), excluded_(policy.ExcludeFields), perRow_(perRowOf(policy.PerRow)) {}
 
 fault::Result<Selector> NewSelector(const recipe::Policy& policy, const catalog::Catalog& catalog,
                                     const recipe::SchemaView& view, const seed::Draws& draws) {
@@ -343,7 +343,7 @@ Selector::table& Selector::tableOf(std::string_view entity) {
   for (auto& t : tables_) {
     if (t->entity == entity) return *(last_ = t.get());
   }
-  auto t = std::make_unique<table>(table{std::string(entity), shareFor(source_, entity, percent_), {}});
+  auto t = std::make_unique<table>(table{std::string(entity), shareFor(draws_, entity, percent_), {}});
   const Columns columns(*view_, entity);
   t->aims.reserve(entries_.size());
   for (const catalog::Entry* entry : entries_) {
@@ -400,7 +400,7 @@ void Selector::Orders(std::string_view entity, std::int64_t row, std::int64_t of
     order.Row = row + 1;
     const aim& a = t.aims[at];
     if (!a.covered.empty()) {
-      const auto d = static_cast<std::size_t>(source_.IntN(
+      const auto d = static_cast<std::size_t>(draws_.IntN(
           {entity, row, entry.ID, "corrupt:field"}, static_cast<std::int64_t>(a.covered.size())));
       order.Field = a.covered[d];
       order.Instead.reserve(a.covered.size() - 1);

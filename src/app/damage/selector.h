@@ -100,7 +100,7 @@ class Selector {
   bool chosen(table& t, std::int64_t row) const;
 
   const recipe::SchemaView* view_;
-  seed::Draws source_;
+  seed::Draws draws_;
   std::vector<std::string> excluded_;
   double percent_ = kDefaultShare;
   bool all_ = false;

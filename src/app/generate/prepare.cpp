@@ -279,7 +279,7 @@ void notesFor(const recipe::Entity& entity, const Values& values, std::vector<No
 class planner {
  public:
   planner(const recipe::Recipe& recipe, const Values& values, const Halt& stop)
-      : values_(values), stop_(stop), source_(recipe.Seed), locale_(recipe.Locale) {}
+      : values_(values), stop_(stop), draws_(recipe.Seed), locale_(recipe.Locale) {}
 
   // The refusals of the entity, empty when it is planned. A refused entity is left out of the
   // plan, and so is every entity that belongs to it and cannot know how many parent rows it
@@ -428,7 +428,7 @@ class planner {
   std::int64_t share(const recipe::Entity& entity, const recipe::Parent& relation, std::int64_t row) const {
     const std::int64_t span = relation.Max - relation.Min + 1;
     if (span == 1) return relation.Min;  // a bound of 1 always draws 0
-    return relation.Min + source_.IntN(seed::Coordinate{entity.Name, row, "", ":children"}, span);
+    return relation.Min + draws_.IntN(seed::Coordinate{entity.Name, row, "", ":children"}, span);
   }
 
   static fault::Status withinReach(const recipe::Entity& entity, const recipe::Parent& relation,
@@ -521,7 +521,7 @@ class planner {
       if (fault::Status stopped = stop_.Stopped(); !stopped.ok()) return stopped;
       const auto row = static_cast<std::int64_t>(i);
       const auto key = static_cast<std::uint64_t>(
-          source_.IntN(seed::Coordinate{entity.Name, row, "", ":share-order"}, kOrderKeys));
+          draws_.IntN(seed::Coordinate{entity.Name, row, "", ":share-order"}, kOrderKeys));
       order.push_back(key << 32 | static_cast<std::uint64_t>(i));
     }
     const auto cut = order.begin() + static_cast<std::ptrdiff_t>(rest);
@@ -535,7 +535,7 @@ class planner {
 
   const Values& values_;
   const Halt& stop_;
-  seed::Draws source_;
+  seed::Draws draws_;
   std::string locale_;                                       // the recipe's, which every generator must serve
   std::map<std::string, std::int64_t, std::less<>> rowsOf_;  // planned rows of each table so far
   std::set<std::string, std::less<>> refused_;               // the tables left out of the plan

@@ -122,7 +122,7 @@ fault::Status TableRun::walkKey(std::int64_t r) {
         .DoInstead("lower the count, or add a field to the key");
   }
   const std::int64_t start =
-      source_.IntN(seed::Coordinate{entity_.Name, r, "", "value:key#walk"}, key.size);
+      draws_.IntN(seed::Coordinate{entity_.Name, r, "", "value:key#walk"}, key.size);
   const std::optional<std::int64_t> free = key.walk->next(start, [&](std::int64_t position) {
     valuesAt(position);
     text_.clear();

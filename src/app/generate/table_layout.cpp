@@ -81,7 +81,7 @@ void TableRun::prepareColumns(const std::set<std::string, std::less<>>& bound) {
     c.bound = bound.contains(field.Name);
     if (field.HasEmptyShare && field.EmptyShare > 0 && !field.Required) {
       c.empty =
-          source_.Share(seed::Coordinate{entity_.Name, 0, field.Name, "empty:block"}, field.EmptyShare);
+          draws_.Share(seed::Coordinate{entity_.Name, 0, field.Name, "empty:block"}, field.EmptyShare);
     }
     if (!field.Generator.empty()) c.role = values_.RoleOf(field.Generator);
   }

@@ -126,7 +126,7 @@ class TableRun {
  public:
   TableRun(const dataset::Table& table, const recipe::Entity& entity, const Values& values,
            const seed::Draws& draws, bool parent)
-      : table_(table), entity_(entity), values_(values), source_(draws), parent_(parent) {}
+      : table_(table), entity_(entity), values_(values), draws_(draws), parent_(parent) {}
 
   fault::Status start();
   // The values of row r, in field order, into the record.
@@ -246,7 +246,7 @@ class TableRun {
   const dataset::Table& table_;
   const recipe::Entity& entity_;
   const Values& values_;
-  const seed::Draws& source_;
+  const seed::Draws& draws_;
   const bool parent_;  // other rows name this table's rows as their parent
 
   std::vector<Column> columns_;

@@ -59,7 +59,7 @@ fault::Result<std::string> TableRun::walkUnique(std::size_t i, std::int64_t r) {
     found->second = Walker(domain->Size);
   }
   const std::int64_t size = std::max<std::int64_t>(domain->Size, 0);
-  const std::int64_t start = size > 0 ? source_.IntN(c.request.At, size) : 0;
+  const std::int64_t start = size > 0 ? draws_.IntN(c.request.At, size) : 0;
   std::string candidate;
   const std::optional<std::int64_t> free = found->second.next(start, [&](std::int64_t position) {
     candidate = domain->At(position);

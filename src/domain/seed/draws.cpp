@@ -352,14 +352,14 @@ Kept::Kept() = default;
 Kept::~Kept() = default;
 
 Draws::Draws(std::string seed, Hashing hashing)
-    : seed_(std::move(seed)), hashing_(hashing), source_(seedSources.fetch_add(1, std::memory_order_relaxed) + 1) {}
+    : seed_(std::move(seed)), hashing_(hashing), drawsId_(seedSources.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
 inline const Words* Draws::kept(const Coordinate& c, std::string_view suffix, Kept::entry*& from) const {
   Kept& k = *c.Ahead;
-  if (k.source_ != source_ || k.entity_ != c.Entity.data() || k.entitySize_ != c.Entity.size() ||
+  if (k.drawsId_ != drawsId_ || k.entity_ != c.Entity.data() || k.entitySize_ != c.Entity.size() ||
       k.field_ != c.Field.data() || k.fieldSize_ != c.Field.size()) {
-    if (k.source_ != 0) return nullptr;
-    k.source_ = source_;
+    if (k.drawsId_ != 0) return nullptr;
+    k.drawsId_ = drawsId_;
     k.entity_ = c.Entity.data();
     k.entitySize_ = c.Entity.size();
     k.field_ = c.Field.data();

@@ -61,7 +61,7 @@ class Kept {
   friend class Draws;
   struct entry;
 
-  std::uint64_t source_ = 0;  // the seed source bound to, 0 before the first draw
+  std::uint64_t drawsId_ = 0;  // the seed source bound to, 0 before the first draw
   const char* entity_ = nullptr;
   std::size_t entitySize_ = 0;
   const char* field_ = nullptr;
@@ -141,7 +141,7 @@ class Draws {
   Hashing hashing_;
   // Which seed text this is, the same for its copies and for no other Draws: what a Kept is
   // bound to.
-  std::uint64_t source_;
+  std::uint64_t drawsId_;
 };
 
 }  // namespace rvane::seed

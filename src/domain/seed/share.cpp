@@ -49,7 +49,7 @@ Share Draws::Share(const Coordinate& at, double percent) const {
 }
 
 Share::Share(Draws draws, const Coordinate& at, std::int64_t part, bool flipped)
-    : source_(std::move(draws)),
+    : draws_(std::move(draws)),
       entity_(at.Entity),
       field_(at.Field),
       purpose_(at.Purpose),
@@ -60,7 +60,7 @@ Share::Share(Draws draws, const Coordinate& at, std::int64_t part, bool flipped)
 // rows, since part is at most half of kWholeShare.
 std::int64_t Share::place(std::int64_t block) const {
   const auto size = static_cast<std::int64_t>(start(Wide(block) + 1, part_) - start(block, part_));
-  return source_.IntN({entity_, block, field_, purpose_}, size);
+  return draws_.IntN({entity_, block, field_, purpose_}, size);
 }
 
 bool Share::picked(std::int64_t row) const {

@@ -26,7 +26,7 @@ class Share {
   bool picked(std::int64_t row) const;
   std::int64_t place(std::int64_t block) const;
 
-  Draws source_;
+  Draws draws_;
   // The texts of the coordinate the share was made with, kept so that it outlives them.
   std::string entity_;
   std::string field_;
