@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -23,7 +24,7 @@
 #include "adapter/sourcecsv/fuzz/oracle.h"
 #include "adapter/store/disk.h"
 #include "app/verify/compare.h"
-#include "testkit/fake_disk.h"
+#include "testkit/memory_disk.h"
 #include "testkit/fuzz.h"
 #include "testkit/scratch.h"
 
@@ -74,15 +75,21 @@ fault::Result<verify::Report> refusingToCompare(const verify::Promised&, const r
   return fault::Error::New(fault::Kind::kIO, "planted failure");
 }
 
-// The system's disk, changing every '1' the run writes into its damaged copy to a '9'.
-class alteringDisk final : public store::SystemDisk {
+// A disk in memory, changing every '1' the run writes into its damaged copy to a '9'.
+class alteringDisk final : public MemoryDisk {
  public:
   int Write(int fd, const std::string& path, std::string_view bytes) override {
-    if (path.find(".corrupted.csv") == std::string::npos) return SystemDisk::Write(fd, path, bytes);
+    if (path.find(".corrupted.csv") == std::string::npos) return MemoryDisk::Write(fd, path, bytes);
     std::string altered(bytes);
     std::replace(altered.begin(), altered.end(), '1', '9');
-    return SystemDisk::Write(fd, path, altered);
+    return MemoryDisk::Write(fd, path, altered);
   }
+};
+
+// A disk in memory on which no write finds room.
+class fullDisk final : public MemoryDisk {
+ public:
+  int Write(int, const std::string&, std::string_view) override { return ENOSPC; }
 };
 
 struct Case {
@@ -104,9 +111,7 @@ Verdict responseWith(const responsejson::fuzz::Comparison& compare, std::string_
   return responsejson::fuzz::Judge(input, compare);
 }
 
-Verdict csvOn(store::Disk& disk, std::string_view input, const ScratchDir& s) {
-  return sourcecsv::fuzz::Judge(input, s.Dir(), disk);
-}
+Verdict csvOn(store::Disk& disk, std::string_view input, const ScratchDir&) { return sourcecsv::fuzz::Judge(input, disk); }
 
 TEST(FuzzOraclesTest, EachHoldsOnGoodInputAndFiresOnAPlantedFault) {
   const std::string manifest = sourceFile("src/adapter/manifestjson/fuzz/corpus/customers.json");
@@ -136,8 +141,8 @@ TEST(FuzzOraclesTest, EachHoldsOnGoodInputAndFiresOnAPlantedFault) {
   });
   // Read whole, the record is told of a limit its reading as it arrives does not have.
   const auto limitedWhole = comparing([](verify::Report& r) { r.Limits.emplace_back("a limit of the whole reading"); });
-  FakeDisk system, full;
-  full.Fail([](store::Step step, const std::string&) { return step == store::Step::kWrite ? ENOSPC : 0; });
+  MemoryDisk memory;
+  fullDisk full;
   alteringDisk altering;
 
   const Case cases[] = {
@@ -189,9 +194,9 @@ TEST(FuzzOraclesTest, EachHoldsOnGoodInputAndFiresOnAPlantedFault) {
        [&](std::string_view in, const ScratchDir& s) { return responseWith(limitedWhole, in, s); },
        responsejson::fuzz::kStreamedWhole},
 
-      {"csv as it is", csv, [&](std::string_view in, const ScratchDir& s) { return csvOn(system, in, s); }, {}},
+      {"csv as it is", csv, [&](std::string_view in, const ScratchDir& s) { return csvOn(memory, in, s); }, {}},
       {"csv damaged in its values as it is", "01" + csv.substr(2),
-       [&](std::string_view in, const ScratchDir& s) { return csvOn(system, in, s); }, {}},
+       [&](std::string_view in, const ScratchDir& s) { return csvOn(memory, in, s); }, {}},
       {"csv copied otherwise", csv, [&](std::string_view in, const ScratchDir& s) { return csvOn(altering, in, s); },
        sourcecsv::fuzz::kCopyWhole},
       {"csv on a full disk, which the dry run never meets", csv,
@@ -204,7 +209,11 @@ TEST(FuzzOraclesTest, EachHoldsOnGoodInputAndFiresOnAPlantedFault) {
     if (!c.fired.empty()) {
       EXPECT_FALSE(verdict.What.empty()) << c.name;
     }
+    // The oracles write nothing of their own: the source reader's run writes to memory.
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.Dir())) << c.name;
   }
+  // ... where it placed the copy and the manifest, and left nothing staged beside them.
+  EXPECT_EQ(memory.Tree(), "/fuzz/\n/fuzz/out/\n/fuzz/out/expectation-manifest.json\n/fuzz/out/source.corrupted.csv\n");
 }
 
 }  // namespace

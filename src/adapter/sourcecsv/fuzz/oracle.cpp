@@ -2,24 +2,23 @@
 
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
+#include <cstring>
 #include <memory>
 #include <optional>
-#include <system_error>
 #include <vector>
 
 #include "adapter/catalogyaml/load.h"
 #include "adapter/mutators/registry.h"
 #include "adapter/sourcecsv/file.h"
 #include "command/corrupt/corrupt.h"
+#include "adapter/store/paths.h"
 #include "domain/catalog/vocabulary.h"
+#include "testkit/fake_reader.h"
 
 namespace rvane::sourcecsv::fuzz {
 
 namespace {
 
-namespace fs = std::filesystem;
 using testkit::Fired;
 using testkit::Verdict;
 
@@ -45,8 +44,9 @@ struct contents {
 
 // Every record of the file at path, by the reader itself, into out; a refusal fires
 // kReadingsAgree with why.
-std::optional<Verdict> readBack(const std::string& path, char32_t delimiter, const std::string& what, contents& out) {
-  auto opened = File::Open(path, delimiter, generate::NeverStops(), store::TheSystem());
+std::optional<Verdict> readBack(const std::string& path, char32_t delimiter, store::Reader& reader, const std::string& what,
+                                contents& out) {
+  auto opened = File::Open(path, delimiter, generate::NeverStops(), reader);
   if (!opened.ok()) return Fired(kReadingsAgree, what + " is refused on reading it back: " + opened.error().Text());
   File& file = *opened.value();
   out.header = file.Table().Columns;
@@ -100,27 +100,23 @@ bool utf8(std::string_view bytes) {
 
 }  // namespace
 
-Verdict Judge(std::string_view input, const std::string& dir, store::Disk& disk) {
+Verdict Judge(std::string_view input, store::Disk& disk) {
   if (input.size() < 2) return testkit::Held();
   const fault::Result<catalog::Catalog>& loaded = catalogyaml::Load();
   if (!loaded.ok()) return Fired(testkit::kOwnMaking, "the built-in catalog does not load: " + loaded.error().Text());
   const catalog::Catalog& builtIn = loaded.value();
 
-  const std::string path = (fs::path(dir) / "source.csv").string(), out = (fs::path(dir) / "out").string();
-  std::error_code made;
-  fs::create_directories(out, made);
-  if (made) return Fired(testkit::kOwnMaking, "cannot make " + out + ": " + made.message());
+  const std::string path = std::string(kSourcePath), out = std::string(kOutDir);
+  std::vector<std::string> made;
+  if (const int code = store::MakeAll(disk, out, 0755, made); code != 0)
+    return Fired(testkit::kOwnMaking, "cannot make " + out + ": " + std::strerror(code));
   static constexpr std::string_view kDelimiters[] = {",", ";", "\t", "|", "\xC2\xA7"};
   static constexpr char32_t kRunes[] = {U',', U';', U'\t', U'|', U'\u00A7'};
   const std::size_t pick = static_cast<std::uint8_t>(input[0] - '0') % 5;
   const int damage = static_cast<std::uint8_t>(input[1] - '0') % 3;
   const std::string_view bytes = input.substr(2);
-  {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << bytes;
-    file.close();
-    if (!file) return Fired(testkit::kOwnMaking, "cannot write " + path);
-  }
+  testkit::FakeReader source;
+  source.Put(path, std::string(bytes));
 
   const std::vector<std::string> layers = mutators::Coverage(builtIn).Layers();
   command::corrupt::Settings settings = command::corrupt::Defaults();
@@ -133,7 +129,7 @@ Verdict Judge(std::string_view input, const std::string& dir, store::Disk& disk)
   settings.PerRow = recipe::PerRow::kAny;
 
   neverStops stop;
-  auto opened = command::corrupt::Opened::Open(path, settings, stop, store::TheSystem());
+  auto opened = command::corrupt::Opened::Open(path, settings, stop, source);
   if (!opened.ok()) {
     if (fault::KindOf(opened.error()) != fault::Kind::kData)
       return Fired(kRefusal, "a file is refused as other than DATA: " + opened.error().Text());
@@ -141,9 +137,9 @@ Verdict Judge(std::string_view input, const std::string& dir, store::Disk& disk)
     return testkit::Held();
   }
   if (!utf8(bytes)) return Fired(kUtf8, "a file that is not UTF-8 is taken");
-  contents source;
-  if (std::optional<Verdict> fired = readBack(path, kRunes[pick], "a source the survey took", source)) return *fired;
-  if (source.header != opened.value()->Table().Columns)
+  contents read;
+  if (std::optional<Verdict> fired = readBack(path, kRunes[pick], source, "a source the survey took", read)) return *fired;
+  if (read.header != opened.value()->Table().Columns)
     return Fired(kReadingsAgree, "the survey and the reading pass disagree on the header");
   if (bytes.size() > kWholeRunBytes) return testkit::Held();
 
@@ -157,19 +153,19 @@ Verdict Judge(std::string_view input, const std::string& dir, store::Disk& disk)
   }
   if (damage == 2) return testkit::Held();  // damage to the file's shape may leave a copy no reader takes
 
-  const std::string copyPath = (fs::path(out) / command::corrupt::OutputName(path)).string();
+  const std::string copyPath = store::paths::Join(out, command::corrupt::OutputName(path));
   contents copy;
-  if (std::optional<Verdict> fired = readBack(copyPath, kRunes[pick], "the damaged copy", copy)) {
+  if (std::optional<Verdict> fired = readBack(copyPath, kRunes[pick], disk, "the damaged copy", copy)) {
     return Fired(kCopyWhole, fired->What);
   }
-  if (copy.records.size() != source.records.size()) {
+  if (copy.records.size() != read.records.size()) {
     return Fired(kCopyWhole, "the copy has " + std::to_string(copy.records.size()) + " records and the source " +
-                                 std::to_string(source.records.size()));
+                                 std::to_string(read.records.size()));
   }
   if (damage == 1) return testkit::Held();
-  if (copy.header != source.header) return Fired(kCopyWhole, "the copy's header differs from the source's");
+  if (copy.header != read.header) return Fired(kCopyWhole, "the copy's header differs from the source's");
   for (std::size_t i = 0; i < copy.records.size(); ++i) {
-    if (copy.records[i] != source.records[i]) return Fired(kCopyWhole, "record " + std::to_string(i + 1) + " of the copy differs");
+    if (copy.records[i] != read.records[i]) return Fired(kCopyWhole, "record " + std::to_string(i + 1) + " of the copy differs");
   }
   return testkit::Held();
 }

@@ -15,7 +15,7 @@
 //   - a file the reader takes is copied whole: read back, the copy of a run without damage gives
 //     the source's header and records, and one with damage to values alone as many records
 //     (kCopyWhole).
-// The whole run, with its staged files on the disk it is given, is made only for files of up to
+// The whole run, with its outputs on the disk it is given, is made only for files of up to
 // kWholeRunBytes: its cost grows with the columns and the defects, not with what the reader
 // meets, and the reader's limits (a record of a mebibyte, thousands of columns) are reached by
 // the larger inputs, which the reader's checks alone then take in a fraction of the time.
@@ -39,8 +39,13 @@ inline constexpr std::string_view kRunsAgree = "the dry run and the real run agr
 inline constexpr std::string_view kRunFails = "the real run fails only as CONFIG";
 inline constexpr std::string_view kCopyWhole = "the copy holds every record";
 
-// Judges an input: its file written as source.csv in dir, the run's outputs in dir/out, its
-// staged files written through disk.
-testkit::Verdict Judge(std::string_view input, const std::string& dir, store::Disk& disk);
+// Where the input's file is read from (it is handed to the run by a reader of bytes in memory,
+// never written) and where the run writes its copy and manifest on the disk it is given.
+inline constexpr std::string_view kSourcePath = "/fuzz/source.csv";
+inline constexpr std::string_view kOutDir = "/fuzz/out";
+
+// Judges an input: its file read as kSourcePath from memory, the run's outputs staged and
+// placed in kOutDir through disk (made there if it is missing) and the copy read back through it.
+testkit::Verdict Judge(std::string_view input, store::Disk& disk);
 
 }  // namespace rvane::sourcecsv::fuzz
