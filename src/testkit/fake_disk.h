@@ -23,6 +23,9 @@ class FakeDisk final : public store::SystemDisk {
   // From now on the numbers are 1, 2, 3, ...
   void Count() { counting_ = true; }
 
+  int Look(const std::string& path, struct stat& status) override {
+    return refused(store::Step::kLook, path, [&] { return SystemDisk::Look(path, status); });
+  }
   int MakeDir(const std::string& path, mode_t mode) override {
     return refused(store::Step::kMakeDir, path, [&] { return SystemDisk::MakeDir(path, mode); });
   }

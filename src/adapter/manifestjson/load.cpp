@@ -431,32 +431,19 @@ wholly readWhole(std::string text, gathered& got,
 
 namespace {
 
-fault::Result<Envelope> readStreamed(const std::string& path, store::Reader& reader, const catalog::Catalog& described,
-                                     const std::function<void(const manifest::Defect&)>& each,
-                                     const std::function<void(std::size_t)>& expect) {
+// The refusal of a document that is not a manifest this build can read, for what was wrong.
+fault::Error notManifest(const std::string& path, fault::Error cause) {
+  return fault::Error::Wrap(fault::Kind::kConfig, std::move(cause),
+                            path + " is not a manifest this build can read. It has to be the JSON manifest a run " +
+                                "wrote, rather than one of the forms exported beside it");
+}
+
+// Reads the document from file, handing each entry to kept as it is decoded, and gives what was
+// read, or the refusal of a document that cannot be read.
+fault::Result<wholly> readDocument(const std::string& path, boundedfile::Pieces& file, gathered& got,
+                                   const std::function<void(const manifest::Defect&, const manifest::Unread&)>& kept,
+                                   const std::function<void(std::size_t)>& expect) {
   using fault::Error;
-  using fault::Kind;
-
-  const auto notManifest = [&path](Error cause) {
-    return Error::Wrap(Kind::kConfig, std::move(cause),
-                       path + " is not a manifest this build can read. It has to be the JSON manifest a run wrote, " +
-                           "rather than one of the forms exported beside it");
-  };
-  gathered got;
-  const auto kept = [&](const manifest::Defect& entry, const manifest::Unread& unread) {
-    got.checks.Add(entry, unread);
-    if (!shared::Blank(entry.ID)) {
-      for (std::string& problem : entry.Against(described, unread)) got.disagreements.push_back(std::move(problem));
-    }
-    ++got.entries;
-    each(entry);
-  };
-
-  fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, kMaxSize, reader);
-  if (!opened.ok()) return readFailure(path, opened.error());
-  boundedfile::Pieces& file = *opened;
-  // A pipe's text is kept whole, as far as the limit it is read under.
-  file.Keep(kMaxSize);
   const auto more = [&file](std::span<char> into) { return file.More(into); };
   // A file is read as it arrives, an entry list's part at a time, so that no more of its text is
   // held than a part and a piece; what that reading cannot take is read again whole, to be
@@ -495,7 +482,7 @@ fault::Result<Envelope> readStreamed(const std::string& path, store::Reader& rea
     fault::Result<std::optional<Error>> flaw =
         json::Refusal([&again](std::span<char> into) { return again->More(into); });
     if (!flaw.ok()) return readFailure(path, flaw.error());
-    if (*flaw) return notManifest(std::move(**flaw));
+    if (*flaw) return notManifest(path, std::move(**flaw));
   }
   if (!streamed) {
     fault::Result<std::optional<std::string>> whole = file.Whole(json::kPadding);
@@ -503,7 +490,16 @@ fault::Result<Envelope> readStreamed(const std::string& path, store::Reader& rea
     if (!*whole) throw fault::Bug("manifestjson: a pipe kept to its limit kept less than it gave");
     read = readWhole(std::move(**whole), got, kept, expect);
   }
-  if (!read.read.ok()) return notManifest(std::move(read.read).error());
+  if (!read.read.ok()) return notManifest(path, std::move(read.read).error());
+  return read;
+}
+
+// Judges what was read as a manifest this build would have written, against the catalog it
+// was made from, and gives its envelope or the refusal.
+fault::Result<Envelope> judged(const std::string& path, wholly& read, gathered& got,
+                               const catalog::Catalog& described) {
+  using fault::Error;
+  using fault::Kind;
   Envelope& doc = *read.read;
   manifest::Checks& checks = got.checks;
   std::vector<std::string>& disagreements = got.disagreements;
@@ -553,6 +549,29 @@ fault::Result<Envelope> readStreamed(const std::string& path, store::Reader& rea
         .DoInstead("use a build that speaks that version, or produce the manifest again with this one");
   }
   return std::move(read.read);
+}
+
+fault::Result<Envelope> readStreamed(const std::string& path, store::Reader& reader, const catalog::Catalog& described,
+                                     const std::function<void(const manifest::Defect&)>& each,
+                                     const std::function<void(std::size_t)>& expect) {
+  gathered got;
+  const auto kept = [&](const manifest::Defect& entry, const manifest::Unread& unread) {
+    got.checks.Add(entry, unread);
+    if (!shared::Blank(entry.ID)) {
+      for (std::string& problem : entry.Against(described, unread)) got.disagreements.push_back(std::move(problem));
+    }
+    ++got.entries;
+    each(entry);
+  };
+
+  fault::Result<boundedfile::Pieces> opened = boundedfile::Pieces::Open(path, kMaxSize, reader);
+  if (!opened.ok()) return readFailure(path, opened.error());
+  boundedfile::Pieces& file = *opened;
+  // A pipe's text is kept whole, as far as the limit it is read under.
+  file.Keep(kMaxSize);
+  fault::Result<wholly> read = readDocument(path, file, got, kept, expect);
+  if (!read.ok()) return std::move(read).error();
+  return judged(path, *read, got, described);
 }
 
 }  // namespace

@@ -150,8 +150,11 @@ int SystemDisk::RenameNoReplace(Step, const std::string& from, const std::string
     return code;
   }
   if (code != EPERM && !unsupported(code)) return code;
-  // No hard links on this file system: test the name, then rename.
-  if (LookAt(*this, to)) return EEXIST;
+  // No hard links on this file system: test the name, then rename. A name that cannot be
+  // looked at is not known to be free.
+  const Looked there = LookAt(*this, to);
+  if (there.Failed != 0) return there.Failed;
+  if (there.Status) return EEXIST;
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
@@ -197,10 +200,12 @@ SystemDisk& TheSystem() {
   return system;
 }
 
-std::optional<struct stat> LookAt(Disk& disk, const std::string& path) {
+Looked LookAt(Disk& disk, const std::string& path) {
   struct stat status {};
-  if (disk.Look(path, status) != 0) return std::nullopt;
-  return status;
+  const int code = disk.Look(path, status);
+  if (code == 0) return {status, 0};
+  if (code == ENOENT || code == ENOTDIR) return {};
+  return {std::nullopt, code};
 }
 
 std::optional<struct stat> StatusOf(Reader& reader, const std::string& path) {

@@ -33,6 +33,7 @@ enum class Step {
   kRestore,    // renaming a set-aside copy back to its final name
   kSyncDir,    // fsync of a directory at commit
   kRemove,     // removing a claim marker, a temporary file or a set-aside copy
+  kLook,       // looking at a path without following a symbolic link (Disk::Look)
 };
 
 class Disk : public Reader {
@@ -105,9 +106,17 @@ class SystemDisk : public Disk {
 // The one system disk of the process, which keeps no state a run could see.
 SystemDisk& TheSystem();
 
-// A path's status without following a symbolic link (LookAt) or following it (StatusOf);
-// nullopt when it cannot be read, whatever the reason.
-std::optional<struct stat> LookAt(Disk& disk, const std::string& path);
+// What a look at a path without following a symbolic link found: its status; or nothing there
+// (ENOENT, or ENOTDIR for a path through a file), with no status and Failed 0; or a look that
+// could not tell (EACCES, ELOOP, ENAMETOOLONG, EIO, ...), with no status and its errno in
+// Failed, which a caller deciding on the path refuses with rather than take it as absent.
+struct Looked {
+  std::optional<struct stat> Status;
+  int Failed = 0;
+};
+Looked LookAt(Disk& disk, const std::string& path);
+
+// A path's status following a symbolic link; nullopt when it cannot be read, whatever the reason.
 std::optional<struct stat> StatusOf(Reader& reader, const std::string& path);
 
 // The directory and its missing parents, each made with the given permission bits; the

@@ -74,6 +74,10 @@ std::string markerOf(const std::string& dir, std::string_view name) {
 // race without overwrite is told, since it is the same race: no account lacks a permission.
 const fault::Sentinel kErrMovedMeanwhile{"the file was moved away since it was looked at"};
 
+// A path that cannot be looked at, so that a step which would otherwise reword its failure
+// keeps it as it is.
+const fault::Sentinel kErrCannotLook{"the path cannot be looked at"};
+
 Error racing(const std::string& final, const std::string& report) {
   return Error::New(Kind::kIO, "another run is writing " + final + " right now" +
                                   (report.empty() ? ", and nothing has been written" : report))
@@ -179,10 +183,11 @@ void Set::Protect(const std::string& path) {
 }
 
 fault::Status Set::spared(const std::string& final) const {
-  const std::optional<struct stat> there = LookAt(*disk_, final);
-  if (!there) return fault::Ok();
+  const Looked there = LookAt(*disk_, final);
+  if (there.Failed != 0) return CannotLook(final, there.Failed);
+  if (!there.Status) return fault::Ok();
   for (const identity& kept : protected_) {
-    if (kept.device == there->st_dev && kept.inode == there->st_ino) {
+    if (kept.device == there.Status->st_dev && kept.inode == there.Status->st_ino) {
       return Error::New(Kind::kConfig, final + " is a file this run reads, and a run never writes over what it reads")
           .DoInstead("choose another directory to write to, or rename the entity");
     }
@@ -238,8 +243,9 @@ fault::Result<File*> Set::Create(std::string_view name) {
 
 fault::Status Set::claim(const std::string& name, const std::string& final) {
   if (overwrite_) {
-    const std::optional<struct stat> there = LookAt(*disk_, final);
-    if (there && S_ISDIR(there->st_mode)) {
+    const Looked there = LookAt(*disk_, final);
+    if (there.Failed != 0) return CannotLook(final, there.Failed);
+    if (there.Status && S_ISDIR(there.Status->st_mode)) {
       return Error::New(Kind::kIO, final +
                                       " is a directory, which a file of the dataset cannot replace, and nothing "
                                       "has been written")
@@ -263,10 +269,10 @@ fault::Status Set::claim(const std::string& name, const std::string& final) {
   }
   reserved_.insert(marker);
   // The marker comes first, so that of two runs testing the same name only one can pass.
-  if (LookAt(*disk_, final)) {
-    release(marker);
-    return takenError(final);
-  }
+  const Looked there = LookAt(*disk_, final);
+  if (there.Failed != 0 || there.Status) release(marker);
+  if (there.Failed != 0) return CannotLook(final, there.Failed);
+  if (there.Status) return takenError(final);
   return fault::Ok();
 }
 
@@ -282,8 +288,9 @@ void Set::tidy(const std::string& path, const std::string& why) {
 }
 
 fault::Result<std::string> Set::setAside(const std::string& final) {
-  const std::optional<struct stat> there = LookAt(*disk_, final);
-  if (!there || S_ISDIR(there->st_mode)) return std::string();
+  const Looked there = LookAt(*disk_, final);
+  if (there.Failed != 0) return CannotLook(final, there.Failed);
+  if (!there.Status || S_ISDIR(there.Status->st_mode)) return std::string();
   std::string earlier;
   int fd = -1;
   if (const int code = CreateUnique(*disk_, dir_, "." + paths::Base(final) + ".", ".old", 0600, earlier, fd);
@@ -359,13 +366,18 @@ fault::Status Set::place() {
       // the name free, and whatever took it since is refused below rather than replaced.
       if (fault::Status spare = spared(final); !spare) {
         const std::string report = putBack(done);
+        if (fault::Carries(spare.error(), kErrCannotLook)) {
+          return Error::Wrap(Kind::kIO, spare.error(), "cannot put " + final + " in place" + report)
+              .DoInstead(fault::InsteadOf(spare.error()));
+        }
         return Error::New(Kind::kConfig, spare.error().Message() + report).DoInstead(fault::InsteadOf(spare.error()));
       }
       fault::Result<std::string> aside = setAside(final);
       if (!aside) {
         const std::string report = putBack(done);
         if (fault::Carries(aside.error(), kErrMovedMeanwhile)) return racing(final, report);
-        return Error::Wrap(Kind::kIO, aside.error(), "cannot move the earlier " + final + " aside" + report);
+        return Error::Wrap(Kind::kIO, aside.error(), "cannot move the earlier " + final + " aside" + report)
+            .DoInstead(fault::InsteadOf(aside.error()));
       }
       earlier = *aside;
     }
@@ -381,8 +393,14 @@ fault::Status Set::place() {
       // With overwrite the name was cleared a moment ago: a file there now is another run's,
       // put there since. Anything else in the way (a directory) is told as it is.
       if (code == EEXIST) {
-        const std::optional<struct stat> there = LookAt(*disk_, final);
-        if (there && S_ISREG(there->st_mode)) return racing(final, report);
+        const Looked there = LookAt(*disk_, final);
+        if (there.Failed != 0) {
+          Error cannot = CannotLook(final, there.Failed);
+          std::string instead = cannot.Instead();
+          return Error::Wrap(Kind::kIO, std::move(cannot), "cannot put " + final + " in place" + report)
+              .DoInstead(std::move(instead));
+        }
+        if (there.Status && S_ISREG(there.Status->st_mode)) return racing(final, report);
       }
       return Error::Wrap(Kind::kIO, systemError(code), "cannot put " + final + " in place" + report);
     }
@@ -447,13 +465,28 @@ fault::Status DirectoryUsable(const std::string& dir, Disk& disk) {
   return refusedHere(disk, ENOTDIR, dir, "cannot make the output directory " + dir);
 }
 
-std::vector<std::string> FilesThere(const std::string& dir, const std::vector<std::string>& names, Disk& disk) {
+fault::Result<std::vector<std::string>> FilesThere(const std::string& dir, const std::vector<std::string>& names,
+                                                   Disk& disk) {
   std::vector<std::string> there;
   for (const std::string& name : names) {
-    const std::optional<struct stat> status = LookAt(disk, paths::Join(dir, name));
-    if (status && !S_ISDIR(status->st_mode)) there.push_back(name);
+    const std::string path = paths::Join(dir, name);
+    const Looked looked = LookAt(disk, path);
+    if (looked.Failed != 0) return CannotLook(path, looked.Failed);
+    if (looked.Status && !S_ISDIR(looked.Status->st_mode)) there.push_back(name);
   }
   return there;
+}
+
+Error CannotLook(const std::string& path, int code) {
+  if (isPermission(code)) {
+    return Error::Wrap(Kind::kIO, systemError(code),
+                       "cannot look at " + path + ", because this account may not search a folder on its path")
+        .DoInstead("choose a folder this account can reach and write to")
+        .Marked(kErrCannotLook);
+  }
+  return Error::Wrap(Kind::kIO, systemError(code), "cannot look at " + path)
+      .DoInstead("check the disk and the path, or choose another directory to write to")
+      .Marked(kErrCannotLook);
 }
 
 }  // namespace rvane::store

@@ -148,9 +148,13 @@ class Set {
 fault::Status DirectoryUsable(const std::string& dir, Disk& disk);
 
 // Those of names that exist in dir as something other than a directory (looked at without
-// following a symbolic link), in the order given, as given. A name whose status cannot be read
-// is not there.
-std::vector<std::string> FilesThere(const std::string& dir, const std::vector<std::string>& names,
-                                    Disk& disk);
+// following a symbolic link), in the order given, as given. A name that cannot be looked at
+// (LookAt's Failed) refuses as a set refuses it (CannotLook).
+fault::Result<std::vector<std::string>> FilesThere(const std::string& dir, const std::vector<std::string>& names,
+                                                   Disk& disk);
+
+// The refusal of a path that cannot be looked at, for the errno LookAt failed with (IO): what
+// is there cannot be told, so it is neither written over nor taken for absent.
+fault::Error CannotLook(const std::string& path, int code);
 
 }  // namespace rvane::store

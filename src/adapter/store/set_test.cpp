@@ -867,14 +867,120 @@ TEST_F(SetTest, WhatACommitCannotTidyAwayIsNamedForTheUserToDelete) {
   }
 }
 
+// A path that cannot be looked at (a folder on the way without search permission, a loop of
+// links, a name too long, a failing disk) is not taken for absent at any step that decides on
+// it: the set refuses with the look's own reason, and what was there stays as it was. The
+// looks at a.csv come in this order: the read-file test and the claim when it is staged; with
+// overwrite, the read-file test, the setting aside and (after a rename that finds the name
+// taken) the race test when it is placed; without, the name test of the last rename fallback.
+TEST_F(SetTest, APathThatCannotBeLookedAtIsRefusedWithItsReasonAtEveryStep) {
+  const std::string a = at("a.csv");
+  struct Case {
+    const char* label;
+    bool overwrite;
+    int look;  // which look at a.csv fails, counted from 1
+    int code;
+    std::vector<std::pair<Step, int>> others;  // further steps made to fail, on any path
+    bool atCommit;                            // refused by the commit rather than the staging
+    std::string message;
+    std::string hint;
+  };
+  const std::string permission = "choose a folder this account can reach and write to";
+  const std::string other = "check the disk and the path, or choose another directory to write to";
+  const Case cases[] = {
+      {"read-file test", false, 1, EACCES, {}, false,
+       "cannot look at " + a + ", because this account may not search a folder on its path: Permission denied",
+       permission},
+      {"claim, replacing", true, 2, ELOOP, {}, false,
+       "cannot look at " + a + ": Too many levels of symbolic links", other},
+      {"claim, after the marker", false, 2, EIO, {}, false, "cannot look at " + a + ": Input/output error", other},
+      {"read-file test at commit", true, 3, ENAMETOOLONG, {}, true,
+       "cannot put " + a + " in place: cannot look at " + a + ": File name too long", other},
+      {"setting aside", true, 4, EIO, {}, true,
+       "cannot move the earlier " + a + " aside: cannot look at " + a + ": Input/output error", other},
+      {"race test", true, 5, EPERM, {{Step::kPlace, EEXIST}}, true,
+       "cannot put " + a + " in place: cannot look at " + a +
+           ", because this account may not search a folder on its path: Operation not permitted",
+       permission},
+      {"test and rename", false, 3, EIO, {{Step::kRenameat2, EINVAL}, {Step::kLink, EPERM}}, true,
+       "cannot put " + a + " in place: Input/output error", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    if (c.overwrite) put("a.csv", "earlier");
+    int looks = 0;
+    disk_.Fail([&](Step step, const std::string& path) {
+      if (step == Step::kLook && path == a) return ++looks == c.look ? c.code : 0;
+      for (const auto& [failed, code] : c.others)
+        if (step == failed) return code;
+      return 0;
+    });
+    Set set(dir_, c.overwrite, disk_);
+    fault::Result<File*> file = set.Create("a.csv");
+    fault::Status refused = fault::Ok();
+    if (file.ok()) {
+      ASSERT_TRUE(c.atCommit) << "staged, though the look failed";
+      ASSERT_TRUE((*file)->Write("ours").ok());
+      refused = set.Commit();
+    } else {
+      EXPECT_FALSE(c.atCommit) << file.error().Text();
+      refused = file.error();
+    }
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(fault::KindOf(refused.error()), Kind::kIO);
+    EXPECT_EQ(refused.error().Text(), c.message);
+    EXPECT_EQ(fault::InsteadOf(refused.error()), c.hint);
+    EXPECT_EQ(looks, c.look) << "a look after the failed one";
+    set.Discard();
+    disk_.Fail(nullptr);
+    if (c.overwrite) {
+      EXPECT_THAT(listing(), ElementsAre("a.csv"));
+      EXPECT_EQ(content("a.csv"), "earlier");
+      fs::remove(a);
+    } else {
+      EXPECT_THAT(listing(), IsEmpty());  // the claim went with the refusal
+    }
+  }
+}
+
+// A folder without search permission on a real disk: the set cannot tell what is at the name,
+// and says so rather than stage a file it would fail to place.
+TEST_F(SetTest, AFolderWithoutSearchPermissionIsRefusedAsItIs) {
+  if (::geteuid() == 0) GTEST_SKIP() << "skipped: running as root, which searches every folder whatever its bits";
+  fs::create_directory(at("closed"));
+  fs::permissions(at("closed"), fs::perms::owner_read | fs::perms::owner_write);
+  Set set(at("closed"), false, TheSystem());
+  fault::Result<File*> file = set.Create("a.csv");
+  fs::permissions(at("closed"), fs::perms::owner_all);
+  ASSERT_FALSE(file.ok());
+  EXPECT_EQ(fault::KindOf(file.error()), Kind::kIO);
+  EXPECT_EQ(file.error().Text(), "cannot look at " + at("closed/a.csv") +
+                                     ", because this account may not search a folder on its path: Permission denied");
+  EXPECT_THAT(listing(at("closed")), IsEmpty());
+}
+
+TEST_F(SetTest, FilesThereRefusesANameItCannotLookAt) {
+  put("a.csv", "");
+  disk_.Fail(failing(Step::kLook, at("b.csv"), EIO));
+  const fault::Result<std::vector<std::string>> there = FilesThere(dir_, {"a.csv", "b.csv"}, disk_);
+  ASSERT_FALSE(there.ok());
+  EXPECT_EQ(fault::KindOf(there.error()), Kind::kIO);
+  EXPECT_EQ(there.error().Text(), "cannot look at " + at("b.csv") + ": Input/output error");
+  // Nothing there and a path through a file are the two answers that mean absent.
+  for (const int absent : {ENOENT, ENOTDIR}) {
+    disk_.Fail(failing(Step::kLook, at("a.csv"), absent));
+    EXPECT_THAT(FilesThere(dir_, {"a.csv"}, disk_).value(), IsEmpty()) << absent;
+  }
+}
+
 TEST_F(SetTest, FilesThereGivesTheNamesFoundInTheOrderAsked) {
   put("b.csv", "");
   put("a.csv", "");
   fs::create_directory(at("dir.csv"));
   fs::create_symlink(at("nowhere"), at("link.csv"));
-  EXPECT_THAT(FilesThere(dir_, {"b.csv", "missing.csv", "dir.csv", "a.csv", "link.csv"}, TheSystem()),
+  EXPECT_THAT(FilesThere(dir_, {"b.csv", "missing.csv", "dir.csv", "a.csv", "link.csv"}, TheSystem()).value(),
               ElementsAre("b.csv", "a.csv", "link.csv"));
-  EXPECT_THAT(FilesThere(at("no-such-dir"), {"a.csv"}, TheSystem()), IsEmpty());
+  EXPECT_THAT(FilesThere(at("no-such-dir"), {"a.csv"}, TheSystem()).value(), IsEmpty());
 }
 
 }  // namespace

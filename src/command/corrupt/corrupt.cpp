@@ -336,7 +336,9 @@ fault::Result<Plan> Opened::Plan(const Settings& settings, const catalog::Catalo
   plan.Planned = command::damage::PlanOf(settings.Layers, catalog);
   plan.Landing = command::damage::LandingOf(policy, catalog, offered(), shape_);
   plan.Out = settings.Out;
-  plan.There = store::FilesThere(plan.Out, plan.Writes, disk);
+  fault::Result<std::vector<std::string>> there = store::FilesThere(plan.Out, plan.Writes, disk);
+  if (!there.ok()) return std::move(there).error();
+  plan.There = std::move(there).value();
   return plan;
 }
 

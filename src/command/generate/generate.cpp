@@ -62,12 +62,13 @@ fault::Status overReads(const std::string& dir, const std::vector<std::string>& 
                         const std::vector<std::string>& reads, store::Disk& disk) {
   for (const std::string& name : names) {
     const std::string final = store::paths::Join(dir, name);
-    const std::optional<struct stat> there = store::LookAt(disk, final);
-    if (!there) continue;
+    const store::Looked there = store::LookAt(disk, final);
+    if (there.Failed != 0) return store::CannotLook(final, there.Failed);
+    if (!there.Status) continue;
     for (const std::string& read : reads) {
       const std::optional<struct stat> kept = store::StatusOf(disk, read);
       if (!kept) continue;
-      if (kept->st_dev == there->st_dev && kept->st_ino == there->st_ino) {
+      if (kept->st_dev == there.Status->st_dev && kept->st_ino == there.Status->st_ino) {
         return fault::Error::New(fault::Kind::kConfig,
                                  final + " is a file this run reads, and a run never writes over what it reads")
             .DoInstead("choose another directory to write to, or rename the entity");
@@ -169,8 +170,9 @@ fault::Result<Outputs> Prepared::Files(const Settings& settings, store::Disk& di
   for (const File& f : files.files()) names.push_back(f.Name);
   std::vector<std::string> listed = Writes(std::move(names), damaged, settings.Manifest);
   if (auto spared = overReads(settings.Into, listed, settings.Reads, disk); !spared.ok()) return spared.error();
-  std::vector<std::string> there = store::FilesThere(settings.Into, listed, disk);
-  return Outputs{std::move(listed), std::move(there)};
+  fault::Result<std::vector<std::string>> there = store::FilesThere(settings.Into, listed, disk);
+  if (!there.ok()) return std::move(there).error();
+  return Outputs{std::move(listed), std::move(there).value()};
 }
 
 fault::Status Prepared::NamesUsable(std::optional<manifestexport::Form> manifest) const {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -235,6 +236,48 @@ TEST(DryRun, RefusesToListTheRecipeAsAFileToReplace) {
     EXPECT_EQ(written.error().Message(), names.error().Message());
     EXPECT_EQ(contentOf(recipePath), yaml);
     EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"a.csv"});
+  }
+}
+
+// A name that cannot be looked at is not taken for free: the dry run refuses it with the look's
+// reason, as the real run does before it writes anything, whether or not the run reads files
+// and whether or not it may replace them.
+TEST(DryRun, RefusesANameItCannotLookAtAsARealRunDoes) {
+  const std::string yaml = "version: \"0.1\"\nentities:\n  a:\n    count: 2\n    fields:\n      x:\n        type: integer\n";
+  const Prepared run = prepared(recipeOf(yaml));
+  struct Case {
+    bool replace;
+    bool reads;
+    int code;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {false, false, EIO, ": Input/output error"},
+      {true, true, EIO, ": Input/output error"},
+      {false, true, EACCES, ", because this account may not search a folder on its path: Permission denied"},
+      {true, false, ELOOP, ": Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    const std::string dir = freshDir();
+    const std::string recipePath = dir + "/recipe.yaml";
+    std::ofstream(recipePath) << yaml;
+    testkit::FakeDisk disk;
+    disk.Fail([&](store::Step step, const std::string& path) {
+      return step == store::Step::kLook && path == dir + "/run-note.json" ? c.code : 0;
+    });
+    Settings settings;
+    settings.Into = dir;
+    settings.Replace = c.replace;
+    if (c.reads) settings.Reads = {recipePath};
+    auto names = run.Files(settings, disk);
+    ASSERT_FALSE(names.ok());
+    EXPECT_EQ(fault::KindOf(names.error()), fault::Kind::kIO);
+    EXPECT_EQ(names.error().Text(), "cannot look at " + dir + "/run-note.json" + c.reason);
+    auto written = run.Write(settings, going(), std::chrono::system_clock::time_point(), disk);
+    ASSERT_FALSE(written.ok());
+    EXPECT_EQ(written.error().Text(), names.error().Text());
+    EXPECT_EQ(entriesOf(dir), std::vector<std::string>{"recipe.yaml"});
   }
 }
 
