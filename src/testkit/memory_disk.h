@@ -13,10 +13,8 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,6 +23,7 @@
 
 #include "adapter/store/disk.h"
 #include "adapter/store/paths.h"
+#include "testkit/fake_reader.h"
 
 namespace rvane::testkit {
 
@@ -141,13 +140,10 @@ class MemoryDisk : public store::Disk {
       if (code == 0) at_ += static_cast<off_t>(got);
       return code;
     }
+    // Through a view of the bytes as they are now, made afresh for each read.
     int ReadAt(char* into, std::size_t size, off_t at, std::size_t& got) override {
       if (at < 0) return EINVAL;
-      const std::string& bytes = file_->bytes;
-      const std::size_t from = std::min(static_cast<std::size_t>(at), bytes.size());
-      got = std::min(size, bytes.size() - from);
-      if (got != 0) std::memcpy(into, bytes.data() + from, got);
-      return 0;
+      return BytesFile(file_->bytes, file_->inode).ReadAt(into, size, at, got);
     }
     int Close() override { return 0; }
 
