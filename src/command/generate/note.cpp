@@ -34,15 +34,6 @@ constexpr std::array<std::string_view, 4> kReplaceable{"seed", "output.dir", "ou
 
 std::string keyPath(Replaceable setting) { return std::string(kReplaceable[static_cast<std::size_t>(setting)]); }
 
-}  // namespace
-
-Override MoveDir(recipe::Recipe& recipe, std::string dir) {
-  Override o{keyPath(Replaceable::kDir), recipe.Output.Dir, dir};
-  recipe.Output.Dir = std::move(dir);
-  return o;
-}
-
-namespace {
 
 // The word a setting of the recipe is written as; empty when it names none.
 template <typename Enum>
@@ -51,6 +42,12 @@ std::string named(const std::optional<Enum>& value) {
 }
 
 }  // namespace
+
+Override MoveDir(recipe::Recipe& recipe, std::string dir) {
+  Override o{keyPath(Replaceable::kDir), recipe.Output.Dir, dir};
+  recipe.Output.Dir = std::move(dir);
+  return o;
+}
 
 fault::Result<std::vector<Override>> Replace(recipe::Recipe& recipe, const Replacements& given) {
   std::vector<Override> done;
