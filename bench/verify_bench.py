@@ -277,10 +277,13 @@ def main():
             t = timed([args.rvane, "verify", m, r], args.runs)
             checked.append(t)
             memory = t.peak / files
+            # The aim is on the peak over the files, as at 48 MiB; what the documents add to the
+            # run on one entry is beside it, after the verdict, so that no figure reads as the
+            # one the verdict is about when it is not.
             print(f"manifest of {size} MiB, {files / mib:.1f} MiB with its record: cpu {t.cpu * 1000:8.1f} ms, peak "
-                  f"{t.peak / mib:.1f} MiB = {memory:.2f} x the files ({(t.peak - empty.peak) / files:.2f} x above the "
-                  f"empty run; aim: at most {AIM_MEMORY_EVERY_SIZE:.2f}) "
-                  f"{'met' if memory <= AIM_MEMORY_EVERY_SIZE else 'MISSED'}")
+                  f"{t.peak / mib:.1f} MiB = {memory:.2f} x the files (aim: at most {AIM_MEMORY_EVERY_SIZE:.2f}) "
+                  f"{'met' if memory <= AIM_MEMORY_EVERY_SIZE else 'MISSED'}; above the run on one entry, "
+                  f"{(t.peak - empty.peak) / files:.2f} x the files")
         by_tables = []
         for tables in TABLES:
             m, r = os.path.join(work, "tm%d.json" % tables), os.path.join(work, "tr%d.json" % tables)

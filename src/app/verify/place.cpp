@@ -31,17 +31,13 @@ shared::Reason both(std::string_view one, std::string_view many, const std::stri
 // kind of misfit rather than one per row.
 class reasonsOf {
  public:
-  explicit reasonsOf(const manifest::Tables& data) : data_(data), pastEnd_(data.All().size()) {
-    std::vector<std::string> names;
-    for (const manifest::Table& t : data.All()) names.emplace_back(t.Name);
-    listed_ = shared::Listed(names);
-  }
+  explicit reasonsOf(const manifest::Tables& data) : data_(data) {}
 
   const shared::Reason& noEntity() {
     if (!noEntity_)
       noEntity_ = both("names no entity, ", "name no entity, ",
                        "and the dataset has " + shared::Decimal(static_cast<std::int64_t>(data_.All().size())) +
-                           ", " + listed_);
+                           ", " + listed());
     return *noEntity_;
   }
 
@@ -54,7 +50,7 @@ class reasonsOf {
     if (unlisted_.size() == kNamedEntities) return nullptr;
     unlisted_.push_back({entity, both("names ", "name ",
                                       "the entity " + provider::Show(entity) +
-                                          ", which the manifest does not list. It lists " + listed_)});
+                                          ", which the manifest does not list. It lists " + listed())});
     return &unlisted_.back().second;
   }
 
@@ -67,7 +63,9 @@ class reasonsOf {
   }
 
   const shared::Reason& pastEnd(std::size_t t) {
-    if (!pastEnd_[t]) {
+    const auto made = pastEnd_.find(t);
+    if (made != pastEnd_.end()) return made->second;
+    {
       std::string bound;
       if (!data_.Counted()) {
         bound = "the dataset, which has " + rowsOf(data_.Total()) +
@@ -77,9 +75,8 @@ class reasonsOf {
       } else {
         bound = std::string(data_.All()[t].Name) + ", which has " + rowsOf(data_.All()[t].Rows);
       }
-      pastEnd_[t] = both("is past the end of ", "are past the end of ", bound);
+      return pastEnd_.emplace(t, both("is past the end of ", "are past the end of ", bound)).first->second;
     }
-    return *pastEnd_[t];
   }
 
   shared::Reason twice(std::size_t t, bool oneUnnamed) const {
@@ -89,11 +86,23 @@ class reasonsOf {
   }
 
  private:
+  // The tables' names as a list, made for the first reason that quotes it: a record that fits
+  // pays nothing for a dataset of many tables.
+  const std::string& listed() {
+    if (!listed_) {
+      std::vector<std::string> names;
+      for (const manifest::Table& t : data_.All()) names.emplace_back(t.Name);
+      listed_ = shared::Listed(names);
+    }
+    return *listed_;
+  }
+
   const manifest::Tables& data_;
-  std::string listed_;
+  std::optional<std::string> listed_;
   std::optional<shared::Reason> noEntity_;
   std::vector<std::pair<std::string_view, shared::Reason>> unlisted_;
-  std::vector<std::optional<shared::Reason>> pastEnd_;
+  // By table, made for the first row past its end.
+  std::map<std::size_t, shared::Reason> pastEnd_;
 };
 
 constexpr std::uint32_t kRefused = 0x80000000u;
@@ -114,14 +123,15 @@ Answers::~Answers() = default;
 void Answers::Restart() {
   tables_.clear();
   tables_.resize(data_.All().size());
+  damaged_.clear();
+  kept_.clear();
+  has_.clear();
   texts_ = std::make_unique<response::Storage>();
+  cells_ = std::make_unique<response::Storage>();
   ids_ = shared::OpenTable();
   names_.clear();
   lastText_ = {};
   lastId_ = 0;
-  lastName_ = {};
-  lastTable_ = manifest::Tables::kNone;
-  intern({});
   checks_ = response::Checks();
   outside_.clear();
   twice_.clear();
@@ -134,68 +144,125 @@ void Answers::Restart() {
   othersRows_.clear();
   aboutEntities_ = aboutNumbers_ = false;
 
-  // The rows whose first answer the judging reads: those an applied entry damaged.
-  for (const Entry& at : promised_.Applied()) {
+  // The rows whose first answer the judging reads: those an applied entry damaged, gathered
+  // table by table in two passes (a count, then the rows in the manifest's order), so that
+  // each table's run is mostly sorted already and no table holds a list of its own.
+  const std::vector<Entry>& applied = promised_.Applied();
+  std::vector<std::size_t> tableOf(applied.size(), manifest::Tables::kNone);
+  std::string_view lastEntity;
+  std::size_t lastTable = manifest::Tables::kNone;
+  bool looked = false;
+  for (std::size_t i = 0; i < applied.size(); ++i) {
+    const Entry& at = applied[i];
     if (at.Row <= 0) continue;
-    const std::size_t t = TableOf(at);
-    if (t != manifest::Tables::kNone) tables_[t].damaged.push_back(at.Row);
+    // Entries mostly stand in the table of the entry before.
+    if (!looked || at.Entity != lastEntity) {
+      lastTable = TableOf(at);
+      lastEntity = at.Entity;
+      looked = true;
+    }
+    tableOf[i] = lastTable;
+    if (lastTable != manifest::Tables::kNone) ++tables_[lastTable].to;
+  }
+  std::size_t placed = 0;
+  for (table& tab : tables_) {
+    tab.from = placed;
+    placed += tab.to;
+    tab.to = tab.from;
+  }
+  damaged_.resize(placed);
+  for (std::size_t i = 0; i < applied.size(); ++i) {
+    if (tableOf[i] != manifest::Tables::kNone) damaged_[tables_[tableOf[i]].to++] = applied[i].Row;
   }
   for (std::size_t t = 0; t < tables_.size(); ++t) {
     table& tab = tables_[t];
     // A table of few rows takes pages of its size, so that many small tables cost their rows.
     const std::int64_t rows = data_.Counted() ? data_.All()[t].Rows : data_.Total();
     tab.pageRows = std::clamp<std::int64_t>(rows, 1, kPageRows);
-    if (!std::is_sorted(tab.damaged.begin(), tab.damaged.end())) std::sort(tab.damaged.begin(), tab.damaged.end());
-    tab.damaged.erase(std::unique(tab.damaged.begin(), tab.damaged.end()), tab.damaged.end());
-    tab.kept.resize(tab.damaged.size());
-    tab.has.assign(tab.damaged.size(), 0);
+    const auto first = damaged_.begin() + static_cast<std::ptrdiff_t>(tab.from);
+    const auto end = damaged_.begin() + static_cast<std::ptrdiff_t>(tab.to);
+    if (!std::is_sorted(first, end)) std::sort(first, end);
+    tab.to = static_cast<std::size_t>(std::unique(first, end) - damaged_.begin());
+    tab.hint = tab.from;
   }
+  kept_.resize(damaged_.size());
+  has_.assign(damaged_.size(), 0);
 }
 
 std::size_t Answers::TableOf(const Entry& entry) const { return data_.Place(entry.Entity); }
 
 std::uint32_t Answers::intern(std::string_view entity) {
-  if (!names_.empty() && entity == lastText_) return lastId_;
-  const std::uint64_t hash = shared::HashText(entity);
-  const shared::OpenTable::Spot spot = ids_.Find(hash, [&](std::uint64_t word) {
-    return shared::SameTag(word, hash) && names_[shared::TaggedValue(word)] == entity;
-  });
-  if (spot.held) {
-    lastId_ = static_cast<std::uint32_t>(shared::TaggedValue(ids_.At(spot.at)));
+  if (entity.empty()) return 0;
+  if (entity == lastText_) return lastId_;
+  // Records are mostly written table by table in the manifest's order: a name that is not the
+  // last one is then that of the table listed after it, found without a look-up.
+  const std::vector<manifest::Table>& all = data_.All();
+  const std::size_t tables = all.size();
+  const std::size_t next = lastId_;  // the number of the table after the last one's, when it was one
+  if (next >= 1 && next < tables && all[next].Name == entity) {
+    lastId_ = static_cast<std::uint32_t>(next + 1);
+  } else if (const std::size_t t = data_.Find(entity); t != manifest::Tables::kNone) {
+    lastId_ = static_cast<std::uint32_t>(t + 1);
   } else {
-    lastId_ = static_cast<std::uint32_t>(names_.size());
-    names_.push_back(texts_->Keep(entity));
-    ids_.Put(spot, hash, shared::Tagged(hash, lastId_),
-             [this](std::uint64_t word) { return shared::HashText(names_[shared::TaggedValue(word)]); });
+    const std::uint64_t hash = shared::HashText(entity);
+    const shared::OpenTable::Spot spot = ids_.Find(hash, [&](std::uint64_t word) {
+      return shared::SameTag(word, hash) && names_[shared::TaggedValue(word)] == entity;
+    });
+    std::size_t at = names_.size();
+    if (spot.held) {
+      at = shared::TaggedValue(ids_.At(spot.at));
+    } else {
+      names_.push_back(texts_->Keep(entity));
+      ids_.Put(spot, hash, shared::Tagged(hash, at),
+               [this](std::uint64_t word) { return shared::HashText(names_[shared::TaggedValue(word)]); });
+    }
+    lastId_ = static_cast<std::uint32_t>(1 + tables + at);
   }
-  lastText_ = names_[lastId_];
+  lastText_ = nameOf(lastId_);
   return lastId_;
 }
 
+std::string_view Answers::nameOf(std::uint32_t id) const {
+  const std::size_t tables = data_.All().size();
+  if (id == 0) return {};
+  if (id <= tables) return data_.All()[id - 1].Name;
+  return names_[id - 1 - tables];
+}
+
 std::uint32_t* Answers::cell(table& tab, std::int64_t number) {
-  const std::int64_t p = number / tab.pageRows;
+  const std::int64_t p = (number - 1) / tab.pageRows;
   if (p != tab.lastPage) {
-    page& cells = tab.pages[p];
-    if (!cells) cells = std::make_unique<std::uint32_t[]>(static_cast<std::size_t>(tab.pageRows));
+    const auto made = [&] { return cells_->Room<std::uint32_t>(static_cast<std::size_t>(tab.pageRows)).data(); };
+    if (tab.lastPage < 0) {
+      tab.last = made();
+    } else {
+      // A second page: from now on each page is found by its number.
+      if (!tab.pages) {
+        tab.pages = std::make_unique<std::map<std::int64_t, std::uint32_t*>>();
+        tab.pages->emplace(tab.lastPage, tab.last);
+      }
+      std::uint32_t*& cells = (*tab.pages)[p];
+      if (cells == nullptr) cells = made();
+      tab.last = cells;
+    }
     tab.lastPage = p;
-    tab.last = cells.get();
   }
-  return tab.last + (number - p * tab.pageRows);
+  return tab.last + (number - 1 - p * tab.pageRows);
 }
 
 std::size_t Answers::damagedAt(const table& tab, std::int64_t number, std::size_t hint) const {
-  const std::vector<std::int64_t>& d = tab.damaged;
   // Records mostly answer in order: the next damaged row is then the one after the last.
-  if (hint < d.size() && d[hint] == number) return hint;
-  const auto at = std::lower_bound(d.begin(), d.end(), number);
-  return at != d.end() && *at == number ? static_cast<std::size_t>(at - d.begin()) : d.size();
+  if (hint < tab.to && damaged_[hint] == number) return hint;
+  const auto end = damaged_.begin() + static_cast<std::ptrdiff_t>(tab.to);
+  const auto at = std::lower_bound(damaged_.begin() + static_cast<std::ptrdiff_t>(tab.from), end, number);
+  return at != end && *at == number ? static_cast<std::size_t>(at - damaged_.begin()) : damaged_.size();
 }
 
-void Answers::keep(table& tab, std::size_t at, const response::Row& row) {
-  response::Row& kept = tab.kept[at];
+void Answers::keep(std::size_t at, const response::Row& row) {
+  response::Row& kept = kept_[at];
   kept = row;
   response::Storage& texts = *texts_;
-  kept.Entity = names_[intern(row.Entity)];
+  kept.Entity = nameOf(intern(row.Entity));
   kept.Verdict = row.Verdict == response::kAccepted   ? response::kAccepted
                  : row.Verdict == response::kRejected ? response::kRejected
                                                       : texts.Keep(row.Verdict);
@@ -208,16 +275,16 @@ void Answers::keep(table& tab, std::size_t at, const response::Row& row) {
   const std::span<std::string_view> warnings = texts.Room<std::string_view>(row.Warnings.size());
   for (std::size_t i = 0; i < row.Warnings.size(); ++i) warnings[i] = texts.Keep(row.Warnings[i]);
   kept.Warnings = warnings;
-  tab.has[at] = 1;
+  has_[at] = 1;
 }
 
 void Answers::unlisted(const response::Row& row) {
   aboutEntities_ = true;
-  if (const shared::Reason* own = why_->unlisted(names_[intern(row.Entity)])) {
+  if (const shared::Reason* own = why_->unlisted(nameOf(intern(row.Entity)))) {
     grouped_.Add(*own, row.Number);
     return;
   }
-  others_.insert(names_[intern(row.Entity)]);
+  others_.insert(nameOf(intern(row.Entity)));
   othersRows_.push_back(row.Number);
 }
 
@@ -230,30 +297,20 @@ void Answers::Add(const response::Row& row) {
   const auto away = [&] {
     if (row.Number > 0) outside_.push_back({entity, row.Number, at});
   };
-  const bool several = data_.All().size() > 1;
+  const std::size_t tables = data_.All().size();
   std::size_t t = 0;
-  if (several) {
+  if (tables > 1) {
     if (row.Entity.empty()) {
       aboutEntities_ = true;
       grouped_.Add(why_->noEntity(), row.Number);
       return away();
     }
-    // Entity look-ups are skipped while consecutive rows name the same entity, which is how a
-    // record of several tables is usually written, and when a row names the table listed
-    // after the last one's: the names of a manifest that reached here are each one table's.
-    if (lastTable_ == manifest::Tables::kNone || row.Entity != lastName_) {
-      const std::vector<manifest::Table>& all = data_.All();
-      const std::size_t next = lastTable_ + 1;
-      lastTable_ = lastTable_ != manifest::Tables::kNone && next < all.size() && all[next].Name == row.Entity
-                       ? next
-                       : data_.Find(row.Entity);
-      lastName_ = names_[entity];
-    }
-    if (lastTable_ == manifest::Tables::kNone) {
+    // The entity's number says its table: a name a table has is numbered by that table.
+    if (entity > tables) {
       unlisted(row);
       return away();
     }
-    t = lastTable_;
+    t = entity - 1;
   } else if (!data_.Unnamed() && !row.Entity.empty() && row.Entity != data_.All()[0].Name) {
     unlisted(row);
     return away();
@@ -266,7 +323,7 @@ void Answers::Add(const response::Row& row) {
   }
   // A row numbered 0 or below is among the record's own problems, which refuse it first.
   if (row.Number <= 0) return;
-  if (data_.Unnamed() && !row.Entity.empty()) named_.insert(names_[entity]);
+  if (data_.Unnamed() && !row.Entity.empty()) named_.insert(nameOf(entity));
 
   table& tab = tables_[t];
   std::uint32_t* c = cell(tab, row.Number);
@@ -285,8 +342,8 @@ void Answers::Add(const response::Row& row) {
   *c = entity + 1;
   ++tab.answered;
   const std::size_t d = damagedAt(tab, row.Number, tab.hint);
-  if (d < tab.damaged.size()) {
-    keep(tab, d, row);
+  if (d < tab.to) {
+    keep(d, row);
     tab.hint = d + 1;
     return;
   }
@@ -294,7 +351,8 @@ void Answers::Add(const response::Row& row) {
   *c |= kRefused;
   if (row.Code.empty()) return;
   // A record mostly repeats one code row after row.
-  codes& given = tab.refused;
+  if (!tab.refused) tab.refused = std::make_unique<codes>();
+  codes& given = *tab.refused;
   if (given.last == nullptr || given.last->first != row.Code)
     given.last = &*given.counts.try_emplace(texts_->Keep(row.Code), 0).first;
   ++given.last->second;
@@ -322,7 +380,7 @@ std::vector<std::string> Answers::Problems(std::string_view specVersion) const {
   std::inplace_merge(again.begin(), again.begin() + static_cast<std::ptrdiff_t>(inNoTable), again.end(), byPlace);
   for (const outside& o : again) {
     response::Row row;
-    row.Entity = names_[o.entity];
+    row.Entity = nameOf(o.entity);
     row.Number = o.number;
     row.HasNumber = true;
     checks.Twice(row);
@@ -366,8 +424,8 @@ fault::Status Answers::Placed() const {
 
 const response::Row* Answers::Find(std::size_t t, std::int64_t number) const {
   const table& tab = tables_[t];
-  const std::size_t d = damagedAt(tab, number, 0);
-  return d < tab.damaged.size() && tab.has[d] ? &tab.kept[d] : nullptr;
+  const std::size_t d = damagedAt(tab, number, tab.from);
+  return d < tab.to && has_[d] ? &kept_[d] : nullptr;
 }
 
 std::int64_t Answers::Answered() const {
@@ -377,10 +435,15 @@ std::int64_t Answers::Answered() const {
 }
 
 void Answers::eachCell(const table& tab, const std::function<void(std::int64_t, std::uint32_t)>& each) const {
-  for (const auto& [p, cells] : tab.pages) {
+  const auto page = [&](std::int64_t p, const std::uint32_t* cells) {
     for (std::int64_t k = 0; k < tab.pageRows; ++k) {
-      if (cells[static_cast<std::size_t>(k)] != 0) each(p * tab.pageRows + k, cells[static_cast<std::size_t>(k)]);
+      if (cells[static_cast<std::size_t>(k)] != 0) each(p * tab.pageRows + k + 1, cells[static_cast<std::size_t>(k)]);
     }
+  };
+  if (tab.pages) {
+    for (const auto& [p, cells] : *tab.pages) page(p, cells);
+  } else if (tab.lastPage >= 0) {
+    page(tab.lastPage, tab.last);
   }
 }
 
@@ -412,7 +475,8 @@ std::vector<Span> Answers::RefusedClean(std::size_t t, std::int64_t& refused) co
 }
 
 std::string Answers::CodesOfRefusedClean(std::size_t t, std::int64_t rows) const {
-  const std::map<std::string_view, std::int64_t>& counts = tables_[t].refused.counts;
+  if (!tables_[t].refused) return {};
+  const std::map<std::string_view, std::int64_t>& counts = tables_[t].refused->counts;
   if (counts.empty()) return {};
   constexpr std::size_t kCodesShown = 3;
   std::vector<std::pair<std::string_view, std::int64_t>> most(counts.begin(), counts.end());

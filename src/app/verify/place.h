@@ -73,20 +73,24 @@ class Answers {
     std::pair<const std::string_view, std::int64_t>* last = nullptr;
   };
   // The cells of up to 1024 rows, no more than the table has: 0 for a row not answered, else
-  // its first answer's entity, and whether it was refused with nothing done to it.
+  // its first answer's entity, and whether it was refused with nothing done to it. Page p holds
+  // the rows numbered p * pageRows + 1 on, so a table of up to 1024 rows has one page.
   static constexpr std::int64_t kPageRows = 1024;
-  using page = std::unique_ptr<std::uint32_t[]>;
+  // What a table keeps is a few words, and what it may lack is made when it is needed: a
+  // dataset may have hundreds of thousands of tables of a row or two.
   struct table {
     std::int64_t pageRows = kPageRows;
-    std::map<std::int64_t, page> pages;
     std::int64_t lastPage = -1;
-    std::uint32_t* last = nullptr;
+    std::uint32_t* last = nullptr;  // the cells of lastPage, the only page until a second is made
     std::int64_t answered = 0;
-    std::vector<std::int64_t> damaged;  // the rows applied entries damaged, ascending
-    std::vector<response::Row> kept;  // their first answers, by the index in damaged
-    std::vector<char> has;  // whether kept holds one
-    std::size_t hint = 0;  // where the last look-up in damaged ended
-    codes refused;
+    // Every page of a table that has more than one, by number.
+    std::unique_ptr<std::map<std::int64_t, std::uint32_t*>> pages;
+    // The rows applied entries damaged, damaged_[from, to), ascending; hint is where the last
+    // look-up among them ended.
+    std::size_t from = 0;
+    std::size_t to = 0;
+    std::size_t hint = 0;
+    std::unique_ptr<codes> refused;
   };
   // A row that stands in no table, kept so that its answering twice can still be told.
   struct outside {
@@ -96,9 +100,10 @@ class Answers {
   };
 
   std::uint32_t intern(std::string_view entity);
+  std::string_view nameOf(std::uint32_t id) const;
   std::uint32_t* cell(table& tab, std::int64_t number);
   std::size_t damagedAt(const table& tab, std::int64_t number, std::size_t hint) const;
-  void keep(table& tab, std::size_t at, const response::Row& row);
+  void keep(std::size_t at, const response::Row& row);
   void unlisted(const response::Row& row);
   // Each answered number of the table, ascending, with its cell.
   void eachCell(const table& tab, const std::function<void(std::int64_t, std::uint32_t)>& each) const;
@@ -106,16 +111,21 @@ class Answers {
   const Promised& promised_;
   const manifest::Tables& data_;
   std::vector<table> tables_;
+  // The rows damaged of every table, each table's in a run of its own, with their first
+  // answers (kept_) and whether one was given (has_), by the same index.
+  std::vector<std::int64_t> damaged_;
+  std::vector<response::Row> kept_;
+  std::vector<char> has_;
   std::unique_ptr<response::Storage> texts_;
-  // Every entity text the rows name, kept in texts_, by its number (names_; 0 is the empty
-  // text), and found by its hash (ids_, a tagged number), so that a record of many tables in
-  // any order costs each row a look-up or two.
+  std::unique_ptr<response::Storage> cells_;  // the tables' pages
+  // Every entity text the rows name by a number: 0 for the empty text, 1 + t for the name of
+  // table t, found by the tables' own look-up, and after those the names no table has, kept in
+  // texts_ (names_) and found by their hash (ids_, a tagged place in names_). So a row of a
+  // record of many tables in any order costs one look-up.
   shared::OpenTable ids_;
   std::vector<std::string_view> names_;
   std::string_view lastText_;
   std::uint32_t lastId_ = 0;
-  std::string_view lastName_;
-  std::size_t lastTable_ = manifest::Tables::kNone;
 
   response::Checks checks_;
   std::vector<outside> outside_;

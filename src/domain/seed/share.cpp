@@ -1,6 +1,8 @@
 #include "domain/seed/share.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <utility>
 
@@ -65,11 +67,37 @@ std::int64_t Share::place(std::int64_t block) const {
 
 bool Share::picked(std::int64_t row) const {
   if (part_ == 0) return false;
-  const auto block = static_cast<std::int64_t>(Wide(part_) * row / kWholeShare);
-  return Wide(row) == start(block, part_) + place(block);
+  if (row < from_ || row > last_) {
+    constexpr Wide kLargestRow = INT64_MAX;
+    const auto block = static_cast<std::int64_t>(Wide(part_) * row / kWholeShare);
+    const Wide first = start(block, part_);  // at most row
+    const Wide picked = first + place(block);
+    from_ = static_cast<std::int64_t>(first);
+    last_ = static_cast<std::int64_t>(std::min(start(Wide(block) + 1, part_) - 1, kLargestRow));
+    pickedRow_ = picked <= kLargestRow ? static_cast<std::int64_t>(picked) : -1;
+  }
+  return row == pickedRow_;
 }
 
 bool Share::Takes(std::int64_t row) const { return row >= 0 && picked(row) != flipped_; }
+
+std::int64_t Share::NextTaken(std::int64_t row) const {
+  row = std::max<std::int64_t>(row, 0);
+  if (part_ == 0 && !flipped_) return -1;
+  for (;;) {
+    if (Takes(row)) return row;
+    if (flipped_) {
+      // The complement leaves one row of each block of at least two, so a taken row is near.
+      if (row == INT64_MAX) return -1;
+      ++row;
+      continue;
+    }
+    // Takes remembered the block of row, whose one picked row is ahead of it or behind.
+    if (pickedRow_ > row) return pickedRow_;
+    if (last_ == INT64_MAX) return -1;
+    row = last_ + 1;
+  }
+}
 
 std::int64_t Share::Within(std::int64_t rows) const {
   if (rows <= 0) return 0;

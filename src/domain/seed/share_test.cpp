@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace rvane::seed {
 namespace {
@@ -130,6 +132,76 @@ TEST(Share, WithinIsTheCountOfTakesNearTheLargestRow) {
       ASSERT_EQ(after - before, share.Takes(row) ? 1 : 0) << percent << " % at row " << row;
       before = after;
     }
+  }
+}
+
+// A share remembers the last block it was asked about; whatever order the rows come in, it must
+// answer as a share asked nothing before, which works each row out from its block's draw. The
+// walks go forward from odd starts, backward, by strides that skip and revisit blocks, between
+// two blocks in turn, and up to the largest row, where the last block is cut.
+TEST(Share, RemembersItsLastBlockWithoutChangingAnAnswer) {
+  struct Walk {
+    std::int64_t from;
+    std::int64_t step;
+    int rows;
+  } walks[] = {
+      {0, 1, 30000},         {7, 1, 5000},          {123456789, 1, 5000}, {20000, -1, 20001},
+      {0, 7, 5000},          {3, 613, 5000},        {500000, -997, 500},  {INT64_MAX - 30000, 1, 30001},
+      {INT64_MAX, -1, 5000}, {INT64_MAX, -40009, 500},
+  };
+  for (const auto& [seed, percent] : std::initializer_list<std::pair<const char*, double>>{
+           {"demo", 0.0},   {"demo", 0.005},  {"demo", 0.02},  {"demo", 5.0},    {"other", 5.0},
+           {"demo", 12.5},  {"demo", 33.33},  {"demo", 50.0},  {"demo", 50.01},  {"demo", 75.0},
+           {"demo", 99.99}, {"demo", 100.0}}) {
+    const Share unasked = Draws(seed).Share({"customer", 0, "email", "empty"}, percent);
+    const auto plain = [&](std::int64_t row) {
+      const Share fresh = unasked;  // a copy of a share never asked remembers no block
+      return fresh.Takes(row);
+    };
+    for (const Walk& w : walks) {
+      const Share share = unasked;
+      std::int64_t row = w.from;
+      for (int i = 0; i < w.rows; ++i, row += w.step) {
+        ASSERT_EQ(share.Takes(row), plain(row)) << seed << ", " << percent << " % at row " << row;
+        if ((w.step > 0 && row > INT64_MAX - w.step) || (w.step < 0 && row < -w.step)) break;
+      }
+    }
+    // Two blocks asked in turn, each answer after the other block was remembered.
+    const Share share = unasked;
+    for (std::int64_t row = 0; row < 2000; ++row) {
+      ASSERT_EQ(share.Takes(row), plain(row)) << seed << ", " << percent << " % at row " << row;
+      ASSERT_EQ(share.Takes(row + 1000000), plain(row + 1000000)) << seed << ", " << percent << " %";
+    }
+  }
+}
+
+// NextTaken is the first row Takes from a row on, asked row by row: from every row of a stretch
+// at the start, from the rows near the largest, and from below 0.
+TEST(Share, NextTakenIsTheFirstRowTakesFrom) {
+  for (double percent : {0.0, 0.005, 5.0, 12.5, 33.33, 50.0, 50.01, 75.0, 99.99, 100.0}) {
+    const Share share = Make(percent);
+    const Share asked = share;  // asked row by row, so that the two remember their own blocks
+    const auto first = [&](std::int64_t from, std::int64_t upTo) {
+      for (std::int64_t row = from;; ++row) {
+        if (asked.Takes(row)) return row;
+        if (row == upTo) return std::int64_t{-1};
+      }
+    };
+    // Past the last row looked at, a share of 0.005 % may take nothing for a long way.
+    for (std::int64_t row = 0; row < 3000; ++row) {
+      const std::int64_t expected = first(row, 3000);
+      const std::int64_t got = share.NextTaken(row);
+      if (expected >= 0) {
+        ASSERT_EQ(got, expected) << percent << " % from row " << row;
+      } else {
+        ASSERT_TRUE(got == -1 || got > 3000) << percent << " % from row " << row << ": " << got;
+      }
+    }
+    for (std::int64_t row = INT64_MAX - 300; row > 0; ++row) {
+      ASSERT_EQ(share.NextTaken(row), first(row, INT64_MAX)) << percent << " % from row " << row;
+      if (row == INT64_MAX) break;
+    }
+    EXPECT_EQ(share.NextTaken(-5), share.NextTaken(0)) << percent;
   }
 }
 
