@@ -26,7 +26,11 @@ Tables Tables::Of(const std::vector<Entity>& listed, std::int64_t rowsTotal, std
   for (std::size_t i = 0; i < all.size(); ++i) {
     const std::uint64_t hash = shared::HashText(all[i].Name);
     const shared::OpenTable::Spot spot = view.spotOf(all[i].Name, hash);
-    if (!spot.held) view.byName_.Put(spot, hash, shared::Tagged(hash, i), hashOf);
+    if (spot.held) {
+      view.repeats_.push_back(i);
+    } else {
+      view.byName_.Put(spot, hash, shared::Tagged(hash, i), hashOf);
+    }
   }
   return view;
 }
