@@ -314,6 +314,13 @@ fault::Status PlainCSV::Write(const dataset::Record& record) {
   return fault::Ok();
 }
 
+fault::Status PlainCSV::WriteCopied(std::string_view lines, std::int64_t) {
+  if (!failed_.ok()) return failed_;
+  if (!lines_) throw fault::Bug("PlainCSV: WriteCopied before Begin");
+  if (fault::Status copied = lines_->copy(lines); !copied.ok()) return fail(std::move(copied).error());
+  return fault::Ok();
+}
+
 fault::Status PlainCSV::End(const dataset::Table& table) {
   if (!failed_.ok()) return failed_;
   if (!lines_) throw fault::Bug("PlainCSV: End of " + table.Entity + " before Begin");

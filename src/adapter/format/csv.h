@@ -126,6 +126,8 @@ class PlainCSV final : public dataset::Sink {
   fault::Status End(const dataset::Table& table) override;
   fault::Status Finish() override;
   fault::Status Write(const dataset::Record& record) override;
+  // Copied as they are, as each record's Line is.
+  fault::Status WriteCopied(std::string_view lines, std::int64_t records) override;
 
  private:
   fault::Status fail(fault::Error error);

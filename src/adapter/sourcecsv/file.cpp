@@ -610,6 +610,35 @@ fault::Error File::readFailure(const Failure& failure, std::string_view more, st
   return std::move(refused).DoInstead(hint.empty() ? std::string(kCheckTheQuoting) : std::string(hint));
 }
 
+fault::Status File::beginReading() {
+  if (fault::Status same = unchanged(); !same.ok()) return same;
+  reading_ = std::make_unique<Tokenizer>(*file_, delimiter_);
+  std::vector<std::string> header;
+  if (fault::Status read = readHeader(*reading_, header); !read.ok()) {
+    (void)Close();
+    return read;
+  }
+  if (header != table_.Columns) {
+    return changedUnderneath("its columns were " + shared::Joined(table_.Columns) +
+                             " when it was surveyed and are " + shared::Shorten(shared::Joined(header)) + " now");
+  }
+  row_ = 0;
+  return fault::Ok();
+}
+
+fault::Result<damage::CopiedLines> File::NextCopiedLines(std::int64_t most) {
+  if (!linesOnly_ || readingDone_ || !file_) return damage::CopiedLines{};
+  if (!reading_) {
+    if (fault::Status begun = beginReading(); !begun.ok()) return std::move(begun).error();
+  }
+  // The records the survey counted are the most there are; the reading pass finds out at its
+  // end whether the file holds more.
+  const std::int64_t n = reading_->NextLines(std::min(most, table_.Rows - row_));
+  if (n == 0) return damage::CopiedLines{};
+  row_ += n;
+  return damage::CopiedLines{reading_->Line(), n};
+}
+
 fault::Result<bool> File::Next(dataset::Record& record) { return next(record, false); }
 
 fault::Result<bool> File::NextCopied(dataset::Record& record) { return next(record, true); }
@@ -619,18 +648,7 @@ fault::Result<bool> File::next(dataset::Record& record, bool copied) {
   if (!file_) return Error::New(Kind::kRuntime, path_ + " was closed before its records were read");
   const std::size_t columns = table_.Columns.size();
   if (!reading_) {
-    if (fault::Status same = unchanged(); !same.ok()) return std::move(same).error();
-    reading_ = std::make_unique<Tokenizer>(*file_, delimiter_);
-    std::vector<std::string> header;
-    if (fault::Status read = readHeader(*reading_, header); !read.ok()) {
-      (void)Close();
-      return std::move(read).error();
-    }
-    if (header != table_.Columns) {
-      return changedUnderneath("its columns were " + shared::Joined(table_.Columns) +
-                               " when it was surveyed and are " + shared::Shorten(shared::Joined(header)) + " now");
-    }
-    row_ = 0;
+    if (fault::Status begun = beginReading(); !begun.ok()) return std::move(begun).error();
   }
   record.Absent.clear();
   record.Parent = dataset::kNoParent;

@@ -73,6 +73,11 @@ class File final : public damage::Records {
   fault::Result<bool> Next(dataset::Record& record) override;
   // The same, leaving Values as they were when the record comes with its Line.
   fault::Result<bool> NextCopied(dataset::Record& record) override;
+  // At most most records that are only copied, together, from a file whose records the survey
+  // found each on a line of its own and as a writer writes it: the lines the reading pass has
+  // at hand whole, up to the first empty line or line ended by a carriage return. None from
+  // any other file, or where the next line is not such; Next and NextCopied read on after them.
+  fault::Result<damage::CopiedLines> NextCopiedLines(std::int64_t most) override;
 
   // Closes the file if it is still open; closing twice is harmless.
   fault::Status Close();
@@ -99,6 +104,8 @@ class File final : public damage::Records {
   // failed, unless the file changed since it was opened: then that.
   fault::Error failedReading(fault::Error failed);
   fault::Result<bool> next(dataset::Record& record, bool copied);
+  // Starts the reading pass, once: the file unchanged and the header read again.
+  fault::Status beginReading();
   std::string separated() const;
 
   std::string path_;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "adapter/sourcecsv/testing.h"
 #include "testkit/fake_reader.h"
@@ -612,22 +613,30 @@ TEST_F(FileTest, RefusesAFileChangedBetweenThePasses) {
        "it held 2 records when it was surveyed and has more than that now"},
   };
   for (const Case& c : cases) {
-    // Read in full, and read only to be copied, which finds the records of this file by their
-    // line feeds.
-    for (const bool copied : {false, true}) {
+    // Read in full, read only to be copied, which finds the records of this file by their line
+    // feeds, and read to be copied a record at a time as copied lines.
+    for (const int mode : {0, 1, 2}) {
+      const bool copied = mode > 0;
       fault::Result<std::unique_ptr<File>> opened = OpenBytes(original);
       ASSERT_TRUE(opened.ok()) << c.what;
       File& file = **opened;
       dataset::Record record;
-      const auto next = [&] { return copied ? file.NextCopied(record) : file.Next(record); };
+      const auto next = [&]() -> fault::Result<bool> {
+        if (mode == 2) {
+          fault::Result<damage::CopiedLines> lines = file.NextCopiedLines(1);
+          if (!lines.ok()) return std::move(lines).error();
+          if (lines->Records == 1) return true;
+        }
+        return copied ? file.NextCopied(record) : file.Next(record);
+      };
       for (int i = 0; i < c.readFirst; ++i) ASSERT_TRUE(next().value()) << c.what;
       c.change(path_);
       fault::Result<bool> got = next();
       while (got.ok() && *got) got = next();
-      ASSERT_FALSE(got.ok()) << c.what << (copied ? ", copied" : "");
+      ASSERT_FALSE(got.ok()) << c.what << ", mode " << mode;
       std::string want = path_ + changed;
       want.replace(want.find('%'), 1, copied && !c.whyCopied.empty() ? c.whyCopied : c.why);
-      EXPECT_EQ(got.error().Text(), want) << c.what << (copied ? ", copied" : "");
+      EXPECT_EQ(got.error().Text(), want) << c.what << ", mode " << mode;
       EXPECT_EQ(fault::KindOf(got.error()), fault::Kind::kData) << c.what;
       EXPECT_EQ(fault::InsteadOf(got.error()), "run this again once whatever produces that file has finished");
     }
@@ -660,6 +669,82 @@ TEST_F(FileTest, ACopiedRecordHasTheLineAFullReadingGives) {
       }
     }
     EXPECT_EQ(copied, full) << bytes;
+  }
+}
+
+// Records copied as lines together are the lines the same records read one by one to be copied
+// give, with the same line feeds between them, however many are asked for at once: over records
+// each on a line and as written, with carriage returns, empty lines, characters beyond ASCII and
+// no final line feed among them, and over a file larger than the reading pass's buffer, whose
+// lines end beyond what it holds at once. A file whose records are not all so gives no lines.
+TEST_F(FileTest, CopiedLinesAreTheLinesOfTheRecordsReadOneByOne) {
+  std::string large = "id,name,note\n";
+  for (int i = 0; i < 30000; ++i) {
+    large += std::to_string(i) + ",n\xC3\xA9" + std::string(static_cast<std::size_t>(i % 37), 'x') + ",\"a,b\"";
+    large += i % 1000 == 7 ? "\r\n" : i % 1000 == 500 ? "\n\n" : "\n";
+  }
+  struct Case {
+    std::string bytes;
+    bool together;  // whether any lines come together
+  };
+  const Case cases[] = {
+      {"id,name\n1,Ann\r\n2,\"B,b\"\n\n3,\"\"\"C\"\"\"\n4,\n5,x\n6,\xE2\x82\xAC\n7,", true},
+      {"\xEF\xBB\xBFid,name\n1,Ann\n2,Bob\n", true},
+      {large, true},
+      {"id,name\n1,\"Ann\"\n2,Bob\n", false},  // a quotation mark a writer leaves out
+      {"id\n1\n\n2\n", false},                 // one column, whose empty line is a record
+  };
+  // A record without its line, shown by its values.
+  const auto lineOf = [](const dataset::Record& record) {
+    if (!record.Line.empty()) return std::string(record.Line);
+    std::string out = "values:";
+    for (const std::string& v : record.Values) out += " [" + v + "]";
+    return out;
+  };
+  for (const Case& c : cases) {
+    const std::string shown = c.bytes.substr(0, 40);
+    std::vector<std::string> one;
+    {
+      fault::Result<std::unique_ptr<File>> opened = OpenBytes(c.bytes);
+      ASSERT_TRUE(opened.ok()) << shown;
+      dataset::Record record;
+      for (fault::Result<bool> got = (*opened)->NextCopied(record); got.ok() && *got;
+           got = (*opened)->NextCopied(record)) {
+        one.push_back(lineOf(record));
+      }
+    }
+    for (const std::int64_t most : {std::int64_t{1}, std::int64_t{2}, std::int64_t{7}, std::int64_t{1000},
+                                    std::numeric_limits<std::int64_t>::max()}) {
+      fault::Result<std::unique_ptr<File>> opened = OpenBytes(c.bytes);
+      ASSERT_TRUE(opened.ok()) << shown;
+      File& file = **opened;
+      std::vector<std::string> together;
+      std::int64_t stretches = 0;
+      dataset::Record record;
+      for (;;) {
+        fault::Result<damage::CopiedLines> lines = file.NextCopiedLines(most);
+        ASSERT_TRUE(lines.ok()) << shown << ": " << lines.error().Text();
+        if (lines->Records > 0) {
+          ASSERT_LE(lines->Records, most) << shown;
+          ++stretches;
+          std::int64_t count = 0;
+          for (std::size_t from = 0;; ++count) {
+            const std::size_t feed = lines->Lines.find('\n', from);
+            together.emplace_back(lines->Lines.substr(from, feed - from));
+            if (feed == std::string_view::npos) break;
+            from = feed + 1;
+          }
+          EXPECT_EQ(count + 1, lines->Records) << shown;
+          continue;
+        }
+        fault::Result<bool> got = file.NextCopied(record);
+        ASSERT_TRUE(got.ok()) << shown << ": " << got.error().Text();
+        if (!*got) break;
+        together.push_back(lineOf(record));
+      }
+      EXPECT_EQ(together, one) << shown << ", " << most << " at once";
+      EXPECT_EQ(stretches > 0, c.together) << shown << ", " << most << " at once";
+    }
   }
 }
 

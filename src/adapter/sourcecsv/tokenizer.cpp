@@ -584,6 +584,32 @@ Tokenizer::Got Tokenizer::NextLine() {
   return endRecord(copied_);
 }
 
+std::int64_t Tokenizer::NextLines(std::int64_t most) {
+  if (failure_.fault != Fault::kNone || most <= 0) return 0;
+  assert(started_);
+  beginRecord();
+  blockFrom_ = kNoBlock;  // as NextLine leaves it
+  const char* b = buf_.get();
+  const std::size_t from = pos_;
+  std::size_t at = from;
+  std::int64_t n = 0;
+  for (; n < most; ++n) {
+    const void* found = std::memchr(b + at, '\n', end_ - at);
+    if (found == nullptr) break;
+    const auto feed = static_cast<std::size_t>(static_cast<const char*>(found) - b);
+    // An empty line, a carriage return before the feed, which NextLine leaves out of the line,
+    // or a line too long to be a record: NextLine says what becomes of it.
+    if (feed == at || b[feed - 1] == '\r' || feed + 1 - at > kMaxRecordBytes) break;
+    at = feed + 1;
+  }
+  if (n == 0) return 0;
+  lineBytes_ = at - 1 - from;
+  pos_ = at;
+  line_ += n;
+  lineStart_ = absolute(pos_);
+  return n;
+}
+
 Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count) {
   const Got got = Next(copied_, keep, count);
   if (got != Got::kRecord) return got;

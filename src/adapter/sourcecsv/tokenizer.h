@@ -72,6 +72,12 @@ class Tokenizer {
   // checks of the bytes that do not depend on the fields included: a record too long, a byte
   // that is not UTF-8, a failed read, a carriage return that ends the file.
   Got NextLine();
+  // For the same caller as NextLine, at most most records taken together: the lines from the
+  // next one on that the bytes read and checked so far hold whole, each with something on it
+  // and ending with a line feed alone and no longer than a record may be, stopping before the
+  // first line that is not so, which NextLine then reads. Line() holds them, joined by their
+  // line feeds without the last one, until the next call; how many they are, 0 for none.
+  std::int64_t NextLines(std::int64_t most);
 
   const Failure& failure() const { return failure_; }
   // The line the last record given (or the one that failed) starts on, from 1.

@@ -302,7 +302,10 @@ fault::Status Pick(const Maker& maker, const Listing& listing, const generate::V
     following.Row = static_cast<std::int64_t>(static_cast<std::uint64_t>(following.Row) + 1);
     const auto next = static_cast<std::size_t>(maker.Seed().IntN(following, size));
     listing.Ahead(static_cast<std::size_t>(at), next);
-    __builtin_prefetch(&fitted[next]);  // the entry the next row copies
+    // The entry the next row copies, both lines of it where it straddles two: the second
+    // holds a short entry's bytes.
+    __builtin_prefetch(&fitted[next]);
+    __builtin_prefetch(reinterpret_cast<const char*>(&fitted[next] + 1) - 1);
   }
   out = fitted[static_cast<std::size_t>(at)];
   from = {&fitted, static_cast<std::size_t>(at)};

@@ -8,6 +8,16 @@ fault::Status Run(Records& records, dataset::Sink& writer, const generate::Halt&
   dataset::Record record;
   for (;;) {
     if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
+    if (copying != nullptr) {
+      if (const std::int64_t ahead = copying->CopiedAhead(); ahead > 0) {
+        fault::Result<CopiedLines> lines = records.NextCopiedLines(ahead);
+        if (!lines.ok()) return std::move(lines).error();
+        if (lines->Records > 0) {
+          if (fault::Status written = writer.WriteCopied(lines->Lines, lines->Records); !written.ok()) return written;
+          continue;
+        }
+      }
+    }
     fault::Result<bool> next =
         copying != nullptr && copying->NextIsCopied() ? records.NextCopied(record) : records.Next(record);
     if (!next.ok()) return std::move(next).error();

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "app/generate/fake_run.h"
 
 namespace rvane::damage {
@@ -65,6 +70,7 @@ TEST(CopyLoop, ReadsTheRowsTheWriterOnlyCopiesAsCopied) {
   class evens final : public Copying {
    public:
     bool NextIsCopied() override { return ++asked_ % 2 == 0; }
+    std::int64_t CopiedAhead() override { return 0; }
 
    private:
     int asked_ = 0;
@@ -76,6 +82,87 @@ TEST(CopyLoop, ReadsTheRowsTheWriterOnlyCopiesAsCopied) {
   std::vector<std::string> got;
   for (const dataset::Record& r : writer.Records["t"]) got.push_back(r.Values.at(0));
   EXPECT_EQ(got, (std::vector<std::string>{"1 read", "2 copied", "3 read", "4 copied"}));
+}
+
+// The records copied ahead are read together as far as the source can give them (three at a
+// time here) and written together, each stretch after a stop check of its own; the rest are read
+// and written one by one. A source that gives no lines has its records read one by one.
+TEST(CopyLoop, TakesTheRecordsCopiedAheadTogether) {
+  class lines final : public Records {
+   public:
+    explicit lines(bool together) : together_(together) { table_.Entity = "t"; }
+    const dataset::Table& Table() const override { return table_; }
+    fault::Result<bool> Next(dataset::Record& record) override { return give(record, "read"); }
+    fault::Result<bool> NextCopied(dataset::Record& record) override { return give(record, "copied"); }
+    fault::Result<CopiedLines> NextCopiedLines(std::int64_t most) override {
+      if (!together_) return CopiedLines{};
+      text_.clear();
+      std::int64_t n = 0;
+      for (; n < std::min<std::int64_t>(most, 3) && next_ <= 8; ++n) {
+        if (n > 0) text_ += '\n';
+        text_ += "r" + std::to_string(next_++);
+      }
+      return CopiedLines{text_, n};
+    }
+
+   private:
+    fault::Result<bool> give(dataset::Record& record, const char* how) {
+      if (next_ > 8) return false;
+      record.Values = {"r" + std::to_string(next_++) + " " + how};
+      return true;
+    }
+    dataset::Table table_;
+    bool together_;
+    int next_ = 1;
+    std::string text_;
+  };
+  // Copies the first five rows and the seventh, and damages the others.
+  class writer final : public dataset::Sink, public Copying {
+   public:
+    fault::Status Begin(const dataset::Table&) override { return log("begin"); }
+    fault::Status End(const dataset::Table&) override { return log("end"); }
+    fault::Status Finish() override { return log("finish"); }
+    fault::Status Write(const dataset::Record& record) override {
+      ++row_;
+      return log("write " + record.Values.at(0));
+    }
+    fault::Status WriteCopied(std::string_view text, std::int64_t records) override {
+      row_ += records;
+      return log("copied " + std::to_string(records) + ": " + std::string(text));
+    }
+    bool NextIsCopied() override { return row_ == 6; }
+    std::int64_t CopiedAhead() override { return row_ < 5 ? 5 - row_ : row_ == 6 ? 1 : 0; }
+    fault::Status log(std::string what) {
+      Calls.push_back(std::move(what));
+      return fault::Ok();
+    }
+    std::vector<std::string> Calls;
+
+   private:
+    std::int64_t row_ = 0;
+  };
+  struct Case {
+    bool together;
+    std::vector<std::string> calls;
+    int stops;  // stop checks
+  } cases[] = {
+      {true,
+       {"begin", "copied 3: r1\nr2\nr3", "copied 2: r4\nr5", "write r6 read", "copied 1: r7", "write r8 read", "end",
+        "finish"},
+       6},
+      {false,
+       {"begin", "write r1 read", "write r2 read", "write r3 read", "write r4 read", "write r5 read", "write r6 read",
+        "write r7 copied", "write r8 read", "end", "finish"},
+       9},
+  };
+  for (const Case& c : cases) {
+    lines source(c.together);
+    writer w;
+    const StopsAfter stop(100, fault::Error::New(fault::Kind::kInterrupted, "interrupted"));
+    ASSERT_TRUE(damage::Run(source, w, stop, &w).ok());
+    EXPECT_EQ(w.Calls, c.calls) << c.together;
+    EXPECT_EQ(stop.Polls, c.stops) << c.together;
+  }
 }
 
 TEST(CopyLoop, TheFirstFailureEndsTheLoop) {

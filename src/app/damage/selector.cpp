@@ -420,6 +420,14 @@ void Selector::Orders(std::string_view entity, std::int64_t row, std::int64_t of
   }
 }
 
+std::int64_t Selector::Unchosen(std::string_view entity, std::int64_t row, std::int64_t ofRows) {
+  if (row < 0 || row >= ofRows) return 0;
+  if (entries_.empty()) return ofRows - row;
+  if (all_) return 0;
+  const std::int64_t next = tableOf(entity).share.NextTaken(row);
+  return (next < 0 || next > ofRows ? ofRows : next) - row;
+}
+
 std::vector<Order> Selector::Orders(std::string_view entity, std::int64_t row, std::int64_t ofRows) {
   std::vector<Order> out;
   Orders(entity, row, ofRows, out);

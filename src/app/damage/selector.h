@@ -85,6 +85,9 @@ class Selector {
   // reuses one list for every row.
   void Orders(std::string_view entity, std::int64_t row, std::int64_t ofRows, std::vector<Order>& out);
   std::vector<Order> Orders(std::string_view entity, std::int64_t row, std::int64_t ofRows);
+  // How many rows from row on, up to ofRows, are not chosen, so that Orders gives them none:
+  // the rows a writer copies without asking about each. Asks nothing that Orders counts.
+  std::int64_t Unchosen(std::string_view entity, std::int64_t row, std::int64_t ofRows);
 
   // L5 orders dropped so far because their table has fewer than two rows.
   std::int64_t Unpartnered() const { return unpartnered_; }

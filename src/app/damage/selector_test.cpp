@@ -275,6 +275,32 @@ TEST(Selector, RowsShareChoosesTheSameRowsAsTheSeedShare) {
   EXPECT_TRUE(ordersOf(*none, "person", 50).empty());
 }
 
+// Unchosen counts the rows from a row on that Orders gives nothing, up to the table's end:
+// asked from every row, it agrees with Orders asked of each row in turn, and it leaves the
+// orders the selector gives after it as they were.
+TEST(Selector, UnchosenRowsAreTheRowsWithoutOrders) {
+  constexpr std::int64_t kRows = 700;
+  for (const char* rows : {"0%", "0.5%", "5%", "33.33%", "50.01%", "90%", "100%"}) {
+    const recipe::Policy policy = policyOf({"L2", "L3"}, rows);
+    auto ordering = NewSelector(policy, BuiltIn(), people(), seed::Draws("u"));
+    auto counting = NewSelector(policy, BuiltIn(), people(), seed::Draws("u"));
+    ASSERT_TRUE(ordering.ok() && counting.ok());
+    std::vector<bool> ordered;
+    for (std::int64_t row = 0; row < kRows; ++row) ordered.push_back(!ordering->Orders("person", row, kRows).empty());
+    for (std::int64_t row = 0; row < kRows; ++row) {
+      std::int64_t expected = 0;
+      while (row + expected < kRows && !ordered[static_cast<std::size_t>(row + expected)]) ++expected;
+      ASSERT_EQ(counting->Unchosen("person", row, kRows), expected) << rows << " from row " << row;
+    }
+    EXPECT_EQ(counting->Unchosen("person", kRows, kRows), 0) << rows;
+    // Asking left nothing behind: the same orders as a selector never asked.
+    auto fresh = NewSelector(policy, BuiltIn(), people(), seed::Draws("u"));
+    for (std::int64_t row = 0; row < kRows; ++row) {
+      ASSERT_EQ(counting->Orders("person", row, kRows), fresh->Orders("person", row, kRows)) << rows << " row " << row;
+    }
+  }
+}
+
 TEST(Selector, ColumnsAreDrawnFromTheCoveredOnesWithTheOthersInstead) {
   const View view({Table{"person",
                          {Field("id", "integer"), Field("name", "string"), Field("note", "string"),

@@ -134,6 +134,13 @@ bool DamagingWriter::NextIsCopied() {
   return orders_.empty();
 }
 
+std::int64_t DamagingWriter::CopiedAhead() { return selector_.Unchosen(table_.Entity, row_, table_.Rows); }
+
+fault::Status DamagingWriter::WriteCopied(std::string_view lines, std::int64_t records) {
+  row_ += records;
+  return next_.WriteCopied(lines, records);
+}
+
 fault::Status DamagingWriter::End(const dataset::Table& table) { return next_.End(table); }
 
 fault::Status DamagingWriter::Finish() { return next_.Finish(); }

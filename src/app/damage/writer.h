@@ -50,6 +50,11 @@ class DamagingWriter final : public dataset::Sink, public Copying {
   // Whether the next record written gets no order, and so is only copied; its orders are kept
   // for its Write. False past the table's planned rows, where the selector is not asked.
   bool NextIsCopied() override;
+  // The records from the next one on that the selector does not choose, up to the table's
+  // planned rows.
+  std::int64_t CopiedAhead() override;
+  // Passes such records on as they are.
+  fault::Status WriteCopied(std::string_view lines, std::int64_t records) override;
 
   // Across every table of the run: entries written, entries applied, records with at least one
   // applied entry.

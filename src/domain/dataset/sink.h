@@ -2,6 +2,8 @@
 // Where records go: every row writer is a Sink, and a Counter hears of each record written
 // (the progress of a run), without the writers knowing about it.
 
+#include <cstdint>
+#include <string_view>
 #include <type_traits>
 
 #include "domain/dataset/table.h"
@@ -19,6 +21,11 @@ class Sink {
   virtual fault::Status End(const Table& table) = 0;
   virtual fault::Status Finish() = 0;
   virtual fault::Status Write(const Record& record) = 0;
+  // The next records, in place of their Writes, as the lines a writer of CSV with the delimiter
+  // of the source they were read from writes for them: the lines joined by line feeds, without
+  // the last one's. Only such a writer takes them (and what passes them on to one); for any
+  // other sink a call is a fault of the code.
+  virtual fault::Status WriteCopied(std::string_view lines, std::int64_t records);
 };
 
 class Counter {
@@ -42,6 +49,8 @@ class Counted final : public Sink {
   fault::Status End(const Table& table) override;
   fault::Status Finish() override { return sink_.Finish(); }
   fault::Status Write(const Record& record) override;
+  // Counted as that many Writes.
+  fault::Status WriteCopied(std::string_view lines, std::int64_t records) override;
 
   // Whether Writes are counted.
   bool Counting() const { return counter_ != nullptr; }

@@ -81,6 +81,24 @@ bool Share::picked(std::int64_t row) const {
 
 bool Share::Takes(std::int64_t row) const { return row >= 0 && picked(row) != flipped_; }
 
+std::int64_t Share::NextTaken(std::int64_t row) const {
+  row = std::max<std::int64_t>(row, 0);
+  if (part_ == 0 && !flipped_) return -1;
+  for (;;) {
+    if (Takes(row)) return row;
+    if (flipped_) {
+      // The complement leaves one row of each block of at least two, so a taken row is near.
+      if (row == INT64_MAX) return -1;
+      ++row;
+      continue;
+    }
+    // Takes remembered the block of row, whose one picked row is ahead of it or behind.
+    if (pickedRow_ > row) return pickedRow_;
+    if (last_ == INT64_MAX) return -1;
+    row = last_ + 1;
+  }
+}
+
 std::int64_t Share::Within(std::int64_t rows) const {
   if (rows <= 0) return 0;
   std::int64_t count = 0;

@@ -21,6 +21,10 @@ class Share {
   // order; asked in order, only the first row asked of each block draws.
   bool Takes(std::int64_t row) const;
 
+  // The first row from row on that Takes; -1 when none up to the largest row. Rows below 0
+  // count from 0. Left unflipped, a share finds it without asking each row.
+  std::int64_t NextTaken(std::int64_t row) const;
+
   // How many of the rows 0 to rows - 1 are chosen; always the count of Takes over them.
   std::int64_t Within(std::int64_t rows) const;
 

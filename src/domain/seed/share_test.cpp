@@ -175,6 +175,36 @@ TEST(Share, RemembersItsLastBlockWithoutChangingAnAnswer) {
   }
 }
 
+// NextTaken is the first row Takes from a row on, asked row by row: from every row of a stretch
+// at the start, from the rows near the largest, and from below 0.
+TEST(Share, NextTakenIsTheFirstRowTakesFrom) {
+  for (double percent : {0.0, 0.005, 5.0, 12.5, 33.33, 50.0, 50.01, 75.0, 99.99, 100.0}) {
+    const Share share = Make(percent);
+    const Share asked = share;  // asked row by row, so that the two remember their own blocks
+    const auto first = [&](std::int64_t from, std::int64_t upTo) {
+      for (std::int64_t row = from;; ++row) {
+        if (asked.Takes(row)) return row;
+        if (row == upTo) return std::int64_t{-1};
+      }
+    };
+    // Past the last row looked at, a share of 0.005 % may take nothing for a long way.
+    for (std::int64_t row = 0; row < 3000; ++row) {
+      const std::int64_t expected = first(row, 3000);
+      const std::int64_t got = share.NextTaken(row);
+      if (expected >= 0) {
+        ASSERT_EQ(got, expected) << percent << " % from row " << row;
+      } else {
+        ASSERT_TRUE(got == -1 || got > 3000) << percent << " % from row " << row << ": " << got;
+      }
+    }
+    for (std::int64_t row = INT64_MAX - 300; row > 0; ++row) {
+      ASSERT_EQ(share.NextTaken(row), first(row, INT64_MAX)) << percent << " % from row " << row;
+      if (row == INT64_MAX) break;
+    }
+    EXPECT_EQ(share.NextTaken(-5), share.NextTaken(0)) << percent;
+  }
+}
+
 TEST(Share, RoundsHalfPartsAwayFromZero) {
   struct Case {
     double percent;

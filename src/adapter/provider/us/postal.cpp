@@ -46,10 +46,23 @@ void Postal::CodeInto(const seed::Draws& draws, const seed::Coordinate& at, cons
     return;
   }
   // A place has a code or two as a rule, and they lie where the draw's hashing cannot reach
-  // the cache; fetching them meanwhile takes the wait for them off the value.
-  __builtin_prefetch(pool.data());
-  const auto drawn = toolkit::Draw(draws, at, ":postal-code", static_cast<std::int64_t>(pool.size()));
-  value = pool[static_cast<std::size_t>(drawn)];
+  // the cache; fetching them meanwhile takes the wait for them off the value. Their numbers
+  // take an eighth of the room of their texts, so a place's codes are a line or two.
+  const std::span<const std::uint32_t> zips = r.ZipsOf(pool);
+  if (!zips.empty()) {
+    __builtin_prefetch(zips.data());
+    __builtin_prefetch(zips.data() + zips.size() - 1);
+  } else {
+    __builtin_prefetch(pool.data());
+  }
+  const auto drawn = static_cast<std::size_t>(
+      toolkit::Draw(draws, at, ":postal-code", static_cast<std::int64_t>(pool.size())));
+  if (zips.empty()) {
+    value = pool[drawn];
+    return;
+  }
+  value.resize(kZip);  // every byte written below; most often the size it had
+  toolkit::PutDigits(value.data(), zips[drawn], kZip);
 }
 
 provider::Verdict Postal::Validate(std::string_view value) const {

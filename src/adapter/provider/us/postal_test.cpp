@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -86,6 +87,47 @@ TEST(PostalRegistry, ALookUpByTheEntryPickedAnswersAsByItsName) {
     EXPECT_THAT(r.CodesByPlace(c.name, "MA", c.from), ElementsAreArray(c.inMA));
     EXPECT_THAT(r.RegionsByPlace(c.name, c.from), ElementsAreArray(c.regions));
   }
+}
+
+// The numbers a row writes a code from are the code's own digits, for every span a look-up by
+// name or place gives; a register holding a code of another form keeps no numbers, and its
+// codes are drawn as they are written.
+TEST(PostalRegistry, TheNumbersOfCodesAreTheirDigits) {
+  const auto written = [](std::span<const std::uint32_t> zips) {
+    std::vector<std::string> out;
+    for (const std::uint32_t zip : zips) {
+      char digits[12];
+      std::snprintf(digits, sizeof digits, "%05u", zip);
+      out.emplace_back(digits);
+    }
+    return out;
+  };
+  const auto texts = [](PostalRegistry::CodeSpan codes) { return std::vector<std::string>(codes.begin(), codes.end()); };
+  for (const PostalRegistry* r : {&small(), &Registry()}) {
+    for (std::size_t entry = 0; entry < r->PlaceNames().size(); ++entry) {
+      const provider::Origin from{&r->PlaceNames(), entry};
+      const std::string& name = r->PlaceNames()[entry];
+      const PostalRegistry::CodeSpan byName = r->CodesByName(name, from);
+      const PostalRegistry::CodeSpan inPlace = r->CodesByPlace(name, r->Regions()[entry], from);
+      ASSERT_FALSE(byName.empty());
+      ASSERT_FALSE(inPlace.empty());
+      EXPECT_EQ(written(r->ZipsOf(byName)), texts(byName)) << name;
+      EXPECT_EQ(written(r->ZipsOf(inPlace)), texts(inPlace)) << name;
+    }
+    // The codes of a region and of the whole register are held as texts only.
+    EXPECT_THAT(r->ZipsOf(r->CodesByRegion("MA")), IsEmpty());
+    EXPECT_THAT(r->ZipsOf(r->Codes()), IsEmpty());
+  }
+  const PostalRegistry odd = *PostalRegistry::From({"01101|Springfield|MA", "0110A|Springfield|MA", "1234|Salem|OR"});
+  EXPECT_THAT(odd.ZipsOf(odd.CodesByName("Springfield")), IsEmpty());
+  const Postal postal(odd);
+  std::set<std::string> seen;
+  for (std::int64_t row = 0; row < 100; ++row) {
+    provider::Ask picked = request(row, {});
+    picked.Agrees.Set("city", "Springfield", provider::Origin{&odd.PlaceNames(), 1});
+    seen.insert(*postal.Generate(picked));
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"01101", "0110A"}));
 }
 
 TEST(PostalRegistry, ALineOfOtherThanThreeFieldsIsRefused) {

@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
+#include "adapter/provider/toolkit/digits.h"
 #include "adapter/provider/us/columns.h"
+#include "adapter/provider/us/postal.h"
 #include "fault/bug.h"
 #include "shared/hash.h"
 
@@ -247,6 +250,16 @@ void PostalRegistry::building::nameGroups() {
   }
   r.grouped_.reserve(placed.size());
   for (const std::uint32_t e : placed) r.grouped_.emplace_back(c.codes[e]);
+  r.zips_.reserve(placed.size());
+  for (const std::string& code : r.grouped_) {
+    std::uint32_t zip = 0;
+    for (const char digit : code) zip = zip * 10 + static_cast<std::uint32_t>(toolkit::DigitValue(digit));
+    if (code.size() != kZipLength || !std::all_of(code.begin(), code.end(), toolkit::IsDigit)) {
+      r.zips_ = {};
+      return;
+    }
+    r.zips_.push_back(zip);
+  }
 }
 
 // The regions of each name, one per code; names with the same ones share the list.
@@ -424,6 +437,15 @@ PostalRegistry::CodeSpan PostalRegistry::CodesByName(std::string_view name, cons
   return CodeSpan(grouped_.data() + h.codesAt, h.codes);
 }
 
+std::span<const std::uint32_t> PostalRegistry::ZipsOf(CodeSpan codes) const {
+  const std::less<const std::string*> before;
+  if (zips_.empty() || codes.empty() || before(codes.data(), grouped_.data()) ||
+      !before(codes.data(), grouped_.data() + grouped_.size())) {
+    return {};
+  }
+  return {zips_.data() + (codes.data() - grouped_.data()), codes.size()};
+}
+
 PostalRegistry::CodeSpan PostalRegistry::CodesByRegion(std::string_view region) const {
   const auto found = regionOf(region);
   if (!found) return {};
@@ -462,12 +484,20 @@ const PostalRegistry& Registry() {
 }
 
 void PostalRegistry::Picked(std::size_t entry, std::size_t next) const {
+  // GCC takes a function of loads and prefetches alone for one without effects, and drops a
+  // call of it it does not inline; this empty statement is an effect it keeps.
+  asm volatile("");
   __builtin_prefetch(&ahead_[next]);
   const Ahead& a = ahead_[entry];
   const char* record = reinterpret_cast<const char*>(records_.data()) + a.record;
   __builtin_prefetch(record);
+  if (!zips_.empty()) {
+    __builtin_prefetch(&zips_[a.codes]);
+    __builtin_prefetch(&zips_[a.place]);  // the same line, for a name in one region
+    return;
+  }
   __builtin_prefetch(&grouped_[a.codes]);
-  __builtin_prefetch(&grouped_[a.place]);  // the same line, for a name in one region
+  __builtin_prefetch(&grouped_[a.place]);
 }
 
 void PrefetchPlace(std::size_t entry, std::size_t next) { Registry().Picked(entry, next); }

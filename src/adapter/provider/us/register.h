@@ -52,6 +52,11 @@ class PostalRegistry {
   CodeSpan CodesByPlace(std::string_view name, std::string_view region, const provider::Origin& from = {}) const;
   CodeSpan CodesByName(std::string_view name, const provider::Origin& from = {}) const;
   CodeSpan CodesByRegion(std::string_view region) const;
+  // The codes of a span a look-up by place or by name gave, as the numbers their five digits
+  // write, four bytes a code where a code's text takes a cache line's half: what a row reads
+  // to write a code once it has drawn its position in the span. Empty for any other span, and
+  // for a register with a code of another form.
+  std::span<const std::uint32_t> ZipsOf(CodeSpan codes) const;
   // From, given to a look-up by a place name, is where the name was picked from: when it is
   // PlaceNames(), whose entry at that position is the name, the look-up reads the entry's
   // record and codes at once rather than finding the name.
@@ -121,6 +126,7 @@ class PostalRegistry {
   // The codes of every name, grouped by name; then those of the names with more than one
   // region, grouped by name and region (a name in one region reads its codes by name).
   std::vector<std::string> grouped_;
+  std::vector<std::uint32_t> zips_;  // grouped_ as numbers; empty unless every code is five digits
   std::vector<corpus::List> regionLists_;
   // The distinct regions, in order of first appearance, each with its codes in byRegion_.
   shared::OpenTable regionSlots_;  // each slot a tagged word of the region's number
