@@ -16,11 +16,15 @@ namespace rvane::manifest {
 std::uint32_t Checks::numbered::Of(std::string_view name) {
   // Entries mostly repeat the name met last.
   if (!names.empty() && names.back() == name) return static_cast<std::uint32_t>(names.size() - 1);
-  const auto found = numbers.find(name);
-  if (found != numbers.end()) return found->second;
-  const auto at = numbers.emplace(std::string(name), static_cast<std::uint32_t>(names.size())).first;
-  names.push_back(at->first);
-  return at->second;
+  const std::uint64_t hash = shared::HashText(name);
+  const shared::OpenTable::Spot spot = numbers.Find(
+      hash, [&](std::uint64_t word) { return shared::SameTag(word, hash) && names[shared::TaggedValue(word)] == name; });
+  if (spot.held) return static_cast<std::uint32_t>(shared::TaggedValue(numbers.At(spot.at)));
+  const auto number = static_cast<std::uint32_t>(names.size());
+  names.emplace_back(name);
+  numbers.Put(spot, hash, shared::Tagged(hash, number),
+              [this](std::uint64_t word) { return shared::HashText(names[shared::TaggedValue(word)]); });
+  return number;
 }
 
 std::string_view Checks::idOf(std::uint32_t entry) const {
@@ -198,7 +202,13 @@ void Checks::answers(const Tables& tables, const std::vector<std::size_t>& table
 
 std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run& run) {
   std::vector<std::string> problems = std::move(problems_);
-  for (std::string& problem : run.Problems()) problems.push_back(std::move(problem));
+  // Names not empty, sorted and without repeats, as Tables takes them. The tables are made
+  // once, for the envelope's checks and the entries' alike.
+  std::vector<std::string> names;
+  for (const std::string& name : named_)
+    if (!name.empty()) names.push_back(name);
+  const Tables tables = Tables::Of(run.Entities, run.RowsTotal, names);
+  for (std::string& problem : run.Problems(tables)) problems.push_back(std::move(problem));
 
   // Each identifier met again after its first is one problem, as a set would find it: found
   // through the open table, which costs each identifier a look-up rather than its share of a
@@ -223,11 +233,6 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
   if (shared::Blank(specVersion))
     problems.push_back("the manifest carries no format version, so nobody can tell how to read it");
 
-  // Names not empty, sorted and without repeats, as Tables takes them.
-  std::vector<std::string> names;
-  for (const std::string& name : named_)
-    if (!name.empty()) names.push_back(name);
-  const Tables tables = Tables::Of(run.Entities, run.RowsTotal, names);
   const std::vector<std::size_t> tableOf = placed(tables);
   const std::vector<std::uint32_t> keyOf = keys(tableOf, tables.All().size());
 
@@ -250,7 +255,7 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
                        shared::Decimal(static_cast<std::int64_t>(named_.size() - 1)) + " entities");
   bounds(run, tables, tableOf, problems);
   answers(tables, tableOf, keyOf, problems);
-  for (std::string& problem : run.Unlisted(named_)) problems.push_back(std::move(problem));
+  for (std::string& problem : run.Unlisted(named_, tables)) problems.push_back(std::move(problem));
   // std::string compares its bytes as unsigned char, which is byte order.
   std::sort(problems.begin(), problems.end());
   return problems;

@@ -16,6 +16,7 @@
 #include "domain/manifest/defect.h"
 #include "domain/manifest/run.h"
 #include "domain/manifest/tables.h"
+#include "shared/open_table.h"
 
 namespace rvane::manifest {
 
@@ -71,11 +72,12 @@ class Checks {
   static constexpr std::uint32_t kNoField = UINT32_MAX;
   static constexpr std::uint8_t kAny = 0, kRefused = 1, kTaken = 2;
 
-  // Names numbered in the order first met, so that a row or a cell is a few numbers.
+  // Names numbered in the order first met, so that a row or a cell is a few numbers; found by
+  // their hash, so that entries naming many tables in any order cost each a look-up.
   struct numbered {
     std::uint32_t Of(std::string_view name);
-    std::map<std::string, std::uint32_t, std::less<>> numbers;
-    std::vector<std::string_view> names;  // the keys of numbers, by number
+    shared::OpenTable numbers;  // a tagged number of each name
+    std::vector<std::string> names;  // by number
   };
 
   std::string_view idOf(std::uint32_t entry) const;

@@ -5,8 +5,7 @@
 #include <string_view>
 
 #include "domain/provider/show.h"
-#include "shared/hash.h"
-#include "shared/open_table.h"
+#include "domain/manifest/tables.h"
 #include "shared/text.h"
 
 namespace rvane::manifest {
@@ -25,44 +24,6 @@ constexpr Required kRequired[] = {
     {"locale", "nothing explains which mutators were even available", &Run::Locale},
     {"catalog_version", "nothing says which catalog these identifiers came from",
      &Run::CatalogVersion},
-};
-
-// The names of a list of entities, hashed: an envelope may list hundreds of thousands, in any
-// order, and each is looked up once or twice.
-class names {
- public:
-  // The hash of the name a word of the table places.
-  struct hashOf {
-    const std::vector<Entity>* listed;
-    std::uint64_t operator()(std::uint64_t word) const {
-      return shared::HashText((*listed)[shared::TaggedValue(word)].Name);
-    }
-  };
-
-  explicit names(const std::vector<Entity>& listed) : listed_(listed) {
-    table_.Reserve(listed.size(), hashOf{&listed_});
-  }
-
-  // Adds the name of the entity at i: false when an entity added before has it.
-  bool Add(std::size_t i) {
-    const std::string_view name = listed_[i].Name;
-    const std::uint64_t hash = shared::HashText(name);
-    const shared::OpenTable::Spot spot = spotOf(name, hash);
-    if (spot.held) return false;
-    table_.Put(spot, hash, shared::Tagged(hash, i), hashOf{&listed_});
-    return true;
-  }
-  bool Has(std::string_view name) const { return spotOf(name, shared::HashText(name)).held; }
-
- private:
-  shared::OpenTable::Spot spotOf(std::string_view name, std::uint64_t hash) const {
-    return table_.Find(hash, [&](std::uint64_t word) {
-      return shared::SameTag(word, hash) && listed_[shared::TaggedValue(word)].Name == name;
-    });
-  }
-
-  const std::vector<Entity>& listed_;
-  shared::OpenTable table_;
 };
 
 // Digits [from, from + n) of text as a number, or -1 when any of them is not a digit.
@@ -122,18 +83,21 @@ void counts(const Run& run, std::vector<std::string>& out) {
                   shared::Decimal(run.RowsTotal) + " rows were mutated");
 }
 
-void entities(const Run& run, std::vector<std::string>& out) {
+void entities(const Run& run, const Tables& tables, std::vector<std::string>& out) {
   if (run.Entities.empty()) return;
   // Rows are taken off what is left rather than summed, so no list of counts, however large,
   // can overflow into a total that happens to match.
   std::int64_t left = run.RowsTotal;
   bool overrun = false;
-  names seen(run.Entities);
+  const std::vector<std::size_t>& repeats = tables.Repeats();
+  std::size_t repeat = 0;  // the first of the repeats not passed
   for (std::size_t i = 0; i < run.Entities.size(); ++i) {
     const Entity& e = run.Entities[i];
+    const bool again = repeat < repeats.size() && repeats[repeat] == i;
+    if (again) ++repeat;
     if (shared::Blank(e.Name))
       out.push_back("the envelope lists an entity with no name");
-    else if (!seen.Add(i))
+    else if (again)
       out.push_back("the envelope lists the entity " + provider::Show(e.Name) + " twice");
     if (e.Rows < 0)
       out.push_back("the envelope counts a negative number of rows of " + provider::Show(e.Name));
@@ -192,27 +156,32 @@ void inference(const Inference& in, std::vector<std::string>& out) {
 
 }  // namespace
 
-std::vector<std::string> Run::Problems() const {
+std::vector<std::string> Run::Problems() const { return Problems(Tables::Of(Entities, RowsTotal, {})); }
+
+std::vector<std::string> Run::Problems(const Tables& tables) const {
   std::vector<std::string> out;
   members(*this, out);
   counts(*this, out);
-  entities(*this, out);
+  entities(*this, tables, out);
   if (Inference) inference(*Inference, out);
   return out;
 }
 
 std::vector<std::string> Run::Unlisted(const std::set<std::string>& named) const {
+  if (Entities.empty()) return {};
+  return Unlisted(named, Tables::Of(Entities, RowsTotal, {}));
+}
+
+std::vector<std::string> Run::Unlisted(const std::set<std::string>& named, const Tables& tables) const {
   std::vector<std::string> out;
   if (Entities.empty()) return out;
-  names listed(Entities);
-  for (std::size_t i = 0; i < Entities.size(); ++i) listed.Add(i);
   for (const std::string& name : named) {
     if (name.empty()) {
       if (Entities.size() > 1)
         out.push_back(
             "an entry stands in a row without naming its entity, and the envelope lists " +
             shared::Decimal(static_cast<std::int64_t>(Entities.size())));
-    } else if (!listed.Has(name)) {
+    } else if (tables.Find(name) == Tables::kNone) {
       out.push_back("an entry stands in the entity " + provider::Show(name) +
                     ", which the envelope does not list");
     }

@@ -11,6 +11,8 @@
 
 namespace rvane::manifest {
 
+class Tables;
+
 // The most inferred columns a manifest describes. A run over a wider file describes its first
 // kColumnsDescribed columns and still counts all of them in Inference::ColumnsTotal.
 inline constexpr std::int64_t kColumnsDescribed = 10000;
@@ -77,11 +79,15 @@ struct Run {
   // The envelope's problems in the fixed order of its rules, unsorted: a damage run reports
   // the first one it meets in its own envelope.
   std::vector<std::string> Problems() const;
+  // The same, with the tables of this envelope made already (Tables::Of its Entities), so that
+  // a reader that has them looks the names up once.
+  std::vector<std::string> Problems(const Tables& tables) const;
 
   // The problems of the entity names entries stand in (the empty name for a row without an
   // entity) that the envelope does not list, sorted. An envelope listing no entity has none:
   // whoever needs the list refuses that on its own terms.
   std::vector<std::string> Unlisted(const std::set<std::string>& named) const;
+  std::vector<std::string> Unlisted(const std::set<std::string>& named, const Tables& tables) const;
 
   friend bool operator==(const Run&, const Run&) = default;
 };

@@ -58,6 +58,8 @@ class Tables {
   std::int64_t Bound(std::size_t t) const { return counted_ ? all_[t].Rows : total_; }
 
   const std::vector<Table>& All() const { return all_; }
+  // The tables whose name an earlier one has, ascending.
+  const std::vector<std::size_t>& Repeats() const { return repeats_; }
   bool Single() const { return all_.size() == 1; }
   bool Counted() const { return counted_; }     // the rows of each table are known
   std::int64_t Total() const { return total_; }  // rows of the whole dataset
@@ -75,6 +77,7 @@ class Tables {
   // Each name's first table, for Find, a tagged place in all_: hashed, so that placing the rows
   // of a dataset of many tables costs each a look-up or two whatever order they come in.
   shared::OpenTable byName_;
+  std::vector<std::size_t> repeats_;
 };
 
 }  // namespace rvane::manifest
