@@ -251,8 +251,10 @@ std::uint32_t* Answers::cell(table& tab, std::int64_t number) {
 }
 
 std::size_t Answers::damagedAt(const table& tab, std::int64_t number, std::size_t hint) const {
-  // Records mostly answer in order: the next damaged row is then the one after the last.
-  if (hint < tab.to && damaged_[hint] == number) return hint;
+  // Records mostly answer in order: the next damaged row is then the one after the last, and a
+  // row between the last and the next is no damaged row at all.
+  if ((hint == tab.from || damaged_[hint - 1] < number) && (hint == tab.to || damaged_[hint] >= number))
+    return hint < tab.to && damaged_[hint] == number ? hint : damaged_.size();
   const auto end = damaged_.begin() + static_cast<std::ptrdiff_t>(tab.to);
   const auto at = std::lower_bound(damaged_.begin() + static_cast<std::ptrdiff_t>(tab.from), end, number);
   return at != end && *at == number ? static_cast<std::size_t>(at - damaged_.begin()) : damaged_.size();
