@@ -59,11 +59,7 @@ void Checks::Add(const Defect& d, const Unread& unread) {
                       at.Row, entry, answer, d.HasValueAfter,
                       d.HasValueAfter ? shared::HashText(shared::Composed(d.ValueAfter, composed_)) : 0});
   }
-  // An entry whose one name is that of the entry before adds nothing to the names.
-  if (at.Related.empty() && !at.Entity.empty()) {
-    if (at.Entity == lastNamed_) return;
-    lastNamed_ = at.Entity;
-  }
+  if (few_.Repeats(d)) return;
   for (std::string& name : d.NameEntities()) named_.insert(std::move(name));
 }
 
