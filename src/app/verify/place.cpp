@@ -9,6 +9,7 @@
 #include "domain/provider/show.h"
 #include "fault/bug.h"
 #include "shared/hash.h"
+#include "shared/huge_pages.h"
 #include "shared/prose.h"
 #include "shared/text.h"
 
@@ -185,6 +186,9 @@ void Answers::Restart() {
     tab.to = static_cast<std::size_t>(std::unique(first, end) - damaged_.begin());
     tab.hint = tab.from;
   }
+  // The first answers are written as they come, anywhere in megabytes of room.
+  kept_.reserve(damaged_.size());
+  shared::AdviseHugePages(kept_.data(), damaged_.size() * sizeof(response::Row));
   kept_.resize(damaged_.size());
   has_.assign(damaged_.size(), 0);
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "shared/huge_pages.h"
+
 namespace rvane::verify {
 
 Entry Entry::Of(const manifest::Defect& d) {
@@ -37,6 +39,7 @@ void Promised::Add(const manifest::Defect& d) {
   }
   if (!d.Applied) return;
   const Entry e = Entry::Of(d);
+  shared::RoomForOneMore(applied_);
   applied_.push_back(Entry{keep(lastEntity_, e.Entity), e.Row, keep(lastField_, e.Field),
                            keep(lastMutator_, e.Mutator), e.Expectation, e.Confidence, texts_->Keep(e.ValueAfter), e.HasValueAfter});
 }
