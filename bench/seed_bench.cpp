@@ -7,6 +7,7 @@
 #include <openssl/evp.h>
 #include <openssl/sha.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -190,6 +191,48 @@ void BM_IntNRowAfterRow(benchmark::State& state) {
   state.SetLabel("rows");
 }
 BENCHMARK(BM_IntNRowAfterRow)->Arg(0)->Arg(1)->Arg(2);
+
+// The same draws as a run makes them, each field's with the digests it keeps of its own
+// (Coordinate::Ahead), bound once to the field's name.
+void BM_IntNRowAfterRowKept(benchmark::State& state) {
+  constexpr rvane::seed::Hashing kByArg[] = {rvane::seed::Hashing::kInstructions, rvane::seed::Hashing::kVectors};
+  const auto hashing = kByArg[state.range(0)];
+  if (!rvane::seed::Runs(hashing)) {
+    state.SkipWithError("this processor lacks the instructions of this hashing");
+    return;
+  }
+  const Draws draws{"bench", hashing};
+  const std::string_view entity = "person";
+  std::vector<std::unique_ptr<rvane::seed::Kept>> kept;  // by field
+  std::vector<std::string_view> fields;
+  std::vector<Coordinate> at;  // by draw
+  for (const RowDraw& d : kPeopleRow) {
+    const auto found = std::find(fields.begin(), fields.end(), d.field);
+    const auto f = static_cast<std::size_t>(found - fields.begin());
+    if (found == fields.end()) {
+      fields.push_back(d.field);
+      kept.push_back(std::make_unique<rvane::seed::Kept>());
+    }
+    at.push_back(Coordinate{entity, 0, fields[f], "value", kept[f].get()});
+  }
+  std::int64_t row = 0;
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < std::size(kPeopleRow); ++i) {
+      Coordinate& c = at[i];
+      c.Row = row;
+      const RowDraw& d = kPeopleRow[i];
+      if (d.bound == 0) {
+        benchmark::DoNotOptimize(draws.Bytes(c, d.suffix));
+      } else {
+        benchmark::DoNotOptimize(draws.IntN(c, d.suffix, d.bound));
+      }
+    }
+    ++row;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.SetLabel("rows");
+}
+BENCHMARK(BM_IntNRowAfterRowKept)->Arg(0)->Arg(1);
 
 void BM_ShareTakes(benchmark::State& state) {
   const auto share = Draws{std::string(kSeed)}.Share({"customer", 0, "email", "empty"}, 5);

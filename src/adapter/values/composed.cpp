@@ -146,9 +146,14 @@ struct Name {
   corpus::Held held;  // null for an agreed name
 };
 
-fault::Result<Name> nameFor(const seed::Draws& seed, const generate::ValueSpec& spec, std::string_view role,
-                            const NameEntries& entries, std::string_view part) {
-  if (std::optional<std::string_view> agreed = spec.Agrees.Value(role)) return Name{*agreed, nullptr};
+// The name into name; a row that agrees on it, as nearly every row of a table with names
+// does, gives it without a list or a draw.
+fault::Status nameFor(const seed::Draws& seed, const generate::ValueSpec& spec, std::string_view role,
+                      const NameEntries& entries, std::string_view part, Name& name) {
+  if (std::optional<std::string_view> agreed = spec.Agrees.Value(role)) {
+    name.text = *agreed;
+    return fault::Ok();
+  }
   generate::ValueSpec bare;
   bare.At = spec.At;
   fault::Result<corpus::Held> list = entries(bare);
@@ -159,8 +164,9 @@ fault::Result<Name> nameFor(const seed::Draws& seed, const generate::ValueSpec& 
                                                       std::string(spec.At.Field));
   }
   const auto at = draw(seed, spec, part, static_cast<std::int64_t>(held->size()));
-  const std::string_view text = (*held)[static_cast<std::size_t>(at)];
-  return Name{text, std::move(held)};
+  name.text = (*held)[static_cast<std::size_t>(at)];
+  name.held = std::move(held);
+  return fault::Ok();
 }
 
 // The refusal of a maximum length below the shortest address.
@@ -424,11 +430,11 @@ std::string AsciiName(std::string_view name) {
 
 fault::Status Email(const seed::Draws& seed, const generate::ValueSpec& spec, const NameEntries& givenNames,
                     const NameEntries& surnames, std::string& address) {
-  fault::Result<Name> given = nameFor(seed, spec, "given_name", givenNames, ":given");
-  if (!given) return std::move(given).error();
-  fault::Result<Name> surname = nameFor(seed, spec, "surname", surnames, ":surname");
-  if (!surname) return std::move(surname).error();
-  if (fault::Status fits = EmailFits(spec); !fits) return std::move(fits).error();
+  Name given;
+  if (fault::Status named = nameFor(seed, spec, "given_name", givenNames, ":given", given); !named) return named;
+  Name surname;
+  if (fault::Status named = nameFor(seed, spec, "surname", surnames, ":surname", surname); !named) return named;
+  if (fault::Status fits = EmailFits(spec); !fits) return fits;
 
   // The plain names side by side in the one string the address is built in, then put in the
   // order of the shape. A plain name is no longer than the name it comes from, so the reserve
@@ -436,10 +442,10 @@ fault::Status Email(const seed::Draws& seed, const generate::ValueSpec& spec, co
   // drawn only when both names are there; no draw depends on another, so leaving it out
   // changes no other.
   address.clear();
-  address.reserve(given->text.size() + surname->text.size() + 4 + kEmailDomainLength);
-  appendPlain(address, given->text);
+  address.reserve(given.text.size() + surname.text.size() + 4 + kEmailDomainLength);
+  appendPlain(address, given.text);
   const std::size_t g = address.size();
-  appendPlain(address, surname->text);
+  appendPlain(address, surname.text);
   const std::size_t s = address.size() - g;
   if (g == 0 && s == 0) {
     address = "user";

@@ -2,9 +2,23 @@
 
 namespace rvane::provider {
 
+namespace {
+
+// A role is a word of a few bytes, compared in place: a call of memcmp for each of the roles
+// held, as every value drawn asks, costs more than the comparison.
+bool sameRole(const std::string& held, std::string_view role) {
+  if (held.size() != role.size()) return false;
+  for (std::size_t i = 0; i < role.size(); ++i) {
+    if (held[i] != role[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 const Agreement::entry* Agreement::find(std::string_view role) const {
   for (const entry& e : values_) {
-    if (e.role == role) return &e;
+    if (sameRole(e.role, role)) return &e;
   }
   return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "domain/seed/draws.h"
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <charconv>
@@ -112,6 +113,10 @@ constexpr std::size_t kAheadSlots = 256;
 constexpr std::size_t kScattered = 2;  // digests hashed at once for a coordinate seen anew
 // The digests hashed at once for a coordinate that comes back row after row.
 constexpr std::size_t running(Hashing hashing) { return hashing == Hashing::kVectors ? kMostRows : kMostLanes; }
+// The same for a field's own kept entries: sixteen rows either way, with the SHA instructions
+// in four passes of four, so that a draw finds its entry used up, and takes the longer way
+// that hashes, once in sixteen rows rather than once in four.
+constexpr std::size_t kRunningKept = kMostRows;
 __extension__ using wide = unsigned __int128;
 
 thread_local Hashed hashedHere;
@@ -333,18 +338,13 @@ std::atomic<std::uint64_t> seedSources{0};
 
 }  // namespace
 
-// One purpose and suffix of a field: the digests hashed for the rows from row on, and the
-// message they came from, written out once for each lane the SHA instructions take at once,
-// so that hashing the next rows only writes each lane's eight row bytes.
-struct Kept::entry {
-  std::uint64_t row = 0;      // of the first digest
-  std::uint64_t kept = 0;     // the digests held, of the rows from row on
-  std::uint64_t bound = 0;    // as aheadSlot's
-  wide magic = 0;
+// The messages of one purpose and suffix of a field, written out once for each lane the SHA
+// instructions take at once, so that hashing the next rows only writes each lane's eight row
+// bytes.
+struct Kept::messages {
   std::size_t purposeAt = 0;  // where the purpose's text lies in the message
   std::size_t rowAt = 0;
   std::size_t blocks = 0;
-  Words words[kMostRows];
   alignas(64) std::uint8_t lanes[kMostLanes][kAheadBlocks * kBlock];
 };
 
@@ -354,7 +354,50 @@ Kept::~Kept() = default;
 Draws::Draws(std::string seed, Hashing hashing)
     : seed_(std::move(seed)), hashing_(hashing), drawsId_(seedSources.fetch_add(1, std::memory_order_relaxed) + 1) {}
 
-inline const Words* Draws::kept(const Coordinate& c, std::string_view suffix, Kept::entry*& from) const {
+namespace {
+
+// The key of a purpose and suffix of at most 16 bytes each.
+__attribute__((always_inline)) inline void keyOf(std::string_view purpose, std::string_view suffix,
+                                                std::uint64_t& lengths, std::uint64_t* purposeWords,
+                                                std::uint64_t* suffixWords) {
+  lengths = std::uint64_t{purpose.size()} | std::uint64_t{suffix.size()} << 32;
+  wordsOf(purpose, purposeWords);
+  wordsOf(suffix, suffixWords);
+}
+
+}  // namespace
+
+__attribute__((always_inline)) inline const Words* Draws::kept(const Coordinate& c, std::string_view suffix,
+                                                              std::size_t& at) const {
+  Kept& k = *c.Ahead;
+  if (((k.drawsId_ ^ drawsId_) | (reinterpret_cast<std::uintptr_t>(k.entity_) ^
+                                  reinterpret_cast<std::uintptr_t>(c.Entity.data())) |
+       (k.entitySize_ ^ c.Entity.size()) |
+       (reinterpret_cast<std::uintptr_t>(k.field_) ^ reinterpret_cast<std::uintptr_t>(c.Field.data())) |
+       (k.fieldSize_ ^ c.Field.size())) == 0 &&
+      (c.Purpose.size() | suffix.size()) <= 16) {
+    Kept::key asked;
+    keyOf(c.Purpose, suffix, asked.lengths, asked.purpose, asked.suffix);
+    const std::size_t i = k.next_;
+    const Kept::entry& e = k.entries_[i];
+    const std::uint64_t step = static_cast<std::uint64_t>(c.Row) - e.row;
+    if (((e.asked.lengths ^ asked.lengths) | (e.asked.purpose[0] ^ asked.purpose[0]) |
+         (e.asked.purpose[1] ^ asked.purpose[1]) | (e.asked.suffix[0] ^ asked.suffix[0]) |
+         (e.asked.suffix[1] ^ asked.suffix[1])) == 0 &&
+        step < e.kept) {
+      k.next_ = i + 1 == k.held_ ? 0 : i + 1;
+      at = i;
+      // The next row's digest, in the line after this one every other row: a row's other work
+      // has most often pushed it out of the nearest cache by the time that row draws.
+      __builtin_prefetch(reinterpret_cast<const char*>(&k.words_[i][step]) + sizeof(Words));
+      return &k.words_[i][step];
+    }
+  }
+  return keptAside(c, suffix, at);
+}
+
+__attribute__((noinline)) const Words* Draws::keptAside(const Coordinate& c, std::string_view suffix,
+                                                        std::size_t& at) const {
   Kept& k = *c.Ahead;
   if (k.drawsId_ != drawsId_ || k.entity_ != c.Entity.data() || k.entitySize_ != c.Entity.size() ||
       k.field_ != c.Field.data() || k.fieldSize_ != c.Field.size()) {
@@ -366,81 +409,94 @@ inline const Words* Draws::kept(const Coordinate& c, std::string_view suffix, Ke
     k.fieldSize_ = c.Field.size();
   }
   Kept::key asked;
-  asked.lengths = std::uint64_t{c.Purpose.size()} | std::uint64_t{suffix.size()} << 32;
-  wordsOf(c.Purpose, asked.purpose);
-  wordsOf(suffix, asked.suffix);
-  for (std::size_t i = 0; i < k.held_; ++i) {
-    const Kept::key& held = k.keys_[i];
+  keyOf(c.Purpose, suffix, asked.lengths, asked.purpose, asked.suffix);
+  // Texts longer than 16 bytes are told apart by their bytes in the entry's message too.
+  const bool longTexts = c.Purpose.size() > 16 || suffix.size() > 16;
+  std::size_t i = 0;
+  for (; i < k.held_; ++i) {
+    const Kept::key& held = k.entries_[i].asked;
     if (((held.lengths ^ asked.lengths) | (held.purpose[0] ^ asked.purpose[0]) | (held.purpose[1] ^ asked.purpose[1]) |
          (held.suffix[0] ^ asked.suffix[0]) | (held.suffix[1] ^ asked.suffix[1])) != 0) {
       continue;
     }
-    Kept::entry* e = k.entries_[i].get();
-    if ((c.Purpose.size() > 16 || suffix.size() > 16) &&
-        !(sameText(c.Purpose.data(), e->lanes[0] + e->purposeAt, c.Purpose.size()) &&
-          sameText(suffix.data(), e->lanes[0] + e->purposeAt + c.Purpose.size(), suffix.size()))) {
-      continue;
+    if (!longTexts) break;
+    const Kept::messages& m = *k.messages_[i];
+    if (sameText(c.Purpose.data(), m.lanes[0] + m.purposeAt, c.Purpose.size()) &&
+        sameText(suffix.data(), m.lanes[0] + m.purposeAt + c.Purpose.size(), suffix.size())) {
+      break;
     }
-    const std::uint64_t step = static_cast<std::uint64_t>(c.Row) - e->row;
-    if (step < e->kept) {
-      from = e;
-      return &e->words[step];
-    }
-    return hashKept(c, suffix, asked, e, from);
   }
-  return hashKept(c, suffix, asked, nullptr, from);
+  if (i == k.held_) return hashKept(c, suffix, asked, Kept::kEntries, at);
+  const Kept::entry& e = k.entries_[i];
+  const std::uint64_t step = static_cast<std::uint64_t>(c.Row) - e.row;
+  if (step < e.kept) {
+    k.next_ = i + 1 == k.held_ ? 0 : i + 1;
+    at = i;
+    return &k.words_[i][step];
+  }
+  return hashKept(c, suffix, asked, i, at);
 }
 
 __attribute__((noinline)) const Words* Draws::hashKept(const Coordinate& c, std::string_view suffix,
-                                                       const Kept::key& asked, Kept::entry* e,
-                                                       Kept::entry*& from) const {
+                                                       const Kept::key& asked, std::size_t held,
+                                                       std::size_t& at) const {
   Kept& k = *c.Ahead;
   const auto row = static_cast<std::uint64_t>(c.Row);
   bool runs = false;
-  if (e == nullptr) {
+  if (held == Kept::kEntries) {
     const std::size_t size =
         kFraming + seed_.size() + c.Entity.size() + c.Field.size() + c.Purpose.size() + suffix.size();
     if (k.held_ == Kept::kEntries || paddedSize(size) > kAheadBlocks * kBlock) return nullptr;
-    k.entries_[k.held_] = std::make_unique<Kept::entry>();
-    k.keys_[k.held_] = asked;
-    e = k.entries_[k.held_++].get();
-    e->blocks = paddedSize(size) / kBlock;
-    e->rowAt = 8 + seed_.size() + 8 + c.Entity.size();
-    e->purposeAt = e->rowAt + 16 + c.Field.size() + 8;
-    std::uint8_t* at = appendFramed(e->lanes[0], seed_);
-    at = appendFramed(at, c.Entity);
-    at = put64(at, row);
-    at = appendFramed(at, c.Field);
-    at = put64(at, c.Purpose.size() + suffix.size());
-    copyText(at, c.Purpose.data(), c.Purpose.size());
-    at += c.Purpose.size();
-    copyText(at, suffix.data(), suffix.size());
-    at += suffix.size();
-    put32(at, 0);  // round 0
-    at += 4;
-    *at++ = 0x80;
-    std::memset(at, 0, static_cast<std::size_t>(e->lanes[0] + e->blocks * kBlock - at));
-    put64(e->lanes[0] + e->blocks * kBlock - 8, std::uint64_t{size} * 8);
-    for (std::size_t l = 1; l < kMostLanes; ++l) std::memcpy(e->lanes[l], e->lanes[0], e->blocks * kBlock);
+    held = k.held_++;
+    k.messages_[held] = std::make_unique<Kept::messages>();
+    k.entries_[held].asked = asked;
+    Kept::messages& m = *k.messages_[held];
+    m.blocks = paddedSize(size) / kBlock;
+    m.rowAt = 8 + seed_.size() + 8 + c.Entity.size();
+    m.purposeAt = m.rowAt + 16 + c.Field.size() + 8;
+    std::uint8_t* to = appendFramed(m.lanes[0], seed_);
+    to = appendFramed(to, c.Entity);
+    to = put64(to, row);
+    to = appendFramed(to, c.Field);
+    to = put64(to, c.Purpose.size() + suffix.size());
+    copyText(to, c.Purpose.data(), c.Purpose.size());
+    to += c.Purpose.size();
+    copyText(to, suffix.data(), suffix.size());
+    to += suffix.size();
+    put32(to, 0);  // round 0
+    to += 4;
+    *to++ = 0x80;
+    std::memset(to, 0, static_cast<std::size_t>(m.lanes[0] + m.blocks * kBlock - to));
+    put64(m.lanes[0] + m.blocks * kBlock - 8, std::uint64_t{size} * 8);
+    for (std::size_t l = 1; l < kMostLanes; ++l) std::memcpy(m.lanes[l], m.lanes[0], m.blocks * kBlock);
   } else {
-    runs = row - e->row == e->kept;  // the row right after the last one kept
+    const Kept::entry& e = k.entries_[held];
+    runs = row - e.row == e.kept;  // the row right after the last one kept
   }
-  const std::size_t count = runs ? running(hashing_) : kScattered;
-  tally(e->blocks, count);
-  if (count > kMostLanes) {
-    HashRows(hashing_, e->lanes[0], e->blocks, e->rowAt, row, count, e->words);
+  Kept::messages& m = *k.messages_[held];
+  Words* words = k.words_[held];
+  const std::size_t count = runs ? kRunningKept : kScattered;
+  if (hashing_ == Hashing::kVectors && count > kMostLanes) {
+    tally(m.blocks, count);
+    HashRows(hashing_, m.lanes[0], m.blocks, m.rowAt, row, count, words);
   } else {
-    const std::uint8_t* messages[kMostLanes];
-    for (std::size_t l = 0; l < count; ++l) {
-      put64(e->lanes[l] + e->rowAt, row + l);
-      messages[l] = e->lanes[l];
+    for (std::size_t done = 0; done < count; done += kMostLanes) {
+      const std::size_t lanes = std::min(kMostLanes, count - done);
+      const std::uint8_t* messages[kMostLanes];
+      for (std::size_t l = 0; l < lanes; ++l) {
+        put64(m.lanes[l] + m.rowAt, row + done + l);
+        messages[l] = m.lanes[l];
+      }
+      tally(m.blocks, lanes);
+      HashLanes(hashing_, messages, lanes, m.blocks, words + done);
     }
-    HashLanes(hashing_, messages, count, e->blocks, e->words);
   }
-  e->row = row;
-  e->kept = count;
-  from = e;
-  return &e->words[0];
+  Kept::entry& e = k.entries_[held];
+  e.row = row;
+  e.kept = count;
+  k.next_ = held + 1 == k.held_ ? 0 : held + 1;
+  at = held;
+  return &words[0];
 }
 
 Hashed HashedSoFar() { return hashedHere; }
@@ -450,26 +506,33 @@ bool TooLong(std::string_view seed) {
 }
 
 std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const {
-  if (bound <= 0) badBound(bound);
-  // Every digest gives 0 for a bound of 1, so there is nothing to hash.
-  if (bound == 1) return 0;
-  const auto n = static_cast<std::uint64_t>(bound);
-  std::uint32_t first = 0;  // the round the loop below starts from
-  if (c.Ahead != nullptr && hashing_ != Hashing::kPortable) {
-    Kept::entry* e = nullptr;
-    if (const Words* words = kept(c, suffix, e)) {
-      const std::uint64_t v = std::uint64_t{(*words)[0]} << 32 | (*words)[1];
-      if (v >= n) {
-        if (e->bound != n) {
-          e->bound = n;
-          e->magic = ~wide{0} / n + 1;
-        }
-        return static_cast<std::int64_t>(remainderBy(v, e->magic, n));
-      }
-      if (v >= (0 - n) % n) return static_cast<std::int64_t>(v);
-      first = 1;
-    }
+  if (bound <= 1) {
+    if (bound <= 0) badBound(bound);
+    return 0;  // every digest gives 0 for a bound of 1, so there is nothing to hash
   }
+  const auto n = static_cast<std::uint64_t>(bound);
+  if (c.Ahead == nullptr || hashing_ == Hashing::kPortable) return drawn(c, suffix, n, 0);
+  std::size_t i = 0;
+  const Words* words = kept(c, suffix, i);
+  if (words == nullptr) return drawn(c, suffix, n, 0);
+  // The rounds as drawn takes them, the first from the digest kept.
+  const std::uint64_t v = std::uint64_t{(*words)[0]} << 32 | (*words)[1];
+  if (v >= n) {
+    Kept& k = *c.Ahead;
+    if (k.entries_[i].bound != n) {
+      k.entries_[i].bound = n;
+      const wide m = ~wide{0} / n + 1;
+      k.magic_[i][0] = static_cast<std::uint64_t>(m);
+      k.magic_[i][1] = static_cast<std::uint64_t>(m >> 64);
+    }
+    return static_cast<std::int64_t>(remainderBy(v, static_cast<wide>(k.magic_[i][1]) << 64 | k.magic_[i][0], n));
+  }
+  if (v >= (0 - n) % n) return static_cast<std::int64_t>(v);
+  return drawn(c, suffix, n, 1);
+}
+
+__attribute__((noinline)) std::int64_t Draws::drawn(const Coordinate& c, std::string_view suffix, std::uint64_t n,
+                                                    std::uint32_t first) const {
   Message message(seed_, c, suffix, hashing_);
   for (std::uint32_t round = first;; ++round) {
     const Words words = message.derive(round);
@@ -484,11 +547,11 @@ std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int6
 }
 
 Digest Draws::Bytes(const Coordinate& c, std::string_view suffix) const {
-  Kept::entry* e = nullptr;
-  const Words* held = c.Ahead != nullptr && hashing_ != Hashing::kPortable ? kept(c, suffix, e) : nullptr;
+  std::size_t i = 0;
+  const Words* held = c.Ahead != nullptr && hashing_ != Hashing::kPortable ? kept(c, suffix, i) : nullptr;
   const Words words = held != nullptr ? *held : Message(seed_, c, suffix, hashing_).derive(0);
   Digest digest;
-  for (std::size_t i = 0; i < words.size(); ++i) put32(digest.data() + 4 * i, words[i]);
+  for (std::size_t w = 0; w < words.size(); ++w) put32(digest.data() + 4 * w, words[w]);
   return digest;
 }
 

@@ -48,8 +48,9 @@ struct Coordinate {
 // source, entity and field, and a draw with any other (or past the entries it holds) goes
 // the shared way, so what it keeps is only ever given for the message it was hashed from.
 // The entity and field are recognised by where their texts lie, so they must stay as they
-// are while the Kept is drawn with them, as the names a run holds do. One thread's; a copy
-// starts empty.
+// are while the Kept is drawn with them, as the names a run holds do. A field that keeps
+// coming back row after row has sixteen rows hashed at once. What a draw reads lies together,
+// the messages apart (draws.cpp). One thread's; a copy starts empty.
 class Kept {
  public:
   Kept();
@@ -59,28 +60,50 @@ class Kept {
 
  private:
   friend class Draws;
-  struct entry;
+  struct messages;
+
+  // The lengths of an entry not yet made, which no purpose and suffix have.
+  static constexpr std::uint64_t kNoLengths = ~std::uint64_t{0};
+  // What tells one entry's purpose and suffix from another's: their lengths and, for texts of
+  // at most 16 bytes, all of their bytes in two words each (the entry's messages hold longer
+  // ones).
+  struct key {
+    std::uint64_t lengths = kNoLengths;
+    std::uint64_t purpose[2] = {0, 0};
+    std::uint64_t suffix[2] = {0, 0};
+  };
+  // What a draw reads of an entry before it reads a digest, in one line of the cache: an
+  // entry is drawn once a row, between the draws of every other field, so a line a draw
+  // touches has often left the nearest cache by then, and each one more is waited for.
+  struct alignas(64) entry {
+    key asked;
+    std::uint64_t row = 0;    // of the first digest
+    std::uint64_t kept = 0;   // the digests held, of the rows from row on
+    // The last bound a kept digest was reduced by, above 1 (0 for none yet), whose m for
+    // dividing without a division is magic_'s: a field draws the same bound row after row.
+    std::uint64_t bound = 0;
+  };
+
+  // The most entries it holds: a field draws with a few purposes and suffixes row after row,
+  // and a later attempt at a unique value with one more each, which the shared slots serve
+  // once these are taken.
+  static constexpr std::size_t kEntries = 8;
 
   std::uint64_t drawsId_ = 0;  // the seed source bound to, 0 before the first draw
   const char* entity_ = nullptr;
   std::size_t entitySize_ = 0;
   const char* field_ = nullptr;
   std::size_t fieldSize_ = 0;
-  // What tells one entry's purpose and suffix from another's, by entry: their lengths and, for
-  // texts of at most 16 bytes, all of their bytes in two words each (entry's message holds
-  // longer ones).
-  struct key {
-    std::uint64_t lengths = 0;
-    std::uint64_t purpose[2] = {0, 0};
-    std::uint64_t suffix[2] = {0, 0};
-  };
-  // The most entries it holds: a field draws with a few purposes and suffixes row after row,
-  // and a later attempt at a unique value with one more each, which the shared slots serve
-  // once these are taken.
-  static constexpr std::size_t kEntries = 8;
   std::size_t held_ = 0;
-  key keys_[kEntries];
-  std::unique_ptr<entry> entries_[kEntries];
+  // The entry after the one drawn last (the first after the last held): a field draws its
+  // purposes and suffixes in the same order row after row, so the entry a draw asks for is
+  // most often this one, which is the only one a draw compares before it takes the longer way.
+  std::size_t next_ = 0;
+  entry entries_[kEntries];
+  std::uint64_t magic_[kEntries][2] = {};  // by entry, the low and high halves
+  Words words_[kEntries][kMostRows];       // by entry, the digests from its row on
+  // The messages the digests were hashed from, which a draw reads only when it hashes.
+  std::unique_ptr<messages> messages_[kEntries];
 };
 
 // True when the seed has more than kLongest characters (UTF-8 code points, an invalid byte
@@ -130,12 +153,19 @@ class Draws {
 
  private:
   // The digest of round 0 for the coordinate, from its field's kept entries, hashing its next
-  // rows with it when they hold none; null when the coordinate's Kept cannot serve it.
-  const Words* kept(const Coordinate& c, std::string_view suffix, Kept::entry*& from) const;
-  // What kept does when the entry holds no digest for the row: the entry (null when it is to
-  // be made) hashed at the row and the next rows.
-  const Words* hashKept(const Coordinate& c, std::string_view suffix, const Kept::key& asked, Kept::entry* e,
-                        Kept::entry*& from) const;
+  // rows with it when they hold none; null when the coordinate's Kept cannot serve it. At is
+  // set to the entry it came from.
+  const Words* kept(const Coordinate& c, std::string_view suffix, std::size_t& at) const;
+  // What kept does when the entry after the last drawn holds no digest for the coordinate:
+  // the Kept bound to the seed source, entity and field when it is not yet, and the entry
+  // looked for among all those held.
+  const Words* keptAside(const Coordinate& c, std::string_view suffix, std::size_t& at) const;
+  // What kept does when the entry held (kEntries when there is none, and one is to be made)
+  // holds no digest for the row: the entry hashed at the row and the next rows.
+  const Words* hashKept(const Coordinate& c, std::string_view suffix, const Kept::key& asked, std::size_t held,
+                        std::size_t& at) const;
+  // IntN by building the coordinate's message and hashing it, from the round first on.
+  std::int64_t drawn(const Coordinate& c, std::string_view suffix, std::uint64_t bound, std::uint32_t first) const;
 
   std::string seed_;
   Hashing hashing_;
