@@ -10,7 +10,10 @@
 // (transparent huge pages in "madvise" mode), so the owner of such a buffer marks it here,
 // before its first write; everything else stays as malloc gives it.
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <vector>
 
 namespace rvane::shared {
 
@@ -18,5 +21,19 @@ namespace rvane::shared {
 // A buffer that holds no whole huge page is left alone, and so is a system that declines: the
 // advice changes how fast the buffer is first touched, never what it holds.
 void AdviseHugePages(void* data, std::size_t size) noexcept;
+
+// Room in v for one more element, made as a list that grows does (twice the room), but with the
+// new room marked before the elements move in: a list that grows to megabytes one element at a
+// time is written from end to end, once in every room it has had.
+template <typename T>
+void RoomForOneMore(std::vector<T>& v) {
+  if (v.size() < v.capacity()) return;
+  std::vector<T> larger;
+  const std::size_t room = std::max<std::size_t>(64, 2 * v.capacity());
+  larger.reserve(room);
+  AdviseHugePages(larger.data(), room * sizeof(T));
+  std::move(v.begin(), v.end(), std::back_inserter(larger));
+  v.swap(larger);
+}
 
 }  // namespace rvane::shared

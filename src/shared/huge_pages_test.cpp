@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,30 @@ TEST_F(Mapped, LeavesABufferWithNoWholeHugePageAlone) {
   AdviseHugePages(base_ + kHuge, kHuge - 1);
   AdviseHugePages(nullptr, 4 * kHuge);
   for (std::size_t page = 0; page < 5; ++page) EXPECT_FALSE(marked(base_ + page * kHuge)) << page;
+}
+
+// A list grown a room at a time holds what was put in it, in order, moved rather than copied,
+// and its room doubles, so that a list of n elements moves each about once; the room of a list
+// of megabytes is marked before the first element moves in.
+TEST(RoomForOneMore, KeepsTheElementsInOrderAndDoublesTheRoom) {
+  std::vector<std::unique_ptr<std::size_t>> list;
+  std::vector<std::size_t> rooms;
+  for (std::size_t i = 0; i < 1000; ++i) {
+    RoomForOneMore(list);
+    ASSERT_LT(list.size(), list.capacity());
+    if (rooms.empty() || rooms.back() != list.capacity()) rooms.push_back(list.capacity());
+    list.push_back(std::make_unique<std::size_t>(i));
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) ASSERT_EQ(*list[i], i);
+  EXPECT_EQ(rooms, (std::vector<std::size_t>{64, 128, 256, 512, 1024}));
+
+  std::vector<std::uint64_t> large(kHuge);  // 16 MiB of room, full
+  large.shrink_to_fit();
+  if (large.capacity() != large.size()) GTEST_SKIP() << "the library keeps more room than asked for";
+  RoomForOneMore(large);
+  if (flagsAt(large.data()).empty()) GTEST_SKIP() << "no /proc/self/smaps to read the advice back from";
+  const auto first = reinterpret_cast<std::uintptr_t>(large.data());
+  EXPECT_TRUE(marked(reinterpret_cast<const char*>((first + 2 * kHuge) & ~(kHuge - 1))));
 }
 
 }  // namespace

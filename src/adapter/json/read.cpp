@@ -533,9 +533,12 @@ fault::Result<Members> Members::Of(const Object& object, std::span<const std::st
   // Documents mostly spell the names as the reader's table does, and in its order: the name
   // after the one matched last is tried first, then every name byte for byte, and only then
   // without regard to case. No two known names fold to the same, so an exact match is the
-  // match the folding would find.
+  // match the folding would find. The parser's members are walked as they are, and each value
+  // is written where it is kept, with no copy of a member in between.
   std::size_t next = 0;
-  for (const Member member : object) {
+  const auto walked = unpack<dom::object>(object.handle_);
+  for (auto it = walked.begin(); it != walked.end(); ++it) {
+    const Member member{it.key(), {}};
     std::size_t match = known.size();
     if (next < known.size() && sameName(member.name, known[next])) {
       match = next;
@@ -558,10 +561,28 @@ fault::Result<Members> Members::Of(const Object& object, std::span<const std::st
     const std::uint32_t bit = std::uint32_t{1} << match;
     if ((members.given_ & bit) != 0) return twice(object, known, match, member.name, at);
     members.given_ |= bit;
-    members.values_[match] = member.value;
+    members.values_[match].handle_ = pack(it.value());
     next = match + 1;
   }
   return members;
+}
+
+Members::Members(const Members& other) : known_(other.known_), at_(other.at_), given_(other.given_) {
+  for (std::uint32_t left = given_; left != 0; left &= left - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctz(left));
+    values_[i] = other.values_[i];
+  }
+}
+
+Members& Members::operator=(const Members& other) {
+  known_ = other.known_;
+  at_ = other.at_;
+  given_ = other.given_;
+  for (std::uint32_t left = given_; left != 0; left &= left - 1) {
+    const auto i = static_cast<std::size_t>(__builtin_ctz(left));
+    values_[i] = other.values_[i];
+  }
+  return *this;
 }
 
 bool Members::Has(std::size_t name) const { return Get(name).has_value(); }

@@ -161,6 +161,7 @@ class Object {
   Iterator end() const;
 
  private:
+  friend class Members;
   friend class Value;
   detail::Handle handle_;
 };
@@ -247,6 +248,11 @@ class Members {
                                    const Path& at);
   static fault::Result<Members> Of(const Object& object, std::span<const std::string_view> known, Unknown unknown,
                                    const Path& at);
+
+  // A copy holds the values given and leaves the rest of the room unset, as the original does:
+  // a Members is copied on its way out of Of for every object a record is made of.
+  Members(const Members& other);
+  Members& operator=(const Members& other);
 
   // Given and not null.
   bool Has(std::size_t name) const;

@@ -51,10 +51,30 @@ TEST(WriterTest, EncodesTextsExactly) {
     EXPECT_EQ(compact(c.in), c.out) << "for " << ::testing::PrintToString(std::string(c.in));
     EXPECT_EQ(Quoted(c.in), c.out);
   }
+  // The same inside plain text long enough to be looked at sixteen bytes at a time, at every
+  // place in a block and across two: the plain text around a case goes out as it is.
+  for (const Case& c : cases) {
+    for (const std::size_t before : {1, 15, 16, 17, 31, 40}) {
+      for (const std::size_t after : {0, 1, 15, 16, 33}) {
+        const std::string head(before, 'h'), tail(after, 't');
+        const std::string in = head + std::string(c.in) + tail;
+        const std::string out = "\"" + head + std::string(c.out.substr(1, c.out.size() - 2)) + tail + "\"";
+        ASSERT_EQ(compact(in), out) << "for " << ::testing::PrintToString(in);
+        ASSERT_EQ(Quoted(in), out);
+        // And twice, so that a stop follows the first stop's plain text.
+        const std::string twice = "\"" + head + std::string(c.out.substr(1, c.out.size() - 2)) + tail + head +
+                                  std::string(c.out.substr(1, c.out.size() - 2)) + tail + "\"";
+        ASSERT_EQ(compact(in + in), twice) << "for " << ::testing::PrintToString(in + in);
+      }
+    }
+  }
 }
 
 TEST(WriterTest, HtmlEscapingCanBeTurnedOff) {
   EXPECT_EQ(compact("<&>", false), R"("<&>")");
+  const std::string plain(20, 'p');
+  EXPECT_EQ(compact(plain + "<&>" + plain + "&\n", false), "\"" + plain + "<&>" + plain + "&\\n\"");
+  EXPECT_EQ(compact(plain + "<&>" + plain + "&\n"), "\"" + plain + R"(\u003c\u0026\u003e)" + plain + R"(\u0026\n")");
   EXPECT_EQ(compact("\x1f\u2028", false), R"("\u001f\u2028")");  // the rest stays
   EXPECT_EQ(Quoted("<&>", false), R"("<&>")");
   std::string out = "x=";

@@ -282,6 +282,7 @@ fault::Status File::survey(const generate::Halt& stop) {
   samples_.assign(columns, dataset::Sample{});
   for (std::size_t i = 0; i < columns; ++i) samples_[i].Field = header[i];
   budget_.assign(columns, kSampleBytes / static_cast<std::int64_t>(columns));
+  sampling_ = columns;
 
   // Views into the tokenizer: the survey copies only the values its samples keep.
   std::vector<std::string_view> fields;
@@ -309,6 +310,8 @@ fault::Status File::survey(const generate::Halt& stop) {
   // An empty line of a file of one column is a record, which a line alone does not tell from
   // one the survey left out.
   linesOnly_ = oneLineEach && columns > 1;
+  // Every record read gave each column one value, blank or not.
+  for (dataset::Sample& sample : samples_) sample.NonEmpty = rows - sample.Empty;
   if (fault::Status same = unchanged(); !same.ok()) return same;
   if (rows == 0) {
     return Error::New(Kind::kData, path_ + " has a header and no records. There is nothing to damage, so nothing "
@@ -320,28 +323,39 @@ fault::Status File::survey(const generate::Halt& stop) {
 }
 
 // The sample of a column stays a prefix of it: once a value does not fit the column's budget,
-// the budget is spent and no later value is kept, however short.
+// the budget is spent and no later value is kept, however short. A column whose sample is full
+// or whose budget is spent is done; once every column is, only the blank values are counted,
+// and the values that are not blank are the rest (the survey counts them at its end).
 void File::gather(const std::vector<std::string_view>& values, std::int64_t row) {
   const std::size_t n = std::min(values.size(), samples_.size());
+  // Most values begin with a printable ASCII character, which no white space is.
+  const auto blank = [](std::string_view value) {
+    const unsigned char first = value.empty() ? ' ' : static_cast<unsigned char>(value.front());
+    return (first <= ' ' || first >= 0x7F) && shared::Blank(value);
+  };
+  if (sampling_ == 0) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (blank(values[i])) ++samples_[i].Empty;
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const std::string_view value = values[i];
     dataset::Sample& sample = samples_[i];
-    // Most values begin with a printable ASCII character, which no white space is.
-    const unsigned char first = value.empty() ? ' ' : static_cast<unsigned char>(value.front());
-    if ((first <= ' ' || first >= 0x7F) && shared::Blank(value)) {
+    if (blank(value)) {
       ++sample.Empty;
       continue;
     }
-    ++sample.NonEmpty;
-    if (static_cast<std::int64_t>(sample.Values.size()) >= kSampleCap) continue;
+    if (static_cast<std::int64_t>(sample.Values.size()) >= kSampleCap || budget_[i] == 0) continue;
     const std::int64_t cost = static_cast<std::int64_t>(value.size()) + kValueCost;
     if (budget_[i] < cost) {
       budget_[i] = 0;
+      --sampling_;
       continue;
     }
     budget_[i] -= cost;
     sample.Values.emplace_back(value);
     sample.Rows.push_back(row);
+    if (static_cast<std::int64_t>(sample.Values.size()) >= kSampleCap || budget_[i] == 0) --sampling_;
   }
 }
 

@@ -116,6 +116,7 @@ class File final : public damage::Records {
   dataset::Table table_;
   std::vector<dataset::Sample> samples_;
   std::vector<std::int64_t> budget_;  // sample bytes left per column
+  std::size_t sampling_ = 0;          // columns whose sample may still take a value
   bool bom_ = false;
   std::int64_t emptyLines_ = 0;
   char looksSeparatedBy_ = 0;

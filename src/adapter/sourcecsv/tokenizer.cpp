@@ -610,6 +610,60 @@ std::int64_t Tokenizer::NextLines(std::int64_t most) {
   return n;
 }
 
+// A plain record: within the bytes read and checked and the limit of a record, ended by a line
+// feed alone, and without a quotation mark, so that its stops are its delimiters and its line
+// feed. It is split from the stops of 64 bytes at a time held in locals, where the scan, made
+// for every record, keeps its state where the calls of its slow paths can see it; most records
+// of most files are plain. At any other stop, or with no line feed before the limit, the record
+// is left to the scan, which finds it as it was.
+std::optional<Tokenizer::Got> Tokenizer::plainRecord(std::vector<std::string_view>& fields, std::size_t keep,
+                                                     std::size_t& count) {
+  const char* b = buf_.get();
+  const std::size_t from = pos_;
+  const std::size_t limit = scanEnd();
+  const char lead = delimiter_[0];
+  const std::size_t room = std::min(keep, kept_.size());
+  std::string_view* views = kept_.data();
+  std::size_t field = from;  // where the field being read begins
+  std::size_t n = 0;         // fields met
+  const auto put = [&](std::size_t to) {
+    if (n < room) {
+      views[n] = std::string_view(b + field, to - field);
+    } else if (n < keep) {
+      kept_.resize(std::max<std::size_t>(16, 2 * n));
+      views = kept_.data();
+      views[n] = std::string_view(b + field, to - field);
+    }
+    ++n;
+    field = to + 1;
+  };
+  // Each block reads 64 bytes, which the slack past the buffer's capacity allows.
+  for (std::size_t block = from; block < limit; block += 64) {
+    std::uint64_t bits = shared::StopBits(stops_, b + block);
+    if (limit - block < 64) bits &= (std::uint64_t{1} << (limit - block)) - 1;
+    for (; bits != 0; bits &= bits - 1) {
+      const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
+      const char c = b[at];
+      if (c == lead) {
+        put(at);
+        continue;
+      }
+      if (c != '\n') return std::nullopt;  // a quotation mark or a carriage return
+      put(at);
+      count = n;
+      keptCount_ = std::min(n, keep);
+      lineBytes_ = at - from;
+      emptyLine_ = lineBytes_ == 0;
+      pos_ = at + 1;
+      ++line_;
+      lineStart_ = absolute(pos_);
+      blockFrom_ = kNoBlock;  // the scan keeps no block of this record's bytes
+      return endRecord(fields);
+    }
+  }
+  return std::nullopt;
+}
+
 Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count) {
   const Got got = Next(copied_, keep, count);
   if (got != Got::kRecord) return got;
@@ -634,7 +688,10 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
   // A block cut short by the last record's limit may hold fewer stops than the bytes now have.
   if (blockCut_) blockFrom_ = kNoBlock;
   if (pos_ == end_ && !refill()) return failure_.fault != Fault::kNone ? Got::kFailed : Got::kEnd;
-  if (delimiter_.size() == 1) return Scan<false>(*this, fields, keep, count).Record();
+  if (delimiter_.size() == 1) {
+    if (const std::optional<Got> plain = plainRecord(fields, keep, count)) return *plain;
+    return Scan<false>(*this, fields, keep, count).Record();
+  }
   return Scan<true>(*this, fields, keep, count).Record();
 }
 

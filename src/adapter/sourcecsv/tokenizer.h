@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -123,6 +124,9 @@ class Tokenizer {
   Got lineEnd(std::vector<std::string_view>& fields);
   Got fileEnd(std::vector<std::string_view>& fields);
   bool delimiterHere();
+  // The record Next began when it is plain, with a delimiter of one byte: nothing when it is
+  // not, and then nothing has changed but kept_'s views, which the scan writes again.
+  std::optional<Got> plainRecord(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count);
   // The scan of the fields of the record Next began, for a delimiter of one byte or of
   // several: one function per state a field passes through.
   template <bool kWide>

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <initializer_list>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "adapter/sourcecsv/testing.h"
 #include "testkit/fake_reader.h"
@@ -320,6 +322,72 @@ TEST_F(TokenizerTest, NextLineFindsTheLinesNextFinds) {
       EXPECT_EQ(got.failure.column, want.failure.column) << c.what << ", " << how;
       EXPECT_EQ(got.failure.byte, want.failure.byte) << c.what << ", " << how;
       EXPECT_EQ(got.failure.code, want.failure.code) << c.what << ", " << how;
+    }
+  }
+}
+
+// A plain record (one line ended by a line feed, no quotation mark) is split without the scan
+// that reads every other record; both must read it alike. The same records ended by a carriage
+// return and a line feed, which go through the scan, give the same fields and the same account
+// of each record, and the fields are the line split at its commas: records of 1 to 40 fields
+// of 0 to 70 bytes, across blocks of 64 bytes and the edges of the buffer, among empty lines and
+// quoted records, with fewer fields kept than there are and more.
+TEST_F(TokenizerTest, PlainRecordsAreReadAsTheScanReadsThem) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < 9000; ++i) {
+    std::string line;
+    const int fields = 1 + (i * 7) % 40;
+    for (int f = 0; f < fields; ++f) {
+      if (f > 0) line += ',';
+      const std::size_t length = static_cast<std::size_t>((i * 13 + f * 29) % 71);
+      line += std::string(length, static_cast<char>('a' + f % 26));
+      if (length % 5 == 1) line += "\xC5\xBC";  // a character beyond ASCII
+    }
+    if (i % 97 == 5) line.clear();                // an empty line
+    if (i % 89 == 3) line = "\"q,\"\"\",x";          // quoted: read by the scan either way
+    lines.push_back(line);
+  }
+  struct Seen {
+    std::vector<std::tuple<std::vector<std::string>, std::size_t, std::string, std::int64_t, bool, bool>> records;
+    Fault fault;
+  };
+  const auto read = [](const std::string& bytes, std::size_t keep) {
+    testkit::BytesFile file(bytes);
+    Tokenizer pass(file, ",");
+    std::vector<std::string_view> fields;
+    std::size_t count = 0;
+    Seen seen;
+    while (pass.Next(fields, keep, count) == Tokenizer::Got::kRecord) {
+      seen.records.emplace_back(std::vector<std::string>(fields.begin(), fields.end()), count, pass.Line(),
+                                pass.RecordLine(), pass.EmptyLine(), pass.AsWritten());
+    }
+    seen.fault = pass.failure().fault;
+    return seen;
+  };
+  std::string fed, returned;
+  for (const std::string& line : lines) {
+    fed += line + "\n";
+    returned += line + "\r\n";
+  }
+  for (const std::size_t keep : {std::size_t{3}, std::size_t{100}}) {
+    const Seen plain = read(fed, keep);
+    const Seen scanned = read(returned, keep);
+    ASSERT_EQ(plain.fault, Fault::kNone);
+    ASSERT_EQ(plain.records.size(), lines.size());
+    EXPECT_EQ(plain.records, scanned.records) << keep;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      if (lines[i].starts_with('"')) continue;
+      std::vector<std::string> split;
+      for (std::size_t from = 0;;) {
+        const std::size_t comma = lines[i].find(',', from);
+        split.push_back(lines[i].substr(from, comma - from));
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+      }
+      const std::size_t count = split.size();
+      if (split.size() > keep) split.resize(keep);
+      ASSERT_EQ(std::get<0>(plain.records[i]), split) << "line " << i + 1;
+      ASSERT_EQ(std::get<1>(plain.records[i]), count) << "line " << i + 1;
     }
   }
 }

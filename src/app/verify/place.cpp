@@ -9,6 +9,7 @@
 #include "domain/provider/show.h"
 #include "fault/bug.h"
 #include "shared/hash.h"
+#include "shared/huge_pages.h"
 #include "shared/prose.h"
 #include "shared/text.h"
 
@@ -185,6 +186,9 @@ void Answers::Restart() {
     tab.to = static_cast<std::size_t>(std::unique(first, end) - damaged_.begin());
     tab.hint = tab.from;
   }
+  // The first answers are written as they come, anywhere in megabytes of room.
+  kept_.reserve(damaged_.size());
+  shared::AdviseHugePages(kept_.data(), damaged_.size() * sizeof(response::Row));
   kept_.resize(damaged_.size());
   has_.assign(damaged_.size(), 0);
 }
@@ -251,8 +255,10 @@ std::uint32_t* Answers::cell(table& tab, std::int64_t number) {
 }
 
 std::size_t Answers::damagedAt(const table& tab, std::int64_t number, std::size_t hint) const {
-  // Records mostly answer in order: the next damaged row is then the one after the last.
-  if (hint < tab.to && damaged_[hint] == number) return hint;
+  // Records mostly answer in order: the next damaged row is then the one after the last, and a
+  // row between the last and the next is no damaged row at all.
+  if ((hint == tab.from || damaged_[hint - 1] < number) && (hint == tab.to || damaged_[hint] >= number))
+    return hint < tab.to && damaged_[hint] == number ? hint : damaged_.size();
   const auto end = damaged_.begin() + static_cast<std::ptrdiff_t>(tab.to);
   const auto at = std::lower_bound(damaged_.begin() + static_cast<std::ptrdiff_t>(tab.from), end, number);
   return at != end && *at == number ? static_cast<std::size_t>(at - damaged_.begin()) : damaged_.size();

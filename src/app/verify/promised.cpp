@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "shared/huge_pages.h"
+
 namespace rvane::verify {
 
 Entry Entry::Of(const manifest::Defect& d) {
@@ -25,14 +27,7 @@ std::string_view Promised::keep(std::string_view& last, std::string_view text) {
 }
 
 void Promised::Add(const manifest::Defect& d) {
-  // An entry whose one name is that of the entry before adds nothing to the names.
-  const manifest::Location& place = d.Location;
-  bool repeated = false;
-  if (place.Related.empty() && !place.Entity.empty()) {
-    repeated = place.Entity == lastNamed_;
-    lastNamed_ = place.Entity;
-  }
-  if (!repeated) {
+  if (!few_.Repeats(d)) {
     // Gathered as they come and sorted now and then: kept sorted one insertion at a time,
     // names in no particular order would cost the square of their number. Sorting whenever
     // the names have doubled since the last time keeps the cost n log n, and the room at most
@@ -44,6 +39,7 @@ void Promised::Add(const manifest::Defect& d) {
   }
   if (!d.Applied) return;
   const Entry e = Entry::Of(d);
+  shared::RoomForOneMore(applied_);
   applied_.push_back(Entry{keep(lastEntity_, e.Entity), e.Row, keep(lastField_, e.Field),
                            keep(lastMutator_, e.Mutator), e.Expectation, e.Confidence, texts_->Keep(e.ValueAfter), e.HasValueAfter});
 }

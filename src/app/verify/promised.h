@@ -79,8 +79,7 @@ class Promised {
   std::unique_ptr<response::Storage> texts_;  // behind a pointer, so that moving keeps the views
   // The texts kept last, which the next entries mostly repeat.
   std::string_view lastEntity_, lastField_, lastMutator_;
-  // The entity of the last entry whose only name it was.
-  std::string lastNamed_;
+  manifest::FewNames few_;
 };
 
 }  // namespace rvane::verify

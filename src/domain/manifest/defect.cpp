@@ -135,6 +135,17 @@ std::vector<std::string> Defect::Problems(const Unread& unread) const {
   return out;
 }
 
+bool FewNames::Repeats(const Defect& d) {
+  const manifest::Location& at = d.Location;
+  // With no related place, a name that is not empty is all the entry names.
+  if (!at.Related.empty() || at.Entity.empty()) return false;
+  for (std::size_t i = 0; i < size_; ++i) {
+    if (names_[i] == at.Entity) return true;
+  }
+  if (size_ < kFew) names_[size_++] = at.Entity;
+  return false;
+}
+
 std::vector<std::string> Defect::NameEntities() const {
   std::vector<std::string> names;
   if (standsIn(Location)) names.push_back(Location.Entity);

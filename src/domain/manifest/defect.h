@@ -2,6 +2,8 @@
 // One entry of the expectation manifest: a damage ordered for a row, whether it was applied,
 // what it changed, and what the application under test is expected to do about it.
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -71,6 +73,21 @@ struct Defect {
   std::vector<std::string> NameEntities() const;
 
   friend bool operator==(const Defect&, const Defect&) = default;
+};
+
+// The first few entity names entries stood in alone, for whoever gathers the names entries
+// stand in: an entry standing in one of them alone adds nothing to the names, and most entries
+// of a manifest stand in one of a few tables, in any mixture.
+class FewNames {
+ public:
+  // Whether the entry's names (NameEntities) are one name met here before; a name not met is
+  // kept while there is room.
+  bool Repeats(const Defect& d);
+
+ private:
+  static constexpr std::size_t kFew = 4;
+  std::array<std::string, kFew> names_;
+  std::size_t size_ = 0;
 };
 
 }  // namespace rvane::manifest

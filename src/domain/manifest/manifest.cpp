@@ -6,6 +6,7 @@
 
 #include "domain/provider/show.h"
 #include "shared/hash.h"
+#include "shared/huge_pages.h"
 #include "shared/open_table.h"
 #include "shared/prose.h"
 #include "shared/text.h"
@@ -42,11 +43,15 @@ void Checks::Add(const Defect& d, const Unread& unread) {
     return;
   }
   const auto entry = static_cast<std::uint32_t>(idAt_.size());
+  shared::RoomForOneMore(idAt_);
   idAt_.emplace_back(ids_.size(), d.ID.size());
   ids_ += d.ID;
   for (std::string& problem : d.Problems(unread)) problems_.push_back(std::move(problem));
   const Location& at = d.Location;
-  if (at.Row > 0) rows_.push_back({entities_.Of(at.Entity), entry, at.Row, false});
+  if (at.Row > 0) {
+    shared::RoomForOneMore(rows_);
+    rows_.push_back({entities_.Of(at.Entity), entry, at.Row, false});
+  }
   for (const Location& related : at.Related)
     if (related.Row > 0) rows_.push_back({entities_.Of(related.Entity), entry, related.Row, true});
   if (d.Applied && at.Row > 0) {
@@ -55,15 +60,12 @@ void Checks::Add(const Defect& d, const Unread& unread) {
     const std::uint8_t answer = !hard || unread.Expectation  ? kAny
                                 : catalog::Taken(d.Expectation) ? kTaken
                                                                 : kRefused;
+    shared::RoomForOneMore(cells_);
     cells_.push_back({entities_.Of(at.Entity), at.Field.empty() ? kNoField : fields_.Of(at.Field),
                       at.Row, entry, answer, d.HasValueAfter,
                       d.HasValueAfter ? shared::HashText(shared::Composed(d.ValueAfter, composed_)) : 0});
   }
-  // An entry whose one name is that of the entry before adds nothing to the names.
-  if (at.Related.empty() && !at.Entity.empty()) {
-    if (at.Entity == lastNamed_) return;
-    lastNamed_ = at.Entity;
-  }
+  if (few_.Repeats(d)) return;
   for (std::string& name : d.NameEntities()) named_.insert(std::move(name));
 }
 

@@ -103,8 +103,7 @@ class Checks {
   numbered entities_;
   numbered fields_;
   std::set<std::string> named_;
-  // The entity of the last entry whose only name it was, which the next entries mostly repeat.
-  std::string lastNamed_;
+  FewNames few_;
   std::string composed_;  // room for the NFC form of a value after
 };
 
