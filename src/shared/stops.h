@@ -81,7 +81,9 @@ struct ByteLanes {
 
 // FirstStop for one kind of set, sixteen bytes a step, compared only with what the set has: its
 // bytes, its floor or both. A text of sixteen bytes or more ends with its last sixteen compared
-// once more, which is exact: the bytes compared twice held no stop the first time.
+// once more, which is exact: the bytes compared twice held no stop the first time. A text of
+// eight to fifteen bytes is compared as its first eight and its last eight in the same way,
+// which the short fields and names of most lines are; a shorter one goes byte by byte.
 template <bool withBytes, bool withFloor>
 [[gnu::always_inline]] inline std::size_t FirstStopIn(const Stops& stops, const char* text, std::size_t from,
                                                       std::size_t end) {
@@ -95,12 +97,26 @@ template <bool withBytes, bool withFloor>
     if constexpr (withFloor) hit = _mm_or_si128(hit, _mm_cmplt_epi8(v, below));
     return static_cast<unsigned>(_mm_movemask_epi8(hit));
   };
+  // The same for the eight bytes at at, loaded into the low lanes; the high lanes, zero, are
+  // masked off, as a zero byte may be a stop.
+  const auto lowLanes = [&](const char* at) {
+    const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(at));
+    __m128i hit = _mm_setzero_si128();
+    if constexpr (withBytes) hit = bytes.In(v);
+    if constexpr (withFloor) hit = _mm_or_si128(hit, _mm_cmplt_epi8(v, below));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit)) & 0xFFu;
+  };
   const std::size_t start = from;
   for (; from + 16 <= end; from += 16) {
     if (const unsigned lanes = stopLanes(text + from)) return from + static_cast<std::size_t>(__builtin_ctz(lanes));
   }
   if (from >= end) return from;
-  if (from == start) return FirstStopByByte(stops, text, from, end);
+  if (from == start) {
+    if (end - from < 8) return FirstStopByByte(stops, text, from, end);
+    if (const unsigned lanes = lowLanes(text + from)) return from + static_cast<std::size_t>(__builtin_ctz(lanes));
+    const unsigned lanes = lowLanes(text + end - 8);
+    return lanes == 0 ? end : end - 8 + static_cast<std::size_t>(__builtin_ctz(lanes));
+  }
   const unsigned lanes = stopLanes(text + end - 16);
   return lanes == 0 ? end : end - 16 + static_cast<std::size_t>(__builtin_ctz(lanes));
 }

@@ -27,7 +27,7 @@ const Scanner kByteScanners[] = {
 TEST(FirstStop, FindsTheFirstStopAtEveryPlace) {
   const Stops stops = Stops::Of(',', '"', '\n', '\r');
   for (const Scanner& scan : kByteScanners) {
-    for (std::size_t size : {0u, 1u, 15u, 16u, 17u, 40u}) {
+    for (std::size_t size : {0u, 1u, 7u, 8u, 9u, 12u, 15u, 16u, 17u, 40u}) {
       const std::string plain(size, 'a');
       EXPECT_EQ(scan.first(stops, plain.data(), 0, plain.size()), size) << scan.name;
       for (std::size_t at = 0; at < size; ++at) {
@@ -80,6 +80,13 @@ TEST(FirstStop, StopsExactlyTheBytesOfTheSet) {
           text[at] = static_cast<char>(b);
           EXPECT_EQ(scan.first(c.stops, text.data(), 0, text.size()), c.stop(b) ? at : text.size())
               << c.name << " " << scan.name << " byte " << byte << " at " << at;
+        }
+        // And in a text of eleven bytes, compared as two eights, in each and where they overlap.
+        for (const std::size_t at : {std::size_t{1}, std::size_t{4}, std::size_t{9}}) {
+          std::string text(11, filler);
+          text[at] = static_cast<char>(b);
+          EXPECT_EQ(scan.first(c.stops, text.data(), 0, text.size()), c.stop(b) ? at : text.size())
+              << c.name << " " << scan.name << " byte " << byte << " at " << at << " of 11";
         }
       }
     }

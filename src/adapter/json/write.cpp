@@ -74,19 +74,19 @@ constexpr std::array<unsigned char, 256> kClass = classes();
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-// The bytes that may need care, found sixteen at a time: the quotation mark, the backslash, and
+// The bytes that may need care, found many at a time: the quotation mark, the backslash, and
 // below the floor of a space every control character and every byte from 0x80 up; with HTML
 // escaping also < and >. A set holds four bytes, so & is looked for apart.
 constexpr shared::Stops kCare = shared::Stops::Of('"', '\\', '"', '"', ' ');
 constexpr shared::Stops kCareHtml = shared::Stops::Of('"', '\\', '<', '>', ' ');
+constexpr shared::Stops kAmpersand = shared::Stops::Of('&', '&', '&', '&');
 
 // The first byte from at on that may need care, or the end of text. For a text of at least
-// sixteen bytes from at: a shorter one costs less looked at byte by byte.
+// eight bytes from at: a shorter one costs less looked at byte by byte.
 [[gnu::always_inline]] inline std::size_t careFrom(std::string_view text, std::size_t at, bool html) {
   const std::size_t stop = shared::FirstStop(html ? kCareHtml : kCare, text.data(), at, text.size());
   if (!html || stop == at) return stop;
-  const void* amp = std::memchr(text.data() + at, '&', stop - at);
-  return amp == nullptr ? stop : static_cast<std::size_t>(static_cast<const char*>(amp) - text.data());
+  return shared::FirstByteStop(kAmpersand, text.data(), at, stop);
 }
 
 // Encodes text between quotes through put(string_view). The plain stretches between the bytes
@@ -98,7 +98,7 @@ void encodeString(std::string_view text, bool html, Put&& put) {
   std::size_t plainFrom = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    if (text.size() - at >= 16) {
+    if (text.size() - at >= 8) {
       at = careFrom(text, at, html);
       if (at == text.size()) break;
     }

@@ -51,11 +51,11 @@ TEST(WriterTest, EncodesTextsExactly) {
     EXPECT_EQ(compact(c.in), c.out) << "for " << ::testing::PrintToString(std::string(c.in));
     EXPECT_EQ(Quoted(c.in), c.out);
   }
-  // The same inside plain text long enough to be looked at sixteen bytes at a time, at every
-  // place in a block and across two: the plain text around a case goes out as it is.
+  // The same inside plain text long enough to be looked at eight or sixteen bytes at a time, at
+  // every place in a block and across two: the plain text around a case goes out as it is.
   for (const Case& c : cases) {
-    for (const std::size_t before : {1, 15, 16, 17, 31, 40}) {
-      for (const std::size_t after : {0, 1, 15, 16, 33}) {
+    for (const std::size_t before : {1, 4, 7, 15, 16, 17, 31, 40}) {
+      for (const std::size_t after : {0, 1, 3, 8, 15, 16, 33}) {
         const std::string head(before, 'h'), tail(after, 't');
         const std::string in = head + std::string(c.in) + tail;
         const std::string out = "\"" + head + std::string(c.out.substr(1, c.out.size() - 2)) + tail + "\"";

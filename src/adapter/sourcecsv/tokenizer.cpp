@@ -616,8 +616,7 @@ std::int64_t Tokenizer::NextLines(std::int64_t most) {
 // for every record, keeps its state where the calls of its slow paths can see it; most records
 // of most files are plain. At any other stop, or with no line feed before the limit, the record
 // is left to the scan, which finds it as it was.
-std::optional<Tokenizer::Got> Tokenizer::plainRecord(std::vector<std::string_view>& fields, std::size_t keep,
-                                                     std::size_t& count) {
+bool Tokenizer::plainRecord(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count, Got& got) {
   const char* b = buf_.get();
   const std::size_t from = pos_;
   const std::size_t limit = scanEnd();
@@ -648,7 +647,7 @@ std::optional<Tokenizer::Got> Tokenizer::plainRecord(std::vector<std::string_vie
         put(at);
         continue;
       }
-      if (c != '\n') return std::nullopt;  // a quotation mark or a carriage return
+      if (c != '\n') return false;  // a quotation mark or a carriage return
       put(at);
       count = n;
       keptCount_ = std::min(n, keep);
@@ -658,10 +657,11 @@ std::optional<Tokenizer::Got> Tokenizer::plainRecord(std::vector<std::string_vie
       ++line_;
       lineStart_ = absolute(pos_);
       blockFrom_ = kNoBlock;  // the scan keeps no block of this record's bytes
-      return endRecord(fields);
+      got = endRecord(fields);
+      return true;
     }
   }
-  return std::nullopt;
+  return false;
 }
 
 Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count) {
@@ -689,7 +689,7 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
   if (blockCut_) blockFrom_ = kNoBlock;
   if (pos_ == end_ && !refill()) return failure_.fault != Fault::kNone ? Got::kFailed : Got::kEnd;
   if (delimiter_.size() == 1) {
-    if (const std::optional<Got> plain = plainRecord(fields, keep, count)) return *plain;
+    if (Got got = Got::kRecord; plainRecord(fields, keep, count, got)) return got;
     return Scan<false>(*this, fields, keep, count).Record();
   }
   return Scan<true>(*this, fields, keep, count).Record();

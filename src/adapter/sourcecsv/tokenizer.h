@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -124,9 +123,11 @@ class Tokenizer {
   Got lineEnd(std::vector<std::string_view>& fields);
   Got fileEnd(std::vector<std::string_view>& fields);
   bool delimiterHere();
-  // The record Next began when it is plain, with a delimiter of one byte: nothing when it is
-  // not, and then nothing has changed but kept_'s views, which the scan writes again.
-  std::optional<Got> plainRecord(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count);
+  // Reads the record Next began, into got, when it is plain, with a delimiter of one byte;
+  // false when it is not, and then nothing has changed but kept_'s views, which the scan
+  // writes again. (A flag and a place rather than an optional, which the compiler returned
+  // through memory, stalling on every record.)
+  bool plainRecord(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count, Got& got);
   // The scan of the fields of the record Next began, for a delimiter of one byte or of
   // several: one function per state a field passes through.
   template <bool kWide>
