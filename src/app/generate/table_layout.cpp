@@ -67,6 +67,7 @@ void TableRun::prepareColumns(const std::set<std::string, std::less<>>& bound) {
     const recipe::Field& field = entity_.Fields[i];
     Column& c = columns_[i];
     c.field = &field;
+    c.unique = field.Unique;
     c.seen = TakenSet(table_.Rows, [this, i](std::uint64_t ref) { return uniqueAgain(i, ref); },
                       refsOf(table_.Rows));
     if (field.Unique) expectBounds(c.seen, field);
@@ -80,8 +81,8 @@ void TableRun::prepareColumns(const std::set<std::string, std::less<>>& bound) {
     c.blank = LeftBlank(field, values_);
     c.bound = bound.contains(field.Name);
     if (field.HasEmptyShare && field.EmptyShare > 0 && !field.Required) {
-      c.empty =
-          draws_.Share(seed::Coordinate{entity_.Name, 0, field.Name, "empty:block"}, field.EmptyShare);
+      c.empty = std::make_unique<seed::Share>(
+          draws_.Share(seed::Coordinate{entity_.Name, 0, field.Name, "empty:block"}, field.EmptyShare));
     }
     if (!field.Generator.empty()) c.role = values_.RoleOf(field.Generator);
   }

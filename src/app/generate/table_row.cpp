@@ -73,7 +73,7 @@ fault::Status TableRun::build(std::int64_t r, int attempt, bool forced) {
     }
     // A subject of two rules keeps its later value, so the earlier one gives back what it
     // claimed: it stays free for other rows, and a walk never passes it as taken.
-    if (columns_[s.subject].field->Unique && drawn_[s.subject]) unclaim(s.subject);
+    if (columns_[s.subject].unique && drawn_[s.subject]) unclaim(s.subject);
     if (fault::Status agreed = agreeFor(s); !agreed.ok()) return agreed;
     if (fault::Status drawn = oneValue(s.subject, r, drawAttempt); !drawn.ok()) return drawn;
   }
@@ -120,7 +120,7 @@ fault::Status TableRun::oneValue(std::size_t i, std::int64_t r, int attempt) {
     return fault::Ok();
   }
   absent_[i] = false;
-  if (c.field->Unique) {
+  if (c.unique) {
     fault::Result<std::string> value = uniqueValue(i, r);
     if (!value.ok()) return std::move(value).error();
     built_[i] = std::move(value).value();

@@ -46,28 +46,13 @@ inline std::optional<Domain> UsableDomain(std::optional<Domain> domain) {
 }
 
 // One field of the table being written, with everything a row asks of it worked out once.
+// What every row reads of a column comes first, so that a row finds it in one line of the
+// cache: a column is read once a row, and its other members lie far apart.
 struct Column {
   const recipe::Field* field = nullptr;
-  ValueSpec request;  // the field's request; each draw sets its coordinate and agreement
-  // Where the request's draws keep what they hash ahead for the next rows (request.At views
-  // it), on the heap so that it stays where it is when the columns move.
-  std::unique_ptr<seed::Kept> kept;
+  bool unique = false;  // the field's Unique, read for every value
   bool blank = false;
   bool bound = false;
-  std::size_t part = kNone;           // its place in the key set's parts, when it is one
-  std::optional<seed::Share> empty;  // the rows its empty share leaves empty
-  std::optional<std::string> role;   // the role it plays in its row
-  bool asked = false;                // the domain below was asked for
-  std::optional<Domain> domain;
-  TakenSet seen;  // a unique field's values held by the rows so far
-  // The request a value is drawn again with, for a set that holds it by reference: the same
-  // as request, with a coordinate and agreement of its own, so that drawing again in the
-  // middle of a row changes nothing the row is drawing.
-  ValueSpec again;
-  std::size_t last = kNone;  // the last step with this column as its subject: the one it keeps
-  // The unique values are held by reference: each is a function of the row and the attempt
-  // alone, since the field's agreement, if any, reads only plain columns.
-  bool recallable = false;
   // The field is drawn again on a further attempt at a row: it is a key part, or agrees with
   // a field that is. Any other field would draw what it drew before, so it keeps its value.
   bool redrawn = false;
@@ -77,6 +62,26 @@ struct Column {
   // depend on nothing else the row draws, and the other fields on nothing of it, so the order
   // changes no value.
   bool deferred = false;
+  // The unique values are held by reference: each is a function of the row and the attempt
+  // alone, since the field's agreement, if any, reads only plain columns.
+  bool recallable = false;
+  std::size_t part = kNone;           // its place in the key set's parts, when it is one
+  // The rows its empty share leaves empty, null when it has none: apart, so that a row finds
+  // whether there is one in the line above.
+  std::unique_ptr<seed::Share> empty;
+  ValueSpec request;  // the field's request; each draw sets its coordinate and agreement
+  // Where the request's draws keep what they hash ahead for the next rows (request.At views
+  // it), on the heap so that it stays where it is when the columns move.
+  std::unique_ptr<seed::Kept> kept;
+  std::optional<std::string> role;   // the role it plays in its row
+  bool asked = false;                // the domain below was asked for
+  std::optional<Domain> domain;
+  TakenSet seen;  // a unique field's values held by the rows so far
+  // The request a value is drawn again with, for a set that holds it by reference: the same
+  // as request, with a coordinate and agreement of its own, so that drawing again in the
+  // middle of a row changes nothing the row is drawing.
+  ValueSpec again;
+  std::size_t last = kNone;  // the last step with this column as its subject: the one it keeps
 };
 
 // A rule in agreement order, by column.

@@ -113,9 +113,11 @@ constexpr std::size_t kAheadSlots = 256;
 constexpr std::size_t kScattered = 2;  // digests hashed at once for a coordinate seen anew
 // The digests hashed at once for a coordinate that comes back row after row.
 constexpr std::size_t running(Hashing hashing) { return hashing == Hashing::kVectors ? kMostRows : kMostLanes; }
-// The same for a field's own kept entries: sixteen rows either way, with the SHA instructions
+// The most for a field's own kept entries: sixteen rows either way, with the SHA instructions
 // in four passes of four, so that a draw finds its entry used up, and takes the longer way
-// that hashes, once in sixteen rows rather than once in four.
+// that hashes, once in sixteen rows rather than once in four. A field's entry runs up to it
+// from four rows, twice as many each time it runs on having drawn every row it kept, so that
+// a draw made only at some rows hashes no more rows it will not draw than with four.
 constexpr std::size_t kRunningKept = kMostRows;
 __extension__ using wide = unsigned __int128;
 
@@ -367,31 +369,46 @@ __attribute__((always_inline)) inline void keyOf(std::string_view purpose, std::
 
 }  // namespace
 
-__attribute__((always_inline)) inline const Words* Draws::kept(const Coordinate& c, std::string_view suffix,
+__attribute__((always_inline)) inline const Words* Draws::keptHere(const Coordinate& c, std::string_view suffix,
                                                               std::size_t& at) const {
-  Kept& k = *c.Ahead;
+  const Kept& k = *c.Ahead;
   if (((k.drawsId_ ^ drawsId_) | (reinterpret_cast<std::uintptr_t>(k.entity_) ^
                                   reinterpret_cast<std::uintptr_t>(c.Entity.data())) |
        (k.entitySize_ ^ c.Entity.size()) |
        (reinterpret_cast<std::uintptr_t>(k.field_) ^ reinterpret_cast<std::uintptr_t>(c.Field.data())) |
-       (k.fieldSize_ ^ c.Field.size())) == 0 &&
-      (c.Purpose.size() | suffix.size()) <= 16) {
-    Kept::key asked;
-    keyOf(c.Purpose, suffix, asked.lengths, asked.purpose, asked.suffix);
-    const std::size_t i = k.next_;
-    const Kept::entry& e = k.entries_[i];
-    const std::uint64_t step = static_cast<std::uint64_t>(c.Row) - e.row;
-    if (((e.asked.lengths ^ asked.lengths) | (e.asked.purpose[0] ^ asked.purpose[0]) |
-         (e.asked.purpose[1] ^ asked.purpose[1]) | (e.asked.suffix[0] ^ asked.suffix[0]) |
-         (e.asked.suffix[1] ^ asked.suffix[1])) == 0 &&
-        step < e.kept) {
-      k.next_ = i + 1 == k.held_ ? 0 : i + 1;
-      at = i;
-      // The next row's digest, in the line after this one every other row: a row's other work
-      // has most often pushed it out of the nearest cache by the time that row draws.
-      __builtin_prefetch(reinterpret_cast<const char*>(&k.words_[i][step]) + sizeof(Words));
-      return &k.words_[i][step];
-    }
+       (k.fieldSize_ ^ c.Field.size())) != 0 ||
+      c.Purpose.size() > 16 || suffix.size() > 16) {
+    return nullptr;
+  }
+  Kept::key asked;
+  keyOf(c.Purpose, suffix, asked.lengths, asked.purpose, asked.suffix);
+  const std::size_t i = k.next_;
+  const Kept::entry& e = k.entries_[i];
+  const std::uint64_t step = static_cast<std::uint64_t>(c.Row) - e.row;
+  if (((e.asked.lengths ^ asked.lengths) | (e.asked.purpose[0] ^ asked.purpose[0]) |
+       (e.asked.purpose[1] ^ asked.purpose[1]) | (e.asked.suffix[0] ^ asked.suffix[0]) |
+       (e.asked.suffix[1] ^ asked.suffix[1])) != 0 ||
+      step >= e.kept) {
+    return nullptr;
+  }
+  at = i;
+  return &k.words_[i][step];
+}
+
+__attribute__((always_inline)) inline void Draws::took(const Coordinate& c, std::size_t at, const Words* words) {
+  Kept& k = *c.Ahead;
+  k.next_ = at + 1 == k.held_ ? 0 : at + 1;
+  ++k.entries_[at].taken;
+  // The next row's digest, in the line after this one every other row: a row's other work
+  // has most often pushed it out of the nearest cache by the time that row draws.
+  __builtin_prefetch(reinterpret_cast<const char*>(words) + sizeof(Words));
+}
+
+__attribute__((always_inline)) inline const Words* Draws::kept(const Coordinate& c, std::string_view suffix,
+                                                              std::size_t& at) const {
+  if (const Words* words = keptHere(c, suffix, at)) {
+    took(c, at, words);
+    return words;
   }
   return keptAside(c, suffix, at);
 }
@@ -430,8 +447,8 @@ __attribute__((noinline)) const Words* Draws::keptAside(const Coordinate& c, std
   const Kept::entry& e = k.entries_[i];
   const std::uint64_t step = static_cast<std::uint64_t>(c.Row) - e.row;
   if (step < e.kept) {
-    k.next_ = i + 1 == k.held_ ? 0 : i + 1;
     at = i;
+    took(c, i, &k.words_[i][step]);
     return &k.words_[i][step];
   }
   return hashKept(c, suffix, asked, i, at);
@@ -442,7 +459,7 @@ __attribute__((noinline)) const Words* Draws::hashKept(const Coordinate& c, std:
                                                        std::size_t& at) const {
   Kept& k = *c.Ahead;
   const auto row = static_cast<std::uint64_t>(c.Row);
-  bool runs = false;
+  std::size_t runs = 0;  // the rows hashed when the coordinate runs on from what was kept
   if (held == Kept::kEntries) {
     const std::size_t size =
         kFraming + seed_.size() + c.Entity.size() + c.Field.size() + c.Purpose.size() + suffix.size();
@@ -471,11 +488,15 @@ __attribute__((noinline)) const Words* Draws::hashKept(const Coordinate& c, std:
     for (std::size_t l = 1; l < kMostLanes; ++l) std::memcpy(m.lanes[l], m.lanes[0], m.blocks * kBlock);
   } else {
     const Kept::entry& e = k.entries_[held];
-    runs = row - e.row == e.kept;  // the row right after the last one kept
+    // The row right after the last one kept: twice as many rows as before, up to sixteen,
+    // when every row kept was drawn, and four when some were not.
+    if (row - e.row == e.kept) {
+      runs = e.taken >= e.kept ? std::clamp<std::size_t>(2 * e.kept, kMostLanes, kRunningKept) : kMostLanes;
+    }
   }
   Kept::messages& m = *k.messages_[held];
   Words* words = k.words_[held];
-  const std::size_t count = runs ? kRunningKept : kScattered;
+  const std::size_t count = runs != 0 ? runs : kScattered;
   if (hashing_ == Hashing::kVectors && count > kMostLanes) {
     tally(m.blocks, count);
     HashRows(hashing_, m.lanes[0], m.blocks, m.rowAt, row, count, words);
@@ -493,7 +514,8 @@ __attribute__((noinline)) const Words* Draws::hashKept(const Coordinate& c, std:
   }
   Kept::entry& e = k.entries_[held];
   e.row = row;
-  e.kept = count;
+  e.kept = static_cast<std::uint32_t>(count);
+  e.taken = 1;
   k.next_ = held + 1 == k.held_ ? 0 : held + 1;
   at = held;
   return &words[0];
@@ -506,6 +528,26 @@ bool TooLong(std::string_view seed) {
 }
 
 std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const {
+  // A field drawn row after row with the bound of its last row, from a digest its Kept holds at
+  // the entry after the last drawn, asks nothing more: the rest is intNAside's.
+  std::size_t i = 0;
+  if (c.Ahead != nullptr && bound > 1) {
+    if (const Words* words = keptHere(c, suffix, i)) {
+      const auto n = static_cast<std::uint64_t>(bound);
+      const std::uint64_t v = std::uint64_t{(*words)[0]} << 32 | (*words)[1];
+      const Kept& k = *c.Ahead;
+      if (v >= n && k.entries_[i].bound == n) {
+        took(c, i, words);
+        return static_cast<std::int64_t>(
+            remainderBy(v, static_cast<wide>(k.magic_[i][1]) << 64 | k.magic_[i][0], n));
+      }
+    }
+  }
+  return intNAside(c, suffix, bound);
+}
+
+__attribute__((noinline)) std::int64_t Draws::intNAside(const Coordinate& c, std::string_view suffix,
+                                                        std::int64_t bound) const {
   if (bound <= 1) {
     if (bound <= 0) badBound(bound);
     return 0;  // every digest gives 0 for a bound of 1, so there is nothing to hash

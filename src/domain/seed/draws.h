@@ -78,11 +78,13 @@ class Kept {
   struct alignas(64) entry {
     key asked;
     std::uint64_t row = 0;    // of the first digest
-    std::uint64_t kept = 0;   // the digests held, of the rows from row on
+    std::uint32_t kept = 0;   // the digests held, of the rows from row on
+    std::uint32_t taken = 0;  // the draws that took one of them
     // The last bound a kept digest was reduced by, above 1 (0 for none yet), whose m for
     // dividing without a division is magic_'s: a field draws the same bound row after row.
     std::uint64_t bound = 0;
   };
+  static_assert(sizeof(entry) == 64);
 
   // The most entries it holds: a field draws with a few purposes and suffixes row after row,
   // and a later attempt at a unique value with one more each, which the shared slots serve
@@ -156,6 +158,12 @@ class Draws {
   // rows with it when they hold none; null when the coordinate's Kept cannot serve it. At is
   // set to the entry it came from.
   const Words* kept(const Coordinate& c, std::string_view suffix, std::size_t& at) const;
+  // The part of kept that changes nothing: the digest the entry after the last drawn holds for
+  // the coordinate, when the Kept is bound to this seed source and the coordinate's entity and
+  // field, its purpose and suffix are of at most 16 bytes, and the entry is theirs; null
+  // otherwise. Took is what a draw that takes it changes.
+  const Words* keptHere(const Coordinate& c, std::string_view suffix, std::size_t& at) const;
+  static void took(const Coordinate& c, std::size_t at, const Words* words);
   // What kept does when the entry after the last drawn holds no digest for the coordinate:
   // the Kept bound to the seed source, entity and field when it is not yet, and the entry
   // looked for among all those held.
@@ -164,6 +172,8 @@ class Draws {
   // holds no digest for the row: the entry hashed at the row and the next rows.
   const Words* hashKept(const Coordinate& c, std::string_view suffix, const Kept::key& asked, std::size_t held,
                         std::size_t& at) const;
+  // IntN but for what its first lines serve.
+  std::int64_t intNAside(const Coordinate& c, std::string_view suffix, std::int64_t bound) const;
   // IntN by building the coordinate's message and hashing it, from the round first on.
   std::int64_t drawn(const Coordinate& c, std::string_view suffix, std::uint64_t bound, std::uint32_t first) const;
 

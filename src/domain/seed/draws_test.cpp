@@ -346,19 +346,24 @@ TEST(Draws, AFieldsKeptDigestsAreEachMessagesOwn) {
 TEST_P(DrawsHashing, RowAfterRowGivesTheRemainderOfEveryBound) {
   const std::uint64_t bounds[] = {2, 3, 7, 1000, 999999999, 4294967295u, 4294967297u, 3 * (std::uint64_t{1} << 40) + 5,
                                   (std::uint64_t{1} << 62) + 1, (std::uint64_t{1} << 62), INT64_MAX};
-  const Coordinate site{"person", 0, "id", "value"};
   const Hashing hashing = GetParam();
   const Draws draws("bench", hashing);
-  for (std::size_t b = 0; b < std::size(bounds); ++b) {
-    for (std::int64_t row = 0; row < 40; ++row) {
-      // Every fifth row, another bound on the same coordinate.
-      const std::uint64_t n = row % 5 == 4 ? bounds[(b + 1) % std::size(bounds)] : bounds[b];
-      Coordinate at = site;
-      at.Row = row;
-      const std::int64_t value = draws.IntN(at, static_cast<std::int64_t>(n));
-      const std::uint64_t v = First64(PlainDigest("bench", at, ""));
-      if (v < n && v < (0 - n) % n) continue;  // drawn again in a later round
-      ASSERT_EQ(static_cast<std::uint64_t>(value), v % n) << "bound " << n << ", row " << row;
+  // Through the shared slots, and through a field's own Kept, whose entries keep a bound each.
+  Kept kept;
+  for (Kept* ahead : {static_cast<Kept*>(nullptr), &kept}) {
+    const Coordinate site{"person", 0, "id", "value", ahead};
+    for (std::size_t b = 0; b < std::size(bounds); ++b) {
+      for (std::int64_t row = 0; row < 40; ++row) {
+        // Every fifth row, another bound on the same coordinate.
+        const std::uint64_t n = row % 5 == 4 ? bounds[(b + 1) % std::size(bounds)] : bounds[b];
+        Coordinate at = site;
+        at.Row = row;
+        const std::int64_t value = draws.IntN(at, static_cast<std::int64_t>(n));
+        const std::uint64_t v = First64(PlainDigest("bench", at, ""));
+        if (v < n && v < (0 - n) % n) continue;  // drawn again in a later round
+        ASSERT_EQ(static_cast<std::uint64_t>(value), v % n)
+            << "bound " << n << ", row " << row << (ahead != nullptr ? ", kept" : "");
+      }
     }
   }
 }
