@@ -1,11 +1,13 @@
 #pragma once
 // Small text rules every check of a document leans on: what counts as blank, how a whole
-// number is printed in a problem, and how the word of a closed set is read back.
+// number is printed in a problem, and how the word of a closed set is read back; and the copy
+// of a short text the writers of values and lines share.
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,6 +41,31 @@ std::optional<Enum> ValueOfWord(const std::array<std::string_view, N>& words, st
   const auto at = std::find(words.begin(), words.end(), word);
   if (at == words.end()) return std::nullopt;
   return static_cast<Enum>(at - words.begin());
+}
+
+// Copies n bytes with two fixed-size copies, the first and last bytes of them, overlapping in
+// the middle: the compiler makes each a load and a store, where a call of memcpy for each of
+// the many short texts of a line or a value would cost more than the copy.
+inline void CopyShort(char* to, const char* from, std::size_t n) {
+  const auto ends = [&](std::size_t width) {
+    std::memcpy(to, from, width);
+    std::memcpy(to + n - width, from + n - width, width);
+  };
+  if (n > 64) {
+    std::memcpy(to, from, n);
+  } else if (n > 32) {
+    ends(32);
+  } else if (n >= 16) {
+    ends(16);
+  } else if (n >= 8) {
+    ends(8);
+  } else if (n >= 4) {
+    ends(4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
 }
 
 }  // namespace rvane::shared

@@ -8,6 +8,7 @@
 #include "domain/dataset/vocabulary.h"
 #include "domain/provider/show.h"
 #include "fault/bug.h"
+#include "shared/text.h"
 
 namespace rvane::format {
 
@@ -48,35 +49,6 @@ bool Lines::needsQuotes(std::string_view text) const {
   return false;
 }
 
-namespace {
-
-// Copies a field with two fixed-size copies, the first and last bytes of it, overlapping in the
-// middle: the compiler makes each a load and a store, where a call of memcpy for each of the
-// many short fields of a line would cost more than the copy.
-inline void copyField(char* to, const char* from, std::size_t n) {
-  const auto ends = [&](std::size_t width) {
-    std::memcpy(to, from, width);
-    std::memcpy(to + n - width, from + n - width, width);
-  };
-  if (n > 64) {
-    std::memcpy(to, from, n);
-  } else if (n > 32) {
-    ends(32);
-  } else if (n >= 16) {
-    ends(16);
-  } else if (n >= 8) {
-    ends(8);
-  } else if (n >= 4) {
-    ends(4);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
-
-}  // namespace
-
 void Lines::field(std::string_view text) {
   if (!needsQuotes(text)) {
     out_.Put(text);
@@ -106,7 +78,7 @@ bool Lines::plain(const std::vector<std::string>& fields, std::optional<std::str
   char* const start = out_.Room(size);
   char* at = start;
   const auto put = [&at](std::string_view text) {
-    copyField(at, text.data(), text.size());
+    shared::CopyShort(at, text.data(), text.size());
     at += text.size();
   };
   const auto separate = [&at, delimiter] {

@@ -322,6 +322,10 @@ TEST(Email, GivesTheAddressesComputedApart) {
       {"", "", true, 4, -1, "zoe.kowalski@example.net"},
       {"", "", true, 6, 22, "anna_kowal@example.com"},
       // emails:end
+      // Names longer together than an address builds from on the stack, in the shape of row 13
+      // above: joined, with no number, at example.com.
+      {"Abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefgh", "Kowalski", false, 13, -1,
+       "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyzabcdefghkowalski@example.com"},
   };
   Lists lists;
   lists.given = {"Anna", "Łucja", "Zoë"};
