@@ -183,7 +183,9 @@ def timed(command, runs, env=None):
     memory of any run in bytes, and the median processor time (user and system) and minor page
     faults. The command runs under /usr/bin/time, which measures it alone: a process started
     straight from this one would count this one's memory, which it shares until it runs its
-    program, as its own peak."""
+    program, as its own peak. The processor time is what wait4 gives of /usr/bin/time and the
+    command it waited for, to the microsecond: /usr/bin/time prints it in hundredths of a
+    second, a tenth of a run of 100 ms."""
     times = []
     cpu = []
     faults = []
@@ -195,14 +197,14 @@ def timed(command, runs, env=None):
             proc = subprocess.Popen(["/usr/bin/time", "-q", "-o", measured.name, "-f", "%U %S %M %R", *command],
                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
             tail = proc.stderr.read()
-            proc.wait()
+            _, waited, usage = os.wait4(proc.pid, 0)
             times.append(time.perf_counter() - start)
             proc.stderr.close()
-            status = proc.returncode
+            status = os.waitstatus_to_exitcode(waited)
             with open(measured.name, encoding="ascii") as f:
-                user, system, rss, minor = f.read().split()[-4:]
+                _, _, rss, minor = f.read().split()[-4:]
             peak = max(peak, int(rss) * 1024)
-            cpu.append(float(user) + float(system))
+            cpu.append(usage.ru_utime + usage.ru_stime)
             faults.append(int(minor))
     return Timed(statistics.median(times), min(times), status, tail, peak, statistics.median(cpu),
                  statistics.median(faults))

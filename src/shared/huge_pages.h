@@ -22,14 +22,19 @@ namespace rvane::shared {
 // advice changes how fast the buffer is first touched, never what it holds.
 void AdviseHugePages(void* data, std::size_t size) noexcept;
 
-// Room in v for one more element, made as a list that grows does (twice the room), but with the
-// new room marked before the elements move in: a list that grows to megabytes one element at a
-// time is written from end to end, once in every room it has had.
+// Room in v for one more element, with the new room marked before the elements move in: a list
+// that grows to megabytes one element at a time is written from end to end, once in every room
+// it has had. Room nothing is written to costs no memory, only addresses, so the room grows four
+// times over while it is under 64 MiB, and each element is moved a third of a time on average
+// rather than once; beyond that it doubles, so that the addresses asked for stay within twice
+// what is used.
 template <typename T>
 void RoomForOneMore(std::vector<T>& v) {
   if (v.size() < v.capacity()) return;
+  constexpr std::size_t kQuadrupled = std::size_t{64} << 20;
   std::vector<T> larger;
-  const std::size_t room = std::max<std::size_t>(64, 2 * v.capacity());
+  const std::size_t room =
+      std::max<std::size_t>(64, (v.capacity() * sizeof(T) < kQuadrupled ? 4 : 2) * v.capacity());
   larger.reserve(room);
   AdviseHugePages(larger.data(), room * sizeof(T));
   std::move(v.begin(), v.end(), std::back_inserter(larger));

@@ -75,9 +75,9 @@ TEST_F(Mapped, LeavesABufferWithNoWholeHugePageAlone) {
 }
 
 // A list grown a room at a time holds what was put in it, in order, moved rather than copied,
-// and its room doubles, so that a list of n elements moves each about once; the room of a list
-// of megabytes is marked before the first element moves in.
-TEST(RoomForOneMore, KeepsTheElementsInOrderAndDoublesTheRoom) {
+// and its room grows four times over, so that a list of n elements moves each a third of a time
+// on average; the room of a list of megabytes is marked before the first element moves in.
+TEST(RoomForOneMore, KeepsTheElementsInOrderAndGrowsTheRoomFourTimes) {
   std::vector<std::unique_ptr<std::size_t>> list;
   std::vector<std::size_t> rooms;
   for (std::size_t i = 0; i < 1000; ++i) {
@@ -87,7 +87,7 @@ TEST(RoomForOneMore, KeepsTheElementsInOrderAndDoublesTheRoom) {
     list.push_back(std::make_unique<std::size_t>(i));
   }
   for (std::size_t i = 0; i < list.size(); ++i) ASSERT_EQ(*list[i], i);
-  EXPECT_EQ(rooms, (std::vector<std::size_t>{64, 128, 256, 512, 1024}));
+  EXPECT_EQ(rooms, (std::vector<std::size_t>{64, 256, 1024}));
 
   std::vector<std::uint64_t> large(kHuge);  // 16 MiB of room, full
   large.shrink_to_fit();

@@ -15,8 +15,12 @@
 namespace rvane::manifest {
 
 std::uint32_t Checks::numbered::Of(std::string_view name) {
-  // Entries mostly repeat the name met last.
+  // Entries mostly repeat the name met last, or one of the first few.
   if (!names.empty() && names.back() == name) return static_cast<std::uint32_t>(names.size() - 1);
+  constexpr std::size_t kFirst = 4;
+  for (std::size_t i = 0; i < std::min(kFirst, names.size()); ++i) {
+    if (names[i] == name) return static_cast<std::uint32_t>(i);
+  }
   const std::uint64_t hash = shared::HashText(name);
   const shared::OpenTable::Spot spot = numbers.Find(
       hash, [&](std::uint64_t word) { return shared::SameTag(word, hash) && names[shared::TaggedValue(word)] == name; });
@@ -148,14 +152,36 @@ void Checks::bounds(const Run& run, const Tables& tables, const std::vector<std:
 // What the applied entries on one row ask of the application: a row gets one answer, so two
 // hard expectations that need opposite answers cannot both be met; and a cell holds one value,
 // so two entries that leave different values in it cannot both describe the dataset.
-void Checks::answers(const Tables& tables, const std::vector<std::size_t>& tableOf,
-                     const std::vector<std::uint32_t>& keyOf, std::vector<std::string>& problems) {
-  std::sort(cells_.begin(), cells_.end(), [&keyOf](const cell& a, const cell& b) {
+void Checks::sortCells(const std::vector<std::uint32_t>& keyOf) {
+  const auto before = [&keyOf](const cell& a, const cell& b) {
     if (keyOf[a.entity] != keyOf[b.entity]) return keyOf[a.entity] < keyOf[b.entity];
     if (a.row != b.row) return a.row < b.row;
     if (a.field != b.field) return a.field < b.field;
     return a.entry < b.entry;
-  });
+  };
+  // The cells are put in runs by key, keeping their order, and only a run out of order is
+  // sorted: entries mostly name the rows of each table in ascending order, mixed across a few
+  // tables, so the cells cost a pass rather than a sort. No two cells have the same entry, so
+  // the order is the one a sort of all of them gives.
+  std::vector<std::size_t> from(keyOf.size() + 1, 0);
+  for (const cell& c : cells_) ++from[keyOf[c.entity] + 1];
+  for (std::size_t k = 1; k < from.size(); ++k) from[k] += from[k - 1];
+  std::vector<cell> runs;
+  runs.reserve(cells_.size());
+  shared::AdviseHugePages(runs.data(), cells_.size() * sizeof(cell));
+  runs.resize(cells_.size());
+  std::vector<std::size_t> next(from.begin(), from.end() - 1);
+  for (const cell& c : cells_) runs[next[keyOf[c.entity]]++] = c;
+  for (std::size_t k = 0; k + 1 < from.size(); ++k) {
+    const auto first = runs.begin() + static_cast<std::ptrdiff_t>(from[k]);
+    const auto last = runs.begin() + static_cast<std::ptrdiff_t>(from[k + 1]);
+    if (!std::is_sorted(first, last, before)) std::sort(first, last, before);
+  }
+  cells_.swap(runs);
+}
+
+void Checks::answers(const Tables& tables, const std::vector<std::size_t>& tableOf,
+                     const std::vector<std::uint32_t>& keyOf, std::vector<std::string>& problems) {
   // A row is named by the table it stands in, whatever name the entry gives.
   const auto where = [&](const cell& c) {
     const std::size_t t = tableOf[c.entity];
@@ -239,12 +265,14 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
   const std::vector<std::uint32_t> keyOf = keys(tableOf, tables.All().size());
 
   // The rows applied damage stands in, each counted once: exactly the rows the envelope says
-  // were mutated, since a run counts a row as mutated when an entry applied to it.
-  std::vector<std::pair<std::uint32_t, std::int64_t>> mutated;
-  mutated.reserve(cells_.size());
-  for (const cell& c : cells_) mutated.emplace_back(keyOf[c.entity], c.row);
-  std::sort(mutated.begin(), mutated.end());
-  const auto namedRows = static_cast<std::int64_t>(std::unique(mutated.begin(), mutated.end()) - mutated.begin());
+  // were mutated, since a run counts a row as mutated when an entry applied to it. The cells
+  // of one row stand together once sorted.
+  sortCells(keyOf);
+  std::int64_t namedRows = 0;
+  for (std::size_t i = 0; i < cells_.size(); ++i) {
+    if (i == 0 || keyOf[cells_[i].entity] != keyOf[cells_[i - 1].entity] || cells_[i].row != cells_[i - 1].row)
+      ++namedRows;
+  }
   if (run.RowsMutated != namedRows)
     problems.push_back("the envelope says " + shared::Counted(run.RowsMutated, "row") +
                        (run.RowsMutated == 1 ? " was" : " were") + " mutated and the entries name " +

@@ -91,6 +91,9 @@ class Checks {
   static std::vector<std::uint32_t> keys(const std::vector<std::size_t>& tableOf, std::size_t tables);
   void bounds(const Run& run, const Tables& tables, const std::vector<std::size_t>& tableOf,
               std::vector<std::string>& problems) const;
+  // Sorts the cells by the key of their rows, then row, field and entry.
+  void sortCells(const std::vector<std::uint32_t>& keyOf);
+  // Over the cells sorted.
   void answers(const Tables& tables, const std::vector<std::size_t>& tableOf, const std::vector<std::uint32_t>& keyOf,
                std::vector<std::string>& problems);
 
