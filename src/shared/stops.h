@@ -107,6 +107,19 @@ template <bool withBytes, bool withFloor>
     return static_cast<unsigned>(_mm_movemask_epi8(hit)) & 0xFFu;
   };
   const std::size_t start = from;
+  if constexpr (!withBytes && withFloor) {
+    // Every byte from 0x80 up and nothing else, as the check of UTF-8 looks for the end of a
+    // run of ASCII: the high bits of four blocks joined tell at once whether any of 64 bytes is
+    // one, and the blocks of sixteen below find which.
+    if (stops.floor == 0) {
+      const auto at = [&](std::size_t i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i)); };
+      for (; from + 64 <= end; from += 64) {
+        const __m128i joined =
+            _mm_or_si128(_mm_or_si128(at(from), at(from + 16)), _mm_or_si128(at(from + 32), at(from + 48)));
+        if (_mm_movemask_epi8(joined) != 0) break;
+      }
+    }
+  }
   for (; from + 16 <= end; from += 16) {
     if (const unsigned lanes = stopLanes(text + from)) return from + static_cast<std::size_t>(__builtin_ctz(lanes));
   }

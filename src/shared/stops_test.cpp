@@ -81,6 +81,15 @@ TEST(FirstStop, StopsExactlyTheBytesOfTheSet) {
           EXPECT_EQ(scan.first(c.stops, text.data(), 0, text.size()), c.stop(b) ? at : text.size())
               << c.name << " " << scan.name << " byte " << byte << " at " << at;
         }
+        // And in a text of two hundred bytes, in each block of 64 and in the sixteens after them.
+        for (const std::size_t at : {std::size_t{0}, std::size_t{70}, std::size_t{150}, std::size_t{199}}) {
+          std::string text(200, filler);
+          text[at] = static_cast<char>(b);
+          EXPECT_EQ(scan.first(c.stops, text.data(), 0, text.size()), c.stop(b) ? at : text.size())
+              << c.name << " " << scan.name << " byte " << byte << " at " << at << " of 200";
+          EXPECT_EQ(scan.first(c.stops, text.data(), 3, text.size()), c.stop(b) && at >= 3 ? at : text.size())
+              << c.name << " " << scan.name << " byte " << byte << " at " << at << " of 200, from 3";
+        }
         // And in a text of eleven bytes, compared as two eights, in each and where they overlap.
         for (const std::size_t at : {std::size_t{1}, std::size_t{4}, std::size_t{9}}) {
           std::string text(11, filler);

@@ -382,15 +382,21 @@ __attribute__((always_inline)) inline const Words* Draws::keptHere(const Coordin
   }
   Kept::key asked;
   keyOf(c.Purpose, suffix, asked.lengths, asked.purpose, asked.suffix);
-  const std::size_t i = k.next_;
+  const auto holds = [&](const Kept::key& held) {
+    return ((held.lengths ^ asked.lengths) | (held.purpose[0] ^ asked.purpose[0]) |
+            (held.purpose[1] ^ asked.purpose[1]) | (held.suffix[0] ^ asked.suffix[0]) |
+            (held.suffix[1] ^ asked.suffix[1])) == 0;
+  };
+  std::size_t i = k.next_;
+  if (!holds(k.entries_[i].asked)) {
+    // A draw made at some rows only leaves the one after it out of turn.
+    for (i = 0; i < k.held_ && !holds(k.entries_[i].asked); ++i) {
+    }
+    if (i == k.held_) return nullptr;
+  }
   const Kept::entry& e = k.entries_[i];
   const std::uint64_t step = static_cast<std::uint64_t>(c.Row) - e.row;
-  if (((e.asked.lengths ^ asked.lengths) | (e.asked.purpose[0] ^ asked.purpose[0]) |
-       (e.asked.purpose[1] ^ asked.purpose[1]) | (e.asked.suffix[0] ^ asked.suffix[0]) |
-       (e.asked.suffix[1] ^ asked.suffix[1])) != 0 ||
-      step >= e.kept) {
-    return nullptr;
-  }
+  if (step >= e.kept) return nullptr;
   at = i;
   return &k.words_[i][step];
 }
@@ -528,18 +534,19 @@ bool TooLong(std::string_view seed) {
 }
 
 std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int64_t bound) const {
-  // A field drawn row after row with the bound of its last row, from a digest its Kept holds at
-  // the entry after the last drawn, asks nothing more: the rest is intNAside's.
+  // Every digest gives 0 for a bound of 1, so there is nothing to hash.
+  if (bound == 1) return 0;
+  // A field drawn row after row with a bound it was drawn with before, from a digest its Kept
+  // holds, asks nothing more: the rest is intNAside's.
   std::size_t i = 0;
   if (c.Ahead != nullptr && bound > 1) {
     if (const Words* words = keptHere(c, suffix, i)) {
       const auto n = static_cast<std::uint64_t>(bound);
       const std::uint64_t v = std::uint64_t{(*words)[0]} << 32 | (*words)[1];
-      const Kept& k = *c.Ahead;
-      if (v >= n && k.entries_[i].bound == n) {
+      const Kept::magic& m = c.Ahead->magic_[i];
+      if (v >= n && m.of == n) {
         took(c, i, words);
-        return static_cast<std::int64_t>(
-            remainderBy(v, static_cast<wide>(k.magic_[i][1]) << 64 | k.magic_[i][0], n));
+        return static_cast<std::int64_t>(remainderBy(v, static_cast<wide>(m.high) << 64 | m.low, n));
       }
     }
   }
@@ -548,10 +555,8 @@ std::int64_t Draws::IntN(const Coordinate& c, std::string_view suffix, std::int6
 
 __attribute__((noinline)) std::int64_t Draws::intNAside(const Coordinate& c, std::string_view suffix,
                                                         std::int64_t bound) const {
-  if (bound <= 1) {
-    if (bound <= 0) badBound(bound);
-    return 0;  // every digest gives 0 for a bound of 1, so there is nothing to hash
-  }
+  if (bound <= 0) badBound(bound);
+  if (bound == 1) return 0;
   const auto n = static_cast<std::uint64_t>(bound);
   if (c.Ahead == nullptr || hashing_ == Hashing::kPortable) return drawn(c, suffix, n, 0);
   std::size_t i = 0;
@@ -561,13 +566,20 @@ __attribute__((noinline)) std::int64_t Draws::intNAside(const Coordinate& c, std
   const std::uint64_t v = std::uint64_t{(*words)[0]} << 32 | (*words)[1];
   if (v >= n) {
     Kept& k = *c.Ahead;
-    if (k.entries_[i].bound != n) {
-      k.entries_[i].bound = n;
-      const wide m = ~wide{0} / n + 1;
-      k.magic_[i][0] = static_cast<std::uint64_t>(m);
-      k.magic_[i][1] = static_cast<std::uint64_t>(m >> 64);
+    Kept::magic& m = k.magic_[i];
+    if (m.of != n) {
+      // A bound other than the last one stays with a division until it comes twice in a row:
+      // the bound of a day in its month, or of the names of the row's gender, changes from row
+      // to row, and working out m costs several divisions.
+      Kept::entry& e = k.entries_[i];
+      if (e.bound != n) {
+        e.bound = n;
+        return static_cast<std::int64_t>(v % n);
+      }
+      const wide magic = ~wide{0} / n + 1;
+      m = {static_cast<std::uint64_t>(magic), static_cast<std::uint64_t>(magic >> 64), n};
     }
-    return static_cast<std::int64_t>(remainderBy(v, static_cast<wide>(k.magic_[i][1]) << 64 | k.magic_[i][0], n));
+    return static_cast<std::int64_t>(remainderBy(v, static_cast<wide>(m.high) << 64 | m.low, n));
   }
   if (v >= (0 - n) % n) return static_cast<std::int64_t>(v);
   return drawn(c, suffix, n, 1);

@@ -80,8 +80,7 @@ class Kept {
     std::uint64_t row = 0;    // of the first digest
     std::uint32_t kept = 0;   // the digests held, of the rows from row on
     std::uint32_t taken = 0;  // the draws that took one of them
-    // The last bound a kept digest was reduced by, above 1 (0 for none yet), whose m for
-    // dividing without a division is magic_'s: a field draws the same bound row after row.
+    // The last bound a kept digest was reduced by with a division, above 1 (0 for none yet).
     std::uint64_t bound = 0;
   };
   static_assert(sizeof(entry) == 64);
@@ -102,7 +101,14 @@ class Kept {
   // most often this one, which is the only one a draw compares before it takes the longer way.
   std::size_t next_ = 0;
   entry entries_[kEntries];
-  std::uint64_t magic_[kEntries][2] = {};  // by entry, the low and high halves
+  // By entry, the m that reduces a kept digest by a bound without a division, and that bound
+  // (0 for none yet): a field draws the same bound row after row.
+  struct magic {
+    std::uint64_t low = 0;
+    std::uint64_t high = 0;
+    std::uint64_t of = 0;
+  };
+  magic magic_[kEntries];
   Words words_[kEntries][kMostRows];       // by entry, the digests from its row on
   // The messages the digests were hashed from, which a draw reads only when it hashes.
   std::unique_ptr<messages> messages_[kEntries];
