@@ -46,7 +46,7 @@ std::optional<Enum> ValueOfWord(const std::array<std::string_view, N>& words, st
 // Copies n bytes with two fixed-size copies, the first and last bytes of them, overlapping in
 // the middle: the compiler makes each a load and a store, where a call of memcpy for each of
 // the many short texts of a line or a value would cost more than the copy.
-inline void CopyShort(char* to, const char* from, std::size_t n) {
+[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, std::size_t n) {
   const auto ends = [&](std::size_t width) {
     std::memcpy(to, from, width);
     std::memcpy(to + n - width, from + n - width, width);

@@ -54,15 +54,8 @@ const Schemes& schemes() {
   return kAll;
 }
 
-// The provider request of a value, made without allocating in the steady state: one request per
-// thread is overwritten in place, its seed text and agreement reusing what they already hold.
-// A scheme reads the request during Generate only and calls back into no value source.
 const provider::Ask& schemeRequest(const Maker& maker, const generate::ValueSpec& spec) {
-  thread_local provider::Ask scratch{seed::Draws(std::string()), {}, {}};
-  if (scratch.Draws.Seed() != maker.Seed().Seed()) scratch.Draws = maker.Seed();
-  scratch.At = spec.At;
-  scratch.Agrees = spec.Agrees;
-  return scratch;
+  return SchemeAsk(maker.Seed(), spec);
 }
 
 // A scheme's failure as the run reports it: one with a kind passes unchanged; a plain one,

@@ -187,8 +187,7 @@ std::int64_t wholeNumber(const seed::Draws& seed, const generate::ValueSpec& spe
 }
 
 fault::Status uuidValue(const seed::Draws& seed, const generate::ValueSpec& spec, std::string& out) {
-  const provider::Ask asked{seed, spec.At, spec.Agrees};
-  if (fault::Status made = intl::UUID().GenerateInto(asked, out); !made.ok()) return made;
+  if (fault::Status made = intl::UUID().GenerateInto(SchemeAsk(seed, spec), out); !made.ok()) return made;
   const std::int64_t length = Measure(out, spec.Unit);
   if (spec.HasMaxLength && length > spec.MaxLength) {
     return config("a field declared as " + std::string(recipe::Text(FieldType::kUuid)) + " takes values of " + number(length) + " " +
@@ -314,6 +313,14 @@ bool CalendarDate(std::string_view text) {
   const std::optional<provider::Date> date = toolkit::StrictDate(text);
   // Year 0 has no place in the calendar as databases and most readers know it.
   return date && date->Year >= 1;
+}
+
+const provider::Ask& SchemeAsk(const seed::Draws& draws, const generate::ValueSpec& spec) {
+  thread_local provider::Ask scratch{seed::Draws(std::string()), {}, {}};
+  if (scratch.Draws.Seed() != draws.Seed()) scratch.Draws = draws;
+  scratch.At = spec.At;
+  scratch.Agrees = spec.Agrees;
+  return scratch;
 }
 
 fault::Status FromType(const seed::Draws& seed, const generate::ValueSpec& spec, std::string& out) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/generate/values.h"
+#include "domain/provider/ask.h"
 #include "domain/recipe/length_unit.h"
 #include "domain/seed/draws.h"
 #include "fault/result.h"
@@ -22,6 +23,12 @@ inline constexpr std::int64_t kDefaultDigits = 6;  // characters a number takes 
 inline constexpr std::int64_t kDecimalPlaces = 2;
 inline constexpr std::int64_t kHundredths = 100;
 inline constexpr std::int64_t kWidestDrawn = 18;  // digits a bound may have, places included
+
+// The provider request of a value drawn with draws, made without allocating in the steady
+// state: one request per thread is overwritten in place, its seed text and agreement reusing
+// what they already hold. A scheme reads the request during its Generate only and calls back
+// into no value source, so the request is valid until the next call.
+const provider::Ask& SchemeAsk(const seed::Draws& draws, const generate::ValueSpec& spec);
 
 // The length of a text as a limit counts it: bytes for the unit "bytes", code points for any
 // other unit (an undecodable byte counting as one).

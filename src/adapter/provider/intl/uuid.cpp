@@ -1,6 +1,8 @@
 #include "adapter/provider/intl/uuid.h"
 
+#include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "adapter/provider/intl/verdicts.h"
@@ -13,6 +15,16 @@ namespace rvane::intl {
 namespace {
 
 constexpr char kHexDigits[] = "0123456789abcdef";
+
+// The two hexadecimal digits of every byte, and where the digits of each of the sixteen bytes
+// of a value lie in its written form, between the hyphens at 8, 13, 18 and 23: a value is
+// written as sixteen copies of two bytes.
+constexpr std::array<std::array<char, 2>, 256> kHexPairs = [] {
+  std::array<std::array<char, 2>, 256> pairs{};
+  for (std::size_t b = 0; b < pairs.size(); ++b) pairs[b] = {kHexDigits[b >> 4], kHexDigits[b & 0x0F]};
+  return pairs;
+}();
+constexpr std::array<std::size_t, 16> kPairAt = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
 
 bool hyphenAt(std::size_t i) { return i == 8 || i == 13 || i == 18 || i == 23; }
 
@@ -60,12 +72,8 @@ fault::Status UUID::GenerateInto(const provider::Ask& ask, std::string& value) c
   bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);  // the standard variant
   value.resize(kUuidLength);  // written in place, every byte
   char* const out = value.data();
-  std::size_t o = 0;
-  for (std::size_t i = 0; i < 16; ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out[o++] = '-';
-    out[o++] = kHexDigits[bytes[i] >> 4];
-    out[o++] = kHexDigits[bytes[i] & 0x0F];
-  }
+  for (std::size_t i = 0; i < kPairAt.size(); ++i) std::memcpy(out + kPairAt[i], kHexPairs[bytes[i]].data(), 2);
+  out[8] = out[13] = out[18] = out[23] = '-';
   return fault::Ok();
 }
 
