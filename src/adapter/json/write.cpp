@@ -83,9 +83,12 @@ constexpr shared::Stops kAmpersand = shared::Stops::Of('&', '&', '&', '&');
 
 // The first byte from at on that may need care, or the end of text. For a text of at least
 // eight bytes from at: a shorter one costs less looked at byte by byte.
+// Each set is named in its own call, so that its bytes are constants there rather than read
+// and spread into lanes on every call.
 [[gnu::always_inline]] inline std::size_t careFrom(std::string_view text, std::size_t at, bool html) {
-  const std::size_t stop = shared::FirstStop(html ? kCareHtml : kCare, text.data(), at, text.size());
-  if (!html || stop == at) return stop;
+  if (!html) return shared::FirstStop(kCare, text.data(), at, text.size());
+  const std::size_t stop = shared::FirstStop(kCareHtml, text.data(), at, text.size());
+  if (stop == at) return stop;
   return shared::FirstByteStop(kAmpersand, text.data(), at, stop);
 }
 
