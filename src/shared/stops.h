@@ -173,18 +173,43 @@ inline std::uint64_t StopBitsByByte(const Stops& stops, const char* text) {
   return bits;
 }
 
+// StopBits made ready once for a loop over many blocks: the set's bytes spread into the lanes
+// of a block where the processor compares sixteen at once, which a loop that stores what it
+// finds would otherwise have to read and spread again for every block, since a store may change
+// any byte as far as the compiler knows. The set outlives it.
+class StopMasker {
+ public:
+  explicit StopMasker(const Stops& stops)
+      : stops_(stops)
+#if defined(__SSE2__)
+        ,
+        lanes_(stops)
+#endif
+  {
+  }
+  // The mask of the 64 bytes at text, as StopBits gives it.
+  [[gnu::always_inline]] std::uint64_t Of(const char* text) const {
+#if defined(__SSE2__)
+    const auto lanes = [&](unsigned at) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
+      return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(lanes_.In(v))));
+    };
+    return lanes(0) | lanes(16) << 16 | lanes(32) << 32 | lanes(48) << 48;
+#else
+    return StopBitsByByte(stops_, text);
+#endif
+  }
+
+ private:
+  const Stops& stops_;
+#if defined(__SSE2__)
+  ByteLanes lanes_;
+#endif
+};
+
 // The same, sixteen bytes compared at once where the processor can.
 [[gnu::always_inline]] inline std::uint64_t StopBits(const Stops& stops, const char* text) {
-#if defined(__SSE2__)
-  const ByteLanes bytes(stops);
-  const auto lanes = [&](unsigned at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + at));
-    return static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(bytes.In(v))));
-  };
-  return lanes(0) | lanes(16) << 16 | lanes(32) << 32 | lanes(48) << 48;
-#else
-  return StopBitsByByte(stops, text);
-#endif
+  return StopMasker(stops).Of(text);
 }
 
 // What a text holds of a set of stops and of one byte counted apart: whether any stop is in

@@ -110,7 +110,9 @@ TEST(StopBits, SetsTheBitOfEveryStopInTheBlock) {
     const char* name;
     std::uint64_t (*bits)(const Stops&, const char*);
   };
-  const Masker maskers[] = {{"StopBits", StopBits}, {"StopBitsByByte", StopBitsByByte}};
+  const Masker maskers[] = {{"StopBits", StopBits},
+                            {"StopMasker", [](const Stops& s, const char* t) { return StopMasker(s).Of(t); }},
+                            {"StopBitsByByte", StopBitsByByte}};
   struct Case {
     const char* name;
     Stops stops;

@@ -624,6 +624,7 @@ bool Tokenizer::plainRecord(std::vector<std::string_view>& fields, std::size_t k
   const std::size_t from = pos_;
   const std::size_t limit = scanEnd();
   const char lead = delimiter_[0];
+  const shared::StopMasker masks(stops_);
   const std::size_t room = std::min(keep, kept_.size());
   std::string_view* views = kept_.data();
   std::size_t field = from;  // where the field being read begins
@@ -647,7 +648,7 @@ bool Tokenizer::plainRecord(std::vector<std::string_view>& fields, std::size_t k
   };
   // Each block reads 64 bytes, which the slack past the buffer's capacity allows.
   for (std::size_t block = from; block < limit; block += 64) {
-    std::uint64_t bits = shared::StopBits(stops_, b + block);
+    std::uint64_t bits = masks.Of(b + block);
     if (limit - block < 64) bits &= (std::uint64_t{1} << (limit - block)) - 1;
     for (; bits != 0; bits &= bits - 1) {
       const std::size_t at = block + static_cast<std::size_t>(__builtin_ctzll(bits));
