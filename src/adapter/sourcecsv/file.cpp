@@ -340,8 +340,11 @@ void File::gather(const std::vector<std::string_view>& values, std::int64_t row)
     return (first <= ' ' || first >= 0x7F) && shared::Blank(value);
   };
   if (sampling_ == 0) {
+    // Held in locals, which a store of a count would otherwise make the compiler read again.
+    const std::string_view* const given = values.data();
+    dataset::Sample* const counted = samples_.data();
     for (std::size_t i = 0; i < n; ++i)
-      if (blank(values[i])) ++samples_[i].Empty;
+      if (blank(given[i])) ++counted[i].Empty;
     return;
   }
   for (std::size_t i = 0; i < n; ++i) {
