@@ -72,6 +72,10 @@ std::string parserSaid(const Failure& failure) {
   }
 }
 
+// The survey asks the stop check once for this many records: asked for each, it cost a
+// thirtieth of the survey, and a signal is still answered within microseconds.
+constexpr std::int64_t kRecordsPerStopCheck = 64;
+
 constexpr char kCheckTheQuoting[] = "check the quoting on that line, or say which delimiter this file uses";
 
 // How many records past a line wider than the header are read to tell whether most of the
@@ -288,8 +292,10 @@ fault::Status File::survey(const generate::Halt& stop) {
   std::vector<std::string_view> fields;
   std::int64_t rows = 0;
   bool oneLineEach = true;  // every record so far takes one line, written as a writer writes it
-  for (;;) {
-    if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
+  for (std::int64_t read = 0;; ++read) {
+    if (read % kRecordsPerStopCheck == 0) {
+      if (fault::Status stopped = stop.Stopped(); !stopped.ok()) return stopped;
+    }
     std::size_t count = 0;
     const Tokenizer::Got got = pass.Next(fields, columns, count);
     if (got == Tokenizer::Got::kEnd) break;
@@ -334,8 +340,11 @@ void File::gather(const std::vector<std::string_view>& values, std::int64_t row)
     return (first <= ' ' || first >= 0x7F) && shared::Blank(value);
   };
   if (sampling_ == 0) {
+    // Held in locals, which a store of a count would otherwise make the compiler read again.
+    const std::string_view* const given = values.data();
+    dataset::Sample* const counted = samples_.data();
     for (std::size_t i = 0; i < n; ++i)
-      if (blank(values[i])) ++samples_[i].Empty;
+      if (blank(given[i])) ++counted[i].Empty;
     return;
   }
   for (std::size_t i = 0; i < n; ++i) {

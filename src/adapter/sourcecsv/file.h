@@ -42,8 +42,9 @@ struct Identity {
 
 class File final : public damage::Records {
  public:
-  // Opens the file and runs the survey, asking stop before each record. Every refusal of the
-  // content is a DATA failure naming the file; a failure of the file system is IO.
+  // Opens the file and runs the survey, asking stop before the first record and every 64th
+  // after it. Every refusal of the content is a DATA failure naming the file; a failure of the
+  // file system is IO.
   static fault::Result<std::unique_ptr<File>> Open(const std::string& path, char32_t delimiter,
                                                    const generate::Halt& stop,
                                                    store::Reader& reader);

@@ -257,9 +257,11 @@ Tokenizer::Got Tokenizer::fileEnd(std::vector<std::string_view>& fields) {
 template <bool kWide>
 class Tokenizer::Scan {
  public:
+  // met: the fields of the record already read and kept, pos_ at the start of the next.
   [[gnu::always_inline]] Scan(Tokenizer& t, std::vector<std::string_view>& fields, std::size_t keep,
-                              std::size_t& count)
-      : t_(t), fields_(fields), count_(count), keep_(keep), views_(t.kept_.data()),
+                              std::size_t& count, std::size_t met)
+      : t_(t), fields_(fields), count_(count), keep_(keep), given_(met), kept_(std::min(met, keep)),
+        views_(t.kept_.data()),
         room_(std::min(keep, t.kept_.size())), lead_(t.delimiter_[0]) {
     reload();
   }
@@ -614,9 +616,10 @@ std::int64_t Tokenizer::NextLines(std::int64_t most) {
 // feed alone, and without a quotation mark, so that its stops are its delimiters and its line
 // feed. It is split from the stops of 64 bytes at a time held in locals, where the scan, made
 // for every record, keeps its state where the calls of its slow paths can see it; most records
-// of most files are plain. At any other stop, or with no line feed before the limit, the record
-// is left to the scan, which finds it as it was.
-bool Tokenizer::plainRecord(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count, Got& got) {
+// of most files are plain. At any other stop, or with no line feed before the limit, the rest
+// of the record is left to the scan, from the start of the field that holds the stop.
+bool Tokenizer::plainRecord(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count, Got& got,
+                            std::size_t& met) {
   const char* b = buf_.get();
   const std::size_t from = pos_;
   const std::size_t limit = scanEnd();
@@ -625,6 +628,12 @@ bool Tokenizer::plainRecord(std::vector<std::string_view>& fields, std::size_t k
   std::string_view* views = kept_.data();
   std::size_t field = from;  // where the field being read begins
   std::size_t n = 0;         // fields met
+  const auto handOver = [&] {
+    pos_ = field;
+    keptCount_ = std::min(n, keep);
+    met = n;
+    return false;
+  };
   const auto put = [&](std::size_t to) {
     if (n < room) {
       views[n] = std::string_view(b + field, to - field);
@@ -647,7 +656,7 @@ bool Tokenizer::plainRecord(std::vector<std::string_view>& fields, std::size_t k
         put(at);
         continue;
       }
-      if (c != '\n') return false;  // a quotation mark or a carriage return
+      if (c != '\n') return handOver();  // a quotation mark or a carriage return
       put(at);
       count = n;
       keptCount_ = std::min(n, keep);
@@ -661,7 +670,7 @@ bool Tokenizer::plainRecord(std::vector<std::string_view>& fields, std::size_t k
       return true;
     }
   }
-  return false;
+  return handOver();
 }
 
 Tokenizer::Got Tokenizer::Next(std::vector<std::string>& fields, std::size_t keep, std::size_t& count) {
@@ -689,10 +698,11 @@ Tokenizer::Got Tokenizer::Next(std::vector<std::string_view>& fields, std::size_
   if (blockCut_) blockFrom_ = kNoBlock;
   if (pos_ == end_ && !refill()) return failure_.fault != Fault::kNone ? Got::kFailed : Got::kEnd;
   if (delimiter_.size() == 1) {
-    if (Got got = Got::kRecord; plainRecord(fields, keep, count, got)) return got;
-    return Scan<false>(*this, fields, keep, count).Record();
+    std::size_t met = 0;
+    if (Got got = Got::kRecord; plainRecord(fields, keep, count, got, met)) return got;
+    return Scan<false>(*this, fields, keep, count, met).Record();
   }
-  return Scan<true>(*this, fields, keep, count).Record();
+  return Scan<true>(*this, fields, keep, count, 0).Record();
 }
 
 }  // namespace rvane::sourcecsv

@@ -123,11 +123,13 @@ class Tokenizer {
   Got lineEnd(std::vector<std::string_view>& fields);
   Got fileEnd(std::vector<std::string_view>& fields);
   bool delimiterHere();
-  // Reads the record Next began, into got, when it is plain, with a delimiter of one byte;
-  // false when it is not, and then nothing has changed but kept_'s views, which the scan
-  // writes again. (A flag and a place rather than an optional, which the compiler returned
-  // through memory, stalling on every record.)
-  bool plainRecord(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count, Got& got);
+  // Reads the record Next began, into got, when it is plain, with a delimiter of one byte.
+  // False when it is not: then pos_ stands at the start of the field it could not read, the
+  // fields before it are kept, and met says how many they are, for the scan to go on from
+  // there. (A flag and places rather than an optional, which the compiler returned through
+  // memory, stalling on every record.)
+  bool plainRecord(std::vector<std::string_view>& fields, std::size_t keep, std::size_t& count, Got& got,
+                   std::size_t& met);
   // The scan of the fields of the record Next began, for a delimiter of one byte or of
   // several: one function per state a field passes through.
   template <bool kWide>
