@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "shared/huge_pages.h"
@@ -136,6 +137,41 @@ class OpenTable {
 
   std::vector<std::uint64_t> slots_;
   std::size_t used_ = 0;
+};
+
+// The hashes of keys 0 to count - 1 of a run looked up in a table one after another, each key's
+// first slot asked for a few keys before its turn: keys that land anywhere in a table of
+// megabytes then overlap the misses of the cache rather than wait on each in turn. hashAt(i)
+// gives the hash of key i; Next gives them in order.
+template <typename HashAt>
+class HashesAhead {
+ public:
+  HashesAhead(const OpenTable& table, std::size_t count, HashAt hashAt)
+      : table_(table), count_(count), hashAt_(std::move(hashAt)) {
+    for (std::size_t i = 0; i < std::min(kAhead, count_); ++i) fetch(i);
+  }
+
+  // The hash of the next key, the first at first.
+  std::uint64_t Next() {
+    const std::uint64_t hash = ahead_[next_ % kAhead];
+    if (next_ + kAhead < count_) fetch(next_ + kAhead);
+    ++next_;
+    return hash;
+  }
+
+ private:
+  static constexpr std::size_t kAhead = 8;
+
+  void fetch(std::size_t i) {
+    ahead_[i % kAhead] = hashAt_(i);
+    table_.Prefetch(ahead_[i % kAhead]);
+  }
+
+  const OpenTable& table_;
+  std::size_t count_;
+  HashAt hashAt_;
+  std::uint64_t ahead_[kAhead] = {};
+  std::size_t next_ = 0;
 };
 
 // A word of an OpenTable naming a value below kTaggedValues (a place in the owner's storage):

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <random>
 #include <set>
+#include <vector>
 
 #include "shared/hash.h"
 
@@ -85,6 +86,22 @@ TEST(OpenTable, TaggedWordsKeepTheirValueAndTag) {
       EXPECT_FALSE(SameTag(word, hash ^ 1));
       EXPECT_FALSE(SameTag(word, hash ^ (std::uint64_t{1} << 23)));
     }
+  }
+}
+
+// The hashes ahead come in order, one per key, whatever the count beside the keys fetched ahead.
+TEST(HashesAhead, GivesEveryKeysHashInTurn) {
+  OpenTable table(100);
+  for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{8}, std::size_t{9}, std::size_t{50}}) {
+    std::vector<std::size_t> asked;
+    HashesAhead hashes(table, count, [&asked](std::size_t i) {
+      asked.push_back(i);
+      return Mix(i + 1);
+    });
+    for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(hashes.Next(), Mix(i + 1)) << count << " " << i;
+    std::vector<std::size_t> each(count);
+    for (std::size_t i = 0; i < count; ++i) each[i] = i;
+    EXPECT_EQ(asked, each) << count;
   }
 }
 

@@ -177,6 +177,20 @@ fault::Error belowShortest(const generate::ValueSpec& spec) {
                 "raise max_length to " + number(kEmailShortest) + " or more");
 }
 
+// The local part cut to the room the maximum length leaves beside the domain, without a point
+// or underline left hanging at the end, then the at sign and the domain.
+void fitAddress(std::string& address, std::string_view domain, const generate::ValueSpec& spec) {
+  if (spec.HasMaxLength) {
+    const auto room = static_cast<std::size_t>(spec.MaxLength - 1 - static_cast<std::int64_t>(domain.size()));
+    if (address.size() > room) {
+      address.resize(room);
+      while (!address.empty() && (address.back() == '.' || address.back() == '_')) address.pop_back();
+    }
+  }
+  address.push_back('@');
+  address.append(domain);
+}
+
 // AsciiName of a name holding a byte beyond ASCII, appended to out: lower-cased and decomposed
 // by ICU, then walked for the letters and digits that remain and the plain spellings.
 void appendUnicodePlain(std::string& out, std::string_view name) {
@@ -273,13 +287,14 @@ bool lettersLowered(std::string_view name, char* to) {
   return n >= 4 && lowerLetters<std::uint32_t>(from, to) && lowerLetters<std::uint32_t>(from + n - 4, to + n - 4);
 }
 
-// AsciiName of a name of ASCII and the letters of latinPlains, written at to, which has room
-// for the name's bytes: a name of ASCII letters is lowered a word at a time, one of ASCII and
-// those letters folded in one pass, never growing. The bytes written; none, with some of to
-// written, at the first byte of anything else, which ICU has to fold.
-std::optional<std::size_t> plainInto(char* to, std::string_view name) {
-  if (lettersLowered(name, to)) return name.size();
-  char* const start = to;
+// AsciiName of the name appended to out. A name of ASCII letters is lowered a word at a time;
+// one of ASCII and the letters of latinPlains is folded in one pass, never growing; at the first
+// byte of anything else what was folded is taken back and ICU does it all.
+void appendPlain(std::string& out, std::string_view name) {
+  const std::size_t start = out.size();
+  out.resize(start + name.size());
+  char* to = out.data() + start;
+  if (lettersLowered(name, to)) return;
   for (std::size_t i = 0; i < name.size(); ++i) {
     const unsigned char plain = kPlainBytes[static_cast<unsigned char>(name[i])];
     if (plain != kBeyondAscii) {
@@ -300,44 +315,11 @@ std::optional<std::size_t> plainInto(char* to, std::string_view name) {
         continue;
       }
     }
-    return std::nullopt;
-  }
-  return static_cast<std::size_t>(to - start);
-}
-
-// AsciiName of the name appended to out: plainInto, else ICU does it all.
-void appendPlain(std::string& out, std::string_view name) {
-  const std::size_t start = out.size();
-  out.resize(start + name.size());
-  if (const std::optional<std::size_t> written = plainInto(out.data() + start, name)) {
-    out.resize(start + *written);
+    out.resize(start);
+    appendUnicodePlain(out, name);
     return;
   }
-  out.resize(start);
-  appendUnicodePlain(out, name);
-}
-
-// The plain spellings of the two names an address is made of: in room, which holds
-// kNamesRoom bytes, when both fit it and need no ICU, as nearly every pair does; else in
-// folded.
-constexpr std::size_t kNamesRoom = 64;
-
-struct PlainNames {
-  std::string_view given;
-  std::string_view surname;
-};
-
-PlainNames plainNames(std::string_view given, std::string_view surname, char* room, std::string& folded) {
-  if (given.size() + surname.size() <= kNamesRoom) {
-    const std::optional<std::size_t> g = plainInto(room, given);
-    const std::optional<std::size_t> s = g ? plainInto(room + *g, surname) : std::nullopt;
-    if (s) return {std::string_view(room, *g), std::string_view(room + *g, *s)};
-  }
-  appendPlain(folded, given);
-  const std::size_t g = folded.size();
-  appendPlain(folded, surname);
-  const std::string_view both = folded;
-  return {both.substr(0, g), both.substr(g)};
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 }  // namespace
@@ -454,75 +436,46 @@ fault::Status Email(const seed::Draws& seed, const generate::ValueSpec& spec, co
   if (fault::Status named = nameFor(seed, spec, "surname", surnames, ":surname", surname); !named) return named;
   if (fault::Status fits = EmailFits(spec); !fits) return fits;
 
-  // The address is written once, in the order of the shape, into out made long enough for the
-  // longest it can be and then cut to what was written. The shape is drawn only when both
-  // plain names are there; no draw depends on another, so leaving it out changes no other.
-  char room[kNamesRoom];
-  std::string folded;  // only for names the room does not take
-  const PlainNames plain = plainNames(given.text, surname.text, room, folded);
-  const std::string_view g = plain.given;
-  const std::string_view s = plain.surname;
-  constexpr std::string_view kNoName = "user";  // the local part when neither name is there
-  // The local part: the names and a separator, or kNoName; then a number, the at sign and the
-  // domain.
-  address.resize(std::max(g.size() + s.size() + 1, kNoName.size()) + 2 + 1 + kEmailDomainLength);
-  char* const start = address.data();
-  char* at = start;
-  const auto put = [&at](std::string_view text) {
-    shared::CopyShort(at, text.data(), text.size());
-    at += text.size();
-  };
-  if (g.empty() && s.empty()) {
-    put(kNoName);
-  } else if (!g.empty() && !s.empty()) {
+  // The plain names side by side in the one string the address is built in, then put in the
+  // order of the shape. A plain name is no longer than the name it comes from, so the reserve
+  // covers a separator, a two-digit number, the at sign and the domain as well. The shape is
+  // drawn only when both names are there; no draw depends on another, so leaving it out
+  // changes no other.
+  address.clear();
+  address.reserve(given.text.size() + surname.text.size() + 4 + kEmailDomainLength);
+  appendPlain(address, given.text);
+  const std::size_t g = address.size();
+  appendPlain(address, surname.text);
+  const std::size_t s = address.size() - g;
+  if (g == 0 && s == 0) {
+    address = "user";
+  } else if (g != 0 && s != 0) {
     switch (draw(seed, spec, ":shape", kShapeCount)) {
       case kShapeDotted:
-        put(g);
-        *at++ = '.';
-        put(s);
+        address.insert(g, 1, '.');
         break;
       case kShapeInitial:
-        *at++ = g.front();
-        put(s);
+        address.erase(1, g - 1);
         break;
       case kShapeJoined:
-        put(g);
-        put(s);
         break;
       case kShapeUnderline:
-        put(g);
-        *at++ = '_';
-        put(s);
+        address.insert(g, 1, '_');
         break;
       case kShapeReversed:
       default:
-        put(s);
-        *at++ = '.';
-        put(g);
+        std::rotate(address.begin(), address.begin() + static_cast<std::ptrdiff_t>(g), address.end());
+        address.insert(s, 1, '.');
         break;
     }
-  } else {
-    put(g);
-    put(s);
   }
   if (draw(seed, spec, ":numbered", 2) == 1) {
     const auto n = static_cast<int>(draw(seed, spec, ":number", 100));
-    *at++ = static_cast<char>('0' + n / 10);
-    *at++ = static_cast<char>('0' + n % 10);
+    address.push_back(static_cast<char>('0' + n / 10));
+    address.push_back(static_cast<char>('0' + n % 10));
   }
   const std::string_view domain = kEmailDomains[static_cast<std::size_t>(draw(seed, spec, ":domain", 3))];
-  // The local part cut to the room the maximum length leaves beside the domain, without a
-  // point or underline left hanging at the end.
-  if (spec.HasMaxLength) {
-    const auto local = static_cast<std::size_t>(spec.MaxLength - 1 - static_cast<std::int64_t>(domain.size()));
-    if (static_cast<std::size_t>(at - start) > local) {
-      at = start + local;
-      while (at != start && (at[-1] == '.' || at[-1] == '_')) --at;
-    }
-  }
-  *at++ = '@';
-  put(domain);
-  address.resize(static_cast<std::size_t>(at - start));
+  fitAddress(address, domain, spec);
   return fault::Ok();
 }
 

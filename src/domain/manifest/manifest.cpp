@@ -246,22 +246,12 @@ std::vector<std::string> Checks::Finish(std::string_view specVersion, const Run&
     const auto hashOf = [&idOfWord](std::uint64_t word) { return shared::HashText(idOfWord(word)); };
     shared::OpenTable seen;
     seen.Reserve(idAt_.size(), hashOf);
-    // The identifiers land anywhere in the table: the slot of the one a few places ahead is
-    // asked for while this one is looked up, so that the misses of the cache overlap.
-    constexpr std::size_t kAhead = 8;
-    std::uint64_t ahead[kAhead];
-    const std::size_t count = idAt_.size();
-    for (std::size_t k = 0; k < std::min(kAhead, count); ++k) {
-      ahead[k] = shared::HashText(idOf(static_cast<std::uint32_t>(k)));
-      seen.Prefetch(ahead[k]);
-    }
-    for (std::size_t k = 0; k < count; ++k) {
+    shared::HashesAhead hashes(seen, idAt_.size(), [this](std::size_t k) {
+      return shared::HashText(idOf(static_cast<std::uint32_t>(k)));
+    });
+    for (std::size_t k = 0; k < idAt_.size(); ++k) {
       const std::string_view id = idOf(static_cast<std::uint32_t>(k));
-      const std::uint64_t hash = ahead[k % kAhead];
-      if (k + kAhead < count) {
-        ahead[k % kAhead] = shared::HashText(idOf(static_cast<std::uint32_t>(k + kAhead)));
-        seen.Prefetch(ahead[k % kAhead]);
-      }
+      const std::uint64_t hash = hashes.Next();
       const shared::OpenTable::Spot spot =
           seen.Find(hash, [&](std::uint64_t word) { return shared::SameTag(word, hash) && idOfWord(word) == id; });
       if (spot.held)

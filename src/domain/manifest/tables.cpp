@@ -1,7 +1,5 @@
 #include "domain/manifest/tables.h"
 
-#include <algorithm>
-
 #include "shared/hash.h"
 
 namespace rvane::manifest {
@@ -26,21 +24,9 @@ Tables Tables::Of(const std::vector<Entity>& listed, std::int64_t rowsTotal, std
   const auto hashOf = [&all](std::uint64_t word) { return shared::HashText(all[shared::TaggedValue(word)].Name); };
   view.byName_.Reserve(all.size(), hashOf);
   // A name listed twice keeps its first position; the envelope's own checks refuse that anyway.
-  // The names land anywhere in a table of megabytes: the slot of the name a few places ahead
-  // is asked for while this one is put, so that the misses of the cache overlap rather than
-  // come one after another.
-  constexpr std::size_t kAhead = 8;
-  std::uint64_t ahead[kAhead];
-  for (std::size_t i = 0; i < std::min(kAhead, all.size()); ++i) {
-    ahead[i] = shared::HashText(all[i].Name);
-    view.byName_.Prefetch(ahead[i]);
-  }
+  shared::HashesAhead hashes(view.byName_, all.size(), [&all](std::size_t i) { return shared::HashText(all[i].Name); });
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const std::uint64_t hash = ahead[i % kAhead];
-    if (i + kAhead < all.size()) {
-      ahead[i % kAhead] = shared::HashText(all[i + kAhead].Name);
-      view.byName_.Prefetch(ahead[i % kAhead]);
-    }
+    const std::uint64_t hash = hashes.Next();
     const shared::OpenTable::Spot spot = view.spotOf(all[i].Name, hash);
     if (spot.held) {
       view.repeats_.push_back(i);
