@@ -166,6 +166,15 @@ constexpr RowDraw kPeopleRow[] = {
     {"postal_code", ":postal-code", 1},
 };
 
+// One draw of a people row as the field makes it: its digest, or a number below its bound.
+void draw(const Draws& draws, const Coordinate& c, const RowDraw& d) {
+  if (d.bound == 0) {
+    benchmark::DoNotOptimize(draws.Bytes(c, d.suffix));
+  } else {
+    benchmark::DoNotOptimize(draws.IntN(c, d.suffix, d.bound));
+  }
+}
+
 void BM_IntNRowAfterRow(benchmark::State& state) {
   constexpr rvane::seed::Hashing kByArg[] = {rvane::seed::Hashing::kPortable, rvane::seed::Hashing::kInstructions,
                                              rvane::seed::Hashing::kVectors};
@@ -177,14 +186,7 @@ void BM_IntNRowAfterRow(benchmark::State& state) {
   const Draws draws{"bench", hashing};
   std::int64_t row = 0;
   for (auto _ : state) {
-    for (const RowDraw& d : kPeopleRow) {
-      const Coordinate c{"person", row, d.field, "value"};
-      if (d.bound == 0) {
-        benchmark::DoNotOptimize(draws.Bytes(c, d.suffix));
-      } else {
-        benchmark::DoNotOptimize(draws.IntN(c, d.suffix, d.bound));
-      }
-    }
+    for (const RowDraw& d : kPeopleRow) draw(draws, Coordinate{"person", row, d.field, "value"}, d);
     ++row;
   }
   state.SetItemsProcessed(state.iterations());
@@ -218,14 +220,8 @@ void BM_IntNRowAfterRowKept(benchmark::State& state) {
   std::int64_t row = 0;
   for (auto _ : state) {
     for (std::size_t i = 0; i < std::size(kPeopleRow); ++i) {
-      Coordinate& c = at[i];
-      c.Row = row;
-      const RowDraw& d = kPeopleRow[i];
-      if (d.bound == 0) {
-        benchmark::DoNotOptimize(draws.Bytes(c, d.suffix));
-      } else {
-        benchmark::DoNotOptimize(draws.IntN(c, d.suffix, d.bound));
-      }
+      at[i].Row = row;
+      draw(draws, at[i], kPeopleRow[i]);
     }
     ++row;
   }

@@ -82,6 +82,21 @@ std::uint8_t* appendFramed(std::uint8_t* at, std::string_view text) {
   return at + text.size();
 }
 
+// A message's bytes before its round: the seed, the entity, the row (two's complement), the
+// field, and the purpose followed by suffix as one framed text.
+std::uint8_t* writeTexts(std::uint8_t* at, std::string_view seed, const Coordinate& c, std::uint64_t row,
+                         std::string_view suffix) {
+  at = appendFramed(at, seed);
+  at = appendFramed(at, c.Entity);
+  at = put64(at, row);
+  at = appendFramed(at, c.Field);
+  at = put64(at, c.Purpose.size() + suffix.size());
+  copyText(at, c.Purpose.data(), c.Purpose.size());
+  at += c.Purpose.size();
+  copyText(at, suffix.data(), suffix.size());
+  return at + suffix.size();
+}
+
 // SHA-256 works on blocks of 64 bytes; a message is padded with a 0x80 byte, zeros, and its
 // length in bits as 8 bytes, to a whole number of blocks.
 constexpr std::size_t kBlock = 64;
@@ -239,15 +254,7 @@ class Message {
     if (data_ != nullptr) return;
     if (size_ > kMessageRoom) spill_ = std::make_unique_for_overwrite<std::uint8_t[]>(padded_ + kBlock);
     data_ = spill_ ? spill_.get() : room_;
-    std::uint8_t* at = appendFramed(data_, seed_);
-    at = appendFramed(at, c_.Entity);
-    at = put64(at, static_cast<std::uint64_t>(c_.Row));  // two's complement
-    at = appendFramed(at, c_.Field);
-    at = put64(at, c_.Purpose.size() + suffix_.size());
-    copyText(at, c_.Purpose.data(), c_.Purpose.size());
-    at += c_.Purpose.size();
-    copyText(at, suffix_.data(), suffix_.size());
-    at += suffix_.size();
+    std::uint8_t* at = writeTexts(data_, seed_, c_, static_cast<std::uint64_t>(c_.Row), suffix_);
     at += 4;  // the round, written by derive
     *at++ = 0x80;
     // The zeros run from here to the length, fewer than a block of them: a whole block is
@@ -477,15 +484,7 @@ __attribute__((noinline)) const Words* Draws::hashKept(const Coordinate& c, std:
     m.blocks = paddedSize(size) / kBlock;
     m.rowAt = 8 + seed_.size() + 8 + c.Entity.size();
     m.purposeAt = m.rowAt + 16 + c.Field.size() + 8;
-    std::uint8_t* to = appendFramed(m.lanes[0], seed_);
-    to = appendFramed(to, c.Entity);
-    to = put64(to, row);
-    to = appendFramed(to, c.Field);
-    to = put64(to, c.Purpose.size() + suffix.size());
-    copyText(to, c.Purpose.data(), c.Purpose.size());
-    to += c.Purpose.size();
-    copyText(to, suffix.data(), suffix.size());
-    to += suffix.size();
+    std::uint8_t* to = writeTexts(m.lanes[0], seed_, c, row, suffix);
     put32(to, 0);  // round 0
     to += 4;
     *to++ = 0x80;
