@@ -23,9 +23,22 @@
 
 namespace rvane::testkit {
 
+// A file whose reads go on from where the last one ended, each a ReadAt of that place.
+class CursorFile : public store::ReadFile {
+ public:
+  int Read(char* into, std::size_t size, std::size_t& got) final {
+    const int code = ReadAt(into, size, at_, got);
+    if (code == 0) at_ += static_cast<off_t>(got);
+    return code;
+  }
+
+ private:
+  off_t at_ = 0;
+};
+
 // One string read as a regular file, from where the last read ended or from a place of its own.
 // From offset failFrom on, a read fails with the errno failWith (0: never).
-class BytesFile final : public store::ReadFile {
+class BytesFile final : public CursorFile {
  public:
   explicit BytesFile(std::string_view bytes, ino_t inode = 1, off_t failFrom = 0, int failWith = 0)
       : bytes_(bytes), inode_(inode), failFrom_(failFrom), failWith_(failWith) {}
@@ -37,11 +50,6 @@ class BytesFile final : public store::ReadFile {
     status.st_dev = 1;
     status.st_ino = inode_;
     return 0;
-  }
-  int Read(char* into, std::size_t size, std::size_t& got) override {
-    const int code = ReadAt(into, size, at_, got);
-    if (code == 0) at_ += static_cast<off_t>(got);
-    return code;
   }
   int ReadAt(char* into, std::size_t size, off_t at, std::size_t& got) override {
     // As a disk with a bad spot: a read from it on fails, one before it stops short of it.
@@ -57,7 +65,6 @@ class BytesFile final : public store::ReadFile {
  private:
   std::string_view bytes_;
   ino_t inode_;
-  off_t at_ = 0;
   off_t failFrom_;
   int failWith_;
 };

@@ -128,17 +128,12 @@ class MemoryDisk : public store::Disk {
   };
 
   // A file opened for reading: it reads its node as the node is at each read.
-  class openFile final : public store::ReadFile {
+  class openFile final : public CursorFile {
    public:
     explicit openFile(std::shared_ptr<entry> file) : file_(std::move(file)) {}
     int Status(struct stat& status) override {
       statusOf(*file_, status);
       return 0;
-    }
-    int Read(char* into, std::size_t size, std::size_t& got) override {
-      const int code = ReadAt(into, size, at_, got);
-      if (code == 0) at_ += static_cast<off_t>(got);
-      return code;
     }
     // Through a view of the bytes as they are now, made afresh for each read.
     int ReadAt(char* into, std::size_t size, off_t at, std::size_t& got) override {
@@ -149,7 +144,6 @@ class MemoryDisk : public store::Disk {
 
    private:
     std::shared_ptr<entry> file_;
-    off_t at_ = 0;
   };
 
   static void statusOf(const entry& file, struct stat& status) {
